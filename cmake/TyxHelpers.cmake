@@ -1,0 +1,24 @@
+# tyx_library(name SOURCES ... DEPENDS ...): the static library of one folder.
+function(tyx_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+endfunction()
+
+# tyx_test(name SOURCES ... DEPENDS ... [LABELS ...]): one GoogleTest executable,
+# its cases registered with CTest. Tests run in their own build directory; each
+# test that touches files makes its own temporary directory.
+function(tyx_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    TYX_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
+    TYX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    TYX_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES LABELS "${ARG_LABELS}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
