@@ -228,11 +228,18 @@ TEST(FinalSubdivision, ThreeThousandAndOneSegmentsAreRefusedBeforeAnyRecordIsWri
   d.add(make_primary(flat_rectangle, {{0, 0, 0}, {60, 0, 0}, {60, 50, 0}, {0, 50, 0}}, 60050));
   d.add(make_primary(flat_triangle, {{0, 0, 1}, {1, 0, 1}, {0, 1, 1}}, 1));
   d.segments[1](seg::type_code) = 99.0;  // an earlier subdivision's record
-  EXPECT_EQ(d.run_to_error(),
-            "Routine that subdivides electrodes has produced too many\n"
-            "segments (3001) -the maximum number is  3000.\n"
-            "Search for \"maximum...\" in the Help menu.\n"
-            "Start again with smaller requested total number.");
+  std::string info_box;
+  d.session.units.attach_sink(channel::info_box, [&](std::string_view record) {
+    info_box += record;
+    info_box += '\n';
+  });
+  const std::string text =
+      "Routine that subdivides electrodes has produced too many\n"
+      "segments (3001) -the maximum number is  3000.\n"
+      "Search for \"maximum...\" in the Help menu.\n"
+      "Start again with smaller requested total number.";
+  EXPECT_EQ(d.run_to_error(), text);
+  EXPECT_EQ(info_box, text + "\n");
   EXPECT_DOUBLE_EQ(d.segments[1](seg::type_code), 99.0);
   ASSERT_EQ(d.ui.progress.size(), 1u);
   EXPECT_TRUE(d.ui.progress.front()->closed);
@@ -378,6 +385,19 @@ TEST(FinalSubdivision, SphereZoneEndTrianglesKeepRimPointsOnTheRim) {
     }
     EXPECT_NEAR(distance(d.segments[1].vec(seg::corner2), cc), 4.0 + offset, 1e-13);
   }
+}
+
+TEST(FinalSubdivision, PlainChildOfAnEndTriangleLosesTheCircleCentre) {
+  // Quarter disc of radius 4 with corner 3 far out: side 2 is the longest,
+  // so the second child no longer holds the rim and becomes a flat triangle.
+  Subdivision d;
+  d.add(make_primary(end_disc_triangle, {{4, 0, 1}, {0, 4, 1}, {-1, -8, 1}, {0, 0, 1}}, 2));
+  ASSERT_EQ(d.run(), 2);
+  EXPECT_DOUBLE_EQ(d.segments[1](seg::type_code), 8.1);
+  EXPECT_DOUBLE_EQ(d.segments[2](seg::type_code), 1.1);
+  expect_near_vec(d.segments[1].vec(seg::corner4), {0, 0, 1}, 0.0);
+  expect_near_vec(d.segments[2].vec(seg::corner4), {}, 0.0);
+  EXPECT_DOUBLE_EQ(d.segments[1](seg::curvature_row), 1.1);  // end disc triangles are flat
 }
 
 // A cylinder of radius R and length L about the z axis from four quarter
