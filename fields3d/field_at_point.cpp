@@ -182,7 +182,7 @@ Vec3 far_field_block(const SegmentCache& c, const double* q, int i0, int n, cons
     const bool none = rho < 1.0e-6;
     const bool point = coarse | (e > mono3[k] * H);
     const bool second = (!point) & (m2 < e);
-    const bool fast = !(rho < 1.1) & (point | second);
+    const bool fast = (!(rho < 1.1)) & (point | second);
     const double a = (dx * ux[k] + dy * uy[k] + dz * uz[k]) / r;
     const double b = (dx * vx[k] + dy * vy[k] + dz * vz[k]) / r;
     const double M = a * a * hx[k] + b * b * hy[k];

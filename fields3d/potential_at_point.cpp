@@ -111,7 +111,7 @@ double far_potential_block(const SegmentCache& c, const double* q, int i0, int n
     // Non-short-circuit logic keeps the loop free of branches.
     const bool point = coarse | (e > mono[k] * H);
     const bool second = (!point) & (m2 < e);
-    const bool fast = !(rho < 1.0) & (point | second);
+    const bool fast = (!(rho < 1.0)) & (point | second);
     const double du = (dx * ux[k] + dy * uy[k] + dz * uz[k]) / r;
     const double dv = (dx * vx[k] + dy * vy[k] + dz * vz[k]) / r;
     const double Mab = du * du * hx[k] + dv * dv * hy[k];
