@@ -127,7 +127,8 @@ IoStat read_formatted(const Format& format, RecordSource& source, std::span<cons
   };
   for (;;) {
     if (i == n_items) {
-      if (next_target >= targets.size() || !f.has_data) return IoStat::ok;
+      if (next_target >= targets.size()) return IoStat::ok;
+      if (!f.reversion_has_data) return IoStat::bad_value;  // targets left that no field can fill
       if ((status = next_record()) != IoStat::ok) return status;
       i = static_cast<std::size_t>(f.reversion);
       depth = 0;

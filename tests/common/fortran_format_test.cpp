@@ -65,6 +65,15 @@ TEST(FormattedOutput, RecordsAreJoinedByNewlines) {
   EXPECT_EQ(out, "kept 1\n 2");
 }
 
+TEST(FormattedOutput, ReversionWithoutADataDescriptorStops) {
+  // gfortran writes the first record and then stops with an error.
+  EXPECT_EQ(write("(I3,('x'))", 1, 2), "  1x");
+  EXPECT_EQ(write("('only text')", 1, 2), "only text");
+  int a = 0, b = 0;
+  EXPECT_EQ(read("(I3,('x'))", "  1", a, b), IoStat::bad_value);
+  EXPECT_EQ(a, 1);
+}
+
 TEST(FormattedOutput, NonFiniteValues) {
   const double inf = std::numeric_limits<double>::infinity();
   EXPECT_EQ(write("(1P,E11.3)", -inf), "  -Infinity");
@@ -77,6 +86,7 @@ TEST(FormattedOutput, ExtremeWidthsAndDigits) {
   EXPECT_EQ(write("(F40.30)", 1.0 / 3.0), "        0.333333333333333314829616256247");
   EXPECT_EQ(write("(E40.30)", 0.1), "    0.100000000000000005551115123126E+00");
   EXPECT_EQ(write("(F12.0)", 1e300), "************");
+  EXPECT_EQ(write("(E10.0)", 1.5), "**********");  // no digit left: a gfortran run-time error
   EXPECT_EQ(write("(-3P,F10.1)", 123456.0), "     123.5");
   EXPECT_EQ(write("(-3P,F10.1)", 123450.0), "     123.4");  // a tie goes to even
   EXPECT_EQ(write("(-4P,F10.0)", 25000.0), "        2.");

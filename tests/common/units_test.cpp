@@ -303,6 +303,10 @@ TEST(SinkUnit, AFileOpenedOnTheUnitReplacesTheSink) {
   units.write(2, "to the file");
   units.close(2);
   EXPECT_EQ(calls, 0);
+  units.attach_sink(2, [&](std::string_view) { ++calls; });
+  units.close_all();  // closes files only
+  units.write(2, "shown");
+  EXPECT_EQ(calls, 1);
   EXPECT_EQ(file_text(dir.file("box.txt")), "to the file\n");
 }
 
