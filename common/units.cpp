@@ -355,6 +355,14 @@ const Unit* Units::find(int number) const {
 }
 
 IoStat Units::open(int number, const std::string& path, const OpenOptions& options) {
+  // The same file open on another unit: let this one see what that one wrote.
+  for (auto& entry : units_) {
+    Unit& other = *entry.second;
+    if (entry.first != number && !path.empty() && other.path == path &&
+        (other.kind == Unit::Kind::sequential || other.kind == Unit::Kind::direct)) {
+      other.flush();
+    }
+  }
   return unit(number).open(path, options);
 }
 

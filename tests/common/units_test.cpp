@@ -212,6 +212,18 @@ TEST(SequentialUnit, ListDirectedReadThroughTheUnitThenBackspaceShowsTheLine) {
   EXPECT_EQ(r, " 4  x  =bad");
 }
 
+TEST(SequentialUnit, ASecondUnitOnTheSameFileSeesWhatWasWritten) {
+  ScratchDir dir;
+  const std::string path = dir.file("scratch.tmp");
+  Units units;
+  units.open(16, path, {OpenStatus::replace});
+  units.write(16, "written on 16");
+  units.open(17, path, {OpenStatus::old});
+  std::string r;
+  EXPECT_EQ(units.read_record(17, r), IoStat::ok);
+  EXPECT_EQ(r, "written on 16");
+}
+
 TEST(SequentialUnit, UnitsThatCannotBeUsedSayWhy) {
   Units units;
   std::string r;
