@@ -169,13 +169,16 @@ class StringRecords : public RecordSource {
 // Formatted read under `format`, taking as many records as the format asks for
 // ('/' and format reversion start a new record). Fields are read by columns:
 // Iw, Fw.d (implied decimal point when the field has none, blanks ignored, an
-// all-blank field is zero), Ew.d, Aw (blank-padded to w on a short record), nX,
-// Tn. A short record is padded with blanks, as gfortran does for formatted
-// sequential input.
+// all-blank field is zero), Ew.d, Gw.d, Lw, Aw (blank-padded to w on a short
+// record; A alone takes the rest of the record), nX, Tn, TLn, TRn. A short
+// record is padded with blanks, as gfortran does for formatted sequential
+// input. A comma ends a numeric field early (gfortran); a numeric field of
+// only a sign or a point is bad_value.
 IoStat read(const Format& format, RecordSource& source, std::span<const InTarget> targets);
 IoStat read(const Format& format, std::string_view record, std::span<const InTarget> targets);
 
-// List-directed read: values separated by blanks, commas or record ends,
+// List-directed read: values separated by blanks, commas (or semicolons) or
+// record ends,
 // r*c repeats, r* null values (the target keeps its value), a '/' ends the
 // read, strings may be quoted with ' or ". When the record holds fewer values
 // than asked for, the read continues on the next record of the source; the
