@@ -106,18 +106,12 @@ int type_code_of(std::string_view line) {
   return 0;
 }
 
-bool is_rectangle(int code) { return code == segment_type::flat_rectangle || code == segment_type::cylindrical_rectangle; }
-bool is_end_triangle(int code) { return code >= segment_type::end_spherical_triangle; }
 bool is_spherical(int code) {
   return code == segment_type::spherical_triangle || code == segment_type::end_spherical_triangle;
 }
 bool has_axis(int code) {
   return code == segment_type::conical_triangle || code == segment_type::cylindrical_rectangle ||
          code == segment_type::end_conical_triangle;
-}
-bool is_flat(int code) {
-  return code == segment_type::flat_triangle || code == segment_type::flat_rectangle ||
-         code == segment_type::end_disc_triangle;
 }
 
 // ---- formats of the record lines ------------------------------------------------
@@ -242,8 +236,7 @@ void PRINT_PROC(Session& session, GeometryRunState& state, PrimarySegmentRecordA
   const int code = type.code;
   write_processed_lines(session, type.line);
 
-  const int corner_count = is_rectangle(code) ? 4 : 3;
-  for (int i = 0; i < corner_count; ++i) write_point(session, f.point, a.corners[i], "   x,y,z of corner");
+  for (int i = 0; i < corner_count(code); ++i) write_point(session, f.point, a.corners[i], "   x,y,z of corner");
 
   if (code == end_disc_triangle) a.end_circle_index = 1;
   if (is_end_triangle(code)) {
@@ -391,7 +384,7 @@ void READPC(Session& session, GeometryRunState& state, PrimarySegmentTable& tabl
     }
 
     // The curved surface, in a curvature row of its own.
-    if (is_flat(code)) {
+    if (!is_curved(code)) {
       r(prim::curvature_row) = 0.1;
       state.sphere_offset = 0.0;
       r(prim::sphere_offset) = 0.0;
