@@ -8,6 +8,7 @@
 
 #include "common/constants.hpp"
 #include "common/whole_numbers.hpp"
+#include "geometry3d/final_subdivision.hpp"
 #include "geometry3d/primary_segment_records.hpp"
 #include "geometry3d/processed_data_file.hpp"
 #include "geometry_test_support.hpp"
@@ -122,6 +123,46 @@ TEST(UserEquationElectrodes, SphereTrianglesLieOnTheSphereAndPolesLoseTheirDegen
   }
   // One corner of every kept pole triangle, 8 at each pole.
   EXPECT_EQ(at_pole, 2 * (nU - 1));
+}
+
+TEST(UserEquationElectrodes, SphereReachesTheSegmentTableThroughTheProcessedDataFile) {
+  UserRun run;
+  run.electrode(1, "R*sin(v)*cos(u)", "R*sin(v)*sin(u)", "R*cos(v)", 0.0, two_pi, 0.0, pi);
+  run.header(20.0);
+  const int nU = 25;
+  const int nV = 13;
+  USER_DIVIDE(run.session, run.state, run.table, nU, nV, UserElectrodeData{});
+  write_segments_trailer(run.session, {5.0, 0, 0});
+  run.session.units.rewind(channel::processed_data);
+
+  PrimarySegmentTable primaries;
+  CurvatureTable curvature;
+  PrimarySegmentCounts counts;
+  std::array<int, 8> planes{};
+  int voltages = 0;
+  double consistency = 0.0;
+  double reference = 5.0;
+  READPC(run.session, run.state, primaries, curvature, counts, planes, voltages, consistency, reference);
+  SegmentTable segments;
+  const int n = ELEC_DIV(run.session, primaries, curvature, segments, counts.n, run.state.neumann_data);
+  ASSERT_EQ(n, 2 * (nU - 1) * (nV - 1) - 2 * (nU - 1));
+
+  // Flat triangles inscribed in the sphere of radius 5 mm, facing outwards;
+  // together nearly its area 4 pi R^2 and never more.
+  const double R = 5.0;
+  double area = 0.0;
+  for (int i = 1; i <= n; ++i) {
+    const SegmentRecord& s = segments[i];
+    EXPECT_EQ(whole(s(seg::type_code)), segment_type::flat_triangle);
+    for (int corner : {seg::corner1, seg::corner2, seg::corner3}) EXPECT_NEAR(norm(s.vec(corner)), R, 1e-7 * R);
+    EXPECT_LT(norm(s.vec(seg::centre)), R);
+    EXPECT_GT(dot(s.vec(seg::normal), s.vec(seg::centre)), 0.0) << "segment " << i;
+    EXPECT_DOUBLE_EQ(s(seg::electrode_number), 1.1);
+    area += s(seg::area);
+  }
+  const double sphere_area = 4.0 * pi * R * R;
+  EXPECT_LT(area, sphere_area);
+  EXPECT_GT(area, 0.98 * sphere_area);
 }
 
 TEST(UserEquationElectrodes, GridOf3000PointsIsAcceptedAndOneMoreColumnRefused) {
