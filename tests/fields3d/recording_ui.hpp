@@ -16,6 +16,7 @@ struct ProgressRecord {
   std::string caption;
   std::vector<std::string> statuses;
   std::vector<double> fractions;
+  int updates_since_status = 0;  // bar updates since the status last began with the close status
   bool closed = false;           // the window was destroyed by its owner
   bool closed_by_user = false;   // the close box was used
 };
@@ -23,8 +24,10 @@ struct ProgressRecord {
 class RecordingUserInterface : public UserInterface {
  public:
   // Close the first window with this caption after this many bar updates
-  // (-1: never).
+  // (-1: never), counted from the last status that begins with
+  // close_status ("" counts from the opening of the window).
   std::string close_caption = "Calculating surface charges";
+  std::string close_status;
   int close_after_updates = -1;
 
   std::vector<std::string> error_texts;
@@ -55,12 +58,18 @@ class RecordingUserInterface : public UserInterface {
     Window(RecordingUserInterface& ui, std::size_t index, std::function<int()> on_close)
         : ui_(ui), index_(index), on_close_(std::move(on_close)) {}
     ~Window() override { ui_.windows[index_].closed = true; }
-    void set_status(const std::string& text) override { ui_.windows[index_].statuses.push_back(text); }
+    void set_status(const std::string& text) override {
+      ProgressRecord& w = ui_.windows[index_];
+      w.statuses.push_back(text);
+      if (!ui_.close_status.empty() && text.rfind(ui_.close_status, 0) == 0) w.updates_since_status = 0;
+    }
     void set_fraction(double fraction) override {
       ProgressRecord& w = ui_.windows[index_];
       w.fractions.push_back(fraction);
-      if (!w.closed_by_user && on_close_ && w.caption == ui_.close_caption &&
-          ui_.close_after_updates >= 0 && static_cast<int>(w.fractions.size()) > ui_.close_after_updates) {
+      ++w.updates_since_status;
+      const bool counting = ui_.close_status.empty() || w.statuses.back().rfind(ui_.close_status, 0) == 0;
+      if (!w.closed_by_user && on_close_ && w.caption == ui_.close_caption && counting &&
+          ui_.close_after_updates >= 0 && w.updates_since_status > ui_.close_after_updates) {
         if (on_close_() == 0) w.closed_by_user = true;
       }
     }

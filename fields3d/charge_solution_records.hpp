@@ -1,0 +1,135 @@
+// The records of the charge solution: the unit-voltage charge sets and what
+// the solution keeps for the rest of the run (pivot indices, segment counts,
+// zero-voltage flags, imported charges), the options of the segment
+// information section, and the context the charge routines work in.
+//
+// Charges are in the units of the potential routines: the potential (V) of
+// a charge q at a distance r (mm) is 8.987552e9 q / r, so q is 1000 times
+// the charge in coulombs.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "common/session.hpp"
+#include "fields3d/field_context.hpp"
+#include "geometry3d/segment_tables.hpp"
+
+namespace tyx {
+
+// Column v (1-based) holds the charges of the segments with voltage number v
+// at 1 V and every other voltage at 0; any set of voltages V(v) gives the
+// charges q(i) = sum over v of V(v) x element (i, v). With imported charges
+// of selected segments, column nv + 1 holds the import charge set: there is
+// one column more than voltages, so that 500 voltages can import charges.
+// Stored by columns, 3000 rows each.
+struct UnitChargeSets {
+  static constexpr int max_segments = SegmentTable::max_segments;
+  static constexpr int max_voltages = 500;
+  static constexpr int columns = max_voltages + 1;
+
+  std::vector<double> q = std::vector<double>(static_cast<std::size_t>(max_segments) * columns, 0.0);
+
+  double& operator()(int i, int v) { return q[index(i, v)]; }
+  double operator()(int i, int v) const { return q[index(i, v)]; }
+  std::span<double> column(int v) { return {q.data() + index(1, v), static_cast<std::size_t>(max_segments)}; }
+
+ private:
+  static std::size_t index(int i, int v) {
+    return static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(v - 1) * max_segments;
+  }
+};
+
+// Options of the first segment-information line, read by the segment
+// checks, the charge matrix and the subdivision numbers.
+struct SegmentOptions {
+  int overlap_checks = 1;
+  int nearness_checks = 1;
+  double nearness_factor = 1.0;
+  int aspect_weighting = 0;
+  double wt_aspect = 0.0;
+  int concentration_count = -1;
+  double concentration_factor = 1.0;
+  int no_top_up = 0;
+  double wtchrg = 1.0;  // exponent of the charges in the weights of the adaptive stages
+};
+
+// The charge-solution part of the import options: the counts and scale of
+// the import line, the potentials that the imported charges put on the
+// ordinary segments and the voltage numbers whose columns account for them.
+struct ImportedChargeSettings {
+  int ordinary_segments = 0;  // n_o: all segments but the selected ones
+  int selected_segments = 0;  // the last n - n_o segments, whose charges are read in
+  double scale_factor = 1.0;
+  std::vector<double> import_potentials = std::vector<double>(SegmentTable::max_segments, 0.0);  // V
+  std::vector<int> voltage_flags = std::vector<int>(UnitChargeSets::max_voltages, 0);
+
+  int& voltage_flag(int v) { return voltage_flags[static_cast<std::size_t>(v - 1)]; }
+  int voltage_flag(int v) const { return voltage_flags[static_cast<std::size_t>(v - 1)]; }
+};
+
+// What the charge solution leaves for the rest of the run.
+struct ChargeSolution {
+  UnitChargeSets unit_charges;
+  // Pivot indices of the last factorisation: entry i (1-based rows) is the
+  // row exchanged with row i. The space-charge recalculation reads them back
+  // from the Inverse matrix file into the same vector.
+  std::vector<int> pivot = std::vector<int>(SegmentTable::max_segments, 0);
+  // What the Inverse matrix file holds: 1 the improved inverse, 0 the LU
+  // factors.
+  int inverse_in_file = 0;
+  // Segments that the linear charge model may use: all but the virtual
+  // cathode segments and the selected segments.
+  int linear_charge_segments = 0;
+  // 1 for a voltage number that must be entered as zero because a segment
+  // touches a plane of voltage anti-symmetry.
+  std::vector<int> zero_voltage_flags = std::vector<int>(UnitChargeSets::max_voltages, 0);
+  // 1 when the segment table holds dielectric or neumann interface segments
+  // (the data builder's copy and the neumann record of the geometry).
+  int builder_dielectric_or_neumann = 0;
+  int neumann_data = 0;
+
+  SegmentOptions segment_options;
+  ImportedChargeSettings imported;
+
+  int& zero_voltage_flag(int v) { return zero_voltage_flags[static_cast<std::size_t>(v - 1)]; }
+};
+
+// Settings of the run that the charge solution reads and the run driver
+// sets (its own records hold them once it exists).
+struct ChargeRunSettings {
+  int neumann_present = 0;       // the data contain neumann surfaces
+  int space_charge_on = 0;       // space charge requested for the run
+  int reflection_present = 0;    // one of the planes x=0, y=0, z=0 in use
+  int electrodes_stretched = 0;  // the electrode reader stretched an electrode
+  int inscribing_used = 0;       // the electrode reader applied an inscribing correction
+  int output_headers = 0;        // texts, not only numbers, go to the ray output file
+  int comma_output = 0;          // numbers in the ray output file separated by commas
+};
+
+// Elapsed seconds of the run-time clock.
+inline double run_time_seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Everything the charge solution works on.
+struct ChargeSolutionContext {
+  Session& session;
+  PrimarySegmentTable& primaries;
+  CurvatureTable& curvature;
+  SegmentTable& segments;
+  FieldRecords& records;
+  SegmentCache& cache;
+  const NeighbourServices& services;
+  ChargeSolution& charge;
+  ChargeRunSettings& run;
+  std::function<double()> clock = run_time_seconds;
+
+  FieldContext field() { return FieldContext{session, segments, records, cache, services}; }
+};
+
+}  // namespace tyx
