@@ -1,17 +1,30 @@
 // bench-libs: fields3d geometry3d common lapack
 //
-// The charge solution: the LU decomposition of the charge matrix against the
-// library LU (dgetrf, unscaled partial pivoting) on the same matrix, at
-// 1000, 2000 and 3000 segments. The matrix is the potential matrix of point
-// segments spread evenly over a sphere, with dominant self terms, as the
-// charge matrix of a closed electrode is.
+// The charge solution.
+//
+// BM_ChargeMatrixLu against BM_LibraryDgetrf: the LU decomposition of the
+// charge matrix against the library LU (dgetrf, unscaled partial pivoting)
+// on the same matrix, at 1000, 2000 and 3000 segments. The matrix is the
+// potential matrix of point segments spread evenly over a sphere, with
+// dominant self terms, as the charge matrix of a closed electrode is.
+//
+// BM_ChargeSolution: the whole solution of 3000 segments and 4 voltages
+// without the inverse improvement (matrix rows, LU, one solve per voltage):
+// four square plates of 750 flat segments each, at voltages 1 to 4, without
+// reflection planes (argument 0) and the quarter of them with the planes x=0
+// and y=0 (argument 1; each segment then has four images).
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
+#include <string_view>
 #include <cstring>
 #include <vector>
 
+#include "common/whole_numbers.hpp"
+#include "fields3d/charge_matrix.hpp"
 #include "fields3d/lu_decomposition.hpp"
+#include "geometry3d/final_subdivision.hpp"
 
 extern "C" void dgetrf_(const int* m, const int* n, double* a, const int* lda, int* ipiv, int* info);
 
@@ -66,7 +79,61 @@ void BM_LibraryDgetrf(benchmark::State& state) {
   }
 }
 
+// The records of one run with four plates of 25 x 30 flat segments.
+struct PlateStack {
+  tyx::Session session;
+  tyx::PrimarySegmentTable primaries;
+  tyx::CurvatureTable curvature;
+  tyx::SegmentTable segments;
+  tyx::FieldRecords records;
+  tyx::SegmentCache cache;
+  tyx::NeighbourServices services;
+  tyx::ChargeSolution charge;
+  tyx::ChargeRunSettings run;
+  tyx::ChargeSolutionContext ctx{session, primaries, curvature, segments, records, cache, services, charge, run};
+  std::array<int, 4> planes{0, 0, 0, 0};
+  int n = 0;
+
+  explicit PlateStack(bool quarter) {
+    session.units.attach_sink(tyx::channel::info_box, [](std::string_view) {});
+    records.near_surface_correction = 0;
+    if (quarter) planes = {1, 1, 0, 0};
+    records.reflection = tyx::ReflectionSymmetry::from_plane_codes(planes);
+    const double L = quarter ? 10.0 : 20.0;  // plate side, mm
+    const double x0 = quarter ? 0.0 : -10.0;
+    for (int k = 1; k <= 4; ++k) {
+      tyx::PrimarySegmentRecord& p = primaries[k];
+      const double z = 4.0 * k;
+      p(tyx::prim::type_code) = tyx::stored(tyx::segment_type::flat_rectangle);
+      p.set_vec(tyx::prim::corner1, {x0, x0, z});
+      p.set_vec(tyx::prim::corner2, {x0 + L, x0, z});
+      p.set_vec(tyx::prim::corner3, {x0 + L, x0 + L, z});
+      p.set_vec(tyx::prim::corner4, {x0, x0 + L, z});
+      p(tyx::prim::voltage1) = tyx::stored(k);
+      p(tyx::prim::voltage2) = tyx::stored(k);
+      p(tyx::prim::subdivision_code) = 25 * 1000 + 30 + 0.01;
+      p(tyx::prim::curvature_row) = 0.1;
+      p(tyx::prim::colour) = tyx::stored_count(k);
+      p(tyx::prim::curvature_radius) = 1.0e10;
+      p(tyx::prim::electrode_number) = tyx::stored(k);
+      p(tyx::prim::thinness_sign) = 1.0;
+      p(tyx::prim::gradient_direction) = 1.1;
+    }
+    n = tyx::ELEC_DIV(session, primaries, curvature, segments, 4, 0);
+  }
+};
+
+void BM_ChargeSolution(benchmark::State& state) {
+  PlateStack stack(state.range(0) != 0);
+  for (auto _ : state) {
+    tyx::CALC_CHARGE(stack.ctx, stack.n, stack.planes, 4, 0, 1);
+    benchmark::ClobberMemory();
+  }
+  state.counters["segments"] = stack.n;
+}
+
 }  // namespace
 
+BENCHMARK(BM_ChargeSolution)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ChargeMatrixLu)->Arg(1000)->Arg(2000)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LibraryDgetrf)->Arg(1000)->Arg(2000)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -18,6 +18,7 @@
 #include "fields3d/field_at_point.hpp"
 #include "fields3d/inverse_improvement.hpp"
 #include "fields3d/lu_decomposition.hpp"
+#include "fields3d/matrix_storage.hpp"
 #include "fields3d/potential_at_point.hpp"
 #include "fields3d/side_files.hpp"
 
@@ -34,7 +35,6 @@ constexpr double view_only_inaccuracy = 0.999;
 // the potential, which can make every matrix element the same.
 constexpr double coarse_inaccuracy = 0.0999;
 
-using Matrix = std::vector<double>;  // stored by columns, leading dimension n
 
 // Clears the imported-potentials switch while the matrix is built and
 // solved: the potential and field routines would otherwise answer with the
@@ -164,7 +164,7 @@ std::string solving_status(int no, const std::array<int, 4>& plane_codes) {
 // segment k of the unit charge of each segment j, and for interface
 // segments the jump of the normal displacement. Conductor rows are built in
 // parallel; the progress window is updated by the first thread.
-void build_matrix(ChargeSolutionContext& ctx, ProgressWindow* window, Matrix& A, int n, int no,
+void build_matrix(ChargeSolutionContext& ctx, ProgressWindow* window, std::span<double> A, int n, int no,
                   int conductors, std::span<const double> unit) {
   Session& session = ctx.session;
   const SegmentTable& segments = ctx.segments;
@@ -225,7 +225,7 @@ void build_matrix(ChargeSolutionContext& ctx, ProgressWindow* window, Matrix& A,
 
 // Stops the run when every element equals the first one to within 1e-4,
 // which the fast approximations of a coarse requested inaccuracy can give.
-void check_elements_not_all_equal(Session& session, const Matrix& A, int n, int no) {
+void check_elements_not_all_equal(Session& session, std::span<const double> A, int n, int no) {
   if (no <= 1) return;
   const double a11 = A[0];
   for (int j = 0; j < no; ++j)
@@ -240,7 +240,7 @@ void check_elements_not_all_equal(Session& session, const Matrix& A, int n, int 
 // Writes the Inverse matrix file (unit 6): for each row i of n, a block of n
 // reals (column i of the LU factors, or row i of the improved inverse) and
 // the pivot index of row i + 0.1.
-void write_inverse_matrix_file(Session& session, const Matrix& values, bool rows_of_inverse, int n,
+void write_inverse_matrix_file(Session& session, std::span<const double> values, bool rows_of_inverse, int n,
                                std::span<const int> pivot, bool for_space_charge) {
   auto window = session.ui->open_progress("Writing to binary file", "Writing inverse matrix to binary file", nullptr);
   SideFileWriter out(session, channel::inverse_matrix);
@@ -382,7 +382,10 @@ void CALC_CHARGE(ChargeSolutionContext& ctx, int n, const std::array<int, 4>& pl
   session.flags.charge_progress = 0.0;
   auto window = open_cancellable_charge_window(session, "Calculating surface charges", "");
 
-  Matrix A(static_cast<std::size_t>(n) * n, 0.0);
+  // The matrix, stored by columns with leading dimension n; rows 1..no of
+  // every column are built before they are read.
+  MatrixStorage storage(static_cast<std::size_t>(n) * n);
+  const std::span<double> A = storage.span();
   const auto at = [n](int i, int j) { return static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(j - 1) * n; };
   std::vector<double> s_imp;  // potentials of the imported charges at the ordinary segments
 
@@ -398,13 +401,13 @@ void CALC_CHARGE(ChargeSolutionContext& ctx, int n, const std::array<int, 4>& pl
         check_elements_not_all_equal(session, A, n, no);
       window->set_status(solving_status(no, plane_codes));
       const bool improve = last_stage != 0 && rec.charge_options.improve_inverse != 0 && !importing;
-      Matrix A0;
+      std::vector<double> A0;
       if (improve) A0.assign(A.begin(), A.end());
       LUDCMP(session, window.get(), A, no, n, cs.pivot);
-      Matrix improved;
+      std::vector<double> improved;
       if (improve) {
         const InverseImprovementReport report = improve_inverse(session, window.get(), A, A0, n, cs.pivot, improved);
-        Matrix().swap(A0);
+        std::vector<double>().swap(A0);
         write_inverse_improvement_report(session, report, printing_level, ctx.run.output_headers,
                                          ctx.run.comma_output);
       }
@@ -455,7 +458,6 @@ void CALC_CHARGE(ChargeSolutionContext& ctx, int n, const std::array<int, 4>& pl
     }
   }
 
-  Matrix().swap(A);
   session.flags.charge_progress = 1.01;
   window.reset();
   if (printing_level >= -1) write_solution_time(ctx, ctx.clock() - start);
