@@ -385,3 +385,49 @@ TEST(ChargeMatrix, SolutionTimeIsReported) {
 
 }  // namespace
 }  // namespace tyx
+
+namespace tyx {
+namespace {
+
+// A conducting sphere of radius a at 1 V inside a dielectric shell (relative
+// permittivity 4) out to radius b, vacuum beyond: the free charge is
+// 4 pi eps0 / ((1/4)(1/a - 1/b) + 1/b); the conductor's segments carry the
+// free charge divided by 4 (the rest is cancelled by the bound charge on the
+// dielectric next to it) and the interface the bound charge 3/4 of it.
+// (With the permittivities exchanged or the self term of the interface rows
+// wrong these totals are far off.)
+TEST(ChargeMatrix, ConductorInDielectricShellCarriesAnalyticCharge) {
+  const double a = 1.0, b = 2.0, eps = 4.0;
+  test::ChargeRun r;
+  r.set_planes({1, 1, 1, 0});
+  r.records.charge_options.zero_total_charge = 'n';
+  const int per = 64;
+  r.sphere(inscribed_radius(a, per), per, true, 1, 3000);
+  const double b1 = inscribed_radius(b, per);
+  r.curvature[2999](curv::radius_or_angle) = -b1;
+  PrimarySegmentRecord& p = r.add_primary(segment_type::spherical_triangle,
+                                          {Vec3{b1, 0, 0}, Vec3{0, b1, 0}, Vec3{0, 0, b1}}, per, 2999);
+  p(prim::curvature_radius) = b1 / 2.0;
+  p(prim::voltage1) = stored(-1);
+  p(prim::voltage2) = stored(-2);  // the reference point lies in the first medium
+  p(prim::application1) = eps;
+  p(prim::application2) = 1.0;
+  p.set_vec(prim::reference_point, Vec3{0.0, 0.0, 0.0});
+  const int n = r.subdivide();
+  ASSERT_EQ(n, 2 * per);
+  CALC_CHARGE(r.ctx, n, {1, 1, 1, 0}, 1, 0, 1);
+  EXPECT_EQ(r.records.conductor_segments, per);
+  EXPECT_EQ(r.records.dielectric_present, 1);
+  const double free_charge = 1.0 / ((1.0 / eps) * (1.0 / a - 1.0 / b) + 1.0 / b) / coulomb_factor;
+  const double conductor = 8.0 * total_charge(r.charge, 1, per, 1);
+  const double interface = 8.0 * total_charge(r.charge, per + 1, n, 1);
+  // Collocation at the centres of flat segments on the curved interface
+  // converges slowly: about 4 percent off at 64 segments per octant, 2.6
+  // percent at 256.
+  EXPECT_NEAR(conductor / (free_charge / eps), 1.0, 0.06);
+  EXPECT_NEAR(interface / (free_charge * (1.0 - 1.0 / eps)), 1.0, 0.06);
+  EXPECT_NEAR((conductor + interface) / free_charge, 1.0, 0.02);
+}
+
+}  // namespace
+}  // namespace tyx
