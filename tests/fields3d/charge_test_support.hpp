@@ -17,7 +17,7 @@
 #include "common/whole_numbers.hpp"
 #include "fields3d/charge_solution_records.hpp"
 #include "geometry3d/final_subdivision.hpp"
-#include "recording_ui.hpp"
+#include "charge_recording_ui.hpp"
 
 namespace tyx::test {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "plain_crout_lu.hpp"
-#include "recording_ui.hpp"
+#include "charge_recording_ui.hpp"
 
 namespace tyx {
 namespace {
