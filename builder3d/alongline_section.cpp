@@ -117,7 +117,7 @@ ReadResult alongline_class::read_alongline(LineCursor& cursor, bool time_depende
       }
       if (!next()) return ReadResult::stopped;
       Numbers numbers(line);
-      a.points = static_cast<int>(numbers.uinteger());
+      a.points = numbers.count();
       if (column(line.text, 5) == 'c') {
         a.circle = 1;
         numbers.skip_word();

@@ -129,9 +129,7 @@ ReadResult read_header(LineCursor& cursor, header_info& h, symmetry_info& symmet
   if (!next()) return ReadResult::stopped;
   {
     Numbers numbers(line);
-    const unsigned count = numbers.uinteger();
-    if (count > 1000000u) throw UnreadableNumber{line};  // no list holds that many
-    voltages.header_count = static_cast<int>(count);
+    voltages.header_count = numbers.count();
     const char letter = column(line.text, 6);
     if (letter == 's' || letter == 'S') voltages.mode = TimeDependence::sinusoidal_or_line_section;
     else if (letter == 't' || letter == 'T') voltages.mode = TimeDependence::user_defined;

@@ -1,5 +1,6 @@
 #include "builder3d/segment_section.hpp"
 
+#include <climits>
 #include <cmath>
 
 namespace tyx::builder3d {
@@ -118,6 +119,7 @@ ReadResult read_segment_info(LineCursor& cursor, segment_info& s, SegmentSection
     const double final_segments = numbers.real();
     int steps = numbers.integer();
     const double weight = numbers.real();
+    if (std::fabs(final_segments) > 2147483647.0 || steps == INT_MIN) throw UnreadableNumber{first};
     s.final_segments = static_cast<int>(std::lround(std::fabs(final_segments)));
     if (steps >= 0) {
       s.exact_way = true;

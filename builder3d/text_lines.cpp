@@ -157,6 +157,12 @@ unsigned Numbers::uinteger() {
   return static_cast<unsigned>(*value);
 }
 
+int Numbers::count() {
+  const auto value = parse_integer(next_token());
+  if (!value || *value < 0 || *value > INT_MAX) fail();
+  return static_cast<int>(*value);
+}
+
 std::optional<double> Numbers::try_real() {
   const std::string_view before = rest_;
   const auto value = parse_real(next_token());

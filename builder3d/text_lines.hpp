@@ -84,6 +84,8 @@ class Numbers {
   double real();
   int integer();
   unsigned uinteger();
+  // An unsigned integer that also fits a signed 32-bit count.
+  int count();
   // The next number when one stands there; the place is unchanged otherwise.
   std::optional<double> try_real();
   // Passes over the next word, whatever it is.

@@ -122,7 +122,7 @@ void read_time_dependent_line(const FileLine& line, voltages& v, TimeDependence 
 
 void voltages::clear_entry() {
   values.fill(0.0);
-  comment = " ";
+  comment.assign(1, ' ');
 }
 
 ReadResult voltage_class::read_voltages(LineCursor& cursor, BuilderUi& ui) {
