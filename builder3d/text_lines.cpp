@@ -40,8 +40,10 @@ std::string trim_right(std::string_view text) {
 LineCursor::LineCursor(std::string content) : content_(std::move(content)) {}
 
 bool LineCursor::next(FileLine& line) {
+  can_unread_ = false;
   if (position_ >= content_.size()) return false;
   last_start_ = position_;
+  can_unread_ = true;
   std::size_t end = content_.find('\n', position_);
   if (end == std::string::npos) {
     line.text = content_.substr(position_);
@@ -55,10 +57,10 @@ bool LineCursor::next(FileLine& line) {
 }
 
 void LineCursor::unread() {
-  if (position_ != last_start_) {
-    position_ = last_start_;
-    --line_number_;
-  }
+  if (!can_unread_) return;
+  can_unread_ = false;
+  position_ = last_start_;
+  --line_number_;
 }
 
 std::string LineCursor::rest() const { return content_.substr(position_); }
@@ -66,6 +68,7 @@ std::string LineCursor::rest() const { return content_.substr(position_); }
 void LineCursor::return_to(std::size_t place, int line_number) {
   position_ = place;
   last_start_ = place;
+  can_unread_ = false;
   line_number_ = line_number;
 }
 

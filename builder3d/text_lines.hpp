@@ -45,7 +45,8 @@ class LineCursor {
   // Reads the next line (without its line break); false at the end of the
   // file.
   bool next(FileLine& line);
-  // The line last read is read again by the next call of `next`.
+  // The line last read is read again by the next call of `next` (nothing
+  // happens unless the last call of `next` read a line).
   void unread();
   // Everything from the current place to the end of the file, unchanged.
   std::string rest() const;
@@ -58,6 +59,7 @@ class LineCursor {
   std::string content_;
   std::size_t position_ = 0;
   std::size_t last_start_ = 0;
+  bool can_unread_ = false;
   int line_number_ = 0;
 };
 
