@@ -17,9 +17,12 @@
 // error the caller reports, never a silent zero and never an exception.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -57,6 +60,8 @@ class OutList {
   void add(long v) { items_.emplace_back(static_cast<long long>(v)); }
   void add(long long v) { items_.emplace_back(v); }
   void add(unsigned v) { items_.emplace_back(static_cast<long long>(v)); }
+  void add(unsigned long v) { items_.emplace_back(static_cast<long long>(v)); }
+  void add(unsigned long long v) { items_.emplace_back(static_cast<long long>(v)); }
   void add(double v) { items_.emplace_back(v); }
   void add(float v) { items_.emplace_back(static_cast<double>(v)); }
   void add(bool v) { items_.emplace_back(v); }
@@ -68,8 +73,16 @@ class OutList {
   void add(std::span<const T> values) {
     for (const T& v : values) add(v);
   }
+  template <class T, std::size_t N>
+  void add(std::span<T, N> values) {
+    for (const auto& v : values) add(v);
+  }
   template <class T>
   void add(const std::vector<T>& values) {
+    for (const T& v : values) add(v);
+  }
+  template <class T, std::size_t N>
+  void add(const std::array<T, N>& values) {
     for (const T& v : values) add(v);
   }
   std::span<const OutValue> items() const { return items_; }
@@ -123,6 +136,10 @@ std::string write(std::string_view format, const T&... values) {
 // The same, split into records.
 std::vector<std::string> write_records(const Format& format, const OutList& values);
 
+// Appends the records of `write(format, values)` to `out` (joined by '\n', no
+// '\n' after the last). The allocation-free form for hot output loops.
+void write_append(const Format& format, std::span<const OutValue> values, std::string& out);
+
 // ---- input --------------------------------------------------------------
 
 // Where a read takes its records from. A unit of the channel table is one; a
@@ -132,6 +149,20 @@ class RecordSource {
   virtual ~RecordSource() = default;
   // Reads the next record into `record` (without its line end).
   virtual IoStat next_record(std::string& record) = 0;
+};
+
+// Records held in memory: the text split at '\n' (a trailing '\r' of each
+// record is dropped, as for files). An empty text holds no record; a text
+// ending in '\n' has no empty record after it. The text must outlive the
+// source.
+class StringRecords : public RecordSource {
+ public:
+  explicit StringRecords(std::string_view text) : text_(text) {}
+  IoStat next_record(std::string& record) override;
+
+ private:
+  std::string_view text_;
+  std::size_t next_ = 0;
 };
 
 // Formatted read under `format`, taking as many records as the format asks for
