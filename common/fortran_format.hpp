@@ -25,6 +25,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -184,28 +185,32 @@ IoStat read(const Format& format, std::string_view record, std::span<const InTar
 IoStat read_list(RecordSource& source, std::span<const InTarget> targets);
 IoStat read_list(std::string_view record, std::span<const InTarget> targets);
 
-// Convenience forms taking the targets as references.
-template <class... T>
+// Convenience forms taking the targets as references: read_list(line, a, b)
+// for int a; double b. (A std::vector<InTarget> goes to the span forms.)
+template <class T>
+concept InputVariable = std::is_constructible_v<InTarget, T*>;
+
+template <InputVariable... T>
 IoStat read_list(RecordSource& source, T&... targets) {
-  const InTarget list[] = {&targets...};
+  const std::array<InTarget, sizeof...(T)> list{InTarget(&targets)...};
   return read_list(source, std::span<const InTarget>(list));
 }
-template <class... T>
+template <InputVariable... T>
 IoStat read_list(std::string_view record, T&... targets) {
-  const InTarget list[] = {&targets...};
+  const std::array<InTarget, sizeof...(T)> list{InTarget(&targets)...};
   return read_list(record, std::span<const InTarget>(list));
 }
-template <class... T>
+template <InputVariable... T>
 IoStat read(const Format& format, RecordSource& source, T&... targets) {
-  const InTarget list[] = {&targets...};
+  const std::array<InTarget, sizeof...(T)> list{InTarget(&targets)...};
   return read(format, source, std::span<const InTarget>(list));
 }
-template <class... T>
+template <InputVariable... T>
 IoStat read(const Format& format, std::string_view record, T&... targets) {
-  const InTarget list[] = {&targets...};
+  const std::array<InTarget, sizeof...(T)> list{InTarget(&targets)...};
   return read(format, record, std::span<const InTarget>(list));
 }
-template <class... T>
+template <InputVariable... T>
 IoStat read(std::string_view format, std::string_view record, T&... targets) {
   return read(Format(format), record, targets...);
 }

@@ -374,7 +374,9 @@ void Units::close(int number, CloseStatus status) {
 }
 
 void Units::close_all() {
-  for (auto& entry : units_) entry.second->close(CloseStatus::keep);
+  for (auto& entry : units_) {
+    if (entry.second->kind != Unit::Kind::sink) entry.second->close(CloseStatus::keep);
+  }
 }
 
 IoStat Units::write(int number, std::string_view records) { return unit(number).write_records(records); }
