@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -280,6 +281,37 @@ TEST(ExpressionParser, RecompilingReplacesTheFunction) {
   EXPECT_DOUBLE_EQ(EVALF(state, 1, kValues), 10.0);
   // An empty function evaluates to 0.
   EXPECT_EQ(EVALF(state, 2, kValues), 0.0);
+}
+
+// Whatever the checker accepts, the compiler can compile and the evaluator
+// run within the sized arrays; whatever it refuses, it names.
+TEST(ExpressionParser, EveryAcceptedExpressionCompilesAndEvaluates) {
+  const std::string alphabet = "uvab+-*/^().e1235 sinclogqrtxSD";
+  std::mt19937 random(12345);
+  std::uniform_int_distribution<std::size_t> letter(0, alphabet.size() - 1);
+  std::uniform_int_distribution<int> length(1, 24);
+  const std::vector<std::string> names = {"u", "v", "a", "b", "x", ""};
+  const double values[] = {0.7, -1.3, 2.0, 0.25, 3.0, 0.0};
+  int accepted = 0;
+  for (int trial = 0; trial < 20000; ++trial) {
+    std::string text;
+    for (int k = length(random); k > 0; --k) text += alphabet[letter(random)];
+    const std::string prepared = prepare_expression(text);
+    const SyntaxCheck check = CHECKSYNTAX(prepared, names);
+    if (!check.ok) {
+      EXPECT_TRUE(!check.has_text || !check.text.empty()) << text;
+      continue;
+    }
+    ++accepted;
+    ParserState state;
+    INITF(state, 1);
+    ASSERT_NO_THROW(COMPILE(state.functions[0], prepared, names)) << text;
+    const CompiledFunction& f = state.functions[0];
+    EXPECT_EQ(static_cast<int>(f.byte_code.size()), f.byte_code_length) << text;
+    EXPECT_GE(f.stack_size, 1) << text;
+    EVALF(state, 1, values);
+  }
+  EXPECT_GT(accepted, 100);
 }
 
 TEST(ExpressionParser, ParsefCompilesIntoTheNumberedFunction) {
