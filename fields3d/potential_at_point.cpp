@@ -36,9 +36,9 @@ MethodSettings method_settings(const FieldContext& ctx, double e) {
 }
 
 // Potential of segment m (record rec, values h) carrying charge q at P,
-// without the Coulomb factor, by the method the Part of the program that
-// sums segment charges prescribes, in this order: centre value for the
-// segment's own centre and for coarse inaccuracies inside one segment
+// without the Coulomb factor, by the cheapest method whose error estimate
+// is below the working inaccuracy, tried in this order: centre value for
+// the segment's own centre and for coarse inaccuracies inside one segment
 // radius, exact inside one radius, point charge, second moments,
 // quadrature, and exact where nothing cheaper is accurate enough.
 double one_segment_potential(const FieldContext& ctx, const SegmentRecord& rec, const SegmentHot& h, int m,
@@ -156,9 +156,13 @@ double cached_potential_sum(FieldContext& ctx, const Vec3& P, std::span<const do
 double segment_sum(FieldContext& ctx, const Vec3& P, int count, std::span<const double> charges, int selector,
                    int self, const MethodSettings& ms) {
   if (selector >= 1) {
-    // One segment, per unit charge.
+    // One segment, per unit charge: its potential for the charge given,
+    // divided by that charge (a segment given no charge is taken with unit
+    // charge, so the result is never 0/0).
     const SegmentRecord& rec = ctx.segments[selector];
-    return one_segment_potential(ctx, rec, hot_from_record(rec), selector, P, 1.0, ms, self, std::nullopt);
+    const double q = charges[static_cast<std::size_t>(selector - 1)];
+    const double q1 = q != 0.0 ? q : 1.0;
+    return one_segment_potential(ctx, rec, hot_from_record(rec), selector, P, q1, ms, self, std::nullopt) / q1;
   }
   int first = 1;
   if (selector < 0) {

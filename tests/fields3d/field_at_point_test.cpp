@@ -249,6 +249,23 @@ TEST(FieldAtPoint, FieldIsMinusTheGradientOfThePotential) {
   }
 }
 
+TEST(FieldAtPoint, MeshMethodInterpolatesDirectFieldsBetweenNodes) {
+  test::FieldSystem sys;
+  sys.set(test::sphere_segments(5.0, 2), 1e-12);
+  sys.records.mesh.h = {0.5, 0.5, 0.5};
+  auto ctx = sys.ctx();
+  const Vec3 node{1.0, -1.5, 2.0};
+  const Vec3 direct = ELECFIELD(ctx, 'd', node, sys.n, sys.charges, {0, 0, 0, 0}, 0);
+  EXPECT_LT(norm(ELECFIELD(ctx, 'm', node, sys.n, sys.charges, {0, 0, 0, 0}, 0) - direct), 1e-9 * norm(direct));
+  Vec3 mean{};
+  for (int a = 0; a < 2; ++a)
+    for (int b = 0; b < 2; ++b)
+      for (int c = 0; c < 2; ++c)
+        mean += ELECFIELD(ctx, 'd', Vec3{1.0 + 0.5 * a, -1.5 + 0.5 * b, 2.0 + 0.5 * c}, sys.n, sys.charges, {0, 0, 0, 0}, 0);
+  EXPECT_LT(norm(ELECFIELD(ctx, 'm', {1.25, -1.25, 2.25}, sys.n, sys.charges, {0, 0, 0, 0}, 0) - mean / 8.0),
+            1e-9 * norm(direct));
+}
+
 TEST(FieldAtPoint, NegligibleComponentsComeBackAsZero) {
   test::FieldSystem sys;
   sys.set(test::tube_segments(4.0, -10.0, 10.0, 16, 8), 1e-12);

@@ -138,7 +138,7 @@ TEST(PotentialAtPoint, SelfFlagGivesTheCentreValueAndIgnoresTheCharge) {
   const Vec3 near = local_point(one.rec, directions[0], 0.3);
   const double with_charge = CALC_V(ctx, near, 2, sys.charges, 1, 0);
   sys.charges[0] = 0.0;
-  EXPECT_EQ(CALC_V(ctx, near, 2, sys.charges, 1, 0), with_charge);
+  EXPECT_DOUBLE_EQ(CALC_V(ctx, near, 2, sys.charges, 1, 0), with_charge);
   EXPECT_TRUE(std::isfinite(with_charge));
 }
 
