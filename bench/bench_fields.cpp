@@ -20,7 +20,9 @@
 #include "fields3d/field_at_point.hpp"
 #include "fields3d/field_context.hpp"
 #include "fields3d/potential_at_point.hpp"
+#include "geometry3d/geometry_run_state.hpp"
 #include "geometry3d/segment_properties.hpp"
+#include "geometry3d/solid_electrodes.hpp"
 #include "geometry3d/segment_tables.hpp"
 
 namespace {
@@ -50,6 +52,8 @@ SegmentRecord rectangle(const Vec3& c1, const Vec3& c2, const Vec3& c3) {
 struct Bench {
   Session session;
   SegmentTable segments;
+  GeometryRunState geometry;
+  SolidElectrodes solids;
   FieldRecords records;
   SegmentCache cache;
   NeighbourServices services;
@@ -75,7 +79,7 @@ struct Bench {
     records.voltages.voltage(1) = 100.0;
     cache.build(segments, n);
   }
-  FieldContext ctx() { return {session, segments, records, cache, services}; }
+  FieldContext ctx() { return {session, segments, geometry, solids, records, cache, services}; }
 };
 
 enum class Where { far, inside, wall };
@@ -106,7 +110,7 @@ void run(benchmark::State& state, Where where, What what, double e) {
   const int segs = static_cast<int>(state.range(0));
   const int around = segs == 300 ? 20 : (segs == 1000 ? 25 : 30);
   Bench b(around, segs / around, e);
-  b.records.near_surface_correction = 1;  // on, as in a run without dielectrics
+  b.geometry.near_surface_correction = 1;  // on, as in a run without dielectrics
   auto ctx = b.ctx();
   const std::vector<Vec3> P = points(where);
   std::size_t i = 0;

@@ -84,7 +84,7 @@ double DIELECTRIC_CONSTANT(FieldContext& ctx, const Vec3& point) {
   bool on_interface = false;
   int kept = 0;
   Vec3 kept_point{};
-  const ReflectionImages images(rec.reflection);
+  const ReflectionImages images(ctx.geometry.reflection);
   for (int i = 0; i < images.count; ++i) {
     const ReflectionImage& im = images.image[static_cast<std::size_t>(i)];
     const Vec3 P1 = im.point(point);

@@ -9,6 +9,7 @@
 #include "common/whole_numbers.hpp"
 #include "fields3d/dielectric_row_field.hpp"
 #include "fields3d/imported_potentials.hpp"
+#include "fields3d/inside_solid.hpp"
 #include "fields3d/linear_charges.hpp"
 #include "fields3d/mesh_method.hpp"
 #include "fields3d/segment_hot_values.hpp"
@@ -415,7 +416,7 @@ Vec3 CALC_E(FieldContext& ctx, const Vec3& point, int n, std::span<const double>
   const bool tracking = rec.eval.nearest_segment_tracking != 0 && selector == 0;
   NearestSegmentRecord best;
   const MethodSettings ms = method_settings(ctx, rec.general.working_inaccuracy);
-  const ReflectionImages images(rec.reflection);
+  const ReflectionImages images(ctx.geometry.reflection);
   Vec3 field{};
   for (int k = 0; k < images.count; ++k) {
     const ReflectionImage& im = images.image[static_cast<std::size_t>(k)];
@@ -480,11 +481,11 @@ Vec3 ELECFIELDD(FieldContext& ctx, char method, const Vec3& point, int n, std::s
 
 Vec3 ELECFIELD(FieldContext& ctx, char method, const Vec3& point, int n, std::span<double> charges,
                const SymmetryIntegers& s, int iteration) {
-  FieldRecords& rec = ctx.records;
-  if (rec.solids.in_use && INSIDE_SOLID(rec.solids, rec.reflection, point) != 0) return {};
-  const ReflectionSymmetry& sym = rec.reflection;
-  if (sym.six_fold == 0) return ELECFIELDD(ctx, method, point, n, charges, s, iteration);
-  const double W = sym.sector_angle;
+  if (ctx.solids.in_use && INSIDE_SOLID(ctx.solids, ctx.geometry.reflection, point) != 0) return {};
+  const ReflectionSymmetry& sym = ctx.geometry.reflection;
+  if (sym.six_fold_code == 0) return ELECFIELDD(ctx, method, point, n, charges, s, iteration);
+  // The sector angle 2 pi / 6 (the reader sets it with the six-fold code).
+  const double W = sym.sector_angle > 0.0 ? sym.sector_angle : two_pi / 6.0;
   const double x = point.x, y = point.y, z = point.z;
   double phi = (std::fabs(x) < 1.0e-10 && std::fabs(y) < 1.0e-10) ? 0.0 : std::atan2(x, y);
   if (-W / 2.0 <= phi && phi <= W / 2.0) {
@@ -509,7 +510,7 @@ Vec3 ELECFIELD(FieldContext& ctx, char method, const Vec3& point, int n, std::sp
     E.x = -E.x;
     phi1 = -phi1;
   }
-  if (j == 0 && sym.six_fold == -6) {
+  if (j == 0 && sym.six_fold_code == -6) {
     E.x = -E.x;
     E.y = -E.y;
   }

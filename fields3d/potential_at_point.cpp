@@ -8,6 +8,7 @@
 #include "common/constants.hpp"
 #include "common/whole_numbers.hpp"
 #include "fields3d/imported_potentials.hpp"
+#include "fields3d/inside_solid.hpp"
 #include "fields3d/linear_charges.hpp"
 #include "fields3d/mesh_method.hpp"
 #include "fields3d/segment_hot_values.hpp"
@@ -237,7 +238,7 @@ struct NearSurface {
 // image point lies within 1.5 segment radii of its centre.
 std::optional<NearSurface> find_near_surface(FieldContext& ctx, const Vec3& point, int N) {
   const FieldRecords& rec = ctx.records;
-  const ReflectionImages images(rec.reflection);
+  const ReflectionImages images(ctx.geometry.reflection);
   std::array<Vec3, 16> P{};
   for (int k = 0; k < images.count; ++k) P[static_cast<std::size_t>(k)] = images.image[static_cast<std::size_t>(k)].point(point);
   const int first = rec.cathode.cathode_tracing ? rec.cathode.number_of_cathode_segments + 1 : 1;
@@ -423,7 +424,7 @@ double calc_v_at_inaccuracy(FieldContext& ctx, const Vec3& point, int n, std::sp
   if (rec.cathode.cathode_tracing && rec.cathode.virtual_cathodes_in_use && selector <= 0)
     count += rec.cathode.virtual_segment_count();
   const MethodSettings ms = method_settings(ctx, e);
-  const ReflectionImages images(rec.reflection);
+  const ReflectionImages images(ctx.geometry.reflection);
   double sum = 0.0;
   for (int k = 0; k < images.count; ++k) {
     const ReflectionImage& im = images.image[static_cast<std::size_t>(k)];
@@ -446,11 +447,11 @@ double CALC_VF(FieldContext& ctx, double x, double y, double z, int count, std::
 double POTENTIALL(FieldContext& ctx, char method, const Vec3& point, int n, std::span<double> charges,
                   const SymmetryIntegers& s, int iteration) {
   FieldRecords& rec = ctx.records;
-  if (rec.dielectric_present && (rec.near_surface_correction != 0 || rec.near_surface_off != 1)) {
-    rec.near_surface_correction = 0;
-    rec.near_surface_off = 1;
+  if (ctx.geometry.dielectric_present && (ctx.geometry.near_surface_correction != 0 || ctx.geometry.near_surface_off != 1)) {
+    ctx.geometry.near_surface_correction = 0;
+    ctx.geometry.near_surface_off = 1;
   }
-  if (method != 'm' && rec.near_surface_correction == 1) {
+  if (method != 'm' && ctx.geometry.near_surface_correction == 1) {
     if (const std::optional<double> v = near_surface_potential(ctx, point, n, charges, s, iteration)) return *v;
   }
   Vec3 p = point;
@@ -484,8 +485,8 @@ double POTENTIALL(FieldContext& ctx, char method, const Vec3& point, int n, std:
 double POTENTIAL(FieldContext& ctx, char method, const Vec3& point, int n, std::span<double> charges,
                  const SymmetryIntegers& s, int iteration) {
   FieldRecords& rec = ctx.records;
-  if (rec.solids.in_use) {
-    int k = INSIDE_SOLID(rec.solids, rec.reflection, point);
+  if (ctx.solids.in_use) {
+    int k = INSIDE_SOLID(ctx.solids, ctx.geometry.reflection, point);
     if (std::abs(k) >= 1) {
       const double sigma = k < 0 ? -1.0 : 1.0;
       k = std::abs(k);
@@ -500,9 +501,10 @@ double POTENTIAL(FieldContext& ctx, char method, const Vec3& point, int n, std::
       return sigma * U;
     }
   }
-  const ReflectionSymmetry& sym = rec.reflection;
-  if (sym.six_fold == 0) return POTENTIALL(ctx, method, point, n, charges, s, iteration);
-  const double W = sym.sector_angle;
+  const ReflectionSymmetry& sym = ctx.geometry.reflection;
+  if (sym.six_fold_code == 0) return POTENTIALL(ctx, method, point, n, charges, s, iteration);
+  // The sector angle 2 pi / 6 (the reader sets it with the six-fold code).
+  const double W = sym.sector_angle > 0.0 ? sym.sector_angle : two_pi / 6.0;
   const double x = point.x, y = point.y, z = point.z;
   double phi = (std::fabs(x) < 1.0e-10 && std::fabs(y) < 1.0e-10) ? 0.0 : std::atan2(x, y);
   if (-W / 2.0 <= phi && phi <= W / 2.0) return POTENTIALL(ctx, method, {std::fabs(x), y, z}, n, charges, s, iteration);
@@ -513,7 +515,7 @@ double POTENTIAL(FieldContext& ctx, char method, const Vec3& point, int n, std::
   const double rr = x * x + y * y;
   const double r = rr > 0.0 ? std::sqrt(rr) : 0.0;
   const Vec3 folded{r * std::sin(phi1), r * std::cos(phi1), z};
-  if (j == 1 || sym.six_fold == 6) return POTENTIALL(ctx, method, folded, n, charges, s, iteration);
+  if (j == 1 || sym.six_fold_code == 6) return POTENTIALL(ctx, method, folded, n, charges, s, iteration);
   // Alternate sectors are anti-symmetric about the potential on the axis.
   return 2.0 * POTENTIALL(ctx, method, {0.0, 0.0, z}, n, charges, s, iteration) -
          POTENTIALL(ctx, method, folded, n, charges, s, iteration);

@@ -88,7 +88,7 @@ TEST(DielectricConstant, PointInThePlaneOfTheFirstInterfaceSegment) {
 // image at z = -3 whose reference point is reflected too.
 TEST(DielectricConstant, NearestCrossingWithAnImageOfTheInterface) {
   InterfaceSystem sys(3.0, 10.0);
-  sys.records.reflection = ReflectionSymmetry::from_plane_codes({0, 0, 1, 0});
+  sys.geometry.reflection = test::symmetry({0, 0, 1, 0});
   EXPECT_EQ(sys.eps({0.2, 0.1, -3.5}), 4.0);  // beyond the image interface
   EXPECT_EQ(sys.eps({0.2, 0.1, -2.5}), 2.0);  // between the interface and its image
   EXPECT_EQ(sys.eps({0.2, 0.1, 2.5}), 2.0);

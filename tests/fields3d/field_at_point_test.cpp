@@ -345,7 +345,7 @@ TEST(FieldAtPoint, NearestSegmentRecordPointsTowardsTheNearestSurface) {
 TEST(FieldAtPoint, NearestSegmentDirectionIsReflectedGeometricallyInAntiSymmetricPlanes) {
   test::FieldSystem sys;
   sys.set({test::flat_rectangle({2, -1, -1}, {2, 1, -1}, {2, 1, 1})});  // plane x = 2
-  sys.records.reflection = ReflectionSymmetry::from_plane_codes({-1, 0, 0, 0});
+  sys.geometry.reflection = test::symmetry({-1, 0, 0, 0});
   sys.records.eval.nearest_segment_tracking = 1;
   auto ctx = sys.ctx();
   const Vec3 P{-1.5, 0.1, 0.2};  // nearest: the image plane x = -2

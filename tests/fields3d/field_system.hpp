@@ -5,15 +5,34 @@
 #include <string>
 #include <vector>
 
+#include "common/constants.hpp"
 #include "common/session.hpp"
 #include "fields3d/field_context.hpp"
+#include "geometry3d/geometry_run_state.hpp"
+#include "geometry3d/reflection_symmetry.hpp"
 #include "geometry3d/segment_tables.hpp"
+#include "geometry3d/solid_electrodes.hpp"
 
 namespace tyx::test {
+
+// The reflection record for plane codes (x=0, y=0, z=0, x=y) and a six-fold
+// code, as the electrode reader sets it.
+inline ReflectionSymmetry symmetry(const std::array<int, 4>& codes, int six_fold = 0) {
+  ReflectionSymmetry r;
+  for (int p = 0; p < 4; ++p) r.set_plane(p, codes[static_cast<std::size_t>(p)]);
+  r.six_fold_code = six_fold;
+  if (six_fold != 0) {
+    r.full_turn = two_pi;
+    r.sector_angle = two_pi / 6.0;
+  }
+  return r;
+}
 
 struct FieldSystem {
   Session session;
   SegmentTable segments;
+  GeometryRunState geometry;
+  SolidElectrodes solids;
   FieldRecords records;
   SegmentCache cache;
   NeighbourServices services;
@@ -22,12 +41,13 @@ struct FieldSystem {
   std::vector<std::string> info_box;  // records written to the information box
 
   FieldSystem() {
-    records.near_surface_correction = 0;
+    geometry.near_surface_correction = 0;
+    solids.in_use = 0;
     records.voltages.number_of_voltages = 2;
     session.units.attach_sink(channel::info_box, [this](std::string_view r) { info_box.emplace_back(r); });
   }
 
-  FieldContext ctx() { return {session, segments, records, cache, services}; }
+  FieldContext ctx() { return {session, segments, geometry, solids, records, cache, services}; }
 
   // Sets the segments and their charges (C x 1e-3 per mm, so that the
   // Coulomb factor gives volts).

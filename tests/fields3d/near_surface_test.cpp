@@ -27,7 +27,7 @@ std::vector<SegmentRecord> plate(double x0, int v1 = 1, int v2 = 1) {
 struct PlateSystem : test::FieldSystem {
   explicit PlateSystem(double x0 = 0.0, int v1 = 1, int v2 = 1) {
     set(plate(x0, v1, v2), 3e-12);
-    records.near_surface_correction = 1;
+    geometry.near_surface_correction = 1;
     records.voltages.voltage(1) = 5.0;
     records.voltages.voltage(2) = 13.0;
   }
@@ -36,9 +36,9 @@ struct PlateSystem : test::FieldSystem {
     return POTENTIAL(c, 'd', p, n, charges, s, 0);
   }
   double direct(const Vec3& p) {
-    records.near_surface_correction = 0;
+    geometry.near_surface_correction = 0;
     const double v = V(p);
-    records.near_surface_correction = 1;
+    geometry.near_surface_correction = 1;
     return v;
   }
 };
@@ -90,18 +90,18 @@ TEST(NearSurface, TwoVoltagesVaryLinearlyAlongTheGradientDirection) {
 
 TEST(NearSurface, SurfaceOfAMirrorImageCarriesTheImageSign) {
   PlateSystem sys(1.0);  // plate from x = 1 to 5
-  sys.records.reflection = ReflectionSymmetry::from_plane_codes({-1, 0, 0, 0});
+  sys.geometry.reflection = test::symmetry({-1, 0, 0, 0});
   EXPECT_NEAR(sys.V({-2.5, 0.3, 1.0}, {-1, 0, 0, 0}), -5.0, 1e-9);
   EXPECT_NEAR(sys.V({2.5, 0.3, 1.0}, {-1, 0, 0, 0}), 5.0, 1e-9);
 }
 
 TEST(NearSurface, DielectricsSwitchTheBlendOff) {
   PlateSystem sys;
-  sys.records.dielectric_present = 1;
+  sys.geometry.dielectric_present = 1;
   const Vec3 p{1.3, 0.2, 1.0};
   EXPECT_NEAR(sys.V(p), sys.direct(p), 1e-12);
-  EXPECT_EQ(sys.records.near_surface_correction, 0);
-  EXPECT_EQ(sys.records.near_surface_off, 1);
+  EXPECT_EQ(sys.geometry.near_surface_correction, 0);
+  EXPECT_EQ(sys.geometry.near_surface_off, 1);
 }
 
 TEST(NearSurface, WaveFormOfTheSurfaceVoltage) {

@@ -223,7 +223,7 @@ TEST(PotentialAtPoint, PotentialOffsetAndSpaceChargeAreAdded) {
 TEST(PotentialAtPoint, UserVoltageErrorStopsTheRunWithItsMessage) {
   test::FieldSystem sys;
   sys.set(test::sphere_segments(5.0, 1), 1e-12);
-  sys.records.near_surface_correction = 1;
+  sys.geometry.near_surface_correction = 1;
   sys.records.voltages.time_dependence = 't';
   sys.services.user_volts = [](UserRoutineBlock& b) { b.value(9) = 2.0e9; };
   auto ctx = sys.ctx();

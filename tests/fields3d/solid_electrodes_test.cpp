@@ -1,4 +1,4 @@
-#include "fields3d/solid_electrodes.hpp"
+#include "fields3d/inside_solid.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +15,13 @@ namespace {
 SolidElectrodeRecord sphere(const Vec3& c, double R, int voltage, bool hollow = false) {
   SolidElectrodeRecord e;
   e(solid::kind) = hollow ? -1.1 : 1.1;
-  e.set_vec(solid::axis_centre, c);
+  e.set_vec(solid::midpoint, c);
   e.set_vec(solid::axis, {0, 0, 1});
-  e(solid::length) = 2.0 * R;
+  e(solid::axis_length) = 2.0 * R;
   e(solid::sphere_radius) = R;
   e.set_vec(solid::sphere_centre, c);
   e(solid::voltage_number) = voltage + 0.1;
-  e(solid::bounding_radius) = R;
+  e(solid::enclosing_radius) = R;
   return e;
 }
 
@@ -29,13 +29,13 @@ SolidElectrodeRecord sphere(const Vec3& c, double R, int voltage, bool hollow = 
 SolidElectrodeRecord axial(int kind, const Vec3& A, const Vec3& axis, double L, double r1, double r2, int voltage) {
   SolidElectrodeRecord e;
   e(solid::kind) = kind + 0.1;
-  e.set_vec(solid::axis_centre, A);
+  e.set_vec(solid::midpoint, A);
   e.set_vec(solid::axis, axis);
-  e(solid::length) = L;
-  e(solid::radius1) = r1;
-  e(solid::radius2) = r2;
+  e(solid::axis_length) = L;
+  e(solid::end_radius1) = r1;
+  e(solid::end_radius2) = r2;
   e(solid::voltage_number) = voltage + 0.1;
-  e(solid::bounding_radius) = std::sqrt(0.25 * L * L + std::max(r1, r2) * std::max(r1, r2));
+  e(solid::enclosing_radius) = std::sqrt(0.25 * L * L + std::max(r1, r2) * std::max(r1, r2));
   return e;
 }
 
@@ -62,9 +62,9 @@ TEST(SolidElectrodes, MirrorImageInAnAntiSymmetricPlaneGivesTheNegativeVoltageNu
   SolidElectrodes solids;
   solids.count = 1;
   solids[1] = sphere({5, 0, 0}, 2.0, 2);
-  const ReflectionSymmetry sym = ReflectionSymmetry::from_plane_codes({-1, 0, 0, 0});
+  const ReflectionSymmetry sym = test::symmetry({-1, 0, 0, 0});
   EXPECT_EQ(INSIDE_SOLID(solids, sym, {-5.5, 0.3, 0}), -2);
-  EXPECT_EQ(INSIDE_SOLID(solids, ReflectionSymmetry::from_plane_codes({1, 0, 0, 0}), {-5.5, 0.3, 0}), 2);
+  EXPECT_EQ(INSIDE_SOLID(solids, test::symmetry({1, 0, 0, 0}), {-5.5, 0.3, 0}), 2);
 }
 
 TEST(SolidElectrodes, HollowSolidWinsOverAFullOne) {
@@ -82,9 +82,9 @@ TEST(SolidElectrodes, HollowSolidWinsOverAFullOne) {
 TEST(SolidElectrodes, PotentialAndFieldInsideASolidElectrode) {
   test::FieldSystem sys;
   sys.set(test::sphere_segments(2.0, 1), 1e-12);
-  sys.records.solids.count = 1;
-  sys.records.solids.in_use = 1;
-  sys.records.solids[1] = sphere({5, 0, 0}, 1.0, 2);
+  sys.solids.count = 1;
+  sys.solids.in_use = 1;
+  sys.solids[1] = sphere({5, 0, 0}, 1.0, 2);
   sys.records.voltages.voltage(2) = 7.0;
   sys.records.charge_options.potential_offset = 0.25;
   auto ctx = sys.ctx();
@@ -95,10 +95,10 @@ TEST(SolidElectrodes, PotentialAndFieldInsideASolidElectrode) {
   EXPECT_EQ(E.y, 0.0);
   EXPECT_EQ(E.z, 0.0);
   // Also in a six-fold system, where the point itself is not folded.
-  sys.records.reflection.six_fold = 6;
+  sys.geometry.reflection.six_fold_code = 6;
   EXPECT_EQ(norm(ELECFIELD(ctx, 'd', P, sys.n, sys.charges, {0, 0, 0, 0}, 0)), 0.0);
   EXPECT_DOUBLE_EQ(POTENTIAL(ctx, 'd', P, sys.n, sys.charges, {0, 0, 0, 0}, 0), 7.25);
-  sys.records.reflection.six_fold = 0;
+  sys.geometry.reflection.six_fold_code = 0;
   // With sine voltages the wave form of that voltage is added.
   sys.records.voltages.time_dependence = 's';
   sys.records.voltages.oscillation_parameters[1] = {2.0, 4.0, 0.0, 0, 0, 0, 0, 0, 0, 0, 1.1};

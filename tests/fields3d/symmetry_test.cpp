@@ -77,11 +77,11 @@ double scale_of(const Distribution& d) {
 TEST(Symmetry, ImageSumsEqualTheExplicitlyMirroredDistribution) {
   const Distribution d = minimum_sector_distribution();
   for (const auto& codes : plane_code_table) {
-    const ReflectionSymmetry sym = ReflectionSymmetry::from_plane_codes(codes);
+    const ReflectionSymmetry sym = test::symmetry(codes);
     const Distribution full = mirrored(d, sym);
     test::FieldSystem folded, plain;
     folded.set(d.segs, d.q);
-    folded.records.reflection = sym;
+    folded.geometry.reflection = sym;
     plain.set(full.segs, full.q);
     const double scale = scale_of(full);
     for (double e : {tight, 0.003}) {
@@ -107,11 +107,11 @@ TEST(Symmetry, ImageSumsEqualTheExplicitlyMirroredDistribution) {
 TEST(Symmetry, FoldingBySymmetryIntegersGivesTheExplicitPotentialAndField) {
   const Distribution d = minimum_sector_distribution();
   for (const auto& codes : plane_code_table) {
-    const ReflectionSymmetry sym = ReflectionSymmetry::from_plane_codes(codes);
+    const ReflectionSymmetry sym = test::symmetry(codes);
     const Distribution full = mirrored(d, sym);
     test::FieldSystem folded, plain;
     folded.set(d.segs, d.q);
-    folded.records.reflection = sym;
+    folded.geometry.reflection = sym;
     plain.set(full.segs, full.q);
     const double scale = scale_of(full);
     auto fc = folded.ctx();
@@ -135,7 +135,7 @@ TEST(Symmetry, MirroredPointFieldSigns) {
   for (int s1 : {1, -1}) {
     test::FieldSystem sys;
     sys.set(d.segs, d.q);
-    sys.records.reflection = ReflectionSymmetry::from_plane_codes({s1, 0, 0, 0});
+    sys.geometry.reflection = test::symmetry({s1, 0, 0, 0});
     auto ctx = sys.ctx();
     const Vec3 P{-2.3, 0.8, 1.1};
     const Vec3 E = ELECFIELD(ctx, 'd', P, sys.n, sys.charges, {s1, 0, 0, 0}, 0);
@@ -198,9 +198,9 @@ TEST(Symmetry, SixFoldFoldingGivesThePotentialOfTheWholeHexagonalSystem) {
     const double scale = scale_of(full);
     auto ctx = sys.ctx();
     for (const Vec3& P : points_in_every_sector()) {
-      sys.records.reflection.six_fold = 0;
+      sys.geometry.reflection.six_fold_code = 0;
       const double direct = POTENTIAL(ctx, 'd', P, sys.n, sys.charges, {0, 0, 0, 0}, 0);
-      sys.records.reflection.six_fold = code;
+      sys.geometry.reflection.six_fold_code = code;
       const double folded = POTENTIAL(ctx, 'd', P, sys.n, sys.charges, {0, 0, 0, 0}, 0);
       EXPECT_NEAR(folded, direct, 1e-11 * scale) << code << " at " << P.x << " " << P.y;
     }
@@ -220,9 +220,9 @@ TEST(Symmetry, SixFoldFoldingGivesTheFieldRotatedBack) {
     const double scale = scale_of(full);
     auto ctx = sys.ctx();
     for (const Vec3& P : points_in_every_sector()) {
-      sys.records.reflection.six_fold = 0;
+      sys.geometry.reflection.six_fold_code = 0;
       const Vec3 direct = ELECFIELD(ctx, 'd', P, sys.n, sys.charges, {0, 0, 0, 0}, 0);
-      sys.records.reflection.six_fold = code;
+      sys.geometry.reflection.six_fold_code = code;
       const Vec3 folded = ELECFIELD(ctx, 'd', P, sys.n, sys.charges, {0, 0, 0, 0}, 0);
       double phi = std::atan2(P.x, P.y);
       if (phi < 0) phi += two_pi;
