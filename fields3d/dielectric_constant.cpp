@@ -8,6 +8,37 @@
 
 namespace tyx {
 
+namespace {
+
+SegmentCorners enlarged_corners(const SegmentRecord& sr) {
+  // The corners enlarged by 10 percent about the centre, so that a line
+  // through a shared edge is not missed.
+  const Vec3 centre = sr.vec(seg::centre);
+  SegmentCorners sc;
+  sc.corner_count = is_rectangle_code(whole(sr(seg::type_code))) ? 4 : 3;
+  for (int c = 0; c < sc.corner_count; ++c)
+    sc.corner[static_cast<std::size_t>(c)] = centre + 1.1 * (sr.vec(seg::corner1 + 3 * c) - centre);
+  return sc;
+}
+
+// The first interface segment whose (enlarged) outline contains a point of
+// its plane, or the first interface segment when none does.
+int interface_containing(const FieldContext& ctx, const Vec3& point, int first, int last) {
+  for (int k = first; k <= last; ++k) {
+    const SegmentRecord& sr = ctx.segments[k];
+    const Vec3 N = sr.vec(seg::normal);
+    const double eps = 1.0e-4 * sr(seg::radius);
+    const SegmentCorners sc = enlarged_corners(sr);
+    const SegmentHit hit = ctx.services.hit_segment(sc, N, eps, dot(N, sc.corner[0]), whole(sr(seg::projection_axis1)),
+                                                    whole(sr(seg::projection_axis2)), point + 2.0 * eps * N,
+                                                    point - 2.0 * eps * N, 2);
+    if (hit.hit) return k;
+  }
+  return first;
+}
+
+}  // namespace
+
 double DIELECTRIC_CONSTANT(FieldContext& ctx, const Vec3& point) {
   FieldRecords& rec = ctx.records;
   const int conductors = rec.conductor_segments;
@@ -25,13 +56,26 @@ double DIELECTRIC_CONSTANT(FieldContext& ctx, const Vec3& point) {
     return std::min(table[k](seg::application1), table[k](seg::application2));
   };
 
-  const Vec3 Q0 = table[first].vec(seg::centre);
-  double L = norm(Q0 - point);
+  const Vec3 Q0_first = table[first].vec(seg::centre);
+  double L = norm(Q0_first - point);
   if (L < 1.0e-8 * bound) return smaller_permittivity(first);
-  // Lengthen the line a little beyond the first interface segment's centre,
-  // so that it always crosses that segment.
+  // The line runs from the point towards the centre of the first interface
+  // segment, which it then always crosses. A point in the plane of that
+  // segment would give a line in the plane that crosses nothing; the line
+  // then goes to the first interface segment whose plane does not contain
+  // the point, and when every interface lies in one plane with the point,
+  // the point is on the interface.
+  int target = 0;
+  for (int k = first; k <= last && target == 0; ++k) {
+    const SegmentRecord& sr = table[k];
+    if (std::fabs(dot(point - sr.vec(seg::centre), sr.vec(seg::normal))) >= 1.0e-4 * sr(seg::radius)) target = k;
+  }
+  if (target == 0) return smaller_permittivity(interface_containing(ctx, point, first, last));
+  const Vec3 Q0 = table[target].vec(seg::centre);
+  L = norm(Q0 - point);
+  // Lengthen the line a little beyond that centre.
   const double root_inaccuracy = std::sqrt(rec.general.dielectric_inaccuracy);
-  const double t0 = root_inaccuracy * table[first](seg::radius);
+  const double t0 = root_inaccuracy * table[target](seg::radius);
   const double f = 0.5 * t0 / L + 1.0;
   const Vec3 Q = point + f * (Q0 - point);
   L = f * L;
@@ -40,7 +84,7 @@ double DIELECTRIC_CONSTANT(FieldContext& ctx, const Vec3& point) {
   bool on_interface = false;
   int kept = 0;
   Vec3 kept_point{};
-  const ReflectionImages images(rec.reflection);
+  const ReflectionImages images(ctx.geometry.reflection);
   for (int i = 0; i < images.count; ++i) {
     const ReflectionImage& im = images.image[static_cast<std::size_t>(i)];
     const Vec3 P1 = im.point(point);
@@ -50,12 +94,7 @@ double DIELECTRIC_CONSTANT(FieldContext& ctx, const Vec3& point) {
       const Vec3 centre = sr.vec(seg::centre);
       const double radius = sr(seg::radius);
       if (!(norm(P1 - centre) <= radius + L)) continue;
-      // The corners enlarged by 10 percent about the centre, so that a line
-      // through a shared edge is not missed.
-      SegmentCorners sc;
-      sc.corner_count = is_rectangle_code(whole(sr(seg::type_code))) ? 4 : 3;
-      for (int c = 0; c < sc.corner_count; ++c)
-        sc.corner[static_cast<std::size_t>(c)] = centre + 1.1 * (sr.vec(seg::corner1 + 3 * c) - centre);
+      const SegmentCorners sc = enlarged_corners(sr);
       const Vec3 N = sr.vec(seg::normal);
       const SegmentHit hit =
           ctx.services.hit_segment(sc, N, 1.0e-4 * radius, dot(N, sc.corner[0]), whole(sr(seg::projection_axis1)),

@@ -12,7 +12,7 @@ namespace tyx {
 
 Vec3 dielectric_row_field(FieldContext& ctx, const Vec3& point, int n, std::span<const double> charges, int,
                           int k, int self, int) {
-  const ReflectionImages images(ctx.records.reflection);
+  const ReflectionImages images(ctx.geometry.reflection);
   Vec3 field{};
   for (int i = 0; i < images.count; ++i) {
     const ReflectionImage& im = images.image[static_cast<std::size_t>(i)];

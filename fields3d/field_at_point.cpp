@@ -9,6 +9,7 @@
 #include "common/whole_numbers.hpp"
 #include "fields3d/dielectric_row_field.hpp"
 #include "fields3d/imported_potentials.hpp"
+#include "fields3d/inside_solid.hpp"
 #include "fields3d/linear_charges.hpp"
 #include "fields3d/mesh_method.hpp"
 #include "fields3d/segment_hot_values.hpp"
@@ -143,7 +144,7 @@ Vec3 one_segment_field(const FieldContext& ctx, const SegmentRecord& rec, const 
 // moments); all others are marked in `slow`. r_out receives the distances
 // from the segment centres for the nearest-segment record.
 Vec3 far_field_block(const SegmentCache& c, const double* q, int i0, int n, const Vec3& P, const MethodSettings& ms,
-                     unsigned char* slow, int& slow_count, double* r_out, double& r_min) {
+                     double* slow, int& slow_count, double* r_out, double& r_min) {
   const double* __restrict cx = c.cx.data() + i0;
   const double* __restrict cy = c.cy.data() + i0;
   const double* __restrict cz = c.cz.data() + i0;
@@ -162,7 +163,7 @@ Vec3 far_field_block(const SegmentCache& c, const double* q, int i0, int n, cons
   const double* __restrict qq = q + i0;
   double* __restrict rr = r_out;
   const double px = P.x, py = P.y, pz = P.z;
-  unsigned char* __restrict flag = slow;
+  double* __restrict flag = slow;  // one vector width for every array of the loop
   const double e = ms.e;
   const bool coarse = ms.coarse;
   double ex = 0.0, ey = 0.0, ez = 0.0;
@@ -183,19 +184,22 @@ Vec3 far_field_block(const SegmentCache& c, const double* q, int i0, int n, cons
     const bool point = coarse | (e > mono3[k] * H);
     const bool second = (!point) & (m2 < e);
     const bool fast = (!(rho < 1.1)) & (point | second);
-    const double a = (dx * ux[k] + dy * uy[k] + dz * uz[k]) / r;
-    const double b = (dx * vx[k] + dy * vy[k] + dz * vz[k]) / r;
+    // The contributions use one reciprocal; only the method tests divide.
+    const double inv_r = 1.0 / r;
+    const double inv_r2 = inv_r * inv_r;
+    const double a = (dx * ux[k] + dy * uy[k] + dz * uz[k]) * inv_r;
+    const double b = (dx * vx[k] + dy * vy[k] + dz * vz[k]) * inv_r;
     const double M = a * a * hx[k] + b * b * hy[k];
-    const double cc = second ? 3.0 * (5.0 * M / r2 - H) : 0.0;
-    const double g = second ? 6.0 * qq[k] / (r2 * r2) : 0.0;
-    const double t = qq[k] / (r2 * r) * (1.0 + cc);
+    const double cc = second ? 3.0 * (5.0 * M * inv_r2 - H) : 0.0;
+    const double g = second ? 6.0 * qq[k] * (inv_r2 * inv_r2) : 0.0;
+    const double t = qq[k] * (inv_r2 * inv_r) * (1.0 + cc);
     const double ga = hx[k] * g * a;
     const double gb = hy[k] * g * b;
     ex += fast ? t * dx - ga * ux[k] - gb * vx[k] : 0.0;
     ey += fast ? t * dy - ga * uy[k] - gb * vy[k] : 0.0;
     ez += fast ? t * dz - ga * uz[k] - gb * vz[k] : 0.0;
     const bool is_slow = (!fast) & (!none);
-    flag[k] = static_cast<unsigned char>(is_slow ? 1 : 0);
+    flag[k] = is_slow ? 1.0 : 0.0;
     nslow += is_slow ? 1.0 : 0.0;
     rr[k] = r;
     rmin = r < rmin ? r : rmin;
@@ -286,7 +290,7 @@ FieldSum field_sum(FieldContext& ctx, const Vec3& P, int count, std::span<const 
   } else if (count >= 1) {
     ctx.cache.ensure(ctx.segments, count);
     const SegmentCache& c = ctx.cache;
-    std::array<unsigned char, block_size> slow{};
+    std::array<double, block_size> slow{};
     std::array<double, block_size> r{};
     double running_min = 1.0e10;
     for (int i0 = 0; i0 < count; i0 += block_size) {
@@ -305,7 +309,7 @@ FieldSum field_sum(FieldContext& ctx, const Vec3& P, int count, std::span<const 
       }
       if (slow_count == 0) continue;
       for (int k = 0; k < n; ++k) {
-        if (!slow[static_cast<std::size_t>(k)]) continue;
+        if (slow[static_cast<std::size_t>(k)] == 0.0) continue;
         const int i = i0 + k;
         E += one_segment_field(ctx, ctx.segments[i + 1], hot_from_cache(c, i), i + 1, P,
                                charges[static_cast<std::size_t>(i)], ms, near);
@@ -369,13 +373,14 @@ Vec3 FLDQUD(const SegmentRecord& seg, const Vec3& P) {
   for (std::size_t j = 0; j < W.size(); ++j) {
     const Vec3 d = P - seg.vec(seg::quadrature_point(static_cast<int>(j) + 1));
     const double r2 = norm2(d);
-    const double r = std::sqrt(r2);
-    const double a = dot(d, u) / r;
-    const double b = dot(d, v) / r;
+    const double inv_r = 1.0 / std::sqrt(r2);
+    const double inv_r2 = inv_r * inv_r;
+    const double a = dot(d, u) * inv_r;
+    const double b = dot(d, v) * inv_r;
     const double M = a * a * Hx + b * b * Hy;
-    const double c = W[j] * 3.0 * (5.0 * M - Hp) / r2;
-    const double g = 6.0 * W[j] / (r2 * r2);
-    field += W[j] * ((1.0 + c) / (r2 * r) * d - (Hx * g * a) * u - (Hy * g * b) * v);
+    const double c = W[j] * 3.0 * (5.0 * M - Hp) * inv_r2;
+    const double g = 6.0 * W[j] * (inv_r2 * inv_r2);
+    field += W[j] * (((1.0 + c) * (inv_r2 * inv_r)) * d - (Hx * g * a) * u - (Hy * g * b) * v);
   }
   return field;
 }
@@ -405,11 +410,13 @@ Vec3 CALC_E(FieldContext& ctx, const Vec3& point, int n, std::span<const double>
   int count = n;
   if (rec.cathode.cathode_tracing && rec.cathode.virtual_cathodes_in_use && iteration > 1)
     count += rec.cathode.virtual_segment_count();
-  rec.eval.nearest.dielectric_contrast = 1.0;
+  // The record is only read while the tracking is on; without it nothing is
+  // written, so that charge-matrix rows may be evaluated in parallel.
+  if (rec.eval.nearest_segment_tracking != 0) rec.eval.nearest.dielectric_contrast = 1.0;
   const bool tracking = rec.eval.nearest_segment_tracking != 0 && selector == 0;
   NearestSegmentRecord best;
   const MethodSettings ms = method_settings(ctx, rec.general.working_inaccuracy);
-  const ReflectionImages images(rec.reflection);
+  const ReflectionImages images(ctx.geometry.reflection);
   Vec3 field{};
   for (int k = 0; k < images.count; ++k) {
     const ReflectionImage& im = images.image[static_cast<std::size_t>(k)];
@@ -474,11 +481,11 @@ Vec3 ELECFIELDD(FieldContext& ctx, char method, const Vec3& point, int n, std::s
 
 Vec3 ELECFIELD(FieldContext& ctx, char method, const Vec3& point, int n, std::span<double> charges,
                const SymmetryIntegers& s, int iteration) {
-  FieldRecords& rec = ctx.records;
-  if (rec.solids.in_use && INSIDE_SOLID(rec.solids, rec.reflection, point) != 0) return {};
-  const ReflectionSymmetry& sym = rec.reflection;
-  if (sym.six_fold == 0) return ELECFIELDD(ctx, method, point, n, charges, s, iteration);
-  const double W = sym.sector_angle;
+  if (ctx.solids.in_use && INSIDE_SOLID(ctx.solids, ctx.geometry.reflection, point) != 0) return {};
+  const ReflectionSymmetry& sym = ctx.geometry.reflection;
+  if (sym.six_fold_code == 0) return ELECFIELDD(ctx, method, point, n, charges, s, iteration);
+  // The sector angle 2 pi / 6 (the reader sets it with the six-fold code).
+  const double W = sym.sector_angle > 0.0 ? sym.sector_angle : two_pi / 6.0;
   const double x = point.x, y = point.y, z = point.z;
   double phi = (std::fabs(x) < 1.0e-10 && std::fabs(y) < 1.0e-10) ? 0.0 : std::atan2(x, y);
   if (-W / 2.0 <= phi && phi <= W / 2.0) {
@@ -503,7 +510,7 @@ Vec3 ELECFIELD(FieldContext& ctx, char method, const Vec3& point, int n, std::sp
     E.x = -E.x;
     phi1 = -phi1;
   }
-  if (j == 0 && sym.six_fold == -6) {
+  if (j == 0 && sym.six_fold_code == -6) {
     E.x = -E.x;
     E.y = -E.y;
   }

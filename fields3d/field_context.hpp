@@ -12,10 +12,11 @@
 #include "fields3d/general_options.hpp"
 #include "fields3d/neighbour_records.hpp"
 #include "fields3d/neighbour_services.hpp"
-#include "fields3d/reflection_symmetry.hpp"
+#include "fields3d/reflection_images.hpp"
 #include "fields3d/segment_cache.hpp"
-#include "fields3d/solid_electrodes.hpp"
+#include "geometry3d/geometry_run_state.hpp"
 #include "geometry3d/segment_tables.hpp"
+#include "geometry3d/solid_electrodes.hpp"
 
 namespace tyx {
 
@@ -26,26 +27,21 @@ using SegmentCharges = std::vector<double>;
 inline SegmentCharges make_segment_charges() { return SegmentCharges(SegmentTable::max_segments, 0.0); }
 
 // The shared records of a run that the field evaluation reads, with the
-// little state it keeps between calls.
+// little state it keeps between calls. (The reflection symmetry, the
+// solid electrodes and the dielectric and near-surface switches are the
+// geometry's records; the context refers to them.)
 struct FieldRecords {
   GeneralOptions general;
   FieldEvalSettings eval;
-  ReflectionSymmetry reflection;
   AppliedVoltages voltages;
   ChargeOptions charge_options;
   ImportOptions import;
-  SolidElectrodes solids;
   MeshParams mesh;
   SineChargeSets sine;
   CathodeState cathode;
   UserRoutineBlock user_block;
   DielectricCache dielectric_cache;
 
-  int dielectric_present = 0;  // the data contain dielectric or neumann surfaces
-  // The blend of the potential towards the surface voltage next to an
-  // electrode; set once per run by the run driver.
-  int near_surface_correction = 1;
-  int near_surface_off = 0;
   int user_field = 0;      // the user plug-in may supply the electric field
   int sine_mesh_mode = 0;  // mesh method with sine time dependence
   // The number of final segments as the run driver keeps it, and the number
@@ -58,6 +54,11 @@ struct FieldRecords {
 struct FieldContext {
   Session& session;
   const SegmentTable& segments;
+  // The reflection symmetry, dielectric_present and the near-surface
+  // switches (near_surface_correction is cleared here while dielectrics are
+  // present).
+  GeometryRunState& geometry;
+  const SolidElectrodes& solids;
   FieldRecords& records;
   SegmentCache& cache;
   const NeighbourServices& services;

@@ -12,7 +12,7 @@
 #include "common/vec3.hpp"
 #include "fields3d/general_options.hpp"
 #include "fields3d/neighbour_records.hpp"
-#include "fields3d/reflection_symmetry.hpp"
+#include "fields3d/reflection_images.hpp"
 
 namespace tyx {
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdint>
 #include <optional>
 
 #include "common/constants.hpp"
 #include "common/whole_numbers.hpp"
 #include "fields3d/imported_potentials.hpp"
+#include "fields3d/inside_solid.hpp"
 #include "fields3d/linear_charges.hpp"
 #include "fields3d/mesh_method.hpp"
 #include "fields3d/segment_hot_values.hpp"
@@ -37,9 +37,9 @@ MethodSettings method_settings(const FieldContext& ctx, double e) {
 }
 
 // Potential of segment m (record rec, values h) carrying charge q at P,
-// without the Coulomb factor, by the method the Part of the program that
-// sums segment charges prescribes, in this order: centre value for the
-// segment's own centre and for coarse inaccuracies inside one segment
+// without the Coulomb factor, by the cheapest method whose error estimate
+// is below the working inaccuracy, tried in this order: centre value for
+// the segment's own centre and for coarse inaccuracies inside one segment
 // radius, exact inside one radius, point charge, second moments,
 // quadrature, and exact where nothing cheaper is accurate enough.
 double one_segment_potential(const FieldContext& ctx, const SegmentRecord& rec, const SegmentHot& h, int m,
@@ -75,7 +75,7 @@ double one_segment_potential(const FieldContext& ctx, const SegmentRecord& rec, 
 // second moments, chosen exactly as one_segment_potential chooses them);
 // every other segment is marked in `slow` and left out of the sum.
 double far_potential_block(const SegmentCache& c, const double* q, int i0, int n, const Vec3& P,
-                           const MethodSettings& ms, unsigned char* slow, int& slow_count) {
+                           const MethodSettings& ms, double* slow, int& slow_count) {
   const double* __restrict cx = c.cx.data() + i0;
   const double* __restrict cy = c.cy.data() + i0;
   const double* __restrict cz = c.cz.data() + i0;
@@ -93,7 +93,7 @@ double far_potential_block(const SegmentCache& c, const double* q, int i0, int n
   const double* __restrict vz = c.vz.data() + i0;
   const double* __restrict qq = q + i0;
   const double px = P.x, py = P.y, pz = P.z;
-  unsigned char* __restrict flag = slow;
+  double* __restrict flag = slow;  // one vector width for every array of the loop
   const double e = ms.e;
   const bool coarse = ms.coarse;
   double sum = 0.0;
@@ -112,14 +112,16 @@ double far_potential_block(const SegmentCache& c, const double* q, int i0, int n
     const bool point = coarse | (e > mono[k] * H);
     const bool second = (!point) & (m2 < e);
     const bool fast = (!(rho < 1.0)) & (point | second);
-    const double du = (dx * ux[k] + dy * uy[k] + dz * uz[k]) / r;
-    const double dv = (dx * vx[k] + dy * vy[k] + dz * vz[k]) / r;
-    const double Mab = du * du * hx[k] + dv * dv * hy[k];
-    const double v_point = qq[k] / r;
-    const double v_second = v_point * (1.0 + 3.0 * Mab / r2 - H);
+    // The contributions use one reciprocal; only the method tests divide.
+    const double inv_r = 1.0 / r;
+    const double a = (dx * ux[k] + dy * uy[k] + dz * uz[k]) * inv_r;
+    const double b = (dx * vx[k] + dy * vy[k] + dz * vz[k]) * inv_r;
+    const double Mab = a * a * hx[k] + b * b * hy[k];
+    const double v_point = qq[k] * inv_r;
+    const double v_second = v_point * (1.0 + 3.0 * Mab * (inv_r * inv_r) - H);
     const double v = second ? v_second : v_point;
     sum += fast ? v : 0.0;
-    flag[k] = static_cast<unsigned char>(fast ? 0 : 1);
+    flag[k] = fast ? 0.0 : 1.0;
     nslow += fast ? 0.0 : 1.0;
   }
   slow_count = static_cast<int>(nslow);
@@ -135,14 +137,14 @@ double cached_potential_sum(FieldContext& ctx, const Vec3& P, std::span<const do
     for (int m = first; m <= last; ++m) total += q[static_cast<std::size_t>(m - 1)] * c.ptlmid[static_cast<std::size_t>(m - 1)];
     return total;
   }
-  std::array<unsigned char, block_size> slow{};
+  std::array<double, block_size> slow{};
   for (int i0 = first - 1; i0 < last; i0 += block_size) {
     const int n = std::min(block_size, last - i0);
     int slow_count = 0;
     total += far_potential_block(c, q.data(), i0, n, P, ms, slow.data(), slow_count);
     if (slow_count == 0) continue;
     for (int k = 0; k < n; ++k) {
-      if (!slow[static_cast<std::size_t>(k)]) continue;
+      if (slow[static_cast<std::size_t>(k)] == 0.0) continue;
       const int i = i0 + k;
       total += one_segment_potential(ctx, ctx.segments[i + 1], hot_from_cache(c, i), i + 1, P,
                                      q[static_cast<std::size_t>(i)], ms, 0, c.ptlmid[static_cast<std::size_t>(i)]);
@@ -155,9 +157,13 @@ double cached_potential_sum(FieldContext& ctx, const Vec3& P, std::span<const do
 double segment_sum(FieldContext& ctx, const Vec3& P, int count, std::span<const double> charges, int selector,
                    int self, const MethodSettings& ms) {
   if (selector >= 1) {
-    // One segment, per unit charge.
+    // One segment, per unit charge: its potential for the charge given,
+    // divided by that charge (a segment given no charge is taken with unit
+    // charge, so the result is never 0/0).
     const SegmentRecord& rec = ctx.segments[selector];
-    return one_segment_potential(ctx, rec, hot_from_record(rec), selector, P, 1.0, ms, self, std::nullopt);
+    const double q = charges[static_cast<std::size_t>(selector - 1)];
+    const double q1 = q != 0.0 ? q : 1.0;
+    return one_segment_potential(ctx, rec, hot_from_record(rec), selector, P, q1, ms, self, std::nullopt) / q1;
   }
   int first = 1;
   if (selector < 0) {
@@ -232,7 +238,7 @@ struct NearSurface {
 // image point lies within 1.5 segment radii of its centre.
 std::optional<NearSurface> find_near_surface(FieldContext& ctx, const Vec3& point, int N) {
   const FieldRecords& rec = ctx.records;
-  const ReflectionImages images(rec.reflection);
+  const ReflectionImages images(ctx.geometry.reflection);
   std::array<Vec3, 16> P{};
   for (int k = 0; k < images.count; ++k) P[static_cast<std::size_t>(k)] = images.image[static_cast<std::size_t>(k)].point(point);
   const int first = rec.cathode.cathode_tracing ? rec.cathode.number_of_cathode_segments + 1 : 1;
@@ -242,36 +248,35 @@ std::optional<NearSurface> find_near_surface(FieldContext& ctx, const Vec3& poin
 
   NearSurface best;
   bool found = false;
-  std::array<std::uint16_t, block_size> candidates{};
+  std::array<double, block_size> candidate{};
   for (int i0 = first - 1; i0 < N; i0 += block_size) {
     const int n = std::min(block_size, N - i0);
-    // Cheap pass: which images of the point lie near which segment centres
+    // Cheap pass: which segment centres lie near some image of the point
     // (with a margin; the exact test follows one by one).
-    int any = 0;
-    for (int k = 0; k < n; ++k) candidates[static_cast<std::size_t>(k)] = 0;
+    double any = 0.0;
+    for (int k = 0; k < n; ++k) candidate[static_cast<std::size_t>(k)] = 0.0;
     for (int im = 0; im < images.count; ++im) {
       const Vec3 Q = P[static_cast<std::size_t>(im)];
+      const double qx = Q.x, qy = Q.y, qz = Q.z;
       const double* __restrict cx = c.cx.data() + i0;
       const double* __restrict cy = c.cy.data() + i0;
       const double* __restrict cz = c.cz.data() + i0;
       const double* __restrict s = c.s.data() + i0;
-      std::uint16_t* __restrict cand = candidates.data();
-      const std::uint16_t bit = static_cast<std::uint16_t>(1u << im);
-      int hits = 0;
+      double* __restrict cand = candidate.data();
+      double hits = 0.0;
 #pragma omp simd reduction(+ : hits)
       for (int k = 0; k < n; ++k) {
-        const double dx = Q.x - cx[k], dy = Q.y - cy[k], dz = Q.z - cz[k];
+        const double dx = qx - cx[k], dy = qy - cy[k], dz = qz - cz[k];
         const double lim = 1.5 * s[k];
         const bool near = dx * dx + dy * dy + dz * dz <= lim * lim * (1.0 + 1.0e-12);
-        cand[k] = static_cast<std::uint16_t>(cand[k] | (near ? bit : 0));
-        hits += near ? 1 : 0;
+        cand[k] += near ? 1.0 : 0.0;
+        hits += near ? 1.0 : 0.0;
       }
       any += hits;
     }
-    if (any == 0) continue;
+    if (any == 0.0) continue;
     for (int k = 0; k < n; ++k) {
-      const std::uint16_t mask = candidates[static_cast<std::size_t>(k)];
-      if (mask == 0) continue;
+      if (candidate[static_cast<std::size_t>(k)] == 0.0) continue;
       const int m = i0 + k + 1;
       const SegmentRecord& sr = ctx.segments[m];
       const Vec3 centre = sr.vec(seg::centre);
@@ -283,7 +288,6 @@ std::optional<NearSurface> find_near_surface(FieldContext& ctx, const Vec3& poin
       for (int j = 0; j < corners; ++j) sc.corner[static_cast<std::size_t>(j)] = sr.vec(seg::corner1 + 3 * j);
       const double plane_constant = dot(normal, sc.corner[0]);
       for (int im = 0; im < images.count; ++im) {
-        if (!(mask & (1u << im))) continue;
         const Vec3 Pi = P[static_cast<std::size_t>(im)];
         if (!(norm(Pi - centre) <= 1.5 * s)) continue;
         const double dn = dot(Pi - centre, normal);
@@ -420,7 +424,7 @@ double calc_v_at_inaccuracy(FieldContext& ctx, const Vec3& point, int n, std::sp
   if (rec.cathode.cathode_tracing && rec.cathode.virtual_cathodes_in_use && selector <= 0)
     count += rec.cathode.virtual_segment_count();
   const MethodSettings ms = method_settings(ctx, e);
-  const ReflectionImages images(rec.reflection);
+  const ReflectionImages images(ctx.geometry.reflection);
   double sum = 0.0;
   for (int k = 0; k < images.count; ++k) {
     const ReflectionImage& im = images.image[static_cast<std::size_t>(k)];
@@ -443,11 +447,11 @@ double CALC_VF(FieldContext& ctx, double x, double y, double z, int count, std::
 double POTENTIALL(FieldContext& ctx, char method, const Vec3& point, int n, std::span<double> charges,
                   const SymmetryIntegers& s, int iteration) {
   FieldRecords& rec = ctx.records;
-  if (rec.dielectric_present) {
-    rec.near_surface_correction = 0;
-    rec.near_surface_off = 1;
+  if (ctx.geometry.dielectric_present && (ctx.geometry.near_surface_correction != 0 || ctx.geometry.near_surface_off != 1)) {
+    ctx.geometry.near_surface_correction = 0;
+    ctx.geometry.near_surface_off = 1;
   }
-  if (method != 'm' && rec.near_surface_correction == 1) {
+  if (method != 'm' && ctx.geometry.near_surface_correction == 1) {
     if (const std::optional<double> v = near_surface_potential(ctx, point, n, charges, s, iteration)) return *v;
   }
   Vec3 p = point;
@@ -481,8 +485,8 @@ double POTENTIALL(FieldContext& ctx, char method, const Vec3& point, int n, std:
 double POTENTIAL(FieldContext& ctx, char method, const Vec3& point, int n, std::span<double> charges,
                  const SymmetryIntegers& s, int iteration) {
   FieldRecords& rec = ctx.records;
-  if (rec.solids.in_use) {
-    int k = INSIDE_SOLID(rec.solids, rec.reflection, point);
+  if (ctx.solids.in_use) {
+    int k = INSIDE_SOLID(ctx.solids, ctx.geometry.reflection, point);
     if (std::abs(k) >= 1) {
       const double sigma = k < 0 ? -1.0 : 1.0;
       k = std::abs(k);
@@ -497,9 +501,10 @@ double POTENTIAL(FieldContext& ctx, char method, const Vec3& point, int n, std::
       return sigma * U;
     }
   }
-  const ReflectionSymmetry& sym = rec.reflection;
-  if (sym.six_fold == 0) return POTENTIALL(ctx, method, point, n, charges, s, iteration);
-  const double W = sym.sector_angle;
+  const ReflectionSymmetry& sym = ctx.geometry.reflection;
+  if (sym.six_fold_code == 0) return POTENTIALL(ctx, method, point, n, charges, s, iteration);
+  // The sector angle 2 pi / 6 (the reader sets it with the six-fold code).
+  const double W = sym.sector_angle > 0.0 ? sym.sector_angle : two_pi / 6.0;
   const double x = point.x, y = point.y, z = point.z;
   double phi = (std::fabs(x) < 1.0e-10 && std::fabs(y) < 1.0e-10) ? 0.0 : std::atan2(x, y);
   if (-W / 2.0 <= phi && phi <= W / 2.0) return POTENTIALL(ctx, method, {std::fabs(x), y, z}, n, charges, s, iteration);
@@ -510,7 +515,7 @@ double POTENTIAL(FieldContext& ctx, char method, const Vec3& point, int n, std::
   const double rr = x * x + y * y;
   const double r = rr > 0.0 ? std::sqrt(rr) : 0.0;
   const Vec3 folded{r * std::sin(phi1), r * std::cos(phi1), z};
-  if (j == 1 || sym.six_fold == 6) return POTENTIALL(ctx, method, folded, n, charges, s, iteration);
+  if (j == 1 || sym.six_fold_code == 6) return POTENTIALL(ctx, method, folded, n, charges, s, iteration);
   // Alternate sectors are anti-symmetric about the potential on the axis.
   return 2.0 * POTENTIALL(ctx, method, {0.0, 0.0, z}, n, charges, s, iteration) -
          POTENTIALL(ctx, method, folded, n, charges, s, iteration);

@@ -170,11 +170,11 @@ double PTLQUD(const SegmentRecord& seg, const Vec3& P) {
   for (std::size_t j = 0; j < W.size(); ++j) {
     const Vec3 d = P - seg.vec(seg::quadrature_point(static_cast<int>(j) + 1));
     const double r2 = norm2(d);
-    const double r = std::sqrt(r2);
-    const double a = dot(d, u) / r;
-    const double b = dot(d, v) / r;
+    const double inv_r = 1.0 / std::sqrt(r2);
+    const double a = dot(d, u) * inv_r;
+    const double b = dot(d, v) * inv_r;
     const double M = a * a * Hx + b * b * Hy;
-    result += (W[j] / r) * (1.0 + W[j] * (3.0 * M - Hp) / r2);
+    result += (W[j] * inv_r) * (1.0 + W[j] * (3.0 * M - Hp) * (inv_r * inv_r));
   }
   return result;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -282,6 +283,37 @@ TEST(ExpressionParser, RecompilingReplacesTheFunction) {
   EXPECT_EQ(EVALF(state, 2, kValues), 0.0);
 }
 
+// Whatever the checker accepts, the compiler can compile and the evaluator
+// run within the sized arrays; whatever it refuses, it names.
+TEST(ExpressionParser, EveryAcceptedExpressionCompilesAndEvaluates) {
+  const std::string alphabet = "uvab+-*/^().e1235 sinclogqrtxSD";
+  std::mt19937 random(12345);
+  std::uniform_int_distribution<std::size_t> letter(0, alphabet.size() - 1);
+  std::uniform_int_distribution<int> length(1, 24);
+  const std::vector<std::string> names = {"u", "v", "a", "b", "x", ""};
+  const double values[] = {0.7, -1.3, 2.0, 0.25, 3.0, 0.0};
+  int accepted = 0;
+  for (int trial = 0; trial < 20000; ++trial) {
+    std::string text;
+    for (int k = length(random); k > 0; --k) text += alphabet[letter(random)];
+    const std::string prepared = prepare_expression(text);
+    const SyntaxCheck check = CHECKSYNTAX(prepared, names);
+    if (!check.ok) {
+      EXPECT_TRUE(!check.has_text || !check.text.empty()) << text;
+      continue;
+    }
+    ++accepted;
+    ParserState state;
+    INITF(state, 1);
+    ASSERT_NO_THROW(COMPILE(state.functions[0], prepared, names)) << text;
+    const CompiledFunction& f = state.functions[0];
+    EXPECT_EQ(static_cast<int>(f.byte_code.size()), f.byte_code_length) << text;
+    EXPECT_GE(f.stack_size, 1) << text;
+    EVALF(state, 1, values);
+  }
+  EXPECT_GT(accepted, 100);
+}
+
 TEST(ExpressionParser, ParsefCompilesIntoTheNumberedFunction) {
   testing::RecordedSession recorded;
   ParserState state;
@@ -289,7 +321,7 @@ TEST(ExpressionParser, ParsefCompilesIntoTheNumberedFunction) {
   PARSEF(state, recorded.session, 2, "a * cos(u) ** 2", kNames);
   EXPECT_DOUBLE_EQ(EVALF(state, 2, kValues), 10.0 * std::pow(std::cos(2.0), 2));
   EXPECT_EQ(EVALF(state, 1, kValues), 0.0);
-  EXPECT_TRUE(recorded.ui.error_boxes.empty());
+  EXPECT_TRUE(recorded.ui.errors.empty());
 }
 
 TEST(ExpressionParser, SyntaxErrorIsReportedWithTheEquationAndStopsTheRun) {
@@ -299,8 +331,8 @@ TEST(ExpressionParser, SyntaxErrorIsReportedWithTheEquationAndStopsTheRun) {
   PARSEF(state, recorded.session, 1, "u+v", kNames);
   EXPECT_THROW(PARSEF(state, recorded.session, 1, "(u  +  v", kNames), RunAborted);
   EXPECT_EQ(recorded.session.flags.abort_run, 1);
-  ASSERT_EQ(recorded.ui.error_boxes.size(), 1u);
-  EXPECT_EQ(recorded.ui.error_boxes[0], "Invalid element in users equation: Missing )");
+  ASSERT_EQ(recorded.ui.errors.size(), 1u);
+  EXPECT_EQ(recorded.ui.error_text(0), "Invalid element in users equation: Missing )");
   EXPECT_EQ(recorded.info_text(),
             "Invalid element in users equation: Missing )\n"
             "Users equation is: (u  +  v\n");
@@ -308,7 +340,7 @@ TEST(ExpressionParser, SyntaxErrorIsReportedWithTheEquationAndStopsTheRun) {
   // PARSEF does nothing at all.
   EXPECT_DOUBLE_EQ(EVALF(state, 1, kValues), 2.5);
   PARSEF(state, recorded.session, 1, "(", kNames);
-  EXPECT_EQ(recorded.ui.error_boxes.size(), 1u);
+  EXPECT_EQ(recorded.ui.errors.size(), 1u);
 }
 
 TEST(ExpressionParser, ErrorWithoutTextAndFunctionNumberOutOfRange) {
@@ -317,16 +349,16 @@ TEST(ExpressionParser, ErrorWithoutTextAndFunctionNumberOutOfRange) {
     ParserState state;
     INITF(state, 1);
     EXPECT_THROW(PARSEF(state, recorded.session, 1, "u*", kNames), RunAborted);
-    ASSERT_EQ(recorded.ui.error_boxes.size(), 1u);
-    EXPECT_EQ(recorded.ui.error_boxes[0], "Invalid element in users equation.");
+    ASSERT_EQ(recorded.ui.errors.size(), 1u);
+    EXPECT_EQ(recorded.ui.error_text(0), "Invalid element in users equation.");
   }
   for (int i : {0, 2}) {
     testing::RecordedSession recorded;
     ParserState state;
     INITF(state, 1);
     EXPECT_THROW(PARSEF(state, recorded.session, i, "u", kNames), RunAborted);
-    ASSERT_EQ(recorded.ui.error_boxes.size(), 1u);
-    EXPECT_EQ(recorded.ui.error_boxes[0],
+    ASSERT_EQ(recorded.ui.errors.size(), 1u);
+    EXPECT_EQ(recorded.ui.error_text(0),
               " Parser error: Function number      " + std::to_string(i) + " out of range");
   }
 }

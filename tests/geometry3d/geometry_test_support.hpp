@@ -14,16 +14,10 @@
 #include <unistd.h>
 
 #include "common/session.hpp"
+#include "tests/support/recording_ui.hpp"
 
 namespace tyx::testing {
 
-class RecordingUserInterface : public ConsoleUserInterface {
- public:
-  void error_box(const MessageLines& lines) override { error_boxes.push_back(lines.text()); }
-  void pause_box(const MessageLines& lines) override { pause_boxes.push_back(lines.text()); }
-  std::vector<std::string> error_boxes;
-  std::vector<std::string> pause_boxes;
-};
 
 // A session with a recording interface; the information box (unit 2) is
 // recorded line by line.

@@ -396,7 +396,7 @@ struct Records {
     back.read(file);
   }
   std::string error() const {
-    return file.recorded.ui.error_boxes.empty() ? std::string() : file.recorded.ui.error_boxes.back();
+    return file.recorded.ui.errors.empty() ? std::string() : file.recorded.ui.errors.back().text();
   }
 };
 
@@ -471,7 +471,7 @@ TEST(PrimarySegmentRecords, DielectricWithOutsideReferencePointIsAcceptedWithOne
   r.file.print(a);
   r.trailer();
   r.read();
-  EXPECT_TRUE(r.file.recorded.ui.error_boxes.empty());
+  EXPECT_TRUE(r.file.recorded.ui.errors.empty());
   EXPECT_DOUBLE_EQ(r.back.table[1](prim::voltage1), -1.1);
   EXPECT_DOUBLE_EQ(r.back.table[1](prim::voltage2), 2.1);
   EXPECT_DOUBLE_EQ(r.back.table[1](prim::application2), 2.5);
@@ -534,7 +534,7 @@ TEST(PrimarySegmentRecords, SideRatioOfRectanglesIsMeasuredAfterSubdivision) {
     r.trailer();
     if (!c.refused) {
       r.read();
-      EXPECT_TRUE(r.file.recorded.ui.error_boxes.empty());
+      EXPECT_TRUE(r.file.recorded.ui.errors.empty());
       continue;
     }
     EXPECT_THROW(r.read(), RunAborted);
@@ -732,7 +732,7 @@ TEST(PrimarySegmentRecords, CollapsedRectangleSideGivesTheLargeRatio) {
   r.file.print(a);
   r.trailer();
   r.read();
-  EXPECT_TRUE(r.file.recorded.ui.error_boxes.empty());
+  EXPECT_TRUE(r.file.recorded.ui.errors.empty());
   Records refused;
   refused.header(1, 0.99e10);
   refused.file.print(a);

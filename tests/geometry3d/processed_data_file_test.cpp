@@ -68,6 +68,17 @@ TEST(ProcessedDataFile, InputDataIsCopiedFromItsFifthLineToTheSegmentTerminator)
   EXPECT_EQ(run.contents(), lines_of(fixture, 1, kMarker));
 }
 
+TEST(ProcessedDataFile, LongInputLinesAreCopiedInTheirFirst79Characters) {
+  RunFile run;
+  const std::string input = run.dir.file("input.dat");
+  const std::string long_line = "tri" + std::string(76, '-') + "beyond column 79";
+  testing::write_file(input, "1\n2\n3\n4\n" + long_line + "\nend of segment information, and more\nrays\n");
+  ASSERT_EQ(run.session.units.open(channel::input_data, input), fio::IoStat::ok);
+  copy_input_data(run.session);
+  EXPECT_EQ(run.contents(), long_line.substr(0, 79) + "\n" + std::string("end of segment information, and more").append(43, ' ') +
+                                "\nend of copy of input data file, start of processed data\n");
+}
+
 TEST(ProcessedDataFile, InputWithoutSegmentTerminatorIsRefused) {
   for (const char* text : {"1\n2\n3\n4\nsph\nend of data\n", "1\n2\n"}) {
     RunFile run;
@@ -75,8 +86,8 @@ TEST(ProcessedDataFile, InputWithoutSegmentTerminatorIsRefused) {
     write_file(input, text);
     ASSERT_EQ(run.session.units.open(channel::input_data, input), fio::IoStat::ok);
     EXPECT_THROW(copy_input_data(run.session), RunAborted);
-    ASSERT_EQ(run.recorded.ui.error_boxes.size(), 1u);
-    EXPECT_EQ(run.recorded.ui.error_boxes[0],
+    ASSERT_EQ(run.recorded.ui.errors.size(), 1u);
+    EXPECT_EQ(run.recorded.ui.error_text(0),
               "Program cannot find a line that starts with:\n"
               "\"end of segment information\"\n"
               "Search for \"segment information...\" in the Help menu.");
@@ -245,8 +256,8 @@ TEST(ProcessedDataFile, FailedWriteStopsTheRun) {
         for (int i = 0; i < 10000; ++i) write_processed_lines(recorded.session, line);
       },
       RunAborted);
-  ASSERT_EQ(recorded.ui.error_boxes.size(), 1u);
-  EXPECT_EQ(recorded.ui.error_boxes[0],
+  ASSERT_EQ(recorded.ui.errors.size(), 1u);
+  EXPECT_EQ(recorded.ui.error_text(0),
             "The processed data file could not be written:\n/dev/full\n"
             "Is the disk full, or is the file in use by another program?");
   recorded.session.units.close(channel::processed_data);

@@ -45,16 +45,16 @@ TEST(RunFileNames, OutputNamedAsTheInputDataFileIsRefused) {
   const std::string others[] = {dir.file("lens.prc"), dir.file("lens.out"), dir.file("lens.yxx")};
   testing::RecordedSession fine;
   refuse_output_over_input(fine.session, input, others);
-  EXPECT_TRUE(fine.ui.error_boxes.empty());
+  EXPECT_TRUE(fine.ui.errors.empty());
 
   // The same file however it is named.
   for (const std::string& same : {input, dir.file("sub/../lens.dat"), dir.file("./lens.dat")}) {
     testing::RecordedSession refused;
     const std::string outputs[] = {dir.file("lens.prc"), same};
     EXPECT_THROW(refuse_output_over_input(refused.session, input, outputs), RunAborted) << same;
-    ASSERT_EQ(refused.ui.error_boxes.size(), 1u);
-    EXPECT_EQ(refused.ui.error_boxes[0].substr(0, 22), "The output file named\n");
-    EXPECT_NE(refused.ui.error_boxes[0].find("is the input data file itself"), std::string::npos);
+    ASSERT_EQ(refused.ui.errors.size(), 1u);
+    EXPECT_EQ(refused.ui.error_text(0).substr(0, 22), "The output file named\n");
+    EXPECT_NE(refused.ui.error_text(0).find("is the input data file itself"), std::string::npos);
     EXPECT_EQ(testing::read_file(input), "data\n");
   }
   // A side file derived from the processed data file can be the input too.

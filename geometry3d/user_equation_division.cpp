@@ -1,4 +1,4 @@
-#include "geometry3d/user_equation_electrodes.hpp"
+#include "geometry3d/user_equation_division.hpp"
 
 #include <algorithm>
 #include <stdexcept>
@@ -43,7 +43,7 @@ bool collapsed(const Vec3& a, const Vec3& b, const Vec3& c) {
 
 }  // namespace
 
-const UserEquationElectrode& UserEquationTable::current_electrode() const {
+const UserEquationSurface& UserEquationTable::current_electrode() const {
   if (current < 1 || current > max_electrodes) {
     throw std::out_of_range("user-equation electrode number out of range");
   }
@@ -64,7 +64,7 @@ void FPTEST(Session& session, parser::ParserState& parser, std::span<double> res
 
 Vec3 USER_XYZ(Session& session, const UserEquationTable& table, UserEquationEvaluator& evaluator, double u,
               double v) {
-  const UserEquationElectrode& electrode = table.current_electrode();
+  const UserEquationSurface& electrode = table.current_electrode();
   if (!evaluator.compiled) {
     parser::INITF(evaluator.parser, 3);
     for (int i = 0; i < 3; ++i) {

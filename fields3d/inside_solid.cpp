@@ -1,8 +1,9 @@
-#include "fields3d/solid_electrodes.hpp"
+#include "fields3d/inside_solid.hpp"
 
 #include <cmath>
 
 #include "common/whole_numbers.hpp"
+#include "fields3d/reflection_images.hpp"
 
 namespace tyx {
 
@@ -10,18 +11,18 @@ namespace tyx {
 // cheap bounding tests come first: within the bounding radius of the axis
 // centre and within half the length along the axis.
 static bool inside_one_solid(const SolidElectrodeRecord& e, int kind, const Vec3& p) {
-  const Vec3 A = e.vec(solid::axis_centre);
+  const Vec3 A = e.vec(solid::midpoint);
   const Vec3 axis = e.vec(solid::axis);
-  const double L = e(solid::length);
+  const double L = e(solid::axis_length);
   const double a = dot(p - A, axis);
-  if (!(norm(p - A) <= e(solid::bounding_radius) && std::fabs(a) <= 0.5 * L)) return false;
+  if (!(norm(p - A) <= e(solid::enclosing_radius) && std::fabs(a) <= 0.5 * L)) return false;
   if (kind == 1) return norm(p - e.vec(solid::sphere_centre)) / e(solid::sphere_radius) <= 1.0;
   const Vec3 foot = A + a * axis;
   const double rho = norm(p - foot);
-  if (kind == 2) return rho / e(solid::radius1) <= 1.0;
+  if (kind == 2) return rho / e(solid::end_radius1) <= 1.0;
   // Cone: the radius varies linearly from r1 at A - L/2 to r2 at A + L/2.
   const double tau = a / L;
-  const double r = (tau + 0.5) * e(solid::radius2) + (0.5 - tau) * e(solid::radius1);
+  const double r = (tau + 0.5) * e(solid::end_radius2) + (0.5 - tau) * e(solid::end_radius1);
   return rho / r <= 1.0;
 }
 

@@ -1,4 +1,4 @@
-#include "geometry3d/user_equation_electrodes.hpp"
+#include "geometry3d/user_equation_division.hpp"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ struct UserRun {
   // Electrode `number` with the given equations in u, v and the parameters.
   void electrode(int number, const char* x, const char* y, const char* z, double u_min, double u_max,
                  double v_min, double v_max) {
-    UserEquationElectrode& e = table.electrodes[number - 1];
+    UserEquationSurface& e = table.electrodes[number - 1];
     e.equations = {x, y, z};
     e.names = {"u     ", "v     ", "R     ", "h     ", "      ", "      "};
     e.values = {0.0, 0.0, 5.0, 2.0, 0.0, 0.0};
@@ -170,7 +170,7 @@ TEST(UserEquationElectrodes, GridOf3000PointsIsAcceptedAndOneMoreColumnRefused) 
     UserRun run;
     run.electrode(3, "u", "v", "0", 0.0, 59.0, 0.0, 49.0);
     USER_DIVIDE(run.session, run.state, run.table, 60, 50, UserElectrodeData{});
-    EXPECT_TRUE(run.recorded.ui.error_boxes.empty());
+    EXPECT_TRUE(run.recorded.ui.errors.empty());
     EXPECT_EQ(run.triangles_written(), 2 * 59 * 49);
   }
   {
@@ -184,8 +184,8 @@ TEST(UserEquationElectrodes, GridOf3000PointsIsAcceptedAndOneMoreColumnRefused) 
     UserRun run;
     run.electrode(3, "u", "v", "0", 0.0, 60.0, 0.0, 49.0);
     EXPECT_THROW(USER_DIVIDE(run.session, run.state, run.table, 61, 50, UserElectrodeData{}), RunAborted);
-    ASSERT_EQ(run.recorded.ui.error_boxes.size(), 1u);
-    EXPECT_EQ(run.recorded.ui.error_boxes[0],
+    ASSERT_EQ(run.recorded.ui.errors.size(), 1u);
+    EXPECT_EQ(run.recorded.ui.error_text(0),
               "An electrode defined by users equations, number  3\n"
               "has more subdivisions than the allowed total number of segments");
     EXPECT_EQ(run.triangles_written(), 0);
@@ -196,9 +196,9 @@ TEST(UserEquationElectrodes, FailedEvaluationStopsTheRunAndKeepsTheRayOutputFile
   UserRun run;
   run.electrode(1, "u", "sqrt(u-1)", "log(v)", 0.0, 2.0, 0.0, 1.0);
   EXPECT_THROW(USER_DIVIDE(run.session, run.state, run.table, 3, 3, UserElectrodeData{}), RunAborted);
-  ASSERT_EQ(run.recorded.ui.error_boxes.size(), 1u);
+  ASSERT_EQ(run.recorded.ui.errors.size(), 1u);
   // Both failing equations of the first point are named.
-  EXPECT_EQ(run.recorded.ui.error_boxes[0],
+  EXPECT_EQ(run.recorded.ui.error_text(0),
             "Error in evaluation of users equation: Argument of SQRT negative\n"
             "Error in evaluation of users equation: Argument of LOG negative");
   EXPECT_EQ(run.triangles_written(), 0);
@@ -211,8 +211,8 @@ TEST(UserEquationElectrodes, SyntaxErrorInAnEquationIsReportedByTheParser) {
   UserRun run;
   run.electrode(1, "u", "w*v", "0", 0.0, 1.0, 0.0, 1.0);
   EXPECT_THROW(USER_DIVIDE(run.session, run.state, run.table, 3, 3, UserElectrodeData{}), RunAborted);
-  ASSERT_EQ(run.recorded.ui.error_boxes.size(), 1u);
-  EXPECT_EQ(run.recorded.ui.error_boxes[0], "Invalid element in users equation: : w");
+  ASSERT_EQ(run.recorded.ui.errors.size(), 1u);
+  EXPECT_EQ(run.recorded.ui.error_text(0), "Invalid element in users equation: : w");
   EXPECT_NE(run.recorded.info_text().find("Users equation is: w*v\n"), std::string::npos);
 }
 
