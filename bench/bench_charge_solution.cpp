@@ -85,20 +85,24 @@ struct PlateStack {
   tyx::PrimarySegmentTable primaries;
   tyx::CurvatureTable curvature;
   tyx::SegmentTable segments;
+  tyx::GeometryRunState geometry;
+  tyx::SolidElectrodes solids;
   tyx::FieldRecords records;
   tyx::SegmentCache cache;
   tyx::NeighbourServices services;
   tyx::ChargeSolution charge;
   tyx::ChargeRunSettings run;
-  tyx::ChargeSolutionContext ctx{session, primaries, curvature, segments, records, cache, services, charge, run};
+  tyx::ChargeSolutionContext ctx{session, primaries, curvature, segments, geometry, solids,
+                                 records, cache,      services,  charge,   run};
   std::array<int, 4> planes{0, 0, 0, 0};
   int n = 0;
 
   explicit PlateStack(bool quarter) {
     session.units.attach_sink(tyx::channel::info_box, [](std::string_view) {});
-    records.near_surface_correction = 0;
+    geometry.near_surface_correction = 0;
+    solids.in_use = 0;
     if (quarter) planes = {1, 1, 0, 0};
-    records.reflection = tyx::ReflectionSymmetry::from_plane_codes(planes);
+    for (int p = 0; p < 4; ++p) geometry.reflection.set_plane(p, planes[static_cast<std::size_t>(p)]);
     const double L = quarter ? 10.0 : 20.0;  // plate side, mm
     const double x0 = quarter ? 0.0 : -10.0;
     for (int k = 1; k <= 4; ++k) {

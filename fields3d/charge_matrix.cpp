@@ -94,9 +94,10 @@ int scan_interface_segments(ChargeSolutionContext& ctx, int n, int no) {
   FieldRecords& rec = ctx.records;
   ChargeSolution& cs = ctx.charge;
   const SegmentOptions& opt = cs.segment_options;
-  rec.dielectric_present = 0;
-  cs.builder_dielectric_or_neumann = 0;
-  cs.neumann_data = 0;
+  GeometryRunState& geo = ctx.geometry;
+  geo.dielectric_present = 0;
+  geo.builder_dielectric_or_neumann = 0;
+  geo.neumann_data = 0;
   for (int i = 1; i <= n; ++i) {
     if (!(ctx.segments[i](seg::voltage1) < 0.0)) continue;
     Session& session = ctx.session;
@@ -112,11 +113,11 @@ int scan_interface_segments(ChargeSolutionContext& ctx, int n, int no) {
                    "The option to check for overlaps of segments\n"
                    "must be used when dielectric interfaces are present.\n"
                    "To enable it, go to \\databuilder\\segment and charge options");
-    if (rec.solids.in_use != 0)
+    if (ctx.solids.in_use != 0)
       charge_error(session,
                    "The option for solid electrodes\n"
                    "cannot be used when dielectric or neumann interfaces are present.");
-    if (rec.near_surface_correction != 0)
+    if (geo.near_surface_correction != 0)
       charge_error(session,
                    "The option for improving potentials near boundaries must be disabled\n"
                    "when dielectric or neumann interfaces are present\n"
@@ -126,9 +127,9 @@ int scan_interface_segments(ChargeSolutionContext& ctx, int n, int no) {
       charge_error(session,
                    "The \"zero total charge\" option must be disabled\n"
                    "when dielectric or neumann interfaces are in use.");
-    rec.dielectric_present = 1;
-    cs.builder_dielectric_or_neumann = 1;
-    cs.neumann_data = 1;
+    geo.dielectric_present = 1;
+    geo.builder_dielectric_or_neumann = 1;
+    geo.neumann_data = 1;
     return i - 1;
   }
   return no;

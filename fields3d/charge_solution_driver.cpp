@@ -74,7 +74,7 @@ FirstLine read_first_line(Driver& d, int initial_segments) {
   const std::string line = read_line(session, 79);
   // With dielectric or neumann surfaces the overlap tests can be neither
   // disabled nor modified.
-  const char c15 = ctx.records.dielectric_present != 0 ? ' ' : line[14];
+  const char c15 = ctx.geometry.dielectric_present != 0 ? ' ' : line[14];
   if (c15 == 'x') {
     opt.overlap_checks = 0;
     opt.nearness_checks = 0;
@@ -130,7 +130,7 @@ FirstLine read_first_line(Driver& d, int initial_segments) {
     charge_error(session, fio::write("(A,I5)", "Final number of segments is too large:", f.final_segments) +
                               "\nSearch for \"maximum...\" in the Help menu.");
   }
-  if (f.final_segments != initial_segments && ctx.run.electrodes_stretched != 0) {
+  if (f.final_segments != initial_segments && ctx.geometry.electrodes_stretched != 0) {
     charge_error(session, "The number of segments cannot be changed\nwhen any of the electrodes have been stretched");
   }
   const std::string initial =
@@ -141,7 +141,7 @@ FirstLine read_first_line(Driver& d, int initial_segments) {
                  "The final number of segments cannot be less than the initial number\n"
                  "(to reduce the number of segments, see the reduction program described in the Help)");
   }
-  if (f.stages > 1 && ctx.records.dielectric_present != 0) {
+  if (f.stages > 1 && ctx.geometry.dielectric_present != 0) {
     charge_error(session, "Adaptive segmentation cannot be used when there are dielectric interfaces.");
   }
   return f;
@@ -170,7 +170,7 @@ void prepare_one_stage(Driver& d, FirstLine& f, int initial_segments, int& nprim
   Session& session = ctx.session;
   if (f.wtchrg < 0.0) concentration_error(session);
   if (initial_segments == f.final_segments) return;
-  if (ctx.run.inscribing_used != 0) inscribing_error(session);
+  if (ctx.geometry.inscribing_used != 0) inscribing_error(session);
   const int total = standin::rescale_subdivision_numbers(ctx, initial_segments, f.final_segments, nprim);
   const bool changed = total != nfinal;
   nfinal = total;
@@ -178,7 +178,7 @@ void prepare_one_stage(Driver& d, FirstLine& f, int initial_segments, int& nprim
   if (changed) {
     d.inform(1, fio::write("(A,I5,/,A,I5)", "Number of segments has been changed from the initial number, ",
                            initial_segments, "to the final number requested by the User, ", total));
-    nfinal = ELEC_DIV(session, ctx.primaries, ctx.curvature, ctx.segments, nprim, ctx.charge.neumann_data);
+    nfinal = ELEC_DIV(session, ctx.primaries, ctx.curvature, ctx.segments, nprim, ctx.geometry.neumann_data);
     ctx.cache.invalidate();
   }
 }
@@ -189,7 +189,7 @@ void prepare_stages(Driver& d, FirstLine& f, int initial_segments) {
   ChargeSolutionContext& ctx = d.ctx;
   Session& session = ctx.session;
   SegmentOptions& opt = ctx.charge.segment_options;
-  if (ctx.run.inscribing_used != 0) inscribing_error(session);
+  if (ctx.geometry.inscribing_used != 0) inscribing_error(session);
   if (f.wtchrg < 0.0) {
     if (initial_segments == f.final_segments) concentration_error(session);
     if (fio::read_list(session.units.source(unit4), opt.concentration_count, opt.concentration_factor) !=
@@ -305,8 +305,8 @@ void read_import_lines(Driver& d, char letter, int stages) {
                               "\nbut this does not exist or is in use by another program");
   }
   rec.import.import_file_open = 1;
-  if (rec.import.import_potentials != 0 && rec.solids.in_use != 0) {
-    rec.solids.in_use = 0;
+  if (rec.import.import_potentials != 0 && ctx.solids.in_use != 0) {
+    ctx.solids.in_use = 0;
     d.inform(1,
              "\nThe \"solid electrode\" option has been disabled\n"
              "because the option to import previously calculated potentials is in use.\n"

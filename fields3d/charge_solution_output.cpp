@@ -22,7 +22,7 @@ SegmentSummary make_summary(ChargeSolutionContext& ctx, const ChargeOutputSettin
   const ChargeOptions& opt = rec.charge_options;
   SegmentSummary s;
   s.plane_codes = out.plane_codes;
-  s.six_fold_code = rec.reflection.six_fold;
+  s.six_fold_code = ctx.geometry.reflection.six_fold_code;
   s.relative_inaccuracy = rec.general.working_inaccuracy / rec.general.inaccuracy_scale;
   s.zero_total_charge = opt.zero_total_charge == 'n' ? 'n' : 'y';
   s.improve_inverse = opt.improve_inverse != 0 ? 'i' : ' ';
@@ -35,8 +35,8 @@ SegmentSummary make_summary(ChargeSolutionContext& ctx, const ChargeOutputSettin
   s.import_file_name = rec.import.import_file_name;
   s.number_of_segments = out.segments;
   s.general_reference_length = out.general_reference_length;
-  s.electrodes_stretched = ctx.run.electrodes_stretched;
-  s.inscribing_used = ctx.run.inscribing_used;
+  s.electrodes_stretched = ctx.geometry.electrodes_stretched;
+  s.inscribing_used = ctx.geometry.inscribing_used;
   s.number_of_voltages = out.voltages;
   s.time_dependence = rec.voltages.time_dependence;
   return s;
@@ -170,7 +170,7 @@ void write_charge_solution_output(ChargeSolutionContext& ctx, const ChargeOutput
 
   auto window = session.ui->open_progress("Writing to binary file", "Saving segment information into binary file",
                                           nullptr);
-  const bool antisymmetry = ctx.run.reflection_present != 0 &&
+  const bool antisymmetry = ctx.geometry.reflection.reflection_present != 0 &&
                             std::find(out.plane_codes.begin(), out.plane_codes.end(), -1) != out.plane_codes.end();
   const int redraw = std::max(1, n / 25);
   SideFileWriter file(session, channel::binary);
@@ -178,7 +178,7 @@ void write_charge_solution_output(ChargeSolutionContext& ctx, const ChargeOutput
     if (antisymmetry) test_antisymmetry_planes(ctx, out, i);
     if (i % redraw == 0) window->set_fraction(static_cast<double>(i) / n);
   });
-  write_solid_block(file, rec.solids);
+  write_solid_block(file, ctx.solids);
 
   write_summary_middle(session, summary);
 

@@ -17,7 +17,9 @@
 
 #include "common/session.hpp"
 #include "fields3d/field_context.hpp"
+#include "geometry3d/geometry_run_state.hpp"
 #include "geometry3d/segment_tables.hpp"
+#include "geometry3d/solid_electrodes.hpp"
 
 namespace tyx {
 
@@ -88,11 +90,6 @@ struct ChargeSolution {
   // 1 for a voltage number that must be entered as zero because a segment
   // touches a plane of voltage anti-symmetry.
   std::vector<int> zero_voltage_flags = std::vector<int>(UnitChargeSets::max_voltages, 0);
-  // 1 when the segment table holds dielectric or neumann interface segments
-  // (the data builder's copy and the neumann record of the geometry).
-  int builder_dielectric_or_neumann = 0;
-  int neumann_data = 0;
-
   SegmentOptions segment_options;
   ImportedChargeSettings imported;
 
@@ -102,13 +99,10 @@ struct ChargeSolution {
 // Settings of the run that the charge solution reads and the run driver
 // sets (its own records hold them once it exists).
 struct ChargeRunSettings {
-  int neumann_present = 0;       // the data contain neumann surfaces
-  int space_charge_on = 0;       // space charge requested for the run
-  int reflection_present = 0;    // one of the planes x=0, y=0, z=0 in use
-  int electrodes_stretched = 0;  // the electrode reader stretched an electrode
-  int inscribing_used = 0;       // the electrode reader applied an inscribing correction
-  int output_headers = 0;        // texts, not only numbers, go to the ray output file
-  int comma_output = 0;          // numbers in the ray output file separated by commas
+  int neumann_present = 0;  // the data contain neumann surfaces
+  int space_charge_on = 0;  // space charge requested for the run
+  int output_headers = 0;   // texts, not only numbers, go to the ray output file
+  int comma_output = 0;     // numbers in the ray output file separated by commas
 };
 
 // Elapsed seconds of the run-time clock.
@@ -122,6 +116,11 @@ struct ChargeSolutionContext {
   PrimarySegmentTable& primaries;
   CurvatureTable& curvature;
   SegmentTable& segments;
+  // The reflection symmetry, the interface flags (dielectric_present,
+  // neumann_data, the data builder's copy), the near-surface switch and the
+  // stretch and inscribing flags of the electrode reader.
+  GeometryRunState& geometry;
+  SolidElectrodes& solids;
   FieldRecords& records;
   SegmentCache& cache;
   const NeighbourServices& services;
@@ -129,7 +128,7 @@ struct ChargeSolutionContext {
   ChargeRunSettings& run;
   std::function<double()> clock = run_time_seconds;
 
-  FieldContext field() { return FieldContext{session, segments, records, cache, services}; }
+  FieldContext field() { return FieldContext{session, segments, geometry, solids, records, cache, services}; }
 };
 
 }  // namespace tyx

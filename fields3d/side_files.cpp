@@ -57,7 +57,7 @@ void write_segment_block(SideFileWriter& out, const SegmentTable& segments, int 
 void write_solid_block(SideFileWriter& out, const SolidElectrodes& solids) {
   out.put(solids.count + 0.1);
   for (int k = 1; k <= solids.count; ++k)
-    for (int j = 1; j <= SolidElectrodes::record_length; ++j) out.put(solids[k](j));
+    for (int j = 1; j <= SolidElectrodeRecord::size; ++j) out.put(solids[k](j));
 }
 
 void write_charge_block(SideFileWriter& out, const BinaryFileShape& shape, const ChargeSolution& charge,
@@ -130,7 +130,7 @@ fio::IoStat read_binary_file(Session& session, const BinaryFileShape& shape, Bin
   if (!in.get_whole(solids) || solids < 0 || solids > SolidElectrodes::max_solids) return fault;
   c.solids.count = solids;
   for (int k = 1; k <= solids; ++k)
-    for (int j = 1; j <= SolidElectrodes::record_length; ++j)
+    for (int j = 1; j <= SolidElectrodeRecord::size; ++j)
       if (!in.get(c.solids[k](j))) return fault;
   UnitChargeSets& U = c.charge.unit_charges;
   const int no = shape.imported_charges ? shape.ordinary_segments : n;

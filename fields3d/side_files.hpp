@@ -11,7 +11,7 @@
 
 #include "common/session.hpp"
 #include "fields3d/charge_solution_records.hpp"
-#include "fields3d/solid_electrodes.hpp"
+#include "geometry3d/solid_electrodes.hpp"
 #include "geometry3d/segment_tables.hpp"
 
 namespace tyx {

@@ -417,7 +417,7 @@ TEST(ChargeMatrix, ConductorInDielectricShellCarriesAnalyticCharge) {
   ASSERT_EQ(n, 2 * per);
   CALC_CHARGE(r.ctx, n, {1, 1, 1, 0}, 1, 0, 1);
   EXPECT_EQ(r.records.conductor_segments, per);
-  EXPECT_EQ(r.records.dielectric_present, 1);
+  EXPECT_EQ(r.geometry.dielectric_present, 1);
   const double free_charge = 1.0 / ((1.0 / eps) * (1.0 / a - 1.0 / b) + 1.0 / b) / coulomb_factor;
   const double conductor = 8.0 * total_charge(r.charge, 1, per, 1);
   const double interface = 8.0 * total_charge(r.charge, per + 1, n, 1);

@@ -142,7 +142,7 @@ TEST(ChargeSolutionDriver, OptionLettersAndTheirLimits) {
     // voltage anti-symmetry switches off the zero total charge; a
     // dielectric inaccuracy below the trigger asks for the recalculation.
     DriverRun d("    0  1 1.0  x\n1e-5              1e-12\n");
-    d.r->records.dielectric_present = 1;
+    d.r->geometry.dielectric_present = 1;
     d.planes = {1, -1, 1, 0};
     d.r->set_planes(d.planes);
     ASSERT_EQ(d.run(), "");
@@ -220,12 +220,12 @@ TEST(ChargeSolutionDriver, RefusedSegmentInformation) {
   }
   {
     DriverRun d("    4  2 1.0\n0.001\n");
-    d.r->records.dielectric_present = 1;
+    d.r->geometry.dielectric_present = 1;
     EXPECT_EQ(d.run(), "Adaptive segmentation cannot be used when there are dielectric interfaces.");
   }
   {
     DriverRun d("    8  1 1.0\n0.001\n");
-    d.r->run.electrodes_stretched = 1;
+    d.r->geometry.electrodes_stretched = 1;
     EXPECT_EQ(d.run(), "The number of segments cannot be changed\nwhen any of the electrodes have been stretched");
   }
 }
@@ -254,7 +254,7 @@ TEST(ChargeSolutionDriver, UnchangedGeometryReadsBackTheSameCharges) {
   ASSERT_EQ(s2.units.open(channel::binary, first.dir.file("run.yxx"), direct), fio::IoStat::ok);
   double offset = -1.0;
   int conductors = 0;
-  BinaryFileContents c{second.segments, second.records.solids, second.charge, offset, conductors};
+  BinaryFileContents c{second.segments, second.solids, second.charge, offset, conductors};
   const BinaryFileShape shape{summary.number_of_segments, summary.number_of_voltages, summary.imports_charges(),
                               summary.ordinary_segments};
   ASSERT_EQ(read_binary_file(s2, shape, c), fio::IoStat::ok);

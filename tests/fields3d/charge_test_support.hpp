@@ -58,24 +58,26 @@ struct ChargeRun {
   PrimarySegmentTable primaries;
   CurvatureTable curvature;
   SegmentTable segments;
+  GeometryRunState geometry;
+  SolidElectrodes solids;
   FieldRecords records;
   SegmentCache cache;
   NeighbourServices services;
   ChargeSolution charge;
   ChargeRunSettings run;
   double now = 0.0;  // s, the run-time clock
-  ChargeSolutionContext ctx{session, primaries, curvature, segments, records, cache, services, charge, run,
-                            [this] { return now; }};
+  ChargeSolutionContext ctx{session, primaries, curvature, segments, geometry, solids, records, cache, services,
+                            charge,  run,        [this] { return now; }};
   int nprim = 0;
 
   ChargeRun() {
     session.units.attach_sink(channel::info_box, [this](std::string_view r) { info_box.emplace_back(r); });
-    records.near_surface_correction = 0;
+    geometry.near_surface_correction = 0;
+    solids.in_use = 0;
   }
 
   void set_planes(const std::array<int, 4>& codes) {
-    records.reflection = ReflectionSymmetry::from_plane_codes(codes);
-    run.reflection_present = codes[0] != 0 || codes[1] != 0 || codes[2] != 0;
+    for (int p = 0; p < 4; ++p) geometry.reflection.set_plane(p, codes[static_cast<std::size_t>(p)]);
   }
 
   std::string info_text() const {

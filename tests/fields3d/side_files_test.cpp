@@ -92,9 +92,9 @@ TEST(SideFiles, BinaryFileRoundTripPlainAndImportForms) {
     const int n = 7, m = 3;
     for (int i = 1; i <= n; ++i)
       for (int j = 1; j <= 84; ++j) w.segments[i](j) = i * 100.0 + j + 0.25;
-    w.records.solids.count = 2;
+    w.solids.count = 2;
     for (int k = 1; k <= 2; ++k)
-      for (int j = 1; j <= 17; ++j) w.records.solids[k](j) = -k * 10.0 - j;
+      for (int j = 1; j <= 17; ++j) w.solids[k](j) = -k * 10.0 - j;
     for (int v = 1; v <= m + 1; ++v)
       for (int i = 1; i <= n; ++i) w.charge.unit_charges(i, v) = std::sin(i * 7.0 + v);
     w.charge.linear_charge_segments = 5;
@@ -107,7 +107,7 @@ TEST(SideFiles, BinaryFileRoundTripPlainAndImportForms) {
     SideFileWriter out(w.session, channel::binary);
     int segments_seen = 0, voltages_seen = 0;
     write_segment_block(out, w.segments, n, [&](int) { ++segments_seen; });
-    write_solid_block(out, w.records.solids);
+    write_solid_block(out, w.solids);
     write_charge_block(out, shape, w.charge, 0.75, 6, [&](int) { ++voltages_seen; });
     out.finish();
     EXPECT_EQ(segments_seen, n);
@@ -121,11 +121,11 @@ TEST(SideFiles, BinaryFileRoundTripPlainAndImportForms) {
     ASSERT_EQ(r.session.units.open(channel::binary, name, direct_access()), fio::IoStat::ok);
     double offset = 0.0;
     int conductors = 0;
-    BinaryFileContents c{r.segments, r.records.solids, r.charge, offset, conductors};
+    BinaryFileContents c{r.segments, r.solids, r.charge, offset, conductors};
     ASSERT_EQ(read_binary_file(r.session, shape, c), fio::IoStat::ok);
     for (int i = 1; i <= n; ++i) EXPECT_EQ(r.segments[i].v, w.segments[i].v);
-    EXPECT_EQ(r.records.solids.count, 2);
-    EXPECT_EQ(r.records.solids[2].v, w.records.solids[2].v);
+    EXPECT_EQ(r.solids.count, 2);
+    EXPECT_EQ(r.solids[2].v, w.solids[2].v);
     for (int v = 1; v <= m + (imported ? 1 : 0); ++v)
       for (int i = 1; i <= (imported && v <= m ? 5 : n); ++i)
         EXPECT_EQ(r.charge.unit_charges(i, v), w.charge.unit_charges(i, v)) << i << " " << v;
