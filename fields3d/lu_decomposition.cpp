@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstddef>
 #include <exception>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace tyx {
@@ -20,8 +22,6 @@ constexpr int leaf_width = 16;
 // Columns of a panel: factorised by one thread while the others apply the
 // previous panel to the rest of the matrix.
 constexpr int panel_width = 128;
-// Columns of one task of the update of the rest of the matrix.
-constexpr int update_width = 128;
 // Smaller matrices are factorised on one thread: the synchronisation of the
 // threads would cost more than it saves.
 constexpr int parallel_from = 4 * panel_width;
@@ -152,37 +152,89 @@ class SingleThreadedBlas {
   int saved_;
 };
 
-// The whole matrix, panel by panel. While the first thread applies panel k
-// to panel k + 1 and factorises that, the other threads apply panel k to the
-// rest of the matrix, column block by column block; the row exchanges of
-// later panels reach the columns of earlier panels at the end.
+// Waits, pausing and then yielding the processor, until `ready()` holds or
+// the factorisation has stopped.
+template <class Ready>
+bool wait_for(Ready ready, const std::atomic<bool>& stopped) {
+  for (int spins = 0; !ready(); ++spins) {
+    if (stopped.load(std::memory_order_relaxed)) return false;
+    if (spins < 2000) {
+      __builtin_ia32_pause();
+    } else {
+      std::this_thread::yield();
+    }
+  }
+  return true;
+}
+
+// The whole matrix, panel by panel, each panel (panel_width columns) first
+// receiving the products of all panels before it and then being
+// factorised. The first thread runs the chain of the panels: it applies
+// panel k to panel k + 1 and factorises that, while the other threads apply
+// each factorised panel to the later panels, in the order of a single list
+// of tasks, each task waiting only for what it needs (its panel factorised,
+// its columns updated by the panel before). The row exchanges of later
+// panels reach the columns of earlier panels at the end.
 bool factorise_matrix(Factorisation& f) {
   const int n = f.n;
   SingleThreadedBlas single_threaded;
-  if (!factorise_panel(f, 0, std::min(panel_width, n))) return false;
-  if (n <= panel_width) return true;
-  std::atomic<int> next_block{0};
+  const int panels = (n + panel_width - 1) / panel_width;
+  const auto first_column = [](int c) { return c * panel_width; };
+  const auto width = [n](int c) { return std::min(panel_width, n - c * panel_width); };
+
+  // applied[c]: the number of panels applied to the columns of panel c;
+  // factorised[c]: panel c is factorised.
+  std::vector<std::atomic<int>> applied(static_cast<std::size_t>(panels));
+  std::vector<std::atomic<int>> factorised(static_cast<std::size_t>(panels));
+  for (int c = 0; c < panels; ++c) {
+    applied[static_cast<std::size_t>(c)] = 0;
+    factorised[static_cast<std::size_t>(c)] = 0;
+  }
+  if (!factorise_panel(f, 0, width(0))) return false;
+  factorised[0] = 1;
+  if (panels == 1) return true;
+
+  // The tasks of the other threads: panel k applied to panel c >= k + 2.
+  std::vector<std::pair<int, int>> tasks;
+  for (int k = 0; k + 2 < panels; ++k)
+    for (int c = k + 2; c < panels; ++c) tasks.emplace_back(k, c);
+  std::atomic<int> next_task{0};
   std::atomic<bool> stopped{false};
+  const auto apply = [&](int k, int c) {
+    apply_columns(f, first_column(k), width(k), first_column(c), first_column(c) + width(c));
+    applied[static_cast<std::size_t>(c)].store(k + 1, std::memory_order_release);
+  };
+
 #pragma omp parallel if (n >= parallel_from)
   {
-    const int thread = omp_get_thread_num();
-    for (int k0 = 0; k0 + panel_width < n; k0 += panel_width) {
-      const int n0 = k0 + panel_width;            // the next panel
-      const int nw = std::min(panel_width, n - n0);
-      const int r0 = n0 + nw;                     // the rest
-      const int blocks = (n - r0 + update_width - 1) / update_width;
-#pragma omp single
-      next_block = 0;
-      if (thread == 0) {
-        apply_columns(f, k0, panel_width, n0, r0);
-        if (!factorise_panel(f, n0, nw)) stopped = true;
+    if (omp_get_num_threads() == 1) {
+      // One thread: every panel in turn.
+      for (int k = 0; k + 1 < panels && !stopped; ++k) {
+        for (int c = k + 1; c < panels; ++c) apply(k, c);
+        if (!factorise_panel(f, first_column(k + 1), width(k + 1))) stopped = true;
       }
-      for (int b = next_block++; b < blocks && !stopped; b = next_block++) {
-        const int c0 = r0 + b * update_width;
-        apply_columns(f, k0, panel_width, c0, std::min(n, c0 + update_width));
+    } else if (omp_get_thread_num() == 0) {
+      for (int k = 0; k + 1 < panels; ++k) {
+        const std::atomic<int>& mine = applied[static_cast<std::size_t>(k + 1)];
+        if (!wait_for([&] { return mine.load(std::memory_order_acquire) == k; }, stopped)) break;
+        apply(k, k + 1);
+        if (!factorise_panel(f, first_column(k + 1), width(k + 1))) {
+          stopped = true;
+          break;
+        }
+        factorised[static_cast<std::size_t>(k + 1)].store(1, std::memory_order_release);
       }
-#pragma omp barrier
-      if (stopped) break;
+    } else {
+      for (int t = next_task++; t < static_cast<int>(tasks.size()); t = next_task++) {
+        const auto [k, c] = tasks[static_cast<std::size_t>(t)];
+        const std::atomic<int>& panel = factorised[static_cast<std::size_t>(k)];
+        const std::atomic<int>& columns = applied[static_cast<std::size_t>(c)];
+        if (!wait_for([&] { return panel.load(std::memory_order_acquire) == 1 &&
+                                   columns.load(std::memory_order_acquire) == k; },
+                      stopped))
+          break;
+        apply(k, c);
+      }
     }
   }
   if (stopped) return false;
@@ -218,9 +270,14 @@ LuOutcome crout_lu_factorise(std::span<double> a, int n, int np, std::span<int> 
   const ColumnMatrix m{a.data(), np};
   // Row scales: 1 / the largest magnitude in each row.
   std::vector<double> scale(static_cast<std::size_t>(n), 0.0);
-  for (int j = 0; j < n; ++j) {
-    const double* cj = m.at(0, j);
-    for (int i = 0; i < n; ++i) scale[i] = std::max(scale[i], std::fabs(cj[i]));
+  constexpr int rows_per_task = 256;
+#pragma omp parallel for schedule(static) if (n >= parallel_from)
+  for (int i0 = 0; i0 < n; i0 += rows_per_task) {
+    const int i1 = std::min(n, i0 + rows_per_task);
+    for (int j = 0; j < n; ++j) {
+      const double* cj = m.at(0, j);
+      for (int i = i0; i < i1; ++i) scale[i] = std::max(scale[i], std::fabs(cj[i]));
+    }
   }
   for (int i = 0; i < n; ++i) {
     if (!(scale[i] >= tiny_pivot)) return LuOutcome::singular_row;

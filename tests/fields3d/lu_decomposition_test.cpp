@@ -1,6 +1,7 @@
 #include "fields3d/lu_decomposition.hpp"
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cmath>
 #include <random>
@@ -119,6 +120,28 @@ INSTANTIATE_TEST_SUITE_P(
                       FactorCase{Kind::badly_scaled_rows, 301, 305}, FactorCase{Kind::collocation, 64, 64},
                       FactorCase{Kind::collocation, 400, 400}, FactorCase{Kind::uniform, 600, 610},
                       FactorCase{Kind::badly_scaled_rows, 530, 530}));
+
+// On one thread the panels are factorised and applied in turn: the same
+// factors and pivots.
+TEST(CroutLu, OneThreadGivesTheSameFactors) {
+  const int n = 600;
+  const Matrix original = make_matrix(Kind::badly_scaled_rows, n, n, 99u);
+  Matrix one = original, many = original;
+  std::vector<int> p1(n), pm(n);
+  const int threads = omp_get_max_threads();
+  omp_set_num_threads(1);
+  const LuOutcome outcome = crout_lu_factorise(one, n, n, p1, nullptr);
+  omp_set_num_threads(threads);
+  ASSERT_EQ(outcome, LuOutcome::factorised);
+  ASSERT_EQ(crout_lu_factorise(many, n, n, pm, nullptr), LuOutcome::factorised);
+  EXPECT_EQ(p1, pm);
+  double largest = 0.0, worst = 0.0;
+  for (std::size_t k = 0; k < one.size(); ++k) {
+    largest = std::max(largest, std::fabs(one[k]));
+    worst = std::max(worst, std::fabs(one[k] - many[k]));
+  }
+  EXPECT_LE(worst, 1e-12 * largest);
+}
 
 // Rows of very different sizes: the pivot is the element largest relative
 // to its own row, not the largest element.
