@@ -84,6 +84,12 @@ inline std::string with_lines_removed(const std::string& text, int k, int count)
   return joined(lines);
 }
 
+// `text` blank-padded on the right to `width` characters.
+inline std::string fixed_width(std::string text, std::size_t width) {
+  if (text.size() < width) text.resize(width, ' ');
+  return text;
+}
+
 inline std::string trimmed(const std::string& s) {
   const std::size_t last = s.find_last_not_of(' ');
   return last == std::string::npos ? std::string() : s.substr(0, last + 1);
