@@ -64,6 +64,12 @@ void skip_to_voltage_section(Session& session, Run3DState& state) {
 }  // namespace
 
 void close_geometry_phase(Session& session, Run3DState& state) {
+  // The processed data file and the side files stay open for the run; what
+  // the geometry phase wrote is on disk from here on.
+  for (int unit : {channel::processed_data, channel::binary, channel::ray_coordinates, channel::inverse_matrix}) {
+    session.units.flush(unit);
+  }
+
   if (session.flags.batch_mode != 0 && state.batch_info.segment_dump == 1 && session.units.is_open(unit99)) {
     write_segment_dump(session, state);
   }

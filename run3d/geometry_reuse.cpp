@@ -215,6 +215,7 @@ void subdivide_and_solve(Session& session, Run3DState& state, const std::string&
   v.number_of_segments = counts.number_of_final_segments;
   v.initial_number_of_segments = counts.initial_number_of_segments;
   state.voltages.voltage_count = v.number_of_voltages;
+  state.voltages.time_dependence_letter = state.geometry.time_dependence;
   if (state.geometry.neumann_data != 0) state.switches.neumann_present = 1;
 
   set_symmetry_flags(state);
