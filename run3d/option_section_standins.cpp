@@ -5,7 +5,9 @@
 // only so far as to leave the input data file where the next section
 // begins, and stores what the later phases of this run driver test; none
 // of them checks, reports or computes what its real reader will.
+#include <span>
 #include <string>
+#include <vector>
 
 #include "common/fortran_format.hpp"
 #include "run3d/input_lines.hpp"
@@ -17,14 +19,19 @@ namespace {
 
 constexpr int unit4 = channel::input_data;
 
-// The values of one free-format item line of the magnetic section, read
-// and kept in the item's columns.
-void read_item_values(Session& session, Run3DState& state, int k, int count, bool into_coords, int first = 1) {
+// One free-format read of an item line of the magnetic section: `count`
+// values into rows first.. of the item's column (of its coordinates when
+// `into_coords`), preceded by the number of turns when `turns` is given.
+void read_item_values(Session& session, Run3DState& state, int k, int count, bool into_coords, int first = 1,
+                      int* turns = nullptr) {
   MagneticItems& m = state.magnetic_items;
+  std::vector<fio::InTarget> targets;
   for (int j = 0; j < count; ++j) {
-    double& target = into_coords ? m.item_coords(first + j, k) : m.item_values(first + j, k);
-    read_input_values(session, state, target);
+    targets.emplace_back(into_coords ? &m.item_coords(first + j, k) : &m.item_values(first + j, k));
   }
+  if (turns != nullptr) targets.emplace_back(turns);
+  const fio::IoStat status = fio::read_list(session.units.source(unit4), std::span<const fio::InTarget>(targets));
+  if (status != fio::IoStat::ok) FORMAT_ERROR_STOP(session, state, status);
 }
 
 void read_test_line(Session& session, Run3DState& state) {
@@ -130,8 +137,7 @@ void standin_magnetic_section(Session& session, Run3DState& state) {
         m.item_kind(k) = letter == 'u' ? 2 : (letter == 'h' ? 3 : (letter == 'l' ? 5 : 6));
         break;
       case 's': case 'c':
-        read_item_values(session, state, k, 3, false);
-        read_input_values(session, state, m.item_turns(k));
+        read_item_values(session, state, k, 3, false, 1, &m.item_turns(k));
         read_item_values(session, state, k, 6, true);
         if (letter == 'c') read_item_values(session, state, k, 3, true, 7);
         m.item_kind(k) = letter == 's' ? 4 : 12;
