@@ -194,11 +194,15 @@ class TestServices : public StandInRunDriverServices {
 // One program session: the run state lives across runs, as in the frame.
 class RunDriverSession {
  public:
-  RunDriverSession() : session(ui), state(std::make_unique<Run3DState>()) {
-    auto services = std::make_unique<TestServices>();
-    services->geometry = &state->geometry;
-    test_services = services.get();
-    state->services = std::move(services);
+  // With `product_services` the run uses the routines the program itself
+  // uses (stand-ins included) instead of the test services.
+  explicit RunDriverSession(bool product_services = false) : session(ui), state(std::make_unique<Run3DState>()) {
+    if (!product_services) {
+      auto services = std::make_unique<TestServices>();
+      services->geometry = &state->geometry;
+      test_services = services.get();
+      state->services = std::move(services);
+    }
     session.units.attach_sink(channel::info_box, [this](std::string_view record) {
       info_box += record;
       info_box += '\n';
