@@ -249,7 +249,7 @@ void check_cone(Session& session, std::array<Vec3, 4>& c, const CurvatureRecord&
                          "\ntype ctr -cylindrical triangle.\nCoordinates of corners of triangle,\nwith xyz=\n";
       for (int j = 0; j < 3; ++j) text += blanks(15) + fields(c[j]) + "\n";
       text += "are not all at same distance from the axis,\ndefined by xyz=\n" + blanks(15) + fields(Q1) + "\n" +
-              blanks(15) + fields(Q2) + "\n \n" + advice_backslash;
+              blanks(15) + fields(Q2) + "\n\n" + advice_backslash;
       reader::report_error(session, text);
     }
     c[k] = F[k] + (c[k] - F[k]) * (rho[0] / rho[k]);
@@ -266,7 +266,7 @@ void check_disc_plane(Session& session, const std::array<Vec3, 4>& c, const Vec3
   if (h > e * r) {
     reader::report_error(session, electrode_line_spaced(N) + " -an end disc triangle\nRead-in centre of bounding circle\n" +
                                       point_form(P) + "\nis not in the plane of the corners, which are at\n" +
-                                      point_form(c[0]) + "\n" + point_form(c[1]) + "\n" + point_form(c[2]) + "\n \n" +
+                                      point_form(c[0]) + "\n" + point_form(c[1]) + "\n" + point_form(c[2]) + "\n\n" +
                                       advice_backslash);
   }
 }
