@@ -20,6 +20,9 @@ class Parser {
     parse_list(/*depth=*/0);
     skip_blanks();
     if (pos_ != text_.size()) fail("unexpected ')'");
+    for (std::size_t i = static_cast<std::size_t>(out_.reversion); i < out_.items.size(); ++i) {
+      if (is_data(out_.items[i].op)) out_.reversion_has_data = true;
+    }
   }
 
  private:
@@ -74,10 +77,7 @@ class Parser {
     return static_cast<int>(v);
   }
 
-  void add(const EditItem& item) {
-    out_.items.push_back(item);
-    if (is_data(item.op)) out_.has_data = true;
-  }
+  void add(const EditItem& item) { out_.items.push_back(item); }
 
   void parse_literal() {
     const char quote = text_[pos_++];

@@ -53,7 +53,10 @@ struct Format::Impl {
   // Where format reversion resumes: the begin item of the last top-level
   // group, or 0 when there is none.
   int reversion = 0;
-  bool has_data = false;  // the format holds at least one data descriptor
+  // The items from `reversion` on hold a data descriptor; without one,
+  // reversion could never take a value (gfortran stops with an error), so
+  // output and input end at the end of the format instead.
+  bool reversion_has_data = false;
 };
 
 // Deepest nesting of groups a format may have.

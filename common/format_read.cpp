@@ -26,9 +26,16 @@ class FieldReader {
   }
   std::size_t remaining() const { return pos < record_.size() ? record_.size() - pos : 0; }
 
-  // The field without its blanks (numeric fields ignore them).
+  // A numeric field without its blanks (they are ignored). A comma ends the
+  // field early, and the next field starts after it ("1,2" read with 2I5).
   std::string_view squeezed(std::size_t w) {
+    const std::size_t start = pos;
     take(w);
+    const std::size_t comma = field_.find(',');
+    if (comma != std::string::npos) {
+      field_.resize(comma);
+      pos = start + comma + 1;
+    }
     std::size_t n = 0;
     for (char c : field_) {
       if (c != ' ' && c != '\t') field_[n++] = c;
@@ -60,7 +67,7 @@ IoStat read_real_field(FieldReader& in, int w, int d, int scale, const InTarget&
 }
 
 IoStat read_logical_field(FieldReader& in, int w, const InTarget& target) {
-  std::string_view s = in.take(static_cast<std::size_t>(w));
+  std::string_view s = in.squeezed(static_cast<std::size_t>(w));
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   bool v = false;
   if (!parse_logical_text(s, v)) return IoStat::bad_value;
@@ -120,7 +127,8 @@ IoStat read_formatted(const Format& format, RecordSource& source, std::span<cons
   };
   for (;;) {
     if (i == n_items) {
-      if (next_target >= targets.size() || !f.has_data) return IoStat::ok;
+      if (next_target >= targets.size()) return IoStat::ok;
+      if (!f.reversion_has_data) return IoStat::bad_value;  // targets left that no field can fill
       if ((status = next_record()) != IoStat::ok) return status;
       i = static_cast<std::size_t>(f.reversion);
       depth = 0;

@@ -427,7 +427,7 @@ void write_append(const Format& format, std::span<const OutValue> values, std::s
     if (i == n_items) {
       // Format reversion: values are left, so a new record starts and the
       // format resumes at its last top-level group.
-      if (next_value >= values.size() || !f.has_data) return;
+      if (next_value >= values.size() || !f.reversion_has_data) return;
       rec.new_record();
       i = static_cast<std::size_t>(f.reversion);
       depth = 0;

@@ -25,6 +25,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -168,13 +169,16 @@ class StringRecords : public RecordSource {
 // Formatted read under `format`, taking as many records as the format asks for
 // ('/' and format reversion start a new record). Fields are read by columns:
 // Iw, Fw.d (implied decimal point when the field has none, blanks ignored, an
-// all-blank field is zero), Ew.d, Aw (blank-padded to w on a short record), nX,
-// Tn. A short record is padded with blanks, as gfortran does for formatted
-// sequential input.
+// all-blank field is zero), Ew.d, Gw.d, Lw, Aw (blank-padded to w on a short
+// record; A alone takes the rest of the record), nX, Tn, TLn, TRn. A short
+// record is padded with blanks, as gfortran does for formatted sequential
+// input. A comma ends a numeric field early (gfortran); a numeric field of
+// only a sign or a point is bad_value.
 IoStat read(const Format& format, RecordSource& source, std::span<const InTarget> targets);
 IoStat read(const Format& format, std::string_view record, std::span<const InTarget> targets);
 
-// List-directed read: values separated by blanks, commas or record ends,
+// List-directed read: values separated by blanks, commas (or semicolons) or
+// record ends,
 // r*c repeats, r* null values (the target keeps its value), a '/' ends the
 // read, strings may be quoted with ' or ". When the record holds fewer values
 // than asked for, the read continues on the next record of the source; the
@@ -184,28 +188,32 @@ IoStat read(const Format& format, std::string_view record, std::span<const InTar
 IoStat read_list(RecordSource& source, std::span<const InTarget> targets);
 IoStat read_list(std::string_view record, std::span<const InTarget> targets);
 
-// Convenience forms taking the targets as references.
-template <class... T>
+// Convenience forms taking the targets as references: read_list(line, a, b)
+// for int a; double b. (A std::vector<InTarget> goes to the span forms.)
+template <class T>
+concept InputVariable = std::is_constructible_v<InTarget, T*>;
+
+template <InputVariable... T>
 IoStat read_list(RecordSource& source, T&... targets) {
-  const InTarget list[] = {&targets...};
+  const std::array<InTarget, sizeof...(T)> list{InTarget(&targets)...};
   return read_list(source, std::span<const InTarget>(list));
 }
-template <class... T>
+template <InputVariable... T>
 IoStat read_list(std::string_view record, T&... targets) {
-  const InTarget list[] = {&targets...};
+  const std::array<InTarget, sizeof...(T)> list{InTarget(&targets)...};
   return read_list(record, std::span<const InTarget>(list));
 }
-template <class... T>
+template <InputVariable... T>
 IoStat read(const Format& format, RecordSource& source, T&... targets) {
-  const InTarget list[] = {&targets...};
+  const std::array<InTarget, sizeof...(T)> list{InTarget(&targets)...};
   return read(format, source, std::span<const InTarget>(list));
 }
-template <class... T>
+template <InputVariable... T>
 IoStat read(const Format& format, std::string_view record, T&... targets) {
-  const InTarget list[] = {&targets...};
+  const std::array<InTarget, sizeof...(T)> list{InTarget(&targets)...};
   return read(format, record, std::span<const InTarget>(list));
 }
-template <class... T>
+template <InputVariable... T>
 IoStat read(std::string_view format, std::string_view record, T&... targets) {
   return read(Format(format), record, targets...);
 }

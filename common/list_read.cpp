@@ -1,5 +1,6 @@
 // List-directed ("free format") input, with gfortran's rules: values are
-// separated by blanks, a comma (with any blanks around it) or a record end;
+// separated by blanks, a comma or semicolon (with any blanks around it) or a
+// record end;
 // two commas in a row give a null value that leaves its target unchanged;
 // r*c is r copies of c and r* is r null values; a slash ends the read; quoted
 // texts may hold blanks, commas and slashes; the rest of the last record read
@@ -13,7 +14,9 @@ namespace tyx::fio {
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
-bool ends_item(char c) { return is_blank(c) || c == ',' || c == '/'; }
+// gfortran takes a semicolon as a comma, also with the decimal point.
+bool is_comma(char c) { return c == ',' || c == ';'; }
+bool ends_item(char c) { return is_blank(c) || is_comma(c) || c == '/'; }
 
 class ListReader {
  public:
@@ -31,7 +34,7 @@ class ListReader {
         continue;
       }
       const char c = record_[pos_];
-      if (c == ',') {
+      if (is_comma(c)) {
         ++pos_;
         if (after_value) after_value = false;
         else ++next_;  // null value

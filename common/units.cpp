@@ -355,6 +355,14 @@ const Unit* Units::find(int number) const {
 }
 
 IoStat Units::open(int number, const std::string& path, const OpenOptions& options) {
+  // The same file open on another unit: let this one see what that one wrote.
+  for (auto& entry : units_) {
+    Unit& other = *entry.second;
+    if (entry.first != number && !path.empty() && other.path == path &&
+        (other.kind == Unit::Kind::sequential || other.kind == Unit::Kind::direct)) {
+      other.flush();
+    }
+  }
   return unit(number).open(path, options);
 }
 
@@ -374,7 +382,9 @@ void Units::close(int number, CloseStatus status) {
 }
 
 void Units::close_all() {
-  for (auto& entry : units_) entry.second->close(CloseStatus::keep);
+  for (auto& entry : units_) {
+    if (entry.second->kind != Unit::Kind::sink) entry.second->close(CloseStatus::keep);
+  }
 }
 
 IoStat Units::write(int number, std::string_view records) { return unit(number).write_records(records); }

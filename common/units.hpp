@@ -87,6 +87,7 @@ class Units {
   std::string name(int unit) const;
   // Closing a unit that is not open does nothing.
   void close(int unit, CloseStatus status = CloseStatus::keep);
+  // Closes (and keeps) every file; sinks stay attached.
   void close_all();
 
   // Sequential output: writes `records` (split at '\n', each part one record;

@@ -6,6 +6,7 @@
 #include "common/whole_numbers.hpp"
 #include "geometry3d/electrode_reader_records.hpp"
 #include "geometry3d/polygon_checks.hpp"
+#include "geometry3d/primary_segment_records.hpp"
 #include "geometry3d/symmetry_checks.hpp"
 
 namespace tyx {
@@ -98,35 +99,45 @@ void SegmentGeometryDivision::DIVIDE(Session& session, std::array<Vec3, 2>& end_
 }
 
 void SegmentGeometryDivision::write_primary_segment(Session& session, PrimarySegmentArgs& s) {
-  const bool cylinder = s.kind == "cyl";
-  std::string type_word = s.kind;
-  CornerTable corner = s.corners;
-  char letter = s.new_curvature_letter;
-  int address = s.curvature_row;
-  double radius = cylinder ? s.cylinder_radius : s.sphere_radius;
-  Vec3 centre = s.sphere_centre;
-  double cone_angle = s.cone_half_angle;
-  int index = s.end_circle_index;
-  std::array<Vec3, 2> axis_points = s.kind == "con" ? s.cone_points : s.circle_rows;
-  Vec3 end_point = s.circle_rows[index == 2 ? 1 : 0];
-  int nv1 = s.nv1;
-  int nv2 = s.nv2;
-  double first_end_radius = s.cylinder_radius;
-  int m = s.m;
-  int n_b = s.n_b;
-  int n_a = s.n_a;
-  std::array<double, 2> points{s.value1, s.value2};
-  int direction = s.gradient_direction;
-  int colour = s.colour;
-  int number = s.electrode_number;
-  Vec3 reference = s.reference_point;
-  std::array<int, 2> fields = s.field_numbers;
-  PRINT_PROC(session, type_word, corner, letter, address, radius, centre, cone_angle, index, axis_points, end_point,
-             nv1, nv2, first_end_radius, m, n_b, n_a, points, direction, colour, number, reference, fields);
-  s.new_curvature_letter = letter;
-  s.end_circle_index = index;
-  s.n_b = n_b;
-  s.n_a = n_a;
+  PrimarySegmentRecordArgs a;
+  a.kind = s.kind;
+  a.corners = s.corners;
+  a.new_curvature_letter = s.new_curvature_letter;
+  a.curvature_row = s.curvature_row;
+  a.sphere_radius = s.sphere_radius;
+  a.sphere_centre = s.sphere_centre;
+  a.cone_half_angle = s.cone_half_angle;
+  a.end_circle_index = s.end_circle_index;
+  a.cone_points = s.cone_points;
+  a.circle_rows = s.circle_rows;
+  a.nv1 = s.nv1;
+  a.nv2 = s.nv2;
+  a.cylinder_radius = s.cylinder_radius;
+  a.m = s.m;
+  a.n_b = s.n_b;
+  a.n_a = s.n_a;
+  a.value1 = s.value1;
+  a.value2 = s.value2;
+  a.gradient_direction = s.gradient_direction;
+  a.colour = s.colour;
+  a.electrode_number = s.electrode_number;
+  a.reference_point = s.reference_point;
+  a.field_numbers = s.field_numbers;
+
+  state_.stretch_switch = records_.stretch.electrode_stretched;
+  state_.sphere_offset = records_.sphere_offset;
+  ::tyx::PRINT_PROC(session, state_, a);
+
+  s.new_curvature_letter = a.new_curvature_letter;
+  s.end_circle_index = a.end_circle_index;
+  s.n_b = a.n_b;
+  s.n_a = a.n_a;
+  if (s.nv1 < 0) {
+    // What the reader's stand-in writer notes for an interface segment.
+    records_.dielectric_present = 1;
+    records_.interface_present = 1;
+    if (records_.neumann_mode == 1) records_.neumann_present = 1;
+  }
 }
 
 }  // namespace tyx

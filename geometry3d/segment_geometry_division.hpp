@@ -3,20 +3,27 @@
 // polygon consistency check (`CHECK`) and the primary segments of the axial
 // electrodes (`DIVIDE`), on the reader's hand-off interface.
 //
-// The thinness test, the primary-segment record writer and the division of
+// `DIVIDE` writes every primary segment it makes to the processed data file
+// through the primary-segment record writer `PRINT_PROC`, with the stretch
+// switch and sphere offset of the electrode in hand. The thinness test, the
+// interface's own `PRINT_PROC` (the reader's polygons) and the division of
 // user-equation electrodes are still those of the stand-in this class
-// derives from; `DIVIDE` hands every primary segment it makes to the
-// interface's `PRINT_PROC` through `write_primary_segment`.
+// derives from.
 #pragma once
 
 #include "geometry3d/axial_division.hpp"
 #include "geometry3d/electrode_division.hpp"
+#include "geometry3d/geometry_run_state.hpp"
 
 namespace tyx {
 
 class SegmentGeometryDivision : public StandInElectrodeDivision {
  public:
-  using StandInElectrodeDivision::StandInElectrodeDivision;
+  // `state` is the run's geometry state that the record writer reads (the
+  // stretch switch and sphere offset, set here for each electrode) and sets
+  // (the dielectric flags).
+  SegmentGeometryDivision(ElectrodeReaderRecords& records, GeometryRunState& state)
+      : StandInElectrodeDivision(records), state_(state) {}
 
   void TESTSYM(Session& session, CornerTable& corner, int& corner_count, SymmetryArray& symmetry,
                double& consistency_error, int& electrode_number) override;
@@ -41,12 +48,12 @@ class SegmentGeometryDivision : public StandInElectrodeDivision {
               SymmetryArray& symmetry) override;
 
  protected:
-  // Writes one primary segment of `DIVIDE` through the interface's
-  // `PRINT_PROC`: a cylinder's radius goes as the radius and the first end
-  // radius, a cone's apex and second axis point as the axis points (the
-  // bounding-circle centres otherwise), and the centre of the circle named
-  // by the end-circle index as the end-circle point.
+  // Writes one primary segment of `DIVIDE` to the processed data file, and
+  // notes an interface segment in the reader's records as the reader's own
+  // polygons do.
   virtual void write_primary_segment(Session& session, PrimarySegmentArgs& segment);
+
+  GeometryRunState& state_;
 };
 
 }  // namespace tyx

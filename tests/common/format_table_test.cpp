@@ -120,5 +120,139 @@ TEST(FormatTable, EveryOutputCaseMatchesGfortran) {
   EXPECT_EQ(failures, 0);
 }
 
+// Records of a file, for the reads of the table.
+class RecordList : public RecordSource {
+ public:
+  explicit RecordList(std::vector<std::string> records) : records_(std::move(records)) {}
+  IoStat next_record(std::string& record) override {
+    if (next_ >= records_.size()) return IoStat::end_of_file;
+    record = records_[next_++];
+    return IoStat::ok;
+  }
+
+ private:
+  std::vector<std::string> records_;
+  std::size_t next_ = 0;
+};
+
+struct ReadCase {
+  std::string how;  // "*", "internal *" or a format
+  std::string types;
+  std::vector<std::string> records;
+  std::string status;
+  std::vector<std::string> values;  // as listed: "i 12", "r ...", "l T", "a [text]"
+};
+
+std::vector<ReadCase> read_cases() {
+  std::vector<ReadCase> cases;
+  ReadCase c;
+  for (const std::string& line : table_lines("read_cases.txt")) {
+    if (line == "case") c = ReadCase{};
+    else if (line.rfind("read ", 0) == 0) c.how = line.substr(5);
+    else if (line.rfind("types ", 0) == 0) c.types = line.substr(6);
+    else if (line.rfind("in ", 0) == 0) c.records.push_back(line.substr(3));
+    else if (line.rfind("status ", 0) == 0) c.status = line.substr(7);
+    else if (line == "end") cases.push_back(c);
+    else c.values.push_back(line);
+  }
+  return cases;
+}
+
+std::string status_name(IoStat s) {
+  switch (s) {
+    case IoStat::ok: return "ok";
+    case IoStat::end_of_file: return "eof";
+    default: return "error";
+  }
+}
+
+std::string rtrim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// Where gfortran reads a numeric field holding only a sign or only a point as
+// zero, ours reports the field as unreadable: such a field in an input data
+// file is a typing error, not a zero.
+bool deliberately_unreadable(const ReadCase& c) {
+  if (c.how == "*" || c.how == "internal *" || c.records.size() != 1) return false;
+  std::string squeezed;
+  for (char ch : c.records[0]) {
+    if (ch != ' ') squeezed += ch;
+  }
+  return squeezed == "+" || squeezed == "-" || squeezed == ".";
+}
+
+TEST(FormatTable, EveryReadCaseMatchesGfortran) {
+  const std::vector<ReadCase> cases = read_cases();
+  ASSERT_GT(cases.size(), 150u);
+  int failures = 0;
+  for (const ReadCase& c : cases) {
+    std::vector<int> ints(8, -999);
+    std::vector<double> reals(8, -999.0);
+    bool logicals[8] = {};
+    std::vector<std::string> texts(8, "unset");
+    std::vector<InTarget> targets;
+    std::size_t ni = 0, nr = 0, nl = 0, na = 0;
+    for (char t : c.types) {
+      switch (t) {
+        case 'i': targets.emplace_back(&ints[ni++]); break;
+        case 'r': targets.emplace_back(&reals[nr++]); break;
+        case 'l': targets.emplace_back(&logicals[nl++]); break;
+        default: targets.emplace_back(&texts[na++]); break;
+      }
+    }
+    IoStat status;
+    if (c.how == "internal *") {
+      status = read_list(c.records.at(0), targets);
+    } else {
+      RecordList source(c.records);
+      status = c.how == "*" ? read_list(source, targets) : read(Format(c.how), source, targets);
+    }
+    std::vector<std::string> got;
+    if (status == IoStat::ok) {
+      ni = nr = nl = na = 0;
+      for (char t : c.types) {
+        char buf[64];
+        switch (t) {
+          case 'i': got.push_back("i " + std::to_string(ints[ni++])); break;
+          case 'r': {
+            const double v = reals[nr++];
+            got.push_back("r " + std::to_string(v));
+            break;
+          }
+          case 'l': got.push_back(std::string("l ") + (logicals[nl++] ? "T" : "F")); break;
+          default: got.push_back("a [" + rtrim(texts[na++]) + "]"); break;
+        }
+        (void)buf;
+      }
+    }
+    // The table's reals are compared as numbers.
+    std::vector<std::string> want = c.values;
+    for (std::size_t k = 0; k < want.size(); ++k) {
+      if (want[k].rfind("r ", 0) == 0) want[k] = "r " + std::to_string(parse_double(want[k].substr(2)));
+    }
+    bool same = status_name(status) == c.status && got == want;
+    if (deliberately_unreadable(c)) same = status == IoStat::bad_value;
+    if (same && status == IoStat::ok) {  // reals bit for bit
+      nr = 0;
+      std::size_t k = 0;
+      for (char t : c.types) {
+        if (t == 'r' && reals[nr++] != parse_double(c.values[k].substr(2))) same = false;
+        ++k;
+      }
+    }
+    if (!same && ++failures <= 40) {
+      std::string input;
+      for (const std::string& r : c.records) input += "[" + r + "]";
+      std::string shown;
+      for (const std::string& g : got) shown += g + "; ";
+      ADD_FAILURE() << "read " << c.how << " types " << c.types << " input " << input << "\n  gfortran "
+                    << c.status << "\n  ours     " << status_name(status) << " " << shown;
+    }
+  }
+  EXPECT_EQ(failures, 0);
+}
+
 }  // namespace
 }  // namespace tyx::fio

@@ -256,9 +256,9 @@ TEST(SphereCap, ObliqueAxisInTheOnlyPlaneCannotBeCompleted) {
   ASSERT_EQ(el.sector_count, 2);
   ASSERT_TRUE(run.divide(el));
   ASSERT_EQ(run.ui.pauses.size(), 1u);
-  EXPECT_NE(run.ui.pauses[0].find("complete the reflection in the z = 0 plane,"), std::string::npos)
-      << run.ui.pauses[0];
-  EXPECT_NE(run.ui.pauses[0].find("so the sphere might be incomplete."), std::string::npos);
+  EXPECT_NE(run.ui.pause_text(0).find("complete the reflection in the z = 0 plane,"), std::string::npos)
+      << run.ui.pause_text(0);
+  EXPECT_NE(run.ui.pause_text(0).find("so the sphere might be incomplete."), std::string::npos);
   // The quarter made so far.
   EXPECT_EQ(run.segments.size(), 6u);
 }
@@ -330,7 +330,7 @@ TEST(SphereZone, InconsistentCirclesStopTheRun) {
   AxialElectrode el = run.axial("sph", {0, 0, 1}, {0, 0, 4}, std::sqrt(24.0), 3.2, 40, 1);
   EXPECT_FALSE(run.divide(el));
   ASSERT_EQ(run.ui.errors.size(), 1u);
-  EXPECT_NE(run.ui.errors[0].find("2 bounding circles of spherical or off-spherical surface are not"),
+  EXPECT_NE(run.ui.error_text(0).find("2 bounding circles of spherical or off-spherical surface are not"),
             std::string::npos);
   EXPECT_TRUE(run.segments.empty());
 }
@@ -386,7 +386,7 @@ TEST(DivisionRefusals, AxisInPlanesWithoutASectorIsRefused) {
   EXPECT_EQ(el.sector_count, 0);
   EXPECT_FALSE(run.divide(el));
   ASSERT_EQ(run.ui.errors.size(), 1u);
-  EXPECT_NE(run.ui.errors[0].find("planes of reflection symmetry z=0 x=y"), std::string::npos) << run.ui.errors[0];
+  EXPECT_NE(run.ui.error_text(0).find("planes of reflection symmetry z=0 x=y"), std::string::npos) << run.ui.error_text(0);
 }
 
 TEST(DivisionRefusals, DegenerateConesAndDiscsAreRefused) {
@@ -394,7 +394,7 @@ TEST(DivisionRefusals, DegenerateConesAndDiscsAreRefused) {
     DivisionRun run;
     AxialElectrode el = run.axial("con", origin, {0, 0, 10}, 5.0, 5.0, 2, 8);
     EXPECT_FALSE(run.divide(el));
-    EXPECT_NE(run.ui.errors.at(0).find("The two radii of this cone are equal"), std::string::npos);
+    EXPECT_NE(run.ui.error_text(0).find("The two radii of this cone are equal"), std::string::npos);
   }
   {
     DivisionRun run;
@@ -402,7 +402,7 @@ TEST(DivisionRefusals, DegenerateConesAndDiscsAreRefused) {
     DivisionSettings settings;
     settings.uneven = 1;
     EXPECT_FALSE(run.divide(el, settings));
-    EXPECT_NE(run.ui.errors.at(0).find("An uneven distribution of subdivisions"), std::string::npos);
+    EXPECT_NE(run.ui.error_text(0).find("An uneven distribution of subdivisions"), std::string::npos);
   }
 }
 

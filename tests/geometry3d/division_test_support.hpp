@@ -13,9 +13,11 @@
 #include "common/session.hpp"
 #include "geometry3d/axial_division.hpp"
 #include "geometry3d/symmetry_checks.hpp"
-#include "recording_ui.hpp"
+#include "tests/support/recording_ui.hpp"
 
 namespace tyx::test {
+
+using tyx::testing::RecordingUserInterface;
 
 inline double triangle_area(const Vec3& a, const Vec3& b, const Vec3& c) { return 0.5 * norm(cross(b - a, c - a)); }
 

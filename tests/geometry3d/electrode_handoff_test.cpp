@@ -304,7 +304,7 @@ TEST(ElectrodeHandOff, VoltageGradients) {
 TEST(ElectrodeHandOff, DielectricInterfaces) {
   ReaderRun run;
   ASSERT_TRUE(run.run_fixture("dielectric.dat")) << run.error_text();
-  ASSERT_EQ(run.ui.warnings.size(), 1u);  // the high constant on the first interface only
+  ASSERT_EQ(run.ui.pauses.size(), 1u);  // the high constant on the first interface only
   const auto& calls = run.division.divide_calls;
   EXPECT_EQ(calls[1].application_points, (std::array<double, 2>{1.0, 1000.0}));
   EXPECT_EQ(calls[1].colour, 3);  // the number of voltages + 1
@@ -348,8 +348,8 @@ TEST(ElectrodeHandOff, CancelledRecordsAndTheirColourLines) {
   EXPECT_TRUE(run.division.divide_calls.empty());
   ReaderRun one;
   EXPECT_FALSE(one.run_fixture("all_cancelled.dat"));
-  ASSERT_EQ(one.ui.warnings.size(), 1u);
-  EXPECT_EQ(one.ui.warnings[0](2).substr(0, 32), "One electrode has been cancelled");
+  ASSERT_EQ(one.ui.pauses.size(), 1u);
+  EXPECT_EQ(one.ui.pauses[0](2).substr(0, 32), "One electrode has been cancelled");
   EXPECT_EQ(one.processed_lines()[3], "end of segments");  // the trailer comes before the error
 }
 
@@ -368,6 +368,57 @@ TEST(ElectrodeHandOff, SphereOffset) {
   ASSERT_TRUE(run.run_fixture("sphere_offset.dat")) << run.error_text();
   EXPECT_EQ(run.records.sphere_offset, 0.0);  // the last sphere has none
   ASSERT_EQ(run.division.divide_calls.size(), 2u);
+}
+
+}  // namespace
+}  // namespace tyx::testing
+
+namespace tyx::testing {
+namespace {
+
+// With the letter "s" the sign of the radius decides; the corrected radius,
+// cone angle and corners go to the division while the curvature table keeps
+// the values as read.
+TEST(InscribingCorrection, CurvedPolygons) {
+  ReaderRun run;
+  ASSERT_TRUE(run.run_fixture("polygon_inscribing.dat")) << run.error_text();
+  const auto& calls = run.division.polygon_calls;
+  ASSERT_EQ(calls.size(), 5u);
+
+  // Spherical triangle: f = 1 + 0.375 A / (4 pi R^2 N), corners away from the centre.
+  const double A = std::sqrt(3.0) / 4.0 * 200.0;  // equilateral, side sqrt(200)
+  const double f_sphere = 1.0 + 0.375 * A / (12.5664 * 100.0 * 4);
+  EXPECT_NEAR(calls[0].radius, 10.0 * f_sphere, 1e-12);
+  EXPECT_NEAR(calls[0].corner[0].x, 10.0 * f_sphere, 1e-12);
+  EXPECT_DOUBLE_EQ(run.records.curvature_table[3000](curv::radius_or_angle), 10.0);
+  EXPECT_DOUBLE_EQ(calls[1].radius, 10.0);  // declined
+  EXPECT_EQ(calls[1].corner[0], Vec3(10, 0, 100));
+  EXPECT_DOUBLE_EQ(run.records.curvature_table[2999](curv::radius_or_angle), -10.0);
+
+  // Conical triangle: the angle opens by atan(f tan(angle)) with
+  // f = 1 + 3.91 / n^2, n = 6.2832 t / sqrt(2 A / N).
+  EXPECT_GT(calls[2].cone_angle, 0.5);
+  EXPECT_DOUBLE_EQ(run.records.curvature_table[2998](curv::radius_or_angle), 0.5);
+  EXPECT_NEAR(calls[2].corner[0].z, 205.0, 1e-12);  // corners move across the axis only
+
+  // Cylindrical rectangle: side c = 5 sqrt 2 spans a quarter turn, cut in 3:
+  // n = 3 x 6.2832 / (pi / 2), just above 12.
+  const double n = 3.0 * 6.2832 / (pi / 2.0);
+  const double f_cylinder = 1.0 + 3.91 / (n * n);
+  EXPECT_NEAR(calls[3].radius, 5.0 * f_cylinder, 1e-9);
+  EXPECT_NEAR(calls[3].corner[0].x, 5.0 * f_cylinder, 1e-9);
+  EXPECT_NEAR(calls[3].corner[2].z, 310.0, 1e-12);
+
+  EXPECT_DOUBLE_EQ(calls[4].radius, 3.0);  // "ecr" is never corrected
+  EXPECT_DOUBLE_EQ(run.records.curvature_table[2996](curv::radius_or_angle), -3.0);
+  EXPECT_EQ(run.records.uneven_division, 1);
+  EXPECT_DOUBLE_EQ(run.records.solid_electrodes[1](solid::kind), -3.1);
+}
+
+TEST(RecordLoop, OnlyOneColourLineIsSkippedAfterACancelledRecord) {
+  ReaderRun run;
+  EXPECT_FALSE(run.run_fixture("colour_after_cancel.dat"));
+  EXPECT_EQ(run.error_line(7), "colour   5");
 }
 
 }  // namespace

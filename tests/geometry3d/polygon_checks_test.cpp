@@ -26,7 +26,7 @@ TEST_P(ConsistencyMessage, StopsTheRunWithTheMessage) {
   const MessageCase& c = GetParam();
   GeometryReaderRun run;
   const bool read = run.run_fixture(c.fixture);
-  const std::string text = c.warning ? (run.ui.pauses.empty() ? "" : run.ui.pauses.front()) : run.error();
+  const std::string text = c.warning ? run.ui.pause_text() : run.error();
   EXPECT_EQ(read, c.warning) << text;
   std::size_t at = 0;
   for (const char* line : c.lines) {
@@ -194,7 +194,7 @@ TEST(RectangleCheck, CoincidentCornersAreRefused) {
   DirectCheck d;
   std::array<Vec3, 4> c{Vec3{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}};
   EXPECT_FALSE(d.check("rec", c));
-  EXPECT_NE(d.ui.errors.at(0).find("The corners of a rectangle all lie at one point"), std::string::npos);
+  EXPECT_NE(d.ui.error_text(0).find("The corners of a rectangle all lie at one point"), std::string::npos);
 }
 
 TEST(TriangleCheck, AreaJustAboveTheLimitPassesUnchanged) {
@@ -226,7 +226,7 @@ TEST(ConicalTriangleCheck, RightAngleIsTestedAsACylinderAndTheConePointIsSkipped
     row.set_vec(curv::point2, {0, 0, 10});
     std::array<Vec3, 4> c{Vec3{5, 0, 1}, {0, 5, 2}, {-4, 0, 3}, {}};
     EXPECT_FALSE(d.check("ctr", c, row));
-    EXPECT_NE(d.ui.errors.at(0).find("type ctr -cylindrical triangle."), std::string::npos);
+    EXPECT_NE(d.ui.error_text(0).find("type ctr -cylindrical triangle."), std::string::npos);
   }
   {
     DirectCheck d;

@@ -4,10 +4,12 @@
 #include <cmath>
 
 #include "geometry3d/stretching_and_clipping.hpp"
-#include "recording_ui.hpp"
+#include "tests/support/recording_ui.hpp"
 
 namespace tyx::test {
 namespace {
+
+using tyx::testing::RecordingUserInterface;
 
 StretchRecord stretch_along(const Vec3& d, double f, const Vec3& mid = {}) {
   StretchRecord s;
@@ -61,8 +63,8 @@ TEST(Stretching, RectangleObliqueToTheDirectionStopsTheRun) {
     std::array<Vec3, 4> c{Vec3{0, 0, 0}, a, a + b, b};
     EXPECT_THROW(STRETCH_SEGMENT(session, stretch_along({1, 0, 0}, 2.0), 4, c), RunAborted);
     ASSERT_EQ(ui.errors.size(), 1u);
-    EXPECT_EQ(ui.errors[0].substr(0, 52), "A rectangular segment cannot be stretched if none of");
-    EXPECT_NE(ui.errors[0].find("and the stretching direction has x,y,z components=\n  1.000E+00  0.000E+00  0.000E+00"),
+    EXPECT_EQ(ui.error_text(0).substr(0, 52), "A rectangular segment cannot be stretched if none of");
+    EXPECT_NE(ui.error_text(0).find("and the stretching direction has x,y,z components=\n  1.000E+00  0.000E+00  0.000E+00"),
               std::string::npos);
   }
 }

@@ -6,10 +6,12 @@
 #include <string>
 
 #include "geometry3d/symmetry_checks.hpp"
-#include "recording_ui.hpp"
+#include "tests/support/recording_ui.hpp"
 
 namespace tyx::test {
 namespace {
+
+using tyx::testing::RecordingUserInterface;
 
 constexpr double r2 = 0.7071067811865476;
 
@@ -40,7 +42,7 @@ struct CheckRun {
     return true;
   }
 
-  std::string error() const { return ui.errors.empty() ? "" : ui.errors.front(); }
+  std::string error() const { return ui.error_text(); }
   bool error_has(const std::string& text) const { return error().find(text) != std::string::npos; }
 };
 
@@ -182,7 +184,7 @@ TEST(AxialSymmetry, EndOnAnAntisymmetricPlaneWarnsOnceAtPrintingLevelP) {
     ASSERT_TRUE(run.violat("con", axis, codes(0, 0, -1, 0), flags, 1.0, c.level, c.dielectric));
     EXPECT_EQ(run.ui.pauses.size(), c.warnings) << c.level << " " << c.dielectric;
     if (c.warnings == 1) {
-      EXPECT_EQ(run.ui.pauses[0],
+      EXPECT_EQ(run.ui.pause_text(0),
                 "SEVERE WARNING:\n"
                 "Electrode number   7\n"
                 "has one end on z=0 plane, which is a plane of\n"
