@@ -6,9 +6,12 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "common/constants.hpp"
+#include "common/whole_numbers.hpp"
+#include "geometry3d/final_subdivision.hpp"
 #include "geometry_reader_harness.hpp"
 
 namespace tyx::test {
@@ -95,6 +98,62 @@ TEST(AxialElectrodes, EachKindIsDividedWithItsCounts) {
   EXPECT_EQ(d[6].first_subdivision, 13);
   EXPECT_EQ(d[6].second_subdivision, 8);
   EXPECT_EQ(run.segments_of(7).size(), 104u);
+}
+
+// The segment type code the record writer gives a segment of `kind` with
+// end-circle index `index`.
+int type_code(const std::string& kind, int index) {
+  if (kind == "cyl") return segment_type::cylindrical_rectangle;
+  if (kind == "sph" || kind == "str" || kind == "est")
+    return kind == "est" || index != 0 ? segment_type::end_spherical_triangle : segment_type::spherical_triangle;
+  if (kind == "con") return index != 0 ? segment_type::end_conical_triangle : segment_type::conical_triangle;
+  return index != 0 ? segment_type::end_disc_triangle : segment_type::flat_triangle;
+}
+
+TEST(AxialElectrodes, PrimarySegmentsReachTheProcessedDataFileAndTheFinalSubdivision) {
+  GeometryReaderRun run;
+  ASSERT_TRUE(run.run_fixture("axial_kinds.dat")) << run.error();
+  auto table = std::make_unique<PrimarySegmentTable>();
+  auto curvature = std::make_unique<CurvatureTable>();
+  PrimarySegmentCounts counts;
+  try {
+    counts = run.read_back(*table, *curvature);
+  } catch (const RunAborted&) {
+    FAIL() << run.ui.error_text();
+  }
+  const std::vector<WrittenSegment>& written = run.division.written;
+  ASSERT_EQ(counts.n, static_cast<int>(written.size())) << run.error();
+
+  int finals = 0;
+  for (int i = 1; i <= counts.n; ++i) {
+    const WrittenSegment& w = written[static_cast<std::size_t>(i - 1)];
+    const PrimarySegmentRecord& r = (*table)[i];
+    EXPECT_EQ(whole(r(prim::type_code)), type_code(w.type_word, w.end_index)) << i;
+    EXPECT_EQ(whole(r(prim::electrode_number)), w.electrode_number);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(distance(r.vec(prim::corner1 + 3 * k), w.corner[k]), 0.0, 1e-6);
+    finals += w.type_word == "cyl" ? 1 : w.triangle_subdivision;
+  }
+  EXPECT_EQ(counts.number_of_final_segments, finals);
+
+  // Every final segment of the two spheres has its corners on its sphere;
+  // the ring corners (1 and 2) of the cone's segments lie on the cone, the
+  // third is the centre of a ring quadrilateral, just inside.
+  auto segments = std::make_unique<SegmentTable>();
+  const int n = ELEC_DIV(run.session, *table, *curvature, *segments, counts.n, 0);
+  ASSERT_EQ(n, finals);
+  int on_spheres = 0;
+  for (int i = 1; i <= n; ++i) {
+    const SegmentRecord& f = (*segments)[i];
+    const int electrode = whole(f(seg::electrode_number));
+    for (int k = 0; k < 3; ++k) {
+      const Vec3 p = f.vec(seg::corner1 + 3 * k);
+      if (electrode == 1) EXPECT_NEAR(norm(p), 5.0, 1e-6);
+      if (electrode == 6) EXPECT_NEAR(distance(p, {0, 0, 100}), 5.0, 1e-6);
+      if (electrode == 3 && k < 2) EXPECT_NEAR(std::hypot(p.x, p.y), (60.0 - p.z) / 2.0, 1e-6);
+    }
+    on_spheres += electrode == 1 || electrode == 6 ? 1 : 0;
+  }
+  EXPECT_EQ(on_spheres, 24 + run.division.divisions[5].made);
 }
 
 // All corners of `segments` satisfy `inside` within 1e-9 mm.

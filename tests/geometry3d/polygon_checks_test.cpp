@@ -208,6 +208,34 @@ TEST(TriangleCheck, AreaJustAboveTheLimitPassesUnchanged) {
   EXPECT_NEAR(d.size, std::sqrt(h / 2.0), 1e-15);
 }
 
+TEST(DegenerateCheck, ShapesThatWouldDivideByZeroAreRefused) {
+  struct Case {
+    const char* type;
+    std::array<Vec3, 4> corners;
+    CurvatureRecord row;
+    const char* text;
+  };
+  CurvatureRecord cylinder_axis_zero;
+  cylinder_axis_zero(curv::radius_or_angle) = -5.0;  // both axis points at the origin
+  CurvatureRecord flat_cone;
+  flat_cone(curv::radius_or_angle) = 0.0;  // a cylindrical triangle about the z axis
+  flat_cone.set_vec(curv::point2, {0, 0, 10});
+  const Case cases[] = {
+      // All three corners at one point: no area and no sides either.
+      {"tri", {Vec3{1, 2, 3}, {1, 2, 3}, {1, 2, 3}, {}}, {}, "has zero area"},
+      {"cre", {Vec3{5, 0, 0}, {0, 5, 0}, {0, 5, 10}, {5, 0, 10}}, cylinder_axis_zero, "Specified axis is too short."},
+      // Two corners on the axis of a cylindrical triangle.
+      {"ctr", {Vec3{0, 0, 1}, {0, 0, 5}, {3, 0, 3}, {}}, flat_cone, "are not all at same distance from the axis,"},
+  };
+  for (const Case& c : cases) {
+    DirectCheck d;
+    std::array<Vec3, 4> corners = c.corners;
+    EXPECT_FALSE(d.check(c.type, corners, c.row)) << c.type;
+    EXPECT_NE(d.ui.error_text().find(c.text), std::string::npos) << d.ui.error_text();
+    for (const Vec3& p : corners) EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+  }
+}
+
 TEST(SphericalTriangleCheck, FirstCornerIsMovedBeforeTheSecondFails) {
   DirectCheck d;
   CurvatureRecord row;
