@@ -17,8 +17,8 @@ namespace tyx {
 
 namespace division {
 
-PrimarySegmentArgs segment_of(const AxialElectrode& el) {
-  PrimarySegmentArgs s;
+PrimarySegmentRecordArgs segment_of(const AxialElectrode& el) {
+  PrimarySegmentRecordArgs s;
   s.kind = el.kind;
   s.curvature_row = el.curvature_row;
   s.sphere_centre = el.sphere_centre;
@@ -37,7 +37,7 @@ PrimarySegmentArgs segment_of(const AxialElectrode& el) {
 }
 
 void hand_on(Session& session, const AxialElectrode& el, const DivisionSettings& settings,
-             const PrimarySegmentSink& write, PrimarySegmentArgs& s) {
+             const PrimarySegmentSink& write, PrimarySegmentRecordArgs& s) {
   const int corner_count = s.kind == "cyl" ? 4 : 3;
   if (settings.stretch.electrode_stretched == 1) STRETCH_SEGMENT(session, settings.stretch, corner_count, s.corners);
   if (el.clipping_count != 0) {
@@ -78,7 +78,7 @@ void divide_cylinder(Session& session, const AxialElectrode& el, const DivisionS
     for (int j = 1; j <= n_around; ++j) {
       const double phi0 = (j - 1) * Phi / n_around;
       const double phi1 = j * Phi / n_around;
-      PrimarySegmentArgs s = segment_of(el);
+      PrimarySegmentRecordArgs s = segment_of(el);
       s.corners = {frame_point(el, z0, a1, phi0), frame_point(el, z0, a1, phi1), frame_point(el, z1, a1, phi1),
                    frame_point(el, z1, a1, phi0)};
       s.n_a = 1;
@@ -143,7 +143,7 @@ void divide_cone_or_disc(Session& session, const AxialElectrode& el, const Divis
   const Vec3& C2 = el.centres[1];
   const double L = el.length;
 
-  PrimarySegmentArgs base = segment_of(el);
+  PrimarySegmentRecordArgs base = segment_of(el);
   if (cone) {
     if (!(a1 != a2)) {
       reader::report_error(session, electrode_line(el.electrode_number) +
@@ -197,7 +197,7 @@ void divide_cone_or_disc(Session& session, const AxialElectrode& el, const Divis
         } else if (n == 3 && i == 1) {
           index = 1;
         }
-        PrimarySegmentArgs s = base;
+        PrimarySegmentRecordArgs s = base;
         s.corners = {sides[n][0], sides[n][1], M, Vec3{}};
         s.end_circle_index = index;
         s.m = 1;
@@ -288,7 +288,7 @@ void divide_even_disc(Session& session, const AxialElectrode& el, const Division
   const int m = 1 << pat.levels;
   const double a1 = el.radii[0];
   for (const PatternTriangle& t : pattern.triangle) {
-    PrimarySegmentArgs s = segment_of(el);
+    PrimarySegmentRecordArgs s = segment_of(el);
     for (int c = 0; c < 3; ++c) {
       const DiscPoint& q = t.corner[c];
       s.corners[c] = el.centres[0] + a1 * (q.x * el.frame[0] + q.y * el.frame[1]);

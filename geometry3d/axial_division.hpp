@@ -18,42 +18,13 @@
 #include "common/session.hpp"
 #include "common/vec3.hpp"
 #include "geometry3d/clip_table.hpp"
+#include "geometry3d/primary_segment_records.hpp"
 
 namespace tyx {
 
-// What the primary-segment writer is given for one segment.
-struct PrimarySegmentArgs {
-  // "cyl", "con", "dis", "edi", "sph", "str" or "est"; the writer turns it
-  // and the end-circle index into the segment type.
-  std::string kind;
-  std::array<Vec3, 4> corners{};  // 4 for "cyl", else 3
-  char new_curvature_letter = 'n';
-  int curvature_row = 0;           // the electrode's row of the curvature table
-  double sphere_radius = 0.0;      // R
-  Vec3 sphere_centre;
-  double cone_half_angle = 0.0;
-  // 0 for an ordinary segment; 1 or 2 when the side corner 1 - corner 2
-  // lies on bounding circle 1 or 2, whose centre is circle_rows[index - 1].
-  int end_circle_index = 0;
-  std::array<Vec3, 2> cone_points{};  // apex, then a point on the axis towards the opening
-  std::array<Vec3, 2> circle_rows{};  // centres of bounding circles 1 and 2 (a cylinder's axis ends)
-  int nv1 = 0;
-  int nv2 = 0;
-  double cylinder_radius = 0.0;
-  int m = 1;    // final segments of a triangle
-  int n_b = 1;  // final segments of a rectangle: n_a x n_b
-  int n_a = 1;
-  double value1 = 0.0;  // application points of the voltages, or the dielectric constants
-  double value2 = 0.0;
-  int gradient_direction = 1;
-  int colour = 0;
-  int electrode_number = 0;
-  Vec3 reference_point;
-  std::array<int, 2> field_numbers{};
-};
-
-// The primary-segment writer.
-using PrimarySegmentSink = std::function<void(PrimarySegmentArgs&)>;
+// The primary-segment writer: the arguments of one segment are those of the
+// record writer of the processed data file (primary_segment_records.hpp).
+using PrimarySegmentSink = std::function<void(PrimarySegmentRecordArgs&)>;
 
 // What the electrode reader holds for the electrode being divided.
 struct DivisionSettings {

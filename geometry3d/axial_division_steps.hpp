@@ -8,12 +8,12 @@
 namespace tyx::division {
 
 // The writer's arguments that every segment of `electrode` has in common.
-PrimarySegmentArgs segment_of(const AxialElectrode& electrode);
+PrimarySegmentRecordArgs segment_of(const AxialElectrode& electrode);
 
 // Stretches the segment when the electrode is stretched, drops it when it
 // reaches into a clipped side, and otherwise writes it.
 void hand_on(Session& session, const AxialElectrode& electrode, const DivisionSettings& settings,
-             const PrimarySegmentSink& write, PrimarySegmentArgs& segment);
+             const PrimarySegmentSink& write, PrimarySegmentRecordArgs& segment);
 
 // The sphere's zones and caps.
 void divide_sphere(Session& session, AxialElectrode& electrode, const DivisionSettings& settings,

@@ -33,7 +33,10 @@ void SegmentGeometryDivision::VIOLAT(Session& session, std::string& type_word, R
                                      SymmetryArray& symmetry, int& reflection_present,
                                      std::array<int, 4>& plane_flags, double& consistency_error,
                                      int& electrode_number, double& electrode_size, int& printing_level) {
-  const ViolationContext context{reflection_present, records_.dielectric_present};
+  // Dielectric or Neumann surfaces met so far by the reader, or known to the
+  // run from its scan of the data.
+  const int dielectric = records_.dielectric_present != 0 || state_.dielectric_present != 0 ? 1 : 0;
+  const ViolationContext context{reflection_present, dielectric};
   ::tyx::VIOLAT(session, type_word, geometry.end_centre, symmetry, plane_flags, consistency_error, electrode_number,
                 electrode_size, printing_level, context);
 }
@@ -90,7 +93,7 @@ void SegmentGeometryDivision::DIVIDE(Session& session, std::array<Vec3, 2>& end_
   settings.uneven = records_.uneven_division;
   settings.stretch = records_.stretch;
 
-  ::tyx::DIVIDE(session, el, settings, [&](PrimarySegmentArgs& s) { write_primary_segment(session, s); });
+  ::tyx::DIVIDE(session, el, settings, [&](PrimarySegmentRecordArgs& s) { write_primary_segment(session, s); });
 
   // A sphere gives back the number of segments made, an inscribed one its
   // moved first circle.
@@ -98,40 +101,10 @@ void SegmentGeometryDivision::DIVIDE(Session& session, std::array<Vec3, 2>& end_
   end_centre[0] = el.centres[0];
 }
 
-void SegmentGeometryDivision::write_primary_segment(Session& session, PrimarySegmentArgs& s) {
-  PrimarySegmentRecordArgs a;
-  a.kind = s.kind;
-  a.corners = s.corners;
-  a.new_curvature_letter = s.new_curvature_letter;
-  a.curvature_row = s.curvature_row;
-  a.sphere_radius = s.sphere_radius;
-  a.sphere_centre = s.sphere_centre;
-  a.cone_half_angle = s.cone_half_angle;
-  a.end_circle_index = s.end_circle_index;
-  a.cone_points = s.cone_points;
-  a.circle_rows = s.circle_rows;
-  a.nv1 = s.nv1;
-  a.nv2 = s.nv2;
-  a.cylinder_radius = s.cylinder_radius;
-  a.m = s.m;
-  a.n_b = s.n_b;
-  a.n_a = s.n_a;
-  a.value1 = s.value1;
-  a.value2 = s.value2;
-  a.gradient_direction = s.gradient_direction;
-  a.colour = s.colour;
-  a.electrode_number = s.electrode_number;
-  a.reference_point = s.reference_point;
-  a.field_numbers = s.field_numbers;
-
+void SegmentGeometryDivision::write_primary_segment(Session& session, PrimarySegmentRecordArgs& s) {
   state_.stretch_switch = records_.stretch.electrode_stretched;
   state_.sphere_offset = records_.sphere_offset;
-  ::tyx::PRINT_PROC(session, state_, a);
-
-  s.new_curvature_letter = a.new_curvature_letter;
-  s.end_circle_index = a.end_circle_index;
-  s.n_b = a.n_b;
-  s.n_a = a.n_a;
+  ::tyx::PRINT_PROC(session, state_, s);
   if (s.nv1 < 0) {
     // What the reader's stand-in writer notes for an interface segment.
     records_.dielectric_present = 1;

@@ -51,7 +51,7 @@ class SegmentGeometryDivision : public StandInElectrodeDivision {
   // Writes one primary segment of `DIVIDE` to the processed data file, and
   // notes an interface segment in the reader's records as the reader's own
   // polygons do.
-  virtual void write_primary_segment(Session& session, PrimarySegmentArgs& segment);
+  virtual void write_primary_segment(Session& session, PrimarySegmentRecordArgs& segment);
 
   GeometryRunState& state_;
 };

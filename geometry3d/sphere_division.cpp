@@ -43,7 +43,7 @@ double sin2(double x) { return std::sin(x) * std::sin(x); }
 void write_triangle(Session& session, const AxialElectrode& el, const DivisionSettings& settings,
                     const PrimarySegmentSink& write, const std::string& kind, const std::array<Vec3, 3>& corner,
                     int index, int m, double R) {
-  PrimarySegmentArgs s = segment_of(el);
+  PrimarySegmentRecordArgs s = segment_of(el);
   s.kind = kind;
   s.corners = {corner[0], corner[1], corner[2], Vec3{}};
   s.end_circle_index = index;

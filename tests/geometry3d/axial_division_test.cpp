@@ -38,7 +38,7 @@ TEST_P(CylinderAround, UsesTheLeastCountAroundItsSector) {
   AxialElectrode el = run.axial("cyl", origin, {0, 0, 10}, 5.0, 5.0, 2, c.q, c.codes);
   ASSERT_TRUE(run.divide(el));
   ASSERT_EQ(static_cast<int>(run.segments.size()), 2 * c.around);
-  for (const PrimarySegmentArgs& s : run.segments) {
+  for (const PrimarySegmentRecordArgs& s : run.segments) {
     EXPECT_EQ(s.kind, "cyl");
     EXPECT_EQ(s.n_a, 1);
     EXPECT_EQ(s.n_b, 1);
@@ -59,7 +59,7 @@ TEST(CylinderDivision, HalfCylinderLiesOnThePositiveSideOfItsPlane) {
   ASSERT_EQ(el.sector_count, 2);
   ASSERT_TRUE(run.divide(el));
   double area = 0.0;
-  for (const PrimarySegmentArgs& s : run.segments) {
+  for (const PrimarySegmentRecordArgs& s : run.segments) {
     for (int k = 0; k < 4; ++k) EXPECT_GE(s.corners[k].x, -1e-12);
     area += segment_area(s);
   }
@@ -85,12 +85,12 @@ TEST(ConeDivision, RingCornersLieOnTheCone) {
   DivisionRun run;
   AxialElectrode el = run.axial("con", origin, {0, 0, 10}, 10.0, 5.0, 3, 8);
   ASSERT_TRUE(run.divide(el));
-  const PrimarySegmentArgs& first = run.segments.front();
+  const PrimarySegmentRecordArgs& first = run.segments.front();
   // Apex beyond the smaller end, at z = 20; half-angle atan(1/2).
   EXPECT_NEAR(distance(first.cone_points[0], {0, 0, 20}), 0.0, 1e-12);
   EXPECT_NEAR(distance(first.cone_points[1], origin), 0.0, 1e-12);
   EXPECT_NEAR(first.cone_half_angle, std::atan(0.5), 1e-15);
-  for (const PrimarySegmentArgs& s : run.segments) {
+  for (const PrimarySegmentRecordArgs& s : run.segments) {
     // Corners 1 and 2 are ring points; corner 3 is the centre of the
     // quadrilateral, inside the cone.
     for (int k = 0; k < 2; ++k) EXPECT_NEAR(distance_from_z_axis(s.corners[k]), (20.0 - s.corners[k].z) / 2.0, 1e-12);
@@ -106,7 +106,7 @@ TEST(ConeDivision, UnevenPointedConeLeavesOutTheTipTriangles) {
   // Rings of 4 + 4 + 3 triangles per step, 4 steps.
   EXPECT_EQ(run.segments.size(), 44u);
   std::set<long> radii;
-  for (const PrimarySegmentArgs& s : run.segments)
+  for (const PrimarySegmentRecordArgs& s : run.segments)
     for (int k = 0; k < 2; ++k) radii.insert(std::lround(distance_from_z_axis(s.corners[k]) * 1e6));
   // Geometric from 10 to 0.5^3 x 10 = 1.25, then the tip.
   const double beta = std::sqrt(10.0 / 1.25);
@@ -119,7 +119,7 @@ TEST(DiscDivision, RingQuadrilateralGivesFourTrianglesTwoOnCircles) {
   ASSERT_TRUE(run.divide(el));
   EXPECT_EQ(run.segments.size(), 16u);
   EXPECT_EQ(run.count_with_index(1), 8);
-  for (const PrimarySegmentArgs& s : run.segments) {
+  for (const PrimarySegmentRecordArgs& s : run.segments) {
     if (s.end_circle_index != 1) continue;
     // The side corner 1 - corner 2 lies on a ring about the disc centre.
     EXPECT_NEAR(distance_from_z_axis(s.corners[0]), distance_from_z_axis(s.corners[1]), 1e-12);
@@ -157,7 +157,7 @@ TEST_P(EvenDisc, CoversItsSectorWithThePattern) {
   EXPECT_EQ(static_cast<int>(run.segments.size()), c.triangles);
   EXPECT_EQ(run.count_with_index(1), c.rim);
   double polygon = 0.0;
-  for (const PrimarySegmentArgs& s : run.segments) {
+  for (const PrimarySegmentRecordArgs& s : run.segments) {
     EXPECT_EQ(s.m, c.m);
     for (int k = 0; k < 3; ++k) {
       EXPECT_NEAR(s.corners[k].z, 0.0, 1e-12);
@@ -188,7 +188,7 @@ TEST(EvenDiscDivision, EighthLiesBetweenTheXAxisAndTheLineXEqualsY) {
   ASSERT_TRUE(run.divide(el));
   // The patterns' degree conversions (57.2958, 57.29577) put the sector's
   // edges within about 1e-7 of a radius of the exact angles.
-  for (const PrimarySegmentArgs& s : run.segments) {
+  for (const PrimarySegmentRecordArgs& s : run.segments) {
     for (int k = 0; k < 3; ++k) {
       EXPECT_GE(s.corners[k].y, -4.0 * 1e-6);
       EXPECT_GE(s.corners[k].x - s.corners[k].y, -4.0 * 1e-6);
@@ -208,7 +208,7 @@ TEST(SphereCap, HemisphereWithoutPlanesGivesTwentyFourTriangles) {
   int end_triangles = 0;
   double projected = 0.0;
   double rim_polygon = 0.0;
-  for (const PrimarySegmentArgs& s : run.segments) {
+  for (const PrimarySegmentRecordArgs& s : run.segments) {
     EXPECT_EQ(s.m, 1);
     EXPECT_EQ(s.kind, s.end_circle_index == 1 ? "est" : "str");
     end_triangles += s.kind == "est" ? 1 : 0;
@@ -236,7 +236,7 @@ TEST(SphereCap, QuarterOfAHemisphereInThreePlanes) {
   // Half the count to each eighth: N = 8, three triangles cut in 2 each.
   ASSERT_EQ(run.segments.size(), 6u);
   double projected = 0.0;
-  for (const PrimarySegmentArgs& s : run.segments) {
+  for (const PrimarySegmentRecordArgs& s : run.segments) {
     EXPECT_EQ(s.m, 2);
     for (int k = 0; k < 3; ++k) {
       EXPECT_NEAR(norm(s.corners[k]), R, 1e-12);
@@ -278,7 +278,7 @@ TEST(SphereZone, CornersLieOnTheSphereAndTheRingsTileTheZone) {
   double projected = 0.0;
   double outer = 0.0;
   double inner = 0.0;
-  for (const PrimarySegmentArgs& s : run.segments) {
+  for (const PrimarySegmentRecordArgs& s : run.segments) {
     EXPECT_EQ(s.kind, "sph");
     EXPECT_EQ(s.m, 1);
     EXPECT_DOUBLE_EQ(s.sphere_radius, R);
@@ -299,7 +299,7 @@ TEST(SphereZone, HalfZoneStaysOnThePositiveSideOfItsPlane) {
   ASSERT_TRUE(run.divide(el));
   EXPECT_EQ(el.p, static_cast<int>(run.segments.size()));
   double projected = 0.0;
-  for (const PrimarySegmentArgs& s : run.segments) {
+  for (const PrimarySegmentRecordArgs& s : run.segments) {
     for (int k = 0; k < 3; ++k) {
       EXPECT_NEAR(norm(s.corners[k]), R, 1e-12);
       EXPECT_GE(s.corners[k].y, -1e-12);
@@ -320,7 +320,7 @@ TEST(SphereZone, InscribedZoneMovesItsCirclesOut) {
   const double f = run.segments.front().sphere_radius / R;
   EXPECT_GT(f, 1.0);
   EXPECT_LT(f, 1.05);
-  for (const PrimarySegmentArgs& s : run.segments)
+  for (const PrimarySegmentRecordArgs& s : run.segments)
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(norm(s.corners[k]), f * R, 1e-12);
   EXPECT_NEAR(el.centres[0].z, f * 1.0, 1e-12);
 }
@@ -347,7 +347,7 @@ TEST(DivisionOptions, StretchedCylinderDoublesAlongTheAxis) {
   settings.stretch.stretch_mid_point = origin;
   ASSERT_TRUE(run.divide(el, settings));
   double highest = 0.0;
-  for (const PrimarySegmentArgs& s : run.segments)
+  for (const PrimarySegmentRecordArgs& s : run.segments)
     for (int k = 0; k < 4; ++k) highest = std::max(highest, s.corners[k].z);
   EXPECT_DOUBLE_EQ(highest, 20.0);
 }
@@ -360,7 +360,7 @@ TEST(DivisionOptions, StretchedHemisphereIsCutByRings) {
   settings.stretch.stretch_factor = 1.0;
   settings.stretch.stretch_axis = z_hat;
   ASSERT_TRUE(run.divide(el, settings));
-  for (const PrimarySegmentArgs& s : run.segments) EXPECT_EQ(s.kind, "sph");
+  for (const PrimarySegmentRecordArgs& s : run.segments) EXPECT_EQ(s.kind, "sph");
   EXPECT_EQ(el.p, static_cast<int>(run.segments.size()));
   EXPECT_NE(el.p, 24);
 }

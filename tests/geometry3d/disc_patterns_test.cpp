@@ -37,9 +37,6 @@ TEST_P(DiscPatternCase, CoversItsSectorWithTheListedTriangles) {
   DISC_SUB(c.mode, b, c.repetitions, 90.0, t);
   ASSERT_EQ(t.count(), c.triangles);
 
-  // A rim flag marks a triangle whose side 1-2 is a chord of the unit
-  // circle; an eighth cut into 6 triangles has two such chords, so two rim
-  // triangles.
   int rim = 0;
   double covered = 0.0;
   double polygon = 0.0;  // the sector's polygon: centre and the rim chords
@@ -70,6 +67,9 @@ TEST_P(DiscPatternCase, CoversItsSectorWithTheListedTriangles) {
   EXPECT_LT(polygon, sector_area);
 }
 
+// A rim flag marks a triangle whose side 1-2 is a chord of the unit circle:
+// "octan" 6 cuts the eighth at 22.5 degrees into two sectors of three
+// triangles, so two of its six triangles lie on the rim.
 INSTANTIATE_TEST_SUITE_P(
     Patterns, DiscPatternCase,
     ::testing::Values(PatternCase{"octan", 1, 1, 1, 1, 45}, PatternCase{"octan", 4, 1, 4, 2, 45},

@@ -21,18 +21,18 @@ using tyx::testing::RecordingUserInterface;
 
 inline double triangle_area(const Vec3& a, const Vec3& b, const Vec3& c) { return 0.5 * norm(cross(b - a, c - a)); }
 
-inline double segment_area(const PrimarySegmentArgs& s) {
+inline double segment_area(const PrimarySegmentRecordArgs& s) {
   double area = triangle_area(s.corners[0], s.corners[1], s.corners[2]);
   if (s.kind == "cyl") area += triangle_area(s.corners[0], s.corners[2], s.corners[3]);
   return area;
 }
 
-inline int corner_count(const PrimarySegmentArgs& s) { return s.kind == "cyl" ? 4 : 3; }
+inline int corner_count(const PrimarySegmentRecordArgs& s) { return s.kind == "cyl" ? 4 : 3; }
 
 struct DivisionRun {
   RecordingUserInterface ui;
   Session session{ui};
-  std::vector<PrimarySegmentArgs> segments;
+  std::vector<PrimarySegmentRecordArgs> segments;
   bool aborted = false;
 
   // An axial electrode on the axis C1 -> C2 with its in-plane flags, sector
@@ -67,7 +67,7 @@ struct DivisionRun {
     segments.clear();
     aborted = false;
     try {
-      DIVIDE(session, el, settings, [this](PrimarySegmentArgs& s) { segments.push_back(s); });
+      DIVIDE(session, el, settings, [this](PrimarySegmentRecordArgs& s) { segments.push_back(s); });
     } catch (const RunAborted&) {
       aborted = true;
     }
@@ -76,12 +76,12 @@ struct DivisionRun {
 
   int count_with_index(int index) const {
     int n = 0;
-    for (const PrimarySegmentArgs& s : segments) n += s.end_circle_index == index ? 1 : 0;
+    for (const PrimarySegmentRecordArgs& s : segments) n += s.end_circle_index == index ? 1 : 0;
     return n;
   }
   double total_area() const {
     double a = 0.0;
-    for (const PrimarySegmentArgs& s : segments) a += segment_area(s);
+    for (const PrimarySegmentRecordArgs& s : segments) a += segment_area(s);
     return a;
   }
 };

@@ -88,7 +88,7 @@ class RecordingGeometryDivision : public SegmentGeometryDivision {
 
  protected:
   // Axial electrodes: recorded, then written to the processed data file.
-  void write_primary_segment(Session& s, PrimarySegmentArgs& a) override {
+  void write_primary_segment(Session& s, PrimarySegmentRecordArgs& a) override {
     const bool cone = a.kind == "con";
     written.push_back({a.kind, a.corners, a.end_circle_index, a.m, a.n_b, a.n_a,
                        a.kind == "cyl" ? a.cylinder_radius : a.sphere_radius, a.sphere_centre, a.cone_half_angle,
