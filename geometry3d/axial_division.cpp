@@ -67,6 +67,8 @@ void divide_cylinder(Session& session, const AxialElectrode& el, const DivisionS
   int n_around = el.q;
   if (k == 1 && n_around < 3) n_around = 3;
   if (k == 2 && n_around < 2) n_around = 2;
+  // A quarter or an eighth given no number around still gets one piece.
+  n_around = std::max(1, n_around);
   const double Phi = two_pi / k;
   const int p = el.p;
   if (p < 1) return;
@@ -133,6 +135,7 @@ void divide_cone_or_disc(Session& session, const AxialElectrode& el, const Divis
   int n_around = el.q;
   if (k == 1) n_around = std::max(4, 4 * (n_around / 4));
   if (k == 2) n_around = std::max(2, 2 * (n_around / 2));
+  n_around = std::max(1, n_around);
   const double Phi = two_pi / k;
   const int n_rings = el.p;
   if (n_rings < 1) return;

@@ -51,6 +51,7 @@ INSTANTIATE_TEST_SUITE_P(Sectors, CylinderAround,
                          ::testing::Values(AroundCase{{0, 0, 0, 0}, 1, 3},   // whole: at least 3
                                            AroundCase{{1, 0, 0, 0}, 1, 2},   // half: at least 2
                                            AroundCase{{1, 1, 0, 0}, 1, 1},   // quarter: as asked
+                                           AroundCase{{1, 1, 0, 0}, -2, 1},  // but never none
                                            AroundCase{{0, 0, 0, 0}, 7, 7}));
 
 TEST(CylinderDivision, HalfCylinderLiesOnThePositiveSideOfItsPlane) {
