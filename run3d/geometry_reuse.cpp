@@ -192,7 +192,7 @@ void subdivide_and_solve(Session& session, Run3DState& state, const std::string&
   records.neumann_mode = state.switches.neumann_mode;
   v.reflection_symmetry = SymmetryArray{};
   v.general_reference_length = 1e10;
-  READPM(session, records, state.services->electrode_division(records), v.printing_level, v.number_of_voltages,
+  READPM(session, records, state.services->electrode_division(state), v.printing_level, v.number_of_voltages,
          v.general_reference_length, v.reflection_symmetry);
   state.voltages.voltage_count = v.number_of_voltages;
   if (records.interface_present != 0) {
