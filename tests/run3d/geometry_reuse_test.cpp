@@ -271,3 +271,20 @@ TEST_F(GeometryReuse, InterfacesFoundInTheCopyAreFlaggedOnTheReloadPath) {
 
 }  // namespace
 }  // namespace tyx::run3d_testing
+
+namespace tyx::run3d_testing {
+namespace {
+
+TEST_F(GeometryReuse, TinyDielectricInaccuracyRecalculatesWithNeighboursOnTheReload) {
+  const std::string text = with_line(plates, line_number(plates, "1e-07"),
+                                     "1e-07               1e-11      Q inacc,non-0 total Q,improve matrix,import,diel inacc");
+  ASSERT_TRUE(s.run_text("plates.dat", text)) << s.error_text();
+  EXPECT_EQ(s.test_services->neighbour_calls, 0);
+  ASSERT_TRUE(s.run("plates.dat")) << s.error_text();
+  EXPECT_TRUE(reloaded_geometry());
+  EXPECT_EQ(s.state->charge_options.dielectric_recalculation, 1);
+  EXPECT_EQ(s.test_services->neighbour_calls, 1);
+}
+
+}  // namespace
+}  // namespace tyx::run3d_testing
