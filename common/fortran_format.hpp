@@ -17,11 +17,15 @@
 // error the caller reports, never a silent zero and never an exception.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -57,6 +61,8 @@ class OutList {
   void add(long v) { items_.emplace_back(static_cast<long long>(v)); }
   void add(long long v) { items_.emplace_back(v); }
   void add(unsigned v) { items_.emplace_back(static_cast<long long>(v)); }
+  void add(unsigned long v) { items_.emplace_back(static_cast<long long>(v)); }
+  void add(unsigned long long v) { items_.emplace_back(static_cast<long long>(v)); }
   void add(double v) { items_.emplace_back(v); }
   void add(float v) { items_.emplace_back(static_cast<double>(v)); }
   void add(bool v) { items_.emplace_back(v); }
@@ -68,8 +74,16 @@ class OutList {
   void add(std::span<const T> values) {
     for (const T& v : values) add(v);
   }
+  template <class T, std::size_t N>
+  void add(std::span<T, N> values) {
+    for (const auto& v : values) add(v);
+  }
   template <class T>
   void add(const std::vector<T>& values) {
+    for (const T& v : values) add(v);
+  }
+  template <class T, std::size_t N>
+  void add(const std::array<T, N>& values) {
     for (const T& v : values) add(v);
   }
   std::span<const OutValue> items() const { return items_; }
@@ -123,6 +137,10 @@ std::string write(std::string_view format, const T&... values) {
 // The same, split into records.
 std::vector<std::string> write_records(const Format& format, const OutList& values);
 
+// Appends the records of `write(format, values)` to `out` (joined by '\n', no
+// '\n' after the last). The allocation-free form for hot output loops.
+void write_append(const Format& format, std::span<const OutValue> values, std::string& out);
+
 // ---- input --------------------------------------------------------------
 
 // Where a read takes its records from. A unit of the channel table is one; a
@@ -134,16 +152,33 @@ class RecordSource {
   virtual IoStat next_record(std::string& record) = 0;
 };
 
+// Records held in memory: the text split at '\n' (a trailing '\r' of each
+// record is dropped, as for files). An empty text holds no record; a text
+// ending in '\n' has no empty record after it. The text must outlive the
+// source.
+class StringRecords : public RecordSource {
+ public:
+  explicit StringRecords(std::string_view text) : text_(text) {}
+  IoStat next_record(std::string& record) override;
+
+ private:
+  std::string_view text_;
+  std::size_t next_ = 0;
+};
+
 // Formatted read under `format`, taking as many records as the format asks for
 // ('/' and format reversion start a new record). Fields are read by columns:
 // Iw, Fw.d (implied decimal point when the field has none, blanks ignored, an
-// all-blank field is zero), Ew.d, Aw (blank-padded to w on a short record), nX,
-// Tn. A short record is padded with blanks, as gfortran does for formatted
-// sequential input.
+// all-blank field is zero), Ew.d, Gw.d, Lw, Aw (blank-padded to w on a short
+// record; A alone takes the rest of the record), nX, Tn, TLn, TRn. A short
+// record is padded with blanks, as gfortran does for formatted sequential
+// input. A comma ends a numeric field early (gfortran); a numeric field of
+// only a sign or a point is bad_value.
 IoStat read(const Format& format, RecordSource& source, std::span<const InTarget> targets);
 IoStat read(const Format& format, std::string_view record, std::span<const InTarget> targets);
 
-// List-directed read: values separated by blanks, commas or record ends,
+// List-directed read: values separated by blanks, commas (or semicolons) or
+// record ends,
 // r*c repeats, r* null values (the target keeps its value), a '/' ends the
 // read, strings may be quoted with ' or ". When the record holds fewer values
 // than asked for, the read continues on the next record of the source; the
@@ -153,28 +188,32 @@ IoStat read(const Format& format, std::string_view record, std::span<const InTar
 IoStat read_list(RecordSource& source, std::span<const InTarget> targets);
 IoStat read_list(std::string_view record, std::span<const InTarget> targets);
 
-// Convenience forms taking the targets as references.
-template <class... T>
+// Convenience forms taking the targets as references: read_list(line, a, b)
+// for int a; double b. (A std::vector<InTarget> goes to the span forms.)
+template <class T>
+concept InputVariable = std::is_constructible_v<InTarget, T*>;
+
+template <InputVariable... T>
 IoStat read_list(RecordSource& source, T&... targets) {
-  const InTarget list[] = {&targets...};
+  const std::array<InTarget, sizeof...(T)> list{InTarget(&targets)...};
   return read_list(source, std::span<const InTarget>(list));
 }
-template <class... T>
+template <InputVariable... T>
 IoStat read_list(std::string_view record, T&... targets) {
-  const InTarget list[] = {&targets...};
+  const std::array<InTarget, sizeof...(T)> list{InTarget(&targets)...};
   return read_list(record, std::span<const InTarget>(list));
 }
-template <class... T>
+template <InputVariable... T>
 IoStat read(const Format& format, RecordSource& source, T&... targets) {
-  const InTarget list[] = {&targets...};
+  const std::array<InTarget, sizeof...(T)> list{InTarget(&targets)...};
   return read(format, source, std::span<const InTarget>(list));
 }
-template <class... T>
+template <InputVariable... T>
 IoStat read(const Format& format, std::string_view record, T&... targets) {
-  const InTarget list[] = {&targets...};
+  const std::array<InTarget, sizeof...(T)> list{InTarget(&targets)...};
   return read(format, record, std::span<const InTarget>(list));
 }
-template <class... T>
+template <InputVariable... T>
 IoStat read(std::string_view format, std::string_view record, T&... targets) {
   return read(Format(format), record, targets...);
 }

@@ -69,6 +69,9 @@ void PAUSE_MESSAGE(Session& session, const MessageLines& lines) {
 void STOP_MESSAGE(Session& session, const MessageLines& lines) {
   if (session.flags.batch_mode != 0) {
     write_box_text("Stop message", lines);
+    // The same cleanup as interactively: the next run must not find them.
+    session.units.close(channel::processed_data, fio::CloseStatus::del);
+    session.units.close(channel::binary, fio::CloseStatus::del);
     throw RunAborted(1);
   }
   // The text "Apologies: " at the start of line 1 selects the modal form.

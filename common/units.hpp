@@ -81,30 +81,49 @@ class Units {
   // Returns bad_value when the file cannot be opened as asked (missing for
   // old, present for new_, no permission); the unit is then closed.
   IoStat open(int unit, const std::string& path, const OpenOptions& options = {});
+  // True for a unit with an open file or a sink.
   bool is_open(int unit) const;
   // The path the unit was opened with ("" when closed or a sink).
   std::string name(int unit) const;
   // Closing a unit that is not open does nothing.
   void close(int unit, CloseStatus status = CloseStatus::keep);
+  // Closes (and keeps) every file; sinks stay attached.
   void close_all();
 
-  // Sequential output: writes `records` (split at '\n', each part one record).
+  // Sequential output: writes `records` (split at '\n', each part one record;
+  // "" writes one empty record). Returns bad_value when the unit is not open
+  // for writing or the file system refused the data. Output is buffered: it
+  // reaches the file at close, flush, a read or positioning of the unit, or
+  // when the buffer fills.
   IoStat write(int unit, std::string_view records);
+  // Formatted output straight into the unit's buffer (the ray output file's
+  // hot path): the records of fio::write(format, values).
+  IoStat write(int unit, const Format& format, const OutList& values);
   template <class... T>
   IoStat write(int unit, const Format& format, const T&... values) {
-    return write(unit, fio::write(format, values...));
+    return write(unit, format, OutList(values...));
   }
 
-  // Sequential input.
+  // Sequential input: the next record without its line end (a trailing '\r'
+  // is dropped). end_of_file when no record is left; bad_value for a unit
+  // that is closed, a sink or a direct-access file.
   IoStat read_record(int unit, std::string& record);
-  // The unit as a record source for formatted and list-directed reads.
+  // The unit as a record source for formatted and list-directed reads. The
+  // reference stays valid for the life of the table and always reads what is
+  // currently open on the unit.
   RecordSource& source(int unit);
+  // BACKSPACE: back to the start of the record before the current position
+  // (nothing at the start of the file; after a read found the end of the
+  // file, back to before that end). REWIND: back to the first record.
   IoStat backspace(int unit);
   IoStat rewind(int unit);
   // Flushes buffered output to the file system.
   void flush(int unit);
 
-  // Direct access: record numbers start at 1.
+  // Direct access: record numbers start at 1; record n is the native
+  // (little-endian) 8-byte real at byte offset (n-1)*record_length. Reading a
+  // record beyond the end of the file is end_of_file and leaves `value`
+  // unchanged; a record inside the file that was never written reads as 0.0.
   IoStat write_real(int unit, long long record, double value);
   IoStat read_real(int unit, long long record, double& value);
 
@@ -114,6 +133,9 @@ class Units {
   void detach_sink(int unit);
 
  private:
+  Unit& unit(int number);
+  const Unit* find(int number) const;
+
   std::map<int, std::unique_ptr<Unit>> units_;
 };
 

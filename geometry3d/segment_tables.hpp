@@ -26,6 +26,31 @@ inline constexpr int cylindrical_rectangle = 5; // "cre", "ecr"
 inline constexpr int end_spherical_triangle = 6;// "est"
 inline constexpr int end_conical_triangle = 7;  // "ect"
 inline constexpr int end_disc_triangle = 8;     // "edt"
+
+// Rectangles (codes 4, 5) have four corners, all other codes three.
+constexpr bool is_rectangle(int code) { return code == flat_rectangle || code == cylindrical_rectangle; }
+constexpr int corner_count(int code) { return is_rectangle(code) ? 4 : 3; }
+
+// End triangles (codes 6 to 8): side 1, corner 1 to corner 2, is an arc of
+// the circle whose centre is stored as the fourth point.
+constexpr bool is_end_triangle(int code) { return code >= end_spherical_triangle; }
+
+// The code of the same surface without the arc side: 6 becomes 2, 7 becomes
+// 3, 8 becomes 1; every other code stays as it is.
+constexpr int plain_code(int code) {
+  switch (code) {
+    case end_spherical_triangle: return spherical_triangle;
+    case end_conical_triangle: return conical_triangle;
+    case end_disc_triangle: return flat_triangle;
+    default: return code;
+  }
+}
+
+// Codes whose surface is described by a row of the curvature table.
+constexpr bool is_curved(int code) {
+  return code == spherical_triangle || code == conical_triangle || code == cylindrical_rectangle ||
+         code == end_spherical_triangle || code == end_conical_triangle;
+}
 }  // namespace segment_type
 
 // A record of N reals addressed by 1-based element numbers.

@@ -1,0 +1,146 @@
+// The 3D data builder's state: the record lists and settings of every
+// section of the open input data file, the names it reads and writes, and
+// the bridge operations through which the frame opens, saves and closes the
+// file and writes the working file scratch.tmp for a run.
+//
+// Working files, in the working directory: backup.tmp holds the data as last
+// opened or saved; scratch.tmp the current data for a run, a close check or
+// a quick view.
+#pragma once
+
+#include <string>
+
+#include "builder3d/alongline_section.hpp"
+#include "builder3d/builder_settings.hpp"
+#include "builder3d/builder_ui.hpp"
+#include "builder3d/electrode_lines.hpp"
+#include "builder3d/header_section.hpp"
+#include "builder3d/kept_lines.hpp"
+#include "builder3d/magnets_section.hpp"
+#include "builder3d/segment_section.hpp"
+#include "builder3d/symmetries.hpp"
+#include "builder3d/voltages_section.hpp"
+
+namespace tyx::builder3d {
+
+inline constexpr const char* backup_file = "backup.tmp";
+inline constexpr const char* scratch_file = "scratch.tmp";
+
+struct DataBuilder {
+  explicit DataBuilder(BuilderUi& user_interface) : ui(user_interface) {}
+
+  BuilderUi& ui;
+  BuilderSettings settings;    // the caller's six integers while a bridge operation runs
+  std::string data_file_name;  // the file opened or saved last
+  std::string output_name;     // the file that save_callback writes next
+  bool file_open = false;      // a data file is held (HOST_FO succeeded)
+  bool partial_read = false;   // the reading of the data file stopped early
+  bool reading = false;        // FILEOPEN is reading a file
+  bool no_save = false;        // set by the quick view while it runs: save_callback writes nothing
+
+  // Limits set by HOST_INIT.
+  int max_electrodes = 1000;
+  int max_voltages = 500;
+  int max_display_points = 2000;
+
+  header_info header;
+  symmetry_info symmetry;
+  ElectrodeSectionLines electrodes;
+  segment_info segment;
+  SegmentSectionSettings segment_extras;
+  voltage_class voltages;
+  magnet_class magnets;
+  NearAxisLines nearaxis;
+  alongline_class alongline;
+  RayInformationTail tail;
+};
+
+// ---- the bridge -------------------------------------------------------------
+
+// Sizes the tables for n electrodes and n voltages (the frame passes 3000).
+// A failed allocation is reported and ends the program (exit code 1).
+// Returns true when every list was allocated.
+bool HOST_INIT(DataBuilder& builder, int& n);
+
+// Opens the data file named by `file`: reads every section into the lists
+// and writes backup.tmp. Returns 1 when the file is held (possibly after a
+// warning that ended the reading early), 0 when it was refused (it cannot
+// be opened, or a number it needs cannot be read, or a list is full); a
+// refused file leaves the builder holding no file, and in batch mode the
+// caller ends with exit code 1.
+int HOST_FO(DataBuilder& builder, BuilderSettings& settings, const CurrentDataFile& file);
+
+// The close check: 0 when the builder may close, 1 when the close is refused
+// (the data file is gone, a read-only file's changes are kept for Save As,
+// or the changes could not be saved).
+int HOST_FC(DataBuilder& builder, BuilderSettings& settings);
+
+// Writes backup.tmp, then the data file. Returns true when the data file was
+// written.
+bool HOST_SAVE(DataBuilder& builder, BuilderSettings& settings);
+
+// Writes backup.tmp, then the data under the new name (".dat" appended when
+// the file's own name holds no "."), which becomes the data file. Returns
+// true when it was written.
+bool HOST_SAVEAS(DataBuilder& builder, BuilderSettings& settings, const CurrentDataFile& file);
+
+// Writes the current data to scratch.tmp for a run. Returns 1 when written
+// (or while the quick view's no-save flag keeps scratch.tmp as it is), 0
+// when scratch.tmp could not be written.
+int HOST_TEMP_FILE(DataBuilder& builder, BuilderSettings& settings);
+
+// ---- file open and save ------------------------------------------------------
+
+// Gives every section its defaults.
+void initialise(DataBuilder& builder);
+
+// Reads the data file into the lists and writes backup.tmp; the result as
+// for HOST_FO.
+int FILEOPEN(DataBuilder& builder);
+
+// The whole input data file as the builder writes it, in section order.
+std::string compose_data_file(DataBuilder& builder);
+
+// Writes the data to the output name. Returns 1 when written (or when the
+// no-save flag is set), 0 after a reported failure.
+int save_callback(DataBuilder& builder);
+
+// Writes the quick-view file scratch.tmp (header, electrodes and a fixed
+// rest that shows the electrodes only). Returns 1 written, 0 failed.
+int save_view_file(DataBuilder& builder);
+
+// 1 when the two files have identical contents, else 0 (also when either
+// cannot be read).
+int compare_files(const std::string& first, const std::string& second);
+
+// ---- full lists ----------------------------------------------------------------
+
+// The text of the full-list box for a list of `capacity` records.
+std::string full_list_text(int capacity, bool insert);
+
+// A list is full: the box with `text`, then (unless a file is being read)
+// the offer to save unsaved changes, then the end of the program with exit
+// code 1.
+void full_list_stop(DataBuilder& builder, const std::string& text);
+
+// When the builder's data differ from backup.tmp, asks whether to save them
+// to the data file, and saves them on Yes.
+void offer_to_save_changes(DataBuilder& builder);
+
+// Appends or inserts through the full-list stop. Return as the list's
+// operation (0 when full).
+template <class T>
+int add_record(DataBuilder& builder, database<T>& list, const T& record) {
+  const int result = list.add(record);
+  if (result == 0) full_list_stop(builder, full_list_text(list.capacity(), false));
+  return result;
+}
+
+template <class T>
+int insert_record(DataBuilder& builder, database<T>& list, const T& record) {
+  const int result = list.insert(record);
+  if (result == 0) full_list_stop(builder, full_list_text(list.capacity(), true));
+  return result;
+}
+
+}  // namespace tyx::builder3d

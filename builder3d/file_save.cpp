@@ -1,0 +1,119 @@
+#include <algorithm>
+#include <fstream>
+#include <vector>
+
+#include "builder3d/data_builder.hpp"
+#include "builder3d/text_files.hpp"
+
+namespace tyx::builder3d {
+
+namespace {
+
+bool is_working_file(const std::string& name) { return name == backup_file || name == scratch_file; }
+
+}  // namespace
+
+std::string compose_data_file(DataBuilder& b) {
+  std::string out;
+  // While the electrode lines are kept as the file had them, the colour
+  // letter is written only when the file had one: without it the entries
+  // carry no colour lines.
+  write_header(out, b.header, b.symmetry, b.voltages, b.settings, b.header.colour_letter_read);
+  write_electrode_lines(out, b.electrodes);
+  write_segment_info(out, b.segment, b.segment_extras);
+  b.voltages.write_voltages(out, b.electrodes.electrodes_present(), b.ui);
+  if (b.voltages.shown.user_defined) write_timedata_filename(out, b.voltages);
+  b.magnets.write_magnet(out);
+  if (b.magnets.list.number() > 0) write_symmetries(out, b.symmetry, true, b.ui);
+  write_nearaxis_lines(out, b.nearaxis);
+  b.alongline.write_alongline(out, b.voltages.mode != TimeDependence::constant, b.settings);
+  if (b.segment_extras.net_force) write_net_force_line(out, b.segment_extras);
+  write_ray_information_tail(out, b.tail);
+  return out;
+}
+
+int save_callback(DataBuilder& b) {
+  if (b.no_save) return 1;
+  const std::string text = compose_data_file(b);
+  const std::string& name = b.output_name;
+  const bool working = is_working_file(name);
+  if (!working && is_read_only(name)) {
+    b.ui.warning(c_format("File %-40s\n is read-only.\nTherefore any changes that have been made cannot be saved "
+                          "unless\nyou choose another name and use SaveAs",
+                          name.c_str()));
+    return 0;
+  }
+  // The data file itself is replaced only once its new content is complete.
+  const std::string error = write_text_file(name, text, !working);
+  if (!error.empty()) {
+    b.ui.warning(c_format("Error, the file %s could not be written:\n%s\nThe data have not been saved in it.",
+                          name.c_str(), error.c_str()));
+    return 0;
+  }
+  return 1;
+}
+
+int save_view_file(DataBuilder& b) {
+  const std::string kept_output = b.output_name;
+  const std::string kept_processed = b.header.processed_file;
+  const std::string kept_ray = b.header.ray_file;
+  b.output_name = scratch_file;
+  b.header.processed_file = "processed.tmp";
+  b.header.ray_file = "ray.tmp";
+
+  std::string out;
+  write_header(out, b.header, b.symmetry, b.voltages, b.settings, b.header.colour_letter_read);
+  write_electrode_lines(out, b.electrodes);
+  put_line(out, "0   1   .5    x  final number of segments, number of steps, 'weight'");
+  if (b.segment.zero_total_charge_disabled) {
+    put_line(out, "1.0           x   fractional inaccuracy of charge evaluation ");
+  } else {
+    put_line(out, "1.0               fractional inaccuracy of charge evaluation ");
+  }
+  put_line(out, "end of segment information ");
+  for (int k = 0; k < b.voltages.list.number(); ++k) put_line(out, "1. 2. 3. 4. 5. 6. 7. 8. 9. 10. 11. ");
+  put_line(out, "n          no magnetic field  ");
+  put_line(out, "n n n      no potentials and electric and magnetic fields");
+  put_line(out, "no ray information  ");
+
+  const std::string error = write_text_file(b.output_name, out, false);
+  const int result = error.empty() ? 1 : 0;
+  if (!error.empty()) b.ui.console("Unable to generate the view file " + b.output_name);
+  b.output_name = kept_output;
+  b.header.processed_file = kept_processed;
+  b.header.ray_file = kept_ray;
+  return result;
+}
+
+int compare_files(const std::string& first, const std::string& second) {
+  std::ifstream a(first, std::ios::binary);
+  std::ifstream b(second, std::ios::binary);
+  if (!a.is_open() || !b.is_open()) return 0;
+  constexpr std::size_t block = 65536;
+  std::vector<char> x(block);
+  std::vector<char> y(block);
+  for (;;) {
+    a.read(x.data(), block);
+    b.read(y.data(), block);
+    const std::streamsize nx = a.gcount();
+    const std::streamsize ny = b.gcount();
+    if (a.bad() || b.bad()) return 0;
+    if (nx != ny) return 0;
+    if (!std::equal(x.begin(), x.begin() + nx, y.begin())) return 0;
+    if (nx == 0) return 1;
+  }
+}
+
+std::string full_list_text(int capacity, bool insert) {
+  if (insert) {
+    return c_format("Warning, the number of entries exceeds the %d permitted.\nSearch for 'maximum' in Help.\nOr are "
+                    "you using a 2D data file?",
+                    capacity);
+  }
+  return c_format(
+      "Warning, the number of entries exceeds the %d permitted.\nSearch for 'maximum' in Help.\nAre you using a 2D "
+      "data file?",
+      capacity);
+}
+
+}  // namespace tyx::builder3d

@@ -1,0 +1,65 @@
+// The applied voltages: one line per voltage, in voltage-number order, each
+// constant or time-dependent (sinusoidal, line-section or user-defined), and
+// the item naming the data file of a user-defined time dependence.
+//
+// Values by form (voltages in volts, times in milliseconds):
+// - constant: values[0] = V;
+// - sinusoidal: values[0..3] = V0, V1, tau, phi for
+//   V(t) = V0 + V1 sin(2 pi t / tau + phi), phi in radians;
+// - line-section: values[0..10] = V0, V1, V2, V3, V4, T1, T2, T3, T4, T5, T0:
+//   V0 at T0, then linearly to V0+Vk at T0+Tk (k = 1..4), back to V0 at
+//   T0+T5; the period is T5;
+// - user-defined: values[0] = the number written on the line.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "builder3d/builder_ui.hpp"
+#include "builder3d/database.hpp"
+#include "builder3d/read_result.hpp"
+#include "builder3d/text_lines.hpp"
+
+namespace tyx::builder3d {
+
+struct voltages {
+  std::array<double, 11> values{};
+  int constant = 0;
+  int sinusoidal = 0;
+  int line_section = 0;
+  int user_defined = 0;
+  std::string comment;
+
+  // A new voltage: values 0 and a one-blank comment; the form flags stay.
+  void clear_entry();
+};
+
+// The time dependence of all voltages of a file.
+enum class TimeDependence { constant, sinusoidal_or_line_section, user_defined };
+
+inline constexpr const char* default_timedata_file = "clock3d.dat";
+
+struct voltage_class {
+  database<voltages> list{0};  // receives its arrays from HOST_INIT
+  voltages shown;              // the record last read, written or shown
+  int header_count = 0;        // the number of voltages that the header states
+  TimeDependence mode = TimeDependence::constant;
+  std::string timedata_file = default_timedata_file;
+
+  // Reads `header_count` voltage lines into the list.
+  ReadResult read_voltages(LineCursor& cursor, BuilderUi& ui);
+  // Writes the voltage lines; the header count becomes the list count.
+  // `electrodes_present` gives the warning for a voltage-less file.
+  void write_voltages(std::string& out, bool electrodes_present, BuilderUi& ui);
+};
+
+// The time-data file name item: "z ..." and the name line. A first line
+// that is not a z line is given back to the cursor (it belongs to the
+// magnetic section) and the name becomes "clock3d.dat".
+void read_timedata_filename(LineCursor& cursor, voltage_class& voltages);
+void write_timedata_filename(std::string& out, const voltage_class& voltages);
+
+// One voltage line by the form flags of `record`.
+std::string voltage_line(const voltages& record);
+
+}  // namespace tyx::builder3d

@@ -1,0 +1,72 @@
+#include "geometry3d/format_error_report.hpp"
+
+#include "common/message_lines.hpp"
+
+namespace tyx {
+
+namespace {
+
+// Steps `unit` back over the line last read and reads it again: the first
+// 80 characters of the line that failed (blank when it cannot be had).
+std::string line_read_again(Session& session, int unit, fio::IoStat status) {
+  std::string record;
+  if (!session.units.is_open(unit)) return record;
+  session.units.backspace(unit);
+  if (session.units.read_record(unit, record) != fio::IoStat::ok) {
+    // At the end of the file the first step back may only leave the end
+    // condition; one more reaches the last line.
+    record.clear();
+    session.units.backspace(unit);
+    if (status == fio::IoStat::end_of_file) session.units.backspace(unit);
+    if (session.units.read_record(unit, record) != fio::IoStat::ok) record.clear();
+  }
+  if (record.size() > 80) record.resize(80);
+  return record;
+}
+
+}  // namespace
+
+void report_format_error(Session& session, std::span<const std::string> hint_lines, fio::IoStat status,
+                         int unit) {
+  MessageLines lines;
+  CLEAR_S(lines);
+  const std::string offending = line_read_again(session, unit, status);
+  std::string ray_output;
+  if (status == fio::IoStat::end_of_file) {
+    lines.set(1, "The input data file ends too early. Its last line is:");
+    lines.set(2, offending);
+    lines.set(3, "More lines were expected after it: are some lines missing,");
+    lines.set(4, "or is the line that ends the section missing?");
+    ray_output = "The input data file ends too early.";
+  } else {
+    lines.set(1, "The following line in the input data file has a format error:");
+    lines.set(2, offending);
+    int k = 3;
+    for (const std::string& hint : hint_lines) lines.set(k++, hint);
+    ray_output = "A line in the input data file has a format error:";
+    for (const std::string& hint : hint_lines) ray_output += "\n" + hint;
+  }
+  if (session.units.is_open(channel::ray_output)) session.units.write(channel::ray_output, ray_output);
+  STOP_MESSAGE2(session, lines);
+}
+
+std::vector<std::string> format_hint_lines(FormatHint hint, int electrode_number) {
+  switch (hint) {
+    case FormatHint::plain:
+      return {};
+    case FormatHint::voltage_line:
+      return {"Are the 2 voltage numbers different and the extra line with",
+              "z values of points of application has not been entered?",
+              "This is electrode number " + fio::write("(I5)", electrode_number)};
+    case FormatHint::clipping:
+      return {"Do the lines that specify the clipping planes have the wrong format?",
+              "The 1st line should have the number of planes, N, and the following",
+              "N lines should either (1) start with xmin or xmax or ymin etc",
+              "followed by the minimum or maximum value of x or y or z, or",
+              "(2) start with min or max and then a, b, c and d of the planes.",
+              "Look for \"clipping\" in Help."};
+  }
+  return {};
+}
+
+}  // namespace tyx

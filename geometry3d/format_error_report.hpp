@@ -1,0 +1,39 @@
+// The program-wide report of a line of the input data file that cannot be
+// read in its format.
+//
+// Every reader of the input data file answers an unreadable line the same
+// way: the error box shows "The following line in the input data file has a
+// format error:", the line itself (read again after one step back) and the
+// reader's hint lines; the ray output file gets a heading and the hint lines
+// but not the line; the information box gets nothing. A file that ends
+// before the reader has all its lines gets a report of the same form that
+// says so. Both end the run through `STOP_MESSAGE2`.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "common/fortran_format.hpp"
+#include "common/session.hpp"
+
+namespace tyx {
+
+// `status` is the outcome of the failed read: end_of_file gives the report of
+// a file that ends too early, anything else the format-error report. `unit`
+// is the channel the line was read from.
+[[noreturn]] void report_format_error(Session& session, std::span<const std::string> hint_lines,
+                                      fio::IoStat status = fio::IoStat::bad_value,
+                                      int unit = channel::input_data);
+
+// The hint variants of the electrode reader.
+enum class FormatHint {
+  plain,         // no hint lines
+  voltage_line,  // lines that follow the voltage numbers: subdivision, stretching, interfaces
+  clipping,      // the clipping-plane lines
+};
+
+// The hint lines of a variant; `electrode_number` is named by the voltage-line hint.
+std::vector<std::string> format_hint_lines(FormatHint hint, int electrode_number);
+
+}  // namespace tyx
