@@ -89,6 +89,9 @@ Answer& Answer::close_box() {
 
 // ---- state --------------------------------------------------------------------
 
+// The number of modal windows the log keeps.
+constexpr std::size_t max_logged_boxes = 1000;
+
 struct Gui::State {
   std::unique_ptr<Backend> backend;
   int next_id = 1;
@@ -324,6 +327,11 @@ int Gui::run_modal(Description description) {
     if (w->id == id) code = w->closing_code;
   }
   collect_closed();
+  // The log keeps the latest boxes only; nothing refers into it once no box is open.
+  if (s_->depth == 0 && s_->modal_log.size() > max_logged_boxes) {
+    s_->modal_log.erase(s_->modal_log.begin(),
+                        s_->modal_log.end() - static_cast<std::ptrdiff_t>(max_logged_boxes));
+  }
   return code;
 }
 

@@ -131,12 +131,14 @@ class TextArrayWidget : public Fl_Widget {
     const int lh = fl_height();
     const int cw = std::max(1, static_cast<int>(fl_width("0") + 0.5));
     const int rows = std::min(static_cast<int>(c_->lines.size()), c_->height);
+    // One attribute per character of every line of the whole array.
+    const std::size_t stride = c_->lines.empty() ? 0 : c_->attributes.size() / c_->lines.size();
     for (int r = 0; r < rows; ++r) {
       const std::string& line = c_->lines[static_cast<std::size_t>(r)];
       const int n = std::min(static_cast<int>(line.size()), c_->width);
       for (int k = 0; k < n; ++k) {
-        const std::size_t a = static_cast<std::size_t>(r) * line.size() + static_cast<std::size_t>(k);
-        const bool marked = a < c_->attributes.size() && c_->attributes[a] != 0;
+        const std::size_t a = static_cast<std::size_t>(r) * stride + static_cast<std::size_t>(k);
+        const bool marked = static_cast<std::size_t>(k) < stride && c_->attributes[a] != 0;
         const int px = x() + 3 + k * cw;
         const int py = y() + 3 + r * lh;
         if (marked) {
@@ -219,6 +221,32 @@ class WindowWidget : public Fl_Double_Window {
   WindowId id_;
 };
 
+// Tells the window manager what the style words ask for: topmost windows
+// stay above the others; no_maxbox and no_maxminbox remove the maximise
+// (and minimise) functions of the frame.
+void apply_window_manager_hints(Fl_Window& win, Style style) {
+  if (!win.shown()) return;
+  ::Window xid = fl_xid(&win);
+  if (has_style(style, Style::topmost)) {
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = xid;
+    ev.xclient.message_type = XInternAtom(fl_display, "_NET_WM_STATE", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = 1;  // add
+    ev.xclient.data.l[1] = static_cast<long>(XInternAtom(fl_display, "_NET_WM_STATE_ABOVE", False));
+    XSendEvent(fl_display, RootWindow(fl_display, fl_screen), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+  }
+  if (has_style(style, Style::no_maxbox) || has_style(style, Style::no_maxminbox)) {
+    constexpr unsigned long hints_functions = 1, func_resize = 2, func_move = 4, func_minimise = 8, func_close = 32;
+    unsigned long hints[5] = {hints_functions, func_resize | func_move | func_close, 0, 0, 0};
+    if (!has_style(style, Style::no_maxminbox)) hints[1] |= func_minimise;
+    const Atom motif = XInternAtom(fl_display, "_MOTIF_WM_HINTS", False);
+    XChangeProperty(fl_display, xid, motif, motif, 32, PropModeReplace, reinterpret_cast<unsigned char*>(hints), 5);
+  }
+}
+
 // ---- the backend ------------------------------------------------------------------
 
 struct WidgetEntry {
@@ -226,6 +254,7 @@ struct WidgetEntry {
   Fl_Widget* widget = nullptr;
   Fl_Text_Buffer* buffer = nullptr;  // text areas and text windows
   bool spinner = false;               // number field with spin buttons
+  std::size_t picture = 0;            // bitmap buttons: index of the "off" picture in images
 };
 
 struct NativeWindow {
@@ -265,7 +294,7 @@ class FltkBackend final : public Backend {
       }
     }
     windows_.clear();
-    Fl::flush();
+    Fl::do_widget_deletion();
     graveyard_.clear();
   }
 
@@ -797,11 +826,12 @@ Fl_Widget* FltkBackend::create_one(NativeWindow& n, WindowRecord& w, Control& c,
     }
     case ControlKind::bitmap_button: {
       auto* b = new Fl_Button(x, y, cw, ch);
-      const Image& pic = c.pictures[0];
-      if (!pic.empty()) {
-        n.images.push_back(std::make_unique<Fl_RGB_Image>(pic.rgb.data(), pic.width, pic.height, 3));
-        b->image(n.images.back().get());
+      for (const Image& pic : c.pictures) {
+        n.images.push_back(pic.empty() ? nullptr
+                                       : std::make_unique<Fl_RGB_Image>(pic.rgb.data(), pic.width, pic.height, 3));
       }
+      entry.picture = n.images.size() - 3;
+      b->image(n.images[entry.picture].get());
       b->callback(button_cb, bind(n, id, &c));
       widget = b;
       break;
@@ -1004,6 +1034,7 @@ void FltkBackend::show(WindowRecord& w) {
 
   auto* win = new WindowWidget(width, height, this, w.id);
   nw.window = win;
+  nw.tracker = std::make_unique<Fl_Widget_Tracker>(win);
   win->copy_label(d.caption_text().c_str());
   win->callback(window_cb, bind(nw, w.id, nullptr));
   if (has_style(d.style_flags(), Style::thin_3d)) win->box(FL_THIN_UP_BOX);
@@ -1060,8 +1091,8 @@ void FltkBackend::show(WindowRecord& w) {
   refresh(w);
   win->show();
   if (has_style(d.style_flags(), Style::minimise) && !has_style(d.style_flags(), Style::maximise)) win->iconize();
-  nw.tracker = std::make_unique<Fl_Widget_Tracker>(win);
-  Fl::check();
+  apply_window_manager_hints(*win, d.style_flags());
+  Fl::flush();
   w.geometry = Rect{win->x(), win->y(), win->w(), win->h()};
   if (const WindowRecord* parent = gui_.record(d.parent())) {
     if (NativeWindow* p = native(parent->id)) {
@@ -1086,10 +1117,14 @@ void FltkBackend::destroy(WindowRecord& w) {
                  list.end());
     }
   }
-  // Text displays must let go of their buffers before the buffers are freed.
+  // The widgets live on until FLTK releases them: they must not call back
+  // into records that are gone, nor show buffers that are freed.
   for (const WidgetEntry& e : n->widgets) {
     if (e.buffer) static_cast<Fl_Text_Display*>(e.widget)->buffer(nullptr);
+    e.widget->callback(static_cast<Fl_Callback*>(nullptr), nullptr);
+    e.widget->when(FL_WHEN_NEVER);
   }
+  n->window->callback(static_cast<Fl_Callback*>(nullptr), nullptr);
   n->window->hide();
   Fl::delete_widget(n->window);
   graveyard_.push_back(std::move(n));
@@ -1165,6 +1200,14 @@ void FltkBackend::refresh(WindowRecord& w) {
       case ControlKind::text_array:
         widget->redraw();
         break;
+      case ControlKind::bitmap_button: {
+        // "on" while its state is set, "off" otherwise.
+        Fl_RGB_Image* on = n->images[e.picture + 1].get();
+        Fl_RGB_Image* off = n->images[e.picture].get();
+        widget->image(c.int_value && *c.int_value && on ? on : off);
+        widget->redraw();
+        break;
+      }
       default:
         break;
     }
