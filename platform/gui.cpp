@@ -338,9 +338,9 @@ int Gui::run_modal(Description description) {
 WindowId Gui::open_window(Description description, bool modal) {
   auto rec = std::make_unique<WindowRecord>();
   rec->id = WindowId{s_->next_id++};
-  rec->spec = std::move(description);
+  rec->description = std::move(description);
   rec->modal = modal;
-  flatten(rec->spec.controls(), rec->controls);
+  flatten(rec->description.controls(), rec->controls);
   for (Control* c : rec->controls) {
     if (c->kind == ControlKind::graphics_region) {
       if (s_->regions.count(c->region_id) || s_->gl_regions.count(c->region_id)) {
@@ -356,12 +356,12 @@ WindowId Gui::open_window(Description description, bool modal) {
       s_->texts[c->channel];
     }
   }
-  const auto pos = rec->spec.position_request();
-  const auto size = rec->spec.size_request();
-  const auto frame = rec->spec.frame_region_size();
+  const auto pos = rec->description.position_request();
+  const auto size = rec->description.size_request();
+  const auto frame = rec->description.frame_region_size();
   rec->geometry = Rect{pos ? pos->x : 0, pos ? pos->y : 0, size ? size->x : (frame ? frame->x : 0),
                        size ? size->y : (frame ? frame->y : 0)};
-  if (int* k = rec->spec.keep_open_control()) *k = -1;
+  if (int* k = rec->description.keep_open_control()) *k = -1;
   WindowRecord& w = *rec;
   s_->windows[w.id.value] = std::move(rec);
   s_->focused = w.id;
@@ -385,10 +385,10 @@ void Gui::close_record(WindowRecord& w, int code) {
   if (!w.open) return;
   w.open = false;
   w.closing_code = code;
-  if (int* k = w.spec.keep_open_control()) *k = 0;
+  if (int* k = w.description.keep_open_control()) *k = 0;
   std::vector<int> children;
   for (const auto& [id, x] : s_->windows) {
-    if (x->open && x->spec.parent() == w.id) children.push_back(id);
+    if (x->open && x->description.parent() == w.id) children.push_back(id);
   }
   for (int id : children) {
     if (WindowRecord* x = record(WindowId{id})) close_record(*x, 0);
@@ -405,7 +405,7 @@ void Gui::close_record(WindowRecord& w, int code) {
     s_->closed.push_back(std::move(it->second));
     s_->windows.erase(it);
   }
-  if (s_->focused == w.id) s_->focused = record(w.spec.parent()) ? w.spec.parent() : WindowId{};
+  if (s_->focused == w.id) s_->focused = record(w.description.parent()) ? w.description.parent() : WindowId{};
 }
 
 void Gui::collect_closed() {
@@ -422,8 +422,8 @@ void Gui::close(WindowId id, int closing_code) {
 bool Gui::request_close(WindowId id) {
   WindowRecord* w = record(id);
   if (!w) return false;
-  if (w->spec.closure()) {
-    const Action closure = w->spec.closure();
+  if (w->description.closure()) {
+    const Action closure = w->description.closure();
     if (invoke(closure) != 0) return false;
   }
   close_record(*w, 0);
@@ -433,14 +433,14 @@ bool Gui::request_close(WindowId id) {
 
 bool Gui::escape(WindowId id) {
   WindowRecord* w = record(id);
-  if (!w || !w->spec.escape_closes_window()) return false;
+  if (!w || !w->description.escape_closes_window()) return false;
   return request_close(id);
 }
 
 void Gui::update(const int& variable) {
   std::vector<int> to_close;
   for (const auto& [id, w] : s_->windows) {
-    if (w->spec.keep_open_control() == &variable && variable == 0) to_close.push_back(id);
+    if (w->description.keep_open_control() == &variable && variable == 0) to_close.push_back(id);
   }
   for (int id : to_close) {
     if (WindowRecord* w = record(WindowId{id})) close_record(*w, 0);
@@ -664,7 +664,7 @@ Control* Gui::find_control(WindowRecord& w, std::string_view label, ControlKind 
 bool Gui::choose_menu(WindowId id, const std::vector<std::string>& path) {
   WindowRecord* w = record(id);
   if (!w || path.empty()) return false;
-  std::vector<MenuItem>* level = &w->spec.menu_bar();
+  std::vector<MenuItem>* level = &w->description.menu_bar();
   MenuItem* item = nullptr;
   for (const std::string& label : path) {
     item = nullptr;
@@ -754,16 +754,16 @@ void Gui::answer_modal(WindowRecord& w) {
     if (!s_->script.empty()) {
       Answer a = std::move(s_->script.front());
       s_->script.pop_front();
-      if (!a.caption.empty() && a.caption != w.spec.caption_text()) {
+      if (!a.caption.empty() && a.caption != w.description.caption_text()) {
         throw ScriptError("the script expected the window \"" + a.caption + "\" but \"" +
-                          w.spec.caption_text() + "\" opened");
+                          w.description.caption_text() + "\" opened");
       }
       for (const ScriptStep& step : a.steps) {
         if (!w.open) break;
         auto need = [&](Control* c, const char* what) -> Control& {
           if (!c) {
             throw ScriptError(std::string("no ") + what + " \"" + step.label + "\" in the window \"" +
-                              w.spec.caption_text() + "\"");
+                              w.description.caption_text() + "\"");
           }
           return *c;
         };
@@ -794,7 +794,7 @@ void Gui::answer_modal(WindowRecord& w) {
             break;
           }
           case ScriptStep::Kind::escape:
-            if (w.spec.escape_closes_window()) request_close(w.id);
+            if (w.description.escape_closes_window()) request_close(w.id);
             break;
           case ScriptStep::Kind::close_box:
             request_close(w.id);
@@ -1074,24 +1074,24 @@ Node Gui::snapshot(WindowId id) const {
   if (!w) return {};
   Node n;
   n.kind = "window";
-  n.label = w->spec.caption_text();
+  n.label = w->description.caption_text();
   n.state["id"] = std::to_string(w->id.value);
-  if (w->spec.style_flags() != Style::none) n.state["style"] = style_words(w->spec.style_flags());
+  if (w->description.style_flags() != Style::none) n.state["style"] = style_words(w->description.style_flags());
   if (w->modal) n.state["modal"] = "1";
-  if (w->spec.escape_closes_window()) n.state["escape"] = "1";
-  if (const WindowRecord* p = record(w->spec.parent())) n.state["attached_to"] = p->spec.caption_text();
-  if (w->spec.keep_open_control()) n.state["keep_open"] = std::to_string(*w->spec.keep_open_control());
-  if (w->spec.closure()) n.state["closure"] = "1";
-  if (const auto f = w->spec.frame_region_size()) n.state["frame"] = std::to_string(f->x) + "x" + std::to_string(f->y);
+  if (w->description.escape_closes_window()) n.state["escape"] = "1";
+  if (const WindowRecord* p = record(w->description.parent())) n.state["attached_to"] = p->description.caption_text();
+  if (w->description.keep_open_control()) n.state["keep_open"] = std::to_string(*w->description.keep_open_control());
+  if (w->description.closure()) n.state["closure"] = "1";
+  if (const auto f = w->description.frame_region_size()) n.state["frame"] = std::to_string(f->x) + "x" + std::to_string(f->y);
   n.state["geometry"] = std::to_string(w->geometry.x) + "," + std::to_string(w->geometry.y) + " " +
                         std::to_string(w->geometry.width) + "x" + std::to_string(w->geometry.height);
-  if (!w->spec.menu_bar().empty()) {
+  if (!w->description.menu_bar().empty()) {
     Node bar;
     bar.kind = "menu_bar";
-    for (const MenuItem& m : w->spec.menu_bar()) bar.children.push_back(menu_node(m));
+    for (const MenuItem& m : w->description.menu_bar()) bar.children.push_back(menu_node(m));
     n.children.push_back(std::move(bar));
   }
-  for (const Control& c : w->spec.controls()) {
+  for (const Control& c : w->description.controls()) {
     if (c.kind == ControlKind::new_line || c.kind == ControlKind::tab) continue;
     n.children.push_back(control_node(*this, *w, c));
   }
@@ -1130,7 +1130,7 @@ std::vector<WindowId> Gui::windows() const {
 
 WindowId Gui::find_window(std::string_view caption) const {
   for (const auto& [id, w] : s_->windows) {
-    if (w->spec.caption_text() == caption) return w->id;
+    if (w->description.caption_text() == caption) return w->id;
   }
   return {};
 }

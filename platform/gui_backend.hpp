@@ -14,7 +14,7 @@ namespace tyx::gui {
 
 struct WindowRecord {
   WindowId id;
-  Description spec;
+  Description description;
   bool modal = false;
   bool open = true;
   int closing_code = 0;

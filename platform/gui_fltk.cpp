@@ -603,7 +603,7 @@ int MenuBarWidget::handle(int event) {
 int WindowWidget::handle(int event) {
   if (event == FL_SHORTCUT && (Fl::event_state() & FL_CTRL) && (Fl::event_key() == 'c' || Fl::event_key() == 'C')) {
     WindowRecord* w = b_->gui().record(id_);
-    if (w && w->spec.copies_on_ctrl_c()) {
+    if (w && w->description.copies_on_ctrl_c()) {
       for (Control* c : w->controls) {
         if (c->kind == ControlKind::text_window) {
           b_->gui().copy_text_window(c->channel);
@@ -956,7 +956,7 @@ Fl_Widget* FltkBackend::create_one(NativeWindow& n, WindowRecord& w, Control& c,
 void FltkBackend::create(NativeWindow& n, WindowRecord& w, std::vector<Control>& items, int ox, int oy,
                          bool skip_status) {
   std::vector<Placed> placed;
-  layout(items, w.spec.tab_columns(), placed, skip_status);
+  layout(items, w.description.tab_columns(), placed, skip_status);
   for (const Placed& p : placed) {
     Control& c = *p.control;
     const int x = ox + p.x;
@@ -1008,11 +1008,11 @@ void FltkBackend::show(WindowRecord& w) {
   auto n = std::make_unique<NativeWindow>();
   NativeWindow& nw = *n;
   windows_[w.id.value] = std::move(n);
-  const Description& d = w.spec;
+  const Description& d = w.description;
   const std::vector<int>& tabs = d.tab_columns();
 
   // Sizes: menu bar, frame region, content, and the status box at the foot.
-  std::vector<Control>& controls = w.spec.controls();
+  std::vector<Control>& controls = w.description.controls();
   Control* status = nullptr;
   for (Control& c : controls) {
     if (c.kind == ControlKind::status_box) status = &c;
@@ -1043,7 +1043,7 @@ void FltkBackend::show(WindowRecord& w) {
   if (bar) {
     nw.menu_bar = new MenuBarWidget(0, 0, width, menu_height, this, w.id);
     nw.menu_bar->textsize(normal_size);
-    build_menu(nw, w.spec.menu_bar(), w.id);
+    build_menu(nw, w.description.menu_bar(), w.id);
     nw.menu_items.push_back(Fl_Menu_Item{});
     nw.menu_bar->menu(nw.menu_items.data());
   }
@@ -1135,7 +1135,7 @@ void FltkBackend::place(WindowRecord& w) {
   if (!n) return;
   int x = w.geometry.x;
   int y = w.geometry.y;
-  if (const WindowRecord* parent = gui_.record(w.spec.parent())) {
+  if (const WindowRecord* parent = gui_.record(w.description.parent())) {
     if (NativeWindow* p = native(parent->id)) {
       x += p->window->x() + p->frame_x;
       y += p->window->y() + p->frame_y;
@@ -1213,7 +1213,7 @@ void FltkBackend::refresh(WindowRecord& w) {
     }
   }
   sync_menu(*n);
-  if (int* selector = w.spec.cursor_selector()) n->window->cursor(*selector == 2 ? FL_CURSOR_WAIT : FL_CURSOR_DEFAULT);
+  if (int* selector = w.description.cursor_selector()) n->window->cursor(*selector == 2 ? FL_CURSOR_WAIT : FL_CURSOR_DEFAULT);
 }
 
 void FltkBackend::commit_fields(WindowRecord& w) {
@@ -1285,6 +1285,11 @@ Image FltkBackend::gl_read(int id) {
     // Draw the scene again into the back buffer and read it there: the
     // front buffer of a window on the screen may be covered.
     g.in_draw = true;
+    if (!g.valid()) {
+      glViewport(0, 0, w, h);
+      gui_.invoke_gl(g.control()->on_gl, GlReason::resize);
+      g.valid(1);
+    }
     gui_.invoke_gl(g.control()->on_gl, GlReason::dirty);
     g.in_draw = false;
     glReadBuffer(GL_BACK);
@@ -1358,9 +1363,13 @@ Image FltkBackend::screenshot(WindowRecord& w) {
   Fl::check();
   Fl::flush();
   XSync(fl_display, False);
-  const int width = n->window->w();
-  const int height = n->window->h();
-  XImage* xi = XGetImage(fl_display, fl_xid(n->window), 0, 0, static_cast<unsigned>(width),
+  // Only the part of the window on the screen can be read.
+  const int x0 = std::max(0, -n->window->x());
+  const int y0 = std::max(0, -n->window->y());
+  const int width = std::min(n->window->w(), Fl::w() - n->window->x()) - x0;
+  const int height = std::min(n->window->h(), Fl::h() - n->window->y()) - y0;
+  if (width <= 0 || height <= 0) return {};
+  XImage* xi = XGetImage(fl_display, fl_xid(n->window), x0, y0, static_cast<unsigned>(width),
                          static_cast<unsigned>(height), AllPlanes, ZPixmap);
   if (!xi) return {};
   Image img(width, height);
