@@ -308,12 +308,14 @@ class FltkBackend final : public Backend {
   void commit_fields(WindowRecord& w) override;
   void modal_loop(WindowRecord& w) override {
     while (w.open) {
+      flush_text();
       Fl::wait(wait_seconds);
       gui_.after_events();
       bury();
     }
   }
   void dispatch(bool wait) override {
+    flush_text();
     if (wait) {
       Fl::wait(wait_seconds);
     } else {
@@ -409,7 +411,20 @@ class FltkBackend final : public Backend {
   std::vector<std::unique_ptr<NativeWindow>> graveyard_;
   std::map<int, RegionWidget*> regions_;
   std::map<int, GlWidget*> gl_;
-  std::map<int, std::vector<std::pair<Fl_Text_Buffer*, ChannelTextWidget*>>> channels_;
+  // A text window on a channel and the number of lines its buffer holds.
+  struct ChannelView {
+    Fl_Text_Buffer* buffer;
+    ChannelTextWidget* display;
+    int lines;
+  };
+  // Lines written on a channel since its windows were last brought up to date.
+  struct PendingText {
+    std::vector<std::string> lines;
+    int dropped = 0;  // lines gone from the front meanwhile
+  };
+  void flush_text();
+  std::map<int, std::vector<ChannelView>> channels_;
+  std::map<int, PendingText> pending_;
 };
 
 // ---- call-backs -------------------------------------------------------------------
@@ -819,7 +834,7 @@ Fl_Widget* FltkBackend::create_one(NativeWindow& n, WindowRecord& w, Control& c,
       b->copy_label(c.label.c_str());
       b->labelfont(font_for(c.font_name, false, false));
       b->labelsize(font_size(c.font_scale));
-      if (c.key != 0 && !c.is_default) b->shortcut(static_cast<unsigned char>(c.key));
+      if (c.key != 0) b->shortcut(static_cast<unsigned char>(c.key));  // Enter also presses a default button
       b->callback(button_cb, bind(n, id, &c));
       widget = b;
       break;
@@ -916,6 +931,8 @@ Fl_Widget* FltkBackend::create_one(NativeWindow& n, WindowRecord& w, Control& c,
       d->buffer(buf);
       d->textfont(FL_COURIER);
       d->textsize(normal_size);
+      flush_text();  // the other windows of the channel first
+      int lines = 0;
       if (const TextBuffer* t = gui_.text_buffer(c.channel)) {
         std::string all;
         for (const std::string& line : t->lines) {
@@ -923,8 +940,9 @@ Fl_Widget* FltkBackend::create_one(NativeWindow& n, WindowRecord& w, Control& c,
           all += line;
         }
         buf->text(all.c_str());
+        lines = static_cast<int>(t->lines.size());
       }
-      channels_[c.channel].emplace_back(buf, d);
+      channels_[c.channel].push_back(ChannelView{buf, d, lines});
       entry.buffer = buf;
       widget = d;
       break;
@@ -1113,7 +1131,7 @@ void FltkBackend::destroy(WindowRecord& w) {
     if (c.kind == ControlKind::opengl_region) gl_.erase(c.region_id);
     if (c.kind == ControlKind::text_window) {
       auto& list = channels_[c.channel];
-      list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& p) { return p.first == e.buffer; }),
+      list.erase(std::remove_if(list.begin(), list.end(), [&](const ChannelView& v) { return v.buffer == e.buffer; }),
                  list.end());
     }
   }
@@ -1244,29 +1262,50 @@ void FltkBackend::commit_fields(WindowRecord& w) {
 // ---- text windows -----------------------------------------------------------------------
 
 void FltkBackend::text_appended(int channel, std::string_view line, int dropped) {
-  auto it = channels_.find(channel);
-  if (it == channels_.end()) return;
-  const std::string text(line);
-  for (auto& [buf, display] : it->second) {
-    const int remove = std::abs(dropped);
-    if (remove > 0) {
-      const int end = buf->skip_lines(0, remove);
-      buf->remove(0, end);
+  if (!channels_.count(channel)) return;
+  PendingText& p = pending_[channel];
+  p.dropped += std::abs(dropped);
+  if (dropped >= 0) p.lines.emplace_back(line);
+}
+
+// Brings the text windows up to date with the lines written since the last
+// dispatch: one removal at the front and one append per window, however many
+// lines came (the run log can grow by thousands between two redraws).
+void FltkBackend::flush_text() {
+  for (auto& [channel, p] : pending_) {
+    auto it = channels_.find(channel);
+    if (it == channels_.end()) continue;
+    for (ChannelView& v : it->second) {
+      const int remove = std::min(p.dropped, v.lines);
+      if (remove > 0) {
+        v.buffer->remove(0, v.buffer->skip_lines(0, remove));
+        v.lines -= remove;
+      }
+      // Lines written and dropped again before this flush never show.
+      const std::size_t skip = static_cast<std::size_t>(p.dropped - remove);
+      std::string add;
+      for (std::size_t k = skip; k < p.lines.size(); ++k) {
+        if (v.lines > 0 || !add.empty()) add += "\n";
+        add += p.lines[k];
+      }
+      if (skip < p.lines.size()) {
+        v.buffer->append(add.c_str());
+        v.lines += static_cast<int>(p.lines.size() - skip);
+        v.display->insert_position(v.buffer->length());
+        v.display->show_insert_position();
+      }
     }
-    if (dropped < 0) continue;  // only lines dropped (new limit)
-    if (buf->length() > 0) buf->append("\n");
-    buf->append(text.c_str());
-    display->insert_position(buf->length());
-    display->show_insert_position();
   }
+  pending_.clear();
 }
 
 std::string FltkBackend::selected_text(int channel) {
+  flush_text();
   auto it = channels_.find(channel);
   if (it == channels_.end()) return {};
-  for (auto& [buf, display] : it->second) {
-    if (!buf->selected()) continue;
-    char* s = buf->selection_text();
+  for (ChannelView& v : it->second) {
+    if (!v.buffer->selected()) continue;
+    char* s = v.buffer->selection_text();
     std::string out = s;
     std::free(s);
     return out;
@@ -1314,6 +1353,7 @@ Image FltkBackend::gl_read(int id) {
 std::optional<Node> FltkBackend::native_snapshot(const WindowRecord& w) const {
   NativeWindow* n = native(w.id);
   if (!n) return std::nullopt;
+  const_cast<FltkBackend*>(this)->flush_text();
   Node win;
   win.kind = "window";
   win.label = n->window->label() ? n->window->label() : "";
@@ -1350,10 +1390,26 @@ std::optional<Node> FltkBackend::native_snapshot(const WindowRecord& w) const {
     }
     win.children.push_back(std::move(bar));
   }
+  // The text windows as their toolkit buffers hold them.
+  for (const WidgetEntry& e : n->widgets) {
+    if (e.control->kind != ControlKind::text_window || !e.buffer) continue;
+    Node t;
+    t.kind = "text_window";
+    t.state["channel"] = std::to_string(e.control->channel);
+    char* text = e.buffer->text();
+    const std::string all = text;
+    std::free(text);
+    t.state["lines"] = all.empty() ? "0" : std::to_string(std::count(all.begin(), all.end(), '\n') + 1);
+    const std::size_t last = all.rfind('\n');
+    t.state["last"] = last == std::string::npos ? all : all.substr(last + 1);
+    t.state["first"] = all.substr(0, all.find('\n'));
+    win.children.push_back(std::move(t));
+  }
   return win;
 }
 
 Image FltkBackend::screenshot(WindowRecord& w) {
+  flush_text();
   NativeWindow* n = native(w.id);
   if (!n || !n->window->shown()) return {};
   XRaiseWindow(fl_display, fl_xid(n->window));
@@ -1396,7 +1452,11 @@ Image FltkBackend::screenshot(WindowRecord& w) {
 
 }  // namespace
 
-std::unique_ptr<Backend> make_fltk_backend(Gui& gui) { return std::make_unique<FltkBackend>(gui); }
+std::unique_ptr<Backend> make_fltk_backend(Gui& gui) {
+  // Without a display FLTK would end the program; say so instead.
+  if (!display_available()) throw std::runtime_error("the windows cannot be shown: no X display can be opened");
+  return std::make_unique<FltkBackend>(gui);
+}
 
 bool display_available() {
   const char* name = std::getenv("DISPLAY");

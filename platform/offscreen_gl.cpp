@@ -15,7 +15,12 @@ OffscreenGl::OffscreenGl(int width, int height, int depth_bits)
 }
 
 OffscreenGl::~OffscreenGl() {
-  if (context_) OSMesaDestroyContext(static_cast<OSMesaContext>(context_));
+  if (!context_) return;
+  // A context still current keeps its framebuffer alive after destruction.
+  if (OSMesaGetCurrentContext() == static_cast<OSMesaContext>(context_)) {
+    OSMesaMakeCurrent(nullptr, nullptr, GL_UNSIGNED_BYTE, 0, 0);
+  }
+  OSMesaDestroyContext(static_cast<OSMesaContext>(context_));
 }
 
 void OffscreenGl::resize(int width, int height) {

@@ -208,7 +208,8 @@ TEST(HeadlessBindings, NumberFieldsApplyTheirLimitsWhenTheyLoseTheFocus) {
     EXPECT_EQ(points, c.points) << c.typed;
     EXPECT_DOUBLE_EQ(minimum, c.minimum) << c.typed;
   }
-  const Node* field = gui.snapshot().find("Number of grid points:", "int_field");
+  const Node tree = gui.snapshot();
+  const Node* field = tree.find("Number of grid points:", "int_field");
   ASSERT_NE(field, nullptr);
   EXPECT_EQ(field->get("min"), "5");
   EXPECT_EQ(field->get("step"), "5");
@@ -333,7 +334,8 @@ TEST(HeadlessBindings, BitmapButtonSetsItsStateWhenPressed) {
   d.bitmap_button({Image(16, 16, colour::white), Image(16, 16, colour::blue), Image(16, 16, colour::black)}, state,
                   [&] { ++rotated; return 1; });
   const WindowId w = gui.open(std::move(d));
-  const Node* b = gui.snapshot().find("", "bitmap_button");
+  const Node tree = gui.snapshot();
+  const Node* b = tree.find("", "bitmap_button");
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->get("value"), "0");
   EXPECT_TRUE(gui.press(w, ""));
@@ -581,6 +583,12 @@ TEST(HeadlessWindows, PlacementFocusAndScreenSize) {
   gui.focus(main);
   EXPECT_EQ(gui.focused(), main);
   EXPECT_EQ(gui.find_window("Information"), info);
+}
+
+TEST(HeadlessWindows, FltkBackendWithoutADisplayIsRefused) {
+  if (choose_backend(false) == BackendKind::fltk) GTEST_SKIP() << "a display is available";
+  EXPECT_EQ(choose_backend(true), BackendKind::headless);
+  EXPECT_THROW(Gui gui(BackendKind::fltk), std::runtime_error);
 }
 
 TEST(HeadlessWindows, PostedEventsRunAtTheNextYield) {

@@ -92,6 +92,7 @@ TEST(FltkMainWindow, AppearsWithItsMenuBarTextWindowDrawingAndOpenGlView) {
   c.line(0, 0, c.width() - 1, c.height() - 1, colour::blue);
   c.ellipse(200, 150, 60, 40, colour::black);
   auto sink = gui.text_sink(testing::info_channel);
+  gui.set_text_window_line_limit(25);
   for (int k = 1; k <= 30; ++k) sink(" line " + std::to_string(k) + " of the run log");
   gui.gl_redraw(testing::opengl_region_id);
   for (int k = 0; k < 5; ++k) gui.yield();
@@ -105,6 +106,22 @@ TEST(FltkMainWindow, AppearsWithItsMenuBarTextWindowDrawingAndOpenGlView) {
     EXPECT_EQ(w->get("shown"), "1") << caption;
     EXPECT_EQ(w->get("x11_title"), caption);
   }
+
+  // The information box holds the last 25 lines, also after more arrive.
+  const Node* info = window_node(shown, "Information (copy in ray file) -ctrl+c to copy")->find("", "text_window");
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->get("lines"), "25");
+  EXPECT_EQ(info->get("first"), " line 6 of the run log");
+  EXPECT_EQ(info->get("last"), " line 30 of the run log");
+  for (int k = 31; k <= 100; ++k) sink(" line " + std::to_string(k) + " of the run log");
+  gui.yield();
+  const Node shown_after = gui.native_snapshot();
+  const Node* info_after =
+      window_node(shown_after, "Information (copy in ray file) -ctrl+c to copy")->find("", "text_window");
+  ASSERT_NE(info_after, nullptr);
+  EXPECT_EQ(info_after->get("lines"), "25");
+  EXPECT_EQ(info_after->get("first"), " line 76 of the run log");
+  EXPECT_EQ(info_after->get("last"), " line 100 of the run log");
 
   // The menu bar shows the described menus with their states.
   const Node* main_shown = window_node(shown, "TYX3D");
