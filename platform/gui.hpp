@@ -231,7 +231,8 @@ class Gui {
   // The tree read back from the toolkit's own windows and menus (the FLTK
   // backend); the headless backend gives `snapshot()`.
   Node native_snapshot() const;
-  // A picture of the window as it is on the screen (FLTK); empty headless.
+  // The window's picture as the toolkit draws it, OpenGL regions included
+  // (FLTK; other windows on the screen cannot cover it); empty headless.
   Image screenshot(WindowId id);
   const std::vector<ModalRecord>& modal_log() const;
   // All windows opened so far and still open, in the order of opening.

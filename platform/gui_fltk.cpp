@@ -18,6 +18,7 @@
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Hold_Browser.H>
 #include <FL/Fl_Image.H>
+#include <FL/Fl_Image_Surface.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Output.H>
@@ -282,7 +283,14 @@ struct Placed {
 class FltkBackend final : public Backend {
  public:
   explicit FltkBackend(Gui& gui) : gui_(gui) {
-    fl_open_display();
+    // FLTK ends the program when it cannot open the display itself; the
+    // connection is opened here instead, so that a missing display is an
+    // error the caller sees.
+    if (!fl_display) {
+      ::Display* d = XOpenDisplay(nullptr);
+      if (!d) throw std::runtime_error("the windows cannot be shown: no X display can be opened");
+      fl_open_display(d);
+    }
     Fl::visual(FL_DOUBLE | FL_RGB);
   }
 
@@ -1412,51 +1420,43 @@ Image FltkBackend::screenshot(WindowRecord& w) {
   flush_text();
   NativeWindow* n = native(w.id);
   if (!n || !n->window->shown()) return {};
-  XRaiseWindow(fl_display, fl_xid(n->window));
-  n->window->redraw();
   Fl::flush();
-  XSync(fl_display, False);
-  Fl::check();
-  Fl::flush();
-  XSync(fl_display, False);
-  // Only the part of the window on the screen can be read.
-  const int x0 = std::max(0, -n->window->x());
-  const int y0 = std::max(0, -n->window->y());
-  const int width = std::min(n->window->w(), Fl::w() - n->window->x()) - x0;
-  const int height = std::min(n->window->h(), Fl::h() - n->window->y()) - y0;
-  if (width <= 0 || height <= 0) return {};
-  XImage* xi = XGetImage(fl_display, fl_xid(n->window), x0, y0, static_cast<unsigned>(width),
-                         static_cast<unsigned>(height), AllPlanes, ZPixmap);
-  if (!xi) return {};
-  Image img(width, height);
-  auto shift_of = [](unsigned long mask) {
-    int s = 0;
-    while (mask && !(mask & 1)) {
-      mask >>= 1;
-      ++s;
-    }
-    return s;
-  };
-  const int rs = shift_of(xi->red_mask), gs = shift_of(xi->green_mask), bs = shift_of(xi->blue_mask);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const unsigned long p = XGetPixel(xi, x, y);
-      img.set_pixel(x, y, {static_cast<std::uint8_t>((p & xi->red_mask) >> rs),
-                           static_cast<std::uint8_t>((p & xi->green_mask) >> gs),
-                           static_cast<std::uint8_t>((p & xi->blue_mask) >> bs)});
+  // The window as FLTK draws it, into an image of its own: other windows on
+  // the screen (other programs' among them) cannot cover it there.
+  Fl_Window* win = n->window;
+  auto* surface = new Fl_Image_Surface(win->w(), win->h());
+  surface->set_current();
+  surface->draw(win, 0, 0);
+  Fl_RGB_Image* picture = surface->image();
+  Fl_Display_Device::display_device()->set_current();
+  delete surface;
+  Image img(win->w(), win->h());
+  if (picture && picture->d() >= 3 && picture->data() && picture->data()[0]) {
+    const auto* data = reinterpret_cast<const unsigned char*>(picture->data()[0]);
+    const int depth = picture->d();
+    const int line = picture->ld() ? picture->ld() : picture->w() * depth;
+    for (int y = 0; y < std::min(img.height, picture->h()); ++y) {
+      for (int x = 0; x < std::min(img.width, picture->w()); ++x) {
+        const unsigned char* px = data + static_cast<std::size_t>(y) * line + static_cast<std::size_t>(x) * depth;
+        img.set_pixel(x, y, {px[0], px[1], px[2]});
+      }
     }
   }
-  XDestroyImage(xi);
+  delete picture;
+  // OpenGL regions: their own pictures, read back from their buffers.
+  for (const WidgetEntry& e : n->widgets) {
+    if (e.control->kind != ControlKind::opengl_region) continue;
+    const Image g = gl_read(e.control->region_id);
+    for (int y = 0; y < g.height; ++y) {
+      for (int x = 0; x < g.width; ++x) img.set_pixel(e.widget->x() + x, e.widget->y() + y, g.pixel(x, y));
+    }
+  }
   return img;
 }
 
 }  // namespace
 
-std::unique_ptr<Backend> make_fltk_backend(Gui& gui) {
-  // Without a display FLTK would end the program; say so instead.
-  if (!display_available()) throw std::runtime_error("the windows cannot be shown: no X display can be opened");
-  return std::make_unique<FltkBackend>(gui);
-}
+std::unique_ptr<Backend> make_fltk_backend(Gui& gui) { return std::make_unique<FltkBackend>(gui); }
 
 bool display_available() {
   const char* name = std::getenv("DISPLAY");
