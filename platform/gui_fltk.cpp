@@ -37,6 +37,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +46,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/gui_backend.hpp"
@@ -288,6 +290,13 @@ class FltkBackend final : public Backend {
     // error the caller sees.
     if (!fl_display) {
       ::Display* d = XOpenDisplay(nullptr);
+      // An X server resets itself when its last client leaves (as after
+      // display_available) and refuses connections meanwhile: try again for
+      // up to a second.
+      for (int k = 0; !d && k < 20; ++k) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        d = XOpenDisplay(nullptr);
+      }
       if (!d) throw std::runtime_error("the windows cannot be shown: no X display can be opened");
       fl_open_display(d);
     }
