@@ -171,6 +171,14 @@ TEST(FltkMainWindow, AppearsWithItsMenuBarTextWindowDrawingAndOpenGlView) {
   write_bmp("/tmp/shot_3d.bmp", display_picture);
   EXPECT_GT(pixels_off_background(display_picture), 100);
 
+  // Copies to the clipboard go through the toolkit and are kept.
+  gui.copy_region_to_clipboard(testing::graphics_region_id, 0, 0, 100, 100);
+  EXPECT_EQ(gui.clipboard().image.width, 101);
+  EXPECT_EQ(gui.clipboard().image.pixel(60, 30), colour::red);
+  gui.copy_text_window(testing::info_channel);
+  EXPECT_EQ(gui.clipboard().text.substr(0, 23), " line 76 of the run log");
+  EXPECT_EQ(gui.clipboard().copies, 2);
+
   // The user's close of the Graphics window is refused; the main window
   // takes the attached windows along when it closes.
   EXPECT_FALSE(gui.request_close(s.graphics));
