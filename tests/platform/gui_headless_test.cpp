@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/units.hpp"
 #include "platform/gui.hpp"
 
 namespace tyx::gui {
@@ -523,6 +524,16 @@ TEST(HeadlessText, TextWindowShowsTheChannelAndKeepsAtMostTheLimit) {
   gui.copy_text_window(2);
   EXPECT_EQ(gui.clipboard().text, "line 5\ntwo\nrecords");
   EXPECT_EQ(gui.snapshot().find("", "text_window")->get("lines"), "3");
+}
+
+TEST(HeadlessText, InformationBoxTakesTheRecordsOfUnitTwo) {
+  Gui gui;
+  gui.open(Description().caption("Information").text_window(channel::info_box, 53, 10));
+  fio::Units units;
+  units.attach_sink(channel::info_box, gui.text_sink(channel::info_box));
+  units.write(channel::info_box, " run of test3d01.dat\n 3000 segments");
+  EXPECT_EQ(gui.text_of(channel::info_box), " run of test3d01.dat\n 3000 segments");
+  EXPECT_EQ(gui.line_count(channel::info_box), 2);
 }
 
 TEST(HeadlessRegions, DrawingMouseSelectionAndClipboard) {
