@@ -569,6 +569,7 @@ void Gui::activate_menu(WindowRecord& w, MenuItem& item) {
 
 void Gui::toggle_check(WindowRecord& w, Control& c, int value) {
   if (!w.open || !usable(c) || !c.int_value) return;
+  s_->backend->commit_fields(w);  // what the user typed is in the variables before any call-back
   *c.int_value = value;
   if (c.action) {
     const Action action = c.action;
@@ -579,6 +580,7 @@ void Gui::toggle_check(WindowRecord& w, Control& c, int value) {
 
 void Gui::choose_radio(WindowRecord& w, Control& c) {
   if (!w.open || !usable(c) || !c.int_value) return;
+  s_->backend->commit_fields(w);  // what the user typed is in the variables before any call-back
   for (Control* m : w.controls) {
     if (m->kind != ControlKind::radio || m == &c) continue;
     const bool same_group = c.group.empty() ? (m->group.empty() && m->int_value == c.int_value) : m->group == c.group;
@@ -594,6 +596,7 @@ void Gui::choose_radio(WindowRecord& w, Control& c) {
 
 void Gui::select_item(WindowRecord& w, Control& c, int item, bool activate) {
   if (!w.open || !usable(c) || !c.int_value) return;
+  s_->backend->commit_fields(w);  // what the user typed is in the variables before any call-back
   *c.int_value = std::clamp(item, 0, static_cast<int>(c.items.size()));
   if (activate && c.action) {
     const Action action = c.action;
@@ -920,6 +923,7 @@ void Gui::region_event(int region_id, RegionEvent e) {
     s_->backend->region_changed(*r);
   }
   r->last = e;
+  if (WindowRecord* w = record(r->owner)) s_->backend->commit_fields(*w);
   const RegionAction action = r->control->on_region;
   invoke_region(action, e);
   collect_closed();

@@ -389,8 +389,8 @@ class FltkBackend final : public Backend {
     auto* surface = new Fl_Copy_Surface(image.width, image.height);
     surface->set_current();
     fl_draw_image(image.rgb.data(), 0, 0, image.width, image.height, 3);
+    delete surface;  // puts the picture on the clipboard (it must still be the current surface)
     Fl_Display_Device::display_device()->set_current();
-    delete surface;  // puts the picture on the clipboard
   }
 
   std::optional<Node> native_snapshot(const WindowRecord& w) const override;
@@ -1224,6 +1224,7 @@ void FltkBackend::refresh(WindowRecord& w) {
         break;
       }
       case ControlKind::text_area: {
+        if (!c.read_only && Fl::focus() == widget) break;  // the user is writing in it
         char* now = e.buffer->text();
         if (c.text_value && *c.text_value != now) e.buffer->text(c.text_value->c_str());
         std::free(now);
@@ -1437,8 +1438,8 @@ Image FltkBackend::screenshot(WindowRecord& w) {
   surface->set_current();
   surface->draw(win, 0, 0);
   Fl_RGB_Image* picture = surface->image();
-  Fl_Display_Device::display_device()->set_current();
   delete surface;
+  Fl_Display_Device::display_device()->set_current();
   Image img(win->w(), win->h());
   if (picture && picture->d() >= 3 && picture->data() && picture->data()[0]) {
     const auto* data = reinterpret_cast<const unsigned char*>(picture->data()[0]);
