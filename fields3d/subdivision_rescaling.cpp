@@ -98,8 +98,10 @@ RescalingResult rescale_subdivision_codes(PrimarySegmentTable& primaries, int np
       if (rho > 1.01) {
         const double a = static_cast<double>(m_a * m_b) / (n_a * n_b);
         if (1.01 * rho < a) {
-          if (m_b == 1 && n_b == 1) m_a = static_cast<int>(n_a * n_b * rho + 1e-6);
-          else if (m_a == 1 && n_a == 1) m_b = static_cast<int>(n_a * n_b * rho + 1e-6);
+          if (m_b == 1 && n_b == 1)
+            m_a = static_cast<int>(n_a * n_b * rho + 1e-6);
+          else if (m_a == 1 && n_a == 1)
+            m_b = static_cast<int>(n_a * n_b * rho + 1e-6);
         }
         // Never fewer pieces along a side than before.
         if (m_b < n_b) {
@@ -111,8 +113,10 @@ RescalingResult rescale_subdivision_codes(PrimarySegmentTable& primaries, int np
         }
       }
       if (n_a == 1 && n_b == 1 && m_a == 1 && m_b == 1 && rho >= 2.0 && rho <= 4.0) {
-        if (L2 > L1) m_a = 2;
-        else m_b = 2;
+        if (L2 > L1)
+          m_a = 2;
+        else
+          m_b = 2;
       }
     } else {
       // Double the count along the side whose pieces are longer, kappa times.
@@ -157,9 +161,8 @@ RescalingResult rescale_subdivision_codes(PrimarySegmentTable& primaries, int np
   // Whether any segment now gives another number than before.
   for (int i = 1; i <= nprim && !result.changed; ++i) {
     const PrimarySegmentRecord& p = primaries[i];
-    const int now = is_rectangle_code(p(prim::type_code))
-                        ? rectangle_counts(p).n_a * rectangle_counts(p).n_b
-                        : whole(p(prim::subdivision_code));
+    const int now = is_rectangle_code(p(prim::type_code)) ? rectangle_counts(p).n_a * rectangle_counts(p).n_b
+                                                          : whole(p(prim::subdivision_code));
     if (now != old_count[static_cast<std::size_t>(i)]) result.changed = true;
   }
   result.total = T;
@@ -220,8 +223,8 @@ int stage_target(int initial_count, int final_count, int s, int k) {
   return static_cast<int>(std::pow(10.0, l0 + (lf - l0) * s / (k - 1)));
 }
 
-std::vector<int> DECIDE_SUB(PrimarySegmentTable& primaries, std::span<const double> type_codes, int nprim,
-                            int& target, std::span<const double> weights, int no_top_up, int& concentration_count) {
+std::vector<int> DECIDE_SUB(PrimarySegmentTable& primaries, std::span<const double> type_codes, int nprim, int& target,
+                            std::span<const double> weights, int no_top_up, int& concentration_count) {
   double W = 0.0;
   for (int i = 0; i < nprim; ++i) W += weights[static_cast<std::size_t>(i)];
   const bool equal_shares = !(W > 0.0) || !std::isfinite(W);
@@ -246,8 +249,10 @@ std::vector<int> DECIDE_SUB(PrimarySegmentTable& primaries, std::span<const doub
       const RectangleCounts c = rectangle_counts(p);
       const double r = share / (c.n_a * c.n_b);
       if (c.n_a == 1 && c.n_b == 1 && m_a == 1 && m_b == 1 && r >= 2.0 && r <= 4.0) {
-        if (L2 > L1) m_a = 2;
-        else m_b = 2;
+        if (L2 > L1)
+          m_a = 2;
+        else
+          m_b = 2;
       }
       if (m_b < c.n_b) {
         m_b = c.n_b;
@@ -281,8 +286,10 @@ std::vector<int> DECIDE_SUB(PrimarySegmentTable& primaries, std::span<const doub
       RectangleCounts c = rectangle_counts(p);
       const double d_b = side_14(p) / c.n_b;
       const double d_a = side_12(p) / c.n_a;
-      if (d_a < d_b) c.n_b += 1;
-      else c.n_a += 1;
+      if (d_a < d_b)
+        c.n_b += 1;
+      else
+        c.n_a += 1;
       stepped = c.n_a * c.n_b;
       code = rectangle_code(c.n_a, c.n_b);
     }
@@ -325,8 +332,8 @@ void CHANGE_SUB(Session& session, const SegmentTable& segments, PrimarySegmentTa
     static const fio::Format segment_line("(1P,4E11.4,I7)");
     for (int i = 1; i <= nprim; ++i) {
       const Vec3 c = segments[i].vec(seg::centre);
-      const std::string line =
-          fio::write(segment_line, c.x, c.y, c.z, weights[static_cast<std::size_t>(i - 1)], count[static_cast<std::size_t>(i - 1)]);
+      const std::string line = fio::write(segment_line, c.x, c.y, c.z, weights[static_cast<std::size_t>(i - 1)],
+                                          count[static_cast<std::size_t>(i - 1)]);
       for (int unit : {channel::info_box, channel::ray_output}) {
         if (session.units.is_open(unit)) session.units.write(unit, line);
       }

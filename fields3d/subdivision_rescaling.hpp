@@ -69,8 +69,8 @@ int stage_target(int initial_count, int final_count, int s, int k);
 // concentration count becomes the number of final segments that the
 // primary segments 1..(count on entry) give. A total weight that is not
 // positive shares the segments equally.
-std::vector<int> DECIDE_SUB(PrimarySegmentTable& primaries, std::span<const double> type_codes, int nprim,
-                            int& target, std::span<const double> weights, int no_top_up, int& concentration_count);
+std::vector<int> DECIDE_SUB(PrimarySegmentTable& primaries, std::span<const double> type_codes, int nprim, int& target,
+                            std::span<const double> weights, int no_top_up, int& concentration_count);
 
 // DECIDE_SUB for the primary segments that CONVER made of final segments
 // 1..nprim, with the listing of the segments at printing level 1 or above;

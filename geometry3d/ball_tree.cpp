@@ -14,8 +14,10 @@ double box_distance2(const Vec3& p, const Vec3& lo, const Vec3& hi) {
   double d2 = 0.0;
   for (int k = 0; k < 3; ++k) {
     double d = 0.0;
-    if (p[k] < lo[k]) d = lo[k] - p[k];
-    else if (p[k] > hi[k]) d = p[k] - hi[k];
+    if (p[k] < lo[k])
+      d = lo[k] - p[k];
+    else if (p[k] > hi[k])
+      d = p[k] - hi[k];
     d2 += d * d;
   }
   return d2;

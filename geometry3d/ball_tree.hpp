@@ -29,10 +29,10 @@ class BallTree {
 
  private:
   struct Node {
-    Vec3 lo, hi;       // box enclosing the balls of the node
-    int first = 0;     // leaf: balls first .. first + count - 1 of balls_
-    int count = 0;     // 0 for an inner node
-    int left = -1;     // inner node: children
+    Vec3 lo, hi;    // box enclosing the balls of the node
+    int first = 0;  // leaf: balls first .. first + count - 1 of balls_
+    int count = 0;  // 0 for an inner node
+    int left = -1;  // inner node: children
     int right = -1;
   };
 

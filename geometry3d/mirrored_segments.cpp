@@ -92,7 +92,8 @@ std::array<int, 2> find_mirrored(const SegmentTable& segments, int n, const Imag
   balls.reserve(static_cast<std::size_t>(n) * static_cast<std::size_t>(M));
   for (int j = 1; j <= n; ++j) {
     const Vec3 mean = corner_mean(s[static_cast<std::size_t>(j - 1)]);
-    for (int m = 0; m < M; ++m) balls.push_back({checks::image_of(images[static_cast<std::size_t>(m)], mean), 0.0, (j - 1) * M + m});
+    for (int m = 0; m < M; ++m)
+      balls.push_back({checks::image_of(images[static_cast<std::size_t>(m)], mean), 0.0, (j - 1) * M + m});
   }
   const checks::BallTree tree(std::move(balls));
 
@@ -128,7 +129,8 @@ void CHECK_MIRRORED_SEGS(Session& session, const SegmentTable& segments, int n, 
   const int j = pair[1];
   const CheckSegment si = checks::check_segment(segments[i]);
   const CheckSegment sj = checks::check_segment(segments[j]);
-  std::string text = fio::write("('A ',A,' segment from electrode number ',I4)", checks::type_word(si.code), si.electrode);
+  std::string text =
+      fio::write("('A ',A,' segment from electrode number ',I4)", checks::type_word(si.code), si.electrode);
   text += '\n';
   text += fio::write("('coincides with a segment from electrode number ',I4)", sj.electrode);
   text +=

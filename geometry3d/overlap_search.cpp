@@ -99,8 +99,7 @@ bool examine_pair(const Prepared& p, const OverlapTestSettings& settings, Nearne
       const Vec3 P = checks::image_of(image, t.from[static_cast<std::size_t>(line - 1)]);
       const Vec3 Q = checks::image_of(image, t.to[static_cast<std::size_t>(line - 1)]);
       int hit = 0;
-      HIT_SEGMENT2(si.corner_count, corners, si.normal, eps, si.plane_constant, si.axis1, si.axis2, P, Q, hit,
-                   mode);
+      HIT_SEGMENT2(si.corner_count, corners, si.normal, eps, si.plane_constant, si.axis1, si.axis2, P, Q, hit, mode);
       if (hit == 1) {
         OverlapFindings& f = *state.findings;
         f.i = i;

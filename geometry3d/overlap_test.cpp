@@ -42,13 +42,14 @@ std::string pair_line(const char* lead, const checks::CheckSegment& s) {
            "This test can be disabled -see Help- but this is DANGEROUS\n"
            "and the tests should be re-enabled later.\n";
   } else if (f.line == 1) {
-    text = "Dielectrics are in use, so a test has been applied to find if any pairs\n"
-           "of segments are too close to each other (because they must not touch).\n" +
-           pair_line("A ", si) + "\n" + pair_line("is too close to a ", sj) +
-           "\n(and either segment might have been reflected in a symmetry plane)."
-           "\nSee Help for the criteria used.\n" +
-           fio::write("('Either increase the separation (try ',E9.2,') or decrease the accuracy')", f.line_length) +
-           "\nused for the dielectric evaluations (at end of \"Tracing the rays\").\n" + red_lines;
+    text =
+        "Dielectrics are in use, so a test has been applied to find if any pairs\n"
+        "of segments are too close to each other (because they must not touch).\n" +
+        pair_line("A ", si) + "\n" + pair_line("is too close to a ", sj) +
+        "\n(and either segment might have been reflected in a symmetry plane)."
+        "\nSee Help for the criteria used.\n" +
+        fio::write("('Either increase the separation (try ',E9.2,') or decrease the accuracy')", f.line_length) +
+        "\nused for the dielectric evaluations (at end of \"Tracing the rays\").\n" + red_lines;
   } else {
     text = pair_line("A ", si) + "\n" + pair_line("crosses a ", sj) +
            "\n(and either segment might have been reflected in a symmetry plane)."
@@ -74,8 +75,7 @@ void TEST_OVERLAP(Session& session, const SegmentTable& segments, int n, const s
   session.flags.abort_run = 0;
   if (n <= 1) return;
   checks::PairProgress progress(session, "Checking overlaps", "Checking that no segments coincide or overlap", n);
-  const OverlapFindings f =
-      find_overlaps(segments, n, settings, [&progress](int i) { progress.segment_done(i); });
+  const OverlapFindings f = find_overlaps(segments, n, settings, [&progress](int i) { progress.segment_done(i); });
 
   if (f.near_count > 0) {
     // A pair too near: the Restart message. A touching or crossing pair
@@ -96,8 +96,7 @@ void TEST_OVERLAP(Session& session, const SegmentTable& segments, int n, const s
     // The repeated run of an automatic change passes the nearness test:
     // the changed numbers go into the data file and the run stops.
     const int last_electrode = checks::check_segment(segments[n]).electrode;
-    enter_changed_subdivision_numbers(session, memory, n, last_electrode, data_file_name,
-                                      settings.builder_holds_data);
+    enter_changed_subdivision_numbers(session, memory, n, last_electrode, data_file_name, settings.builder_holds_data);
   }
   if (f.line > 0) report_overlap(session, segments, f, settings);
 }

@@ -9,7 +9,8 @@ namespace tyx {
 
 ImageCounts image_counts_of_planes(const std::array<int, 4>& plane_codes) {
   ImageCounts counts{};
-  for (int p = 0; p < 4; ++p) counts[static_cast<std::size_t>(p)] = plane_codes[static_cast<std::size_t>(p)] == 0 ? 1 : 2;
+  for (int p = 0; p < 4; ++p)
+    counts[static_cast<std::size_t>(p)] = plane_codes[static_cast<std::size_t>(p)] == 0 ? 1 : 2;
   return counts;
 }
 
@@ -51,8 +52,8 @@ CheckSegment check_segment(const SegmentRecord& r) {
 
 TestLines test_lines(const CheckSegment& s, const OverlapTestSettings& settings) {
   TestLines t;
-  const double L = settings.dielectric_present != 0 ? std::sqrt(settings.dielectric_inaccuracy) * s.radius
-                                                    : 0.2 * s.area / s.radius;
+  const double L =
+      settings.dielectric_present != 0 ? std::sqrt(settings.dielectric_inaccuracy) * s.radius : 0.2 * s.area / s.radius;
   t.half_length = L;
   const Vec3& c = s.centre;
   t.from[0] = c - L * s.normal;

@@ -39,11 +39,11 @@ ImageCounts image_counts_of_planes(const std::array<int, 4>& plane_codes);
 // The options of the overlap test for one run.
 struct OverlapTestSettings {
   ImageCounts image_count{1, 1, 1, 1};
-  int nearness_checks = 1;         // 1: the nearness test is on
-  double nearness_factor = 1.0;    // nf, at least 0.1
-  int dielectric_present = 0;      // 1: dielectric interfaces or neumann surfaces in the data
+  int nearness_checks = 1;       // 1: the nearness test is on
+  double nearness_factor = 1.0;  // nf, at least 0.1
+  int dielectric_present = 0;    // 1: dielectric interfaces or neumann surfaces in the data
   double dielectric_inaccuracy = 0.001;
-  int builder_holds_data = 0;      // 1: the data builder holds the data (the run reads scratch.tmp)
+  int builder_holds_data = 0;  // 1: the data builder holds the data (the run reads scratch.tmp)
 };
 
 // Whether the straight line from P to Q meets a segment given by its corners
@@ -85,7 +85,7 @@ struct NearSegmentPair {
   int small_electrode = 0;
   double large_radius = 0.0;  // segment radii, mm
   double small_radius = 0.0;
-  double distance = 0.0;      // between the centres, after reflection, mm
+  double distance = 0.0;  // between the centres, after reflection, mm
 };
 
 struct OverlapFindings {

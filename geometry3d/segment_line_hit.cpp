@@ -41,8 +41,7 @@ void HIT_SEGMENT2(int corner_count, std::span<const Vec3> corners, const Vec3& n
     beta = (u1 * p2 - u2 * p1) / (w2 * u1 - w1 * u2);
     alpha = (p1 - beta * w1) / u1;
   }
-  const bool inside = lo < beta && beta < hi && lo <= alpha && alpha <= hi &&
-                      (corner_count == 4 || alpha + beta <= hi);
+  const bool inside = lo < beta && beta < hi && lo <= alpha && alpha <= hi && (corner_count == 4 || alpha + beta <= hi);
   hit = inside ? 1 : 0;
 }
 

@@ -67,8 +67,9 @@ RecordLines locate(const std::vector<std::string>& record, ElectrodeClass c) {
     r.subdivision_line = k + (r.v1 != r.v2 ? 2 : 1);
     if (r.subdivision_line >= record.size()) return r;
     const std::string& line = record[r.subdivision_line];
-    const fio::IoStat read = one_number(c) || c == ElectrodeClass::user ? fio::read_list(line, r.numbers[0])
-                                                                        : fio::read_list(line, r.numbers[0], r.numbers[1]);
+    const fio::IoStat read = one_number(c) || c == ElectrodeClass::user
+                                 ? fio::read_list(line, r.numbers[0])
+                                 : fio::read_list(line, r.numbers[0], r.numbers[1]);
     r.located = read == fio::IoStat::ok;
     return r;
   }
@@ -79,10 +80,13 @@ RecordLines locate(const std::vector<std::string>& record, ElectrodeClass c) {
 bool cancelled(const RecordLines& r, ElectrodeClass c) {
   if (!r.located) return false;
   switch (c) {
-    case ElectrodeClass::user: return r.numbers[0] == -1;
+    case ElectrodeClass::user:
+      return r.numbers[0] == -1;
     case ElectrodeClass::rectangle:
-    case ElectrodeClass::swapped_rectangle: return r.numbers[0] == 0 && r.numbers[1] == 0;
-    default: return r.numbers[0] == 0;
+    case ElectrodeClass::swapped_rectangle:
+      return r.numbers[0] == 0 && r.numbers[1] == 0;
+    default:
+      return r.numbers[0] == 0;
   }
 }
 
@@ -102,7 +106,8 @@ Change change_of(const SubdivisionMemory& memory, int k, ElectrodeClass c, const
   const bool swapped = c == ElectrodeClass::swapped_rectangle;
   ch.now = swapped ? std::array<int, 2>{e.current_2, e.current_1} : std::array<int, 2>{e.current_1, e.current_2};
   if (one_number(c)) ch.now[1] = 0;
-  const bool adjusted = k == memory.adjusted_electrode && (memory.restart_letter == 'i' || memory.restart_letter == 'd');
+  const bool adjusted =
+      k == memory.adjusted_electrode && (memory.restart_letter == 'i' || memory.restart_letter == 'd');
   if (c == ElectrodeClass::rotational_one || c == ElectrodeClass::rotational_two) {
     // The reader keeps the numbers as read of rotational electrodes (after
     // the choice from a total and the inscribing correction).
@@ -126,8 +131,7 @@ Change change_of(const SubdivisionMemory& memory, int k, ElectrodeClass c, const
 
 // The new subdivision line: the numbers in force, the first negated when the
 // old line asked for clipping, and the stretch mark of column 12 kept.
-std::string subdivision_line(const std::string& old_line, const RecordLines& r, ElectrodeClass c,
-                             const Change& ch) {
+std::string subdivision_line(const std::string& old_line, const RecordLines& r, ElectrodeClass c, const Change& ch) {
   std::array<int, 2> now = ch.now;
   if (r.numbers[0] < 0 && now[0] > 0) now[0] = -now[0];
   const bool stretched = old_line.size() > 11 && old_line[11] == 'x';
@@ -149,8 +153,8 @@ std::string report_line(int k, ElectrodeClass c, const Change& ch) {
 
 }  // namespace
 
-SubdivisionRewrite rewrite_subdivision_lines(const std::vector<std::string>& old_lines,
-                                             const SubdivisionMemory& memory, int last_electrode) {
+SubdivisionRewrite rewrite_subdivision_lines(const std::vector<std::string>& old_lines, const SubdivisionMemory& memory,
+                                             int last_electrode) {
   SubdivisionRewrite out;
   out.lines.reserve(old_lines.size());
   std::size_t at = 0;
@@ -264,9 +268,9 @@ void enter_changed_subdivision_numbers(Session& session, SubdivisionMemory& memo
     stop_with(session, "The data file\n" + name +
                            "\ncannot be read, so the new numbers of subdivisions cannot be entered in it.");
   }
-  const bool copied = session.units.open(channel::scratch2, "scratch2.tmp", {fio::OpenStatus::replace}) ==
-                          fio::IoStat::ok &&
-                      write_all(session, channel::scratch2, old_lines);
+  const bool copied =
+      session.units.open(channel::scratch2, "scratch2.tmp", {fio::OpenStatus::replace}) == fio::IoStat::ok &&
+      write_all(session, channel::scratch2, old_lines);
   std::vector<std::string> copy;
   if (!copied || !read_all(session, channel::scratch2, copy)) {
     end_cycle(session, memory, n, builder_holds_data);

@@ -27,9 +27,9 @@ namespace tyx {
 
 // The data file with the changed numbers entered.
 struct SubdivisionRewrite {
-  std::vector<std::string> lines;      // the new data file
-  std::vector<std::string> reports;    // one line per changed electrode
-  std::vector<int> not_entered;        // changed electrodes whose lines were not found
+  std::vector<std::string> lines;    // the new data file
+  std::vector<std::string> reports;  // one line per changed electrode
+  std::vector<int> not_entered;      // changed electrodes whose lines were not found
 };
 
 // The new data file for the old lines of an input data file: the electrodes
@@ -40,8 +40,8 @@ struct SubdivisionRewrite {
 // numbers in force differ from its numbers as read gets the new subdivision
 // line, its voltage-number line in the form "numbers of 2 applied voltages"
 // that marks where its subdivision line is.
-SubdivisionRewrite rewrite_subdivision_lines(const std::vector<std::string>& old_lines,
-                                             const SubdivisionMemory& memory, int last_electrode);
+SubdivisionRewrite rewrite_subdivision_lines(const std::vector<std::string>& old_lines, const SubdivisionMemory& memory,
+                                             int last_electrode);
 
 // Enters the changed numbers into the data file, reports them to the ray
 // output file and the information box, clears `quickview_rerun` and the

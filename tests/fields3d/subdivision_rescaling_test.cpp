@@ -191,8 +191,8 @@ TEST(AdaptiveRefinement, ConverMakesEachFinalSegmentAPrimarySegment) {
 TEST(AdaptiveRefinement, WeightsFromChargesAspectAndConcentration) {
   Primaries p;
   p.add(segment_type::flat_triangle, {{0, 0, 0}, {0, 1, 0}, {10, 0, 0}}, 1.01);  // base/height 10.1
-  p.rectangle(2.0, 1.0);                                                             // sides 2 : 1
-  p.rectangle(1.0, 3.0);                                                             // sides 1 : 3
+  p.rectangle(2.0, 1.0);                                                         // sides 2 : 1
+  p.rectangle(1.0, 3.0);                                                         // sides 1 : 3
   const int n = p.subdivide();
   ASSERT_EQ(n, 3);
   // Unit-voltage charges of 2 voltages; the largest magnitude counts.
@@ -224,7 +224,9 @@ TEST(AdaptiveRefinement, FlatTriangleStopsTheWeights) {
   s[1].set_vec(seg::corner3, {1, 0.001, 0});
   WeightSettings settings;
   settings.aspect_weighting = 1;
-  EXPECT_THROW(segment_weights(p.session, s, 1, 1, [](int, int) { return 1.0; }, settings), RunAborted);
+  EXPECT_THROW(segment_weights(
+                   p.session, s, 1, 1, [](int, int) { return 1.0; }, settings),
+               RunAborted);
   ASSERT_EQ(p.ui.errors.size(), 1u);
   EXPECT_EQ(p.ui.errors[0].rfind("A triangle has been found that is flat or nearly flat.", 0), 0u);
 }
@@ -267,7 +269,8 @@ TEST(AdaptiveRefinement, ConcentratedSegmentsKeepTheirCount) {
   settings.wtchrg = 1.0;
   settings.concentration_count = 5;
   settings.concentration_factor = 10.0;
-  const std::vector<double> w = segment_weights(p.session, p.segments, n, 1, [](int, int) { return 1.0; }, settings);
+  const std::vector<double> w = segment_weights(
+      p.session, p.segments, n, 1, [](int, int) { return 1.0; }, settings);
   int target = 110;
   int concentration = settings.concentration_count;
   const std::vector<int> counts = DECIDE_SUB(p.table, type_codes_of(p), n, target, w, 0, concentration);
@@ -354,8 +357,8 @@ TEST(AdaptiveRefinement, ThreeStagesReachTheirTargets) {
   for (int s = 1; s < k_stages; ++s) {
     // (the charge solution of stage s would run here)
     CONVER(p.segments, p.table, nfinal, nprim);
-    const std::vector<double> w =
-        segment_weights(p.session, p.segments, nfinal, 1, [](int, int) { return 1.0; }, WeightSettings{});
+    const std::vector<double> w = segment_weights(
+        p.session, p.segments, nfinal, 1, [](int, int) { return 1.0; }, WeightSettings{});
     int target = stage_target(N0, Nf, s, k_stages);
     targets.push_back(target);
     ASSERT_LT(nprim, target);

@@ -30,9 +30,9 @@ TEST(TriangleThinnessCheck, FlatThinAndPlainTriangles) {
     int thin;
   };
   const Case cases[] = {
-      {{Vec3{0, 0, 0}, Vec3{2, 0, 0}, Vec3{1, 0.01, 0}}, 1.0, 200.0, 1},  // passes the flatness test, thin
-      {{Vec3{0, 0, 0}, Vec3{0, 1, 0}, Vec3{10, 0, 0}}, 1.0, 10.1, 1},     // right triangle, legs 1 and 10
-      {{Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{0.5, h, 0}}, 1.0, 1.0 / h, 0}, // equilateral: 1.155
+      {{Vec3{0, 0, 0}, Vec3{2, 0, 0}, Vec3{1, 0.01, 0}}, 1.0, 200.0, 1},   // passes the flatness test, thin
+      {{Vec3{0, 0, 0}, Vec3{0, 1, 0}, Vec3{10, 0, 0}}, 1.0, 10.1, 1},      // right triangle, legs 1 and 10
+      {{Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{0.5, h, 0}}, 1.0, 1.0 / h, 0},  // equilateral: 1.155
       {{Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{0.5, h, 0}}, -1.0, 1.0 / h, 1},
   };
   for (const Case& c : cases) {
@@ -371,7 +371,7 @@ TEST(NearnessTest, SmallSegmentNearLargeOneGivesFactorFour) {
   // Radii 10 and 1, centres 5 apart: r = 0.5, g = 1, criterion 0.5;
   // F = max(1.05, 2.0), squared 4.00.
   SegmentFixture f;
-    near_pair(f, 10.0, 1.0, 5.0);
+  near_pair(f, 10.0, 1.0, 5.0);
   CheckSession s;
   s.ui.answers = {1};  // Auto increase
   SubdivisionMemory memory;
@@ -422,7 +422,7 @@ TEST(NearnessTest, SmallSegmentNearLargeOneGivesFactorFour) {
 
 TEST(NearnessTest, AutoDecreaseTakesTheSmallerSegmentsElectrode) {
   SegmentFixture f;
-    near_pair(f, 10.0, 1.0, 5.0);
+  near_pair(f, 10.0, 1.0, 5.0);
   CheckSession s;
   s.ui.answers = {2};
   SubdivisionMemory memory;
@@ -481,7 +481,7 @@ TEST(NearnessTest, NearnessFactorAndSwitch) {
   // Radii 1.5 and 1, centres 10 apart: criterion 37.9 passes with nf = 1 but
   // not with nf = 40; the switch turns the test off.
   SegmentFixture f;
-    near_pair(f, 1.5, 1.0, 10.0);
+  near_pair(f, 1.5, 1.0, 10.0);
   OverlapTestSettings settings;
   settings.nearness_factor = 40.0;
   OverlapFindings found = find_overlaps(f.segments, f.n, settings);
@@ -530,7 +530,7 @@ TEST(NearnessTest, SegmentsSharingACentreGiveAFiniteFactor) {
 
 TEST(SegmentChecksInBatchMode, NearPairEndsTheRunWithExitCodeOne) {
   SegmentFixture f;
-    near_pair(f, 10.0, 1.0, 5.0);
+  near_pair(f, 10.0, 1.0, 5.0);
   CheckSession s;
   s.session.flags.batch_mode = 1;
   SubdivisionMemory memory;
@@ -600,8 +600,10 @@ void random_segments(SegmentFixture& f, unsigned seed, int count, bool sparse) {
       b = unit_or(cross(a, {unit_value(gen), unit_value(gen), unit_value(gen)}));
     }
     const int e = k / 3 + 1;
-    if (k % 2 == 0) f.triangle(c, c + size * a, c + size * (0.3 * a + b), e);
-    else f.rectangle(c, c + size * a, c + size * (a + 0.7 * b), e);
+    if (k % 2 == 0)
+      f.triangle(c, c + size * a, c + size * (0.3 * a + b), e);
+    else
+      f.rectangle(c, c + size * a, c + size * (a + 0.7 * b), e);
   }
   f.build();
 }
@@ -661,14 +663,18 @@ void edge_hit_pair(SegmentFixture& f, std::mt19937& gen, bool normal_line) {
   const double lb = 1.0 + u(gen) * 0.5;
   const bool rectangle = u(gen) > 0.0;
   // Corner 1 = c2 + lb b, corner 3 = c2 + la a (alpha along a, beta along b).
-  if (rectangle) f.rectangle(c2 + lb * b, c2, c2 + la * a, 1);
-  else f.triangle(c2 + lb * b, c2, c2 + la * a, 1);
+  if (rectangle)
+    f.rectangle(c2 + lb * b, c2, c2 + la * a, 1);
+  else
+    f.triangle(c2 + lb * b, c2, c2 + la * a, 1);
   // X near a vertex of the tolerant (line 1) or strict (other lines) region.
   const double lo = normal_line ? -1e-4 : 0.01;
   const double hi = normal_line ? 1.0001 : 0.99;
   std::array<std::array<double, 2>, 4> vertex{};
-  if (rectangle) vertex = {{{lo, lo}, {hi, lo}, {lo, hi}, {hi, hi}}};
-  else vertex = {{{lo, lo}, {hi - lo, lo}, {lo, hi - lo}, {lo, lo}}};
+  if (rectangle)
+    vertex = {{{lo, lo}, {hi, lo}, {lo, hi}, {hi, hi}}};
+  else
+    vertex = {{{lo, lo}, {hi - lo, lo}, {lo, hi - lo}, {lo, lo}}};
   const auto& v = vertex[static_cast<std::size_t>(gen() % (rectangle ? 4 : 3))];
   const double pull = 0.999;  // a little way towards the middle
   const double alpha = 0.5 + (v[0] - 0.5) * pull;
@@ -717,7 +723,7 @@ TEST(OverlapSearch, LinesEndingAtTheEdgeOfASegmentAreFound) {
 
 TEST(OverlapSearch, PlantedMirrorImagesAreFoundByBothSearches) {
   SegmentFixture f;
-    random_segments(f, 7, 40, false);
+  random_segments(f, 7, 40, false);
   // Copy segment 5 as its image in y = 0 after the others.
   const int n = f.n;
   SegmentRecord copy = f.segments[5];

@@ -4,7 +4,6 @@
 #include "geometry3d/subdivision_rewrite.hpp"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,13 +52,13 @@ SubdivisionMemory memory_of_rewrite_cases() {
     m.changes[e].current_1 = c1;
     m.changes[e].current_2 = c2;
   };
-  set(1, 8, 0, 16, 0);          // sphere, clipped: 8 to 16
-  set(2, 3001, 3001, 5, 6);     // "rec" (numbers in the order second, first): 4 3 to 6 5
-  set(3, 3001, 0, 16, 0);       // triangle: 8 to 16
-  set(4, 10, 20, 12, 24);       // stretched cylinder
-  set(5, 4, 8, 5, 10);          // disc whose lines are not in the data builder's form
-  set(6, 3001, 3001, 2, 2);     // unchanged rectangle
-  set(7, 3001, 0, 8, 0);        // after the last electrode with segments: not entered
+  set(1, 8, 0, 16, 0);       // sphere, clipped: 8 to 16
+  set(2, 3001, 3001, 5, 6);  // "rec" (numbers in the order second, first): 4 3 to 6 5
+  set(3, 3001, 0, 16, 0);    // triangle: 8 to 16
+  set(4, 10, 20, 12, 24);    // stretched cylinder
+  set(5, 4, 8, 5, 10);       // disc whose lines are not in the data builder's form
+  set(6, 3001, 3001, 2, 2);  // unchanged rectangle
+  set(7, 3001, 0, 8, 0);     // after the last electrode with segments: not entered
   return m;
 }
 
