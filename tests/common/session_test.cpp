@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/common/scratch_dir.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 namespace tyx {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "tests/common/scratch_dir.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 namespace tyx::fio {
 namespace {

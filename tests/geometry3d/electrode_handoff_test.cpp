@@ -304,7 +304,7 @@ TEST(ElectrodeHandOff, VoltageGradients) {
 TEST(ElectrodeHandOff, DielectricInterfaces) {
   ReaderRun run;
   ASSERT_TRUE(run.run_fixture("dielectric.dat")) << run.error_text();
-  ASSERT_EQ(run.ui.warnings.size(), 1u);  // the high constant on the first interface only
+  ASSERT_EQ(run.ui.pauses.size(), 1u);  // the high constant on the first interface only
   const auto& calls = run.division.divide_calls;
   EXPECT_EQ(calls[1].application_points, (std::array<double, 2>{1.0, 1000.0}));
   EXPECT_EQ(calls[1].colour, 3);  // the number of voltages + 1
@@ -348,8 +348,8 @@ TEST(ElectrodeHandOff, CancelledRecordsAndTheirColourLines) {
   EXPECT_TRUE(run.division.divide_calls.empty());
   ReaderRun one;
   EXPECT_FALSE(one.run_fixture("all_cancelled.dat"));
-  ASSERT_EQ(one.ui.warnings.size(), 1u);
-  EXPECT_EQ(one.ui.warnings[0](2).substr(0, 32), "One electrode has been cancelled");
+  ASSERT_EQ(one.ui.pauses.size(), 1u);
+  EXPECT_EQ(one.ui.pauses[0](2).substr(0, 32), "One electrode has been cancelled");
   EXPECT_EQ(one.processed_lines()[3], "end of segments");  // the trailer comes before the error
 }
 

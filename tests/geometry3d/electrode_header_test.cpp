@@ -174,12 +174,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ElectrodeHeader, SideRatioWarningOnlyAtTheHighestLevel) {
   ReaderRun high;
   ASSERT_TRUE(high.run_text(section({"", "  0  0  0  0", "   3", "0.001 20", "a", 'a', nullptr})));
-  ASSERT_EQ(high.ui.warnings.size(), 1u);
-  EXPECT_EQ(high.ui.warnings[0].text().substr(0, 56), "The maximum allowed ratio of the lengths of the sides of");
+  ASSERT_EQ(high.ui.pauses.size(), 1u);
+  EXPECT_EQ(high.ui.pauses[0].text().substr(0, 56), "The maximum allowed ratio of the lengths of the sides of");
   EXPECT_EQ(high.records.header.max_side_ratio, 20.0);
   ReaderRun lower;
   ASSERT_TRUE(lower.run_text(section({"", "  0  0  0  0", "   3", "0.001 20", "a", 'm', nullptr})));
-  EXPECT_TRUE(lower.ui.warnings.empty());
+  EXPECT_TRUE(lower.ui.pauses.empty());
 }
 
 TEST(ElectrodeHeader, InscribingLetterAfterBlanks) {

@@ -18,6 +18,8 @@
 #include "geometry3d/electrode_reader.hpp"
 #include "geometry3d/electrode_reader_records.hpp"
 
+#include "tests/support/recording_ui.hpp"
+
 namespace tyx::testing {
 
 inline std::string fixture_path(const std::string& name) {
@@ -31,14 +33,6 @@ inline std::string read_file(const std::filesystem::path& path) {
   return s.str();
 }
 
-// Message boxes shown during the run.
-class RecordingUserInterface : public ConsoleUserInterface {
- public:
-  void error_box(const MessageLines& lines) override { errors.push_back(lines); }
-  void pause_box(const MessageLines& lines) override { warnings.push_back(lines); }
-  std::vector<MessageLines> errors;
-  std::vector<MessageLines> warnings;
-};
 
 struct PolygonCall {
   std::string type_word;
@@ -190,7 +184,7 @@ class ReaderRun {
     aborted = false;
     info_box.clear();
     ui.errors.clear();
-    ui.warnings.clear();
+    ui.pauses.clear();
     division.polygon_calls.clear();
     division.divide_calls.clear();
     division.user_calls.clear();
@@ -240,7 +234,7 @@ class ReaderRun {
   }
   std::string error_text() const { return ui.errors.empty() ? "" : ui.errors.front().text(); }
   std::string warning_text(std::size_t i = 0) const {
-    return i < ui.warnings.size() ? ui.warnings[i].text() : "";
+    return i < ui.pauses.size() ? ui.pauses[i].text() : "";
   }
 
   std::filesystem::path dir;

@@ -181,8 +181,8 @@ TEST_P(ReaderWarning, ShowsTheWarningAndReadsOn) {
   const WarningCase& c = GetParam();
   ReaderRun run;
   EXPECT_TRUE(run.run_fixture(c.fixture)) << run.error_text();
-  ASSERT_EQ(run.ui.warnings.size(), 1u);
-  const std::string& line = run.ui.warnings[0](c.line);
+  ASSERT_EQ(run.ui.pauses.size(), 1u);
+  const std::string& line = run.ui.pauses[0](c.line);
   EXPECT_EQ(line.substr(0, line.find_last_not_of(' ') + 1), c.expected);
 }
 

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "recording_ui.hpp"
+#include "tests/support/recording_ui.hpp"
 #include "segment_test_support.hpp"
 
 namespace tyx {
@@ -35,7 +35,7 @@ PrimarySegmentRecord make_primary(int code, std::initializer_list<Vec3> corners,
 }
 
 struct Subdivision {
-  test::RecordingUserInterface ui;
+  testing::RecordingUserInterface ui;
   Session session{ui};
   PrimarySegmentTable primaries;
   CurvatureTable curvature;
@@ -49,7 +49,7 @@ struct Subdivision {
     EXPECT_THROW(run(), RunAborted);
     EXPECT_EQ(session.flags.abort_run, 1);
     EXPECT_EQ(ui.errors.size(), 1u);
-    return ui.errors.empty() ? std::string() : ui.errors.front();
+    return ui.error_text();
   }
   double total_area(int count) const {
     double a = 0.0;
