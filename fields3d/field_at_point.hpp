@@ -38,7 +38,7 @@ Vec3 FIELD(FieldContext& ctx, double x, double y, double z, int count, std::span
            int selector);
 
 // Field per unit charge of one segment at P by its quadrature rule, without
-// the Coulomb factor.
+// the Coulomb factor: minus the gradient of PTLQUD.
 Vec3 FLDQUD(const SegmentRecord& seg, const Vec3& P);
 
 // FIELD with the working inaccuracy e given, and the nearest segment of this
