@@ -517,8 +517,13 @@ Vec3 ELECFIELD(FieldContext& ctx, char method, const Vec3& point, int n, std::sp
     phi1 = -phi1;
   }
   if (j == 0 && sym.six_fold_code == -6) {
+    // This sector's potential is 2 V(0, 0, z) - V(folded point): the
+    // transverse components change sign, and Ez = 2 Ez(0, 0, z) - Ez(folded
+    // point), so that the field stays minus the gradient of that potential.
+    const Vec3 axis = ELECFIELDD(ctx, method, {0.0, 0.0, z}, n, charges, s, iteration);
     E.x = -E.x;
     E.y = -E.y;
+    E.z = 2.0 * axis.z - E.z;
   }
   const double a = phi0 - phi1;
   const double ca = std::cos(a), sa = std::sin(a);

@@ -2,7 +2,8 @@
 // segments, with the same structure as the potential:
 //
 //   ELECFIELD   zero inside solid electrodes; the six-fold fold-back with
-//               the field rotated back;
+//               the field rotated back (in the anti-symmetric sectors of
+//               code -6 as minus the gradient of 2 V(axis) - V(folded));
 //   ELECFIELDD  the user field plug-in, the fold by the symmetry integers
 //               with a sign per component, direct sum or mesh method, ray
 //               space charge, clearing of negligible components;
