@@ -258,6 +258,9 @@ TEST_F(GeometryReuse, InterfacesFoundInTheCopyAreFlaggedOnTheReloadPath) {
     EXPECT_EQ(s.state->switches.dielectric_or_neumann, 1);
     EXPECT_EQ(s.state->switches.neumann_present, neumann_expected);
     EXPECT_EQ(s.state->builder_settings.word[builder3d::dielectric_present_word], 1);
+    // The field evaluation sees the interfaces as after a new solution.
+    EXPECT_EQ(s.state->geometry.dielectric_present, 1);
+    EXPECT_EQ(s.state->geometry.near_surface_correction, 0);
     EXPECT_EQ(s.state->import_options.conducting_segments, 32);
     EXPECT_EQ(s.state->values.number_of_segments, 36);
   }
@@ -284,6 +287,22 @@ TEST_F(GeometryReuse, TinyDielectricInaccuracyRecalculatesWithNeighboursOnTheRel
   EXPECT_TRUE(reloaded_geometry());
   EXPECT_EQ(s.state->charge_options.dielectric_recalculation, 1);
   EXPECT_EQ(s.test_services->neighbour_calls, 1);
+}
+
+}  // namespace
+}  // namespace tyx::run3d_testing
+
+namespace tyx::run3d_testing {
+namespace {
+
+TEST_F(GeometryReuse, ForcedSixFoldSymmetryReachesTheFieldEvaluationBothWays) {
+  const std::string text = with_line(plates, 5, "  0  0  0  0 H   voltage refln syms in x,y,z,x=y planes, force hexagonal sym");
+  for (int run = 0; run < 2; ++run) {
+    ASSERT_TRUE(s.run_text("plates.dat", text)) << s.error_text();
+    EXPECT_EQ(reloaded_geometry(), run == 1);
+    EXPECT_EQ(s.state->geometry.reflection.six_fold_code, 6);
+    EXPECT_NEAR(s.state->geometry.reflection.sector_angle, 6.283185307179586 / 6.0, 1e-15);
+  }
 }
 
 }  // namespace
