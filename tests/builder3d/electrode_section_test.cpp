@@ -489,6 +489,22 @@ TEST(SubdivisionLine, StretchMarkStaysInColumnTwelveForWideNumbers) {
   EXPECT_TRUE(ui.warnings.empty());
 }
 
+TEST(SubdivisionLine, NumbersTooWideForTheStretchMarkAreWrittenUnstretchedWithAWarning) {
+  RecordingBuilderUi ui;
+  Electrode e = new_electrode_record();
+  e.type_word = "cyl";
+  e.volt1 = e.volt2 = 1;
+  e.subdiv1 = 123456;
+  e.subdiv2 = 1234;
+  e.clip_on = 1;
+  e.stretch_on = 1;
+  const EntryLines lines = electrode_entry_lines(e, ui);
+  ASSERT_EQ(ui.warnings.size(), 1u);
+  EXPECT_NE(ui.warnings[0].find("-123456 1234"), std::string::npos);
+  EXPECT_EQ(lines[4].substr(0, 12), "-123456 1234");
+  for (const std::string& line : lines) EXPECT_EQ(line.find("stretching factor"), std::string::npos);
+}
+
 struct RefusedCase {
   const char* name;
   const char* bad_line;
@@ -583,6 +599,30 @@ TEST_F(BuilderOnFile, StretchMarkOfATypeThatCannotBeStretchedIsReportedAndItsLin
   ASSERT_EQ(builder.electrodes.count, 1);
   EXPECT_EQ(electrode(0).colour, 1);
   EXPECT_EQ(scratch().find("stretching"), std::string::npos);
+}
+
+TEST_F(BuilderOnFile, StretchMarkOfAUsersEquationElectrodeIsReportedAndItsLinesLeftOut) {
+  // The solver stretches no users-equation electrode and would read the
+  // stretch lines as the next electrode.
+  std::string entries = entries_fixture("users.entries");
+  const std::string subdivision = "8    16      numbers of subdivisions of variables 1 and 2\n";
+  const std::size_t at = entries.find(subdivision);
+  ASSERT_NE(at, std::string::npos);
+  entries.replace(at, subdivision.size(),
+                  "8    16    x numbers of subdivisions of variables 1 and 2\n"
+                  "1.5    stretching factor -triggered by the 'x' in 12th space in previous line\n"
+                  "0 0 0    x,y,z of 1st end of vector that defines direction of stretch\n"
+                  "0 0 1    x,y,z of 2nd end of vector that defines direction of stretch\n"
+                  "0 0 0    x,y,z of mid-point about which stretching occurs\n");
+  ASSERT_EQ(open_text(data_file(entries)), 1);
+  ASSERT_EQ(ui.warnings.size(), 1u);
+  EXPECT_NE(ui.warnings[0].find("Stretching cannot be used with electrodes of type   usr\n"
+                                "(the 'x' in column 12 of line 20 of the data file)"),
+            std::string::npos);
+  ASSERT_EQ(builder.electrodes.count, 2);
+  EXPECT_EQ(electrode(0).stretch_on, 0);
+  EXPECT_EQ(electrode(0).colour, 5);
+  EXPECT_EQ(scratch(), data_file(entries_fixture("users.entries")));
 }
 
 TEST_F(BuilderOnFile, NegativeSubdivisionOfATypeWithoutClippingIsReportedAndKept) {
