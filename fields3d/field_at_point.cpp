@@ -1,0 +1,522 @@
+#include "fields3d/field_at_point.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "common/constants.hpp"
+#include "common/whole_numbers.hpp"
+#include "fields3d/dielectric_row_field.hpp"
+#include "fields3d/imported_potentials.hpp"
+#include "fields3d/inside_solid.hpp"
+#include "fields3d/linear_charges.hpp"
+#include "fields3d/mesh_method.hpp"
+#include "fields3d/segment_hot_values.hpp"
+#include "fields3d/segment_integrals.hpp"
+
+namespace tyx {
+
+namespace {
+
+constexpr int block_size = 256;
+constexpr double coarse_threshold = 0.0999;
+
+MethodSettings method_settings(const FieldContext& ctx, double e) {
+  const GeneralOptions& g = ctx.records.general;
+  MethodSettings ms;
+  ms.e = e;
+  ms.coarse = e > coarse_threshold * g.inaccuracy_scale;
+  ms.linear_charges = e / g.inaccuracy_scale < ctx.records.eval.recalculation_trigger;
+  return ms;
+}
+
+// A near segment whose field is taken from the derivative of its exact
+// potential once all segments have been seen (the step of the derivative
+// follows from the nearest of them).
+struct DeferredSegment {
+  int segment = 0;
+  double dn = 0.0;    // normal distance of the point from the segment's plane
+  int position = -1;  // -1 foot outside the segment, 0 inside near an edge, 1 well inside
+  double rho = 0.0;
+  double s = 0.0;
+};
+
+struct NearState {
+  std::vector<DeferredSegment> deferred;
+  double Smin = 1.0e10;
+};
+
+// Where the foot F of the perpendicular lies in the segment, in the two
+// projection coordinates: F = corner 2 + t (corner 1 - corner 2)
+// + u (corner 3 - corner 2).
+int foot_position(const SegmentRecord& rec, const Vec3& F, double s, bool triangle) {
+  const int j1 = whole(rec(seg::projection_axis1)) - 1;
+  const int j2 = whole(rec(seg::projection_axis2)) - 1;
+  const Vec3 C1 = rec.vec(seg::corner1), C2 = rec.vec(seg::corner2), C3 = rec.vec(seg::corner3);
+  const double eps = 1.0e-4 * s;
+  const double f1 = F[j1] - C2[j1], f2 = F[j2] - C2[j2];
+  const double a1 = C3[j1] - C2[j1], a2 = C3[j2] - C2[j2];
+  const double b1 = C1[j1] - C2[j1], b2 = C1[j2] - C2[j2];
+  double t = 0.0;
+  double u = 0.0;
+  if (std::fabs(a1) < eps) {
+    t = f1 / b1;
+    if (t <= -1.0e-4 || t >= 1.0001) return -1;
+    u = (f2 - t * b2) / a2;
+  } else {
+    t = (a1 * f2 - a2 * f1) / (a1 * b2 - a2 * b1);
+    if (t <= -1.0e-4 || t >= 1.0001) return -1;
+    u = (f1 - t * b1) / a1;
+  }
+  if (u < -1.0e-4 || u > 1.0001) return -1;
+  if (triangle && t + u > 1.0001) return -1;
+  if (triangle) return (t > 0.025 && u > 0.025 && t + u < 0.975) ? 1 : 0;
+  return (0.025 < t && t < 0.975 && 0.025 < u && u < 0.975) ? 1 : 0;
+}
+
+double segment_charge(const FieldContext& ctx, const MethodSettings& ms, const Vec3& P, int m, double rho,
+                      double s, double q) {
+  return ms.linear_charges ? USE_LINEAR_CHARGES(ctx, P, m, rho, s, q) : q;
+}
+
+// A segment within about one segment radius of the point: just above the
+// inside of the segment it acts as an infinite charged sheet, with a
+// correction for its edges; otherwise it is deferred to the derivative of
+// its exact potential.
+Vec3 near_segment(const FieldContext& ctx, const SegmentRecord& rec, int m, const Vec3& P, const Vec3& d, double r,
+                  double rho, double q, const MethodSettings& ms, NearState& near) {
+  const double s = rec(seg::radius);
+  const Vec3 normal = rec.vec(seg::normal);
+  const double dn = dot(normal, d);
+  const auto defer = [&](int position) {
+    near.deferred.push_back({m, dn, position, rho, s});
+    near.Smin = std::min(near.Smin, std::max(r, s));
+    return Vec3{};
+  };
+  if (r > s) return defer(-1);
+  const bool triangle = !is_rectangle_code(whole(rec(seg::type_code)));
+  const Vec3 F = P - dn * normal;
+  const int position = foot_position(rec, F, s, triangle);
+  const double area = rec(seg::area);
+  const double Lc = triangle ? s : std::min(s, 0.5 * area / s);
+  if (std::fabs(dn) / Lc < 0.5 * std::sqrt(ms.e) && position == 1) {
+    double g = 6.28319 / area;
+    const double c = triangle ? 1.432 * s / area + 0.551 / s : 2.546 * s / area;
+    if (std::fabs(dn) * c > 0.001) g = g * (1.0 - std::fabs(dn) * c);
+    const double q1 = segment_charge(ctx, ms, P, m, rho, s, q);
+    const double sign = dn < 0.0 ? -1.0 : 1.0;
+    return sign * q1 * g * normal;
+  }
+  return defer(position);
+}
+
+// Field of segment m carrying charge q at P, without the Coulomb factor, by
+// the method chosen in this order: nothing at the segment's own centre, near
+// within 1.1 segment radii, point charge, second moments, quadrature, and
+// near treatment where nothing cheaper is accurate enough. The error
+// estimates are three (point charge) and five (second moments) times those
+// of the potential.
+Vec3 one_segment_field(const FieldContext& ctx, const SegmentRecord& rec, const SegmentHot& h, int m,
+                       const Vec3& P, double q, const MethodSettings& ms, NearState& near) {
+  const Vec3 d = P - h.c;
+  const double r2 = norm2(d);
+  const double r = r2 > 1.0e-20 ? std::sqrt(r2) : 0.0;
+  const double rho = r / h.s;
+  if (rho < 1.0e-6) return {};
+  if (rho < 1.1) return near_segment(ctx, rec, m, P, d, r, rho, q, ms, near);
+  const double H = h.hp / r2;
+  if (ms.coarse || ms.e > h.mono3 * H) return q / (r2 * r) * d;
+  const double m2 = h.quad5 * (H * H);
+  if (m2 < ms.e) {
+    const double a = dot(d, h.u) / r;
+    const double b = dot(d, h.v) / r;
+    const double M = a * a * h.hx + b * b * h.hy;
+    const double c = 3.0 * (5.0 * M / r2 - H);
+    const double g = 6.0 * q / (r2 * r2);
+    return (q / (r2 * r) * (1.0 + c)) * d - (h.hx * g * a) * h.u - (h.hy * g * b) * h.v;
+  }
+  if (m2 / h.qdiv < ms.e) return q * FLDQUD(rec, P);
+  return near_segment(ctx, rec, m, P, d, r, rho, q, ms, near);
+}
+
+// The far segments of one block of the cache (point charges and second
+// moments); all others are marked in `slow`. r_out receives the distances
+// from the segment centres for the nearest-segment record.
+Vec3 far_field_block(const SegmentCache& c, const double* q, int i0, int n, const Vec3& P, const MethodSettings& ms,
+                     double* slow, int& slow_count, double* r_out, double& r_min) {
+  const double* __restrict cx = c.cx.data() + i0;
+  const double* __restrict cy = c.cy.data() + i0;
+  const double* __restrict cz = c.cz.data() + i0;
+  const double* __restrict s = c.s.data() + i0;
+  const double* __restrict hp = c.hp.data() + i0;
+  const double* __restrict hx = c.hx.data() + i0;
+  const double* __restrict hy = c.hy.data() + i0;
+  const double* __restrict mono3 = c.mono3.data() + i0;
+  const double* __restrict quad5 = c.quad5.data() + i0;
+  const double* __restrict ux = c.ux.data() + i0;
+  const double* __restrict uy = c.uy.data() + i0;
+  const double* __restrict uz = c.uz.data() + i0;
+  const double* __restrict vx = c.vx.data() + i0;
+  const double* __restrict vy = c.vy.data() + i0;
+  const double* __restrict vz = c.vz.data() + i0;
+  const double* __restrict qq = q + i0;
+  double* __restrict rr = r_out;
+  const double px = P.x, py = P.y, pz = P.z;
+  double* __restrict flag = slow;  // one vector width for every array of the loop
+  const double e = ms.e;
+  const bool coarse = ms.coarse;
+  double ex = 0.0, ey = 0.0, ez = 0.0;
+  double rmin = 1.0e300;
+  double nslow = 0.0;  // a real counter keeps one vector width for the loop
+#pragma omp simd reduction(+ : ex, ey, ez, nslow) reduction(min : rmin)
+  for (int k = 0; k < n; ++k) {
+    const double dx = px - cx[k];
+    const double dy = py - cy[k];
+    const double dz = pz - cz[k];
+    const double r2 = dx * dx + dy * dy + dz * dz;
+    const double r = r2 > 1.0e-20 ? std::sqrt(r2) : 0.0;
+    const double rho = r / s[k];
+    const double H = hp[k] / r2;
+    const double m2 = quad5[k] * (H * H);
+    // Non-short-circuit logic keeps the loop free of branches.
+    const bool none = rho < 1.0e-6;
+    const bool point = coarse | (e > mono3[k] * H);
+    const bool second = (!point) & (m2 < e);
+    const bool fast = (!(rho < 1.1)) & (point | second);
+    // The contributions use one reciprocal; only the method tests divide.
+    const double inv_r = 1.0 / r;
+    const double inv_r2 = inv_r * inv_r;
+    const double a = (dx * ux[k] + dy * uy[k] + dz * uz[k]) * inv_r;
+    const double b = (dx * vx[k] + dy * vy[k] + dz * vz[k]) * inv_r;
+    const double M = a * a * hx[k] + b * b * hy[k];
+    const double cc = second ? 3.0 * (5.0 * M * inv_r2 - H) : 0.0;
+    const double g = second ? 6.0 * qq[k] * (inv_r2 * inv_r2) : 0.0;
+    const double t = qq[k] * (inv_r2 * inv_r) * (1.0 + cc);
+    const double ga = hx[k] * g * a;
+    const double gb = hy[k] * g * b;
+    ex += fast ? t * dx - ga * ux[k] - gb * vx[k] : 0.0;
+    ey += fast ? t * dy - ga * uy[k] - gb * vy[k] : 0.0;
+    ez += fast ? t * dz - ga * uz[k] - gb * vz[k] : 0.0;
+    const bool is_slow = (!fast) & (!none);
+    flag[k] = is_slow ? 1.0 : 0.0;
+    nslow += is_slow ? 1.0 : 0.0;
+    rr[k] = r;
+    rmin = r < rmin ? r : rmin;
+  }
+  slow_count = static_cast<int>(nslow);
+  r_min = rmin;
+  return {ex, ey, ez};
+}
+
+// The nearest-segment record of one point: the segment whose centre is
+// nearest (the first of equals), the normal distance to its plane and the
+// unit direction towards that plane.
+void note_nearest(const SegmentRecord& rec, const Vec3& P, double r, NearestSegmentRecord& nearest) {
+  if (r <= 1.0e-10) {
+    nearest.distance = -1.0;
+    nearest.direction = {};
+  } else {
+    const Vec3 normal = rec.vec(seg::normal);
+    const double dn = dot(P - rec.vec(seg::centre), normal);
+    nearest.distance = std::fabs(dn);
+    nearest.direction = (dn < 0.0 ? 1.0 : -1.0) * normal;
+  }
+  nearest.dielectric_contrast = 1.0;
+  if (rec(seg::voltage1) < 0.0) {
+    const double a1 = rec(seg::application1);
+    const double a2 = rec(seg::application2);
+    if (a2 + a1 != 0.0) nearest.dielectric_contrast = std::fabs((a2 - a1) / (a2 + a1));
+  }
+}
+
+[[noreturn]] void segments_too_near(FieldContext& ctx) {
+  MessageLines lines;
+  CLEAR_S(lines);
+  write_message_everywhere(ctx.session, lines,
+                           "2 segments are too near to each other\n"
+                           "-almost certainly a dielectric segment and a conducting segment.\n"
+                           "Please increase their separation.\n"
+                           "The minimum distance allowed by the program is usually\n"
+                           "approximately 2E-5*(sqrt of segment area).");
+  STOP_MESSAGE2(ctx.session, lines);
+}
+
+// The deferred near segments: the field is minus the gradient of the exact
+// potential, taken from its values at the four corners of a tetrahedron of
+// size h = 5e-8 Smin about the point. All four corners are evaluated with
+// the in-plane or the out-of-plane formula that the point itself calls for,
+// so that a point at the height where the exact potential changes formula
+// does not divide the small difference of the two formulas by h.
+Vec3 deferred_fields(FieldContext& ctx, const Vec3& P, std::span<const double> charges, int selector,
+                     const MethodSettings& ms, const NearState& near) {
+  Vec3 E{};
+  if (near.deferred.empty()) return E;
+  const double h = 5.0e-8 * near.Smin;
+  static constexpr std::array<Vec3, 4> D{Vec3{1, 1, 1}, Vec3{-1, -1, 1}, Vec3{1, -1, -1}, Vec3{-1, 1, -1}};
+  for (const DeferredSegment& ds : near.deferred) {
+    if (selector >= 1 && std::fabs(ds.dn) < 2.0 * h && ds.position == 1) segments_too_near(ctx);
+    const SegmentRecord& rec = ctx.segments[ds.segment];
+    const bool in_plane = ptlexa_in_plane(rec, ds.dn, ms.e);
+    std::array<double, 4> V{};
+    for (int c = 0; c < 4; ++c) {
+      const Vec3 T = P + h * D[static_cast<std::size_t>(c)];
+      V[static_cast<std::size_t>(c)] = in_plane ? PTLIPL(rec, T.x, T.y, T.z) : PTLOPL(rec, T.x, T.y, T.z);
+    }
+    const double q = charges[static_cast<std::size_t>(ds.segment - 1)];
+    const double q1 = segment_charge(ctx, ms, P, ds.segment, ds.rho, ds.s, q);
+    const double f = q1 / (4.0 * h);
+    E += f * Vec3{V[1] + V[3] - V[0] - V[2], V[1] + V[2] - V[0] - V[3], V[2] + V[3] - V[0] - V[1]};
+  }
+  return E;
+}
+
+FieldSum field_sum(FieldContext& ctx, const Vec3& P, int count, std::span<const double> charges, int selector,
+                   const MethodSettings& ms) {
+  FieldSum result;
+  const bool tracking = ctx.records.eval.nearest_segment_tracking != 0;
+  NearState near;
+  Vec3 E{};
+  if (selector >= 1) {
+    // One segment; the caller's charge of it is used as given.
+    const SegmentRecord& rec = ctx.segments[selector];
+    const double q = charges[static_cast<std::size_t>(selector - 1)];
+    E = one_segment_field(ctx, rec, hot_from_record(rec), selector, P, q, ms, near);
+    if (tracking) {
+      const Vec3 d = P - rec.vec(seg::centre);
+      const double r2 = norm2(d);
+      note_nearest(rec, P, r2 > 1.0e-20 ? std::sqrt(r2) : 0.0, result.nearest);
+    }
+  } else if (count >= 1) {
+    ctx.cache.ensure(ctx.segments, count);
+    const SegmentCache& c = ctx.cache;
+    std::array<double, block_size> slow{};
+    std::array<double, block_size> r{};
+    double running_min = 1.0e10;
+    for (int i0 = 0; i0 < count; i0 += block_size) {
+      const int n = std::min(block_size, count - i0);
+      int slow_count = 0;
+      double block_min = 0.0;
+      E += far_field_block(c, charges.data(), i0, n, P, ms, slow.data(), slow_count, r.data(), block_min);
+      if (tracking && block_min < running_min && running_min > -1.0) {
+        for (int k = 0; k < n; ++k) {
+          if (r[static_cast<std::size_t>(k)] == block_min) {
+            note_nearest(ctx.segments[i0 + k + 1], P, block_min, result.nearest);
+            break;
+          }
+        }
+        running_min = block_min <= 1.0e-10 ? -1.0 : block_min;
+      }
+      if (slow_count == 0) continue;
+      for (int k = 0; k < n; ++k) {
+        if (slow[static_cast<std::size_t>(k)] == 0.0) continue;
+        const int i = i0 + k;
+        E += one_segment_field(ctx, ctx.segments[i + 1], hot_from_cache(c, i), i + 1, P,
+                               charges[static_cast<std::size_t>(i)], ms, near);
+      }
+    }
+  }
+  E += deferred_fields(ctx, P, charges, selector, ms, near);
+  result.field = E;
+  return result;
+}
+
+// Folding of a point by the symmetry integers, with the sign that each field
+// component takes when it is unfolded.
+struct FoldedPoint {
+  Vec3 p;
+  std::array<double, 3> sign{1.0, 1.0, 1.0};
+  bool exchanged = false;
+  double s4 = 1.0;
+};
+
+FoldedPoint fold_for_field(const Vec3& point, const SymmetryIntegers& s) {
+  FoldedPoint f;
+  f.p = point;
+  for (int a = 0; a < 3; ++a) {
+    const double sa = s[static_cast<std::size_t>(a)];
+    if (sa != 0.0 && f.p[a] < 0.0) {
+      f.p[a] = -f.p[a];
+      for (int b = 0; b < 3; ++b) {
+        f.sign[static_cast<std::size_t>(b)] *= b == a ? -sa : sa;
+      }
+    }
+  }
+  if (s[3] != 0 && f.p.x < f.p.y) {
+    std::swap(f.p.x, f.p.y);
+    f.exchanged = true;
+    f.s4 = s[3];
+  }
+  return f;
+}
+
+// The field at the folded point taken back to the point. The exchange of x
+// and y multiplies all three components by s(4), as the potential is
+// multiplied by it, so that the field stays minus the gradient of the
+// potential also in the half-space x < y of an anti-symmetric x=y plane.
+Vec3 unfold_field(const FoldedPoint& f, const Vec3& E) {
+  Vec3 e = E;
+  if (f.exchanged) e = {f.s4 * E.y, f.s4 * E.x, f.s4 * E.z};
+  return {e.x * f.sign[0], e.y * f.sign[1], e.z * f.sign[2]};
+}
+
+}  // namespace
+
+Vec3 FLDQUD(const SegmentRecord& seg, const Vec3& P) {
+  const std::span<const double> W = quadrature_rule_weights(whole(seg(seg::quadrature_rule)));
+  const Vec3 u = seg.vec(seg::axis1);
+  const Vec3 v = seg.vec(seg::axis2);
+  const double Hp = seg(seg::half_polar_moment);
+  const double Hx = seg(seg::half_x_moment);
+  const double Hy = seg(seg::half_y_moment);
+  Vec3 field{};
+  for (std::size_t j = 0; j < W.size(); ++j) {
+    const Vec3 d = P - seg.vec(seg::quadrature_point(static_cast<int>(j) + 1));
+    const double r2 = norm2(d);
+    const double inv_r = 1.0 / std::sqrt(r2);
+    const double inv_r2 = inv_r * inv_r;
+    const double a = dot(d, u) * inv_r;
+    const double b = dot(d, v) * inv_r;
+    const double M = a * a * Hx + b * b * Hy;
+    const double c = W[j] * 3.0 * (5.0 * M - Hp) * inv_r2;
+    const double g = 6.0 * W[j] * (inv_r2 * inv_r2);
+    field += W[j] * (((1.0 + c) * (inv_r2 * inv_r)) * d - (Hx * g * a) * u - (Hy * g * b) * v);
+  }
+  return field;
+}
+
+FieldSum field_at_inaccuracy(FieldContext& ctx, const Vec3& P, int count, std::span<const double> charges,
+                             int selector, double e) {
+  return field_sum(ctx, P, count, charges, selector, method_settings(ctx, e));
+}
+
+Vec3 FIELD(FieldContext& ctx, double x, double y, double z, int count, std::span<const double> charges,
+           int selector) {
+  const FieldSum sum = field_at_inaccuracy(ctx, {x, y, z}, count, charges, selector,
+                                           ctx.records.general.working_inaccuracy);
+  if (ctx.records.eval.nearest_segment_tracking) ctx.records.eval.nearest = sum.nearest;
+  return sum.field;
+}
+
+Vec3 CALC_E(FieldContext& ctx, const Vec3& point, int n, std::span<const double> charges, int iteration,
+            int selector, int self, int field_point_segment) {
+  FieldRecords& rec = ctx.records;
+  if (field_point_segment >= 1)
+    return dielectric_row_field(ctx, point, n, charges, iteration, selector, self, field_point_segment);
+  if (rec.import.import_potentials) {
+    const GridValue g = EGRID(ctx, point, 2);
+    if (g.outside == 0) return g.field;
+  }
+  int count = n;
+  if (rec.cathode.cathode_tracing && rec.cathode.virtual_cathodes_in_use && iteration > 1)
+    count += rec.cathode.virtual_segment_count();
+  // The record is only read while the tracking is on; without it nothing is
+  // written, so that charge-matrix rows may be evaluated in parallel.
+  if (rec.eval.nearest_segment_tracking != 0) rec.eval.nearest.dielectric_contrast = 1.0;
+  const bool tracking = rec.eval.nearest_segment_tracking != 0 && selector == 0;
+  NearestSegmentRecord best;
+  const MethodSettings ms = method_settings(ctx, rec.general.working_inaccuracy);
+  const ReflectionImages images(ctx.geometry.reflection);
+  Vec3 field{};
+  for (int k = 0; k < images.count; ++k) {
+    const ReflectionImage& im = images.image[static_cast<std::size_t>(k)];
+    if (im.identity && self == 1) continue;
+    const FieldSum sum = field_sum(ctx, im.point(point), count, charges, selector, ms);
+    field += im.field_back(sum.field);
+    if (tracking && sum.nearest.distance < best.distance) {
+      // The direction is a geometric vector: it is reflected back without
+      // the voltage signs of the image, so that it points towards the
+      // nearest surface whatever the voltage symmetry.
+      best.distance = sum.nearest.distance;
+      best.direction = im.direction_back(sum.nearest.direction);
+      best.dielectric_contrast = sum.nearest.dielectric_contrast;
+    }
+  }
+  if (tracking) rec.eval.nearest = best;
+  return coulomb_factor * field;
+}
+
+Vec3 ELECFIELDD(FieldContext& ctx, char method, const Vec3& point, int n, std::span<double> charges,
+                const SymmetryIntegers& s, int iteration) {
+  FieldRecords& rec = ctx.records;
+  if (rec.user_field) {
+    UserRoutineBlock& ub = rec.user_block;
+    ub.position = point;
+    ub.value(1) = rec.voltages.number_of_voltages + 0.1;
+    for (int i = 1; i <= rec.voltages.number_of_voltages && i + 1 <= UserRoutineBlock::block_length; ++i)
+      ub.value(1 + i) = rec.voltages.voltage(i);
+    ub.mode = 2;
+    ctx.services.user_elec(ub);
+    if (ub.out[0] <= 1.0e9) return {ub.out[0], ub.out[1], ub.out[2]};
+  }
+  const FoldedPoint f = fold_for_field(point, s);
+  Vec3 E{};
+  if (method != 'm') {
+    E = CALC_E(ctx, f.p, n, charges, iteration, 0, 0, 0);
+    if (iteration >= 1) E += ctx.services.spch_e(f.p, s, iteration);
+  } else {
+    const MeshParams& mesh = rec.mesh;
+    std::array<double, 3> corner{}, frac{};
+    for (int a = 0; a < 3; ++a) {
+      const std::size_t i = static_cast<std::size_t>(a);
+      const int k = NEWINT((f.p[a] - mesh.origin[i] + 1.0e-10) / mesh.h[i]);
+      corner[i] = k * mesh.h[i] + mesh.origin[i];
+      frac[i] = (f.p[a] - corner[i]) / mesh.h[i];
+    }
+    for (int al = 0; al < 2; ++al)
+      for (int be = 0; be < 2; ++be)
+        for (int ga = 0; ga < 2; ++ga) {
+          const Vec3 node{corner[0] + al * mesh.h[0], corner[1] + be * mesh.h[1], corner[2] + ga * mesh.h[2]};
+          const double w =
+              (al ? frac[0] : 1.0 - frac[0]) * (be ? frac[1] : 1.0 - frac[1]) * (ga ? frac[2] : 1.0 - frac[2]);
+          E += w * MESH_E(ctx, node, charges, n, s, iteration);
+        }
+  }
+  E = unfold_field(f, E);
+  const double Emax = std::max({std::fabs(E.x), std::fabs(E.y), std::fabs(E.z)});
+  for (int i = 0; i < 3; ++i)
+    if (std::fabs(E[i]) < 1.0e-10 * Emax) E[i] = 0.0;
+  return E;
+}
+
+Vec3 ELECFIELD(FieldContext& ctx, char method, const Vec3& point, int n, std::span<double> charges,
+               const SymmetryIntegers& s, int iteration) {
+  if (ctx.solids.in_use && INSIDE_SOLID(ctx.solids, ctx.geometry.reflection, point) != 0) return {};
+  const ReflectionSymmetry& sym = ctx.geometry.reflection;
+  if (sym.six_fold_code == 0) return ELECFIELDD(ctx, method, point, n, charges, s, iteration);
+  // The sector angle 2 pi / 6 (the reader sets it with the six-fold code).
+  const double W = sym.sector_angle > 0.0 ? sym.sector_angle : two_pi / 6.0;
+  const double x = point.x, y = point.y, z = point.z;
+  double phi = (std::fabs(x) < 1.0e-10 && std::fabs(y) < 1.0e-10) ? 0.0 : std::atan2(x, y);
+  if (-W / 2.0 <= phi && phi <= W / 2.0) {
+    Vec3 E = ELECFIELDD(ctx, method, {std::fabs(x), y, z}, n, charges, s, iteration);
+    if (x < 0.0) E.x = -E.x;
+    return E;
+  }
+  if (phi < 0.0) phi += two_pi;
+  const int sector = static_cast<int>((phi - W / 2.0) / W);
+  const int j = sector % 2;
+  const double phi0 = phi;
+  double phi1 = phi - (sector + 1) * W;
+  double sigma = 1.0;
+  if (phi1 < 0.0) {
+    phi1 = -phi1;
+    sigma = -1.0;
+  }
+  const double rr = x * x + y * y;
+  const double r = rr > 0.0 ? std::sqrt(rr) : 0.0;
+  Vec3 E = ELECFIELDD(ctx, method, {r * std::sin(phi1), r * std::cos(phi1), z}, n, charges, s, iteration);
+  if (sigma < 0.0) {
+    E.x = -E.x;
+    phi1 = -phi1;
+  }
+  if (j == 0 && sym.six_fold_code == -6) {
+    E.x = -E.x;
+    E.y = -E.y;
+  }
+  const double a = phi0 - phi1;
+  const double ca = std::cos(a), sa = std::sin(a);
+  return {ca * E.x + sa * E.y, ca * E.y - sa * E.x, E.z};
+}
+
+}  // namespace tyx

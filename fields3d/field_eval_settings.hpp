@@ -1,0 +1,32 @@
+// Settings of the field evaluation shared with the ray tracer and the linear
+// charge model, and the nearest-segment record that the field routines leave
+// for the image-force term of the equations of motion.
+#pragma once
+
+#include "common/vec3.hpp"
+
+namespace tyx {
+
+// The segment nearest to the last field point (by distance to its centre).
+struct NearestSegmentRecord {
+  // Normal distance (mm) from the point to the plane of that segment; -1 when
+  // the point is at a segment centre; 1e10 before any segment was seen.
+  double distance = 1.0e10;
+  // Unit vector from the point towards that plane (0 when distance is -1).
+  Vec3 direction{};
+  // |(eps2 - eps1) / (eps2 + eps1)| when that segment is a dielectric
+  // interface, 1.0 for a conductor.
+  double dielectric_contrast = 1.0;
+};
+
+struct FieldEvalSettings {
+  // Below this requested inaccuracy the linear charge model of dielectric
+  // problems is used.
+  double recalculation_trigger = 2.0e-10;
+  int linear_charges_on = 0;
+  // Set by the run driver when the ray tracer needs the nearest segment.
+  int nearest_segment_tracking = 0;
+  NearestSegmentRecord nearest;
+};
+
+}  // namespace tyx

@@ -1,0 +1,182 @@
+#include "fields3d/segment_integrals.hpp"
+
+#include <cmath>
+
+#include "common/whole_numbers.hpp"
+
+namespace tyx {
+
+std::span<const double> quadrature_rule_weights(int rule) {
+  switch (rule) {
+    case 5: return quadrature_weights::rectangle5;
+    case 9: return quadrature_weights::rectangle9;
+    default: return quadrature_weights::triangle7;  // rules 6 and 7
+  }
+}
+
+static int corner_count(const SegmentRecord& seg) {
+  return is_rectangle_code(whole(seg(seg::type_code))) ? 4 : 3;
+}
+
+static Vec3 corner(const SegmentRecord& seg, int c) { return seg.vec(seg::corner1 + 3 * (c - 1)); }
+
+// Triangle: sum over the sides of ln((S + a)/(S - a))/a, S the sum of the
+// distances from the centroid to the side's ends, a the side's length; the
+// centroid lies at 2 area/(3 a) from each side. Rectangle a x b with
+// diagonal d: 2 (b ln((d + a)/b) + a ln((d + b)/a)) / (a b).
+double PTLMID(const SegmentRecord& seg) {
+  const Vec3 G = seg.vec(seg::centre);
+  const Vec3 X1 = corner(seg, 1), X2 = corner(seg, 2), X3 = corner(seg, 3);
+  if (is_rectangle_code(whole(seg(seg::type_code)))) {
+    const double a = distance(X1, X2);
+    const double b = distance(X2, X3);
+    const double d = distance(X1, X3);
+    return 2.0 * (b * std::log((d + a) / b) + a * std::log((d + b) / a)) / (a * b);
+  }
+  const std::array<Vec3, 3> X{X1, X2, X3};
+  double sum = 0.0;
+  for (int c = 0; c < 3; ++c) {
+    const Vec3& Xb = X[static_cast<std::size_t>((c + 1) % 3)];
+    const Vec3& Xc = X[static_cast<std::size_t>((c + 2) % 3)];
+    const double a = distance(Xb, Xc);
+    const double S = distance(Xb, G) + distance(Xc, G);
+    sum += std::log((S + a) / (S - a)) / a;
+  }
+  return (2.0 / 3.0) * sum;
+}
+
+bool ptlexa_in_plane(const SegmentRecord& seg, double dn, double e) {
+  const double h = std::fabs(dn) / seg(seg::radius);
+  return 0.1 * e > h || h < 1.0e-6;
+}
+
+double PTLEXA(const SegmentRecord& seg, double x, double y, double z, double e) {
+  const Vec3 d = Vec3{x, y, z} - seg.vec(seg::centre);
+  if (ptlexa_in_plane(seg, dot(d, seg.vec(seg::normal)), e)) return PTLIPL(seg, x, y, z);
+  return PTLOPL(seg, x, y, z);
+}
+
+// In the plane the potential is a sum over the sides c of
+// (h_c / area) ln((l + r1 + r2)/(r1 + r2 - l)), h_c the signed distance of
+// the point from the side's line, l the side's length and r1, r2 the
+// distances to its ends. Sides on whose line the point lies give nothing.
+double PTLIPL(const SegmentRecord& seg, double x, double y, double z) {
+  const int k = corner_count(seg);
+  const Vec3 P{x, y, z};
+  const Vec3 n = seg.vec(seg::normal);
+  std::array<double, 4> r{}, l{}, T{};
+  double Atot = 0.0;
+  for (int c = 1; c <= k; ++c) {
+    const Vec3 Xc = corner(seg, c);
+    const Vec3 Xn = corner(seg, c == k ? 1 : c + 1);
+    const Vec3 R = P - Xc;
+    const Vec3 E = Xc - Xn;
+    const std::size_t i = static_cast<std::size_t>(c - 1);
+    r[i] = norm(R);
+    l[i] = norm(E);
+    T[i] = 0.5 * dot(n, cross(R, E));
+    Atot += std::fabs(T[i]);
+  }
+  double sum = 0.0;
+  for (int c = 0; c < k; ++c) {
+    const std::size_t i = static_cast<std::size_t>(c);
+    if (!(std::fabs(T[i]) > 1.0e-6 * Atot)) continue;
+    const double r1 = r[i];
+    const double r2 = r[static_cast<std::size_t>((c + 1) % k)];
+    sum += (T[i] / l[i]) * std::log((l[i] + r2 + r1) / (r2 + r1 - l[i]));
+  }
+  return std::fabs(2.0 * sum / seg(seg::area));
+}
+
+// Off the plane the double integral of 1/r over the segment is taken in
+// local coordinates about the foot of the perpendicular, in units of the
+// normal distance w, from the primitives BASINT and BASINR at the corners.
+double PTLOPL(const SegmentRecord& seg, double x, double y, double z) {
+  const Vec3 d = Vec3{x, y, z} - seg.vec(seg::centre);
+  const double p = dot(d, seg.vec(seg::axis1));
+  const double q = dot(d, seg.vec(seg::axis2));
+  const double w = std::fabs(dot(d, seg.vec(seg::normal)));
+  double X1 = seg(seg::local_x1) - p;
+  double X2 = seg(seg::local_x2) - p;
+  double X3 = seg(seg::local_x3) - p;
+  double Y1 = seg(seg::local_y1) - q;
+  double Y2 = seg(seg::local_y3) - q;
+  if (X2 < X1) {
+    X1 = -X1;
+    X2 = -X2;
+    X3 = -X3;
+  }
+  if (Y2 < Y1) {
+    Y1 = -Y1;
+    Y2 = -Y2;
+  }
+  const double area = seg(seg::area);
+  if (is_rectangle_code(whole(seg(seg::type_code)))) {
+    const double A1 = X1 / w, A2 = X2 / w, C1 = Y1 / w, C2 = Y2 / w;
+    return (w / area) * std::fabs(BASINR(A1, C1) + BASINR(A2, C2) - BASINR(A1, C2) - BASINR(A2, C1));
+  }
+  // A1 + B1 t and A2 + B2 t are the two sloping sides, t = y / w.
+  const double dY = Y2 - Y1;
+  const double A1 = (Y2 * X1 - Y1 * X3) / (dY * w);
+  const double A2 = (Y2 * X2 - Y1 * X3) / (dY * w);
+  const double B1 = (X3 - X1) / dY;
+  const double B2 = (X3 - X2) / dY;
+  const double C1 = Y1 / w;
+  const double C2 = Y2 / w;
+  return (w / area) *
+         std::fabs(BASINT(A1, B1, C1) + BASINT(A2, B2, C2) - BASINT(A1, B1, C2) - BASINT(A2, B2, C1));
+}
+
+// BASINT(A, B, C) = C ln((R + x)/sqrt(C^2 + 1)) + atan2(R, A C - B)
+//                   + (A/beta) ln(A B/beta + C beta + R),
+// x = A + B C, R = sqrt(x^2 + C^2 + 1), beta = sqrt(B^2 + 1); its derivative
+// in C is asinh((A + B C)/sqrt(1 + C^2)), the integral across the triangle at
+// height t = C. Where a sum R + y would cancel (y < 0), it is formed as
+// (R^2 - y^2)/(R - y), which is the same value without the loss of digits
+// that far from the segment would turn the logarithm into ln(0).
+double BASINT(double A, double B, double C) {
+  const double x = A + B * C;
+  const double C1 = C * C + 1.0;
+  const double R = std::sqrt(x * x + C1);
+  const double beta = std::sqrt(B * B + 1.0);
+  const double sqrtC1 = std::sqrt(C1);
+  const double first = x >= 0.0 ? std::log((R + x) / sqrtC1) : std::log(sqrtC1 / (R - x));
+  // y = A B/beta + C beta; R^2 - y^2 = A^2/beta^2 + 1.
+  const double y = A * B / beta + C * beta;
+  const double third_arg = y >= 0.0 ? y + R : (A * A / (beta * beta) + 1.0) / (R - y);
+  return C * first + std::atan2(R, A * C - B) + (A / beta) * std::log(third_arg);
+}
+
+// BASINR(A, C) = C ln((A + R)/sqrt(C^2 + 1)) + A ln(C + R) + atan2(R, A C),
+// R = sqrt(A^2 + C^2 + 1); its mixed second derivative is 1/R. Sums that
+// would cancel are formed as in BASINT.
+double BASINR(double A, double C) {
+  const double C1 = C * C + 1.0;
+  const double R = std::sqrt(A * A + C1);
+  const double sqrtC1 = std::sqrt(C1);
+  const double first = A >= 0.0 ? std::log((A + R) / sqrtC1) : std::log(sqrtC1 / (R - A));
+  const double second_arg = C >= 0.0 ? C + R : (A * A + 1.0) / (R - C);
+  return C * first + A * std::log(second_arg) + std::atan2(R, A * C);
+}
+
+double PTLQUD(const SegmentRecord& seg, const Vec3& P) {
+  const std::span<const double> W = quadrature_rule_weights(whole(seg(seg::quadrature_rule)));
+  const Vec3 u = seg.vec(seg::axis1);
+  const Vec3 v = seg.vec(seg::axis2);
+  const double Hp = seg(seg::half_polar_moment);
+  const double Hx = seg(seg::half_x_moment);
+  const double Hy = seg(seg::half_y_moment);
+  double result = 0.0;
+  for (std::size_t j = 0; j < W.size(); ++j) {
+    const Vec3 d = P - seg.vec(seg::quadrature_point(static_cast<int>(j) + 1));
+    const double r2 = norm2(d);
+    const double inv_r = 1.0 / std::sqrt(r2);
+    const double a = dot(d, u) * inv_r;
+    const double b = dot(d, v) * inv_r;
+    const double M = a * a * Hx + b * b * Hy;
+    result += (W[j] * inv_r) * (1.0 + W[j] * (3.0 * M - Hp) * (inv_r * inv_r));
+  }
+  return result;
+}
+
+}  // namespace tyx

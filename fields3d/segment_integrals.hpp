@@ -1,0 +1,64 @@
+// Potential of one final segment carrying unit charge spread uniformly over
+// its area, without the Coulomb factor (results in 1/mm; lengths in mm).
+//
+// Every segment is taken as the flat triangle (type codes 1, 2, 3, 6, 7, 8)
+// or the flat rectangle (codes 4, 5) spanned by its corners, described by
+// the local frame and the local corner coordinates of its record; the
+// curvature of spherical, conical and cylindrical segments does not enter.
+#pragma once
+
+#include <array>
+#include <span>
+
+#include "common/vec3.hpp"
+#include "geometry3d/segment_tables.hpp"
+
+namespace tyx {
+
+// Quadrature weights in the order of the stored quadrature points (central
+// point first). The 7-point triangle rule serves rules 6 and 7.
+namespace quadrature_weights {
+inline constexpr std::array<double, 7> triangle7{0.225,     0.1259392, 0.1259392, 0.1259392,
+                                                 0.1323942, 0.1323942, 0.1323942};
+// One-dimensional Gauss tables on [0, 1].
+inline constexpr std::array<double, 5> gauss5{0.1184634, 0.2393143, 0.2844444, 0.2393143, 0.1184634};
+inline constexpr std::array<double, 3> gauss3{0.2777778, 0.4444444, 0.2777778};
+// Five points along the longer side of a rectangle, the central one first.
+inline constexpr std::array<double, 5> rectangle5{gauss5[2], gauss5[0], gauss5[1], gauss5[3], gauss5[4]};
+// 3 x 3 points, the central one first, then in row order without it.
+inline constexpr std::array<double, 9> rectangle9{
+    gauss3[1] * gauss3[1], gauss3[0] * gauss3[0], gauss3[1] * gauss3[0],
+    gauss3[2] * gauss3[0], gauss3[0] * gauss3[1], gauss3[2] * gauss3[1],
+    gauss3[0] * gauss3[2], gauss3[1] * gauss3[2], gauss3[2] * gauss3[2]};
+}  // namespace quadrature_weights
+
+// The weights of a segment's quadrature rule (integer part of element 65).
+std::span<const double> quadrature_rule_weights(int rule);
+
+// True for the rectangle type codes 4 and 5.
+constexpr bool is_rectangle_code(int type_code) { return type_code == 4 || type_code == 5; }
+
+// Potential per unit charge at the segment's own centre (closed forms).
+double PTLMID(const SegmentRecord& seg);
+
+// Exact potential per unit charge at (x, y, z); e is the working inaccuracy,
+// which decides how near the plane a point is taken as lying in it.
+double PTLEXA(const SegmentRecord& seg, double x, double y, double z, double e);
+
+// Whether PTLEXA takes a point at normal distance |dn| as in the plane.
+bool ptlexa_in_plane(const SegmentRecord& seg, double dn, double e);
+
+// Exact potential for a point in the segment's plane, and off it.
+double PTLIPL(const SegmentRecord& seg, double x, double y, double z);
+double PTLOPL(const SegmentRecord& seg, double x, double y, double z);
+
+// Primitive functions of the out-of-plane integrals of a triangle and a
+// rectangle, in units of the normal distance.
+double BASINT(double A, double B, double C);
+double BASINR(double A, double C);
+
+// Potential per unit charge by the segment's quadrature rule, each point
+// carrying its share of the charge with its own second-moment correction.
+double PTLQUD(const SegmentRecord& seg, const Vec3& P);
+
+}  // namespace tyx

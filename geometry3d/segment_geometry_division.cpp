@@ -1,0 +1,116 @@
+// The checks and divisions on the electrode reader's interface (see the header).
+#include "geometry3d/segment_geometry_division.hpp"
+
+#include <algorithm>
+
+#include "common/whole_numbers.hpp"
+#include "geometry3d/electrode_reader_records.hpp"
+#include "geometry3d/polygon_checks.hpp"
+#include "geometry3d/primary_segment_records.hpp"
+#include "geometry3d/symmetry_checks.hpp"
+
+namespace tyx {
+
+void SegmentGeometryDivision::TESTSYM(Session& session, CornerTable& corner, int& corner_count,
+                                      SymmetryArray& symmetry, double& consistency_error, int& electrode_number) {
+  ::tyx::TESTSYM(session, corner, corner_count, symmetry, consistency_error, electrode_number);
+}
+
+void SegmentGeometryDivision::CHECK(Session& session, std::string& type_word, double& consistency_error,
+                                    int& curvature_address, CornerTable& corner, double& general_reference_length,
+                                    double& electrode_size, Vec3& end_point, int& electrode_number,
+                                    int& printing_level) {
+  // Flat types have no row of the curvature table.
+  const CurvatureTable& table = records_.curvature_table;
+  const CurvatureRecord row = curvature_address >= 1 && curvature_address <= CurvatureTable::max_rows
+                                  ? table[curvature_address]
+                                  : CurvatureRecord{};
+  ::tyx::CHECK(session, type_word, consistency_error, row, corner, general_reference_length, electrode_size,
+               end_point, electrode_number, printing_level);
+}
+
+void SegmentGeometryDivision::VIOLAT(Session& session, std::string& type_word, RotationalGeometry& geometry,
+                                     SymmetryArray& symmetry, int& reflection_present,
+                                     std::array<int, 4>& plane_flags, double& consistency_error,
+                                     int& electrode_number, double& electrode_size, int& printing_level) {
+  // Dielectric or Neumann surfaces met so far by the reader, or known to the
+  // run from its scan of the data.
+  const int dielectric = records_.dielectric_present != 0 || state_.dielectric_present != 0 ? 1 : 0;
+  const ViolationContext context{reflection_present, dielectric};
+  ::tyx::VIOLAT(session, type_word, geometry.end_centre, symmetry, plane_flags, consistency_error, electrode_number,
+                electrode_size, printing_level, context);
+}
+
+void SegmentGeometryDivision::REMOVE(Session&, std::array<int, 4>& plane_flags, std::array<Vec3, 2>& end_centre,
+                                     double& consistency_error, int& sector_count, Vec3& unit_axis,
+                                     double& axis_length, Vec3& reference_direction, std::string& type_word) {
+  SectorFrame frame;
+  ::tyx::REMOVE(plane_flags, end_centre, consistency_error, sector_count, unit_axis, axis_length, frame, type_word);
+  reference_direction = frame.u;
+}
+
+void SegmentGeometryDivision::DIVIDE(Session& session, std::array<Vec3, 2>& end_centre,
+                                     std::array<double, 2>& end_radius, Vec3& centre, Vec3& unit_axis,
+                                     double& axis_length, Vec3& reference_direction, std::string& type_word,
+                                     int& first_subdivision, int& second_subdivision, double& consistency_error,
+                                     int& sector_count, int& curvature_address, int& first_voltage_number,
+                                     int& second_voltage_number, int& electrode_number,
+                                     std::array<double, 2>& application_points, int& direction_number,
+                                     double& electrode_size, int& colour, int& inscribing_on, int& clipping_flag,
+                                     ClipTable& clip_table, std::array<int, 4>& plane_flags, Vec3& reference_point,
+                                     std::array<int, 2>& field_numbers, SymmetryArray& symmetry) {
+  AxialElectrode el;
+  el.centres = end_centre;
+  el.radii = end_radius;
+  el.sphere_centre = centre;
+  el.axis = unit_axis;
+  el.length = axis_length;
+  el.frame = {reference_direction, second_sector_direction(reference_direction, unit_axis, plane_flags, type_word)};
+  el.kind = type_word;
+  el.p = first_subdivision;
+  el.q = second_subdivision;
+  el.consistency_error = consistency_error;
+  el.sector_count = sector_count;
+  el.curvature_row = curvature_address;
+  el.nv1 = first_voltage_number;
+  el.nv2 = second_voltage_number;
+  el.electrode_number = electrode_number;
+  el.value1 = application_points[0];
+  el.value2 = application_points[1];
+  el.gradient_direction = direction_number;
+  el.first_radius = electrode_size;
+  el.colour = colour;
+  el.inscribing_flag = inscribing_on;
+  el.clipping_count = clipping_flag == 1 ? std::clamp(whole(clip_table[0](clip::count)), 0, ClipTable::max_planes) : 0;
+  el.clip_table = clip_table;
+  el.in_plane = plane_flags;
+  el.reference_point = reference_point;
+  el.field_numbers = field_numbers;
+  el.plane_codes = {symmetry[0], symmetry[1], symmetry[2], symmetry[3]};
+
+  DivisionSettings settings;
+  settings.sphere_offset = records_.sphere_offset;
+  settings.uneven = records_.uneven_division;
+  settings.stretch = records_.stretch;
+
+  ::tyx::DIVIDE(session, el, settings, [&](PrimarySegmentRecordArgs& s) { write_primary_segment(session, s); });
+
+  // A sphere gives back the number of segments made, an inscribed one its
+  // moved first circle.
+  first_subdivision = el.p;
+  end_centre[0] = el.centres[0];
+}
+
+void SegmentGeometryDivision::write_primary_segment(Session& session, PrimarySegmentRecordArgs& s) {
+  state_.stretch_switch = records_.stretch.electrode_stretched;
+  state_.sphere_offset = records_.sphere_offset;
+  ::tyx::PRINT_PROC(session, state_, s);
+  if (s.nv1 < 0) {
+    // What the reader's stand-in writer notes for an interface segment.
+    records_.dielectric_present = 1;
+    records_.interface_present = 1;
+    if (records_.neumann_mode == 1) records_.neumann_present = 1;
+  }
+}
+
+}  // namespace tyx

@@ -1,0 +1,195 @@
+#include "fields3d/segment_integrals.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "common/constants.hpp"
+#include "reference_potential.hpp"
+#include "test_segments.hpp"
+
+namespace tyx {
+namespace {
+
+struct Shape {
+  std::string name;
+  SegmentRecord rec;
+  std::vector<Vec3> corners;
+};
+
+std::vector<Shape> shapes() {
+  std::vector<Shape> v;
+  {
+    const Vec3 a{0, 0, 1}, b{2, 0, 1}, c{1, std::sqrt(3.0), 1};
+    v.push_back({"equilateral", test::flat_triangle(a, b, c), {a, b, c}});
+  }
+  {
+    // Tilted scalene triangle (sides 1, 2 and about 2.5).
+    const Vec3 a{1.0, 0.2, 3.0}, b{1.6, 1.0, 3.0}, c{3.1, -0.3, 4.2};
+    v.push_back({"scalene", test::flat_triangle(a, b, c), {a, b, c}});
+  }
+  {
+    const Vec3 a{0.5, 0.5, 2.0}, b{2.5, 0.5, 2.0}, c{2.5, 1.1, 2.8};
+    const SegmentRecord r = test::flat_rectangle(a, b, c);
+    v.push_back({"rectangle", r, {a, b, c, r.vec(seg::corner4)}});
+  }
+  {
+    const Vec3 a{-5, 3, 1}, b{5, 3, 1}, c{5, 3, 3};
+    const SegmentRecord r = test::flat_rectangle(a, b, c);
+    v.push_back({"long rectangle", r, {a, b, c, r.vec(seg::corner4)}});
+  }
+  return v;
+}
+
+// The point at local coordinates (p, q) and height w above the plane, all
+// in units of the segment radius.
+Vec3 local_point(const SegmentRecord& r, double p, double q, double w) {
+  const double s = r(seg::radius);
+  return r.vec(seg::centre) + s * (p * r.vec(seg::axis1) + q * r.vec(seg::axis2) + w * r.vec(seg::normal));
+}
+
+double relative(double a, double b) { return std::fabs(a - b) / std::fabs(b); }
+
+constexpr double tight = 3.0e-7;  // the working inaccuracy of a run at the lowest allowed inaccuracy
+
+TEST(SegmentIntegrals, ExactPotentialMatchesQuadratureNearAndOnTheSegment) {
+  const std::vector<std::array<double, 3>> points{
+      {0.0, 0.0, 0.3},  {0.2, -0.1, 0.01}, {0.9, 0.0, 0.05}, {1.5, 0.7, 0.2}, {0.3, 0.2, 1e-3},
+      {0.0, 0.0, 2.0},  {3.0, 1.0, -0.5},  {0.1, 0.1, -0.01}, {0.1, 0.2, 0.0}, {2.0, 1.0, 0.0},
+      {-0.4, 0.3, 0.0}, {0.05, -1.2, 0.02}};
+  for (const Shape& sh : shapes()) {
+    for (const auto& [p, q, w] : points) {
+      const Vec3 P = local_point(sh.rec, p, q, w);
+      const double expected = test::fan_reference_potential(sh.corners, P);
+      const double got = PTLEXA(sh.rec, P.x, P.y, P.z, tight);
+      EXPECT_LT(relative(got, expected), 1e-9) << sh.name << " at " << p << ", " << q << ", " << w;
+    }
+  }
+}
+
+TEST(SegmentIntegrals, ExactPotentialMatchesFineGridFarAway) {
+  const std::vector<std::array<double, 3>> points{{5, 3, 4}, {0, 0, 10}, {-6, 2, -1}, {3, -3, 0.0}};
+  for (const Shape& sh : shapes()) {
+    for (const auto& [p, q, w] : points) {
+      const Vec3 P = local_point(sh.rec, p, q, w);
+      const double expected = test::grid_reference_potential(sh.corners, P);
+      EXPECT_LT(relative(PTLEXA(sh.rec, P.x, P.y, P.z, tight), expected), 1e-6) << sh.name;
+    }
+  }
+}
+
+TEST(SegmentIntegrals, CentreValueEqualsQuadratureAtTheCentre) {
+  for (const Shape& sh : shapes()) {
+    const Vec3 G = sh.rec.vec(seg::centre);
+    EXPECT_LT(relative(PTLMID(sh.rec), test::fan_reference_potential(sh.corners, G)), 1e-10) << sh.name;
+  }
+}
+
+TEST(SegmentIntegrals, InPlaneFormulaEqualsCentreValueAtEquilateralCentroid) {
+  const Shape sh = shapes()[0];
+  const Vec3 G = sh.rec.vec(seg::centre);
+  EXPECT_LT(relative(PTLIPL(sh.rec, G.x, G.y, G.z), PTLMID(sh.rec)), 1e-12);
+}
+
+TEST(SegmentIntegrals, PointsOnCornersEdgesAndSideLinesGiveFiniteValues) {
+  for (const Shape& sh : shapes()) {
+    std::vector<Vec3> pts = sh.corners;
+    for (std::size_t c = 0; c < sh.corners.size(); ++c) {
+      const Vec3 A = sh.corners[c], B = sh.corners[(c + 1) % sh.corners.size()];
+      pts.push_back(0.5 * (A + B));        // on an edge
+      pts.push_back(A + 1.7 * (B - A));    // on the side's line, outside
+      pts.push_back(A + 1e-12 * (B - A));  // next to a corner
+    }
+    for (const Vec3& P : pts) {
+      for (double e : {tight, 0.003}) {
+        const double v = PTLEXA(sh.rec, P.x, P.y, P.z, e);
+        EXPECT_TRUE(std::isfinite(v)) << sh.name;
+        EXPECT_GT(v, 0.0) << sh.name;
+      }
+      const double expected = test::fan_reference_potential(sh.corners, P);
+      EXPECT_LT(relative(PTLEXA(sh.rec, P.x, P.y, P.z, tight), expected), 1e-7) << sh.name;
+    }
+  }
+}
+
+TEST(SegmentIntegrals, OutOfPlaneFormulaIsSymmetric) {
+  for (const Shape& sh : shapes()) {
+    const Vec3 P = local_point(sh.rec, 0.3, -0.2, 0.4);
+    const Vec3 M = local_point(sh.rec, 0.3, -0.2, -0.4);
+    EXPECT_DOUBLE_EQ(PTLOPL(sh.rec, P.x, P.y, P.z), PTLOPL(sh.rec, M.x, M.y, M.z)) << sh.name;
+  }
+  // The equilateral triangle is symmetric about its local y axis.
+  const Shape sh = shapes()[0];
+  const Vec3 P = local_point(sh.rec, 0.45, 0.1, 0.2);
+  const Vec3 M = local_point(sh.rec, -0.45, 0.1, 0.2);
+  EXPECT_NEAR(PTLOPL(sh.rec, P.x, P.y, P.z), PTLOPL(sh.rec, M.x, M.y, M.z), 1e-13);
+}
+
+// Across the height at which the exact potential changes from the in-plane
+// to the out-of-plane formula, the potential moves by no more than the
+// kink of a charged sheet, 2 pi sigma w with sigma = 1 / area.
+TEST(SegmentIntegrals, ExactPotentialIsContinuousAcrossTheInPlaneSwitch) {
+  for (const Shape& sh : shapes()) {
+    for (double e : {tight, 0.003}) {
+      const double h = std::max(1e-6, 0.1 * e);
+      for (double p : {0.1, 0.9, 1.6}) {
+        const Vec3 below = local_point(sh.rec, p, 0.05, h * (1.0 - 1e-6));
+        const Vec3 above = local_point(sh.rec, p, 0.05, h * (1.0 + 1e-6));
+        const double vb = PTLEXA(sh.rec, below.x, below.y, below.z, e);
+        const double va = PTLEXA(sh.rec, above.x, above.y, above.z, e);
+        const double kink = 2.0 * pi * h * sh.rec(seg::radius) / sh.rec(seg::area);
+        EXPECT_LE(std::fabs(va - vb), 1.01 * kink + 1e-12 * vb) << sh.name << " e " << e << " p " << p;
+      }
+    }
+  }
+}
+
+// Each quadrature point carries its share W of the charge together with W
+// times the segment's second moments, so the rule approaches the exact
+// potential with a relative deviation of at most about W |3 M - Hp| / r^2,
+// below 0.6 Hp / r^2.
+TEST(SegmentIntegrals, QuadratureApproachesTheExactPotential) {
+  for (const Shape& sh : shapes()) {
+    for (double dist : {3.0, 6.0, 20.0, 60.0}) {
+      const Vec3 P = local_point(sh.rec, 0.6 * dist, 0.3 * dist, 0.7 * dist);
+      const double exact = PTLEXA(sh.rec, P.x, P.y, P.z, tight);
+      const double H = sh.rec(seg::half_polar_moment) / norm2(P - sh.rec.vec(seg::centre));
+      EXPECT_LT(relative(PTLQUD(sh.rec, P), exact), 0.6 * H) << sh.name << " at " << dist;
+    }
+  }
+}
+
+TEST(SegmentIntegrals, QuadratureWeightsSumToOneInTheLastStoredDigit) {
+  const auto sum = [](std::span<const double> w) { return std::accumulate(w.begin(), w.end(), 0.0); };
+  EXPECT_NEAR(sum(quadrature_rule_weights(5)), 0.9999998, 1e-12);
+  EXPECT_NEAR(sum(quadrature_rule_weights(7)), 1.0000002, 1e-12);
+  EXPECT_NEAR(sum(quadrature_rule_weights(9)), 1.0, 1e-6);
+  EXPECT_EQ(quadrature_rule_weights(6).size(), 7u);
+  EXPECT_EQ(quadrature_rule_weights(9)[0], 0.4444444 * 0.4444444);
+  EXPECT_EQ(quadrature_rule_weights(5)[0], 0.2844444);
+}
+
+// The primitives are checked through their defining derivatives, also at
+// arguments of 1e5 normal distances where plain sums would cancel.
+TEST(SegmentIntegrals, PrimitivesHaveTheirDefiningDerivatives) {
+  const std::vector<std::array<double, 3>> args{
+      {0.3, 0.5, 0.7}, {-2.0, 1.5, -0.4}, {4.0, -3.0, 2.5}, {-1.0e5, 0.2, 3.0}, {2.0e4, -1.0, -2.0e4}, {-3.0e3, 2.0, 1.0e3}};
+  for (const auto& [A, B, C] : args) {
+    const double h = 1e-4 * std::max(1.0, std::fabs(C));
+    const double dC = (BASINT(A, B, C + h) - BASINT(A, B, C - h)) / (2.0 * h);
+    const double expected = std::asinh((A + B * C) / std::sqrt(1.0 + C * C));
+    EXPECT_NEAR(dC, expected, 1e-6 * std::max(1.0, std::fabs(expected))) << A << " " << B << " " << C;
+
+    const double k = 1e-3 * std::max({1.0, std::fabs(A), std::fabs(C)});
+    const double mixed = (BASINR(A + k, C + k) - BASINR(A + k, C - k) - BASINR(A - k, C + k) + BASINR(A - k, C - k)) /
+                         (4.0 * k * k);
+    const double R = std::sqrt(A * A + C * C + 1.0);
+    EXPECT_NEAR(mixed * R, 1.0, 1e-4) << A << " " << C;
+  }
+}
+
+}  // namespace
+}  // namespace tyx
