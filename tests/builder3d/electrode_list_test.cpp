@@ -217,7 +217,9 @@ TEST_F(BuilderOnFile, WritingTheFileLeavesTheCurrentElectrodeInTheWorkRecord) {
   store_edited_electrode(list, ui);
   EXPECT_EQ(list.items[1].subdiv1, 8);
   for (int k = 0; k < list.count; ++k) {
-    if (k != 1) EXPECT_EQ(list.items[static_cast<std::size_t>(k)].comment, before[static_cast<std::size_t>(k)].comment);
+    if (k != 1) {
+      EXPECT_EQ(list.items[static_cast<std::size_t>(k)].comment, before[static_cast<std::size_t>(k)].comment);
+    }
   }
   EXPECT_EQ(list.items[5].subdiv1, 4);  // the last electrode is untouched
 }

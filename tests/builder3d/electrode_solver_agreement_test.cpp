@@ -66,7 +66,9 @@ TEST_F(SolverAgreement, EveryElectrodeTypeReachesTheSolverAsTheBuilderHoldsIt) {
       EXPECT_EQ(c.first_voltage_number, e.volt1) << what;
       EXPECT_EQ(c.second_voltage_number, e.volt2) << what;
       EXPECT_EQ(c.first_subdivision, e.subdiv1) << what;
-      if (e.type_word != "sph" && e.type_word != "edi") EXPECT_EQ(c.second_subdivision, e.subdiv2) << what;
+      if (e.type_word != "sph" && e.type_word != "edi") {
+        EXPECT_EQ(c.second_subdivision, e.subdiv2) << what;
+      }
       EXPECT_EQ(c.colour, e.colour) << what;
       if (e.type_word == "sph") {
         expect_same_point(e.point1, c.centre, what);
@@ -76,7 +78,9 @@ TEST_F(SolverAgreement, EveryElectrodeTypeReachesTheSolverAsTheBuilderHoldsIt) {
         expect_same_point(e.point1, c.end_centre[0], what);
         expect_same_point(e.point2, c.end_centre[1], what);
         EXPECT_DOUBLE_EQ(std::fabs(e.radius1), c.end_radius[0]) << what;
-        if (e.type_word == "dis" || e.type_word == "con") EXPECT_DOUBLE_EQ(e.radius2, c.end_radius[1]) << what;
+        if (e.type_word == "dis" || e.type_word == "con") {
+          EXPECT_DOUBLE_EQ(e.radius2, c.end_radius[1]) << what;
+        }
       }
       if (e.volt1 != e.volt2) {
         EXPECT_EQ(c.direction_number, e.gradient_dir) << what;
