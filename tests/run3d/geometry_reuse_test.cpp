@@ -307,3 +307,22 @@ TEST_F(GeometryReuse, ForcedSixFoldSymmetryReachesTheFieldEvaluationBothWays) {
 
 }  // namespace
 }  // namespace tyx::run3d_testing
+
+namespace tyx::run3d_testing {
+namespace {
+
+TEST_F(GeometryReuse, CountsBeyondTheTablesInTheSummaryAreAFaultOfTheProcessedDataFile) {
+  ASSERT_TRUE(s.run_text("plates.dat", plates));
+  std::string processed = file_text("plates.pro");
+  const std::string counts = "   2   =number of voltages, time dependence";
+  ASSERT_NE(processed.find(counts), std::string::npos);
+  processed.replace(processed.find(counts), counts.size(), " 600   =number of voltages, time dependence");
+  make_file("plates.pro", processed);
+  EXPECT_FALSE(s.run("plates.dat"));
+  EXPECT_EQ(s.ui.errors.front()(1).substr(0, 64), "A fault has been encountered in reading the processed data file,");
+  ASSERT_TRUE(s.run("plates.dat")) << s.error_text();
+  EXPECT_TRUE(solved_again());
+}
+
+}  // namespace
+}  // namespace tyx::run3d_testing
