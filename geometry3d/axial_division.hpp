@@ -12,7 +12,6 @@
 #pragma once
 
 #include <array>
-#include <functional>
 #include <string>
 
 #include "common/session.hpp"
@@ -21,10 +20,6 @@
 #include "geometry3d/primary_segment_records.hpp"
 
 namespace tyx {
-
-// The primary-segment writer: the arguments of one segment are those of the
-// record writer of the processed data file (primary_segment_records.hpp).
-using PrimarySegmentSink = std::function<void(PrimarySegmentRecordArgs&)>;
 
 // What the electrode reader holds for the electrode being divided.
 struct DivisionSettings {

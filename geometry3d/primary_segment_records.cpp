@@ -232,7 +232,7 @@ void PRINT_PROC(Session& session, GeometryRunState& state, PrimarySegmentRecordA
   static const RecordFormats f;
   a.new_curvature_letter = 'n';
 
-  const TypeChoice type = choose_type(a.kind, state.stretch_switch == 1, a.end_circle_index);
+  const TypeChoice type = choose_type(a.kind, state.stretch.electrode_stretched == 1, a.end_circle_index);
   const int code = type.code;
   write_processed_lines(session, type.line);
 
@@ -342,7 +342,7 @@ void READPC(Session& session, GeometryRunState& state, PrimarySegmentTable& tabl
   // Line C3: length tolerance and largest side ratio.
   double max_ratio = 0.0;
   read_free(session, consistency_error, max_ratio);
-  state.max_aspect_ratio = std::abs(max_ratio);
+  state.max_side_ratio = std::abs(max_ratio);
 
   counts = PrimarySegmentCounts{};
   state.dielectric_present = 0;
@@ -360,7 +360,7 @@ void READPC(Session& session, GeometryRunState& state, PrimarySegmentTable& tabl
         stop_with(session, "Number of segments is zero.\nHave you clipped too much?");
       }
       read_free(session, general_reference_length);
-      state.electrodes_stretched = read_line(session).starts_with("y") ? 1 : 0;
+      state.stretch.any_stretched = read_line(session).starts_with("y") ? 1 : 0;
       state.inscribing_used = read_line(session).starts_with("y") ? 1 : 0;
       return;
     }
@@ -538,7 +538,7 @@ void READPC(Session& session, GeometryRunState& state, PrimarySegmentTable& tabl
         throw;
       }
     }
-    if (ratio > state.max_aspect_ratio) {
+    if (ratio > state.max_side_ratio) {
       const fio::Format corner_format("(A,E12.4,A,E12.4,A,E12.4)");
       const bool rectangle = is_rectangle(code);
       std::vector<std::string> text;
@@ -552,7 +552,7 @@ void READPC(Session& session, GeometryRunState& state, PrimarySegmentTable& tabl
       text.push_back(fio::write("(A,E10.2)", " equal to ", ratio));
       if (after_subdivision) text.back() += " (after subdivision)";
       text.push_back(fio::write("(A,E10.2)", " -which is greater than the maximum value defined by the User,",
-                                state.max_aspect_ratio));
+                                state.max_side_ratio));
       text.emplace_back("So you probably need to go to \"consistency check\" in the data builder");
       text.emplace_back("and use a larger value.");
       text.emplace_back("See \"consistency check...\" in the Help menu.");

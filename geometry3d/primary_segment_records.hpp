@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 
 #include "common/session.hpp"
@@ -56,8 +57,14 @@ struct PrimarySegmentRecordArgs {
   std::array<int, 2> field_numbers{};  // not used by the writer
 };
 
+// Where a division hands each primary segment as soon as it is made: the
+// record writer below, through its caller, which may note the segment on
+// the way.
+using PrimarySegmentSink = std::function<void(PrimarySegmentRecordArgs&)>;
+
 // Appends the record of one primary segment to the processed data file.
-// Reads the stretch switch and the sphere offset of `state`; a dielectric
+// Reads the stretch switch (state.stretch.electrode_stretched) and the
+// sphere offset of `state`; a dielectric
 // interface sets its dielectric flags and switches the near-surface
 // correction off.
 void PRINT_PROC(Session& session, GeometryRunState& state, PrimarySegmentRecordArgs& args);

@@ -17,6 +17,7 @@
 #include "geometry3d/electrode_division.hpp"
 #include "geometry3d/electrode_reader.hpp"
 #include "geometry3d/electrode_reader_records.hpp"
+#include "geometry3d/geometry_run_state.hpp"
 
 #include "tests/support/recording_ui.hpp"
 
@@ -149,7 +150,7 @@ class RecordingDivision : public StandInElectrodeDivision {
 // switch are taken from them.
 class ReaderRun {
  public:
-  ReaderRun() : session(ui), division(records) {
+  ReaderRun() : session(ui), division(records, state) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "_" + info->name();
     for (char& c : name)
@@ -205,7 +206,7 @@ class ReaderRun {
     symmetry = {};
     general_reference_length = 1e10;
     try {
-      READPM(session, records, division, printing_level, voltage_count, general_reference_length, symmetry);
+      READPM(session, records, state, division, printing_level, voltage_count, general_reference_length, symmetry);
     } catch (const RunAborted&) {
       aborted = true;
     }
@@ -241,6 +242,7 @@ class ReaderRun {
   RecordingUserInterface ui;
   Session session;
   ElectrodeReaderRecords records;
+  GeometryRunState state;
   RecordingDivision division;
   std::string info_box;
   int printing_level = 0;

@@ -159,7 +159,7 @@ TEST(PrimarySegmentRecords, WriterChoosesTypeLinesAndReturnsItsChanges) {
   };
   for (const Case& c : cases) {
     ProcessedFile file;
-    file.state.stretch_switch = c.stretch;
+    file.state.stretch.electrode_stretched = c.stretch;
     PrimarySegmentRecordArgs args = flat_triangle();
     args.kind = c.kind;
     args.end_circle_index = c.index_in;
@@ -227,9 +227,9 @@ TEST(PrimarySegmentRecords, MultiElectrodeFixtureReadsIntoTheTables) {
   EXPECT_EQ(back.number_of_voltages, 3);
   EXPECT_EQ(file.state.time_dependence, 's');
   EXPECT_DOUBLE_EQ(back.consistency_error, 1e-3);
-  EXPECT_DOUBLE_EQ(file.state.max_aspect_ratio, 20.0);
+  EXPECT_DOUBLE_EQ(file.state.max_side_ratio, 20.0);
   EXPECT_DOUBLE_EQ(back.reference_length, 12.346);
-  EXPECT_EQ(file.state.electrodes_stretched, 1);
+  EXPECT_EQ(file.state.stretch.any_stretched, 1);
   EXPECT_EQ(file.state.inscribing_used, 0);
   EXPECT_EQ(file.state.dielectric_present, 1);
 
@@ -347,13 +347,13 @@ TEST(PrimarySegmentRecords, WritingAndRereadingTheFixtureGivesIdenticalTablesAnd
   header.number_of_voltages = one.number_of_voltages;
   header.time_dependence = first.state.time_dependence;
   header.consistency_error = one.consistency_error;
-  header.max_aspect_ratio = first.state.max_aspect_ratio;
+  header.max_aspect_ratio = first.state.max_side_ratio;
   write_electrode_header(second.session, header);
   for (int i = 1; i <= one.counts.n; ++i) {
     PrimarySegmentRecordArgs args = args_of(one.table[i], one.curvature, second.state);
     PRINT_PROC(second.session, second.state, args);
   }
-  write_segments_trailer(second.session, {one.reference_length, first.state.electrodes_stretched,
+  write_segments_trailer(second.session, {one.reference_length, first.state.stretch.any_stretched,
                                           first.state.inscribing_used});
   const std::string rewritten = second.contents();
 

@@ -24,7 +24,7 @@ struct UserRun {
   testing::RecordedSession recorded;
   Session& session = recorded.session;
   GeometryRunState state;
-  UserEquationTable table;
+  UserEquationElectrodes table;
   std::string processed = dir.file("run.dat");
   std::string ray_output = dir.file("run.out");
 
@@ -36,15 +36,16 @@ struct UserRun {
   // Electrode `number` with the given equations in u, v and the parameters.
   void electrode(int number, const char* x, const char* y, const char* z, double u_min, double u_max,
                  double v_min, double v_max) {
-    UserEquationSurface& e = table.electrodes[number - 1];
-    e.equations = {x, y, z};
-    e.names = {"u     ", "v     ", "R     ", "h     ", "      ", "      "};
-    e.values = {0.0, 0.0, 5.0, 2.0, 0.0, 0.0};
-    table.current = number;
-    table.u_min = u_min;
-    table.u_max = u_max;
-    table.v_min = v_min;
-    table.v_max = v_max;
+    // As the electrode reader leaves it: the electrode in hand, copied into
+    // the table under the count of user-equation electrodes.
+    UserEquationElectrode& e = table.current;
+    e.user_equations = {x, y, z};
+    e.user_names = {"u     ", "v     ", "R     ", "h     ", "      ", "      "};
+    e.user_values = {0.0, 0.0, 5.0, 2.0, 0.0, 0.0};
+    e.u_range = {u_min, u_max};
+    e.v_range = {v_min, v_max};
+    table.user_electrode_count = number;
+    table[number] = e;
   }
 
   void header(double max_ratio) {
@@ -219,9 +220,14 @@ TEST(UserEquationElectrodes, SyntaxErrorInAnEquationIsReportedByTheParser) {
 TEST(UserEquationElectrodes, ClippingDropsTrianglesReachingIntoTheRemovedSide) {
   UserRun run;
   run.electrode(1, "u", "v", "0", 0.0, 4.0, 0.0, 4.0);
-  run.table.clipping_switch = 1;
-  run.table.clipping.rows[0][0] = 1.1;
-  run.table.clipping.rows[1] = {1.0, 1.0, 0.0, 0.0, 2.0};  // keep x <= 2
+  run.table.clipping_on = 1;
+  run.table.clip_table[0](clip::count) = 1.1;
+  ClipRecord& plane = run.table.clip_table[1];  // keep x <= 2
+  plane(clip::sense) = 1.0;
+  plane(clip::a) = 1.0;
+  plane(clip::b) = 0.0;
+  plane(clip::c) = 0.0;
+  plane(clip::d) = 2.0;
   USER_DIVIDE(run.session, run.state, run.table, 5, 5, UserElectrodeData{});
   // Cells 0 <= x <= 2 are kept whole, including corners on the plane.
   EXPECT_EQ(run.triangles_written(), 2 * 2 * 4);
