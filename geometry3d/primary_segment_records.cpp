@@ -227,6 +227,18 @@ std::string columns(std::string_view record, std::size_t first, std::size_t last
 
 // ---- writer ---------------------------------------------------------------------------
 
+void set_electrode_data(PrimarySegmentRecordArgs& a, const ElectrodeSegmentData& d) {
+  a.nv1 = d.nv1;
+  a.nv2 = d.nv2;
+  a.value1 = d.value1;
+  a.value2 = d.value2;
+  a.gradient_direction = d.gradient_direction;
+  a.colour = d.colour;
+  a.electrode_number = d.electrode_number;
+  a.reference_point = d.reference_point;
+  a.field_numbers = d.field_numbers;
+}
+
 void PRINT_PROC(Session& session, GeometryRunState& state, PrimarySegmentRecordArgs& a) {
   using namespace segment_type;
   static const RecordFormats f;

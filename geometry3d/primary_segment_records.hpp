@@ -57,6 +57,24 @@ struct PrimarySegmentRecordArgs {
   std::array<int, 2> field_numbers{};  // not used by the writer
 };
 
+// The voltage, dielectric, colour and number data that every primary
+// segment of one electrode carries into its record (meaning as in
+// PrimarySegmentRecordArgs below).
+struct ElectrodeSegmentData {
+  int nv1 = 1;
+  int nv2 = 1;
+  double value1 = 0.0;
+  double value2 = 0.0;
+  int gradient_direction = 1;
+  int colour = 1;
+  int electrode_number = 1;
+  Vec3 reference_point{};
+  std::array<int, 2> field_numbers{};
+};
+
+// Puts the electrode's data into the arguments of one of its segments.
+void set_electrode_data(PrimarySegmentRecordArgs& args, const ElectrodeSegmentData& data);
+
 // Where a division hands each primary segment as soon as it is made: the
 // record writer below, through its caller, which may note the segment on
 // the way.

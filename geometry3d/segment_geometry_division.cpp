@@ -12,6 +12,27 @@
 
 namespace tyx {
 
+namespace {
+
+// The data of the electrode in hand that every one of its segments carries.
+ElectrodeSegmentData electrode_data(int nv1, int nv2, const std::array<double, 2>& application_points,
+                                    int direction_number, int colour, int electrode_number,
+                                    const Vec3& reference_point, const std::array<int, 2>& field_numbers) {
+  ElectrodeSegmentData data;
+  data.nv1 = nv1;
+  data.nv2 = nv2;
+  data.value1 = application_points[0];
+  data.value2 = application_points[1];
+  data.gradient_direction = direction_number;
+  data.colour = colour;
+  data.electrode_number = electrode_number;
+  data.reference_point = reference_point;
+  data.field_numbers = field_numbers;
+  return data;
+}
+
+}  // namespace
+
 void SegmentGeometryDivision::TESTSYM(Session& session, CornerTable& corner, int& corner_count,
                                       SymmetryArray& symmetry, double& consistency_error, int& electrode_number) {
   ::tyx::TESTSYM(session, corner, corner_count, symmetry, consistency_error, electrode_number);
@@ -77,20 +98,13 @@ void SegmentGeometryDivision::DIVIDE(Session& session, std::array<Vec3, 2>& end_
   el.consistency_error = consistency_error;
   el.sector_count = sector_count;
   el.curvature_row = curvature_address;
-  el.nv1 = first_voltage_number;
-  el.nv2 = second_voltage_number;
-  el.electrode_number = electrode_number;
-  el.value1 = application_points[0];
-  el.value2 = application_points[1];
-  el.gradient_direction = direction_number;
+  el.data = electrode_data(first_voltage_number, second_voltage_number, application_points, direction_number, colour,
+                           electrode_number, reference_point, field_numbers);
   el.first_radius = electrode_size;
-  el.colour = colour;
   el.inscribing_flag = inscribing_on;
   el.clipping_count = clipping_flag == 1 ? std::clamp(whole(clip_table[0](clip::count)), 0, ClipTable::max_planes) : 0;
   el.clip_table = clip_table;
   el.in_plane = plane_flags;
-  el.reference_point = reference_point;
-  el.field_numbers = field_numbers;
   el.plane_codes = {symmetry[0], symmetry[1], symmetry[2], symmetry[3]};
 
   DivisionSettings settings;
@@ -130,20 +144,13 @@ void SegmentGeometryDivision::PRINT_PROC(Session& session, std::string& type_wor
   // centre its end point; a cylinder's axis is given by two points.
   s.end_circle_index = end_triangle_flag;
   s.circle_rows = cylinder ? axis_points : std::array<Vec3, 2>{end_circle_point, end_circle_point};
-  s.nv1 = first_voltage_number;
-  s.nv2 = second_voltage_number;
+  set_electrode_data(s, electrode_data(first_voltage_number, second_voltage_number, application_points,
+                                       direction_number, colour, electrode_number, reference_point, field_numbers));
   s.m = triangle_subdivision;
   // n_a counts the pieces along side 1 (corner 1 to corner 2), n_b those
   // along side 4 (corner 1 to corner 4, parallel to corner 2 to corner 3).
   s.n_a = second_subdivision;
   s.n_b = first_subdivision;
-  s.value1 = application_points[0];
-  s.value2 = application_points[1];
-  s.gradient_direction = direction_number;
-  s.colour = colour;
-  s.electrode_number = electrode_number;
-  s.reference_point = reference_point;
-  s.field_numbers = field_numbers;
 
   write_primary_segment(session, s);
 
@@ -158,16 +165,9 @@ void SegmentGeometryDivision::USER_DIVIDE(Session& session, int& first_subdivisi
                                           std::array<double, 2>& application_points, int& direction_number,
                                           int& colour, int& electrode_number, Vec3& reference_point,
                                           std::array<int, 2>& field_numbers) {
-  UserElectrodeData data;
-  data.nv1 = first_voltage_number;
-  data.nv2 = second_voltage_number;
-  data.value1 = application_points[0];
-  data.value2 = application_points[1];
-  data.gradient_direction = direction_number;
-  data.colour = colour;
-  data.electrode_number = electrode_number;
-  data.reference_point = reference_point;
-  data.field_numbers = field_numbers;
+  const ElectrodeSegmentData data = electrode_data(first_voltage_number, second_voltage_number, application_points,
+                                                   direction_number, colour, electrode_number, reference_point,
+                                                   field_numbers);
   ::tyx::USER_DIVIDE(session, records_.user_equation_electrodes, first_subdivision, second_subdivision, data,
                      [&](PrimarySegmentRecordArgs& s) { write_primary_segment(session, s); });
 }

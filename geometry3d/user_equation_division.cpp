@@ -81,27 +81,19 @@ Vec3 USER_XYZ(Session& session, const UserEquationElectrode& electrode, UserEqua
   return {xyz[0], xyz[1], xyz[2]};
 }
 
-void PRINT_USERS_DATA(std::span<const Vec3, 3> corners, const UserElectrodeData& data,
+void PRINT_USERS_DATA(std::span<const Vec3, 3> corners, const ElectrodeSegmentData& data,
                       const PrimarySegmentSink& write) {
   PrimarySegmentRecordArgs args;
   args.kind = "tri";
   std::copy(corners.begin(), corners.end(), args.corners.begin());
   args.end_circle_index = 0;
   args.m = 1;
-  args.nv1 = data.nv1;
-  args.nv2 = data.nv2;
-  args.value1 = data.value1;
-  args.value2 = data.value2;
-  args.gradient_direction = data.gradient_direction;
-  args.colour = data.colour;
-  args.electrode_number = data.electrode_number;
-  args.reference_point = data.reference_point;
-  args.field_numbers = data.field_numbers;
+  set_electrode_data(args, data);
   write(args);
 }
 
 void USER_GENERATE_TRIANGLES(Session& session, const UserEquationElectrodes& user, int nU, int nV,
-                             const UserElectrodeData& data, const PrimarySegmentSink& write) {
+                             const ElectrodeSegmentData& data, const PrimarySegmentSink& write) {
   const int number = user.user_electrode_count;
   const long long point_count = static_cast<long long>(nU) * nV;
   if (point_count > max_user_grid_points) {
@@ -160,13 +152,13 @@ void USER_GENERATE_TRIANGLES(Session& session, const UserEquationElectrodes& use
   }
 }
 
-void USER_DIVIDE(Session& session, const UserEquationElectrodes& user, int nU, int nV, const UserElectrodeData& data,
+void USER_DIVIDE(Session& session, const UserEquationElectrodes& user, int nU, int nV, const ElectrodeSegmentData& data,
                  const PrimarySegmentSink& write) {
   USER_GENERATE_TRIANGLES(session, user, nU, nV, data, write);
 }
 
 void USER_DIVIDE(Session& session, GeometryRunState& state, const UserEquationElectrodes& user, int nU, int nV,
-                 const UserElectrodeData& data) {
+                 const ElectrodeSegmentData& data) {
   USER_DIVIDE(session, user, nU, nV, data, [&](PrimarySegmentRecordArgs& s) { PRINT_PROC(session, state, s); });
 }
 

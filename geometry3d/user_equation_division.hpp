@@ -22,20 +22,6 @@ namespace tyx {
 // Most grid points of one user-equation electrode (the final-segment limit).
 inline constexpr int max_user_grid_points = 3000;
 
-// The voltage, dielectric, colour and number data that every triangle of the
-// electrode carries into its record (meaning as in PrimarySegmentRecordArgs).
-struct UserElectrodeData {
-  int nv1 = 1;
-  int nv2 = 1;
-  double value1 = 0.0;
-  double value2 = 0.0;
-  int gradient_direction = 1;
-  int colour = 1;
-  int electrode_number = 1;
-  Vec3 reference_point{};
-  std::array<int, 2> field_numbers{};
-};
-
 // Evaluates `equations` (compiled as functions 1, 2, ... of a fresh set in
 // `parser`) with variable k named names[k - 1] bound to values[k - 1], into
 // results[0..]. A syntax error, or an evaluation that fails, is reported
@@ -62,7 +48,8 @@ Vec3 USER_XYZ(Session& session, const UserEquationElectrode& electrode, UserEqua
 
 // Hands one flat triangle of the electrode to the primary-segment writer:
 // kind "tri", one final segment.
-void PRINT_USERS_DATA(std::span<const Vec3, 3> corners, const UserElectrodeData& data, const PrimarySegmentSink& write);
+void PRINT_USERS_DATA(std::span<const Vec3, 3> corners, const ElectrodeSegmentData& data,
+                      const PrimarySegmentSink& write);
 
 // Cuts the electrode in hand into the triangles of an nU x nV grid of its
 // (u, v) rectangle and writes the kept ones. Grids of more than 3000 points
@@ -70,15 +57,15 @@ void PRINT_USERS_DATA(std::span<const Vec3, 3> corners, const UserElectrodeData&
 // removed side of one of the electrode's clipping planes is dropped; the
 // corners are judged as they are, not folded by the symmetry planes.
 void USER_GENERATE_TRIANGLES(Session& session, const UserEquationElectrodes& user, int nU, int nV,
-                             const UserElectrodeData& data, const PrimarySegmentSink& write);
+                             const ElectrodeSegmentData& data, const PrimarySegmentSink& write);
 
 // The electrode reader's entry: nU and nV are the electrode's two
 // subdivision numbers (grid points in u and in v). The first form hands the
 // triangles to `write`, the second to the record writer of the processed
 // data file.
-void USER_DIVIDE(Session& session, const UserEquationElectrodes& user, int nU, int nV, const UserElectrodeData& data,
+void USER_DIVIDE(Session& session, const UserEquationElectrodes& user, int nU, int nV, const ElectrodeSegmentData& data,
                  const PrimarySegmentSink& write);
 void USER_DIVIDE(Session& session, GeometryRunState& state, const UserEquationElectrodes& user, int nU, int nV,
-                 const UserElectrodeData& data);
+                 const ElectrodeSegmentData& data);
 
 }  // namespace tyx

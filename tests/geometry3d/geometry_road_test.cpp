@@ -148,8 +148,8 @@ TEST(GeometryRoad, EveryTypeWordReachesTheSegmentTableOnItsSurface) {
     const int code = whole(s(seg::type_code));
     for (int k = 0; k < segment_type::corner_count(code); ++k) {
       const Vec3 p = s.vec(seg::corner1 + 3 * k);
-      EXPECT_TRUE(e.on_surface(p)) << e.word << " (electrode " << number << ") segment " << i << " corner " << k + 1 << " at "
-                      << p.x << ", " << p.y << ", " << p.z;
+      EXPECT_TRUE(e.on_surface(p)) << e.word << " (electrode " << number << ") segment " << i << " corner "
+                                   << k + 1 << " at " << p.x << ", " << p.y << ", " << p.z;
     }
   }
   for (const auto& [number, e] : expected) EXPECT_EQ(made[number], e.segments) << e.word;

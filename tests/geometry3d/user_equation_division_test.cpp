@@ -70,7 +70,7 @@ TEST(UserEquationElectrodes, SphereTrianglesLieOnTheSphereAndPolesLoseTheirDegen
   UserRun run;
   run.electrode(2, "R*sin(v)*cos(u)", "R*sin(v)*sin(u)", "R*cos(v)", 0.0, two_pi, 0.0, pi);
   run.header(20.0);
-  UserElectrodeData data;
+  ElectrodeSegmentData data;
   data.nv1 = 1;
   data.nv2 = 2;
   data.gradient_direction = 3;
@@ -132,7 +132,7 @@ TEST(UserEquationElectrodes, SphereReachesTheSegmentTableThroughTheProcessedData
   run.header(20.0);
   const int nU = 25;
   const int nV = 13;
-  USER_DIVIDE(run.session, run.state, run.table, nU, nV, UserElectrodeData{});
+  USER_DIVIDE(run.session, run.state, run.table, nU, nV, ElectrodeSegmentData{});
   write_segments_trailer(run.session, {5.0, 0, 0});
   run.session.units.rewind(channel::processed_data);
 
@@ -170,7 +170,7 @@ TEST(UserEquationElectrodes, GridOf3000PointsIsAcceptedAndOneMoreColumnRefused) 
   {
     UserRun run;
     run.electrode(3, "u", "v", "0", 0.0, 59.0, 0.0, 49.0);
-    USER_DIVIDE(run.session, run.state, run.table, 60, 50, UserElectrodeData{});
+    USER_DIVIDE(run.session, run.state, run.table, 60, 50, ElectrodeSegmentData{});
     EXPECT_TRUE(run.recorded.ui.errors.empty());
     EXPECT_EQ(run.triangles_written(), 2 * 59 * 49);
   }
@@ -178,13 +178,13 @@ TEST(UserEquationElectrodes, GridOf3000PointsIsAcceptedAndOneMoreColumnRefused) 
     // More points in u than any fixed first dimension of 1000 would hold.
     UserRun run;
     run.electrode(3, "u", "h*v", "0", 0.0, 1499.0, 0.0, 1.0);
-    USER_DIVIDE(run.session, run.state, run.table, 1500, 2, UserElectrodeData{});
+    USER_DIVIDE(run.session, run.state, run.table, 1500, 2, ElectrodeSegmentData{});
     EXPECT_EQ(run.triangles_written(), 2 * 1499);
   }
   {
     UserRun run;
     run.electrode(3, "u", "v", "0", 0.0, 60.0, 0.0, 49.0);
-    EXPECT_THROW(USER_DIVIDE(run.session, run.state, run.table, 61, 50, UserElectrodeData{}), RunAborted);
+    EXPECT_THROW(USER_DIVIDE(run.session, run.state, run.table, 61, 50, ElectrodeSegmentData{}), RunAborted);
     ASSERT_EQ(run.recorded.ui.errors.size(), 1u);
     EXPECT_EQ(run.recorded.ui.error_text(0),
               "An electrode defined by users equations, number  3\n"
@@ -196,7 +196,7 @@ TEST(UserEquationElectrodes, GridOf3000PointsIsAcceptedAndOneMoreColumnRefused) 
 TEST(UserEquationElectrodes, FailedEvaluationStopsTheRunAndKeepsTheRayOutputFileOpen) {
   UserRun run;
   run.electrode(1, "u", "sqrt(u-1)", "log(v)", 0.0, 2.0, 0.0, 1.0);
-  EXPECT_THROW(USER_DIVIDE(run.session, run.state, run.table, 3, 3, UserElectrodeData{}), RunAborted);
+  EXPECT_THROW(USER_DIVIDE(run.session, run.state, run.table, 3, 3, ElectrodeSegmentData{}), RunAborted);
   ASSERT_EQ(run.recorded.ui.errors.size(), 1u);
   // Both failing equations of the first point are named.
   EXPECT_EQ(run.recorded.ui.error_text(0),
@@ -211,7 +211,7 @@ TEST(UserEquationElectrodes, FailedEvaluationStopsTheRunAndKeepsTheRayOutputFile
 TEST(UserEquationElectrodes, SyntaxErrorInAnEquationIsReportedByTheParser) {
   UserRun run;
   run.electrode(1, "u", "w*v", "0", 0.0, 1.0, 0.0, 1.0);
-  EXPECT_THROW(USER_DIVIDE(run.session, run.state, run.table, 3, 3, UserElectrodeData{}), RunAborted);
+  EXPECT_THROW(USER_DIVIDE(run.session, run.state, run.table, 3, 3, ElectrodeSegmentData{}), RunAborted);
   ASSERT_EQ(run.recorded.ui.errors.size(), 1u);
   EXPECT_EQ(run.recorded.ui.error_text(0), "Invalid element in users equation: : w");
   EXPECT_NE(run.recorded.info_text().find("Users equation is: w*v\n"), std::string::npos);
@@ -228,7 +228,7 @@ TEST(UserEquationElectrodes, ClippingDropsTrianglesReachingIntoTheRemovedSide) {
   plane(clip::b) = 0.0;
   plane(clip::c) = 0.0;
   plane(clip::d) = 2.0;
-  USER_DIVIDE(run.session, run.state, run.table, 5, 5, UserElectrodeData{});
+  USER_DIVIDE(run.session, run.state, run.table, 5, 5, ElectrodeSegmentData{});
   // Cells 0 <= x <= 2 are kept whole, including corners on the plane.
   EXPECT_EQ(run.triangles_written(), 2 * 2 * 4);
   run.session.units.close(channel::processed_data);
