@@ -16,11 +16,11 @@
 namespace tyx {
 namespace {
 
-using testing::read_file;
+using testing::file_text;
 
 // A run with the processed data file and the ray output file open.
 struct UserRun {
-  testing::TempDir dir;
+  testing::ScratchDir dir;
   testing::RecordedSession recorded;
   Session& session = recorded.session;
   GeometryRunState state;
@@ -59,7 +59,7 @@ struct UserRun {
 
   int triangles_written() {
     session.units.flush(channel::processed_data);
-    const std::string text = read_file(processed);
+    const std::string text = file_text(processed);
     int count = 0;
     for (std::size_t at = 0; (at = text.find("tri        flat triangle\n", at)) != std::string::npos; ++at) ++count;
     return count;
@@ -205,7 +205,7 @@ TEST(UserEquationElectrodes, FailedEvaluationStopsTheRunAndKeepsTheRayOutputFile
   EXPECT_EQ(run.triangles_written(), 0);
   EXPECT_TRUE(run.session.units.is_open(channel::ray_output));
   run.session.units.close(channel::ray_output);
-  EXPECT_NE(read_file(run.ray_output).find("Argument of SQRT negative"), std::string::npos);
+  EXPECT_NE(file_text(run.ray_output).find("Argument of SQRT negative"), std::string::npos);
 }
 
 TEST(UserEquationElectrodes, SyntaxErrorInAnEquationIsReportedByTheParser) {
