@@ -225,3 +225,72 @@ TEST(GeometryRoad, ReaderFixtureOfAllTypesPassesTheRealChecks) {
 
 }  // namespace
 }  // namespace tyx::test
+
+namespace tyx::test {
+namespace {
+
+const std::string section_header =
+    "interfaces\nrun.pdat\nrun.ray\np  printing level\n"
+    "  0  0  0  0   =reflection symmetries\n"
+    "   2    =number of voltages, time dependence\n"
+    "0.001 5.0 0 =consistency error, max side ratio, allow outside\n"
+    "n   =inscribing letter\n";
+
+// A conducting square at z = 0 and an interface square at z = 5 (dielectric
+// constants 1 and 4, or Neumann field numbers 3 and 3).
+std::string square_and_interface(bool neumann) {
+  std::string text = section_header +
+                     "rec conductor\n0 0 0\n4 0 0\n4 4 0\n0 4 0\n1 1\n1 1\n"
+                     "rec interface\n0 0 5\n4 0 5\n4 4 5\n0 4 5\n";
+  text += neumann ? "-1 2 3 3\n" : "-1 2\n1.0 4.0 dielectric constants\n";
+  text += "2 2 20 reference point\n1 1\nend of electrode information\n";
+  return text;
+}
+
+TEST(GeometryRoad, InterfaceWrittenByTheRecordWriterSetsTheRunFlags) {
+  Road road;
+  ASSERT_TRUE(road.travel(square_and_interface(false))) << road.run.error();
+  const GeometryRunState& state = road.run.state;
+  EXPECT_EQ(state.dielectric_present, 1);
+  EXPECT_EQ(state.builder_dielectric_or_neumann, 1);
+  EXPECT_EQ(state.near_surface_correction, 0);
+  EXPECT_EQ(state.near_surface_off, 1);
+  EXPECT_EQ(state.neumann_present, 0);
+  ASSERT_EQ(road.final_segments, 2);
+  EXPECT_DOUBLE_EQ(road.segments[1](seg::voltage1), 1.1);
+  EXPECT_DOUBLE_EQ(road.segments[2](seg::voltage1), -1.1);
+  EXPECT_DOUBLE_EQ(road.segments[2](seg::voltage2), 2.1);
+  EXPECT_DOUBLE_EQ(road.segments[2](seg::application1), 1.0);
+  EXPECT_DOUBLE_EQ(road.segments[2](seg::application2), 4.0);
+  EXPECT_EQ(road.segments[2].vec(seg::reference_point), Vec3(2, 2, 20));
+
+  Road neumann;
+  neumann.run.records.neumann_mode = 1;
+  ASSERT_TRUE(neumann.travel(square_and_interface(true))) << neumann.run.error();
+  EXPECT_EQ(neumann.run.state.neumann_present, 1);
+  EXPECT_EQ(neumann.run.state.dielectric_present, 1);
+}
+
+// A user-equation cylinder of radius 2 mm about the z axis, 9 points round
+// (every 45 degrees) and 3 along, clipped to x <= 0.001 mm: of its 8 cells
+// round only the four from 90 to 270 degrees are kept.
+TEST(GeometryRoad, ClippedUserEquationElectrodeKeepsTheSideItsPlaneLeaves) {
+  Road road;
+  const std::string text = section_header +
+                           "usr clipped cylinder\n"
+                           "u     0.0 6.2832\nv     0.0 10.0\nR     2.0\n      \n      \n      \n"
+                           "R*cos(u)\nR*sin(u)\nv\n1 1\n-10 1\n1\nxmax 0.001\nend of electrode information\n";
+  ASSERT_TRUE(road.travel(text)) << road.run.error();
+  EXPECT_EQ(road.run.records.user_equation_electrodes.clipping_on, 1);
+  ASSERT_EQ(road.final_segments, 4 * 2 * 2);
+  for (int i = 1; i <= road.final_segments; ++i) {
+    for (int corner : {seg::corner1, seg::corner2, seg::corner3}) {
+      const Vec3 p = road.segments[i].vec(corner);
+      EXPECT_LE(p.x, 0.001);
+      EXPECT_NEAR(rho(p), 2.0, tol);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tyx::test
