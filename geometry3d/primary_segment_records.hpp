@@ -59,7 +59,7 @@ struct PrimarySegmentRecordArgs {
 
 // The voltage, dielectric, colour and number data that every primary
 // segment of one electrode carries into its record (meaning as in
-// PrimarySegmentRecordArgs below).
+// PrimarySegmentRecordArgs above).
 struct ElectrodeSegmentData {
   int nv1 = 1;
   int nv2 = 1;
@@ -82,9 +82,8 @@ using PrimarySegmentSink = std::function<void(PrimarySegmentRecordArgs&)>;
 
 // Appends the record of one primary segment to the processed data file.
 // Reads the stretch switch (state.stretch.electrode_stretched) and the
-// sphere offset of `state`; a dielectric
-// interface sets its dielectric flags and switches the near-surface
-// correction off.
+// sphere offset of `state`; a dielectric interface sets its dielectric flags
+// and switches the near-surface correction off.
 void PRINT_PROC(Session& session, GeometryRunState& state, PrimarySegmentRecordArgs& args);
 
 // What `READPC` gives back besides the tables.
