@@ -26,8 +26,8 @@ MethodSettings method_settings(const FieldContext& ctx, double e) {
   const GeneralOptions& g = ctx.records.general;
   MethodSettings ms;
   ms.e = e;
-  ms.coarse = e > coarse_threshold * g.inaccuracy_scale;
-  ms.linear_charges = e / g.inaccuracy_scale < ctx.records.eval.recalculation_trigger;
+  ms.coarse = e > coarse_threshold * g.inaccuracy_factor;
+  ms.linear_charges = e / g.inaccuracy_factor < ctx.records.eval.recalculation_trigger;
   return ms;
 }
 
@@ -362,25 +362,31 @@ Vec3 unfold_field(const FoldedPoint& f, const Vec3& E) {
 
 }  // namespace
 
+// Minus the gradient of the quadrature potential: each point j gives
+// W (d / r^3 (1 + c) - 6 / r^4 (hx a u + hy b v)), c = 3 (5 M - hp) / r^2,
+// with the moments hp, hx, hy that the rule's points carry (none for the
+// triangle and 3 x 3 rules, the width of the strip for the 5-point rule).
 Vec3 FLDQUD(const SegmentRecord& seg, const Vec3& P) {
   const std::span<const double> W = quadrature_rule_weights(whole(seg(seg::quadrature_rule)));
+  const QuadraturePointMoments pm = quadrature_point_moments(seg);
   const Vec3 u = seg.vec(seg::axis1);
   const Vec3 v = seg.vec(seg::axis2);
-  const double Hp = seg(seg::half_polar_moment);
-  const double Hx = seg(seg::half_x_moment);
-  const double Hy = seg(seg::half_y_moment);
   Vec3 field{};
   for (std::size_t j = 0; j < W.size(); ++j) {
     const Vec3 d = P - seg.vec(seg::quadrature_point(static_cast<int>(j) + 1));
     const double r2 = norm2(d);
     const double inv_r = 1.0 / std::sqrt(r2);
     const double inv_r2 = inv_r * inv_r;
+    if (pm.hp == 0.0) {
+      field += (W[j] * (inv_r2 * inv_r)) * d;
+      continue;
+    }
     const double a = dot(d, u) * inv_r;
     const double b = dot(d, v) * inv_r;
-    const double M = a * a * Hx + b * b * Hy;
-    const double c = W[j] * 3.0 * (5.0 * M - Hp) * inv_r2;
-    const double g = 6.0 * W[j] * (inv_r2 * inv_r2);
-    field += W[j] * (((1.0 + c) * (inv_r2 * inv_r)) * d - (Hx * g * a) * u - (Hy * g * b) * v);
+    const double M = a * a * pm.hx + b * b * pm.hy;
+    const double c = 3.0 * (5.0 * M - pm.hp) * inv_r2;
+    const double g = 6.0 * (inv_r2 * inv_r2);
+    field += W[j] * (((1.0 + c) * (inv_r2 * inv_r)) * d - (pm.hx * g * a) * u - (pm.hy * g * b) * v);
   }
   return field;
 }
@@ -393,7 +399,7 @@ FieldSum field_at_inaccuracy(FieldContext& ctx, const Vec3& P, int count, std::s
 Vec3 FIELD(FieldContext& ctx, double x, double y, double z, int count, std::span<const double> charges,
            int selector) {
   const FieldSum sum = field_at_inaccuracy(ctx, {x, y, z}, count, charges, selector,
-                                           ctx.records.general.working_inaccuracy);
+                                           ctx.records.general.potential_inaccuracy);
   if (ctx.records.eval.nearest_segment_tracking) ctx.records.eval.nearest = sum.nearest;
   return sum.field;
 }
@@ -415,7 +421,7 @@ Vec3 CALC_E(FieldContext& ctx, const Vec3& point, int n, std::span<const double>
   if (rec.eval.nearest_segment_tracking != 0) rec.eval.nearest.dielectric_contrast = 1.0;
   const bool tracking = rec.eval.nearest_segment_tracking != 0 && selector == 0;
   NearestSegmentRecord best;
-  const MethodSettings ms = method_settings(ctx, rec.general.working_inaccuracy);
+  const MethodSettings ms = method_settings(ctx, rec.general.potential_inaccuracy);
   const ReflectionImages images(ctx.geometry.reflection);
   Vec3 field{};
   for (int k = 0; k < images.count; ++k) {
@@ -442,8 +448,8 @@ Vec3 ELECFIELDD(FieldContext& ctx, char method, const Vec3& point, int n, std::s
   if (rec.user_field) {
     UserRoutineBlock& ub = rec.user_block;
     ub.position = point;
-    ub.value(1) = rec.voltages.number_of_voltages + 0.1;
-    for (int i = 1; i <= rec.voltages.number_of_voltages && i + 1 <= UserRoutineBlock::block_length; ++i)
+    ub.value(1) = rec.voltages.voltage_count + 0.1;
+    for (int i = 1; i <= rec.voltages.voltage_count && i + 1 <= UserRoutineBlock::block_length; ++i)
       ub.value(1 + i) = rec.voltages.voltage(i);
     ub.mode = 2;
     ctx.services.user_elec(ub);
@@ -511,8 +517,13 @@ Vec3 ELECFIELD(FieldContext& ctx, char method, const Vec3& point, int n, std::sp
     phi1 = -phi1;
   }
   if (j == 0 && sym.six_fold_code == -6) {
+    // This sector's potential is 2 V(0, 0, z) - V(folded point): the
+    // transverse components change sign, and Ez = 2 Ez(0, 0, z) - Ez(folded
+    // point), so that the field stays minus the gradient of that potential.
+    const Vec3 axis = ELECFIELDD(ctx, method, {0.0, 0.0, z}, n, charges, s, iteration);
     E.x = -E.x;
     E.y = -E.y;
+    E.z = 2.0 * axis.z - E.z;
   }
   const double a = phi0 - phi1;
   const double ca = std::cos(a), sa = std::sin(a);
