@@ -101,6 +101,7 @@ struct PlateStack {
     session.units.attach_sink(tyx::channel::info_box, [](std::string_view) {});
     geometry.near_surface_correction = 0;
     solids.in_use = 0;
+    records.general.potential_inaccuracy = 3.0e-7;
     if (quarter) planes = {1, 1, 0, 0};
     for (int p = 0; p < 4; ++p) geometry.reflection.set_plane(p, planes[static_cast<std::size_t>(p)]);
     const double L = quarter ? 10.0 : 20.0;  // plate side, mm

@@ -58,7 +58,7 @@ class ImportedPotentialsOff {
 // routines, and by the import scale factor).
 std::vector<double> read_imported_charges(ChargeSolutionContext& ctx, int n, int no) {
   Session& session = ctx.session;
-  const ImportedChargeSettings& imp = ctx.charge.imported;
+  const ImportOptions& imp = ctx.records.import;
   if (imp.ordinary_segments + imp.selected_segments != n) {
     charge_error(session, fio::write("('The option to read-in charges on selected segments is in use,',/,"
                                      "'but the stated number of ordinary segments, ',I8,/,"
@@ -82,7 +82,7 @@ std::vector<double> read_imported_charges(ChargeSolutionContext& ctx, int n, int
                                        "'but reading has failed at line',I8,/,'of file ',A70)",
                                        k, ctx.records.import.import_file_name));
     }
-    q[static_cast<std::size_t>(k - 1)] = value * 1000.0 * imp.scale_factor;
+    q[static_cast<std::size_t>(k - 1)] = value * 1000.0 * imp.import_scale;
   }
   return q;
 }
@@ -101,9 +101,9 @@ int scan_interface_segments(ChargeSolutionContext& ctx, int n, int no) {
   for (int i = 1; i <= n; ++i) {
     if (!(ctx.segments[i](seg::voltage1) < 0.0)) continue;
     Session& session = ctx.session;
-    if (ctx.run.space_charge_on != 0 && ctx.run.neumann_present != 0)
+    if (ctx.run.space_charge_on != 0 && ctx.geometry.neumann_present != 0)
       charge_error(session, "The neumann option cannot be used with space charge.");
-    if ((opt.overlap_checks != 0 || opt.nearness_checks != 0) && ctx.run.neumann_present != 0)
+    if ((opt.overlap_checks != 0 || opt.nearness_checks != 0) && ctx.geometry.neumann_present != 0)
       charge_error(session,
                    "The options to check for overlaps or nearness of segments\n"
                    "cannot be used when neumann interfaces are present.\n"
@@ -206,7 +206,7 @@ void build_matrix(ChargeSolutionContext& ctx, ProgressWindow* window, std::span<
   FieldContext field = ctx.field();
   for (int k = conductor_rows + 1; k <= no; ++k) {
     const SegmentRecord& s = segments[k];
-    const double f = interface_curvature_factor(s, ctx.curvature, ctx.run.neumann_present);
+    const double f = interface_curvature_factor(s, ctx.curvature, ctx.geometry.neumann_present);
     const Vec3 P = s.vec(seg::centre);
     const Vec3 N = s.vec(seg::normal);
     const Vec3 R = s.vec(seg::reference_point);
@@ -263,7 +263,7 @@ void write_inverse_matrix_file(Session& session, std::span<const double> values,
 
 void write_solution_time(ChargeSolutionContext& ctx, double t) {
   Session& session = ctx.session;
-  const bool headers = ctx.run.output_headers != 0;
+  const bool headers = ctx.records.general.output_headers != 0;
   if (t < 3600.0) {
     const std::string text = fio::write("(A,F7.1,A,/)", "Total time for calculating surface charges is ", t, " secs");
     write_information(session, text, false);
@@ -346,7 +346,7 @@ void CALC_CHARGE(ChargeSolutionContext& ctx, int n, const std::array<int, 4>& pl
   const double start = ctx.clock();
   cs.inverse_in_file = 0;
 
-  if (std::fabs(rec.general.working_inaccuracy / rec.general.inaccuracy_scale) >= view_only_inaccuracy) {
+  if (std::fabs(rec.general.potential_inaccuracy / rec.general.inaccuracy_factor) >= view_only_inaccuracy) {
     session.flags.view_only_run = 1;
     for (int v = 1; v <= nv; ++v)
       for (int i = 1; i <= n; ++i) U(i, v) = 1.0;
@@ -358,18 +358,19 @@ void CALC_CHARGE(ChargeSolutionContext& ctx, int n, const std::array<int, 4>& pl
 
   // Imported charges of the last n - no segments.
   const bool importing = rec.import.import_charges != 0;
-  const int no = importing ? cs.imported.ordinary_segments : n;
+  ImportOptions& imp = rec.import;
+  const int no = importing ? imp.ordinary_segments : n;
   std::vector<double> q_imp;
   if (importing) {
     q_imp = read_imported_charges(ctx, n, no);
     // Voltage numbers carried by some segment (1 and above; dielectric
     // segments carry negative numbers) have their columns solved with the
     // imported charges in place.
-    for (int v = 1; v <= nv; ++v) cs.imported.voltage_flag(v) = 0;
+    for (int v = 1; v <= nv; ++v) imp.import_voltage_flags(v) = 0;
     for (int i = 1; i <= n; ++i) {
       for (const int e : {seg::voltage1, seg::voltage2}) {
         const double x = ctx.segments[i](e);
-        if (x > 1.0 && whole(x) <= nv) cs.imported.voltage_flag(whole(x)) = 1;
+        if (x > 1.0 && whole(x) <= nv) imp.import_voltage_flags(whole(x)) = 1;
       }
     }
   }
@@ -377,6 +378,7 @@ void CALC_CHARGE(ChargeSolutionContext& ctx, int n, const std::array<int, 4>& pl
 
   const int conductors = scan_interface_segments(ctx, n, no);
   rec.conductor_segments = conductors;
+  rec.import.conducting_segments = conductors;
   rec.number_of_final_segments = n;
   cs.linear_charge_segments = n - rec.cathode.virtual_segment_count() - (importing ? n - no : 0);
 
@@ -392,13 +394,10 @@ void CALC_CHARGE(ChargeSolutionContext& ctx, int n, const std::array<int, 4>& pl
 
   for (int v0 = 1; v0 <= nv; v0 += voltages_per_solve) {
     const int v1 = std::min(nv, v0 + voltages_per_solve - 1);
-    if (v0 > 1)
-      window->set_status(fio::write("(A,I5,A,I5)", "Calculating charges for voltage number: ", v0, " of ", nv));
-
     if (v0 == 1) {
       window->set_status("Setting up calculation of surface charges");
       build_matrix(ctx, window.get(), A, n, no, conductors, unit);
-      if (rec.general.working_inaccuracy >= coarse_inaccuracy * rec.general.inaccuracy_scale)
+      if (rec.general.potential_inaccuracy >= coarse_inaccuracy * rec.general.inaccuracy_factor)
         check_elements_not_all_equal(session, A, n, no);
       window->set_status(solving_status(no, plane_codes));
       const bool improve = last_stage != 0 && rec.charge_options.improve_inverse != 0 && !importing;
@@ -409,10 +408,10 @@ void CALC_CHARGE(ChargeSolutionContext& ctx, int n, const std::array<int, 4>& pl
       if (improve) {
         const InverseImprovementReport report = improve_inverse(session, window.get(), A, A0, n, cs.pivot, improved);
         std::vector<double>().swap(A0);
-        write_inverse_improvement_report(session, report, printing_level, ctx.run.output_headers,
-                                         ctx.run.comma_output);
+        write_inverse_improvement_report(session, report, printing_level, rec.general.output_headers,
+                                         rec.general.comma_output);
       }
-      const bool keep = rec.charge_options.keep_matrix != 0;
+      const bool keep = rec.charge_options.space_charge_matrix != 0;
       if (last_stage != 0 && (improve || keep)) {
         if (keep)
           write_inverse_matrix_file(session, A, false, n, cs.pivot, true);
@@ -421,11 +420,12 @@ void CALC_CHARGE(ChargeSolutionContext& ctx, int n, const std::array<int, 4>& pl
       }
       if (importing) {
         s_imp.assign(static_cast<std::size_t>(no), 0.0);
+        imp.import_corrections.assign(static_cast<std::size_t>(no), 0.0);
         for (int i = 1; i <= no; ++i) {
           double s = 0.0;
           for (int m = no + 1; m <= n; ++m) s += q_imp[static_cast<std::size_t>(m - no - 1)] * A[at(i, m)];
           s_imp[static_cast<std::size_t>(i - 1)] = s;
-          cs.imported.import_potentials[static_cast<std::size_t>(i - 1)] = s;
+          imp.import_corrections[static_cast<std::size_t>(i - 1)] = s;
         }
         // The import charge set: the imported charges themselves, and the
         // solution for their potentials on the ordinary segments.
@@ -437,10 +437,12 @@ void CALC_CHARGE(ChargeSolutionContext& ctx, int n, const std::array<int, 4>& pl
 
     // Right-hand sides of the voltage numbers v0..v1, solved together.
     for (int v = v0; v <= v1; ++v) {
+      if (v > 1)
+        window->set_status(fio::write("(A,I5,A,I5)", "Calculating charges for voltage number: ", v, " of ", nv));
       double* b = U.column(v).data();
       for (int k = 1; k <= no; ++k) b[k - 1] = right_hand_side(ctx.segments[k], v, k <= conductors);
       if (importing) {
-        if (cs.imported.voltage_flag(v) != 0) {
+        if (imp.import_voltage_flags(v) != 0) {
           for (int k = 1; k <= no; ++k) b[k - 1] -= s_imp[static_cast<std::size_t>(k - 1)];
         } else {
           // No segment carries this voltage: it puts no charge anywhere.

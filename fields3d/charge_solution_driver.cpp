@@ -53,7 +53,7 @@ std::string_view columns(const std::string& line, std::size_t first, std::size_t
 struct Driver {
   ChargeSolutionContext& ctx;
   int printing_level;
-  bool headers() const { return ctx.run.output_headers != 0; }
+  bool headers() const { return ctx.records.general.output_headers != 0; }
   void inform(int from_level, std::string_view text) {
     if (printing_level >= from_level) write_information(ctx.session, text, headers());
   }
@@ -130,7 +130,7 @@ FirstLine read_first_line(Driver& d, int initial_segments) {
     charge_error(session, fio::write("(A,I5)", "Final number of segments is too large:", f.final_segments) +
                               "\nSearch for \"maximum...\" in the Help menu.");
   }
-  if (f.final_segments != initial_segments && ctx.geometry.electrodes_stretched != 0) {
+  if (f.final_segments != initial_segments && ctx.geometry.stretch.any_stretched != 0) {
     charge_error(session, "The number of segments cannot be changed\nwhen any of the electrodes have been stretched");
   }
   const std::string initial =
@@ -248,7 +248,7 @@ void prepare_stages(Driver& d, FirstLine& f, int initial_segments) {
 // magnitude, lowers L itself (never below 0.01 L).
 double accepted_inaccuracy(Driver& d, double u) {
   GeneralOptions& g = d.ctx.records.general;
-  const double L = g.lowest_allowed_inaccuracy;
+  const double L = g.smallest_inaccuracy;
   if (std::fabs(u) > L && std::fabs(u) < 0.1) u = std::copysign(L, u);
   if (u < L) {
     bool raised = false;
@@ -263,7 +263,7 @@ double accepted_inaccuracy(Driver& d, double u) {
         floor = u;
         raised = true;
       }
-      g.lowest_allowed_inaccuracy = u;
+      g.smallest_inaccuracy = u;
     }
     if (raised)
       d.inform(1, fio::write("(A,1P,E8.1,A)", "The inaccuracy has been reset to the lowest allowed value, ",
@@ -278,7 +278,7 @@ void read_import_lines(Driver& d, char letter, int stages) {
   ChargeSolutionContext& ctx = d.ctx;
   Session& session = ctx.session;
   FieldRecords& rec = ctx.records;
-  ImportedChargeSettings& imp = ctx.charge.imported;
+  ImportOptions& imp = rec.import;
   if (letter == 'y') {
     rec.import.import_potentials = 1;
     rec.import.import_charges = 0;
@@ -286,7 +286,7 @@ void read_import_lines(Driver& d, char letter, int stages) {
     rec.import.import_charges = 1;
     rec.import.import_potentials = 0;
     if (fio::read_list(session.units.source(unit4), imp.ordinary_segments, imp.selected_segments,
-                       imp.scale_factor) != fio::IoStat::ok)
+                       imp.import_scale) != fio::IoStat::ok)
       format_error(session);
   }
   rec.charge_options.zero_total_charge = 'n';
@@ -312,9 +312,9 @@ void read_import_lines(Driver& d, char letter, int stages) {
              "because the option to import previously calculated potentials is in use.\n"
              "(This message does not appear at lower print levels.)\n");
   }
-  const char td = rec.voltages.time_dependence;
+  const char td = rec.voltages.time_dependence_letter;
   if (rec.import.import_charges != 0 &&
-      (ctx.run.neumann_present != 0 || rec.charge_options.improve_inverse != 0 || stages > 1 || td == 's' ||
+      (ctx.geometry.neumann_present != 0 || rec.charge_options.improve_inverse != 0 || stages > 1 || td == 's' ||
        td == 't')) {
     charge_error(session,
                  "The option to import charges of selected segment cannot \n"
@@ -337,16 +337,16 @@ void read_inaccuracy_line(Driver& d, const std::array<int, 4>& plane_codes, int 
   const std::string line = read_line(session, 80);
   double u = 0.0;
   if (fio::read_list(columns(line, 1, 12), u) != fio::IoStat::ok) format_error(session);
-  g.requested_inaccuracy = u;
+  g.charge_inaccuracy = u;
   u = accepted_inaccuracy(d, u);
-  g.working_inaccuracy = u * g.inaccuracy_scale;
+  g.potential_inaccuracy = u * g.inaccuracy_factor;
 
   opt.zero_total_charge = line[14] == 'n' ? 'n' : 'y';
   if (std::find(plane_codes.begin(), plane_codes.end(), -1) != plane_codes.end()) opt.zero_total_charge = 'n';
   opt.improve_inverse = line[15] == 'i' ? 1 : 0;
-  ImportedChargeSettings& imp = ctx.charge.imported;
+  ImportOptions& imp = rec.import;
   imp.ordinary_segments = nfinal;
-  opt.keep_matrix = line[17] == 'x' ? 1 : 0;
+  opt.space_charge_matrix = line[17] == 'x' ? 1 : 0;
   if (line[16] == 'y' || line[16] == 'q') {
     read_import_lines(d, line[16], stages);
   } else {
@@ -360,13 +360,13 @@ void read_inaccuracy_line(Driver& d, const std::array<int, 4>& plane_codes, int 
   g.dielectric_inaccuracy = dielectric;
   const double trigger = rec.eval.recalculation_trigger;
   if (trigger > dielectric) {
-    opt.recalc_dielectric = 1;
+    opt.dielectric_recalculation = 1;
     d.inform(1, fio::write("(A,1P,E9.2,A,/,A,E9.2,A,/,A)", "You have put ", dielectric,
                            " for the inaccuracy of dielectric calculations,", "which is < ", trigger,
                            ", the trigger value for the recalculation procedure",
                            "-so this procedure will be called later."));
   } else {
-    opt.recalc_dielectric = 0;
+    opt.dielectric_recalculation = 0;
   }
 }
 
@@ -395,14 +395,14 @@ void SEGCHRG(ChargeSolutionContext& ctx, int printing_level, int initial_segment
   if (ctx.charge.segment_options.overlap_checks != 0) standin::TEST_OVERLAP(ctx, nfinal, shown_name);
 
   GeneralOptions& g = rec.general;
-  const double e0 = g.working_inaccuracy;
-  const double e1 = std::min(std::pow(10.0, k) * e0, 0.05 * g.inaccuracy_scale);
+  const double e0 = g.potential_inaccuracy;
+  const double e1 = std::min(std::pow(10.0, k) * e0, 0.05 * g.inaccuracy_factor);
   for (int s = 1; s <= k; ++s) {
-    if (k > 1) g.working_inaccuracy = e1 + (e0 - e1) * (s - 1) / (k - 1);
+    if (k > 1) g.potential_inaccuracy = e1 + (e0 - e1) * (s - 1) / (k - 1);
     d.inform(0, fio::write("(A,I2,A,I4,A,1P,E9.2,A)", "Stage", s, ", with number of segments = ", nfinal,
-                           " and inaccuracy = ", 100.0 * g.working_inaccuracy / g.inaccuracy_scale, "percent"));
+                           " and inaccuracy = ", 100.0 * g.potential_inaccuracy / g.inaccuracy_factor, "percent"));
     CALC_CHARGE(ctx, nfinal, plane_codes, nv, printing_level, s == k ? 1 : 0);
-    if (rec.charge_options.recalc_dielectric != 0) {
+    if (rec.charge_options.dielectric_recalculation != 0) {
       standin::SETUP_NEIGHBOURS(ctx, nfinal);
       standin::RECALC_CHARGE(ctx, nfinal, printing_level);
     }

@@ -23,22 +23,22 @@ SegmentSummary make_summary(ChargeSolutionContext& ctx, const ChargeOutputSettin
   SegmentSummary s;
   s.plane_codes = out.plane_codes;
   s.six_fold_code = ctx.geometry.reflection.six_fold_code;
-  s.relative_inaccuracy = rec.general.working_inaccuracy / rec.general.inaccuracy_scale;
+  s.relative_inaccuracy = rec.general.potential_inaccuracy / rec.general.inaccuracy_factor;
   s.zero_total_charge = opt.zero_total_charge == 'n' ? 'n' : 'y';
   s.improve_inverse = opt.improve_inverse != 0 ? 'i' : ' ';
   s.import_choice = rec.import.import_potentials != 0 ? 'y' : (rec.import.import_charges != 0 ? 'q' : ' ');
-  s.keep_matrix = opt.keep_matrix != 0 ? 'x' : ' ';
+  s.keep_matrix = opt.space_charge_matrix != 0 ? 'x' : ' ';
   s.dielectric_inaccuracy = rec.general.dielectric_inaccuracy;
-  s.ordinary_segments = ctx.charge.imported.ordinary_segments;
-  s.selected_segments = ctx.charge.imported.selected_segments;
-  s.import_scale = ctx.charge.imported.scale_factor;
+  s.ordinary_segments = rec.import.ordinary_segments;
+  s.selected_segments = rec.import.selected_segments;
+  s.import_scale = rec.import.import_scale;
   s.import_file_name = rec.import.import_file_name;
   s.number_of_segments = out.segments;
   s.general_reference_length = out.general_reference_length;
-  s.electrodes_stretched = ctx.geometry.electrodes_stretched;
+  s.electrodes_stretched = ctx.geometry.stretch.any_stretched;
   s.inscribing_used = ctx.geometry.inscribing_used;
   s.number_of_voltages = out.voltages;
-  s.time_dependence = rec.voltages.time_dependence;
+  s.time_dependence = rec.voltages.time_dependence_letter;
   return s;
 }
 
@@ -48,7 +48,7 @@ void mark_zero_voltage(ChargeSolutionContext& ctx, int v) {
 
 void write_capacitance_listing(ChargeSolutionContext& ctx, const ChargeOutputSettings& out) {
   Session& session = ctx.session;
-  const bool headers = ctx.run.output_headers != 0;
+  const bool headers = ctx.records.general.output_headers != 0;
   write_information(session, "\nFor capacitance calculations:", headers);
   const fio::Format line("(I5,1P,3E11.3,2E16.7)");
   for (int v = 1; v <= out.voltages; ++v) {
@@ -74,7 +74,7 @@ void test_antisymmetry_planes(ChargeSolutionContext& ctx, const ChargeOutputSett
   const double t = 0.001 * std::sqrt(s(seg::area));
   const int corners = segment_type::corner_count(whole(s(seg::type_code)));
   Session& session = ctx.session;
-  const bool headers = ctx.run.output_headers != 0;
+  const bool headers = ctx.records.general.output_headers != 0;
   const bool inform = out.printing_level >= 1;
   for (int p = 0; p < 4; ++p) {
     if (out.plane_codes[static_cast<std::size_t>(p)] != -1) continue;
@@ -139,7 +139,7 @@ void test_antisymmetry_planes(ChargeSolutionContext& ctx, const ChargeOutputSett
 
 void write_charge_time(ChargeSolutionContext& ctx, double t) {
   Session& session = ctx.session;
-  const bool headers = ctx.run.output_headers != 0;
+  const bool headers = ctx.records.general.output_headers != 0;
   const std::string head = "Total time for calculating charges, including windows time, is ";
   std::string text;
   std::string bare;
@@ -185,8 +185,10 @@ void write_charge_solution_output(ChargeSolutionContext& ctx, const ChargeOutput
   window->set_status("Saving charge information into binary file");
   window->set_fraction(0.0);
   const bool importing = rec.import.import_charges != 0;
-  const BinaryFileShape shape{n, m, importing, importing ? ctx.charge.imported.ordinary_segments : n};
-  write_charge_block(file, shape, ctx.charge, rec.charge_options.potential_offset, rec.conductor_segments,
+  const BinaryFileShape shape{n, m, importing, importing ? rec.import.ordinary_segments : n};
+  const ChargeBlock block{ctx.charge.unit_charges, rec.import, rec.charge_options.zero_charge_offset,
+                          rec.conductor_segments, ctx.charge.linear_charge_segments};
+  write_charge_block(file, shape, block,
                      [&](int v) { window->set_fraction(static_cast<double>(v) / std::max(1, m)); });
   file.finish();
   window.reset();

@@ -1,7 +1,9 @@
 // The records of the charge solution: the unit-voltage charge sets and what
 // the solution keeps for the rest of the run (pivot indices, segment counts,
-// zero-voltage flags, imported charges), the options of the segment
-// information section, and the context the charge routines work in.
+// zero-voltage flags), the options of the first segment-information line,
+// and the context the charge routines work in. The options of the
+// inaccuracy line and of imported charges are the run's charge and import
+// options (FieldRecords).
 //
 // Charges are in the units of the potential routines: the potential (V) of
 // a charge q at a distance r (mm) is 8.987552e9 q / r, so q is 1000 times
@@ -60,20 +62,6 @@ struct SegmentOptions {
   double wtchrg = 1.0;  // exponent of the charges in the weights of the adaptive stages
 };
 
-// The charge-solution part of the import options: the counts and scale of
-// the import line, the potentials that the imported charges put on the
-// ordinary segments and the voltage numbers whose columns account for them.
-struct ImportedChargeSettings {
-  int ordinary_segments = 0;  // n_o: all segments but the selected ones
-  int selected_segments = 0;  // the last n - n_o segments, whose charges are read in
-  double scale_factor = 1.0;
-  std::vector<double> import_potentials = std::vector<double>(SegmentTable::max_segments, 0.0);  // V
-  std::vector<int> voltage_flags = std::vector<int>(UnitChargeSets::max_voltages, 0);
-
-  int& voltage_flag(int v) { return voltage_flags[static_cast<std::size_t>(v - 1)]; }
-  int voltage_flag(int v) const { return voltage_flags[static_cast<std::size_t>(v - 1)]; }
-};
-
 // What the charge solution leaves for the rest of the run.
 struct ChargeSolution {
   UnitChargeSets unit_charges;
@@ -91,18 +79,14 @@ struct ChargeSolution {
   // touches a plane of voltage anti-symmetry.
   std::vector<int> zero_voltage_flags = std::vector<int>(UnitChargeSets::max_voltages, 0);
   SegmentOptions segment_options;
-  ImportedChargeSettings imported;
 
   int& zero_voltage_flag(int v) { return zero_voltage_flags[static_cast<std::size_t>(v - 1)]; }
 };
 
 // Settings of the run that the charge solution reads and the run driver
-// sets (its own records hold them once it exists).
+// sets.
 struct ChargeRunSettings {
-  int neumann_present = 0;  // the data contain neumann surfaces
   int space_charge_on = 0;  // space charge requested for the run
-  int output_headers = 0;   // texts, not only numbers, go to the ray output file
-  int comma_output = 0;     // numbers in the ray output file separated by commas
 };
 
 // Elapsed seconds of the run-time clock.

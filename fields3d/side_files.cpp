@@ -60,10 +60,9 @@ void write_solid_block(SideFileWriter& out, const SolidElectrodes& solids) {
     for (int j = 1; j <= SolidElectrodeRecord::size; ++j) out.put(solids[k](j));
 }
 
-void write_charge_block(SideFileWriter& out, const BinaryFileShape& shape, const ChargeSolution& charge,
-                        double potential_offset, int conductor_segments,
+void write_charge_block(SideFileWriter& out, const BinaryFileShape& shape, const ChargeBlock& block,
                         const std::function<void(int)>& after_voltage) {
-  const UnitChargeSets& U = charge.unit_charges;
+  const UnitChargeSets& U = block.unit_charges;
   const int n = shape.segments;
   const int m = shape.voltages;
   const int no = shape.imported_charges ? shape.ordinary_segments : n;
@@ -79,13 +78,14 @@ void write_charge_block(SideFileWriter& out, const BinaryFileShape& shape, const
     }
     for (int i = no + 1; i <= n; ++i) out.put(U(i, m + 1));
   }
-  out.put(potential_offset);
+  out.put(block.potential_offset);
   if (shape.imported_charges) {
-    for (int i = 1; i <= no; ++i) out.put(charge.imported.import_potentials[static_cast<std::size_t>(i - 1)]);
-    for (int v = 1; v <= m; ++v) out.put(charge.imported.voltage_flag(v) != 0 ? 1.0 : 0.0);
+    const std::vector<double>& s = block.import.import_corrections;
+    for (int i = 1; i <= no; ++i) out.put(i <= static_cast<int>(s.size()) ? s[static_cast<std::size_t>(i - 1)] : 0.0);
+    for (int v = 1; v <= m; ++v) out.put(block.import.import_voltage_flags(v) != 0 ? 1.0 : 0.0);
   }
-  out.put(conductor_segments + 0.1);
-  out.put(charge.linear_charge_segments + 0.1);
+  out.put(block.conductor_segments + 0.1);
+  out.put(block.linear_charge_segments + 0.1);
   out.put(no + 0.1);
 }
 
@@ -132,7 +132,7 @@ fio::IoStat read_binary_file(Session& session, const BinaryFileShape& shape, Bin
   for (int k = 1; k <= solids; ++k)
     for (int j = 1; j <= SolidElectrodeRecord::size; ++j)
       if (!in.get(c.solids[k](j))) return fault;
-  UnitChargeSets& U = c.charge.unit_charges;
+  UnitChargeSets& U = c.unit_charges;
   const int no = shape.imported_charges ? shape.ordinary_segments : n;
   if (!shape.imported_charges) {
     for (int v = 1; v <= m; ++v)
@@ -145,16 +145,20 @@ fio::IoStat read_binary_file(Session& session, const BinaryFileShape& shape, Bin
     for (int i = no + 1; i <= n; ++i)
       if (!in.get(U(i, m + 1))) return fault;
   }
-  if (!in.get(c.potential_offset)) return fault;
+  double offset = 0.0;
+  if (!in.get(offset)) return fault;
+  c.charge_options.zero_charge_offset = offset;
+  c.charge_options.potential_offset = offset;
   if (shape.imported_charges) {
-    for (int i = 1; i <= no; ++i)
-      if (!in.get(c.charge.imported.import_potentials[static_cast<std::size_t>(i - 1)])) return fault;
+    c.import.import_corrections.assign(static_cast<std::size_t>(no), 0.0);
+    for (double& s : c.import.import_corrections)
+      if (!in.get(s)) return fault;
     for (int v = 1; v <= m; ++v)
-      if (!in.get_whole(c.charge.imported.voltage_flag(v))) return fault;
+      if (!in.get_whole(c.import.import_voltage_flags(v))) return fault;
   }
   if (!in.get_whole(c.conductor_segments)) return fault;
-  if (!in.get_whole(c.charge.linear_charge_segments)) return fault;
-  if (!in.get_whole(c.charge.imported.ordinary_segments)) return fault;
+  if (!in.get_whole(c.linear_charge_segments)) return fault;
+  if (!in.get_whole(c.import.ordinary_segments)) return fault;
   return fio::IoStat::ok;
 }
 

@@ -64,17 +64,26 @@ void write_solid_block(SideFileWriter& out, const SolidElectrodes& solids);
 // potentials and flags (import form), conductor segments, the linear-charge
 // segment count and the ordinary segments (each + 0.1). `after_voltage(v)`
 // runs when the charges of voltage number v have been written.
-void write_charge_block(SideFileWriter& out, const BinaryFileShape& shape, const ChargeSolution& charge,
-                        double potential_offset, int conductor_segments,
+struct ChargeBlock {
+  const UnitChargeSets& unit_charges;
+  const ImportOptions& import;  // import potentials and voltage flags
+  double potential_offset;      // V
+  int conductor_segments;
+  int linear_charge_segments;
+};
+void write_charge_block(SideFileWriter& out, const BinaryFileShape& shape, const ChargeBlock& block,
                         const std::function<void(int)>& after_voltage);
 
 // Everything a run with unchanged geometry restores from the binary file.
+// The potential offset goes to both its fields of the charge options.
 struct BinaryFileContents {
   SegmentTable& segments;
   SolidElectrodes& solids;
-  ChargeSolution& charge;
-  double& potential_offset;
+  UnitChargeSets& unit_charges;
+  ImportOptions& import;
+  ChargeOptions& charge_options;
   int& conductor_segments;
+  int& linear_charge_segments;
 };
 
 // Reads the binary file on unit 8 from record 1 in the order it was

@@ -154,7 +154,7 @@ TEST(ChargeMatrix, VoltageGradientAcrossASegmentSplitsLinearly) {
 TEST(ChargeMatrix, CoarsestInaccuracyIsAViewOnlyRun) {
   test::ChargeRun r;
   const int n = r.sphere(2.0, 4, false);
-  r.records.general.working_inaccuracy = 0.999 * 3.0;
+  r.records.general.potential_inaccuracy = 0.999 * 3.0;
   CALC_CHARGE(r.ctx, n, {0, 0, 0, 0}, 3, 0, 1);
   EXPECT_EQ(r.session.flags.view_only_run, 1);
   for (int v = 1; v <= 3; ++v)
@@ -170,7 +170,7 @@ TEST(ChargeMatrix, SegmentInAntiSymmetryPlaneGivesSingularMatrix) {
   r.set_planes({-1, 0, 0, 0});
   r.segments[1] = test::flat_triangle({0, 0, 0}, {0, 2, 0}, {0, 0, 2});
   r.segments[2] = test::flat_triangle({3, 0, 0}, {3, 2, 0}, {3, 0, 2});
-  r.records.general.working_inaccuracy = 0.1 * 3.0;
+  r.records.general.potential_inaccuracy = 0.1 * 3.0;
   EXPECT_THROW(CALC_CHARGE(r.ctx, 2, {-1, 0, 0, 0}, 1, 0, 1), RunAborted);
   EXPECT_EQ(r.session.flags.abort_run, 1);
   ASSERT_EQ(r.ui.error_texts.size(), 1u);
@@ -185,7 +185,7 @@ TEST(ChargeMatrix, SuperimposedSegmentsAtCoarseInaccuracyAreRefused) {
   test::ChargeRun r;
   r.segments[1] = test::flat_triangle({1, 0, 0}, {1, 2, 0}, {1, 0, 2});
   r.segments[2] = r.segments[1];
-  r.records.general.working_inaccuracy = 0.1 * 3.0;
+  r.records.general.potential_inaccuracy = 0.1 * 3.0;
   EXPECT_THROW(CALC_CHARGE(r.ctx, 2, {0, 0, 0, 0}, 1, 0, 1), RunAborted);
   ASSERT_EQ(r.ui.error_texts.size(), 1u);
   EXPECT_EQ(r.ui.error_texts[0],
@@ -264,16 +264,16 @@ TEST(ChargeMatrix, ImportedChargesGiveTheChargesOfTheFullSolution) {
     r.records.import.import_charges = 1;
     r.records.import.import_file_name = file;
     ASSERT_EQ(r.session.units.open(channel::imported_potentials, file), fio::IoStat::ok);
-    r.charge.imported.ordinary_segments = 16;
-    r.charge.imported.selected_segments = 16;
-    r.charge.imported.scale_factor = 1.0;
+    r.records.import.ordinary_segments = 16;
+    r.records.import.selected_segments = 16;
+    r.records.import.import_scale = 1.0;
     for (int v = 1; v <= nv; ++v)
       for (int i = 1; i <= n; ++i) r.charge.unit_charges(i, v) = -7.0;  // left from an earlier solution
     CALC_CHARGE(r.ctx, n, {1, 1, 1, 0}, nv, 0, 1);
-    EXPECT_EQ(r.charge.imported.voltage_flag(1), 1);
-    EXPECT_EQ(r.charge.imported.voltage_flag(2), 1);
+    EXPECT_EQ(r.records.import.import_voltage_flags(1), 1);
+    EXPECT_EQ(r.records.import.import_voltage_flags(2), 1);
     if (nv > 2) {
-      EXPECT_EQ(r.charge.imported.voltage_flag(3), 0);
+      EXPECT_EQ(r.records.import.import_voltage_flags(3), 0);
     }
     // Voltages V1 = 1, V2 = 0 (S = 1): the ordinary charges are column 1
     // plus (S - 1) x the import column, which must be the full solution.
@@ -297,7 +297,7 @@ TEST(ChargeMatrix, ImportedChargesGiveTheChargesOfTheFullSolution) {
     for (int i = 17; i <= 32; ++i) imported[static_cast<std::size_t>(i - 1)] = r.charge.unit_charges(i, nv + 1);
     FieldContext field = r.ctx.field();
     const double s1 = CALC_V(field, r.segments[1].vec(seg::centre), n, imported, 0, 0);
-    EXPECT_NEAR(r.charge.imported.import_potentials[0], s1, 1e-9 * std::fabs(s1));
+    EXPECT_NEAR(r.records.import.import_corrections[0], s1, 1e-9 * std::fabs(s1));
   }
 }
 
@@ -316,7 +316,7 @@ TEST(ChargeMatrix, InverseMatrixFileHoldsImprovedInverseOrFactors) {
     ASSERT_EQ(r.session.units.open(channel::inverse_matrix, dir.file(keep ? "k.yyy" : "i.yyy"), direct),
               fio::IoStat::ok);
     r.records.charge_options.improve_inverse = 1;
-    r.records.charge_options.keep_matrix = keep ? 1 : 0;
+    r.records.charge_options.space_charge_matrix = keep ? 1 : 0;
     CALC_CHARGE(r.ctx, n, {0, 0, 0, 0}, 1, 1, 1);
     EXPECT_EQ(r.charge.inverse_in_file, 0);
     EXPECT_NE(r.info_text().find("Improving the inverse matrix has resulted in the following\n"

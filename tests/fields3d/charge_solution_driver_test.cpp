@@ -91,8 +91,8 @@ TEST(ChargeSolutionDriver, RequestedInaccuracyBecomesTheWorkingValue) {
     DriverRun d(std::string("    0  1 1.0\n") + c.entered + "\n");
     ASSERT_EQ(d.run(), "");
     const GeneralOptions& g = d.r->records.general;
-    EXPECT_DOUBLE_EQ(g.working_inaccuracy, 3.0 * c.used);
-    EXPECT_DOUBLE_EQ(g.lowest_allowed_inaccuracy, c.lowest);
+    EXPECT_DOUBLE_EQ(g.potential_inaccuracy, 3.0 * c.used);
+    EXPECT_DOUBLE_EQ(g.smallest_inaccuracy, c.lowest);
     EXPECT_EQ(d.r->info_text().find("The inaccuracy has been reset") != std::string::npos, *c.message != '\0');
     if (*c.message != '\0') {
       EXPECT_NE(d.r->info_text().find(c.message), std::string::npos);
@@ -114,9 +114,9 @@ TEST(ChargeSolutionDriver, OptionLettersAndTheirLimits) {
     const FieldRecords& rec = d.r->records;
     EXPECT_EQ(rec.charge_options.zero_total_charge, 'n');
     EXPECT_EQ(rec.charge_options.improve_inverse, 1);
-    EXPECT_EQ(rec.charge_options.keep_matrix, 0);
+    EXPECT_EQ(rec.charge_options.space_charge_matrix, 0);
     EXPECT_DOUBLE_EQ(rec.general.dielectric_inaccuracy, 1e-3);
-    EXPECT_EQ(rec.charge_options.recalc_dielectric, 0);
+    EXPECT_EQ(rec.charge_options.dielectric_recalculation, 0);
   }
   {
     // 'x' disables the overlap tests (with a warning at printing level p);
@@ -133,7 +133,7 @@ TEST(ChargeSolutionDriver, OptionLettersAndTheirLimits) {
     EXPECT_NE(d.r->info_text().find("Parameter for weighting aspect ratios during subdivision\n"
                                     "has been reset to its maximum value, 3.0"),
               std::string::npos);
-    EXPECT_EQ(d.r->records.charge_options.keep_matrix, 1);
+    EXPECT_EQ(d.r->records.charge_options.space_charge_matrix, 1);
     EXPECT_EQ(d.r->records.charge_options.zero_total_charge, 'y');
     EXPECT_DOUBLE_EQ(d.r->records.general.dielectric_inaccuracy, 0.001);
   }
@@ -149,7 +149,7 @@ TEST(ChargeSolutionDriver, OptionLettersAndTheirLimits) {
     EXPECT_EQ(d.r->charge.segment_options.overlap_checks, 1);
     EXPECT_TRUE(d.r->ui.pause_texts.empty());
     EXPECT_EQ(d.r->records.charge_options.zero_total_charge, 'n');
-    EXPECT_EQ(d.r->records.charge_options.recalc_dielectric, 1);
+    EXPECT_EQ(d.r->records.charge_options.dielectric_recalculation, 1);
     EXPECT_NE(d.r->info_text().find("You have put  1.00E-12 for the inaccuracy of dielectric calculations,\n"
                                     "which is <  2.00E-10, the trigger value for the recalculation procedure"),
               std::string::npos);
@@ -225,7 +225,7 @@ TEST(ChargeSolutionDriver, RefusedSegmentInformation) {
   }
   {
     DriverRun d("    8  1 1.0\n0.001\n");
-    d.r->geometry.electrodes_stretched = 1;
+    d.r->geometry.stretch.any_stretched = 1;
     EXPECT_EQ(d.run(), "The number of segments cannot be changed\nwhen any of the electrodes have been stretched");
   }
 }
@@ -252,9 +252,10 @@ TEST(ChargeSolutionDriver, UnchangedGeometryReadsBackTheSameCharges) {
   fio::OpenOptions direct;
   direct.access = fio::Access::direct;
   ASSERT_EQ(s2.units.open(channel::binary, first.dir.file("run.yxx"), direct), fio::IoStat::ok);
-  double offset = -1.0;
   int conductors = 0;
-  BinaryFileContents c{second.segments, second.solids, second.charge, offset, conductors};
+  int linear = 0;
+  BinaryFileContents c{second.segments,       second.solids, second.charge.unit_charges, second.records.import,
+                       second.records.charge_options, conductors,    linear};
   const BinaryFileShape shape{summary.number_of_segments, summary.number_of_voltages, summary.imports_charges(),
                               summary.ordinary_segments};
   ASSERT_EQ(read_binary_file(s2, shape, c), fio::IoStat::ok);
@@ -262,10 +263,10 @@ TEST(ChargeSolutionDriver, UnchangedGeometryReadsBackTheSameCharges) {
     EXPECT_EQ(second.segments[i].v, first.r->segments[i].v);
     for (int v = 1; v <= 2; ++v) EXPECT_EQ(second.charge.unit_charges(i, v), first.r->charge.unit_charges(i, v));
   }
-  EXPECT_EQ(offset, 0.0);
+  EXPECT_EQ(second.records.charge_options.potential_offset, 0.0);
   EXPECT_EQ(conductors, 64);
-  EXPECT_EQ(second.charge.linear_charge_segments, 64);
-  EXPECT_EQ(second.charge.imported.ordinary_segments, 64);
+  EXPECT_EQ(linear, 64);
+  EXPECT_EQ(second.records.import.ordinary_segments, 64);
   // The sphere's charge, over the eight octants.
   double q = 0.0;
   for (int i = 1; i <= 64; ++i) q += second.charge.unit_charges(i, 1);

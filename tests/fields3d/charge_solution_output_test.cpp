@@ -128,8 +128,8 @@ TEST(ChargeSolutionOutput, SummaryBinaryFileAndCapacitanceListing) {
   const int n = r.sphere(2.0, 4, true);
   ASSERT_EQ(n, 4);
   r.records.charge_options.zero_total_charge = 'y';
-  r.records.general.working_inaccuracy = 1e-7 * 3.0;
-  r.records.voltages.time_dependence = ' ';
+  r.records.general.potential_inaccuracy = 1e-7 * 3.0;
+  r.records.voltages.time_dependence_letter = ' ';
   CALC_CHARGE(r.ctx, n, {1, 1, 1, 0}, 2, 2, 1);
   r.info_box.clear();
   ASSERT_EQ(r.session.units.open(channel::processed_data, dir.file("run.dat")), fio::IoStat::ok);

@@ -74,6 +74,11 @@ struct ChargeRun {
     session.units.attach_sink(channel::info_box, [this](std::string_view r) { info_box.emplace_back(r); });
     geometry.near_surface_correction = 0;
     solids.in_use = 0;
+    // As the run driver leaves them at the start of a run: the requested
+    // inaccuracy 1e-7 times the factor 3.
+    records.general.charge_inaccuracy = 1.0e-7;
+    records.general.potential_inaccuracy = 3.0e-7;
+    records.general.output_headers = 0;
   }
 
   void set_planes(const std::array<int, 4>& codes) {

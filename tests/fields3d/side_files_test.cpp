@@ -97,10 +97,8 @@ TEST(SideFiles, BinaryFileRoundTripPlainAndImportForms) {
       for (int j = 1; j <= 17; ++j) w.solids[k](j) = -k * 10.0 - j;
     for (int v = 1; v <= m + 1; ++v)
       for (int i = 1; i <= n; ++i) w.charge.unit_charges(i, v) = std::sin(i * 7.0 + v);
-    w.charge.linear_charge_segments = 5;
-    w.charge.imported.import_potentials[0] = 0.5;
-    w.charge.imported.import_potentials[4] = -0.25;
-    w.charge.imported.voltage_flag(2) = 1;
+    w.records.import.import_corrections = {0.5, 0.0, 0.0, 0.0, -0.25};
+    w.records.import.import_voltage_flags(2) = 1;
     const BinaryFileShape shape{n, m, imported, imported ? 5 : n};
     const std::string name = dir.file(imported ? "i.yxx" : "p.yxx");
     ASSERT_EQ(w.session.units.open(channel::binary, name, direct_access()), fio::IoStat::ok);
@@ -108,7 +106,8 @@ TEST(SideFiles, BinaryFileRoundTripPlainAndImportForms) {
     int segments_seen = 0, voltages_seen = 0;
     write_segment_block(out, w.segments, n, [&](int) { ++segments_seen; });
     write_solid_block(out, w.solids);
-    write_charge_block(out, shape, w.charge, 0.75, 6, [&](int) { ++voltages_seen; });
+    const ChargeBlock block{w.charge.unit_charges, w.records.import, 0.75, 6, 5};
+    write_charge_block(out, shape, block, [&](int) { ++voltages_seen; });
     out.finish();
     EXPECT_EQ(segments_seen, n);
     EXPECT_EQ(voltages_seen, m);
@@ -119,9 +118,10 @@ TEST(SideFiles, BinaryFileRoundTripPlainAndImportForms) {
 
     test::ChargeRun r;
     ASSERT_EQ(r.session.units.open(channel::binary, name, direct_access()), fio::IoStat::ok);
-    double offset = 0.0;
     int conductors = 0;
-    BinaryFileContents c{r.segments, r.solids, r.charge, offset, conductors};
+    int linear = 0;
+    BinaryFileContents c{r.segments,  r.solids, r.charge.unit_charges, r.records.import, r.records.charge_options,
+                         conductors, linear};
     ASSERT_EQ(read_binary_file(r.session, shape, c), fio::IoStat::ok);
     for (int i = 1; i <= n; ++i) EXPECT_EQ(r.segments[i].v, w.segments[i].v);
     EXPECT_EQ(r.solids.count, 2);
@@ -129,14 +129,16 @@ TEST(SideFiles, BinaryFileRoundTripPlainAndImportForms) {
     for (int v = 1; v <= m + (imported ? 1 : 0); ++v)
       for (int i = 1; i <= (imported && v <= m ? 5 : n); ++i)
         EXPECT_EQ(r.charge.unit_charges(i, v), w.charge.unit_charges(i, v)) << i << " " << v;
-    EXPECT_EQ(offset, 0.75);
+    EXPECT_EQ(r.records.charge_options.potential_offset, 0.75);
+    EXPECT_EQ(r.records.charge_options.zero_charge_offset, 0.75);
     EXPECT_EQ(conductors, 6);
-    EXPECT_EQ(r.charge.linear_charge_segments, 5);
-    EXPECT_EQ(r.charge.imported.ordinary_segments, imported ? 5 : n);
+    EXPECT_EQ(linear, 5);
+    EXPECT_EQ(r.records.import.ordinary_segments, imported ? 5 : n);
     if (imported) {
-      EXPECT_EQ(r.charge.imported.import_potentials[4], -0.25);
-      EXPECT_EQ(r.charge.imported.voltage_flag(1), 0);
-      EXPECT_EQ(r.charge.imported.voltage_flag(2), 1);
+      ASSERT_EQ(r.records.import.import_corrections.size(), 5u);
+      EXPECT_EQ(r.records.import.import_corrections[4], -0.25);
+      EXPECT_EQ(r.records.import.import_voltage_flags(1), 0);
+      EXPECT_EQ(r.records.import.import_voltage_flags(2), 1);
     }
     // One voltage more than the file holds: the reader meets its end.
     BinaryFileShape longer = shape;
