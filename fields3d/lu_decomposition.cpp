@@ -16,12 +16,13 @@ namespace tyx {
 
 namespace {
 
-// Columns factorised one by one at the bottom of the recursion of a panel.
-// Narrow enough that a leaf of 3000 rows stays in the second-level cache.
-constexpr int leaf_width = 16;
+// Columns factorised one by one at the bottom of the recursion of a panel:
+// a leaf of 3000 rows stays in the second-level cache. (Chosen by the
+// benchmark of the charge solution, as is the panel width.)
+constexpr int leaf_width = 8;
 // Columns of a panel: factorised by one thread while the others apply the
-// previous panel to the rest of the matrix.
-constexpr int panel_width = 128;
+// factorised panels to the later ones.
+constexpr int panel_width = 96;
 // Smaller matrices are factorised on one thread: the synchronisation of the
 // threads would cost more than it saves.
 constexpr int parallel_from = 4 * panel_width;
