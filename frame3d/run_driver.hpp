@@ -1,0 +1,25 @@
+// How the Run command reaches the run driver `MAINPR`.
+//
+// The Run command calls the state's `run_driver` once per run with the file
+// to read (the data file, or "scratch.tmp" when the data builder holds the
+// data) and the name to show. The driver performs the whole run, leaves its
+// results in `state.run_results`, and unwinds with `RunAborted` after an
+// error box (exit code 1 of the exception in batch mode). Tests give the
+// state a driver of their own.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace tyx::frame3d {
+
+struct Tyx3dState;
+
+using RunDriver = std::function<void(Tyx3dState& state, const std::string& run_name, const std::string& shown_name)>;
+
+// STAND-IN for the run driver, until it is part of the program: reports
+// through the error box that the run driver is not built yet (in batch mode
+// the program then ends with exit code 1), never a silent success.
+RunDriver standin_run_driver();
+
+}  // namespace tyx::frame3d
