@@ -1,0 +1,105 @@
+// The values every run of tyx3d starts from.
+#include <array>
+
+#include "run3d/mainpr_phases.hpp"
+
+namespace tyx::mainpr {
+
+namespace {
+
+// The (argument, value) pairs of the thermionic-emission function that
+// XI_ETA interpolates, arguments from -3.4 to 8.0; (0, 0) is the 29th pair.
+constexpr std::array<double, RayOptions::xi_eta_pairs> xi_eta_arguments{
+    -3.4, -3.2, -3.0, -2.8, -2.6, -2.4, -2.2, -2.0, -1.8, -1.6, -1.4, -1.2, -1.1, -1.0, -0.9, -0.8, -0.7,
+    -0.6, -0.5, -0.45, -0.4, -0.35, -0.3, -0.25, -0.2, -0.15, -0.1, -0.05, 0.0, 0.05, 0.1, 0.15, 0.2, 0.25,
+    0.3, 0.35, 0.4, 0.45, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0, 1.1, 1.2, 1.4, 1.6, 1.8, 2.0, 2.2, 2.4,
+    2.6, 2.8, 3.0, 3.2, 3.4, 3.6, 3.8, 4.0, 4.5, 5.0, 5.5, 6.0, 6.5, 7.0, 7.5, 8.0};
+constexpr std::array<double, RayOptions::xi_eta_pairs> xi_eta_values{
+    -2.293, -2.265, -2.2338, -2.199, -2.1602, -2.1168, -2.0681, -2.0134, -1.9515, -1.8813, -1.8009, -1.7081,
+    -1.6561, -1.5996, -1.538, -1.4704, -1.3956, -1.312, -1.2173, -1.1648, -1.1081, -1.0464, -0.9785, -0.9028,
+    -0.817, -0.7167, -0.5941, -0.4281, 0.0, 0.4657, 0.6693, 0.8296, 0.9674, 1.0909, 1.2042, 1.3098,
+    1.4092, 1.5035, 1.5936, 1.7636, 1.9224, 2.0725, 2.2154, 2.3522, 2.4839, 2.611, 2.8539, 3.0842,
+    3.304, 3.5151, 3.7187, 3.9158, 4.1071, 4.2934, 4.475, 4.6524, 4.8261, 4.9963, 5.1634, 5.3274,
+    5.7259, 6.1098, 6.4811, 6.8416, 7.1924, 7.5345, 7.869, 8.1963};
+
+// Three-point Gauss weights of the 3 x 3 product rule and the five weights
+// of the five-point rule, as the field routines have always used them.
+constexpr std::array<double, 3> gauss3_weights{0.2777778, 0.4444444, 0.2777778};
+constexpr std::array<double, 5> five_point_weights{0.2844444, 0.1184634, 0.2393143, 0.2393143, 0.1184634};
+
+// The products w(i) w(j) of the 3 x 3 rule, the centre product first, then
+// the other eight in row order.
+std::array<double, 9> product_weights_3x3() {
+  std::array<double, 9> w{};
+  w[0] = gauss3_weights[1] * gauss3_weights[1];
+  int k = 1;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      if (i == 1 && j == 1) continue;
+      w[static_cast<std::size_t>(k++)] = gauss3_weights[static_cast<std::size_t>(i)] *
+                                         gauss3_weights[static_cast<std::size_t>(j)];
+    }
+  }
+  return w;
+}
+
+}  // namespace
+
+void set_entry_values(Session& session, Run3DState& state) {
+  session.flags.abort_run = 0;
+  // Below 0.999 a closed progress window cancels the charge calculation.
+  session.flags.charge_progress = 1.1;
+
+  // The run values; the colour letter stays once a run has named a colouring.
+  const int colour_letter_given = state.values.colour_letter_given;
+  state.values = MainprValues{};
+  state.values.colour_letter_given = colour_letter_given;
+
+  state.switches = RunSwitches{};
+  state.general = GeneralOptions{};
+
+  // The Ray tracing window keeps its place from run to run.
+  const double window_x = state.output.tracing_window_x;
+  const double window_y = state.output.tracing_window_y;
+  state.output = OutputOptions{};
+  state.output.tracing_window_x = window_x;
+  state.output.tracing_window_y = window_y;
+
+  state.file_names = FileNames{};
+  state.file_list = FileList{};
+
+  state.voltages = AppliedVoltages{};
+  state.charge_options = ChargeOptions{};
+  state.import_options = ImportOptions{};
+  state.magnetic_items = MagneticItems{};
+  state.magnetic_scale = MagneticScale{};
+
+  state.ray_options = RayOptions{};
+  state.ray_options.xi_eta_argument = xi_eta_arguments;
+  state.ray_options.xi_eta_value = xi_eta_values;
+  state.ray_limits = RayLimits{};
+  state.test_planes = TestPlaneOptions{};
+  state.focus = FocusSettings{};
+
+  // The particle's other values keep those of the last run until the
+  // particle line sets them.
+  state.particle.image_forces = 0;
+  state.particle.energy_potential = 1.0e10;
+
+  for (PrimarySegmentRecord& r : state.primary_segments.records) r = PrimarySegmentRecord{};
+  for (CurvatureRecord& r : state.electrode_records.curvature_table.rows) r = CurvatureRecord{};
+  state.electrode_records.solid_electrodes = SolidElectrodes{};
+  state.electrode_records.stretch.any_stretched = 0;
+  state.geometry = GeometryRunState{};
+  state.zero_voltage_flags.fill(0);
+
+  state.field.eval = FieldEvalSettings{};
+  state.field_eval = standin::FieldEvalSettings{};
+  state.user_block.mode = 0;
+  state.user_block.value(752) = 1.1;
+
+  state.quad_weights_3x3 = product_weights_3x3();
+  state.quad_weights_5 = five_point_weights;
+}
+
+}  // namespace tyx::mainpr

@@ -1,0 +1,180 @@
+#include "run3d/input_lines.hpp"
+
+#include <algorithm>
+
+#include "common/message_lines.hpp"
+#include "run3d/run_state.hpp"
+
+namespace tyx {
+
+namespace {
+
+constexpr int unit4 = channel::input_data;
+
+void write_if_open(Session& session, int unit, std::string_view records) {
+  if (session.units.is_open(unit)) session.units.write(unit, records);
+}
+
+// The line whose read or decoding failed, read again: the last line read
+// from the input data file, or, when the file has ended, its last line.
+std::string offending_line(Session& session, fio::IoStat status) {
+  std::string record;
+  if (!session.units.is_open(unit4)) return record;
+  // After a read that found the end of the file the first step back only
+  // leaves the end; one more reaches the last line.
+  if (status == fio::IoStat::end_of_file) session.units.backspace(unit4);
+  session.units.backspace(unit4);
+  if (session.units.read_record(unit4, record) != fio::IoStat::ok) record.clear();
+  return fixed_text(record, 80);
+}
+
+// Deletes the processed data file and the side files and closes the
+// run's other channels, for the two file faults.
+void delete_run_files(Session& session, Run3DState& state) {
+  for (int unit : {channel::processed_data, channel::ray_coordinates, channel::inverse_matrix, channel::binary}) {
+    session.units.close(unit, fio::CloseStatus::del);
+  }
+  session.units.close(unit4);
+  session.units.close(channel::ray_output);
+  if (state.import_options.import_potentials != 0 || state.import_options.import_charges != 0) {
+    session.units.close(channel::imported_potentials);
+  }
+}
+
+}  // namespace
+
+char column(std::string_view line, std::size_t c) { return c >= 1 && c <= line.size() ? line[c - 1] : ' '; }
+
+std::string columns(std::string_view line, std::size_t first, std::size_t last) {
+  std::string out;
+  for (std::size_t c = first; c <= last; ++c) out += column(line, c);
+  return out;
+}
+
+std::string first_word(std::string_view line) {
+  const std::size_t blank = line.find(' ');
+  return std::string(line.substr(0, blank));
+}
+
+std::string fixed_text(std::string_view text, std::size_t width) {
+  std::string out(text.substr(0, std::min(width, text.size())));
+  out.resize(width, ' ');
+  return out;
+}
+
+std::string as_line_buffer(std::string_view record, std::size_t width) {
+  std::string line(record.substr(0, std::min(width, record.size())));
+  line.resize(std::max(width, line_buffer_length), ' ');
+  return line;
+}
+
+void FORMAT_ERROR_STOP(Session& session, Run3DState& state, fio::IoStat status, FormatAdvice advice) {
+  MessageLines& lines = state.values.message_lines;
+  CLEAR_S(lines);
+  lines.set(2, offending_line(session, status));
+  lines.set(1, "The following line in the input data file has a format error:");
+  std::string ray_output = "A line in the input data file has a format error:";
+  int next = 3;
+  if (advice == FormatAdvice::ray_symmetries) {
+    lines.set(3, "If there is a magnetic field, have you forgotten to add");
+    lines.set(4, "the line that gives the reflection symmetries?");
+    ray_output += "\nIf there is a magnetic field, have you forgotten to add"
+                  "\nthe line that gives the reflection symmetries?";
+    next = 5;
+  }
+  if (status == fio::IoStat::end_of_file) {
+    // The line shown is then the last line of the file; say why it is shown.
+    lines.set(next, "The input data file ends after this line, but more lines were expected.");
+  }
+  write_if_open(session, channel::ray_output, ray_output);
+  STOP_MESSAGE2(session, lines);
+}
+
+std::string read_input_line(Session& session, Run3DState& state, std::size_t width) {
+  std::string record;
+  const fio::IoStat status = session.units.read_record(unit4, record);
+  if (status != fio::IoStat::ok) FORMAT_ERROR_STOP(session, state, status);
+  return as_line_buffer(record, width);
+}
+
+void PROCESSED_FILE_FAULT(Session& session, Run3DState& state) {
+  MessageLines& lines = state.values.message_lines;
+  CLEAR_S(lines);
+  const std::string text =
+      "A fault has been encountered in reading the processed data file,\n"
+      "which has now been deleted.  Please run the program again\n"
+      "And apologies -it has not been possible to tell you before now.\n"
+      "Have you edited the electrode data but forgotten to change\n"
+      "the name of the processed data file?";
+  lines.set_records(1, text);
+  write_if_open(session, channel::ray_output, text);
+  delete_run_files(session, state);
+  STOP_MESSAGE2(session, lines);
+}
+
+void BINARY_FILE_FAULT(Session& session, Run3DState& state) {
+  MessageLines& lines = state.values.message_lines;
+  CLEAR_S(lines);
+  const std::string text =
+      "A fault has been encountered in reading one of the binary output files.\n"
+      "Program terminated -and apologies -it was not possible to tell you before now.\n"
+      "The processed data and binary files have been deleted. Please start again.\n"
+      "Have you edited the electrode data but forgotten to change\n"
+      "the name of the processed data file?";
+  lines.set_records(1, text);
+  write_if_open(session, channel::ray_output, text);
+  delete_run_files(session, state);
+  // The "Reading binary file" window is closed by its owner on the way out.
+  STOP_MESSAGE2(session, lines);
+}
+
+void SECONDARIES_STOP(Session& session, Run3DState& state, SecondariesMessage message) {
+  std::string text;
+  switch (message) {
+    case SecondariesMessage::A:
+      text = "The primary minimum energy, a parameter of the\nsecondaries option, is 0";
+      break;
+    case SecondariesMessage::B:
+      text = "Either the fraction of the primary energy or the constant\n"
+             "secondary energy, parameters of the secondaries option, is 0";
+      break;
+    case SecondariesMessage::C:
+      text = "Either the secondary minimum or maximum energy or kT,\n"
+             "parameters of the secondaries option, is < 0";
+      break;
+  }
+  // The ray output file first, then the information box.
+  write_if_open(session, channel::ray_output, text);
+  write_if_open(session, channel::info_box, text);
+  MessageLines& lines = state.values.message_lines;
+  CLEAR_S(lines);
+  lines.set_records(1, text);
+  STOP_MESSAGE2(session, lines);
+}
+
+void stop_with_message(Session& session, Run3DState& state, std::string_view records) {
+  MessageLines& lines = state.values.message_lines;
+  CLEAR_S(lines);
+  write_message_everywhere(session, lines, records);
+  STOP_MESSAGE2(session, lines);
+}
+
+void warn_with_message(Session& session, Run3DState& state, std::string_view records) {
+  MessageLines& lines = state.values.message_lines;
+  CLEAR_S(lines);
+  write_message_everywhere(session, lines, records);
+  PAUSE_MESSAGE(session, lines);
+}
+
+void open_failure_stop(Session& session, Run3DState& state, std::string_view file_name) {
+  MessageLines& lines = state.values.message_lines;
+  CLEAR_S(lines);
+  lines.set(1, "The program calls the file named");
+  lines.set(2, fixed_text(file_name, 80));
+  lines.set(3, "but this does not exist or is in use by another program");
+  lines.set(4, "or has been corrupted.");
+  lines.set(5, "If it exists the usual solution is to delete it.");
+  STOP_MESSAGE2(session, lines);
+}
+
+}  // namespace tyx

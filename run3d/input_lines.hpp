@@ -1,0 +1,103 @@
+// How the run driver reads the input data file (channel 4) and how it stops
+// a run when a line cannot be read, when the processed data file or the
+// binary file kept from an earlier run cannot be read back, or when the
+// secondaries parameters are refused.
+//
+// Every line is read as text of the width its layout gives (A72, A79, A80,
+// A120, A128), cut to that width and blank-padded to the 120-character line
+// buffer (a wider field keeps its width). Letters are then taken from fixed
+// columns (1-based) and numbers read from the text in free format.
+//
+// Every stop below fills the run driver's own message lines and ends in
+// `STOP_MESSAGE2`, which unwinds the run (RunAborted); `MAINPR` closes the
+// ray output file on the way out.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "common/fortran_format.hpp"
+#include "common/session.hpp"
+
+namespace tyx {
+
+struct Run3DState;
+
+inline constexpr std::size_t line_buffer_length = 120;
+
+// Column c (1-based) of a line, blank beyond its end.
+char column(std::string_view line, std::size_t c);
+// Columns first..last (1-based), blank-padded.
+std::string columns(std::string_view line, std::size_t first, std::size_t last);
+// The text of a line up to (not including) its first blank; the whole text
+// when it holds none. A line that begins with a blank gives "".
+std::string first_word(std::string_view line);
+// A text cut or blank-padded to `width` characters (a fixed-length field).
+std::string fixed_text(std::string_view text, std::size_t width);
+// A record as read into the line buffer: cut to `width`, padded to
+// max(width, 120).
+std::string as_line_buffer(std::string_view record, std::size_t width);
+
+// The advice lines of the format-error stop: none, or the reminder of the
+// ray reflection-symmetries line after magnetic field items.
+enum class FormatAdvice { none, ray_symmetries };
+
+// The format-error stop. `status` is the outcome of the failed read
+// (end_of_file when the input data file ended). Shows "The following line
+// in the input data file has a format error:" with the line whose read or
+// decoding failed (the last line read, read again after one step back) and
+// writes "A line in the input data file has a format error:" to the ray
+// output file.
+[[noreturn]] void FORMAT_ERROR_STOP(Session& session, Run3DState& state, fio::IoStat status,
+                                    FormatAdvice advice = FormatAdvice::none);
+
+// Reads the next line of the input data file as text of `width` into the
+// line buffer; a line that cannot be read (the file has ended) takes the
+// format-error stop.
+std::string read_input_line(Session& session, Run3DState& state, std::size_t width);
+
+// Free-format read straight from the input data file: the values may run
+// over several lines, the rest of the last line is ignored. A failure takes
+// the format-error stop.
+template <fio::InputVariable... T>
+void read_input_values(Session& session, Run3DState& state, T&... targets) {
+  const fio::IoStat status = fio::read_list(session.units.source(channel::input_data), targets...);
+  if (status != fio::IoStat::ok) FORMAT_ERROR_STOP(session, state, status);
+}
+
+// Free-format read from a line (or a field of it) already in memory; a
+// failure takes the format-error stop, which shows the line last read.
+template <fio::InputVariable... T>
+void read_line_values(Session& session, Run3DState& state, std::string_view text, T&... targets) {
+  const fio::IoStat status = fio::read_list(text, targets...);
+  if (status != fio::IoStat::ok) FORMAT_ERROR_STOP(session, state, fio::IoStat::bad_value);
+}
+
+// The processed-data-file fault: the processed data file and the three side
+// files are deleted (so that the next run subdivides again), channels 4, 7
+// and 21 closed, and the run ends.
+[[noreturn]] void PROCESSED_FILE_FAULT(Session& session, Run3DState& state);
+
+// The binary-file fault: the same clean-up for a value of the binary file
+// that cannot be read back.
+[[noreturn]] void BINARY_FILE_FAULT(Session& session, Run3DState& state);
+
+// The three refusals of the secondaries parameter line.
+enum class SecondariesMessage { A, B, C };
+[[noreturn]] void SECONDARIES_STOP(Session& session, Run3DState& state, SecondariesMessage message);
+
+// A message of the run driver that goes to the information box, to the ray
+// output file and into the error box (after the message lines are blanked),
+// and ends the run. `records` are '\n'-separated.
+[[noreturn]] void stop_with_message(Session& session, Run3DState& state, std::string_view records);
+
+// The same three ways for a warning, which ends in the pause box; the run
+// goes on.
+void warn_with_message(Session& session, Run3DState& state, std::string_view records);
+
+// The open-failure box of a file of the run ("The program calls the file
+// named" ...), shown in the error box only; ends the run.
+[[noreturn]] void open_failure_stop(Session& session, Run3DState& state, std::string_view file_name);
+
+}  // namespace tyx

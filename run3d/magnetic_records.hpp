@@ -1,0 +1,36 @@
+// The magnetic field elements of a run and how their sum is scaled.
+// Header-only: the magnetic field routine reads them.
+#pragma once
+
+#include <array>
+
+#include "run3d/compiled_limits.hpp"
+#include "run3d/one_based.hpp"
+
+namespace tyx {
+
+struct MagneticItems {
+  static constexpr int max_items = limits3d::max_magnetic_items;
+
+  int item_count = 0;
+  OneBasedList<int> item_kind{max_items, 0};
+  OneBasedList<int> item_turns{max_items, 0};
+  OneBasedTable<double> item_values{6, max_items, 0.0};  // column k: the six values of item k
+  OneBasedTable<double> item_coords{9, max_items, 0.0};  // column k: its three points (mm)
+  // Step (mm) and tolerance of the divergence-and-curl test of a
+  // user-supplied field; a tolerance of 10 switches the test off.
+  double differentiation_length = 0.0;
+  double field_test_tolerance = 0.0;
+};
+
+struct MagneticScale {
+  char magnetic_field_present = 'n';  // 'y' when the run has magnetic field elements
+  // 1..4 the quarter factors, 5 the factor of the whole field.
+  std::array<double, 5> scale_factor{1.0, 1.0, 1.0, 1.0, 1.0};
+  int total_scaling = 0;
+  int quarter_scaling = 0;
+  char ray_compounding = 'c';
+  int magnetic_variables_used = 0;  // the focus trial's flag
+};
+
+}  // namespace tyx

@@ -1,0 +1,42 @@
+// The particle of a run, from the particle section of the input data file.
+// Header-only: the field evaluation, the ray tracer and the cathode laws
+// read it.
+#pragma once
+
+namespace tyx {
+
+// Fixed constants of the particle calculations, in this order, and the two
+// values of the particle of the run.
+struct ParticleConstants {
+  double electron_charge_to_mass = 1.758805e11;  // e/m, C/kg
+  double coulomb_factor = 8.987552e9;            // 1/(4 pi epsilon0), V m/C
+  double pi_value = 3.1415926535;
+  double electron_mass = 9.109534e-31;    // kg
+  double electron_charge = 1.602189e-19;  // C
+  double particle_mass = 0.0;             // kg
+  double charge_number = 0.0;             // in units of the elementary charge
+};
+
+// Atomic mass unit over electron mass.
+inline constexpr double amu_over_electron_mass = 1822.858;
+// The electron's mass in atomic mass units, 1 / 1822.858.
+inline constexpr double electron_mass_number = 0.0005485890837355406;
+
+struct ParticleSettings {
+  double charge_to_mass = 0.0;  // C/kg, with its sign
+  double mass_number = 0.0;     // atomic mass units
+  int variable_mass = 0;        // 1 for the electron of variable mass ("va")
+  double charge_sign = 0.0;     // +1 or -1
+  int image_forces = 0;         // mirror-image forces in the ray tracing
+  double cathode_factor_1 = 0.0;
+  double cathode_factor_2 = 0.0;
+  double cathode_factor_3 = 0.0;
+  double cathode_factor_4 = 0.0;
+  // The potential (V) of the total-energy form of the energy line; 1e10
+  // with kinetic energies.
+  double energy_potential = 1.0e10;
+  double primary_mass_number = 0.0;
+  double primary_charge_number = 0.0;
+};
+
+}  // namespace tyx

@@ -1,0 +1,181 @@
+// The records of tyx3d's runs and the routines of the neighbouring
+// subsystems that the run driver calls.
+//
+// The frame owns one `Run3DState` for the life of the program and hands it
+// to every call of `MAINPR`; a test builds a fresh one for each run. `MAINPR`
+// gives every record its starting values at entry (a few fields keep their
+// value from run to run, as their comments say), so a run never depends on
+// what an earlier run left behind.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "builder3d/builder_settings.hpp"
+#include "common/message_lines.hpp"
+#include "common/session.hpp"
+#include "fields3d/field_context.hpp"
+#include "geometry3d/electrode_division.hpp"
+#include "geometry3d/electrode_reader_records.hpp"
+#include "geometry3d/geometry_run_state.hpp"
+#include "geometry3d/reflection_symmetry.hpp"
+#include "geometry3d/segment_tables.hpp"
+#include "run3d/charge_option_records.hpp"
+#include "run3d/compiled_limits.hpp"
+#include "run3d/general_options.hpp"
+#include "run3d/magnetic_records.hpp"
+#include "run3d/neighbour_standins.hpp"
+#include "run3d/particle_records.hpp"
+#include "run3d/ray_option_records.hpp"
+#include "run3d/run_file_records.hpp"
+#include "run3d/run_switches.hpp"
+#include "run3d/voltage_records.hpp"
+
+namespace tyx {
+
+struct Run3DState;
+
+// The values `MAINPR` keeps for a run and hands to the run loop.
+struct MainprValues {
+  int printing_level = 0;   // -1 n and N, 0 p, 1 m, 2 a (the header line)
+  std::string header_line;  // the title line, 72 characters
+  int ray_count = 0;
+  int iteration_number = 0;     // space-charge passes completed
+  int last_iteration = 10000;   // 10000: the space-charge iterations are open-ended
+  int plot_step_limit = 50000;  // ray steps drawn in the 3D view at most
+  double general_reference_length = 1e10;  // mm
+  int space_charge_switch = 0;
+  // Plane codes x=0, y=0, z=0, x=y (0, +1, -1), then the combined flags:
+  // any of the first three in use, y and z, x and z, x and y (both +1).
+  SymmetryArray reflection_symmetry{};
+  std::vector<double> segment_charges = std::vector<double>(limits3d::max_segments, 0.0);
+  std::vector<double> final_ray_work = std::vector<double>(2 * limits3d::max_rays, 0.0);
+  std::vector<double> ray_marks = std::vector<double>(limits3d::max_rays, 0.0);
+
+  // The geometry phase's counts.
+  int number_of_primary_segments = 0;
+  int number_of_segments = 0;  // final segments before reflections
+  int initial_number_of_segments = 0;
+  int number_of_voltages = 0;  // of the electrode header: columns of the unit charge sets
+  double consistency_error = 0.0;
+  int electrode_stretched = 0;
+
+  // 1 when the cumulative ray output file was cancelled for an automatic
+  // re-run after the restart box.
+  int cumulative_cancelled = 0;
+
+  // 1 once a printing-level line has named an electrode colouring; never
+  // cleared while the program runs.
+  int colour_letter_given = 0;
+
+  MessageLines message_lines;
+};
+
+// The routines of the neighbouring subsystems that the run driver calls
+// through this interface until their own code replaces the stand-ins.
+class RunDriverServices {
+ public:
+  virtual ~RunDriverServices() = default;
+
+  // The checks and divisions the electrode reader hands each electrode to.
+  virtual ElectrodeDivision& electrode_division(Run3DState& state) = 0;
+
+  // The charge solution: reads the segment-information section of channel 4
+  // up to its terminator, solves the unit charge sets, writes the segment
+  // summary to the processed data file and the segments and charges to the
+  // binary file. `number_of_segments` may change (adaptive stages).
+  virtual void SEGCHRG(Session& session, Run3DState& state, int printing_level, int initial_number_of_segments,
+                       int& number_of_primary_segments, int& number_of_segments, const SymmetryArray& symmetry,
+                       int number_of_voltages, double general_reference_length, const std::string& shown_name) = 0;
+
+  // The neighbours of each dielectric segment for the linear-charge model.
+  virtual void SETUP_NEIGHBOURS(Session& session, Run3DState& state, int number_of_segments) = 0;
+
+  // Loads the user-routine library for user-supplied time dependence.
+  virtual void LOADLIB(Session& session, Run3DState& state) = 0;
+};
+
+// The routines above as the program has them so far (run_driver_standins.cpp):
+// the checks and divisions of the segment geometry; and STAND-INS of a
+// charge "solution" that writes the segment summary and the binary file
+// with all unit charges zero, of the neighbour search and of the library
+// loading, which do nothing.
+class StandInRunDriverServices : public RunDriverServices {
+ public:
+  ElectrodeDivision& electrode_division(Run3DState& state) override;
+  void SEGCHRG(Session& session, Run3DState& state, int printing_level, int initial_number_of_segments,
+               int& number_of_primary_segments, int& number_of_segments, const SymmetryArray& symmetry,
+               int number_of_voltages, double general_reference_length, const std::string& shown_name) override;
+  void SETUP_NEIGHBOURS(Session& session, Run3DState& state, int number_of_segments) override;
+  void LOADLIB(Session& session, Run3DState& state) override;
+
+ protected:
+  // The unit charge sets 1..number_of_voltages (and the imported set) of
+  // segments 1..number_of_segments; the stand-in sets them all to zero.
+  virtual void solve_unit_charges(Session& session, Run3DState& state, int number_of_segments,
+                                  int number_of_voltages);
+
+ private:
+  std::unique_ptr<ElectrodeDivision> division_;
+};
+
+struct Run3DState {
+  Run3DState() : services(std::make_unique<StandInRunDriverServices>()) {}
+  Run3DState(const Run3DState&) = delete;
+  Run3DState& operator=(const Run3DState&) = delete;
+
+  // The records the field evaluation reads are held in its own record of
+  // the run; the names below refer to them.
+  FieldRecords field;
+
+  // ---- run values and switches ----
+  MainprValues values;
+  RunSwitches switches;
+  GeneralOptions& general = field.general;
+  OutputOptions output;
+  FileNames file_names;
+  FileList file_list;
+
+  // ---- options read from the input data file ----
+  AppliedVoltages& voltages = field.voltages;
+  ChargeOptions& charge_options = field.charge_options;
+  ImportOptions& import_options = field.import;
+  MagneticItems magnetic_items;
+  MagneticScale magnetic_scale;
+  RayOptions ray_options;
+  RayLimits ray_limits;
+  TestPlaneOptions test_planes;
+  FocusSettings focus;
+  ParticleConstants particle_constants;
+  ParticleSettings particle;
+
+  // ---- geometry and charges ----
+  ElectrodeReaderRecords electrode_records;
+  GeometryRunState geometry;
+  PrimarySegmentTable primary_segments;
+  SegmentTable segments;
+  UnitChargeSets unit_charges;
+  // 1 for a voltage number that must be entered as zero: one of its segments
+  // touches a plane of voltage anti-symmetry.
+  OneBasedList<int> zero_voltage_flags{limits3d::max_voltages, 0};
+  // The colouring named by the printing-level line (kept from run to run).
+  int colour_custom = 0;
+
+  // ---- neighbours' records (stand-ins) ----
+  standin::FieldEvalSettings field_eval;
+  standin::PaletteSettings palette;
+  UserRoutineBlock& user_block = field.user_block;
+  // The field routines' quadrature weights, centre weight first.
+  std::array<double, 9> quad_weights_3x3{};
+  std::array<double, 5> quad_weights_5{};
+
+  // ---- owned by the frame, read and written here ----
+  builder3d::BuilderSettings builder_settings;
+  BatchInfo batch_info;
+
+  std::unique_ptr<RunDriverServices> services;
+};
+
+}  // namespace tyx

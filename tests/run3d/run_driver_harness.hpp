@@ -1,0 +1,246 @@
+// Test harness of the run driver: runs MAINPR on an input data file in a
+// fresh working directory of its own (the palette file colour3d.def and the
+// data builder's scratch.tmp live in the working directory), with a
+// recording user interface, and keeps what the run wrote to the
+// information box and the ray output file.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/session.hpp"
+#include "geometry3d/primary_segment_records.hpp"
+#include "run3d/mainpr.hpp"
+#include "run3d/run_state.hpp"
+
+#include "tests/support/recording_ui.hpp"
+#include "tests/support/scratch_dir.hpp"
+
+namespace tyx::run3d_testing {
+
+using tyx::testing::file_text;
+using tyx::testing::make_file;
+using tyx::testing::RecordingUserInterface;
+using tyx::testing::ScratchDir;
+
+inline std::string fixture_text(const std::string& name) {
+  return file_text(std::string(TYX_TEST_DATA_DIR) + "/run3d/" + name);
+}
+
+inline std::string example_text(const std::string& name) {
+  return file_text(std::string(TYX_SOURCE_DIR) + "/examples/" + name);
+}
+
+// The lines of a text (a last line without its line end included).
+inline std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+inline std::string joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+// `text` with line k (1-based) replaced by `line`.
+inline std::string with_line(const std::string& text, int k, const std::string& line) {
+  std::vector<std::string> lines = lines_of(text);
+  lines.at(static_cast<std::size_t>(k - 1)) = line;
+  return joined(lines);
+}
+
+// The number (1-based) of the first line of `text` that begins with `start`.
+inline int line_number(const std::string& text, const std::string& start) {
+  const std::vector<std::string> lines = lines_of(text);
+  for (std::size_t k = 0; k < lines.size(); ++k)
+    if (lines[k].rfind(start, 0) == 0) return static_cast<int>(k + 1);
+  ADD_FAILURE() << "no line begins with " << start;
+  return 0;
+}
+
+// `text` with `new_lines` inserted before line k, or `count` lines removed from line k.
+inline std::string with_lines_inserted(const std::string& text, int k, const std::vector<std::string>& new_lines) {
+  std::vector<std::string> lines = lines_of(text);
+  lines.insert(lines.begin() + (k - 1), new_lines.begin(), new_lines.end());
+  return joined(lines);
+}
+inline std::string with_lines_removed(const std::string& text, int k, int count) {
+  std::vector<std::string> lines = lines_of(text);
+  lines.erase(lines.begin() + (k - 1), lines.begin() + (k - 1 + count));
+  return joined(lines);
+}
+
+// `text` blank-padded on the right to `width` characters.
+inline std::string fixed_width(std::string text, std::size_t width) {
+  if (text.size() < width) text.resize(width, ' ');
+  return text;
+}
+
+inline std::string trimmed(const std::string& s) {
+  const std::size_t last = s.find_last_not_of(' ');
+  return last == std::string::npos ? std::string() : s.substr(0, last + 1);
+}
+
+// The run's working directory: a fresh scratch directory made current for
+// the life of the object.
+class WorkingDirectory {
+ public:
+  WorkingDirectory() : old_(std::filesystem::current_path()) { std::filesystem::current_path(dir_.path); }
+  ~WorkingDirectory() { std::filesystem::current_path(old_); }
+  WorkingDirectory(const WorkingDirectory&) = delete;
+  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+  std::string file(const std::string& name) const { return dir_.file(name); }
+
+ private:
+  ScratchDir dir_;
+  std::filesystem::path old_;
+};
+
+// A division for the tests that writes the primary segments of flat
+// triangles and rectangles through the primary-segment record writer, so
+// that runs get real final segments before the divisions of curved
+// electrodes are available.
+class FlatElectrodeDivision : public StandInElectrodeDivision {
+ public:
+  FlatElectrodeDivision(ElectrodeReaderRecords& records, GeometryRunState& geometry)
+      : StandInElectrodeDivision(records), geometry_(geometry) {}
+
+  void PRINT_PROC(Session& s, std::string& type_word, CornerTable& corner, char& letter, int& address,
+                  double& radius, Vec3& centre, double& cone_angle, int& end_flag, std::array<Vec3, 2>& axis,
+                  Vec3& end_point, int& v1, int& v2, double& r1, int& triangle_subdivision, int& first,
+                  int& second, std::array<double, 2>& points, int& direction, int& colour, int& number,
+                  Vec3& reference, std::array<int, 2>& fields) override {
+    if (type_word == "tri" || type_word == "rec") {
+      PrimarySegmentRecordArgs a;
+      a.kind = type_word;
+      for (int k = 0; k < 4; ++k) a.corners[static_cast<std::size_t>(k)] = corner[static_cast<std::size_t>(k)];
+      a.nv1 = v1;
+      a.nv2 = v2;
+      a.m = std::max(1, triangle_subdivision);
+      a.n_a = std::max(1, first);
+      a.n_b = std::max(1, second);
+      a.value1 = points[0];
+      a.value2 = points[1];
+      a.gradient_direction = direction;
+      a.colour = colour;
+      a.electrode_number = number;
+      a.reference_point = reference;
+      tyx::PRINT_PROC(s, geometry_, a);
+    }
+    StandInElectrodeDivision::PRINT_PROC(s, type_word, corner, letter, address, radius, centre, cone_angle,
+                                         end_flag, axis, end_point, v1, v2, r1, triangle_subdivision, first, second,
+                                         points, direction, colour, number, reference, fields);
+  }
+
+ private:
+  GeometryRunState& geometry_;
+};
+
+// Services for the tests: flat electrodes are divided for real; the "charge
+// solution" gives every segment of voltage number k the unit charge
+// 1000 x (k + i / 1000) for voltage k (i the segment number) and nothing
+// for the other voltages, so that listings and sums have known values.
+class TestServices : public StandInRunDriverServices {
+ public:
+  ElectrodeDivision& electrode_division(Run3DState& state) override {
+    if (!division_) division_ = std::make_unique<FlatElectrodeDivision>(state.electrode_records, state.geometry);
+    return *division_;
+  }
+  void SEGCHRG(Session& session, Run3DState& state, int printing_level, int initial, int& nprim, int& nseg,
+               const SymmetryArray& symmetry, int nv, double grl, const std::string& shown) override {
+    ++segchrg_calls;
+    StandInRunDriverServices::SEGCHRG(session, state, printing_level, initial, nprim, nseg, symmetry, nv, grl,
+                                      shown);
+  }
+  void SETUP_NEIGHBOURS(Session&, Run3DState&, int) override { ++neighbour_calls; }
+  void LOADLIB(Session&, Run3DState&) override { ++loadlib_calls; }
+
+  static double unit_charge(int i, int k) { return 1000.0 * (k + i / 1000.0); }
+
+  int segchrg_calls = 0;
+  int neighbour_calls = 0;
+  int loadlib_calls = 0;
+
+ protected:
+  void solve_unit_charges(Session&, Run3DState& state, int n, int nv) override {
+    for (int k = 1; k <= nv + 1; ++k) {
+      for (int i = 1; i <= n; ++i) {
+        const int v = static_cast<int>(state.segments[i](seg::voltage1));
+        state.unit_charges(i, k) = v == k ? unit_charge(i, k) : 0.0;
+      }
+    }
+  }
+
+ private:
+  std::unique_ptr<FlatElectrodeDivision> division_;
+};
+
+// One program session: the run state lives across runs, as in the frame.
+class RunDriverSession {
+ public:
+  // With `product_services` the run uses the routines the program itself
+  // uses (stand-ins included) instead of the test services.
+  explicit RunDriverSession(bool product_services = false) : session(ui), state(std::make_unique<Run3DState>()) {
+    if (!product_services) {
+      auto services = std::make_unique<TestServices>();
+      test_services = services.get();
+      state->services = std::move(services);
+    }
+    session.units.attach_sink(channel::info_box, [this](std::string_view record) {
+      info_box += record;
+      info_box += '\n';
+    });
+  }
+  ~RunDriverSession() { session.units.close_all(); }
+
+  // Runs MAINPR on `file` (in the working directory); false when the run
+  // was aborted, with the exit code the batch driver would use.
+  bool run(const std::string& file, const std::string& shown = "") {
+    info_box.clear();
+    ui.errors.clear();
+    ui.pauses.clear();
+    aborted = false;
+    exit_code = 0;
+    try {
+      MAINPR(session, *state, file, shown.empty() ? file : shown);
+    } catch (const RunAborted& e) {
+      aborted = true;
+      exit_code = e.exit_code;
+      session.flags.abort_run = 0;  // as the Run command does
+    }
+    return !aborted;
+  }
+
+  // Writes `text` as `file` and runs it.
+  bool run_text(const std::string& file, const std::string& text) {
+    make_file(file, text);
+    return run(file);
+  }
+
+  std::string error_text() const { return ui.error_text(); }
+
+  RecordingUserInterface ui;
+  Session session;
+  std::unique_ptr<Run3DState> state;
+  TestServices* test_services = nullptr;
+  std::string info_box;
+  bool aborted = false;
+  int exit_code = 0;
+};
+
+}  // namespace tyx::run3d_testing
