@@ -169,7 +169,7 @@ int RUN(Tyx3dState& s) {
   s.plot.recompute_range = 1;
   s.plot.colour_levels = 16;
   if (m.two_d == 1 || m.three_d == 1) RESET_VIEW(s);
-  s.subdivision_changes.clear_current();
+  s.run.electrode_records.subdivision_memory.changes.clear_current();
 
   std::string run_name;
   for (int repetition = 0;; ++repetition) {

@@ -17,9 +17,8 @@ struct Tyx3dState;
 
 using RunDriver = std::function<void(Tyx3dState& state, const std::string& run_name, const std::string& shown_name)>;
 
-// STAND-IN for the run driver, until it is part of the program: reports
-// through the error box that the run driver is not built yet (in batch mode
-// the program then ends with exit code 1), never a silent success.
-RunDriver standin_run_driver();
+// The run driver `MAINPR` on the state's run records: the frame's settings
+// go in and come back, and the run's results are copied for the Run command.
+RunDriver mainpr_run_driver();
 
 }  // namespace tyx::frame3d

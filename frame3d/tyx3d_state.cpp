@@ -15,7 +15,7 @@ Tyx3dState::Tyx3dState(gui::BackendKind backend, StartupEnvironment startup)
       session(ui),
       builder(ui),
       environment(std::move(startup)),
-      run_driver(standin_run_driver()),
+      run_driver(mainpr_run_driver()),
       start_selector(start_pathpick) {}
 
 }  // namespace tyx::frame3d

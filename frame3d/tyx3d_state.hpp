@@ -17,9 +17,9 @@
 #include "frame3d/frame_ui.hpp"
 #include "frame3d/plot_standins.hpp"
 #include "frame3d/run_driver.hpp"
-#include "geometry3d/subdivision_changes.hpp"
 #include "platform/gui.hpp"
 #include "platform/process.hpp"
+#include "run3d/run_state.hpp"
 
 namespace tyx::frame3d {
 
@@ -56,7 +56,7 @@ struct Tyx3dState {
   gui::WindowId ray_tracing_window;
   ViewState view;
   RunResults run_results;
-  SubdivisionChanges subdivision_changes;
+  Run3DState run;  // the records of the runs, for the life of the program
   PlotDisplayState plot;
   RunDriver run_driver;
   SelectorStart start_selector;

@@ -88,25 +88,26 @@ TEST(BatchRun, MissingDataFileIsReportedWithExitCode1) {
 
 TEST(BatchRun, DataFileGoesThroughTheDataBuilderToTheRunDriver) {
   WorkingDirectory dir;
-  std::filesystem::copy_file(testing::fixture("plates.dat"), "Plates.dat");
-  const int code = run_tyx3d("Plates.dat");
+  std::filesystem::copy_file(testing::fixture("sphere.dat"), "Sphere.dat");
+  const int code = run_tyx3d("Sphere.dat");
+  const std::string errors = file_text("stderr.txt");
+  EXPECT_EQ(code, 0) << errors;
   // The data builder read the file (backup.tmp) and the Run command wrote
   // scratch.tmp for the run driver, under the name as given.
   EXPECT_TRUE(std::filesystem::exists("backup.tmp"));
-  EXPECT_TRUE(std::filesystem::exists("scratch.tmp"));
-  EXPECT_EQ(file_text("scratch.tmp"), file_text("Plates.dat"));
-  const std::string errors = file_text("stderr.txt");
-  // Until the run driver is part of the program, the run ends in its error
-  // box, never in a silent success.
-  EXPECT_EQ(code, 1) << errors;
-  EXPECT_NE(errors.find("The run driver of tyx3d is not built yet"), std::string::npos) << errors;
-  EXPECT_NE(errors.find("Plates.dat"), std::string::npos) << errors;
+  EXPECT_EQ(file_text("scratch.tmp"), file_text("Sphere.dat"));
+  // The information box went to standard output; the run wrote its files.
+  const std::string output = file_text("stdout.txt");
+  EXPECT_NE(output.find("Reading information on new electrodes"), std::string::npos) << output;
+  EXPECT_TRUE(std::filesystem::exists("sphere.ray"));
+  EXPECT_TRUE(std::filesystem::exists("sphere.pro"));
+  EXPECT_EQ(file_text("splash3.ini").find('1'), std::string::npos);
 }
 
 TEST(BatchRun, InformationBoxTextGoesToStandardOutput) {
   WorkingDirectory dir;
-  std::filesystem::copy_file(testing::fixture("plates.dat"), "plates.dat");
-  StartedFrame f(testing::test_day, "plates.dat");
+  std::filesystem::copy_file(testing::fixture("sphere.dat"), "sphere.dat");
+  StartedFrame f(testing::test_day, "sphere.dat");
   std::string written;
   f.driver.during_run = [](Tyx3dState& s) { s.session.units.write(channel::info_box, " Run of the batch test"); };
   ::testing::internal::CaptureStdout();
@@ -115,7 +116,7 @@ TEST(BatchRun, InformationBoxTextGoesToStandardOutput) {
   EXPECT_EQ(f.s().exit_code, 0);
   ASSERT_EQ(f.driver.calls.size(), 1u);
   EXPECT_EQ(f.driver.calls[0].run_name, "scratch.tmp");
-  EXPECT_EQ(f.driver.calls[0].shown_name, "plates.dat");
+  EXPECT_EQ(f.driver.calls[0].shown_name, "sphere.dat");
   EXPECT_TRUE(f.driver.calls[0].run_file_existed);
   EXPECT_NE(written.find(" Run of the batch test"), std::string::npos);
   EXPECT_TRUE(f.s().gui.windows().empty());
@@ -123,8 +124,8 @@ TEST(BatchRun, InformationBoxTextGoesToStandardOutput) {
 
 TEST(BatchRun, ErrorBoxOfTheRunEndsWithExitCode1) {
   WorkingDirectory dir;
-  std::filesystem::copy_file(testing::fixture("plates.dat"), "plates.dat");
-  StartedFrame f(testing::test_day, "plates.dat");
+  std::filesystem::copy_file(testing::fixture("sphere.dat"), "sphere.dat");
+  StartedFrame f(testing::test_day, "sphere.dat");
   f.driver.errors_to_show = 1;
   ::testing::internal::CaptureStderr();
   f.start();
@@ -138,8 +139,8 @@ TEST(BatchRun, ErrorBoxOfTheRunEndsWithExitCode1) {
 
 TEST(BatchRun, RestartChoiceEndsWithExitCode1) {
   WorkingDirectory dir;
-  std::filesystem::copy_file(testing::fixture("plates.dat"), "plates.dat");
-  StartedFrame f(testing::test_day, "plates.dat");
+  std::filesystem::copy_file(testing::fixture("sphere.dat"), "sphere.dat");
+  StartedFrame f(testing::test_day, "sphere.dat");
   f.driver.restarts_to_ask = 1;
   f.start();
   EXPECT_EQ(f.s().exit_code, 1);

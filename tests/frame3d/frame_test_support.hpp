@@ -131,8 +131,12 @@ inline void expect_menu(const gui::Node& menu, const std::vector<MenuRow>& rows)
     EXPECT_EQ(item.label, label) << "row " << k << " of " << menu.label;
     EXPECT_EQ(item.state.count("enabled") == 1, has_grey) << label;
     EXPECT_EQ(item.state.count("checked") == 1, has_check) << label;
-    if (has_grey) EXPECT_EQ(item.get("enabled"), std::to_string(row.enabled)) << label;
-    if (has_check) EXPECT_EQ(item.get("checked"), std::to_string(row.checked)) << label;
+    if (has_grey) {
+      EXPECT_EQ(item.get("enabled"), std::to_string(row.enabled)) << label;
+    }
+    if (has_check) {
+      EXPECT_EQ(item.get("checked"), std::to_string(row.checked)) << label;
+    }
   }
 }
 
