@@ -89,17 +89,54 @@ struct RecordingDriver {
   }
 };
 
+// A stand-in for pathpick that answers from a script: each start takes the
+// next reply ("" cancel, a path, or `no_reply` to leave the request in the
+// exchange file as a selector that wrote nothing would).
+struct ScriptedSelector {
+  static constexpr const char* no_reply = "\x01";
+  std::vector<std::string> replies;
+  std::vector<std::string> requests;  // the exchange file as the selector found it
+  bool can_start = true;
+  std::string start_reply_raw;  // written as it stands by the next start, when not empty
+
+  SelectorStart start() {
+    return [this] {
+      requests.push_back(tyx::testing::file_text("TYX_SELECT_FILE.TXT"));
+      if (!can_start) return platform::ProgramOutcome{false, 2, -1};
+      if (!start_reply_raw.empty()) {
+        tyx::testing::make_file("TYX_SELECT_FILE.TXT", start_reply_raw);
+        start_reply_raw.clear();
+        return platform::ProgramOutcome{true, 0, 0};
+      }
+      std::string reply = replies.empty() ? std::string() : replies.front();
+      if (!replies.empty()) replies.erase(replies.begin());
+      if (reply != no_reply) {
+        std::string line = "0";
+        if (!reply.empty()) {
+          line = "1 \"";
+          for (char c : reply) line += c == '"' ? std::string("\"\"") : std::string(1, c);
+          line += "\"";
+        }
+        tyx::testing::make_file("TYX_SELECT_FILE.TXT", line + "\n");
+      }
+      return platform::ProgramOutcome{true, 0, 0};
+    };
+  }
+};
+
 // A frame started on the headless window layer in a fresh working directory.
 struct StartedFrame {
   explicit StartedFrame(Date today = test_day, std::string command_line = {}) {
     state = std::make_unique<Tyx3dState>(gui::BackendKind::headless, StartupEnvironment{std::move(command_line), today});
     state->gui.set_screen_size({1920, 1080});
     state->run_driver = driver.driver();
+    state->start_selector = selector.start();
   }
   void start() { MAIN(*state); }
   Tyx3dState& s() { return *state; }
 
   RecordingDriver driver;
+  ScriptedSelector selector;
   std::unique_ptr<Tyx3dState> state;
 };
 
