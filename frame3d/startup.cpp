@@ -241,13 +241,20 @@ void WINDOWS_SETUP(Tyx3dState& s) {
   OPENGLSETUP(s);
 }
 
-int MAIN(Tyx3dState& s) {
+bool start_program(Tyx3dState& s) {
   // The space-charge carry-over value starts at 0.0 with the run records.
   int electrodes = 3000;
   builder3d::HOST_INIT(s.builder, electrodes);
-  if (s.ui.end_requested) return s.ui.end_code;
+  if (s.ui.end_requested) {
+    s.exit_code = s.ui.end_code;
+    return false;
+  }
   WINDOWS_SETUP(s);
-  if (s.session.flags.batch_mode == 0) s.gui.run();
+  return true;
+}
+
+int MAIN(Tyx3dState& s) {
+  if (start_program(s) && s.session.flags.batch_mode == 0) s.gui.run();
   return s.exit_code;
 }
 

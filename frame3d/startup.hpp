@@ -38,6 +38,10 @@ void welcome_step(Tyx3dState& state);
 void reset_completion_flags();
 
 int MAIN(Tyx3dState& state);
+// MAIN without the event loop: sizes the data builder's tables and runs
+// WINDOWS_SETUP. False when the program has already ended (the builder's
+// tables could not be had).
+bool start_program(Tyx3dState& state);
 void WINDOWS_SETUP(Tyx3dState& state);
 
 // Closure call-back of the main window: 1 the window stays, 0 it closes.
