@@ -213,6 +213,7 @@ TEST(FileCommands, SaveAsNamesAndQuestions) {
       {"existing file, box closed", "old.dat", "old.dat", false, "close", ""},
       {"existing with .dat added, No", "old", "old.dat", false, "No", ""},
       {"existing read-only file", "locked.dat", "locked.dat", true, "Yes", ""},
+      {"directory that does not exist", "no/such/dir/new.dat", "", false, "", ""},
   };
   for (const Case& c : cases) {
     FileFrame ff;
@@ -236,6 +237,11 @@ TEST(FileCommands, SaveAsNamesAndQuestions) {
       EXPECT_EQ(s.data_file.data_file_name, c.written) << c.what;
       EXPECT_EQ(s.data_file.run_file_name, c.written) << c.what;
       EXPECT_EQ(s.data_file.save_builder, 1) << c.what;
+    }
+    if (c.written.empty() && c.answer.empty()) {
+      // The failed write was reported by the data builder.
+      ASSERT_FALSE(s.gui.modal_log().empty()) << c.what;
+      EXPECT_EQ(s.gui.modal_log().back().window.label, "Warning") << c.what;
     }
     if (c.read_only) {
       ASSERT_FALSE(s.gui.modal_log().empty());
