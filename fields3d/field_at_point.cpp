@@ -129,12 +129,16 @@ Vec3 one_segment_field(const FieldContext& ctx, const SegmentRecord& rec, const 
   if (ms.coarse || ms.e > h.mono3 * H) return q / (r2 * r) * d;
   const double m2 = h.quad5 * (H * H);
   if (m2 < ms.e) {
+    // Minus the gradient of the quadrupole potential of the second moments
+    // with the cross moment: M = a^2 hx + b^2 hy + 2 a b hxy, and the
+    // gradient of M r^2 along the axes, 2 r (a hx + b hxy, b hy + a hxy).
     const double a = dot(d, h.u) / r;
     const double b = dot(d, h.v) / r;
-    const double M = a * a * h.hx + b * b * h.hy;
+    const double M = a * a * h.hx + b * b * h.hy + 2.0 * a * b * h.hxy;
     const double c = 3.0 * (5.0 * M / r2 - H);
     const double g = 6.0 * q / (r2 * r2);
-    return (q / (r2 * r) * (1.0 + c)) * d - (h.hx * g * a) * h.u - (h.hy * g * b) * h.v;
+    return (q / (r2 * r) * (1.0 + c)) * d - (g * (h.hx * a + h.hxy * b)) * h.u -
+           (g * (h.hy * b + h.hxy * a)) * h.v;
   }
   if (m2 / h.qdiv < ms.e) return q * FLDQUD(rec, P);
   return near_segment(ctx, rec, m, P, d, r, rho, q, ms, near);
@@ -152,6 +156,7 @@ Vec3 far_field_block(const SegmentCache& c, const double* q, int i0, int n, cons
   const double* __restrict hp = c.hp.data() + i0;
   const double* __restrict hx = c.hx.data() + i0;
   const double* __restrict hy = c.hy.data() + i0;
+  const double* __restrict hxy = c.hxy.data() + i0;
   const double* __restrict mono3 = c.mono3.data() + i0;
   const double* __restrict quad5 = c.quad5.data() + i0;
   const double* __restrict ux = c.ux.data() + i0;
@@ -189,12 +194,12 @@ Vec3 far_field_block(const SegmentCache& c, const double* q, int i0, int n, cons
     const double inv_r2 = inv_r * inv_r;
     const double a = (dx * ux[k] + dy * uy[k] + dz * uz[k]) * inv_r;
     const double b = (dx * vx[k] + dy * vy[k] + dz * vz[k]) * inv_r;
-    const double M = a * a * hx[k] + b * b * hy[k];
+    const double M = a * a * hx[k] + b * b * hy[k] + 2.0 * a * b * hxy[k];
     const double cc = second ? 3.0 * (5.0 * M * inv_r2 - H) : 0.0;
     const double g = second ? 6.0 * qq[k] * (inv_r2 * inv_r2) : 0.0;
     const double t = qq[k] * (inv_r2 * inv_r) * (1.0 + cc);
-    const double ga = hx[k] * g * a;
-    const double gb = hy[k] * g * b;
+    const double ga = g * (hx[k] * a + hxy[k] * b);
+    const double gb = g * (hy[k] * b + hxy[k] * a);
     ex += fast ? t * dx - ga * ux[k] - gb * vx[k] : 0.0;
     ey += fast ? t * dy - ga * uy[k] - gb * vy[k] : 0.0;
     ez += fast ? t * dz - ga * uz[k] - gb * vz[k] : 0.0;

@@ -62,9 +62,12 @@ double one_segment_potential(const FieldContext& ctx, const SegmentRecord& rec, 
   if (ms.e > h.mono * H) return q / r;
   const double m2 = h.quad * (H * H);
   if (m2 < ms.e) {
+    // The quadrupole term of the multipole expansion about the centroid:
+    // 3 <(a x + b y)^2> / 2 - <x^2 + y^2> / 2 over r^2, with the cross
+    // moment <x y> of the segment's local frame.
     const double a = dot(d, h.u) / r;
     const double b = dot(d, h.v) / r;
-    const double Mab = a * a * h.hx + b * b * h.hy;
+    const double Mab = a * a * h.hx + b * b * h.hy + 2.0 * a * b * h.hxy;
     return q / r * (1.0 + 3.0 * Mab / r2 - H);
   }
   if (m2 / h.qdiv < ms.e) return q * PTLQUD(rec, P);
@@ -83,6 +86,7 @@ double far_potential_block(const SegmentCache& c, const double* q, int i0, int n
   const double* __restrict hp = c.hp.data() + i0;
   const double* __restrict hx = c.hx.data() + i0;
   const double* __restrict hy = c.hy.data() + i0;
+  const double* __restrict hxy = c.hxy.data() + i0;
   const double* __restrict mono = c.mono.data() + i0;
   const double* __restrict quad = c.quad.data() + i0;
   const double* __restrict ux = c.ux.data() + i0;
@@ -116,7 +120,7 @@ double far_potential_block(const SegmentCache& c, const double* q, int i0, int n
     const double inv_r = 1.0 / r;
     const double a = (dx * ux[k] + dy * uy[k] + dz * uz[k]) * inv_r;
     const double b = (dx * vx[k] + dy * vy[k] + dz * vz[k]) * inv_r;
-    const double Mab = a * a * hx[k] + b * b * hy[k];
+    const double Mab = a * a * hx[k] + b * b * hy[k] + 2.0 * a * b * hxy[k];
     const double v_point = qq[k] * inv_r;
     const double v_second = v_point * (1.0 + 3.0 * Mab * (inv_r * inv_r) - H);
     const double v = second ? v_second : v_point;

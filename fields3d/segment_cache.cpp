@@ -7,7 +7,7 @@ namespace tyx {
 
 void SegmentCache::build(const SegmentTable& table, int n) {
   const std::size_t size = static_cast<std::size_t>(n);
-  for (std::vector<double>* a : {&cx, &cy, &cz, &s, &hp, &hx, &hy, &mono, &mono3, &quad, &quad5, &qdiv,
+  for (std::vector<double>* a : {&cx, &cy, &cz, &s, &hp, &hx, &hy, &hxy, &mono, &mono3, &quad, &quad5, &qdiv,
                                  &ux, &uy, &uz, &vx, &vy, &vz, &ptlmid}) {
     a->assign(size, 0.0);
   }
@@ -22,6 +22,7 @@ void SegmentCache::build(const SegmentTable& table, int n) {
     hp[i] = r(seg::half_polar_moment);
     hx[i] = r(seg::half_x_moment);
     hy[i] = r(seg::half_y_moment);
+    hxy[i] = half_cross_moment(r);
     mono[i] = r(seg::monopole_error);
     mono3[i] = 3.0 * r(seg::monopole_error);
     quad[i] = r(seg::quadrupole_error);

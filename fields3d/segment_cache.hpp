@@ -2,7 +2,11 @@
 // segments read for every field point: centres, sizes, second moments, error
 // coefficients and axes, one contiguous array per value, so that the far
 // segments (point charges and second moments) cost a few vector operations
-// each. The segment table itself stays as it is; the cache is a copy.
+// each. The segment table itself stays as it is; the cache is a copy, with
+// one value the table does not hold: the half cross moment of each segment
+// (half the mean of x y in its local frame), which the second-moment
+// approximation needs and which is computed here from the local corner
+// coordinates.
 //
 // The cache is built from the segment table once per charge solution (and
 // whenever the segments change: adaptive stages, segments read back from
@@ -27,6 +31,7 @@ struct SegmentCache {
   std::vector<double> cx, cy, cz;   // centre (mm)
   std::vector<double> s;            // segment radius (mm)
   std::vector<double> hp, hx, hy;   // half polar, x and y moments (mm^2)
+  std::vector<double> hxy;          // half cross moment (mm^2), not in the segment record
   std::vector<double> mono;         // monopole error coefficient
   std::vector<double> mono3;        // 3 x monopole coefficient (field estimate)
   std::vector<double> quad;         // quadrupole error coefficient

@@ -7,22 +7,23 @@
 #include "common/vec3.hpp"
 #include "common/whole_numbers.hpp"
 #include "fields3d/segment_cache.hpp"
+#include "fields3d/segment_integrals.hpp"
 #include "geometry3d/segment_tables.hpp"
 
 namespace tyx {
 
 struct SegmentHot {
-  Vec3 c;         // centre
-  double s;       // segment radius
-  double hp, hx, hy;
+  Vec3 c;                  // centre
+  double s;                // segment radius
+  double hp, hx, hy, hxy;  // half polar, x, y and cross moments (mm^2)
   double mono, mono3, quad, quad5, qdiv;
-  Vec3 u, v;      // first and second axis
+  Vec3 u, v;               // first and second axis
 };
 
 inline SegmentHot hot_from_cache(const SegmentCache& c, int i) {
   const std::size_t k = static_cast<std::size_t>(i);
-  return {{c.cx[k], c.cy[k], c.cz[k]}, c.s[k], c.hp[k], c.hx[k], c.hy[k], c.mono[k], c.mono3[k], c.quad[k],
-          c.quad5[k], c.qdiv[k], {c.ux[k], c.uy[k], c.uz[k]}, {c.vx[k], c.vy[k], c.vz[k]}};
+  return {{c.cx[k], c.cy[k], c.cz[k]}, c.s[k], c.hp[k], c.hx[k], c.hy[k], c.hxy[k], c.mono[k], c.mono3[k],
+          c.quad[k], c.quad5[k], c.qdiv[k], {c.ux[k], c.uy[k], c.uz[k]}, {c.vx[k], c.vy[k], c.vz[k]}};
 }
 
 inline SegmentHot hot_from_record(const SegmentRecord& r) {
@@ -32,6 +33,7 @@ inline SegmentHot hot_from_record(const SegmentRecord& r) {
           r(seg::half_polar_moment),
           r(seg::half_x_moment),
           r(seg::half_y_moment),
+          half_cross_moment(r),
           r(seg::monopole_error),
           3.0 * r(seg::monopole_error),
           r(seg::quadrupole_error),
