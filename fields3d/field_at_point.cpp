@@ -130,8 +130,9 @@ Vec3 one_segment_field(const FieldContext& ctx, const SegmentRecord& rec, const 
   const double m2 = h.quad5 * (H * H);
   if (m2 < ms.e) {
     // Minus the gradient of the quadrupole potential of the second moments
-    // with the cross moment: M = a^2 hx + b^2 hy + 2 a b hxy, and the
-    // gradient of M r^2 along the axes, 2 r (a hx + b hxy, b hy + a hxy).
+    // with the cross moment (zero in the principal axes of the cache):
+    // M = a^2 hx + b^2 hy + 2 a b hxy, and the gradient of M r^2 along the
+    // axes, 2 r (a hx + b hxy, b hy + a hxy).
     const double a = dot(d, h.u) / r;
     const double b = dot(d, h.v) / r;
     const double M = a * a * h.hx + b * b * h.hy + 2.0 * a * b * h.hxy;
@@ -145,8 +146,10 @@ Vec3 one_segment_field(const FieldContext& ctx, const SegmentRecord& rec, const 
 }
 
 // The far segments of one block of the cache (point charges and second
-// moments); all others are marked in `slow`. r_out receives the distances
-// from the segment centres for the nearest-segment record.
+// moments, the latter in the principal axes of each segment's moments, so
+// that the quadrupole needs no cross term); all others are marked in
+// `slow`. r_out receives the distances from the segment centres for the
+// nearest-segment record.
 Vec3 far_field_block(const SegmentCache& c, const double* q, int i0, int n, const Vec3& P, const MethodSettings& ms,
                      double* slow, int& slow_count, double* r_out, double& r_min) {
   const double* __restrict cx = c.cx.data() + i0;
@@ -156,7 +159,6 @@ Vec3 far_field_block(const SegmentCache& c, const double* q, int i0, int n, cons
   const double* __restrict hp = c.hp.data() + i0;
   const double* __restrict hx = c.hx.data() + i0;
   const double* __restrict hy = c.hy.data() + i0;
-  const double* __restrict hxy = c.hxy.data() + i0;
   const double* __restrict mono3 = c.mono3.data() + i0;
   const double* __restrict quad5 = c.quad5.data() + i0;
   const double* __restrict ux = c.ux.data() + i0;
@@ -194,12 +196,12 @@ Vec3 far_field_block(const SegmentCache& c, const double* q, int i0, int n, cons
     const double inv_r2 = inv_r * inv_r;
     const double a = (dx * ux[k] + dy * uy[k] + dz * uz[k]) * inv_r;
     const double b = (dx * vx[k] + dy * vy[k] + dz * vz[k]) * inv_r;
-    const double M = a * a * hx[k] + b * b * hy[k] + 2.0 * a * b * hxy[k];
+    const double M = a * a * hx[k] + b * b * hy[k];
     const double cc = second ? 3.0 * (5.0 * M * inv_r2 - H) : 0.0;
     const double g = second ? 6.0 * qq[k] * (inv_r2 * inv_r2) : 0.0;
     const double t = qq[k] * (inv_r2 * inv_r) * (1.0 + cc);
-    const double ga = g * (hx[k] * a + hxy[k] * b);
-    const double gb = g * (hy[k] * b + hxy[k] * a);
+    const double ga = hx[k] * g * a;
+    const double gb = hy[k] * g * b;
     ex += fast ? t * dx - ga * ux[k] - gb * vx[k] : 0.0;
     ey += fast ? t * dy - ga * uy[k] - gb * vy[k] : 0.0;
     ez += fast ? t * dz - ga * uz[k] - gb * vz[k] : 0.0;

@@ -64,7 +64,7 @@ double one_segment_potential(const FieldContext& ctx, const SegmentRecord& rec, 
   if (m2 < ms.e) {
     // The quadrupole term of the multipole expansion about the centroid:
     // 3 <(a x + b y)^2> / 2 - <x^2 + y^2> / 2 over r^2, with the cross
-    // moment <x y> of the segment's local frame.
+    // moment <x y> (zero in the principal axes of the cache).
     const double a = dot(d, h.u) / r;
     const double b = dot(d, h.v) / r;
     const double Mab = a * a * h.hx + b * b * h.hy + 2.0 * a * b * h.hxy;
@@ -75,8 +75,10 @@ double one_segment_potential(const FieldContext& ctx, const SegmentRecord& rec, 
 }
 
 // The far segments of indices i0 .. i0+n-1 of the cache (point charges and
-// second moments, chosen exactly as one_segment_potential chooses them);
-// every other segment is marked in `slow` and left out of the sum.
+// second moments, chosen exactly as one_segment_potential chooses them; the
+// cache holds the moments in their principal axes, so the quadrupole term
+// needs no cross moment); every other segment is marked in `slow` and left
+// out of the sum.
 double far_potential_block(const SegmentCache& c, const double* q, int i0, int n, const Vec3& P,
                            const MethodSettings& ms, double* slow, int& slow_count) {
   const double* __restrict cx = c.cx.data() + i0;
@@ -86,7 +88,6 @@ double far_potential_block(const SegmentCache& c, const double* q, int i0, int n
   const double* __restrict hp = c.hp.data() + i0;
   const double* __restrict hx = c.hx.data() + i0;
   const double* __restrict hy = c.hy.data() + i0;
-  const double* __restrict hxy = c.hxy.data() + i0;
   const double* __restrict mono = c.mono.data() + i0;
   const double* __restrict quad = c.quad.data() + i0;
   const double* __restrict ux = c.ux.data() + i0;
@@ -120,7 +121,7 @@ double far_potential_block(const SegmentCache& c, const double* q, int i0, int n
     const double inv_r = 1.0 / r;
     const double a = (dx * ux[k] + dy * uy[k] + dz * uz[k]) * inv_r;
     const double b = (dx * vx[k] + dy * vy[k] + dz * vz[k]) * inv_r;
-    const double Mab = a * a * hx[k] + b * b * hy[k] + 2.0 * a * b * hxy[k];
+    const double Mab = a * a * hx[k] + b * b * hy[k];
     const double v_point = qq[k] * inv_r;
     const double v_second = v_point * (1.0 + 3.0 * Mab * (inv_r * inv_r) - H);
     const double v = second ? v_second : v_point;

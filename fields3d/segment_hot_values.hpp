@@ -15,14 +15,17 @@ namespace tyx {
 struct SegmentHot {
   Vec3 c;                  // centre
   double s;                // segment radius
-  double hp, hx, hy, hxy;  // half polar, x, y and cross moments (mm^2)
+  double hp, hx, hy, hxy;  // half polar, u, v and cross moments (mm^2)
   double mono, mono3, quad, quad5, qdiv;
-  Vec3 u, v;               // first and second axis
+  Vec3 u, v;               // the axes of the moments hx, hy in the segment's plane
 };
 
+// The cache holds the moments in their principal axes, without a cross
+// moment; the record holds them in the segment's frame, with the cross
+// moment computed from its local corners. Both describe one quadrupole.
 inline SegmentHot hot_from_cache(const SegmentCache& c, int i) {
   const std::size_t k = static_cast<std::size_t>(i);
-  return {{c.cx[k], c.cy[k], c.cz[k]}, c.s[k], c.hp[k], c.hx[k], c.hy[k], c.hxy[k], c.mono[k], c.mono3[k],
+  return {{c.cx[k], c.cy[k], c.cz[k]}, c.s[k], c.hp[k], c.hx[k], c.hy[k], 0.0, c.mono[k], c.mono3[k],
           c.quad[k], c.quad5[k], c.qdiv[k], {c.ux[k], c.uy[k], c.uz[k]}, {c.vx[k], c.vy[k], c.vz[k]}};
 }
 
