@@ -1,7 +1,7 @@
 // The per-segment values of the method choice, gathered either from the
-// segment cache or from a segment record (the two hold the same numbers, so
-// both give the same choice), and the working-inaccuracy constants of one
-// evaluation.
+// segment cache or from a segment record (the two hold the same numbers for
+// the choice, so both choose alike, and the same quadrupole in two frames),
+// and the working-inaccuracy constants of one evaluation.
 #pragma once
 
 #include "common/vec3.hpp"
