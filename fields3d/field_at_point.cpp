@@ -362,25 +362,31 @@ Vec3 unfold_field(const FoldedPoint& f, const Vec3& E) {
 
 }  // namespace
 
+// Minus the gradient of the quadrature potential: each point j gives
+// W (d / r^3 (1 + c) - 6 / r^4 (hx a u + hy b v)), c = 3 (5 M - hp) / r^2,
+// with the moments hp, hx, hy that the rule's points carry (none for the
+// triangle and 3 x 3 rules, the width of the strip for the 5-point rule).
 Vec3 FLDQUD(const SegmentRecord& seg, const Vec3& P) {
   const std::span<const double> W = quadrature_rule_weights(whole(seg(seg::quadrature_rule)));
+  const QuadraturePointMoments pm = quadrature_point_moments(seg);
   const Vec3 u = seg.vec(seg::axis1);
   const Vec3 v = seg.vec(seg::axis2);
-  const double Hp = seg(seg::half_polar_moment);
-  const double Hx = seg(seg::half_x_moment);
-  const double Hy = seg(seg::half_y_moment);
   Vec3 field{};
   for (std::size_t j = 0; j < W.size(); ++j) {
     const Vec3 d = P - seg.vec(seg::quadrature_point(static_cast<int>(j) + 1));
     const double r2 = norm2(d);
     const double inv_r = 1.0 / std::sqrt(r2);
     const double inv_r2 = inv_r * inv_r;
+    if (pm.hp == 0.0) {
+      field += (W[j] * (inv_r2 * inv_r)) * d;
+      continue;
+    }
     const double a = dot(d, u) * inv_r;
     const double b = dot(d, v) * inv_r;
-    const double M = a * a * Hx + b * b * Hy;
-    const double c = W[j] * 3.0 * (5.0 * M - Hp) * inv_r2;
-    const double g = 6.0 * W[j] * (inv_r2 * inv_r2);
-    field += W[j] * (((1.0 + c) * (inv_r2 * inv_r)) * d - (Hx * g * a) * u - (Hy * g * b) * v);
+    const double M = a * a * pm.hx + b * b * pm.hy;
+    const double c = 3.0 * (5.0 * M - pm.hp) * inv_r2;
+    const double g = 6.0 * (inv_r2 * inv_r2);
+    field += W[j] * (((1.0 + c) * (inv_r2 * inv_r)) * d - (pm.hx * g * a) * u - (pm.hy * g * b) * v);
   }
   return field;
 }
@@ -511,8 +517,13 @@ Vec3 ELECFIELD(FieldContext& ctx, char method, const Vec3& point, int n, std::sp
     phi1 = -phi1;
   }
   if (j == 0 && sym.six_fold_code == -6) {
+    // This sector's potential is 2 V(0, 0, z) - V(folded point): the
+    // transverse components change sign, and Ez = 2 Ez(0, 0, z) - Ez(folded
+    // point), so that the field stays minus the gradient of that potential.
+    const Vec3 axis = ELECFIELDD(ctx, method, {0.0, 0.0, z}, n, charges, s, iteration);
     E.x = -E.x;
     E.y = -E.y;
+    E.z = 2.0 * axis.z - E.z;
   }
   const double a = phi0 - phi1;
   const double ca = std::cos(a), sa = std::sin(a);

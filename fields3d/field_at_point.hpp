@@ -2,7 +2,8 @@
 // segments, with the same structure as the potential:
 //
 //   ELECFIELD   zero inside solid electrodes; the six-fold fold-back with
-//               the field rotated back;
+//               the field rotated back (in the anti-symmetric sectors of
+//               code -6 as minus the gradient of 2 V(axis) - V(folded));
 //   ELECFIELDD  the user field plug-in, the fold by the symmetry integers
 //               with a sign per component, direct sum or mesh method, ray
 //               space charge, clearing of negligible components;
@@ -38,7 +39,7 @@ Vec3 FIELD(FieldContext& ctx, double x, double y, double z, int count, std::span
            int selector);
 
 // Field per unit charge of one segment at P by its quadrature rule, without
-// the Coulomb factor.
+// the Coulomb factor: minus the gradient of PTLQUD.
 Vec3 FLDQUD(const SegmentRecord& seg, const Vec3& P);
 
 // FIELD with the working inaccuracy e given, and the nearest segment of this

@@ -159,22 +159,34 @@ double BASINR(double A, double C) {
   return C * first + A * std::log(second_arg) + std::atan2(R, A * C);
 }
 
-double PTLQUD(const SegmentRecord& seg, const Vec3& P) {
-  const std::span<const double> W = quadrature_rule_weights(whole(seg(seg::quadrature_rule)));
-  const Vec3 u = seg.vec(seg::axis1);
-  const Vec3 v = seg.vec(seg::axis2);
-  const double Hp = seg(seg::half_polar_moment);
+QuadraturePointMoments quadrature_point_moments(const SegmentRecord& seg) {
+  if (whole(seg(seg::quadrature_rule)) != 5) return {};
   const double Hx = seg(seg::half_x_moment);
   const double Hy = seg(seg::half_y_moment);
+  // The points run along the long side; the width lies along the axis of the
+  // smaller moment.
+  if (Hx < Hy) return {Hx, Hx, 0.0};
+  return {Hy, 0.0, Hy};
+}
+
+double PTLQUD(const SegmentRecord& seg, const Vec3& P) {
+  const std::span<const double> W = quadrature_rule_weights(whole(seg(seg::quadrature_rule)));
+  const QuadraturePointMoments pm = quadrature_point_moments(seg);
+  const Vec3 u = seg.vec(seg::axis1);
+  const Vec3 v = seg.vec(seg::axis2);
   double result = 0.0;
   for (std::size_t j = 0; j < W.size(); ++j) {
     const Vec3 d = P - seg.vec(seg::quadrature_point(static_cast<int>(j) + 1));
     const double r2 = norm2(d);
     const double inv_r = 1.0 / std::sqrt(r2);
-    const double a = dot(d, u) * inv_r;
-    const double b = dot(d, v) * inv_r;
-    const double M = a * a * Hx + b * b * Hy;
-    result += (W[j] * inv_r) * (1.0 + W[j] * (3.0 * M - Hp) * (inv_r * inv_r));
+    double moments = 0.0;
+    if (pm.hp != 0.0) {
+      const double a = dot(d, u) * inv_r;
+      const double b = dot(d, v) * inv_r;
+      const double M = a * a * pm.hx + b * b * pm.hy;
+      moments = (3.0 * M - pm.hp) * (inv_r * inv_r);
+    }
+    result += (W[j] * inv_r) * (1.0 + moments);
   }
   return result;
 }

@@ -57,8 +57,29 @@ double PTLOPL(const SegmentRecord& seg, double x, double y, double z);
 double BASINT(double A, double B, double C);
 double BASINR(double A, double C);
 
-// Potential per unit charge by the segment's quadrature rule, each point
-// carrying its share of the charge with its own second-moment correction.
+// The second moments (half polar, half x and half y moment, in mm^2, about
+// the point and along the segment's first and second axis) that each point
+// of a segment's quadrature rule carries besides its share W of the charge:
+// those of the charge that the rule's points cannot represent. The 7-point
+// triangle rule (also for rule 6) and the 3 x 3 Gauss rule of rectangles
+// integrate every quadratic over the segment exactly, so their points carry
+// none; taking W times the segment's moments at each of them would count
+// the moments twice, a bias of about 0.15 Hp / r^2 of the potential. The
+// five points of long rectangles lie on the centre line: along it they are
+// exact, but the width across it, with its mean square w^2 / 12, is
+// represented by no point, so each point carries that transverse moment of
+// the strip of full width it stands for.
+struct QuadraturePointMoments {
+  double hp = 0.0;
+  double hx = 0.0;
+  double hy = 0.0;
+};
+QuadraturePointMoments quadrature_point_moments(const SegmentRecord& seg);
+
+// Potential per unit charge by the segment's quadrature rule: the sum over
+// the points of W / r (1 + (3 M - hp) / r^2), M = a^2 hx + b^2 hy with a, b
+// the direction cosines from the point along the first and second axis and
+// hp, hx, hy the moments each point carries (above).
 double PTLQUD(const SegmentRecord& seg, const Vec3& P);
 
 }  // namespace tyx

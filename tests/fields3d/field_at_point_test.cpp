@@ -80,9 +80,11 @@ TEST(FieldAtPoint, NearSegmentFieldMatchesTheGradientOfTheExactPotential) {
 }
 
 // Along rays from the centre the field follows the exact field through
-// every switch of method; each method keeps within its accuracy (five times
-// the working inaccuracy, or the second-moment share of the quadrature
-// points, below 3 Hp / r^2).
+// every switch of method; each method keeps within its accuracy: five times
+// the working inaccuracy, or below 3 Hp / r^2 where the second moments of a
+// triangle leave out its cross and third moments and where the derivative
+// of the exact potential, taken over a tetrahedron of 5e-8 of the distance,
+// carries the rounding noise of the potential.
 TEST(FieldAtPoint, SingleSegmentFollowsTheExactFieldThroughEveryMethodSwitch) {
   const std::vector<Vec3> dirs{unit(Vec3{1, 0.2, 0.3}), unit(Vec3{-0.3, 1, 0.5}), unit(Vec3{0.1, -0.4, -1})};
   for (const OneSegment& one : single_segments()) {
@@ -245,6 +247,40 @@ TEST(FieldAtPoint, FieldIsMinusTheGradientOfThePotential) {
                   (2.0 * d);
       }
       EXPECT_LT(norm(E + grad), std::max(1e-4, 10.0 * e) * (norm(E) + scale)) << "e " << e << " at " << P.x << " " << P.y << " " << P.z;
+    }
+  }
+}
+
+// Inside a closed shell of segments with known charges the field is minus
+// the gradient of the sum of the segments' exact potentials (by central
+// differences of an independent quadrature). Each segment keeps within the
+// working inaccuracy of its own field, so the sum keeps within e times the
+// sum of the segments' field magnitudes, also where the segments are taken
+// by quadrature.
+TEST(FieldAtPoint, SphereInteriorFieldMatchesTheExactSegmentSum) {
+  const double R = 10.0;
+  const std::vector<Vec3> points{{0, 0, 0}, {1, -0.5, 0.7}, {3, -2, 4}, {-5, 1, 2}};
+  for (int level : {2, 3}) {
+    test::FieldSystem sys;
+    const auto segs = test::sphere_segments(R, level);
+    const auto q = test::uniform_shell_charges(segs, R);
+    sys.set(segs, q);
+    for (const Vec3& P : points) {
+      Vec3 reference{};
+      double magnitudes = 0.0;
+      for (std::size_t i = 0; i < segs.size(); ++i) {
+        reference += q[i] * reference_field(segs[i], P, 1e-3);
+        magnitudes += q[i] / norm2(P - segs[i].vec(seg::centre));
+      }
+      reference = coulomb_factor * reference;
+      magnitudes *= coulomb_factor;
+      for (double e : {tight, 3e-6, 3e-5, 3e-4}) {
+        sys.set_inaccuracy(e);
+        auto ctx = sys.ctx();
+        const Vec3 E = ELECFIELD(ctx, 'd', P, sys.n, sys.charges, {0, 0, 0, 0}, 0);
+        EXPECT_LT(norm(E - reference), e * magnitudes)
+            << "level " << level << " e " << e << " at " << P.x << " " << P.y << " " << P.z;
+      }
     }
   }
 }

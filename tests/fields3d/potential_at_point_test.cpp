@@ -24,15 +24,8 @@ std::vector<Vec3> corners_of(const SegmentRecord& r) {
   return c;
 }
 
-// Charges of a uniformly charged shell: proportional to the segment areas,
-// in total R / 8.987552e9, so that the potential of the ideal sphere is 1 V
-// on it and R / r outside.
 std::vector<double> shell_charges(const std::vector<SegmentRecord>& segs, double R) {
-  double area = 0.0;
-  for (const SegmentRecord& s : segs) area += s(seg::area);
-  std::vector<double> q;
-  for (const SegmentRecord& s : segs) q.push_back(R / coulomb_factor * s(seg::area) / area);
-  return q;
+  return test::uniform_shell_charges(segs, R);
 }
 
 const std::vector<Vec3> directions{unit(Vec3{1, 0.2, 0.1}), unit(Vec3{-0.3, 1, 0.5}), unit(Vec3{0.1, -0.4, -1}),
@@ -55,21 +48,33 @@ TEST(PotentialAtPoint, UniformlyChargedSphereActsAsAPointChargeOutside) {
   }
 }
 
-// Inside the shell the potential is the sum of the segments' exact
-// potentials, here by quadrature of each segment.
+// Inside a closed shell of segments with known charges the potential is the
+// sum of the segments' exact potentials (here by an independent quadrature
+// of each segment); it keeps within the working inaccuracy of that sum at
+// every inaccuracy, also where the segments are taken by quadrature (at
+// 3e-5 for 320 segments, 3e-6 for 1280), where points carrying the
+// segments' second moments on top of the rule's own missed by 20 to 50
+// times the inaccuracy.
 TEST(PotentialAtPoint, SphereInteriorMatchesSegmentQuadrature) {
-  test::FieldSystem sys;
   const double R = 10.0;
-  const auto segs = test::sphere_segments(R, 2);
-  const auto q = shell_charges(segs, R);
-  sys.set(segs, q);
-  sys.set_inaccuracy(tight);
-  auto ctx = sys.ctx();
-  for (const Vec3& P : {Vec3{0, 0, 0}, Vec3{3, -2, 4}, Vec3{-7, 1, 2}}) {
-    double reference = 0.0;
-    for (std::size_t i = 0; i < segs.size(); ++i) reference += q[i] * test::fan_reference_potential(corners_of(segs[i]), P);
-    reference *= coulomb_factor;
-    EXPECT_NEAR(POTENTIAL(ctx, 'd', P, sys.n, sys.charges, {0, 0, 0, 0}, 0), reference, 1e-4 * reference);
+  const std::vector<Vec3> points{{0, 0, 0}, {1, -0.5, 0.7}, {3, -2, 4}, {-7, 1, 2}};
+  for (int level : {2, 3}) {
+    test::FieldSystem sys;
+    const auto segs = test::sphere_segments(R, level);
+    const auto q = shell_charges(segs, R);
+    sys.set(segs, q);
+    for (const Vec3& P : points) {
+      double reference = 0.0;
+      for (std::size_t i = 0; i < segs.size(); ++i)
+        reference += q[i] * test::fan_reference_potential(corners_of(segs[i]), P);
+      reference *= coulomb_factor;
+      for (double e : {tight, 3e-6, 3e-5, 3e-4}) {
+        sys.set_inaccuracy(e);
+        auto ctx = sys.ctx();
+        EXPECT_NEAR(POTENTIAL(ctx, 'd', P, sys.n, sys.charges, {0, 0, 0, 0}, 0), reference, e * reference)
+            << "level " << level << " e " << e << " at " << P.x << " " << P.y << " " << P.z;
+      }
+    }
   }
 }
 
@@ -92,13 +97,14 @@ Vec3 local_point(const SegmentRecord& r, const Vec3& dir, double rho) {
 // The potential per unit charge of one segment (selector k) follows the
 // exact potential along rays from its centre through every method switch:
 // exact inside one radius, then quadrature, second moments and point charge
-// as the distance grows. Each method keeps within its accuracy: the working
-// inaccuracy, or for the quadrature the share of the second moments that
-// its points carry (at most 0.6 Hp / r^2 of the value).
+// as the distance grows. Each method keeps within three times the working
+// inaccuracy; only the second moments of a triangle, which leave out its
+// cross and third moments, may deviate by up to 0.6 Hp / r^2.
 TEST(PotentialAtPoint, SingleSegmentFollowsTheExactPotentialThroughEveryMethodSwitch) {
   for (const OneSegment& one : single_segments()) {
     test::FieldSystem sys;
     sys.set({one.rec});
+    const bool triangle = !segment_type::is_rectangle(whole(one.rec(seg::type_code)));
     for (double e : {tight, 3e-5, 0.003}) {
       sys.set_inaccuracy(e);
       auto ctx = sys.ctx();
@@ -108,7 +114,7 @@ TEST(PotentialAtPoint, SingleSegmentFollowsTheExactPotentialThroughEveryMethodSw
           const double V = CALC_V(ctx, P, 1, sys.charges, 1, 0) / coulomb_factor;
           const double ref = test::fan_reference_potential(corners_of(one.rec), P);
           const double H = one.rec(seg::half_polar_moment) / norm2(P - one.rec.vec(seg::centre));
-          const double tol = std::max(3.0 * e, 0.6 * H) * ref + 1e-10 * ref;
+          const double tol = std::max(3.0 * e, triangle ? 0.6 * H : 0.0) * ref + 1e-10 * ref;
           ASSERT_NEAR(V, ref, tol) << one.name << " e " << e << " rho " << rho;
         }
       }

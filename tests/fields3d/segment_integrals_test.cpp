@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "common/constants.hpp"
+#include "common/whole_numbers.hpp"
+#include "fields3d/field_at_point.hpp"
 #include "reference_potential.hpp"
 #include "test_segments.hpp"
 
@@ -147,17 +149,118 @@ TEST(SegmentIntegrals, ExactPotentialIsContinuousAcrossTheInPlaneSwitch) {
   }
 }
 
-// Each quadrature point carries its share W of the charge together with W
-// times the segment's second moments, so the rule approaches the exact
-// potential with a relative deviation of at most about W |3 M - Hp| / r^2,
-// below 0.6 Hp / r^2.
-TEST(SegmentIntegrals, QuadratureApproachesTheExactPotential) {
-  for (const Shape& sh : shapes()) {
-    for (double dist : {3.0, 6.0, 20.0, 60.0}) {
-      const Vec3 P = local_point(sh.rec, 0.6 * dist, 0.3 * dist, 0.7 * dist);
-      const double exact = PTLEXA(sh.rec, P.x, P.y, P.z, tight);
-      const double H = sh.rec(seg::half_polar_moment) / norm2(P - sh.rec.vec(seg::centre));
-      EXPECT_LT(relative(PTLQUD(sh.rec, P), exact), 0.6 * H) << sh.name << " at " << dist;
+// Segments of every quadrature rule, and the largest working inaccuracy up
+// to which the rule keeps within it wherever the method choice takes it.
+// The 3 x 3 rule's error estimate is that of a square: on rectangles of
+// aspect 2 and more, at a working inaccuracy of 1e-4 and above, the rule
+// itself misses by up to a few times the inaccuracy near one segment radius.
+struct QuadratureCase {
+  std::string name;
+  SegmentRecord rec;
+  double e_max;
+};
+
+std::vector<QuadratureCase> quadrature_cases() {
+  return {{"equilateral, rule 6", test::flat_triangle({0, 0, 1}, {2, 0, 1}, {1, std::sqrt(3.0), 1}), 3e-3},
+          {"thin triangle, rule 7", test::flat_triangle({1, 1, 2}, {4, 1, 2}, {3.5, 1.6, 2.3}), 3e-3},
+          {"tilted scalene, rule 7", test::flat_triangle({1.0, 0.2, 3.0}, {1.6, 1.0, 3.0}, {3.1, -0.3, 4.2}), 3e-3},
+          {"square, rule 9", test::flat_rectangle({0, 0, 3}, {1.5, 0, 3}, {1.5, 1.5, 3}), 3e-4},
+          {"2 x 1, rule 9", test::flat_rectangle({0, 0, 3}, {2, 0, 3}, {2, 1, 3}), 3e-5},
+          {"3.2 x 1, rule 5", test::flat_rectangle({0, 0, 0}, {3.2, 0, 0}, {3.2, 1, 0}), 3e-3},
+          {"long 8 x 0.7, rule 5", test::flat_rectangle({2, -4, 0}, {2, 4, 0}, {2.5, 4, 0.5}), 3e-3}};
+}
+
+std::vector<Vec3> corners_of(const SegmentRecord& r) {
+  std::vector<Vec3> c{r.vec(seg::corner1), r.vec(seg::corner2), r.vec(seg::corner3)};
+  if (is_rectangle_code(whole(r(seg::type_code)))) c.push_back(r.vec(seg::corner4));
+  return c;
+}
+
+const std::vector<Vec3> quadrature_directions{unit(Vec3{1, 0.2, 0.1}), unit(Vec3{-0.3, 1, 0.5}),
+                                              unit(Vec3{0.1, -0.4, -1}), unit(Vec3{0.7, -0.2, 0.6}),
+                                              unit(Vec3{0, 0, 1})};
+
+// Whether the potential (field = false) or the field (true) of the segment
+// is taken by quadrature at the point: beyond the near zone, not a point
+// charge, not second moments, and within the rule's estimate.
+bool quadrature_chosen(const SegmentRecord& r, const Vec3& P, double e, bool field) {
+  const double rho = distance(P, r.vec(seg::centre)) / r(seg::radius);
+  const double H = r(seg::half_polar_moment) / norm2(P - r.vec(seg::centre));
+  const double mono = (field ? 3.0 : 1.0) * r(seg::monopole_error);
+  const double m2 = (field ? 5.0 : 1.0) * r(seg::quadrupole_error) * H * H;
+  const int n = whole(r(seg::quadrature_rule));
+  return rho >= (field ? 1.1 : 1.0) && !(e > mono * H) && !(m2 < e) && m2 / ((n - 1) * (n - 1)) < e;
+}
+
+// Field per unit charge of a segment, minus the gradient of the reference
+// potential by central differences of step d.
+Vec3 reference_field(const std::vector<Vec3>& corners, const Vec3& P, double d) {
+  Vec3 E;
+  for (int a = 0; a < 3; ++a) {
+    Vec3 h{};
+    h[a] = d;
+    E[a] = -(test::fan_reference_potential(corners, P + h) - test::fan_reference_potential(corners, P - h)) / (2.0 * d);
+  }
+  return E;
+}
+
+// Wherever the method choice takes the quadrature, its potential and field
+// keep within the working inaccuracy of those of the uniformly charged
+// segment (the rules of 7 and 5 points down to the last stored digit of
+// their weights, 2e-7). The points of the triangle and 3 x 3 rules carry
+// no second moments of their own: with W times the segment's moments at
+// each point they would miss by about 0.15 Hp / r^2, some 100 times the
+// inaccuracy at its lowest; the 5 points on the centre line of a long
+// rectangle carry its transverse moment, without which they would miss by
+// up to 40 times the inaccuracy.
+TEST(SegmentIntegrals, QuadratureKeepsWithinTheWorkingInaccuracyWhereItIsChosen) {
+  for (const QuadratureCase& qc : quadrature_cases()) {
+    const std::vector<Vec3> corners = corners_of(qc.rec);
+    const Vec3 G = qc.rec.vec(seg::centre);
+    const double s = qc.rec(seg::radius);
+    for (double e : {3e-7, 3e-6, 3e-5, 3e-4, 3e-3}) {
+      if (e > qc.e_max) continue;
+      int potentials = 0, fields = 0;
+      for (const Vec3& dir : quadrature_directions) {
+        for (double rho = 1.0; rho < 1000.0; rho *= 1.04) {
+          const Vec3 P = G + rho * s * dir;
+          if (quadrature_chosen(qc.rec, P, e, false)) {
+            ++potentials;
+            const double ref = test::fan_reference_potential(corners, P);
+            ASSERT_LT(relative(PTLQUD(qc.rec, P), ref), e) << qc.name << " e " << e << " rho " << rho;
+          }
+          if (quadrature_chosen(qc.rec, P, e, true)) {
+            ++fields;
+            const Vec3 ref = reference_field(corners, P, 1e-4 * rho * s);
+            ASSERT_LT(norm(FLDQUD(qc.rec, P) - ref), e * norm(ref)) << qc.name << " e " << e << " rho " << rho;
+          }
+        }
+      }
+      EXPECT_GT(potentials, 0) << qc.name << " e " << e;
+      EXPECT_GT(fields, 0) << qc.name << " e " << e;
+    }
+  }
+}
+
+// The quadrature field is minus the gradient of the quadrature potential,
+// for every rule, so that the field and the potential of one segment agree.
+TEST(SegmentIntegrals, QuadratureFieldIsMinusTheGradientOfTheQuadraturePotential) {
+  for (const QuadratureCase& qc : quadrature_cases()) {
+    const Vec3 G = qc.rec.vec(seg::centre);
+    const double s = qc.rec(seg::radius);
+    for (const Vec3& dir : quadrature_directions) {
+      for (double rho : {1.2, 2.5, 7.0, 30.0}) {
+        const Vec3 P = G + rho * s * dir;
+        const double d = 1e-4 * rho * s;
+        Vec3 grad;
+        for (int a = 0; a < 3; ++a) {
+          Vec3 h{};
+          h[a] = d;
+          grad[a] = (PTLQUD(qc.rec, P + h) - PTLQUD(qc.rec, P - h)) / (2.0 * d);
+        }
+        const Vec3 E = FLDQUD(qc.rec, P);
+        EXPECT_LT(norm(E + grad), 1e-7 * norm(E)) << qc.name << " rho " << rho;
+      }
     }
   }
 }

@@ -207,11 +207,11 @@ TEST(Symmetry, SixFoldFoldingGivesThePotentialOfTheWholeHexagonalSystem) {
   }
 }
 
-// The field is folded into the central sector and rotated back. With code
-// -6, in the sectors anti-symmetric to the central one, Ex and Ey of the
-// folded point are negated and Ez is kept, as the symmetric part of the
-// field near the axis requires; for a purely anti-symmetric system that Ez
-// has the opposite sign of the direct sum.
+// The field is folded into the central sector and rotated back; it is the
+// field of the whole hexagonal system in every sector, for code -6 too,
+// whose anti-symmetric sectors negate Ex and Ey of the folded point and take
+// Ez as 2 Ez(0, 0, z) - Ez of the folded point (the axis field of a purely
+// anti-symmetric system is zero).
 TEST(Symmetry, SixFoldFoldingGivesTheFieldRotatedBack) {
   for (int code : {6, -6}) {
     const Distribution full = hexagonal(code);
@@ -224,14 +224,52 @@ TEST(Symmetry, SixFoldFoldingGivesTheFieldRotatedBack) {
       const Vec3 direct = ELECFIELD(ctx, 'd', P, sys.n, sys.charges, {0, 0, 0, 0}, 0);
       sys.geometry.reflection.six_fold_code = code;
       const Vec3 folded = ELECFIELD(ctx, 'd', P, sys.n, sys.charges, {0, 0, 0, 0}, 0);
-      double phi = std::atan2(P.x, P.y);
-      if (phi < 0) phi += two_pi;
-      const int sector = static_cast<int>(std::floor((phi + pi / 6.0) / (pi / 3.0))) % 6;
-      const bool odd = sector % 2 == 1;
-      const double ez_sign = (code == -6 && odd) ? -1.0 : 1.0;
-      EXPECT_NEAR(folded.x, direct.x, field_tolerance * scale) << code << " sector " << sector;
-      EXPECT_NEAR(folded.y, direct.y, field_tolerance * scale) << code << " sector " << sector;
-      EXPECT_NEAR(folded.z, ez_sign * direct.z, field_tolerance * scale) << code << " sector " << sector;
+      EXPECT_NEAR(folded.x, direct.x, field_tolerance * scale) << code << " at " << P.x << " " << P.y;
+      EXPECT_NEAR(folded.y, direct.y, field_tolerance * scale) << code << " at " << P.x << " " << P.y;
+      EXPECT_NEAR(folded.z, direct.z, field_tolerance * scale) << code << " at " << P.x << " " << P.y;
+    }
+  }
+}
+
+// In every one of the six sectors the field is minus the gradient of the
+// potential that the same six-fold code gives, by central differences. With
+// code -6 the potential of an anti-symmetric sector is 2 V(0, 0, z) - V at
+// the folded point, so its Ez is 2 Ez(0, 0, z) - Ez at the folded point. The
+// charges of the whole system are taken both with the code's symmetry and
+// with the other one: the latter leaves a potential on the axis that varies
+// with z, so that the axis term is checked as well.
+TEST(Symmetry, SixFoldFieldIsMinusTheGradientOfTheSixFoldPotentialInEverySector) {
+  struct Case {
+    int code;
+    int charges_of;  // the six-fold code whose symmetry the charges have
+  };
+  for (const Case c : {Case{6, 6}, Case{-6, -6}, Case{-6, 6}}) {
+    const Distribution full = hexagonal(c.charges_of);
+    test::FieldSystem sys;
+    sys.set(full.segs, full.q);
+    sys.geometry.reflection.six_fold_code = c.code;
+    const double scale = scale_of(full) / (3.0 * 3.0);  // field of the charges at 3 mm
+    auto ctx = sys.ctx();
+    for (int sector = 0; sector < 6; ++sector) {
+      for (double offset : {-17.0, 9.0}) {  // degrees from the sector's middle
+        const double phi = (60.0 * sector + offset) * pi / 180.0;  // from +y towards +x
+        const double r = 2.5 + 0.3 * sector;
+        const Vec3 P{r * std::sin(phi), r * std::cos(phi), 0.4 - 0.3 * sector};
+        const Vec3 E = ELECFIELD(ctx, 'd', P, sys.n, sys.charges, {0, 0, 0, 0}, 0);
+        Vec3 grad;
+        const double d = 1e-4;
+        for (int a = 0; a < 3; ++a) {
+          Vec3 h{};
+          h[a] = d;
+          grad[a] = (POTENTIAL(ctx, 'd', P + h, sys.n, sys.charges, {0, 0, 0, 0}, 0) -
+                     POTENTIAL(ctx, 'd', P - h, sys.n, sys.charges, {0, 0, 0, 0}, 0)) /
+                    (2.0 * d);
+        }
+        for (int a = 0; a < 3; ++a)
+          EXPECT_NEAR(E[a], -grad[a], 1e-6 * scale)
+              << "code " << c.code << " charges " << c.charges_of << " sector " << sector << " offset " << offset
+              << " component " << a;
+      }
     }
   }
 }

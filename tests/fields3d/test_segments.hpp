@@ -98,6 +98,17 @@ inline std::vector<SegmentRecord> sphere_segments(double R, int level, int volta
   return out;
 }
 
+// Charges of a uniformly charged shell of segments of total charge
+// R / 8.987552e9 (C x 1e-3 per mm), proportional to the segment areas, so
+// that the ideal sphere of radius R would be at 1 V and at R / r outside.
+inline std::vector<double> uniform_shell_charges(const std::vector<SegmentRecord>& segs, double R) {
+  double area = 0.0;
+  for (const SegmentRecord& s : segs) area += s(seg::area);
+  std::vector<double> q;
+  for (const SegmentRecord& s : segs) q.push_back(R / coulomb_factor * s(seg::area) / area);
+  return q;
+}
+
 // A tube of radius R about the z axis from z0 to z1, as a prism of `around`
 // flat rectangles in each of `along` rings.
 inline std::vector<SegmentRecord> tube_segments(double R, double z0, double z1, int around, int along,

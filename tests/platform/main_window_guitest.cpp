@@ -1,0 +1,218 @@
+// The FLTK backend against a real X server (CI: xvfb-run): the tyx3d main
+// window with its menus, the information box, the Graphics window with a
+// drawing and the 3D-Display with an OpenGL scene appear as real windows.
+// Skipped when there is no display.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/bitmap_file.hpp"
+#include "platform/gui.hpp"
+#include "tests/platform/tyx3d_windows.hpp"
+
+namespace tyx::gui {
+namespace {
+
+using testing::MainWindowState;
+
+// Clears to blue and draws a red triangle over the middle of the region.
+int draw_scene(GlReason) {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(-1, 1, -1, 1, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glColor3f(1.0f, 0.0f, 0.0f);
+  glBegin(GL_TRIANGLES);
+  glVertex2f(-0.6f, -0.6f);
+  glVertex2f(0.6f, -0.6f);
+  glVertex2f(0.0f, 0.7f);
+  glEnd();
+  glFlush();
+  return 2;
+}
+
+// The most frequent colour of a picture and how many pixels differ from it.
+long long pixels_off_background(const Image& img) {
+  std::map<std::uint32_t, long long> counts;
+  for (std::size_t i = 0; i + 2 < img.rgb.size(); i += 3) {
+    ++counts[(std::uint32_t{img.rgb[i]} << 16) | (std::uint32_t{img.rgb[i + 1]} << 8) | img.rgb[i + 2]];
+  }
+  long long most = 0;
+  long long total = 0;
+  for (const auto& [c, n] : counts) {
+    most = std::max(most, n);
+    total += n;
+  }
+  return total - most;
+}
+
+// Menus as the toolkit shows them must match the described tree.
+void expect_same_menus(const Node& described, const Node& shown) {
+  ASSERT_EQ(described.children.size(), shown.children.size()) << described.label;
+  for (std::size_t k = 0; k < described.children.size(); ++k) {
+    const Node& d = described.children[k];
+    const Node& s = shown.children[k];
+    EXPECT_EQ(d.kind, s.kind) << d.label;
+    EXPECT_EQ(d.label, s.label);
+    if (d.state.count("enabled")) {
+      EXPECT_EQ(d.get("enabled"), s.get("enabled")) << d.label;
+    }
+    if (d.state.count("checked")) {
+      EXPECT_EQ(d.get("checked"), s.get("checked")) << d.label;
+    }
+    expect_same_menus(d, s);
+  }
+}
+
+const Node* window_node(const Node& all, const std::string& caption) {
+  for (const Node& w : all.children) {
+    if (w.label == caption) return &w;
+  }
+  return nullptr;
+}
+
+TEST(FltkMainWindow, AppearsWithItsMenuBarTextWindowDrawingAndOpenGlView) {
+  if (choose_backend(false) != BackendKind::fltk) GTEST_SKIP() << "no X display";
+  Gui gui(BackendKind::fltk);
+  MainWindowState s;
+  testing::open_tyx3d_windows(gui, s, true, draw_scene);
+  const ScreenSize screen = gui.screen_size();
+  ASSERT_GT(screen.width, 0);
+
+  // A drawing in the Graphics window and lines in the information box.
+  Canvas& c = gui.canvas(testing::graphics_region_id);
+  c.clear();
+  c.fill_rectangle(20, 20, 120, 80, colour::red);
+  c.line(0, 0, c.width() - 1, c.height() - 1, colour::blue);
+  c.ellipse(200, 150, 60, 40, colour::black);
+  auto sink = gui.text_sink(testing::info_channel);
+  gui.set_text_window_line_limit(25);
+  for (int k = 1; k <= 30; ++k) sink(" line " + std::to_string(k) + " of the run log");
+  gui.gl_redraw(testing::opengl_region_id);
+  for (int k = 0; k < 5; ++k) gui.yield();
+
+  // Captions, as the toolkit and the X server know them.
+  const Node shown = gui.native_snapshot();
+  const Node described = gui.snapshot();
+  for (const std::string caption : {"TYX3D", "Information (copy in ray file) -ctrl+c to copy", "3D-Display", "Graphics"}) {
+    const Node* w = window_node(shown, caption);
+    ASSERT_NE(w, nullptr) << caption;
+    EXPECT_EQ(w->get("shown"), "1") << caption;
+    EXPECT_EQ(w->get("x11_title"), caption);
+  }
+
+  // The information box holds the last 25 lines, also after more arrive.
+  const Node* info = window_node(shown, "Information (copy in ray file) -ctrl+c to copy")->find("", "text_window");
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->get("lines"), "25");
+  EXPECT_EQ(info->get("first"), " line 6 of the run log");
+  EXPECT_EQ(info->get("last"), " line 30 of the run log");
+  for (int k = 31; k <= 100; ++k) sink(" line " + std::to_string(k) + " of the run log");
+  gui.yield();
+  const Node shown_after = gui.native_snapshot();
+  const Node* info_after =
+      window_node(shown_after, "Information (copy in ray file) -ctrl+c to copy")->find("", "text_window");
+  ASSERT_NE(info_after, nullptr);
+  EXPECT_EQ(info_after->get("lines"), "25");
+  EXPECT_EQ(info_after->get("first"), " line 76 of the run log");
+  EXPECT_EQ(info_after->get("last"), " line 100 of the run log");
+
+  // The menu bar shows the described menus with their states.
+  const Node* main_shown = window_node(shown, "TYX3D");
+  const Node* bar_shown = main_shown->find("", "menu_bar");
+  const Node* bar_described = window_node(described, "TYX3D")->find("", "menu_bar");
+  ASSERT_NE(bar_shown, nullptr);
+  ASSERT_NE(bar_described, nullptr);
+  expect_same_menus(*bar_described, *bar_shown);
+
+  // A state set by a command reaches the toolkit's menu at the refresh.
+  s.run = 1;
+  s.cut_away = {0, 1, 0, 0, 0, 0, 0, 0};
+  gui.refresh();
+  const Node after = gui.native_snapshot();
+  const Node* run = window_node(after, "TYX3D")->find("&Run", "menu");
+  ASSERT_NE(run, nullptr);
+  EXPECT_EQ(run->get("enabled"), "1");
+  EXPECT_EQ(window_node(after, "TYX3D")->find("N&one")->get("checked"), "0");
+  EXPECT_EQ(window_node(after, "TYX3D")->find("Positive &X")->get("checked"), "1");
+
+  // Screenshots: the main window shows its menu bar, the Graphics window its drawing.
+  const Image main_picture = gui.screenshot(s.main_window);
+  ASSERT_FALSE(main_picture.empty());
+  Image menu_strip(main_picture.width, 24);
+  for (int y = 0; y < 24; ++y) {
+    for (int x = 0; x < main_picture.width; ++x) menu_strip.set_pixel(x, y, main_picture.pixel(x, y));
+  }
+  EXPECT_GT(pixels_off_background(menu_strip), 200);  // the menu labels
+  write_bmp("/tmp/shot_main.bmp", main_picture);
+  const Image graphics_picture = gui.screenshot(s.graphics);
+  write_bmp("/tmp/shot_graphics.bmp", graphics_picture);
+  write_bmp("/tmp/shot_info.bmp", gui.screenshot(s.info_box));
+  ASSERT_FALSE(graphics_picture.empty());
+  long long red = 0;
+  for (int y = 0; y < graphics_picture.height; ++y) {
+    for (int x = 0; x < graphics_picture.width; ++x) red += graphics_picture.pixel(x, y) == colour::red;
+  }
+  EXPECT_GE(red, 101 * 61 / 2);  // most of the filled rectangle is on the screen
+  EXPECT_GT(pixels_off_background(gui.screenshot(s.info_box)), 100);
+
+  // The OpenGL view: clear colour at the corner, the triangle in the middle.
+  const Image scene = gui.gl_read(testing::opengl_region_id);
+  ASSERT_FALSE(scene.empty());
+  EXPECT_EQ(scene.pixel(2, 2), colour::blue);
+  EXPECT_EQ(scene.pixel(scene.width / 2, scene.height / 2), colour::red);
+  const Image display_picture = gui.screenshot(s.display3d);
+  write_bmp("/tmp/shot_3d.bmp", display_picture);
+  EXPECT_GT(pixels_off_background(display_picture), 100);
+
+  // Copies to the clipboard go through the toolkit and are kept.
+  gui.copy_region_to_clipboard(testing::graphics_region_id, 0, 0, 100, 100);
+  EXPECT_EQ(gui.clipboard().image.width, 101);
+  EXPECT_EQ(gui.clipboard().image.pixel(60, 30), colour::red);
+  gui.copy_text_window(testing::info_channel);
+  EXPECT_EQ(gui.clipboard().text.substr(0, 23), " line 76 of the run log");
+  EXPECT_EQ(gui.clipboard().copies, 2);
+
+  // The user's close of the Graphics window is refused; the main window
+  // takes the attached windows along when it closes.
+  EXPECT_FALSE(gui.request_close(s.graphics));
+  s.main_window_open = 0;
+  gui.update(s.main_window_open);
+  EXPECT_TRUE(gui.windows().empty());
+  gui.yield();
+}
+
+TEST(FltkMainWindow, ModalBoxAnswersAndFieldLimits) {
+  if (choose_backend(false) != BackendKind::fltk) GTEST_SKIP() << "no X display";
+  Gui gui(BackendKind::fltk);
+  int points = 16;
+  int ticked = 0;
+  Description d;
+  d.caption("Warning").escape_closes();
+  d.text("File 100% %tc[red] & more").new_line();
+  d.text("Number of points:").int_field(points, {.width = 4, .min = 5, .max = 200, .step = 5}).new_line();
+  d.check_box("Do not show this screen again", ticked).new_line();
+  d.centre().button("&Yes", {}, {.width = 6, .is_default = true}).button("&No", {}, {.width = 6});
+  // The "user" types a number and presses No while the box is up.
+  gui.post([&] {
+    const WindowId w = gui.find_window("Warning");
+    gui.type(w, "Number of points:", "500");
+    gui.tick(w, "Do not show this screen again");
+    gui.press(w, "&No");
+  });
+  EXPECT_EQ(gui.run_modal(std::move(d)), 2);
+  EXPECT_EQ(points, 200);
+  EXPECT_EQ(ticked, 1);
+  EXPECT_TRUE(gui.windows().empty());
+  ASSERT_EQ(gui.modal_log().size(), 1u);
+  EXPECT_NE(gui.modal_log()[0].window.find("File 100% %tc[red] & more"), nullptr);
+}
+
+}  // namespace
+}  // namespace tyx::gui
