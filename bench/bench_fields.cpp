@@ -74,8 +74,8 @@ struct Bench {
     }
     records.number_of_final_segments = n;
     records.conductor_segments = n;
-    records.general.working_inaccuracy = e;
-    records.voltages.number_of_voltages = 1;
+    records.general.potential_inaccuracy = e;
+    records.voltages.voltage_count = 1;
     records.voltages.voltage(1) = 100.0;
     cache.build(segments, n);
   }

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "builder3d/data_builder.hpp"
+#include "builder3d/electrode_list.hpp"
 #include "builder3d/text_files.hpp"
 
 namespace tyx::builder3d {
@@ -39,7 +40,8 @@ bool HOST_INIT(DataBuilder& b, int& n) {
   b.max_electrodes = n;
   b.max_voltages = n;
   b.max_display_points = 8 * n;
-  bool allocated = b.voltages.list.alloc(n) == 1;
+  bool allocated = allocate_electrodes(b.electrodes, n);
+  allocated = b.voltages.list.alloc(n) == 1 && allocated;
   allocated = allocated && !b.magnets.list.allocation_failed() && !b.alongline.list.allocation_failed();
   if (!allocated) {
     b.ui.warning("Error, unable to allocate sufficient memory in the databuilder");

@@ -13,7 +13,9 @@
 #include "builder3d/alongline_section.hpp"
 #include "builder3d/builder_settings.hpp"
 #include "builder3d/builder_ui.hpp"
-#include "builder3d/electrode_lines.hpp"
+#include "builder3d/electrode.hpp"
+#include "builder3d/electrode_reader.hpp"
+#include "builder3d/electrode_transform.hpp"
 #include "builder3d/header_section.hpp"
 #include "builder3d/kept_lines.hpp"
 #include "builder3d/magnets_section.hpp"
@@ -45,7 +47,9 @@ struct DataBuilder {
 
   header_info header;
   symmetry_info symmetry;
-  ElectrodeSectionLines electrodes;
+  ElectrodeList electrodes;             // allocated by HOST_INIT
+  ElectrodeReadState electrode_reading;  // what the electrode reader keeps between files
+  TransformSettings transform_settings;  // the electrode transform's settings and range
   segment_info segment;
   SegmentSectionSettings segment_extras;
   voltage_class voltages;

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "builder3d/data_builder.hpp"
+#include "builder3d/electrode_list.hpp"
 #include "builder3d/text_files.hpp"
 
 namespace tyx::builder3d {
@@ -24,7 +25,7 @@ void initialise(DataBuilder& b) {
   b.alongline.list.clear();
 
   b.header = header_info{};
-  b.electrodes = ElectrodeSectionLines{};
+  clear_electrodes(b.electrodes);
   // Every segment setting starts afresh, so that nothing of the file opened
   // before reaches a file whose reading stops early.
   b.segment = segment_info{};
@@ -66,7 +67,9 @@ int FILEOPEN(DataBuilder& b) {
   const auto ok = [&]() { return result == ReadResult::ok; };
   try {
     result = read_header(cursor, b.header, b.symmetry, b.voltages, b.settings, b.ui);
-    if (ok()) result = read_electrode_lines(cursor, b.electrodes, b.ui);
+    if (ok()) {
+      result = read_electrodes(cursor, b.electrodes, b.header, b.voltages.header_count, b.electrode_reading, b.ui);
+    }
     if (ok()) result = read_segment_info(cursor, b.segment, b.segment_extras, b.symmetry.plane_value, b.ui);
     if (ok()) {
       result = b.voltages.read_voltages(cursor, b.ui);
@@ -89,9 +92,15 @@ int FILEOPEN(DataBuilder& b) {
     }
     if (ok()) read_ray_information_tail(cursor, b.tail, b.segment_extras, b.ui);
   } catch (const UnreadableNumber& unreadable) {
-    b.ui.warning(c_format("Error, a number cannot be read from line %d of the data file %s:\n%s\nThe file has not "
-                          "been opened.",
-                          unreadable.line.number, b.data_file_name.c_str(), unreadable.line.text.c_str()));
+    if (unreadable.reason.empty()) {
+      b.ui.warning(c_format("Error, a number cannot be read from line %d of the data file %s:\n%s\nThe file has not "
+                            "been opened.",
+                            unreadable.line.number, b.data_file_name.c_str(), unreadable.line.text.c_str()));
+    } else {
+      b.ui.warning(c_format("Error, line %d of the data file %s cannot be read:\n%s\n%s\nThe file has not been opened.",
+                            unreadable.line.number, b.data_file_name.c_str(), unreadable.line.text.c_str(),
+                            unreadable.reason.c_str()));
+    }
     return refuse(b);
   }
 
@@ -101,7 +110,10 @@ int FILEOPEN(DataBuilder& b) {
   }
   b.reading = false;
   b.file_open = true;
-  b.partial_read = result == ReadResult::stopped;
+  // Electrode lines passed over count as not read, like an early stop.
+  b.partial_read = result == ReadResult::stopped || b.electrode_reading.lines_passed_over;
+  // The first electrode is the current one.
+  show_electrode(b.electrodes, 0, b.ui);
   // backup.tmp holds the data as opened (after an early stop: what was read,
   // with the later sections at their defaults).
   b.output_name = backup_file;

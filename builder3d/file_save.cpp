@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "builder3d/data_builder.hpp"
+#include "builder3d/electrode_writers.hpp"
 #include "builder3d/text_files.hpp"
 
 namespace tyx::builder3d {
@@ -15,13 +16,10 @@ bool is_working_file(const std::string& name) { return name == backup_file || na
 
 std::string compose_data_file(DataBuilder& b) {
   std::string out;
-  // While the electrode lines are kept as the file had them, the colour
-  // letter is written only when the file had one: without it the entries
-  // carry no colour lines.
-  write_header(out, b.header, b.symmetry, b.voltages, b.settings, b.header.colour_letter_read);
-  write_electrode_lines(out, b.electrodes);
+  write_header(out, b.header, b.symmetry, b.voltages, b.settings);
+  write_electrodes(out, b.electrodes, b.ui);
   write_segment_info(out, b.segment, b.segment_extras);
-  b.voltages.write_voltages(out, b.electrodes.electrodes_present(), b.ui);
+  b.voltages.write_voltages(out, b.electrodes.count > 0, b.ui);
   if (b.voltages.shown.user_defined) write_timedata_filename(out, b.voltages);
   b.magnets.write_magnet(out);
   if (b.magnets.list.number() > 0) write_symmetries(out, b.symmetry, true, b.ui);
@@ -62,8 +60,8 @@ int save_view_file(DataBuilder& b) {
   b.header.ray_file = "ray.tmp";
 
   std::string out;
-  write_header(out, b.header, b.symmetry, b.voltages, b.settings, b.header.colour_letter_read);
-  write_electrode_lines(out, b.electrodes);
+  write_header(out, b.header, b.symmetry, b.voltages, b.settings);
+  write_electrodes(out, b.electrodes, b.ui);
   put_line(out, "0   1   .5    x  final number of segments, number of steps, 'weight'");
   if (b.segment.zero_total_charge_disabled) {
     put_line(out, "1.0           x   fractional inaccuracy of charge evaluation ");

@@ -34,7 +34,7 @@ void apply_title_prefix(header_info& h) {
 }
 
 void write_header(std::string& out, header_info& h, symmetry_info& symmetry, const voltage_class& voltages,
-                  BuilderSettings& settings, bool colour_letter) {
+                  BuilderSettings& settings) {
   apply_title_prefix(h);
   put_line(out, h.title);
   put_line(out, c_format("%s name of hidden output file, for processed data", h.processed_file.c_str()));
@@ -46,8 +46,7 @@ void write_header(std::string& out, header_info& h, symmetry_info& symmetry, con
   else if (h.level_most) level = 'm';
   const int mode = settings.word[colouring_mode_word];
   h.colouring_mode = mode;
-  char letter = mode == 1 ? 'v' : mode == 2 ? 'e' : 'i';
-  if (!colour_letter) letter = ' ';
+  const char letter = mode == 1 ? 'v' : mode == 2 ? 'e' : 'i';
   put_line(out, c_format("%c %c    %c  n/p/m/a for print level, cumulative, colour electrodes", level,
                          h.cumulative ? 'c' : ' ', letter));
 

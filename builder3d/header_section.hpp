@@ -40,11 +40,11 @@ struct header_info {
 // Sets the title's output-form prefix from the no-headers and commas flags.
 void apply_title_prefix(header_info& header);
 
-// Writes lines 1-8. `colour_letter` is written in column 8 of line 4 when
-// true, else a blank (for electrode lines kept as a file without colour
-// lines had them).
+// Writes lines 1-8; the colour letter in column 8 of line 4 comes from
+// `BuilderSettings` word 0 (every electrode entry then ends with its colour
+// line).
 void write_header(std::string& out, header_info& header, symmetry_info& symmetry, const voltage_class& voltages,
-                  BuilderSettings& settings, bool colour_letter);
+                  BuilderSettings& settings);
 
 // Reads lines 1-8. Returns `stopped` when the file ends inside them.
 ReadResult read_header(LineCursor& cursor, header_info& header, symmetry_info& symmetry, voltage_class& voltages,

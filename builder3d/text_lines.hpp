@@ -63,9 +63,11 @@ class LineCursor {
   int line_number_ = 0;
 };
 
-// A number needed by the builder is missing or unreadable in `line`.
+// A number needed by the builder is missing or unreadable in `line`, or
+// (with a `reason`) the line cannot be used as it stands.
 struct UnreadableNumber {
   FileLine line;
+  std::string reason{};
 };
 
 // The character in column k (from 1) of `text`, or '\0' beyond its end.

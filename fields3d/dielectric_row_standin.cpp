@@ -17,7 +17,7 @@ Vec3 dielectric_row_field(FieldContext& ctx, const Vec3& point, int n, std::span
   for (int i = 0; i < images.count; ++i) {
     const ReflectionImage& im = images.image[static_cast<std::size_t>(i)];
     if (im.identity && self == 1) continue;
-    const FieldSum sum = field_at_inaccuracy(ctx, im.point(point), n, charges, k, ctx.records.general.working_inaccuracy);
+    const FieldSum sum = field_at_inaccuracy(ctx, im.point(point), n, charges, k, ctx.records.general.potential_inaccuracy);
     field += im.field_back(sum.field);
   }
   return coulomb_factor * field;

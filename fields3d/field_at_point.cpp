@@ -26,8 +26,8 @@ MethodSettings method_settings(const FieldContext& ctx, double e) {
   const GeneralOptions& g = ctx.records.general;
   MethodSettings ms;
   ms.e = e;
-  ms.coarse = e > coarse_threshold * g.inaccuracy_scale;
-  ms.linear_charges = e / g.inaccuracy_scale < ctx.records.eval.recalculation_trigger;
+  ms.coarse = e > coarse_threshold * g.inaccuracy_factor;
+  ms.linear_charges = e / g.inaccuracy_factor < ctx.records.eval.recalculation_trigger;
   return ms;
 }
 
@@ -399,7 +399,7 @@ FieldSum field_at_inaccuracy(FieldContext& ctx, const Vec3& P, int count, std::s
 Vec3 FIELD(FieldContext& ctx, double x, double y, double z, int count, std::span<const double> charges,
            int selector) {
   const FieldSum sum = field_at_inaccuracy(ctx, {x, y, z}, count, charges, selector,
-                                           ctx.records.general.working_inaccuracy);
+                                           ctx.records.general.potential_inaccuracy);
   if (ctx.records.eval.nearest_segment_tracking) ctx.records.eval.nearest = sum.nearest;
   return sum.field;
 }
@@ -421,7 +421,7 @@ Vec3 CALC_E(FieldContext& ctx, const Vec3& point, int n, std::span<const double>
   if (rec.eval.nearest_segment_tracking != 0) rec.eval.nearest.dielectric_contrast = 1.0;
   const bool tracking = rec.eval.nearest_segment_tracking != 0 && selector == 0;
   NearestSegmentRecord best;
-  const MethodSettings ms = method_settings(ctx, rec.general.working_inaccuracy);
+  const MethodSettings ms = method_settings(ctx, rec.general.potential_inaccuracy);
   const ReflectionImages images(ctx.geometry.reflection);
   Vec3 field{};
   for (int k = 0; k < images.count; ++k) {
@@ -448,8 +448,8 @@ Vec3 ELECFIELDD(FieldContext& ctx, char method, const Vec3& point, int n, std::s
   if (rec.user_field) {
     UserRoutineBlock& ub = rec.user_block;
     ub.position = point;
-    ub.value(1) = rec.voltages.number_of_voltages + 0.1;
-    for (int i = 1; i <= rec.voltages.number_of_voltages && i + 1 <= UserRoutineBlock::block_length; ++i)
+    ub.value(1) = rec.voltages.voltage_count + 0.1;
+    for (int i = 1; i <= rec.voltages.voltage_count && i + 1 <= UserRoutineBlock::block_length; ++i)
       ub.value(1 + i) = rec.voltages.voltage(i);
     ub.mode = 2;
     ctx.services.user_elec(ub);

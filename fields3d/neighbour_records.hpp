@@ -1,7 +1,9 @@
-// Records of the run driver, the ray tracer, the mesh method and the
-// charge-solution options, reduced to what the potential and field routines
-// read. Each is a stand-in until the subsystem that owns it defines the full
-// record; the members here keep the names and meanings that record will have.
+// Records of the ray tracer and the mesh method, reduced to what the
+// potential and field routines read. Each is a stand-in until the subsystem
+// that owns it defines the full record; the members here keep the names and
+// meanings that record will have. The applied voltages, the charge options
+// and the import options are the run driver's records (header-only, in
+// run3d/).
 #pragma once
 
 #include <array>
@@ -10,49 +12,10 @@
 
 #include "common/vec3.hpp"
 #include "fields3d/general_options.hpp"
+#include "run3d/charge_option_records.hpp"
+#include "run3d/voltage_records.hpp"
 
 namespace tyx {
-
-// Stand-in for the run driver's applied voltages: V(k) in volts, the 11
-// oscillation parameters of every voltage and the time-dependence letter
-// (' ' none, 's' wave forms, 't' user-supplied voltages).
-struct AppliedVoltages {
-  static constexpr int max_voltages = 500;
-
-  int number_of_voltages = 0;
-  std::vector<double> V = std::vector<double>(max_voltages, 0.0);
-  std::vector<std::array<double, GeneralOptions::wave_form_slot_count>> oscillation_parameters =
-      std::vector<std::array<double, GeneralOptions::wave_form_slot_count>>(max_voltages);
-  char time_dependence = ' ';
-
-  // Voltage k, 1-based.
-  double voltage(int k) const { return V[static_cast<std::size_t>(k - 1)]; }
-  double& voltage(int k) { return V[static_cast<std::size_t>(k - 1)]; }
-  const std::array<double, GeneralOptions::wave_form_slot_count>& parameters(int k) const {
-    return oscillation_parameters[static_cast<std::size_t>(k - 1)];
-  }
-};
-
-// Options of the segment-information inaccuracy line (the charge-solution
-// driver fills them); the field routines read only the potential offset, the
-// zero-total-charge constant added to every potential (V).
-struct ChargeOptions {
-  int zero_total_charge = 0;
-  int improve_inverse = 0;
-  int keep_matrix = 0;
-  int recalc_dielectric = 0;
-  double potential_offset = 0.0;
-};
-
-// Stand-in for the imported-potentials options: while import_potentials is
-// set, the potential and field are taken from the imported grid where it
-// covers the point.
-struct ImportOptions {
-  int import_potentials = 0;
-  int import_charges = 0;
-  int import_file_open = 0;
-  std::string import_file_name;
-};
 
 // Stand-in for the mesh method's parameters: the mesh sizes (mm) and the
 // lattice origin (mm) that the ray tracer sets at each reset.
@@ -93,6 +56,11 @@ struct UserRoutineBlock {
   Vec3 position{};
   std::array<double, 3> out{0.0, 0.0, 0.0};
   std::array<double, block_length> block{};
+  std::array<int, 3> integers{0, 0, 0};
+  // The data file of the user routine, and the name of the previous user
+  // time-dependence run (kept from run to run).
+  std::string user_file_1;
+  std::string user_file_2;
 
   double& value(int k) { return block[static_cast<std::size_t>(k - 1)]; }
   double value(int k) const { return block[static_cast<std::size_t>(k - 1)]; }

@@ -46,7 +46,7 @@ SegmentHit HIT_SEGMENT(const SegmentCorners& corners, const Vec3& normal, double
   return result;
 }
 
-double WAVE_FORM(const std::array<double, GeneralOptions::wave_form_slot_count>& slots, double time) {
+double WAVE_FORM(const std::array<double, GeneralOptions::waveform_slots>& slots, double time) {
   if (slots[10] > 2.0) return 0.0;
   if (std::fabs(slots[0]) > 1.0e-9) return slots[0] * std::sin(two_pi * time / slots[1] + slots[2]);
   return 0.0;

@@ -40,7 +40,7 @@ struct NeighbourServices {
       hit_segment;
   // Time-dependent part (V) of one applied voltage at `time` (ms), from the
   // 11 oscillation parameters the caller copied into the slots.
-  std::function<double(const std::array<double, GeneralOptions::wave_form_slot_count>& slots, double time)>
+  std::function<double(const std::array<double, GeneralOptions::waveform_slots>& slots, double time)>
       wave_form;
   // User plug-in, mode 1 (time-dependent voltages) and mode 2 (user
   // electric field); both work on the block in place.
@@ -64,7 +64,7 @@ SegmentHit HIT_SEGMENT(const SegmentCorners& corners, const Vec3& normal, double
 // The sine form of the wave form only: amplitude x sin(2 pi t / period +
 // phase), 0 when |amplitude| <= 1e-9. The line-section form (slot 11 above 2)
 // comes with the ray tracer's routine; this stand-in returns 0 for it.
-double WAVE_FORM(const std::array<double, GeneralOptions::wave_form_slot_count>& slots, double time);
+double WAVE_FORM(const std::array<double, GeneralOptions::waveform_slots>& slots, double time);
 
 // No plug-in: the voltages block is left unchanged, and the user field
 // answers "no field at this point" (out(1) above 1e9).

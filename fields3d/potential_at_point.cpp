@@ -31,8 +31,8 @@ MethodSettings method_settings(const FieldContext& ctx, double e) {
   const GeneralOptions& g = ctx.records.general;
   MethodSettings ms;
   ms.e = e;
-  ms.coarse = e > coarse_threshold * g.inaccuracy_scale;
-  ms.linear_charges = e / g.inaccuracy_scale < ctx.records.eval.recalculation_trigger;
+  ms.coarse = e > coarse_threshold * g.inaccuracy_factor;
+  ms.linear_charges = e / g.inaccuracy_factor < ctx.records.eval.recalculation_trigger;
   return ms;
 }
 
@@ -211,7 +211,7 @@ void call_user_voltages(FieldContext& ctx) {
   FieldRecords& rec = ctx.records;
   rec.user_block.mode = 1;
   rec.user_block.value(1) = rec.current_time;
-  rec.user_block.value(2) = rec.voltages.number_of_voltages + 0.1;
+  rec.user_block.value(2) = rec.voltages.voltage_count + 0.1;
   ctx.services.user_volts(rec.user_block);
   if (rec.user_block.value(9) > 1.0e9) user_voltage_error(ctx);
 }
@@ -336,7 +336,7 @@ std::optional<NearSurface> find_near_surface(FieldContext& ctx, const Vec3& poin
 std::optional<double> near_surface_potential(FieldContext& ctx, const Vec3& point, int N, std::span<double> charges,
                                              const SymmetryIntegers& s, int iteration) {
   FieldRecords& rec = ctx.records;
-  const char letter = rec.voltages.time_dependence;
+  const char letter = rec.voltages.time_dependence_letter;
   if (letter == 't') call_user_voltages(ctx);
   const std::optional<NearSurface> near = find_near_surface(ctx, point, N);
   if (!near) return std::nullopt;
@@ -349,12 +349,12 @@ std::optional<double> near_surface_potential(FieldContext& ctx, const Vec3& poin
   double U1 = rec.voltages.voltage(ka) + offset;
   double U2 = rec.voltages.voltage(kb) + offset;
   if (letter == 's' && !rec.sine_mesh_mode) {
-    rec.general.wave_form_slots = rec.voltages.parameters(ka);
-    U1 += ctx.services.wave_form(rec.general.wave_form_slots, rec.current_time);
-    rec.general.wave_form_slots = rec.voltages.parameters(kb);
-    U2 += ctx.services.wave_form(rec.general.wave_form_slots, rec.current_time);
+    rec.general.waveform_table = rec.voltages.oscillation_slots_of(ka);
+    U1 += ctx.services.wave_form(rec.general.waveform_table, rec.current_time);
+    rec.general.waveform_table = rec.voltages.oscillation_slots_of(kb);
+    U2 += ctx.services.wave_form(rec.general.waveform_table, rec.current_time);
   } else if (letter == 's') {
-    rec.sine.wave_factor = ctx.services.wave_form(rec.general.wave_form_slots, rec.current_time);
+    rec.sine.wave_factor = ctx.services.wave_form(rec.general.waveform_table, rec.current_time);
     const std::size_t n = std::min({static_cast<std::size_t>(N), charges.size(), rec.sine.steady.size(),
                                     rec.sine.amplitude.size()});
     for (std::size_t i = 0; i < n; ++i) charges[i] = rec.sine.steady[i] + rec.sine.wave_factor * rec.sine.amplitude[i];
@@ -382,7 +382,7 @@ std::optional<double> near_surface_potential(FieldContext& ctx, const Vec3& poin
     if (len > 1.0e-6 * h) Q = near->X + h * PX / len;
   }
   const GeneralOptions& g = rec.general;
-  const double e_fine = std::max(0.01 * g.working_inaccuracy, g.inaccuracy_scale * g.lowest_allowed_inaccuracy);
+  const double e_fine = std::max(0.01 * g.potential_inaccuracy, g.inaccuracy_factor * g.smallest_inaccuracy);
   double VQ = calc_v_at_inaccuracy(ctx, Q, N, charges, 0, 0, e_fine);
   if (iteration >= 1) VQ += ctx.services.spch_v(Q, s);
   VQ += offset;
@@ -435,12 +435,12 @@ double calc_v_at_inaccuracy(FieldContext& ctx, const Vec3& point, int n, std::sp
 
 double CALC_V(FieldContext& ctx, const Vec3& point, int n, std::span<const double> charges, int selector,
               int self) {
-  return calc_v_at_inaccuracy(ctx, point, n, charges, selector, self, ctx.records.general.working_inaccuracy);
+  return calc_v_at_inaccuracy(ctx, point, n, charges, selector, self, ctx.records.general.potential_inaccuracy);
 }
 
 double CALC_VF(FieldContext& ctx, double x, double y, double z, int count, std::span<const double> charges,
                int selector, int self) {
-  const MethodSettings ms = method_settings(ctx, ctx.records.general.working_inaccuracy);
+  const MethodSettings ms = method_settings(ctx, ctx.records.general.potential_inaccuracy);
   return segment_sum(ctx, {x, y, z}, count, charges, selector, self, ms);
 }
 
@@ -491,10 +491,10 @@ double POTENTIAL(FieldContext& ctx, char method, const Vec3& point, int n, std::
       const double sigma = k < 0 ? -1.0 : 1.0;
       k = std::abs(k);
       double U = (valid_voltage_number(k) ? rec.voltages.voltage(k) : 0.0) + rec.charge_options.potential_offset;
-      if (rec.voltages.time_dependence == 's' && valid_voltage_number(k)) {
-        rec.general.wave_form_slots = rec.voltages.parameters(k);
-        U += ctx.services.wave_form(rec.general.wave_form_slots, rec.current_time);
-      } else if (rec.voltages.time_dependence == 't') {
+      if (rec.voltages.time_dependence_letter == 's' && valid_voltage_number(k)) {
+        rec.general.waveform_table = rec.voltages.oscillation_slots_of(k);
+        U += ctx.services.wave_form(rec.general.waveform_table, rec.current_time);
+      } else if (rec.voltages.time_dependence_letter == 't') {
         call_user_voltages(ctx);
         U = user_voltage(ctx, k);
       }

@@ -93,6 +93,7 @@ void set_entry_values(Session& session, Run3DState& state) {
   state.geometry = GeometryRunState{};
   state.zero_voltage_flags.fill(0);
 
+  state.field.eval = FieldEvalSettings{};
   state.field_eval = standin::FieldEvalSettings{};
   state.user_block.mode = 0;
   state.user_block.value(752) = 1.1;

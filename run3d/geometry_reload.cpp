@@ -205,7 +205,7 @@ void reload_segments_and_charges(Session& session, Run3DState& state) {
     dielectric = 0.001;
   }
   g.dielectric_inaccuracy = dielectric;
-  c.dielectric_recalculation = state.field_eval.recalculation_trigger > dielectric ? 1 : 0;
+  c.dielectric_recalculation = state.field.eval.recalculation_trigger > dielectric ? 1 : 0;
 
   // 9. The improved inverse is not kept for space-charge passes.
   if (c.improve_inverse == 1 && keep_matrix) {

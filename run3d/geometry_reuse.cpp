@@ -56,7 +56,15 @@ void store_colour(Run3DState& state, int electrode_counter, double value) {
   state.electrode_records.colours[electrode_counter] = value;
 }
 
+// What the primary-segment records of an interface set on the way in, set
+// from the copy when the geometry is reloaded.
 void mark_interface(Run3DState& state, std::string_view line) {
+  GeometryRunState& g = state.geometry;
+  g.dielectric_present = 1;
+  g.builder_dielectric_or_neumann = 1;
+  g.near_surface_correction = 0;
+  g.near_surface_off = 1;
+  if (has_neumann_word(line)) g.neumann_data = 1;
   state.switches.dielectric_or_neumann = 1;
   state.builder_settings.word[builder3d::dielectric_present_word] = 1;
   state.output.plot_direct_method = 1;
@@ -192,7 +200,7 @@ void subdivide_and_solve(Session& session, Run3DState& state, const std::string&
   records.neumann_mode = state.switches.neumann_mode;
   v.reflection_symmetry = SymmetryArray{};
   v.general_reference_length = 1e10;
-  READPM(session, records, state.services->electrode_division(records), v.printing_level, v.number_of_voltages,
+  READPM(session, records, state.services->electrode_division(state), v.printing_level, v.number_of_voltages,
          v.general_reference_length, v.reflection_symmetry);
   state.voltages.voltage_count = v.number_of_voltages;
   if (records.interface_present != 0) {
@@ -217,6 +225,12 @@ void subdivide_and_solve(Session& session, Run3DState& state, const std::string&
   state.voltages.voltage_count = v.number_of_voltages;
   state.voltages.time_dependence_letter = state.geometry.time_dependence;
   if (state.geometry.neumann_data != 0) state.switches.neumann_present = 1;
+  // The forced six-fold symmetry of the electrode header, for the field
+  // evaluation, which reads the geometry's reflection record.
+  const ReflectionSymmetry& header_symmetry = records.reflection_symmetry;
+  state.geometry.reflection.six_fold_code = header_symmetry.six_fold_code;
+  state.geometry.reflection.full_turn = header_symmetry.full_turn;
+  state.geometry.reflection.sector_angle = header_symmetry.sector_angle;
 
   set_symmetry_flags(state);
 

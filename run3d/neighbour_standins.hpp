@@ -1,7 +1,7 @@
 // STAND-INS for records of neighbouring subsystems that the run driver
 // fills or reads but that those subsystems own: the unit-voltage charge sets
-// of the charge solution, two settings of the field evaluation, the plots'
-// electrode palette table and the user-routine block of the plug-in glue.
+// of the charge solution, settings of the field evaluation that its record
+// does not hold yet, and the plots' electrode palette table.
 // They hold only what the run driver touches, in the layouts the side files
 // and the palette file use, and live in `tyx::standin` so that the owners'
 // records replace them without a clash of names.
@@ -13,7 +13,6 @@
 
 #include <array>
 #include <cstddef>
-#include <string>
 #include <vector>
 
 #include "run3d/compiled_limits.hpp"
@@ -42,9 +41,8 @@ struct UnitChargeSets {
 };
 
 // Of the field evaluation's settings, those the run driver resets or
-// restores.
+// restores and that its record does not hold yet.
 struct FieldEvalSettings {
-  double recalculation_trigger = 2e-10;  // below it the dielectric charges are recalculated
   int dielectric_field_integer = 9;      // read by the dielectric field routine
   int linear_charge_count = 0;           // restored from the binary file
   int first_evaluation = 0;
@@ -54,18 +52,6 @@ struct FieldEvalSettings {
 struct PaletteSettings {
   static constexpr int entries = 42;
   std::array<int, entries> palette{};
-};
-
-// The block the plug-in glue hands to the user routine: word 2 is the
-// number of voltages + 0.1 in a run with user-supplied time dependence.
-struct UserRoutineBlock {
-  static constexpr int block_length = 752;
-  int mode = 0;
-  std::array<double, block_length> block{};
-  std::string user_file_1;
-  std::string user_file_2;
-
-  double& value(int k) { return block[static_cast<std::size_t>(k - 1)]; }
 };
 
 }  // namespace standin

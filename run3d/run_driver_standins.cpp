@@ -1,7 +1,9 @@
-// STAND-INS of the neighbouring routines that the run driver calls through
-// `RunDriverServices`, until the real ones replace them:
-// - the electrode division is the electrode reader's own stand-in (it
-//   writes no primary segments);
+// The neighbouring routines that the run driver calls through
+// `RunDriverServices`:
+// - the electrode division is the segment geometry's (the axial electrodes
+//   are divided; the polygons and user-equation electrodes are still handed
+//   to the electrode reader's stand-in, which writes no primary segments);
+// STAND-INS until the real ones replace them:
 // - SEGCHRG reads the segment-information section and its options as the
 //   charge solution does, but solves nothing: every unit charge is zero. It
 //   writes the segment summary and the binary file in the layout that a run
@@ -15,6 +17,7 @@
 #include "common/message_lines.hpp"
 #include "common/whole_numbers.hpp"
 #include "geometry3d/processed_data_file.hpp"
+#include "geometry3d/segment_geometry_division.hpp"
 #include "run3d/input_lines.hpp"
 #include "run3d/run_state.hpp"
 
@@ -74,7 +77,7 @@ void read_segment_information(Session& session, Run3DState& state, SegmentSummar
     dielectric = 0.001;
   }
   g.dielectric_inaccuracy = dielectric;
-  c.dielectric_recalculation = state.field_eval.recalculation_trigger > dielectric ? 1 : 0;
+  c.dielectric_recalculation = state.field.eval.recalculation_trigger > dielectric ? 1 : 0;
 
   imp.import_potentials = import_letter == 'y' ? 1 : 0;
   imp.import_charges = import_letter == 'q' ? 1 : 0;
@@ -106,8 +109,8 @@ void read_segment_information(Session& session, Run3DState& state, SegmentSummar
 
 }  // namespace
 
-ElectrodeDivision& StandInRunDriverServices::electrode_division(ElectrodeReaderRecords& records) {
-  if (!division_) division_ = std::make_unique<StandInElectrodeDivision>(records);
+ElectrodeDivision& StandInRunDriverServices::electrode_division(Run3DState& state) {
+  if (!division_) division_ = std::make_unique<SegmentGeometryDivision>(state.electrode_records, state.geometry);
   return *division_;
 }
 

@@ -16,6 +16,7 @@
 #include "builder3d/builder_settings.hpp"
 #include "common/message_lines.hpp"
 #include "common/session.hpp"
+#include "fields3d/field_context.hpp"
 #include "geometry3d/electrode_division.hpp"
 #include "geometry3d/electrode_reader_records.hpp"
 #include "geometry3d/geometry_run_state.hpp"
@@ -79,7 +80,7 @@ class RunDriverServices {
   virtual ~RunDriverServices() = default;
 
   // The checks and divisions the electrode reader hands each electrode to.
-  virtual ElectrodeDivision& electrode_division(ElectrodeReaderRecords& records) = 0;
+  virtual ElectrodeDivision& electrode_division(Run3DState& state) = 0;
 
   // The charge solution: reads the segment-information section of channel 4
   // up to its terminator, solves the unit charge sets, writes the segment
@@ -96,13 +97,14 @@ class RunDriverServices {
   virtual void LOADLIB(Session& session, Run3DState& state) = 0;
 };
 
-// STAND-INS of the routines above (see run_driver_standins.cpp): the
-// division of the electrode reader's stand-in, a charge "solution" that
-// writes the segment summary and the binary file with all unit charges zero,
-// no neighbour search and no library loading.
+// The routines above as the program has them so far (run_driver_standins.cpp):
+// the checks and divisions of the segment geometry; and STAND-INS of a
+// charge "solution" that writes the segment summary and the binary file
+// with all unit charges zero, of the neighbour search and of the library
+// loading, which do nothing.
 class StandInRunDriverServices : public RunDriverServices {
  public:
-  ElectrodeDivision& electrode_division(ElectrodeReaderRecords& records) override;
+  ElectrodeDivision& electrode_division(Run3DState& state) override;
   void SEGCHRG(Session& session, Run3DState& state, int printing_level, int initial_number_of_segments,
                int& number_of_primary_segments, int& number_of_segments, const SymmetryArray& symmetry,
                int number_of_voltages, double general_reference_length, const std::string& shown_name) override;
@@ -116,24 +118,30 @@ class StandInRunDriverServices : public RunDriverServices {
                                   int number_of_voltages);
 
  private:
-  std::unique_ptr<StandInElectrodeDivision> division_;
+  std::unique_ptr<ElectrodeDivision> division_;
 };
 
 struct Run3DState {
   Run3DState() : services(std::make_unique<StandInRunDriverServices>()) {}
+  Run3DState(const Run3DState&) = delete;
+  Run3DState& operator=(const Run3DState&) = delete;
+
+  // The records the field evaluation reads are held in its own record of
+  // the run; the names below refer to them.
+  FieldRecords field;
 
   // ---- run values and switches ----
   MainprValues values;
   RunSwitches switches;
-  GeneralOptions general;
+  GeneralOptions& general = field.general;
   OutputOptions output;
   FileNames file_names;
   FileList file_list;
 
   // ---- options read from the input data file ----
-  AppliedVoltages voltages;
-  ChargeOptions charge_options;
-  ImportOptions import_options;
+  AppliedVoltages& voltages = field.voltages;
+  ChargeOptions& charge_options = field.charge_options;
+  ImportOptions& import_options = field.import;
   MagneticItems magnetic_items;
   MagneticScale magnetic_scale;
   RayOptions ray_options;
@@ -158,7 +166,7 @@ struct Run3DState {
   // ---- neighbours' records (stand-ins) ----
   standin::FieldEvalSettings field_eval;
   standin::PaletteSettings palette;
-  standin::UserRoutineBlock user_block;
+  UserRoutineBlock& user_block = field.user_block;
   // The field routines' quadrature weights, centre weight first.
   std::array<double, 9> quad_weights_3x3{};
   std::array<double, 5> quad_weights_5{};

@@ -3,6 +3,7 @@
 // ray routines read the same record.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "run3d/compiled_limits.hpp"
@@ -43,6 +44,16 @@ struct AppliedVoltages {
   int voltages_related = 0;
   OneBasedTable<int> source_numbers{3, max_voltages, 0};
   OneBasedTable<double> source_factors{3, max_voltages, 0.0};
+
+  // The eleven oscillation values of voltage k, as the wave form takes them.
+  std::array<double, oscillation_slots> oscillation_slots_of(int k) const {
+    std::array<double, oscillation_slots> slots{};
+    for (int j = 1; j <= oscillation_slots; ++j) slots[static_cast<std::size_t>(j - 1)] = oscillation(j, k);
+    return slots;
+  }
+  void set_oscillation(int k, const std::array<double, oscillation_slots>& slots) {
+    for (int j = 1; j <= oscillation_slots; ++j) oscillation(j, k) = slots[static_cast<std::size_t>(j - 1)];
+  }
 };
 
 }  // namespace tyx

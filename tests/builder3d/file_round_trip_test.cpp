@@ -92,7 +92,9 @@ TEST_F(OpenedFile, FixturesSetTheRecordsTheirLinesDescribe) {
   EXPECT_TRUE(builder.segment_extras.net_force);
   EXPECT_TRUE(builder.segment_extras.exclude_symmetry_related);
   EXPECT_EQ(builder.segment_extras.last_segment, 120u);
-  EXPECT_EQ(builder.electrodes.lines.size(), 13u);
+  ASSERT_EQ(builder.electrodes.count, 1);
+  EXPECT_EQ(builder.electrodes.items[0].type_word, "cyl");
+  EXPECT_EQ(builder.electrodes.items[0].comment, "outer tube");
 
   write_file("s.dat", read_file(fixture("front_sinusoidal.dat")));
   ASSERT_EQ(HOST_FC(builder, settings), 0);
@@ -160,7 +162,7 @@ TEST_F(OpenedFile, FreshBuilderWritesTheDefaults) {
             "Created by tyx3d data-builder\n"
             "temp.dat name of hidden output file, for processed data\n"
             "ray.dat  name of main ray output file, for ray data\n"
-            "p         n/p/m/a for print level, cumulative, colour electrodes\n"
+            "p      v  n/p/m/a for print level, cumulative, colour electrodes\n"
             "0 0 0 0   voltage reflection symmetries in x,y,z,x=y planes\n"
             "0     number of different voltages (time-independent)\n"
             "0.001  20    0   allowed consistency error, side/length ratio check, allow outside zs\n"

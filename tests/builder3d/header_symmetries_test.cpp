@@ -20,9 +20,9 @@ struct Header {
     LineCursor cursor(text);
     return read_header(cursor, header, symmetry, voltages, settings, ui);
   }
-  std::vector<std::string> write(bool colour_letter = true) {
+  std::vector<std::string> write() {
     std::string out;
-    write_header(out, header, symmetry, voltages, settings, colour_letter);
+    write_header(out, header, symmetry, voltages, settings);
     return lines_of(out);
   }
 };

@@ -317,7 +317,7 @@ TEST(FieldAtPoint, UserFieldReplacesTheComputedFieldWhereItAnswers) {
   test::FieldSystem sys;
   sys.set(test::sphere_segments(5.0, 1), 1e-12);
   sys.records.user_field = 1;
-  sys.records.voltages.number_of_voltages = 2;
+  sys.records.voltages.voltage_count = 2;
   sys.records.voltages.voltage(1) = 10.0;
   sys.records.voltages.voltage(2) = -4.0;
   std::vector<double> seen;

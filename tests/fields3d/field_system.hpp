@@ -43,7 +43,7 @@ struct FieldSystem {
   FieldSystem() {
     geometry.near_surface_correction = 0;
     solids.in_use = 0;
-    records.voltages.number_of_voltages = 2;
+    records.voltages.voltage_count = 2;
     session.units.attach_sink(channel::info_box, [this](std::string_view r) { info_box.emplace_back(r); });
   }
 
@@ -64,7 +64,7 @@ struct FieldSystem {
   void set(const std::vector<SegmentRecord>& recs, double q_each = 1.0e-10) {
     set(recs, std::vector<double>(recs.size(), q_each));
   }
-  void set_inaccuracy(double e) { records.general.working_inaccuracy = e; }
+  void set_inaccuracy(double e) { records.general.potential_inaccuracy = e; }
 };
 
 }  // namespace tyx::test

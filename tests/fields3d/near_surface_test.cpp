@@ -106,15 +106,15 @@ TEST(NearSurface, DielectricsSwitchTheBlendOff) {
 
 TEST(NearSurface, WaveFormOfTheSurfaceVoltage) {
   PlateSystem sys;
-  sys.records.voltages.time_dependence = 's';
-  sys.records.voltages.oscillation_parameters[0] = {3.0, 2.0, 0.0, 0, 0, 0, 0, 0, 0, 0, 1.1};
+  sys.records.voltages.time_dependence_letter = 's';
+  sys.records.voltages.set_oscillation(1, {3.0, 2.0, 0.0, 0, 0, 0, 0, 0, 0, 0, 1.1});
   sys.records.current_time = 0.5;  // a quarter period: sin = 1
   EXPECT_NEAR(sys.V({1.3, 0.2, 1.0}), 8.0, 1e-9);
 }
 
 TEST(NearSurface, UserTimeDependentVoltages) {
   PlateSystem sys;
-  sys.records.voltages.time_dependence = 't';
+  sys.records.voltages.time_dependence_letter = 't';
   sys.services.user_volts = [](UserRoutineBlock& b) {
     b.value(3) = 42.0;  // voltage 1
     b.value(9) = 0.0;

@@ -230,7 +230,7 @@ TEST(PotentialAtPoint, UserVoltageErrorStopsTheRunWithItsMessage) {
   test::FieldSystem sys;
   sys.set(test::sphere_segments(5.0, 1), 1e-12);
   sys.geometry.near_surface_correction = 1;
-  sys.records.voltages.time_dependence = 't';
+  sys.records.voltages.time_dependence_letter = 't';
   sys.services.user_volts = [](UserRoutineBlock& b) { b.value(9) = 2.0e9; };
   auto ctx = sys.ctx();
   EXPECT_THROW(POTENTIAL(ctx, 'd', {1, 1, 1}, sys.n, sys.charges, {0, 0, 0, 0}, 0), RunAborted);

@@ -100,12 +100,12 @@ TEST(SolidElectrodes, PotentialAndFieldInsideASolidElectrode) {
   EXPECT_DOUBLE_EQ(POTENTIAL(ctx, 'd', P, sys.n, sys.charges, {0, 0, 0, 0}, 0), 7.25);
   sys.geometry.reflection.six_fold_code = 0;
   // With sine voltages the wave form of that voltage is added.
-  sys.records.voltages.time_dependence = 's';
-  sys.records.voltages.oscillation_parameters[1] = {2.0, 4.0, 0.0, 0, 0, 0, 0, 0, 0, 0, 1.1};
+  sys.records.voltages.time_dependence_letter = 's';
+  sys.records.voltages.set_oscillation(2, {2.0, 4.0, 0.0, 0, 0, 0, 0, 0, 0, 0, 1.1});
   sys.records.current_time = 1.0;  // a quarter period
   EXPECT_NEAR(POTENTIAL(ctx, 'd', P, sys.n, sys.charges, {0, 0, 0, 0}, 0), 9.25, 1e-12);
   // Outside it the charges decide.
-  sys.records.voltages.time_dependence = ' ';
+  sys.records.voltages.time_dependence_letter = ' ';
   EXPECT_NE(POTENTIAL(ctx, 'd', {8, 0, 0}, sys.n, sys.charges, {0, 0, 0, 0}, 0), 7.25);
 }
 

@@ -258,6 +258,9 @@ TEST_F(GeometryReuse, InterfacesFoundInTheCopyAreFlaggedOnTheReloadPath) {
     EXPECT_EQ(s.state->switches.dielectric_or_neumann, 1);
     EXPECT_EQ(s.state->switches.neumann_present, neumann_expected);
     EXPECT_EQ(s.state->builder_settings.word[builder3d::dielectric_present_word], 1);
+    // The field evaluation sees the interfaces as after a new solution.
+    EXPECT_EQ(s.state->geometry.dielectric_present, 1);
+    EXPECT_EQ(s.state->geometry.near_surface_correction, 0);
     EXPECT_EQ(s.state->import_options.conducting_segments, 32);
     EXPECT_EQ(s.state->values.number_of_segments, 36);
   }
@@ -267,6 +270,58 @@ TEST_F(GeometryReuse, InterfacesFoundInTheCopyAreFlaggedOnTheReloadPath) {
   ASSERT_TRUE(s.run_text("plates.dat", improved)) << s.error_text();
   EXPECT_FALSE(s.run("plates.dat"));
   EXPECT_EQ(s.error_text(), "The option to improve the matrix inverse\ncannot be used with dielectric interfaces.");
+}
+
+}  // namespace
+}  // namespace tyx::run3d_testing
+
+namespace tyx::run3d_testing {
+namespace {
+
+TEST_F(GeometryReuse, TinyDielectricInaccuracyRecalculatesWithNeighboursOnTheReload) {
+  const std::string text = with_line(plates, line_number(plates, "1e-07"),
+                                     "1e-07               1e-11      Q inacc,non-0 total Q,improve matrix,import,diel inacc");
+  ASSERT_TRUE(s.run_text("plates.dat", text)) << s.error_text();
+  EXPECT_EQ(s.test_services->neighbour_calls, 0);
+  ASSERT_TRUE(s.run("plates.dat")) << s.error_text();
+  EXPECT_TRUE(reloaded_geometry());
+  EXPECT_EQ(s.state->charge_options.dielectric_recalculation, 1);
+  EXPECT_EQ(s.test_services->neighbour_calls, 1);
+}
+
+}  // namespace
+}  // namespace tyx::run3d_testing
+
+namespace tyx::run3d_testing {
+namespace {
+
+TEST_F(GeometryReuse, ForcedSixFoldSymmetryReachesTheFieldEvaluationBothWays) {
+  const std::string text = with_line(plates, 5, "  0  0  0  0 H   voltage refln syms in x,y,z,x=y planes, force hexagonal sym");
+  for (int run = 0; run < 2; ++run) {
+    ASSERT_TRUE(s.run_text("plates.dat", text)) << s.error_text();
+    EXPECT_EQ(reloaded_geometry(), run == 1);
+    EXPECT_EQ(s.state->geometry.reflection.six_fold_code, 6);
+    EXPECT_NEAR(s.state->geometry.reflection.sector_angle, 6.283185307179586 / 6.0, 1e-15);
+  }
+}
+
+}  // namespace
+}  // namespace tyx::run3d_testing
+
+namespace tyx::run3d_testing {
+namespace {
+
+TEST_F(GeometryReuse, CountsBeyondTheTablesInTheSummaryAreAFaultOfTheProcessedDataFile) {
+  ASSERT_TRUE(s.run_text("plates.dat", plates));
+  std::string processed = file_text("plates.pro");
+  const std::string counts = "   2   =number of voltages, time dependence";
+  ASSERT_NE(processed.find(counts), std::string::npos);
+  processed.replace(processed.find(counts), counts.size(), " 600   =number of voltages, time dependence");
+  make_file("plates.pro", processed);
+  EXPECT_FALSE(s.run("plates.dat"));
+  EXPECT_EQ(s.ui.errors.front()(1).substr(0, 64), "A fault has been encountered in reading the processed data file,");
+  ASSERT_TRUE(s.run("plates.dat")) << s.error_text();
+  EXPECT_TRUE(solved_again());
 }
 
 }  // namespace

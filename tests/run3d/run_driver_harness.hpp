@@ -157,8 +157,8 @@ class FlatElectrodeDivision : public StandInElectrodeDivision {
 // for the other voltages, so that listings and sums have known values.
 class TestServices : public StandInRunDriverServices {
  public:
-  ElectrodeDivision& electrode_division(ElectrodeReaderRecords& records) override {
-    if (!division_) division_ = std::make_unique<FlatElectrodeDivision>(records, *geometry);
+  ElectrodeDivision& electrode_division(Run3DState& state) override {
+    if (!division_) division_ = std::make_unique<FlatElectrodeDivision>(state.electrode_records, state.geometry);
     return *division_;
   }
   void SEGCHRG(Session& session, Run3DState& state, int printing_level, int initial, int& nprim, int& nseg,
@@ -172,7 +172,6 @@ class TestServices : public StandInRunDriverServices {
 
   static double unit_charge(int i, int k) { return 1000.0 * (k + i / 1000.0); }
 
-  GeometryRunState* geometry = nullptr;
   int segchrg_calls = 0;
   int neighbour_calls = 0;
   int loadlib_calls = 0;
@@ -199,7 +198,6 @@ class RunDriverSession {
   explicit RunDriverSession(bool product_services = false) : session(ui), state(std::make_unique<Run3DState>()) {
     if (!product_services) {
       auto services = std::make_unique<TestServices>();
-      services->geometry = &state->geometry;
       test_services = services.get();
       state->services = std::move(services);
     }

@@ -91,6 +91,10 @@ TEST_F(RunExits, RunWithoutRaysEndsAfterTheFieldOutput) {
     ASSERT_TRUE(s.run_text("plates.dat", plates_with_tail({header, "el   electrons"}))) << s.error_text();
     EXPECT_EQ(s.state->ray_options.rays_requested, 0) << header;
   }
+  const std::string coarse = with_line(plates_with_tail({"start of ray information ", "el"}), line_number(plates, "1e-07"),
+                                       "1         " + std::string(10, ' ') + "0.001      Q inacc");
+  ASSERT_TRUE(s.run_text("plates.dat", coarse)) << s.error_text();
+  EXPECT_EQ(s.state->ray_options.rays_requested, 0);
 }
 
 TEST_F(RunExits, HeaderWithRaysLeadsToTheParticleLine) {
@@ -153,6 +157,13 @@ TEST_F(RunExits, ParticleLineAndEnergyLine) {
     EXPECT_EQ(s.state->particle.energy_potential, c.energy_potential) << c.lines[0];
   }
   EXPECT_EQ(s.state->particle.charge_sign, 1.0);  // charge number 0
+  EXPECT_EQ(s.info_box.find("Particle has mass number"), std::string::npos);  // level p
+  // At printing level m the mass and charge numbers are reported.
+  const std::string text = with_line(plates_with_tail({"start of ray information ", "co", "-1 16", "k"}), 4, "m");
+  ASSERT_TRUE(s.run_text("plates.dat", text)) << s.error_text();
+  EXPECT_NE(s.info_box.find("Particle has mass number (atomic weight) 1.600E+01\ncharge number -1.000E+00\n"),
+            std::string::npos);
+  EXPECT_EQ(s.state->particle.charge_sign, -1.0);
 }
 
 TEST_F(RunExits, ParticleLineErrors) {
