@@ -373,6 +373,37 @@ TEST(PotentialsFieldsOutput, LineThatIsNoRequestEndsTheSectionSilently) {
   EXPECT_GE(run.find("Potentials (volts) and coordinates at    2 equally spaced points between"), 0);
 }
 
+TEST(PotentialsFieldsOutput, UserPointsEndAtTheEndOfTheFileOrTheFirstEntryThatIsNoNumber) {
+  for (const std::string points : {"15 0 0\n0 0 -30", "15 0 0\n0 0 -30\nend of the points\n20 0 0\n"}) {
+    SphereRun run(with_section("y n n    u\npoints.txt\n1e-5\nn n n\n"), points);
+    ASSERT_TRUE(run.ok) << run.s.error_text();
+    const int h = run.find("Potentials at user-supplied points");
+    ASSERT_GE(h, 0);
+    const auto rows = run.rows(h + 1, 3);
+    ASSERT_GE(rows.size(), 2u);
+    ASSERT_EQ(rows[1].size(), 4u);
+    EXPECT_EQ(rows[1][2], -30.0);
+    if (rows.size() == 3) EXPECT_NE(rows[2].size(), 4u);  // nothing after the last point
+    EXPECT_FALSE(run.s.session.units.is_open(channel::user_points));
+  }
+}
+
+// A negative inaccuracy selects the faster computation near boundaries and
+// is used as its magnitude.
+TEST(PotentialsFieldsOutput, NegativeInaccuracySelectsFasterComputation) {
+  SphereRun run(with_section("y n n\n20 0 0\n40 0 0\n2\n-0.001\nn n n\n"));
+  ASSERT_TRUE(run.ok) << run.s.error_text();
+  EXPECT_GE(run.find("Requested inaccuracy =  1.0E-01percent"), 0);
+  EXPECT_EQ(run.s.state->switches.near_boundary_accuracy, 0);
+  EXPECT_EQ(run.s.state->switches.faster_computation, 1);
+  EXPECT_EQ(run.s.state->geometry.near_surface_correction, 0);
+
+  SphereRun positive(with_section("y n n\n20 0 0\n40 0 0\n2\n0.001\nn n n\n"));
+  ASSERT_TRUE(positive.ok) << positive.s.error_text();
+  EXPECT_EQ(positive.s.state->switches.near_boundary_accuracy, 1);
+  EXPECT_EQ(positive.s.state->geometry.near_surface_correction, 1);
+}
+
 TEST(PotentialsFieldsOutput, ForceWithCapitalFLeavesTheImagesOut) {
   SphereRun run(with_section("n n n\nF 97 192\n"));
   ASSERT_TRUE(run.ok) << run.s.error_text();
