@@ -105,7 +105,10 @@ TEST_F(SegmentCharges, WithoutHeadingsTheRayOutputFileGetsTheNumbersOnly) {
   EXPECT_EQ(ray.find("Voltage number"), std::string::npos);
   const double offset = s.state->charge_options.zero_charge_offset;
   EXPECT_NE(ray.find(fio::write("(I4,1P,E13.5)", 1, 100.0 - offset) + "\n"), std::string::npos);
-  EXPECT_NE(ray.find("\n" + fio::write("(1P,E13.5)", offset) + "\n"), std::string::npos);
+  std::string bare_offset_line = fio::write("(1P,E13.5)", offset);
+  bare_offset_line.insert(0, 1, '\n');
+  bare_offset_line.push_back('\n');
+  EXPECT_NE(ray.find(bare_offset_line), std::string::npos);
   EXPECT_NE(s.info_box.find("For capacitance calculations"), std::string::npos);
 }
 
