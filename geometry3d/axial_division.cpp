@@ -24,15 +24,7 @@ PrimarySegmentRecordArgs segment_of(const AxialElectrode& el) {
   s.sphere_centre = el.sphere_centre;
   s.circle_rows = el.centres;
   s.cylinder_radius = el.radii[0];
-  s.nv1 = el.nv1;
-  s.nv2 = el.nv2;
-  s.value1 = el.value1;
-  s.value2 = el.value2;
-  s.gradient_direction = el.gradient_direction;
-  s.colour = el.colour;
-  s.electrode_number = el.electrode_number;
-  s.reference_point = el.reference_point;
-  s.field_numbers = el.field_numbers;
+  set_electrode_data(s, el.data);
   return s;
 }
 
@@ -149,7 +141,7 @@ void divide_cone_or_disc(Session& session, const AxialElectrode& el, const Divis
   PrimarySegmentRecordArgs base = segment_of(el);
   if (cone) {
     if (!(a1 != a2)) {
-      reader::report_error(session, electrode_line(el.electrode_number) +
+      reader::report_error(session, electrode_line(el.data.electrode_number) +
                                         "\nThe two radii of this cone are equal, so it has no apex."
                                         "\nPlease enter it as a cylinder.");
     }
@@ -165,7 +157,7 @@ void divide_cone_or_disc(Session& session, const AxialElectrode& el, const Divis
   const bool uneven = settings.uneven == 1 && n_rings > 1;
   const bool tip = cone && a2 < 0.001 * a1;
   if (uneven && !tip && !(a1 > 0.0 && a2 > 0.0 && a1 != a2)) {
-    reader::report_error(session, electrode_line(el.electrode_number) +
+    reader::report_error(session, electrode_line(el.data.electrode_number) +
                                       "\nAn uneven distribution of subdivisions needs two different radii"
                                       "\nabove zero (or a pointed cone), but the radii are" +
                                       fio::write("(1P,2E10.2)", a1, a2));
@@ -307,7 +299,7 @@ void divide_even_disc(Session& session, const AxialElectrode& el, const Division
   std::string planes;
   for (int i = 0; i < 4; ++i)
     if (el.in_plane[i] == 1) planes += names[i];
-  reader::report_error(session, electrode_line(el.electrode_number) +
+  reader::report_error(session, electrode_line(el.data.electrode_number) +
                                     "\nThe axis of this electrode lies in the planes of reflection symmetry" + planes +
                                     "\nThe program cannot reduce an electrode to a sector of the whole"
                                     "\nfor this combination of planes.  Move or tilt the electrode,"

@@ -12,7 +12,6 @@
 #pragma once
 
 #include <array>
-#include <functional>
 #include <string>
 
 #include "common/session.hpp"
@@ -21,10 +20,6 @@
 #include "geometry3d/primary_segment_records.hpp"
 
 namespace tyx {
-
-// The primary-segment writer: the arguments of one segment are those of the
-// record writer of the processed data file (primary_segment_records.hpp).
-using PrimarySegmentSink = std::function<void(PrimarySegmentRecordArgs&)>;
 
 // What the electrode reader holds for the electrode being divided.
 struct DivisionSettings {
@@ -47,20 +42,12 @@ struct AxialElectrode {
   double consistency_error = 0.0;
   int sector_count = 1;             // 1, 2, 4 or 8
   int curvature_row = 0;
-  int nv1 = 0;
-  int nv2 = 0;
-  int electrode_number = 0;
-  double value1 = 0.0;
-  double value2 = 0.0;
-  int gradient_direction = 1;
+  ElectrodeSegmentData data;        // voltages, colour, number: passed on to every segment
   double first_radius = 0.0;        // a1 as read, the size for the tip test
-  int colour = 0;
   int inscribing_flag = 0;
   int clipping_count = 0;
   ClipTable clip_table;
   std::array<int, 4> in_plane{};    // x=0, y=0, z=0, x=y: the axis lies in that plane of reflection
-  Vec3 reference_point;
-  std::array<int, 2> field_numbers{};
   std::array<int, 4> plane_codes{};  // x=0, y=0, z=0, x=y: 0, +1 or -1
 };
 

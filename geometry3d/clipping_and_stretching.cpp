@@ -68,7 +68,7 @@ int read_clipping(ReaderCall& call, ClipTable& table) {
 }
 
 void read_stretching(ReaderCall& call) {
-  StretchRecord& stretch = call.records.stretch;
+  StretchRecord& stretch = call.state.stretch;
   Vec3 end1;
   Vec3 end2;
   read_values(call, FormatHint::voltage_line, stretch.stretch_factor);

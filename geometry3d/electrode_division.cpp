@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "geometry3d/electrode_reader_records.hpp"
+#include "geometry3d/geometry_run_state.hpp"
 
 namespace tyx {
 
@@ -59,9 +60,9 @@ void StandInElectrodeDivision::PRINT_PROC(Session&, std::string&, CornerTable&, 
                                           int&, double&, int&, int&, int&, std::array<double, 2>&, int&, int&,
                                           int&, Vec3&, std::array<int, 2>&) {
   if (first_voltage_number < 0) {
-    records_.dielectric_present = 1;
-    records_.interface_present = 1;
-    if (records_.neumann_mode == 1) records_.neumann_present = 1;
+    state_.dielectric_present = 1;
+    state_.builder_dielectric_or_neumann = 1;
+    if (records_.neumann_mode == 1) state_.neumann_present = 1;
   }
 }
 

@@ -11,11 +11,12 @@
 // (`DIVIDE`) and user-equation (`USER_DIVIDE`) electrodes. A routine that
 // finds an error reports it through `STOP_MESSAGE2`, which unwinds the run.
 //
-// `StandInElectrodeDivision` below is a STAND-IN, not the real routines: it
-// accepts every electrode, writes no primary segments, and does only what the
-// reader itself relies on (the electrode size of a polygon, the sector count
-// and axis of a rotational electrode, the Neumann flag). The real routines
-// derive from `ElectrodeDivision` and replace it once they exist.
+// The real routines are `SegmentGeometryDivision`
+// (segment_geometry_division.hpp). `StandInElectrodeDivision` below is a
+// STAND-IN, not the real routines, for tests of the reader alone: it accepts
+// every electrode, writes no primary segments, and does only what the reader
+// itself relies on (the electrode size of a polygon, the sector count and
+// axis of a rotational electrode, the interface flags).
 #pragma once
 
 #include <array>
@@ -29,6 +30,7 @@
 namespace tyx {
 
 struct ElectrodeReaderRecords;
+struct GeometryRunState;
 
 // Corners 1 to 4 of a polygon (index k-1), x, y, z in mm.
 using CornerTable = std::array<Vec3, 4>;
@@ -113,7 +115,8 @@ class ElectrodeDivision {
 // STAND-IN for the real checks and divisions (see the file comment).
 class StandInElectrodeDivision : public ElectrodeDivision {
  public:
-  explicit StandInElectrodeDivision(ElectrodeReaderRecords& records) : records_(records) {}
+  StandInElectrodeDivision(ElectrodeReaderRecords& records, GeometryRunState& state)
+      : records_(records), state_(state) {}
 
   // Accepts the polygon.
   void TESTSYM(Session& session, CornerTable& corner, int& corner_count, SymmetryArray& symmetry,
@@ -122,7 +125,7 @@ class StandInElectrodeDivision : public ElectrodeDivision {
   void CHECK(Session& session, std::string& type_word, double& consistency_error, int& curvature_address,
              CornerTable& corner, double& general_reference_length, double& electrode_size, Vec3& end_point,
              int& electrode_number, int& printing_level) override;
-  // Every triangle is thin (the thinness threshold is 0 for the whole run).
+  // Every triangle is thin.
   void TEST_THINNESS(Session& session, std::array<Vec3, 3>& corners, double& factor, double& ratio,
                      int& thin_flag) override;
   // Sets no plane flag.
@@ -158,6 +161,7 @@ class StandInElectrodeDivision : public ElectrodeDivision {
 
  protected:
   ElectrodeReaderRecords& records_;
+  GeometryRunState& state_;
 };
 
 }  // namespace tyx

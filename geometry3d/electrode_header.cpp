@@ -6,6 +6,7 @@
 #include "common/fortran_format.hpp"
 #include "geometry3d/data_line_helpers.hpp"
 #include "geometry3d/electrode_record.hpp"
+#include "geometry3d/processed_data_file.hpp"
 #include "geometry3d/reader_messages.hpp"
 
 namespace tyx::reader {
@@ -22,13 +23,10 @@ void read_symmetry_line(ReaderCall& call) {
   SymmetryArray& s = call.symmetry;
   read_from_text(call, FormatHint::plain, line, s[0], s[1], s[2], s[3]);
 
-  ReflectionSymmetry& rs = call.records.reflection_symmetry;
+  ReflectionSymmetry& rs = call.state.reflection;
   const char letter = line[13];
   rs.six_fold_code = letter == 'h' ? -6 : (letter == 'H' ? 6 : 0);
-  const char* suffix = rs.six_fold_code == -6 ? " h =reflection symmetries"
-                                              : (rs.six_fold_code == 6 ? " H =reflection symmetries"
-                                                                       : "   =reflection symmetries");
-  session.units.write(channel::processed_data, fio::write("(4I3)", s[0], s[1], s[2], s[3]) + suffix);
+  write_symmetry_echo(session, {s[0], s[1], s[2], s[3]}, letter);
 
   if (rs.six_fold_code != 0) {
     rs.full_turn = two_pi;
@@ -41,24 +39,16 @@ void read_symmetry_line(ReaderCall& call) {
                  "the x=0 and y=0 planes are also planes of symmetry.");
   }
 
-  rs.reflection_present = 0;
-  if (s[0] != 0 || s[1] != 0 || s[2] != 0) {
-    rs.reflection_present = 1;
+  // The codes, image counts and signs of each plane, and whether any of
+  // x=0, y=0, z=0 is a plane of reflection.
+  for (int p = 0; p < 4; ++p) rs.set_plane(p, s[p]);
+  rs.image_factor = {1.0, -1.0};
+  if (rs.reflection_present == 1) {
     s[4] = 1;
     if (s[0] == 1 && s[1] == 1) s[7] = 1;
     if (s[0] == 1 && s[2] == 1) s[6] = 1;
     if (s[1] == 1 && s[2] == 1) s[5] = 1;
   }
-  for (int p = 0; p < 4; ++p) {
-    rs.image_sign[p][0] = 1.0;
-    if (s[p] == 0) {
-      rs.image_count[p] = 1;
-    } else {
-      rs.image_count[p] = 2;
-      rs.image_sign[p][1] = static_cast<double>(s[p]);
-    }
-  }
-  rs.image_factor = {1.0, -1.0};
 
   if (call.printing_level >= 0) {
     write_info(session, " ", false);
@@ -81,9 +71,8 @@ void read_voltage_line(ReaderCall& call) {
   if (fio::read("(I4)", std::string_view(line).substr(0, 4), count) != fio::IoStat::ok)
     report_unreadable(call, FormatHint::plain, fio::IoStat::bad_value);
   call.voltage_count = count;
-  call.records.header.time_dependence = line[5];
-  session.units.write(channel::processed_data, fio::write("(I4,1X,A1)", count, std::string_view(line).substr(5, 1)) +
-                                                   "  =number of voltages, time dependence");
+  call.state.time_dependence = line[5];
+  write_voltages_echo(session, count, line[5]);
   if (count > max_voltages) {
     report_error(session, "Number of voltages cannot exceed " + int_field(max_voltages, 4) +
                               "\nSearch for \"maximum...\" in the Help menu.");
@@ -111,7 +100,6 @@ void read_consistency_line(ReaderCall& call) {
   h.allow_outside = allow;
   h.allow_outside_flag = allow == 1 ? 1 : 0;
   h.consistency_error = std::fabs(error);
-  h.max_side_ratio = ratio;
 
   if (h.consistency_error < smallest_consistency_error) {
     report_error(session,
@@ -141,10 +129,9 @@ void read_consistency_line(ReaderCall& call) {
                    "Search for \"maximum aspect ratio\" in the Help menu.\n"
                    "This message does not appear at lower printing levels.");
   }
-  session.units.write(channel::processed_data,
-                      fio::write("(1P,2E10.2,I3)", h.consistency_error, h.max_side_ratio, h.allow_outside) +
-                          " =max fract inacc for reading lengths," + " max ratio of sides, allow outside zs");
-  h.max_side_ratio = ratio_size;
+  // The ratio as read goes into the echo; its magnitude is used.
+  write_tolerances_echo(session, h.consistency_error, ratio, h.allow_outside);
+  call.state.max_side_ratio = ratio_size;
 }
 
 void read_inscribing_line(ReaderCall& call) {

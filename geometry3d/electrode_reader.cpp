@@ -8,6 +8,7 @@
 
 #include "common/fortran_format.hpp"
 #include "geometry3d/electrode_record.hpp"
+#include "geometry3d/processed_data_file.hpp"
 #include "geometry3d/reader_messages.hpp"
 
 namespace tyx {
@@ -104,12 +105,8 @@ void end_of_section(ReaderCall& call) {
     report_warning(session, text);
   }
 
-  std::string trailer = "end of segments\n";
-  trailer += fio::write("(1P,E12.4)", call.general_reference_length) + " =general reference length\n";
-  trailer += call.records.stretch.any_stretched == 1 ? "yes, at least one set of segments has been stretched\n"
-                                                     : "no, no segments have been stretched\n";
-  trailer += call.inscribing_used == 1 ? "yes, at least 1 inscribing correction" : "no inscribing corrections";
-  session.units.write(channel::processed_data, trailer);
+  write_segments_trailer(session, {call.general_reference_length, call.state.stretch.any_stretched,
+                                   call.state.inscribing_used});
 
   session.units.backspace(channel::input_data);
 
@@ -189,7 +186,7 @@ void read_rotational_record(ReaderCall& call) {
   r.plane_flags = {0, 0, 0, 0};
   r.sector_count = 0;
   call.division.VIOLAT(call.session, r.type_word, r.geometry, call.symmetry,
-                       call.records.reflection_symmetry.reflection_present, r.plane_flags,
+                       call.state.reflection.reflection_present, r.plane_flags,
                        call.records.header.consistency_error, call.electrode_number, r.electrode_size,
                        call.printing_level);
   stop_if_aborted(call);
@@ -249,28 +246,29 @@ void read_user_record(ReaderCall& call) {
   stop_if_aborted(call);
 }
 
-void reset_shared_records(ElectrodeReaderRecords& records) {
+void reset_shared_records(ElectrodeReaderRecords& records, GeometryRunState& state) {
   for (CurvatureRecord& row : records.curvature_table.rows) row = CurvatureRecord{};
   records.solid_electrodes.count = 0;
-  records.dielectric_present = 0;
-  records.neumann_present = 0;
-  records.interface_present = 0;
-  records.sphere_offset = 0.0;
-  records.inscribing_on = 0;
   records.user_equation_electrodes.user_electrode_count = 0;
   records.user_equation_electrodes.user_equations_present = 0;
-  records.reflection_symmetry = ReflectionSymmetry{};
+  state.dielectric_present = 0;
+  state.neumann_present = 0;
+  state.builder_dielectric_or_neumann = 0;
+  state.sphere_offset = 0.0;
+  state.inscribing_used = 0;
+  state.reflection = ReflectionSymmetry{};
 }
 
 }  // namespace
 
 }  // namespace reader
 
-void READPM(Session& session, ElectrodeReaderRecords& records, ElectrodeDivision& division, int& printing_level,
-            int& voltage_count, double& general_reference_length, SymmetryArray& symmetry) {
+void READPM(Session& session, ElectrodeReaderRecords& records, GeometryRunState& state, ElectrodeDivision& division,
+            int& printing_level, int& voltage_count, double& general_reference_length, SymmetryArray& symmetry) {
   using namespace reader;
-  reset_shared_records(records);
-  ReaderCall call{session, records, division, printing_level, voltage_count, general_reference_length, symmetry};
+  reset_shared_records(records, state);
+  ReaderCall call{session,       records,       state,    division, printing_level, voltage_count,
+                  general_reference_length, symmetry};
 
   read_header(call);
 
@@ -298,7 +296,7 @@ void READPM(Session& session, ElectrodeReaderRecords& records, ElectrodeDivision
         report_error(session, "Number of electrodes cannot exceed " + int_field(max_electrode_records, 4) +
                                   "\nSearch for \"maximum...\" in the Help menu.");
       }
-      records.stretch.electrode_stretched = 0;
+      state.stretch.electrode_stretched = 0;
     }
     r.hollow = 0;
     r.solid = 0;

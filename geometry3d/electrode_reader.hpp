@@ -18,6 +18,7 @@
 #include "common/session.hpp"
 #include "geometry3d/electrode_division.hpp"
 #include "geometry3d/electrode_reader_records.hpp"
+#include "geometry3d/geometry_run_state.hpp"
 #include "geometry3d/reflection_symmetry.hpp"
 
 namespace tyx {
@@ -26,7 +27,10 @@ namespace tyx {
 // receives the number of applied voltages. general_reference_length (mm) is
 // 1e10 on entry and becomes the smallest electrode size. symmetry is zeroed
 // by the caller and receives the symmetry array.
-void READPM(Session& session, ElectrodeReaderRecords& records, ElectrodeDivision& division, int& printing_level,
-            int& voltage_count, double& general_reference_length, SymmetryArray& symmetry);
+// `state` is the run's geometry state: the reader resets its interface,
+// sphere-offset, inscribing and reflection values on entry and fills them
+// (the stretch record's any_stretched is left to the run driver).
+void READPM(Session& session, ElectrodeReaderRecords& records, GeometryRunState& state, ElectrodeDivision& division,
+            int& printing_level, int& voltage_count, double& general_reference_length, SymmetryArray& symmetry);
 
 }  // namespace tyx

@@ -13,6 +13,7 @@
 #include "geometry3d/electrode_division.hpp"
 #include "geometry3d/electrode_reader_records.hpp"
 #include "geometry3d/format_error_report.hpp"
+#include "geometry3d/geometry_run_state.hpp"
 
 namespace tyx::reader {
 
@@ -67,11 +68,12 @@ struct ElectrodeRecord {
 
 // State of one call of `READPM`.
 struct ReaderCall {
-  ReaderCall(Session& session_, ElectrodeReaderRecords& records_, ElectrodeDivision& division_,
-             int& printing_level_, int& voltage_count_, double& general_reference_length_,
-             SymmetryArray& symmetry_)
+  ReaderCall(Session& session_, ElectrodeReaderRecords& records_, GeometryRunState& state_,
+             ElectrodeDivision& division_, int& printing_level_, int& voltage_count_,
+             double& general_reference_length_, SymmetryArray& symmetry_)
       : session(session_),
         records(records_),
+        state(state_),
         division(division_),
         printing_level(printing_level_),
         voltage_count(voltage_count_),
@@ -80,6 +82,7 @@ struct ReaderCall {
 
   Session& session;
   ElectrodeReaderRecords& records;
+  GeometryRunState& state;
   ElectrodeDivision& division;
   int& printing_level;
   int& voltage_count;
@@ -92,7 +95,6 @@ struct ReaderCall {
   int skip_colour_line = 0;
   int next_curvature_address = max_curvature_address;
   char curvature_letter = 'y';
-  int inscribing_used = 0;
   int inscribing_warning_shown = 0;
 
   ElectrodeRecord record;

@@ -85,13 +85,11 @@ void read_curved_polygon(ReaderCall& call) {
     const char letter = call.header().inscribing_letter;
     if ((letter == 'a' || (letter == 's' && value1 > 0.0)) && word != "ecr") {
       r.inscribing_on = 1;
-      call.records.inscribing_on = 1;
-      call.inscribing_used = 1;
+      call.state.inscribing_used = 1;
       if (word != "cre" && r.area < r.electrode_size * r.electrode_size * 1e-10)
         report_error(call.session, "Electrode number" + int_field(call.electrode_number, 4) + " has a zero area");
     } else {
       r.inscribing_on = 0;
-      call.records.inscribing_on = 0;
       value1 = -std::fabs(value1);
     }
     read_values(call, FormatHint::plain, row(curv::point1), row(curv::point1 + 1), row(curv::point1 + 2));

@@ -227,12 +227,24 @@ std::string columns(std::string_view record, std::size_t first, std::size_t last
 
 // ---- writer ---------------------------------------------------------------------------
 
+void set_electrode_data(PrimarySegmentRecordArgs& a, const ElectrodeSegmentData& d) {
+  a.nv1 = d.nv1;
+  a.nv2 = d.nv2;
+  a.value1 = d.value1;
+  a.value2 = d.value2;
+  a.gradient_direction = d.gradient_direction;
+  a.colour = d.colour;
+  a.electrode_number = d.electrode_number;
+  a.reference_point = d.reference_point;
+  a.field_numbers = d.field_numbers;
+}
+
 void PRINT_PROC(Session& session, GeometryRunState& state, PrimarySegmentRecordArgs& a) {
   using namespace segment_type;
   static const RecordFormats f;
   a.new_curvature_letter = 'n';
 
-  const TypeChoice type = choose_type(a.kind, state.stretch_switch == 1, a.end_circle_index);
+  const TypeChoice type = choose_type(a.kind, state.stretch.electrode_stretched == 1, a.end_circle_index);
   const int code = type.code;
   write_processed_lines(session, type.line);
 
@@ -342,7 +354,7 @@ void READPC(Session& session, GeometryRunState& state, PrimarySegmentTable& tabl
   // Line C3: length tolerance and largest side ratio.
   double max_ratio = 0.0;
   read_free(session, consistency_error, max_ratio);
-  state.max_aspect_ratio = std::abs(max_ratio);
+  state.max_side_ratio = std::abs(max_ratio);
 
   counts = PrimarySegmentCounts{};
   state.dielectric_present = 0;
@@ -360,7 +372,7 @@ void READPC(Session& session, GeometryRunState& state, PrimarySegmentTable& tabl
         stop_with(session, "Number of segments is zero.\nHave you clipped too much?");
       }
       read_free(session, general_reference_length);
-      state.electrodes_stretched = read_line(session).starts_with("y") ? 1 : 0;
+      state.stretch.any_stretched = read_line(session).starts_with("y") ? 1 : 0;
       state.inscribing_used = read_line(session).starts_with("y") ? 1 : 0;
       return;
     }
@@ -538,7 +550,7 @@ void READPC(Session& session, GeometryRunState& state, PrimarySegmentTable& tabl
         throw;
       }
     }
-    if (ratio > state.max_aspect_ratio) {
+    if (ratio > state.max_side_ratio) {
       const fio::Format corner_format("(A,E12.4,A,E12.4,A,E12.4)");
       const bool rectangle = is_rectangle(code);
       std::vector<std::string> text;
@@ -552,7 +564,7 @@ void READPC(Session& session, GeometryRunState& state, PrimarySegmentTable& tabl
       text.push_back(fio::write("(A,E10.2)", " equal to ", ratio));
       if (after_subdivision) text.back() += " (after subdivision)";
       text.push_back(fio::write("(A,E10.2)", " -which is greater than the maximum value defined by the User,",
-                                state.max_aspect_ratio));
+                                state.max_side_ratio));
       text.emplace_back("So you probably need to go to \"consistency check\" in the data builder");
       text.emplace_back("and use a larger value.");
       text.emplace_back("See \"consistency check...\" in the Help menu.");

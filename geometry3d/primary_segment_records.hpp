@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 
 #include "common/session.hpp"
@@ -56,10 +57,33 @@ struct PrimarySegmentRecordArgs {
   std::array<int, 2> field_numbers{};  // not used by the writer
 };
 
+// The voltage, dielectric, colour and number data that every primary
+// segment of one electrode carries into its record (meaning as in
+// PrimarySegmentRecordArgs above).
+struct ElectrodeSegmentData {
+  int nv1 = 1;
+  int nv2 = 1;
+  double value1 = 0.0;
+  double value2 = 0.0;
+  int gradient_direction = 1;
+  int colour = 1;
+  int electrode_number = 1;
+  Vec3 reference_point{};
+  std::array<int, 2> field_numbers{};
+};
+
+// Puts the electrode's data into the arguments of one of its segments.
+void set_electrode_data(PrimarySegmentRecordArgs& args, const ElectrodeSegmentData& data);
+
+// Where a division hands each primary segment as soon as it is made: the
+// record writer below, through its caller, which may note the segment on
+// the way.
+using PrimarySegmentSink = std::function<void(PrimarySegmentRecordArgs&)>;
+
 // Appends the record of one primary segment to the processed data file.
-// Reads the stretch switch and the sphere offset of `state`; a dielectric
-// interface sets its dielectric flags and switches the near-surface
-// correction off.
+// Reads the stretch switch (state.stretch.electrode_stretched) and the
+// sphere offset of `state`; a dielectric interface sets its dielectric flags
+// and switches the near-surface correction off.
 void PRINT_PROC(Session& session, GeometryRunState& state, PrimarySegmentRecordArgs& args);
 
 // What `READPC` gives back besides the tables.

@@ -94,19 +94,28 @@ void spoil_processed_data_file(Session& session) {
 
 // ---- section C ------------------------------------------------------------------
 
-void write_electrode_header(Session& session, const ElectrodeHeaderEcho& header) {
-  const char* symmetry_text = header.six_fold_letter == 'h'   ? " h =reflection symmetries"
-                              : header.six_fold_letter == 'H' ? " H =reflection symmetries"
-                                                              : "   =reflection symmetries";
-  const auto& p = header.plane_codes;
+void write_symmetry_echo(Session& session, const std::array<int, 4>& p, char six_fold_letter) {
+  const char* symmetry_text = six_fold_letter == 'h'   ? " h =reflection symmetries"
+                              : six_fold_letter == 'H' ? " H =reflection symmetries"
+                                                       : "   =reflection symmetries";
   write_processed_lines(session, fio::write("(4I3,A)", p[0], p[1], p[2], p[3], symmetry_text));
-  write_processed_lines(session, fio::write("(I4,1X,A1,A)", header.number_of_voltages,
-                                            one_letter(header.time_dependence),
+}
+
+void write_voltages_echo(Session& session, int number_of_voltages, char time_dependence) {
+  write_processed_lines(session, fio::write("(I4,1X,A1,A)", number_of_voltages, one_letter(time_dependence),
                                             "  =number of voltages, time dependence"));
-  write_processed_lines(session, fio::write("(1P,2E10.2,I3,A,A)", header.consistency_error,
-                                            header.max_aspect_ratio, header.allow_outside,
+}
+
+void write_tolerances_echo(Session& session, double consistency_error, double max_side_ratio, int allow_outside) {
+  write_processed_lines(session, fio::write("(1P,2E10.2,I3,A,A)", consistency_error, max_side_ratio, allow_outside,
                                             " =max fract inacc for reading lengths,",
                                             " max ratio of sides, allow outside zs"));
+}
+
+void write_electrode_header(Session& session, const ElectrodeHeaderEcho& header) {
+  write_symmetry_echo(session, header.plane_codes, header.six_fold_letter);
+  write_voltages_echo(session, header.number_of_voltages, header.time_dependence);
+  write_tolerances_echo(session, header.consistency_error, header.max_aspect_ratio, header.allow_outside);
 }
 
 // ---- section E --------------------------------------------------------------------

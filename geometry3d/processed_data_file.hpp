@@ -71,6 +71,15 @@ struct ElectrodeHeaderEcho {
 
 void write_electrode_header(Session& session, const ElectrodeHeaderEcho& header);
 
+// The three lines of the echo one by one, as the electrode reader writes
+// each after reading its header line: C1 the plane codes and the six-fold
+// letter, C2 the number of voltages and the time-dependence letter, C3 the
+// consistency error, the largest side ratio (as read) and the allow-outside
+// switch.
+void write_symmetry_echo(Session& session, const std::array<int, 4>& plane_codes, char six_fold_letter);
+void write_voltages_echo(Session& session, int number_of_voltages, char time_dependence);
+void write_tolerances_echo(Session& session, double consistency_error, double max_side_ratio, int allow_outside);
+
 // ---- section E: the end-of-segments trailer -----------------------------------
 
 struct SegmentsTrailer {

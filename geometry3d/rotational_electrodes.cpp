@@ -79,8 +79,7 @@ void enter_solid(ReaderCall& call, double kind) {
 
 void set_inscribing(ReaderCall& call, int on) {
   call.record.inscribing_on = on;
-  call.records.inscribing_on = on;
-  if (on == 1) call.inscribing_used = 1;
+  if (on == 1) call.state.inscribing_used = 1;
 }
 
 [[noreturn]] void bounding_circle_error(ReaderCall& call, const char* which, const Vec3& circle_centre) {
@@ -113,7 +112,7 @@ void read_sphere(ReaderCall& call) {
       read_values(call, FormatHint::plain, R, C.x, C.y, C.z);
     }
   }
-  call.records.sphere_offset = offset;
+  call.state.sphere_offset = offset;
   const char letter = call.header().inscribing_letter;
   set_inscribing(call, (letter == 'a' || (letter == 's' && R > 0.0)) ? 1 : 0);
   R = std::fabs(R);

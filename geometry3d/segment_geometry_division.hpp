@@ -1,35 +1,39 @@
 // The checks and divisions that the electrode reader hands each electrode
-// to: the reflection-symmetry checks (`TESTSYM`, `VIOLAT`, `REMOVE`), the
-// polygon consistency check (`CHECK`) and the primary segments of the axial
-// electrodes (`DIVIDE`), on the reader's hand-off interface.
+// to, on the reader's hand-off interface: the reflection-symmetry checks
+// (`TESTSYM`, `VIOLAT`, `REMOVE`), the polygon consistency check (`CHECK`),
+// the thinness test of triangles (`TEST_THINNESS`), the primary-segment
+// record writer for the reader's triangles and rectangles (`PRINT_PROC`),
+// and the divisions of axial (`DIVIDE`) and user-equation (`USER_DIVIDE`)
+// electrodes.
 //
-// `DIVIDE` writes every primary segment it makes to the processed data file
-// through the primary-segment record writer `PRINT_PROC`, with the stretch
-// switch and sphere offset of the electrode in hand. The thinness test, the
-// interface's own `PRINT_PROC` (the reader's polygons) and the division of
-// user-equation electrodes are still those of the stand-in this class
-// derives from.
+// Every primary segment, whichever of the three ways it is made, goes to
+// the processed data file through `write_primary_segment`, which calls the
+// record writer with the run's geometry state (the stretch switch and the
+// sphere offset of the electrode in hand) and notes a Neumann interface.
 #pragma once
 
 #include "geometry3d/axial_division.hpp"
 #include "geometry3d/electrode_division.hpp"
+#include "geometry3d/electrode_reader_records.hpp"
 #include "geometry3d/geometry_run_state.hpp"
 
 namespace tyx {
 
-class SegmentGeometryDivision : public StandInElectrodeDivision {
+class SegmentGeometryDivision : public ElectrodeDivision {
  public:
-  // `state` is the run's geometry state that the record writer reads (the
-  // stretch switch and sphere offset, set here for each electrode) and sets
-  // (the dielectric flags).
+  // `records` are the reader's records (curvature table, user-equation
+  // electrodes, Neumann mode, uneven-division flag); `state` is the run's
+  // geometry state that the record writer reads and sets.
   SegmentGeometryDivision(ElectrodeReaderRecords& records, GeometryRunState& state)
-      : StandInElectrodeDivision(records), state_(state) {}
+      : records_(records), state_(state) {}
 
   void TESTSYM(Session& session, CornerTable& corner, int& corner_count, SymmetryArray& symmetry,
                double& consistency_error, int& electrode_number) override;
   void CHECK(Session& session, std::string& type_word, double& consistency_error, int& curvature_address,
              CornerTable& corner, double& general_reference_length, double& electrode_size, Vec3& end_point,
              int& electrode_number, int& printing_level) override;
+  void TEST_THINNESS(Session& session, std::array<Vec3, 3>& corners, double& factor, double& ratio,
+                     int& thin_flag) override;
   void VIOLAT(Session& session, std::string& type_word, RotationalGeometry& geometry, SymmetryArray& symmetry,
               int& reflection_present, std::array<int, 4>& plane_flags, double& consistency_error,
               int& electrode_number, double& electrode_size, int& printing_level) override;
@@ -46,13 +50,32 @@ class SegmentGeometryDivision : public StandInElectrodeDivision {
               double& electrode_size, int& colour, int& inscribing_on, int& clipping_flag, ClipTable& clip_table,
               std::array<int, 4>& plane_flags, Vec3& reference_point, std::array<int, 2>& field_numbers,
               SymmetryArray& symmetry) override;
+  // The record of one triangle or rectangle electrode. The radius is that
+  // of the sphere of a spherical triangle or of the cylinder of a
+  // cylindrical rectangle (as the reader corrected it); the axis points are
+  // the apex and the second axis point of a cone, or the two axis points of
+  // a cylinder; the end-circle point is the centre of the circle of an end
+  // triangle; the two rectangle numbers are the divisions along the side
+  // from corner 2 to corner 3 and along the side from corner 1 to corner 2.
+  void PRINT_PROC(Session& session, std::string& type_word, CornerTable& corner, char& curvature_letter,
+                  int& curvature_address, double& radius, Vec3& centre, double& cone_angle, int& end_triangle_flag,
+                  std::array<Vec3, 2>& axis_points, Vec3& end_circle_point, int& first_voltage_number,
+                  int& second_voltage_number, double& first_end_radius, int& triangle_subdivision,
+                  int& first_subdivision, int& second_subdivision, std::array<double, 2>& application_points,
+                  int& direction_number, int& colour, int& electrode_number, Vec3& reference_point,
+                  std::array<int, 2>& field_numbers) override;
+  // Cuts the user-equation electrode that the reader read last.
+  void USER_DIVIDE(Session& session, int& first_subdivision, int& second_subdivision, int& first_voltage_number,
+                   int& second_voltage_number, std::array<double, 2>& application_points, int& direction_number,
+                   int& colour, int& electrode_number, Vec3& reference_point,
+                   std::array<int, 2>& field_numbers) override;
 
  protected:
-  // Writes one primary segment of `DIVIDE` to the processed data file, and
-  // notes an interface segment in the reader's records as the reader's own
-  // polygons do.
+  // Writes one primary segment to the processed data file, and notes a
+  // Neumann interface (the writer itself notes a dielectric one).
   virtual void write_primary_segment(Session& session, PrimarySegmentRecordArgs& segment);
 
+  ElectrodeReaderRecords& records_;
   GeometryRunState& state_;
 };
 

@@ -29,7 +29,7 @@ double sin2(double x) { return std::sin(x) * std::sin(x); }
 
 [[noreturn]] void circles_inconsistent(Session& session, const AxialElectrode& el) {
   const auto line = [](const Vec3& p) { return fio::write("(1P,3E12.2)", p.x, p.y, p.z); };
-  reader::report_error(session, "Electrode number" + fio::write("(I3)", el.electrode_number) +
+  reader::report_error(session, "Electrode number" + fio::write("(I3)", el.data.electrode_number) +
                                     "\n2 bounding circles of spherical or off-spherical surface are not"
                                     "\nconsistent with position of centre of sphere"
                                     "\nThe centres of the circles are at x,y,z =\n" +
@@ -309,7 +309,7 @@ void divide_cap(Session& session, AxialElectrode& el, const DivisionSettings& se
     }
   }
   if (failed != ' ') {
-    reader::report_warning(session, "There is a problem with electrode number" + fio::write("(I4)", el.electrode_number) +
+    reader::report_warning(session, "There is a problem with electrode number" + fio::write("(I4)", el.data.electrode_number) +
                                         "\ncentred at xyz = " + fio::write("(1P,3E11.3)", S.x, S.y, S.z) +
                                         "\nThe program has been unable to complete the reflection in the " +
                                         std::string(1, failed) +

@@ -193,7 +193,7 @@ bool read_rectangle_subdivision(ReaderCall& call) {
     const double q = std::sqrt(L12 * L23 / T);
     int d12 = std::max(1, static_cast<int>(L12 / q + 0.5));
     int d23 = std::max(1, static_cast<int>(L23 / q + 0.5));
-    const double max_ratio = call.records.header.max_side_ratio;
+    const double max_ratio = call.state.max_side_ratio;
     if (d12 * d23 > T) {
       if (L12 > L23) {
         d12 = T / d23;
@@ -227,12 +227,13 @@ bool read_user_subdivision(ReaderCall& call) {
   r.first_subdivision = a + 1;
   r.second_subdivision = b + 1;
   if (r.first_subdivision == 0) return false;
-  call.records.clipping_on = 0;
+  UserEquationElectrodes& user = call.records.user_equation_electrodes;
+  user.clipping_on = 0;
   if (r.first_subdivision < 0) {
     const int count = read_clipping(call, r.clip_table);
     if (count <= 0) return true;  // only the first number became its magnitude
-    call.records.shared_clip_table = r.clip_table;
-    call.records.clipping_on = 1;
+    user.clip_table = r.clip_table;
+    user.clipping_on = 1;
   }
   r.first_subdivision = std::max(r.first_subdivision, 3);
   r.second_subdivision = std::max(r.second_subdivision, 3);
@@ -254,8 +255,8 @@ bool read_rotational_subdivision(ReaderCall& call) {
   }
   const std::string line = read_text_line(call, FormatHint::voltage_line);
   if (line[11] == 'x') {
-    call.records.stretch.electrode_stretched = 1;
-    call.records.stretch.any_stretched = 1;
+    call.state.stretch.electrode_stretched = 1;
+    call.state.stretch.any_stretched = 1;
   }
   int first = 0;
   int second = 1;
@@ -270,7 +271,7 @@ bool read_rotational_subdivision(ReaderCall& call) {
   r.first_subdivision = first;
   r.second_subdivision = second;
 
-  if (call.records.stretch.electrode_stretched == 1) read_stretching(call);
+  if (call.state.stretch.electrode_stretched == 1) read_stretching(call);
   if (first_as_read == 0) return false;
   r.clipping_flag = 0;
   if (r.first_subdivision < 0) read_clipping(call, r.clip_table);

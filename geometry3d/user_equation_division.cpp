@@ -6,6 +6,7 @@
 #include "common/fortran_format.hpp"
 #include "common/message_lines.hpp"
 #include "geometry3d/primary_segment_records.hpp"
+#include "geometry3d/stretching_and_clipping.hpp"
 
 namespace tyx {
 
@@ -43,11 +44,12 @@ bool collapsed(const Vec3& a, const Vec3& b, const Vec3& c) {
 
 }  // namespace
 
-const UserEquationSurface& UserEquationTable::current_electrode() const {
-  if (current < 1 || current > max_electrodes) {
+const UserEquationElectrode& current_user_electrode(const UserEquationElectrodes& user) {
+  const int n = user.user_electrode_count;
+  if (n < 1 || n > UserEquationElectrodes::max_electrodes) {
     throw std::out_of_range("user-equation electrode number out of range");
   }
-  return electrodes[static_cast<std::size_t>(current - 1)];
+  return user[n];
 }
 
 void FPTEST(Session& session, parser::ParserState& parser, std::span<double> results,
@@ -62,17 +64,16 @@ void FPTEST(Session& session, parser::ParserState& parser, std::span<double> res
   evaluate_equations(session, parser, results.first(equations.size()), values);
 }
 
-Vec3 USER_XYZ(Session& session, const UserEquationTable& table, UserEquationEvaluator& evaluator, double u,
+Vec3 USER_XYZ(Session& session, const UserEquationElectrode& electrode, UserEquationEvaluator& evaluator, double u,
               double v) {
-  const UserEquationSurface& electrode = table.current_electrode();
   if (!evaluator.compiled) {
     parser::INITF(evaluator.parser, 3);
     for (int i = 0; i < 3; ++i) {
-      parser::PARSEF(evaluator.parser, session, i + 1, electrode.equations[i], electrode.names);
+      parser::PARSEF(evaluator.parser, session, i + 1, electrode.user_equations[i], electrode.user_names);
     }
     evaluator.compiled = true;
   }
-  evaluator.values = electrode.values;
+  evaluator.values = electrode.user_values;
   evaluator.values[0] = u;
   evaluator.values[1] = v;
   std::array<double, 3> xyz{};
@@ -80,37 +81,38 @@ Vec3 USER_XYZ(Session& session, const UserEquationTable& table, UserEquationEval
   return {xyz[0], xyz[1], xyz[2]};
 }
 
-void PRINT_USERS_DATA(Session& session, GeometryRunState& state, std::span<const Vec3, 3> corners,
-                      const UserElectrodeData& data) {
+void PRINT_USERS_DATA(std::span<const Vec3, 3> corners, const ElectrodeSegmentData& data,
+                      const PrimarySegmentSink& write) {
   PrimarySegmentRecordArgs args;
   args.kind = "tri";
   std::copy(corners.begin(), corners.end(), args.corners.begin());
   args.end_circle_index = 0;
   args.m = 1;
-  args.nv1 = data.nv1;
-  args.nv2 = data.nv2;
-  args.value1 = data.value1;
-  args.value2 = data.value2;
-  args.gradient_direction = data.gradient_direction;
-  args.colour = data.colour;
-  args.electrode_number = data.electrode_number;
-  args.reference_point = data.reference_point;
-  args.field_numbers = data.field_numbers;
-  PRINT_PROC(session, state, args);
+  set_electrode_data(args, data);
+  write(args);
 }
 
-void USER_GENERATE_TRIANGLES(Session& session, GeometryRunState& state, const UserEquationTable& table, int nU,
-                             int nV, const UserElectrodeData& data) {
+void USER_GENERATE_TRIANGLES(Session& session, const UserEquationElectrodes& user, int nU, int nV,
+                             const ElectrodeSegmentData& data, const PrimarySegmentSink& write) {
+  const int number = user.user_electrode_count;
   const long long point_count = static_cast<long long>(nU) * nV;
   if (point_count > max_user_grid_points) {
     MessageLines lines;
     CLEAR_S(lines);
     write_message_everywhere(session, lines,
-                             fio::write("(A,I3)", "An electrode defined by users equations, number", table.current) +
+                             fio::write("(A,I3)", "An electrode defined by users equations, number", number) +
                                  "\nhas more subdivisions than the allowed total number of segments");
     STOP_MESSAGE2(session, lines);
   }
   if (nU < 2 || nV < 2) return;  // no grid cell
+  const UserEquationElectrode& electrode = current_user_electrode(user);
+  // The limits of the electrode in hand.
+  const double u_min = user.current.u_range[0];
+  const double u_max = user.current.u_range[1];
+  const double v_min = user.current.v_range[0];
+  const double v_max = user.current.v_range[1];
+  // No reflection folding: the planes apply to the corners as they are.
+  const std::array<int, 4> no_folding{0, 0, 0, 0};
 
   // Grid points are evaluated when a cell first needs them and reused by
   // the neighbouring cells.
@@ -120,9 +122,9 @@ void USER_GENERATE_TRIANGLES(Session& session, GeometryRunState& state, const Us
   const auto point = [&](int i, int j) {
     const std::size_t k = static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(nV) + (j - 1);
     if (evaluated[k] == 0) {
-      const double u = table.u_min + (table.u_max - table.u_min) * (i - 1) / (nU - 1);
-      const double v = table.v_min + (table.v_max - table.v_min) * (j - 1) / (nV - 1);
-      grid[k] = USER_XYZ(session, table, evaluator, u, v);
+      const double u = u_min + (u_max - u_min) * (i - 1) / (nU - 1);
+      const double v = v_min + (v_max - v_min) * (j - 1) / (nV - 1);
+      grid[k] = USER_XYZ(session, electrode, evaluator, u, v);
       evaluated[k] = 1;
     }
     return grid[k];
@@ -138,16 +140,26 @@ void USER_GENERATE_TRIANGLES(Session& session, GeometryRunState& state, const Us
       const std::array<std::array<Vec3, 3>, 2> triangles{{{p1, p2, p4}, {p1, p3, p4}}};
       for (const auto& t : triangles) {
         if (border && collapsed(t[0], t[1], t[2])) continue;
-        if (table.clipping_switch != 0 && clipped_by_planes(t, table.clipping)) continue;
-        PRINT_USERS_DATA(session, state, t, data);
+        if (user.clipping_on != 0) {
+          int keep = 1;
+          const std::array<Vec3, 4> corners{t[0], t[1], t[2], Vec3{}};
+          LOOK_FOR_CLIPPING(keep, 3, corners, no_folding, user.clip_table);
+          if (keep == 0) continue;
+        }
+        PRINT_USERS_DATA(t, data, write);
       }
     }
   }
 }
 
-void USER_DIVIDE(Session& session, GeometryRunState& state, const UserEquationTable& table, int nU, int nV,
-                 const UserElectrodeData& data) {
-  USER_GENERATE_TRIANGLES(session, state, table, nU, nV, data);
+void USER_DIVIDE(Session& session, const UserEquationElectrodes& user, int nU, int nV, const ElectrodeSegmentData& data,
+                 const PrimarySegmentSink& write) {
+  USER_GENERATE_TRIANGLES(session, user, nU, nV, data, write);
+}
+
+void USER_DIVIDE(Session& session, GeometryRunState& state, const UserEquationElectrodes& user, int nU, int nV,
+                 const ElectrodeSegmentData& data) {
+  USER_DIVIDE(session, user, nU, nV, data, [&](PrimarySegmentRecordArgs& s) { PRINT_PROC(session, state, s); });
 }
 
 }  // namespace tyx

@@ -12,58 +12,15 @@
 
 #include "common/session.hpp"
 #include "common/vec3.hpp"
-#include "geometry3d/clipping_planes.hpp"
 #include "geometry3d/expression_parser.hpp"
 #include "geometry3d/geometry_run_state.hpp"
+#include "geometry3d/primary_segment_records.hpp"
+#include "geometry3d/user_equation_electrodes.hpp"
 
 namespace tyx {
 
 // Most grid points of one user-equation electrode (the final-segment limit).
 inline constexpr int max_user_grid_points = 3000;
-
-// One user-equation electrode as its division uses it (the equations, names
-// and parameter values; the reader's record is UserEquationElectrodes).
-struct UserEquationSurface {
-  std::array<std::string, 3> equations;  // x, y, z (100 characters each)
-  // Name 1 is that of u, name 2 that of v, names 3 to 6 those of the
-  // parameters (6 characters each; blank when unused).
-  std::array<std::string, 6> names;
-  // Slots 3 to 6 hold the parameter values; slots 1 and 2 take u and v at
-  // each evaluation.
-  std::array<double, 6> values{};
-};
-
-// The user-equation electrodes of the data file and the one being cut.
-struct UserEquationTable {
-  static constexpr int max_electrodes = 20;
-
-  std::array<UserEquationSurface, max_electrodes> electrodes;  // electrode k is electrodes[k - 1]
-
-  // The current electrode, set by the electrode reader before it cuts it.
-  int current = 1;
-  double u_min = 0.0;
-  double u_max = 0.0;
-  double v_min = 0.0;
-  double v_max = 0.0;
-  int clipping_switch = 0;  // 1: drop triangles clipped by `clipping`
-  ClippingTable clipping;
-
-  const UserEquationSurface& current_electrode() const;
-};
-
-// The voltage, dielectric, colour and number data that every triangle of the
-// electrode carries into its record (meaning as in PrimarySegmentRecordArgs).
-struct UserElectrodeData {
-  int nv1 = 1;
-  int nv2 = 1;
-  double value1 = 0.0;
-  double value2 = 0.0;
-  int gradient_direction = 1;
-  int colour = 1;
-  int electrode_number = 1;
-  Vec3 reference_point{};
-  std::array<int, 2> field_numbers{};
-};
 
 // Evaluates `equations` (compiled as functions 1, 2, ... of a fresh set in
 // `parser`) with variable k named names[k - 1] bound to values[k - 1], into
@@ -81,23 +38,34 @@ struct UserEquationEvaluator {
   std::array<double, 6> values{};
 };
 
-// The point (mm) of the current electrode at (u, v).
-Vec3 USER_XYZ(Session& session, const UserEquationTable& table, UserEquationEvaluator& evaluator, double u,
+// The user-equation electrode being cut: the entry of `user` numbered by
+// its count (the electrode the reader read last).
+const UserEquationElectrode& current_user_electrode(const UserEquationElectrodes& user);
+
+// The point (mm) of the electrode in hand at (u, v).
+Vec3 USER_XYZ(Session& session, const UserEquationElectrode& electrode, UserEquationEvaluator& evaluator, double u,
               double v);
 
-// Hands one flat triangle of the electrode to the processed data file
-// writer: kind "tri", one final segment.
-void PRINT_USERS_DATA(Session& session, GeometryRunState& state, std::span<const Vec3, 3> corners,
-                      const UserElectrodeData& data);
+// Hands one flat triangle of the electrode to the primary-segment writer:
+// kind "tri", one final segment.
+void PRINT_USERS_DATA(std::span<const Vec3, 3> corners, const ElectrodeSegmentData& data,
+                      const PrimarySegmentSink& write);
 
-// Cuts the current electrode into the triangles of an nU x nV grid and
-// writes them. Grids of more than 3000 points are refused.
-void USER_GENERATE_TRIANGLES(Session& session, GeometryRunState& state, const UserEquationTable& table, int nU,
-                             int nV, const UserElectrodeData& data);
+// Cuts the electrode in hand into the triangles of an nU x nV grid of its
+// (u, v) rectangle and writes the kept ones. Grids of more than 3000 points
+// are refused. With clipping on, a triangle with a corner strictly on the
+// removed side of one of the electrode's clipping planes is dropped; the
+// corners are judged as they are, not folded by the symmetry planes.
+void USER_GENERATE_TRIANGLES(Session& session, const UserEquationElectrodes& user, int nU, int nV,
+                             const ElectrodeSegmentData& data, const PrimarySegmentSink& write);
 
 // The electrode reader's entry: nU and nV are the electrode's two
-// subdivision numbers (grid points in u and in v).
-void USER_DIVIDE(Session& session, GeometryRunState& state, const UserEquationTable& table, int nU, int nV,
-                 const UserElectrodeData& data);
+// subdivision numbers (grid points in u and in v). The first form hands the
+// triangles to `write`, the second to the record writer of the processed
+// data file.
+void USER_DIVIDE(Session& session, const UserEquationElectrodes& user, int nU, int nV, const ElectrodeSegmentData& data,
+                 const PrimarySegmentSink& write);
+void USER_DIVIDE(Session& session, GeometryRunState& state, const UserEquationElectrodes& user, int nU, int nV,
+                 const ElectrodeSegmentData& data);
 
 }  // namespace tyx

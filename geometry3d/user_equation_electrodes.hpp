@@ -3,23 +3,29 @@
 // The electrode reader fills the current electrode from a "usr" record (two
 // variables with their ranges, up to four named parameters, three equation
 // texts) and copies it into the table under the running count of such
-// electrodes; the user-equation division compiles the equations and cuts the
-// surface into primary triangles.
+// electrodes, with the clip table of the electrode in hand; the
+// user-equation division reads this same record: it takes the electrode
+// numbered by the count, compiles its equations and cuts its (u, v)
+// rectangle into primary triangles.
 #pragma once
 
 #include <array>
 #include <string>
 
+#include "geometry3d/clip_table.hpp"
+
 namespace tyx {
 
 // One user-equation electrode. Names are 6 characters, equations 100, blank
-// padded. Index 0 is the first variable, 1 the second, 2 to 5 the parameters.
+// padded. Index 0 is the first variable (u), 1 the second (v), 2 to 5 the
+// parameters (blank names when unused). Values 0 and 1 take u and v at each
+// evaluation; values 2 to 5 are the parameter values.
 struct UserEquationElectrode {
-  std::array<double, 2> u_range{};
-  std::array<double, 2> v_range{};
+  std::array<double, 2> u_range{};  // lower and upper limit of u
+  std::array<double, 2> v_range{};  // lower and upper limit of v
   std::array<std::string, 6> user_names{};
   std::array<double, 6> user_values{};
-  std::array<std::string, 3> user_equations{};
+  std::array<std::string, 3> user_equations{};  // x, y, z
 };
 
 struct UserEquationElectrodes {
@@ -36,6 +42,11 @@ struct UserEquationElectrodes {
   int user_electrode_count = 0;
   // 1 while the section holds at least one user-equation electrode.
   int user_equations_present = 0;
+
+  // The clipping planes of the electrode in hand (a copy of the clip table
+  // it was read with) and whether they apply (1) or not (0).
+  ClipTable clip_table;
+  int clipping_on = 0;
 };
 
 }  // namespace tyx

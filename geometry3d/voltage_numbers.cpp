@@ -46,7 +46,7 @@ void read_interface(ReaderCall& call) {
     double& k1 = r.application_points[0];
     double& k2 = r.application_points[1];
     read_values(call, FormatHint::voltage_line, k1, k2);
-    if ((k1 >= high_dielectric_constant || k2 >= high_dielectric_constant) && call.records.dielectric_present == 0) {
+    if ((k1 >= high_dielectric_constant || k2 >= high_dielectric_constant) && call.state.dielectric_present == 0) {
       report_warning(session,
                      "Are dielectric interfaces being used to simulate\n"
                      "magnetic permeability?\n"
@@ -70,8 +70,8 @@ void read_interface(ReaderCall& call) {
   read_values(call, FormatHint::voltage_line, p.x, p.y, p.z);
 
   r.solid = 0;
-  call.records.dielectric_present = 1;
-  call.records.interface_present = 1;
+  call.state.dielectric_present = 1;
+  call.state.builder_dielectric_or_neumann = 1;
   call.records.plot_faster_computation = 0;
   call.records.plot_direct_method = 1;
   if (r.inscribing_on == 1 && call.printing_level > -2 && call.inscribing_warning_shown == 0) {
@@ -226,7 +226,7 @@ void read_voltage_numbers(ReaderCall& call) {
   }
 
   // Ordering checks.
-  if (r.first_voltage_number > 0 && call.records.dielectric_present == 1) {
+  if (r.first_voltage_number > 0 && call.state.dielectric_present == 1) {
     report_error(session,
                  "A conducting electrode has been found after one or more\n"
                  "dielectric electrodes, which is not allowed.\n"
@@ -238,7 +238,7 @@ void read_voltage_numbers(ReaderCall& call) {
     s(solid::voltage_number) = r.first_voltage_number + 0.1;
     if (r.hollow == 1) s(solid::kind) = -s(solid::kind);
   }
-  if (call.records.neumann_present == 1 && r.first_voltage_number >= 1) {
+  if (call.state.neumann_present == 1 && r.first_voltage_number >= 1) {
     report_error(session,
                  "When neumann interfaces are used they must all\n"
                  "be entered after all the ordinary conducting electrodes.");

@@ -89,7 +89,6 @@ void set_entry_values(Session& session, Run3DState& state) {
   for (PrimarySegmentRecord& r : state.primary_segments.records) r = PrimarySegmentRecord{};
   for (CurvatureRecord& r : state.electrode_records.curvature_table.rows) r = CurvatureRecord{};
   state.electrode_records.solid_electrodes = SolidElectrodes{};
-  state.electrode_records.stretch.any_stretched = 0;
   state.geometry = GeometryRunState{};
   state.zero_voltage_flags.fill(0);
 

@@ -251,7 +251,7 @@ void reload_segments_and_charges(Session& session, Run3DState& state) {
   // 14. The middle lines of the summary.
   summary_values_from_file(session, state, v.general_reference_length);
   v.electrode_stretched = column(summary_line(session, state), 1) == 'y' ? 1 : 0;
-  state.geometry.electrodes_stretched = v.electrode_stretched;
+  state.geometry.stretch.any_stretched = v.electrode_stretched;
   summary_line(session, state);
   {
     const std::string counts = as_line_buffer(summary_line(session, state), 120);

@@ -200,16 +200,16 @@ void subdivide_and_solve(Session& session, Run3DState& state, const std::string&
   records.neumann_mode = state.switches.neumann_mode;
   v.reflection_symmetry = SymmetryArray{};
   v.general_reference_length = 1e10;
-  READPM(session, records, state.services->electrode_division(state), v.printing_level, v.number_of_voltages,
+  READPM(session, records, state.geometry, state.services->electrode_division(state), v.printing_level, v.number_of_voltages,
          v.general_reference_length, v.reflection_symmetry);
   state.voltages.voltage_count = v.number_of_voltages;
-  if (records.interface_present != 0) {
+  if (state.geometry.builder_dielectric_or_neumann != 0) {
     state.switches.dielectric_or_neumann = 1;
     state.builder_settings.word[builder3d::dielectric_present_word] = 1;
     state.output.plot_direct_method = records.plot_direct_method;
     state.output.plot_faster_computation = records.plot_faster_computation;
   }
-  if (records.neumann_present != 0) state.switches.neumann_present = 1;
+  if (state.geometry.neumann_present != 0) state.switches.neumann_present = 1;
 
   // Back to just after the copy, where the primary segment records begin.
   if (position_after_marker(session) != fio::IoStat::ok) PROCESSED_FILE_FAULT(session, state);
@@ -225,12 +225,6 @@ void subdivide_and_solve(Session& session, Run3DState& state, const std::string&
   state.voltages.voltage_count = v.number_of_voltages;
   state.voltages.time_dependence_letter = state.geometry.time_dependence;
   if (state.geometry.neumann_data != 0) state.switches.neumann_present = 1;
-  // The forced six-fold symmetry of the electrode header, for the field
-  // evaluation, which reads the geometry's reflection record.
-  const ReflectionSymmetry& header_symmetry = records.reflection_symmetry;
-  state.geometry.reflection.six_fold_code = header_symmetry.six_fold_code;
-  state.geometry.reflection.full_turn = header_symmetry.full_turn;
-  state.geometry.reflection.sector_angle = header_symmetry.sector_angle;
 
   set_symmetry_flags(state);
 

@@ -126,10 +126,10 @@ void StandInRunDriverServices::SEGCHRG(Session& session, Run3DState& state, int,
   solve_unit_charges(session, state, n, nv);
 
   for (int p = 0; p < 4; ++p) summary.plane_codes[static_cast<std::size_t>(p)] = symmetry[static_cast<std::size_t>(p)];
-  summary.six_fold_code = state.electrode_records.reflection_symmetry.six_fold_code;
+  summary.six_fold_code = state.geometry.reflection.six_fold_code;
   summary.number_of_segments = n;
   summary.general_reference_length = general_reference_length;
-  summary.electrodes_stretched = state.geometry.electrodes_stretched;
+  summary.electrodes_stretched = state.geometry.stretch.any_stretched;
   summary.inscribing_used = state.geometry.inscribing_used;
   summary.number_of_voltages = nv;
   summary.time_dependence = state.geometry.time_dependence;

@@ -188,9 +188,9 @@ TEST_F(SolverAgreement, EveryElectrodeTypeReachesTheSolverAsTheBuilderHoldsIt) {
   EXPECT_EQ(p, polygons.size());
   EXPECT_EQ(u, users.size());
   // What the solver keeps of the records themselves.
-  EXPECT_EQ(run.records.sphere_offset, 0.5);
+  EXPECT_EQ(run.state.sphere_offset, 0.5);
   EXPECT_EQ(run.records.solid_electrodes.count, 1);
-  EXPECT_EQ(run.records.stretch.any_stretched, 1);
+  EXPECT_EQ(run.state.stretch.any_stretched, 1);
 }
 
 TEST_F(SolverAgreement, NeumannEntriesReachTheSolverWithTheirFieldNumbers) {

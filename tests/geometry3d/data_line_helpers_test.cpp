@@ -74,7 +74,7 @@ TEST(BackSpace, CopiesTheLastRecordAsEightyCharacters) {
   run.session.units.close(channel::processed_data);
   std::string expected = "second line";
   expected.resize(80, ' ');
-  EXPECT_EQ(read_file(run.dir / "out.txt"), expected + "\n");
+  EXPECT_EQ(file_text(run.dir / "out.txt"), expected + "\n");
 }
 
 TEST(FormatErrorReport, ShowsTheLineAndItsHintsAndEndsTheRun) {
@@ -97,7 +97,7 @@ TEST(FormatErrorReport, ShowsTheLineAndItsHintsAndEndsTheRun) {
   EXPECT_EQ(run.error_line(3), "first hint");
   EXPECT_EQ(run.error_line(4), "second hint");
   run.session.units.close(channel::ray_output);
-  EXPECT_EQ(read_file(run.dir / "ray.txt"),
+  EXPECT_EQ(file_text(run.dir / "ray.txt"),
             "A line in the input data file has a format error:\nfirst hint\nsecond hint\n");
   EXPECT_TRUE(run.info_box.empty());
 }

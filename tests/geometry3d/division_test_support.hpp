@@ -48,10 +48,10 @@ struct DivisionRun {
     el.q = q;
     el.consistency_error = e;
     el.first_radius = a1;
-    el.nv1 = 1;
-    el.nv2 = 1;
-    el.colour = 1;
-    el.electrode_number = 1;
+    el.data.nv1 = 1;
+    el.data.nv2 = 1;
+    el.data.colour = 1;
+    el.data.electrode_number = 1;
     el.plane_codes = codes;
     SymmetryArray symmetry{codes[0], codes[1], codes[2], codes[3], 0, 0, 0, 0};
     VIOLAT(session, kind, el.centres, symmetry, el.in_plane, e, 1, a1, -1, ViolationContext{});

@@ -278,7 +278,7 @@ TEST(ElectrodeHandOff, ClippingPlanes) {
 TEST(ElectrodeHandOff, StretchingRecord) {
   ReaderRun run;
   ASSERT_TRUE(run.run_fixture("stretching.dat")) << run.error_text();
-  const StretchRecord& s = run.records.stretch;
+  const StretchRecord& s = run.state.stretch;
   EXPECT_EQ(s.electrode_stretched, 1);
   EXPECT_EQ(s.any_stretched, 1);
   EXPECT_EQ(s.stretch_factor, 1.5);
@@ -308,8 +308,8 @@ TEST(ElectrodeHandOff, DielectricInterfaces) {
   const auto& calls = run.division.divide_calls;
   EXPECT_EQ(calls[1].application_points, (std::array<double, 2>{1.0, 1000.0}));
   EXPECT_EQ(calls[1].colour, 3);  // the number of voltages + 1
-  EXPECT_EQ(run.records.dielectric_present, 1);
-  EXPECT_EQ(run.records.interface_present, 1);
+  EXPECT_EQ(run.state.dielectric_present, 1);
+  EXPECT_EQ(run.state.builder_dielectric_or_neumann, 1);
   EXPECT_EQ(run.records.plot_direct_method, 1);
   EXPECT_EQ(run.records.plot_faster_computation, 0);
 }
@@ -366,7 +366,7 @@ TEST(ElectrodeHandOff, GeneralReferenceLength) {
 TEST(ElectrodeHandOff, SphereOffset) {
   ReaderRun run;
   ASSERT_TRUE(run.run_fixture("sphere_offset.dat")) << run.error_text();
-  EXPECT_EQ(run.records.sphere_offset, 0.0);  // the last sphere has none
+  EXPECT_EQ(run.state.sphere_offset, 0.0);  // the last sphere has none
   ASSERT_EQ(run.division.divide_calls.size(), 2u);
 }
 

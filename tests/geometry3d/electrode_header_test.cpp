@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ElectrodeHeader, ThreePlanesGiveImagesAndAxisElements) {
   ReaderRun run;
   ASSERT_TRUE(run.run_text(section({"", "  1  1  1  0", "   3", "0.001 5.0", "a", 'p', nullptr})));
-  const ReflectionSymmetry& rs = run.records.reflection_symmetry;
+  const ReflectionSymmetry& rs = run.state.reflection;
   EXPECT_EQ(rs.image_count, (std::array<int, 4>{2, 2, 2, 1}));
   EXPECT_EQ(rs.reflection_present, 1);
   EXPECT_EQ(run.symmetry, (SymmetryArray{1, 1, 1, 0, 1, 1, 1, 1}));
@@ -92,7 +92,7 @@ TEST(ElectrodeHeader, ThreePlanesGiveImagesAndAxisElements) {
 TEST(ElectrodeHeader, SixFoldAntiSymmetryWithTwoPlanes) {
   ReaderRun run;
   ASSERT_TRUE(run.run_text(section({"", " -1  0  1  0 h", "   3", "0.001 5.0", "a", 'p', nullptr})));
-  const ReflectionSymmetry& rs = run.records.reflection_symmetry;
+  const ReflectionSymmetry& rs = run.state.reflection;
   EXPECT_EQ(rs.six_fold_code, -6);
   EXPECT_DOUBLE_EQ(rs.sector_angle, 1.0471975511965976);
   EXPECT_DOUBLE_EQ(rs.full_turn, 6.283185307179586);
@@ -110,10 +110,10 @@ TEST(ElectrodeHeader, SixFoldAntiSymmetryWithTwoPlanes) {
 TEST(ElectrodeHeader, SixFoldLetterCountsOnlyInColumn14) {
   ReaderRun run;
   ASSERT_TRUE(run.run_text(section({"", "  0  0  0  0  h", "   3", "0.001 5.0", "a", 'p', nullptr})));
-  EXPECT_EQ(run.records.reflection_symmetry.six_fold_code, 0);
+  EXPECT_EQ(run.state.reflection.six_fold_code, 0);
   ReaderRun capital;
   ASSERT_TRUE(capital.run_text(section({"", "  0  0  0  0 H", "   3", "0.001 5.0", "a", 'p', nullptr})));
-  EXPECT_EQ(capital.records.reflection_symmetry.six_fold_code, 6);
+  EXPECT_EQ(capital.state.reflection.six_fold_code, 6);
   EXPECT_EQ(capital.processed_lines()[0], "  0  0  0  0 H =reflection symmetries");
 }
 
@@ -176,7 +176,7 @@ TEST(ElectrodeHeader, SideRatioWarningOnlyAtTheHighestLevel) {
   ASSERT_TRUE(high.run_text(section({"", "  0  0  0  0", "   3", "0.001 20", "a", 'a', nullptr})));
   ASSERT_EQ(high.ui.pauses.size(), 1u);
   EXPECT_EQ(high.ui.pauses[0].text().substr(0, 56), "The maximum allowed ratio of the lengths of the sides of");
-  EXPECT_EQ(high.records.header.max_side_ratio, 20.0);
+  EXPECT_EQ(high.state.max_side_ratio, 20.0);
   ReaderRun lower;
   ASSERT_TRUE(lower.run_text(section({"", "  0  0  0  0", "   3", "0.001 20", "a", 'm', nullptr})));
   EXPECT_TRUE(lower.ui.pauses.empty());

@@ -81,7 +81,7 @@ class FlatTriangleDivision : public RecordingDivision {
 
 TEST(CheckErrors, FlatTriangleEndsTheReadingAtOnce) {
   ReaderRun run;
-  FlatTriangleDivision division(run.records);
+  FlatTriangleDivision division(run.records, run.state);
   const std::string text = header_lines() + flat_triangle + "rec\nbad corner line\n" + "end\n";
   {
     std::ofstream out(run.dir / "flat.dat");
@@ -95,7 +95,7 @@ TEST(CheckErrors, FlatTriangleEndsTheReadingAtOnce) {
   int level = 0, voltages = 0;
   double reference = 1e10;
   SymmetryArray symmetry{};
-  EXPECT_THROW(READPM(run.session, run.records, division, level, voltages, reference, symmetry), RunAborted);
+  EXPECT_THROW(READPM(run.session, run.records, run.state, division, level, voltages, reference, symmetry), RunAborted);
   EXPECT_EQ(run.ui.errors.size(), 1u);
   EXPECT_TRUE(division.polygon_calls.empty());
 }
@@ -115,7 +115,7 @@ TEST(CheckErrors, BatchModeEndsWithExitCodeOne) {
   ::testing::internal::CaptureStderr();
   int exit_code = -1;
   try {
-    READPM(run.session, run.records, run.division, level, voltages, reference, symmetry);
+    READPM(run.session, run.records, run.state, run.division, level, voltages, reference, symmetry);
   } catch (const RunAborted& e) {
     exit_code = e.exit_code;
   }

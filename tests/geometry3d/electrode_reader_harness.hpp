@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,20 +15,15 @@
 #include "geometry3d/electrode_division.hpp"
 #include "geometry3d/electrode_reader.hpp"
 #include "geometry3d/electrode_reader_records.hpp"
+#include "geometry3d/geometry_run_state.hpp"
 
 #include "tests/support/recording_ui.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 namespace tyx::testing {
 
 inline std::string fixture_path(const std::string& name) {
   return std::string(TYX_TEST_DATA_DIR) + "/geometry3d/readpm/" + name;
-}
-
-inline std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 
@@ -149,27 +142,17 @@ class RecordingDivision : public StandInElectrodeDivision {
 // switch are taken from them.
 class ReaderRun {
  public:
-  ReaderRun() : session(ui), division(records) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    for (char& c : name)
-      if (c == '/') c = '_';
-    dir = std::filesystem::temp_directory_path() / ("tyx_readpm_" + name + "_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+  ReaderRun() : session(ui), division(records, state) {
     session.units.attach_sink(channel::info_box, [this](std::string_view record) {
       info_box += record;
       info_box += '\n';
     });
   }
-  ~ReaderRun() {
-    session.units.close_all();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
+  // The units are closed before the scratch directory goes.
+  ~ReaderRun() { session.units.close_all(); }
 
   // Runs READPM on the fixture `name`; returns false when the run was aborted.
-  bool run_fixture(const std::string& name) { return run_text(read_file(fixture_path(name))); }
+  bool run_fixture(const std::string& name) { return run_text(file_text(fixture_path(name))); }
 
   bool run_text(const std::string& text) {
     const auto input = dir / "input.dat";
@@ -205,7 +188,7 @@ class ReaderRun {
     symmetry = {};
     general_reference_length = 1e10;
     try {
-      READPM(session, records, division, printing_level, voltage_count, general_reference_length, symmetry);
+      READPM(session, records, state, division, printing_level, voltage_count, general_reference_length, symmetry);
     } catch (const RunAborted&) {
       aborted = true;
     }
@@ -217,14 +200,14 @@ class ReaderRun {
   // The lines written to the processed data file after the dummy copy.
   std::vector<std::string> processed_lines() {
     std::vector<std::string> result;
-    std::istringstream in(read_file(dir / "processed.dat"));
+    std::istringstream in(file_text(dir / "processed.dat"));
     std::string line;
     int skip = 2;
     while (std::getline(in, line))
       if (skip-- <= 0) result.push_back(line);
     return result;
   }
-  std::string ray_output() { return read_file(dir / "ray.out"); }
+  std::string ray_output() { return file_text(dir / "ray.out"); }
 
   // Line k of the single error box (empty when there was none).
   std::string error_line(int k) const {
@@ -237,10 +220,12 @@ class ReaderRun {
     return i < ui.pauses.size() ? ui.pauses[i].text() : "";
   }
 
-  std::filesystem::path dir;
+  ScratchDir scratch;
+  std::filesystem::path dir = scratch.path;
   RecordingUserInterface ui;
   Session session;
   ElectrodeReaderRecords records;
+  GeometryRunState state;
   RecordingDivision division;
   std::string info_box;
   int printing_level = 0;

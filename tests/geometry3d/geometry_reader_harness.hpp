@@ -73,25 +73,14 @@ class RecordingGeometryDivision : public SegmentGeometryDivision {
     divisions.back().made = static_cast<int>(written.size() - before);
   }
 
-  // Polygons: the reader's own hand-off through the interface.
-  void PRINT_PROC(Session& s, std::string& type_word, CornerTable& corner, char& letter, int& address,
-                  double& radius, Vec3& centre, double& cone_angle, int& end_flag, std::array<Vec3, 2>& axis,
-                  Vec3& end_point, int& v1, int& v2, double& r1, int& n, int& first, int& second,
-                  std::array<double, 2>& points, int& direction, int& colour, int& number, Vec3& reference,
-                  std::array<int, 2>& fields) override {
-    written.push_back({type_word, corner, end_flag, n, first, second, radius, centre, cone_angle, axis, end_point,
-                       number});
-    StandInElectrodeDivision::PRINT_PROC(s, type_word, corner, letter, address, radius, centre, cone_angle,
-                                         end_flag, axis, end_point, v1, v2, r1, n, first, second, points,
-                                         direction, colour, number, reference, fields);
-  }
-
  protected:
-  // Axial electrodes: recorded, then written to the processed data file.
+  // Every primary segment (axial, polygon and user-equation electrodes):
+  // recorded, then written to the processed data file.
   void write_primary_segment(Session& s, PrimarySegmentRecordArgs& a) override {
-    const bool cone = a.kind == "con";
+    const bool cone = a.kind == "con" || a.kind == "ctr" || a.kind == "ect";
+    const bool cylinder = a.kind == "cyl" || a.kind == "cre" || a.kind == "ecr";
     written.push_back({a.kind, a.corners, a.end_circle_index, a.m, a.n_b, a.n_a,
-                       a.kind == "cyl" ? a.cylinder_radius : a.sphere_radius, a.sphere_centre, a.cone_half_angle,
+                       cylinder ? a.cylinder_radius : a.sphere_radius, a.sphere_centre, a.cone_half_angle,
                        cone ? a.cone_points : a.circle_rows, a.circle_rows[a.end_circle_index == 2 ? 1 : 0],
                        a.electrode_number});
     SegmentGeometryDivision::write_primary_segment(s, a);
@@ -137,7 +126,7 @@ class GeometryReaderRun {
     const char level = lines[3].empty() ? 'p' : lines[3][0];
     printing_level = (level == 'n' || level == 'N') ? -1 : (level == 'p' ? 0 : (level == 'm' ? 1 : 2));
     try {
-      READPM(session, records, division, printing_level, voltage_count, general_reference_length, symmetry);
+      READPM(session, records, state, division, printing_level, voltage_count, general_reference_length, symmetry);
     } catch (const RunAborted&) {
       return false;
     }

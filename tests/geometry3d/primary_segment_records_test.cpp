@@ -13,17 +13,16 @@
 namespace tyx {
 namespace {
 
-using testing::read_file;
+using testing::file_text;
 using testing::RecordedSession;
-using testing::TempDir;
-using testing::write_file;
+using testing::make_file;
 
 const std::string kFixtures = std::string(TYX_TEST_DATA_DIR) + "/geometry3d/procfile/";
 
 // A session with the processed data file open on unit 3 in a fresh
 // directory.
 struct ProcessedFile {
-  TempDir dir;
+  testing::ScratchDir dir;
   RecordedSession recorded;
   Session& session = recorded.session;
   GeometryRunState state;
@@ -34,12 +33,12 @@ struct ProcessedFile {
   // Closes unit 3 and returns what it holds.
   std::string contents() {
     session.units.close(channel::processed_data);
-    return read_file(path);
+    return file_text(path);
   }
   // Puts `text` into the file and opens it positioned at its first line.
   void holds(const std::string& text) {
     session.units.close(channel::processed_data);
-    write_file(path, text);
+    make_file(path, text);
     open();
   }
   void print(PrimarySegmentRecordArgs args) { PRINT_PROC(session, state, args); }
@@ -128,7 +127,7 @@ TEST(PrimarySegmentRecords, WriterMatchesTheGoldenRecordsByteForByte) {
                            end_disc()}) {
     file.print(args);
   }
-  EXPECT_EQ(file.contents(), read_file(kFixtures + "golden_records.txt"));
+  EXPECT_EQ(file.contents(), file_text(kFixtures + "golden_records.txt"));
   // The dielectric interface marks the data as holding dielectrics.
   EXPECT_EQ(file.state.dielectric_present, 1);
   EXPECT_EQ(file.state.builder_dielectric_or_neumann, 1);
@@ -159,7 +158,7 @@ TEST(PrimarySegmentRecords, WriterChoosesTypeLinesAndReturnsItsChanges) {
   };
   for (const Case& c : cases) {
     ProcessedFile file;
-    file.state.stretch_switch = c.stretch;
+    file.state.stretch.electrode_stretched = c.stretch;
     PrimarySegmentRecordArgs args = flat_triangle();
     args.kind = c.kind;
     args.end_circle_index = c.index_in;
@@ -212,7 +211,7 @@ void expect_point(const PrimarySegmentRecord& r, int k, Vec3 p) {
 
 TEST(PrimarySegmentRecords, MultiElectrodeFixtureReadsIntoTheTables) {
   ProcessedFile file;
-  file.holds(read_file(kFixtures + "multi_electrode.prc"));
+  file.holds(file_text(kFixtures + "multi_electrode.prc"));
   ASSERT_EQ(position_after_marker(file.session), fio::IoStat::ok);
   ReadBack back;
   back.reference_length = 10.0;
@@ -227,9 +226,9 @@ TEST(PrimarySegmentRecords, MultiElectrodeFixtureReadsIntoTheTables) {
   EXPECT_EQ(back.number_of_voltages, 3);
   EXPECT_EQ(file.state.time_dependence, 's');
   EXPECT_DOUBLE_EQ(back.consistency_error, 1e-3);
-  EXPECT_DOUBLE_EQ(file.state.max_aspect_ratio, 20.0);
+  EXPECT_DOUBLE_EQ(file.state.max_side_ratio, 20.0);
   EXPECT_DOUBLE_EQ(back.reference_length, 12.346);
-  EXPECT_EQ(file.state.electrodes_stretched, 1);
+  EXPECT_EQ(file.state.stretch.any_stretched, 1);
   EXPECT_EQ(file.state.inscribing_used, 0);
   EXPECT_EQ(file.state.dielectric_present, 1);
 
@@ -333,7 +332,7 @@ PrimarySegmentRecordArgs args_of(const PrimarySegmentRecord& r, const CurvatureT
 }
 
 TEST(PrimarySegmentRecords, WritingAndRereadingTheFixtureGivesIdenticalTablesAndText) {
-  const std::string fixture = read_file(kFixtures + "multi_electrode.prc");
+  const std::string fixture = file_text(kFixtures + "multi_electrode.prc");
   ProcessedFile first;
   first.holds(fixture);
   ASSERT_EQ(position_after_marker(first.session), fio::IoStat::ok);
@@ -347,13 +346,13 @@ TEST(PrimarySegmentRecords, WritingAndRereadingTheFixtureGivesIdenticalTablesAnd
   header.number_of_voltages = one.number_of_voltages;
   header.time_dependence = first.state.time_dependence;
   header.consistency_error = one.consistency_error;
-  header.max_aspect_ratio = first.state.max_aspect_ratio;
+  header.max_aspect_ratio = first.state.max_side_ratio;
   write_electrode_header(second.session, header);
   for (int i = 1; i <= one.counts.n; ++i) {
     PrimarySegmentRecordArgs args = args_of(one.table[i], one.curvature, second.state);
     PRINT_PROC(second.session, second.state, args);
   }
-  write_segments_trailer(second.session, {one.reference_length, first.state.electrodes_stretched,
+  write_segments_trailer(second.session, {one.reference_length, first.state.stretch.any_stretched,
                                           first.state.inscribing_used});
   const std::string rewritten = second.contents();
 
@@ -601,7 +600,7 @@ struct RunFiles {
     EXPECT_EQ(units.open(channel::inverse_matrix, inverse, direct), fio::IoStat::ok);
     EXPECT_EQ(units.open(channel::ray_coordinates, rays, direct), fio::IoStat::ok);
     units.write_real(channel::binary, 1, 1.0);
-    write_file(input, "data\n");
+    make_file(input, "data\n");
     EXPECT_EQ(units.open(channel::input_data, input), fio::IoStat::ok);
     EXPECT_EQ(units.open(channel::ray_output, output), fio::IoStat::ok);
   }
@@ -632,7 +631,7 @@ TEST(PrimarySegmentRecords, FlatTriangleDeletesTheProcessedAndSideFiles) {
   EXPECT_TRUE(std::filesystem::exists(files.input));
   EXPECT_FALSE(r.file.session.units.is_open(channel::ray_output));
   // The message also went to the ray output file before it was closed.
-  EXPECT_NE(read_file(files.output).find("flat or nearly flat"), std::string::npos);
+  EXPECT_NE(file_text(files.output).find("flat or nearly flat"), std::string::npos);
 }
 
 TEST(PrimarySegmentRecords, ReadFaultsDeleteTheFilesAndApologise) {
@@ -674,7 +673,7 @@ TEST(PrimarySegmentRecords, ReadFaultsDeleteTheFilesAndApologise) {
       EXPECT_FALSE(std::filesystem::exists(gone)) << c.what << ": " << gone;
     }
     EXPECT_FALSE(r.file.session.units.is_open(channel::input_data));
-    EXPECT_EQ(read_file(files.output), fault + "\n") << c.what;
+    EXPECT_EQ(file_text(files.output), fault + "\n") << c.what;
   }
 }
 

@@ -10,15 +10,14 @@
 namespace tyx {
 namespace {
 
-using testing::read_file;
+using testing::file_text;
 using testing::RecordedSession;
-using testing::TempDir;
-using testing::write_file;
+using testing::make_file;
 
 const std::string kFixtures = std::string(TYX_TEST_DATA_DIR) + "/geometry3d/procfile/";
 
 struct RunFile {
-  TempDir dir;
+  testing::ScratchDir dir;
   RecordedSession recorded;
   Session& session = recorded.session;
   std::string processed = dir.file("run.dat");
@@ -27,11 +26,11 @@ struct RunFile {
   void open() { EXPECT_EQ(session.units.open(channel::processed_data, processed), fio::IoStat::ok); }
   std::string contents() {
     session.units.close(channel::processed_data);
-    return read_file(processed);
+    return file_text(processed);
   }
   void holds(const std::string& text) {
     session.units.close(channel::processed_data);
-    write_file(processed, text);
+    make_file(processed, text);
     open();
   }
 };
@@ -64,7 +63,7 @@ TEST(ProcessedDataFile, InputDataIsCopiedFromItsFifthLineToTheSegmentTerminator)
   ASSERT_EQ(run.session.units.open(channel::input_data, input), fio::IoStat::ok);
   run.session.units.write(channel::processed_data, "an older file that must go");
   copy_input_data(run.session);
-  const std::string fixture = read_file(kFixtures + "multi_electrode.prc");
+  const std::string fixture = file_text(kFixtures + "multi_electrode.prc");
   EXPECT_EQ(run.contents(), lines_of(fixture, 1, kMarker));
 }
 
@@ -72,7 +71,7 @@ TEST(ProcessedDataFile, LongInputLinesAreCopiedInTheirFirst79Characters) {
   RunFile run;
   const std::string input = run.dir.file("input.dat");
   const std::string long_line = "tri" + std::string(76, '-') + "beyond column 79";
-  testing::write_file(input, "1\n2\n3\n4\n" + long_line + "\nend of segment information, and more\nrays\n");
+  testing::make_file(input, "1\n2\n3\n4\n" + long_line + "\nend of segment information, and more\nrays\n");
   ASSERT_EQ(run.session.units.open(channel::input_data, input), fio::IoStat::ok);
   copy_input_data(run.session);
   EXPECT_EQ(run.contents(), long_line.substr(0, 79) + "\n" + std::string("end of segment information, and more").append(43, ' ') +
@@ -83,7 +82,7 @@ TEST(ProcessedDataFile, InputWithoutSegmentTerminatorIsRefused) {
   for (const char* text : {"1\n2\n3\n4\nsph\nend of data\n", "1\n2\n"}) {
     RunFile run;
     const std::string input = run.dir.file("input.dat");
-    write_file(input, text);
+    make_file(input, text);
     ASSERT_EQ(run.session.units.open(channel::input_data, input), fio::IoStat::ok);
     EXPECT_THROW(copy_input_data(run.session), RunAborted);
     ASSERT_EQ(run.recorded.ui.errors.size(), 1u);
@@ -96,7 +95,7 @@ TEST(ProcessedDataFile, InputWithoutSegmentTerminatorIsRefused) {
 
 TEST(ProcessedDataFile, MarkerPositionsTheFileAtTheElectrodeHeader) {
   RunFile run;
-  run.holds(read_file(kFixtures + "multi_electrode.prc"));
+  run.holds(file_text(kFixtures + "multi_electrode.prc"));
   ASSERT_EQ(position_after_marker(run.session), fio::IoStat::ok);
   std::string line;
   ASSERT_EQ(run.session.units.read_record(channel::processed_data, line), fio::IoStat::ok);
@@ -107,7 +106,7 @@ TEST(ProcessedDataFile, MarkerPositionsTheFileAtTheElectrodeHeader) {
 
 TEST(ProcessedDataFile, SpoilingLeavesTheSingleLine) {
   RunFile run;
-  run.holds(read_file(kFixtures + "multi_electrode.prc"));
+  run.holds(file_text(kFixtures + "multi_electrode.prc"));
   position_after_marker(run.session);
   spoil_processed_data_file(run.session);
   EXPECT_EQ(run.contents(), "spoil file\n");
@@ -129,7 +128,7 @@ TEST(ProcessedDataFile, HeaderAndTrailerLayouts) {
   header.max_aspect_ratio = -7.5;
   write_electrode_header(run.session, header);
   write_segments_trailer(run.session, {0.5, 0, 1});
-  const std::string fixture = read_file(kFixtures + "multi_electrode.prc");
+  const std::string fixture = file_text(kFixtures + "multi_electrode.prc");
   EXPECT_EQ(run.contents(), lines_of(fixture, kMarker + 1, kMarker + 3) +
                                 lines_of(fixture, kTrailerFirst, kTrailerFirst + 3) +
                                 " -1  1  0  1 H =reflection symmetries\n"
@@ -192,13 +191,13 @@ TEST(ProcessedDataFile, SummaryIsWrittenInItsLayout) {
   write_summary_head(run.session, summary);
   write_summary_middle(run.session, summary);
   write_summary_flags(run.session, summary);
-  const std::string fixture = read_file(kFixtures + "multi_electrode.prc");
+  const std::string fixture = file_text(kFixtures + "multi_electrode.prc");
   EXPECT_EQ(run.contents(), lines_of(fixture, kSummaryFirst, kSummaryLast));
 }
 
 TEST(ProcessedDataFile, SummaryIsFoundAfterTheTrailerAndReadBack) {
   RunFile run;
-  run.holds(read_file(kFixtures + "multi_electrode.prc"));
+  run.holds(file_text(kFixtures + "multi_electrode.prc"));
   ASSERT_EQ(position_after_marker(run.session), fio::IoStat::ok);
   SegmentSummary read;
   ASSERT_EQ(read_segment_summary(run.session, read), fio::IoStat::ok);
@@ -237,7 +236,7 @@ TEST(ProcessedDataFile, SummaryRoundTripsWithoutImportsAndWithSixFoldSymmetry) {
 
 TEST(ProcessedDataFile, IncompleteSummaryIsReportedAsEndOfFile) {
   RunFile run;
-  const std::string fixture = read_file(kFixtures + "multi_electrode.prc");
+  const std::string fixture = file_text(kFixtures + "multi_electrode.prc");
   for (int last : {kSummaryFirst - 1, kSummaryFirst + 5, kSummaryLast - 1}) {
     run.holds(lines_of(fixture, 1, last));
     ASSERT_EQ(position_after_marker(run.session), fio::IoStat::ok);

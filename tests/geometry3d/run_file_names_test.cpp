@@ -37,10 +37,10 @@ TEST(RunFileNames, SideFilesTakeTheProcessedFileNameWithTheirExtension) {
 }
 
 TEST(RunFileNames, OutputNamedAsTheInputDataFileIsRefused) {
-  testing::TempDir dir;
+  testing::ScratchDir dir;
   const std::string input = dir.file("lens.dat");
-  testing::write_file(input, "data\n");
-  std::filesystem::create_directories(dir.path() / "sub");
+  testing::make_file(input, "data\n");
+  std::filesystem::create_directories(dir.path / "sub");
 
   const std::string others[] = {dir.file("lens.prc"), dir.file("lens.out"), dir.file("lens.yxx")};
   testing::RecordedSession fine;
@@ -55,19 +55,19 @@ TEST(RunFileNames, OutputNamedAsTheInputDataFileIsRefused) {
     ASSERT_EQ(refused.ui.errors.size(), 1u);
     EXPECT_EQ(refused.ui.error_text(0).substr(0, 22), "The output file named\n");
     EXPECT_NE(refused.ui.error_text(0).find("is the input data file itself"), std::string::npos);
-    EXPECT_EQ(testing::read_file(input), "data\n");
+    EXPECT_EQ(testing::file_text(input), "data\n");
   }
   // A side file derived from the processed data file can be the input too.
   testing::RecordedSession side;
   const std::string input_yxx = dir.file("run.yxx");
-  testing::write_file(input_yxx, "data\n");
+  testing::make_file(input_yxx, "data\n");
   const SideFileNames names = side_file_names(dir.file("run.dat"));
   const std::string outputs[] = {dir.file("run.dat"), names.binary, names.ray_coordinates, names.inverse_matrix};
   EXPECT_THROW(refuse_output_over_input(side.session, input_yxx, outputs), RunAborted);
 }
 
 TEST(RunFileNames, NamesOfFilesNotYetMadeCompareByPath) {
-  testing::TempDir dir;
+  testing::ScratchDir dir;
   EXPECT_TRUE(names_same_file(dir.file("a/../new.dat"), dir.file("new.dat")));
   EXPECT_FALSE(names_same_file(dir.file("new.dat"), dir.file("New.dat")));
   EXPECT_FALSE(names_same_file("", dir.file("new.dat")));

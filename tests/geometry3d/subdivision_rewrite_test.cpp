@@ -95,12 +95,13 @@ void read_electrodes(CheckSession& s, ElectrodeReaderRecords& records, const std
   s.session.units.write(channel::processed_data, "copy of the input data\nend of copy");
   std::string line;
   for (int k = 0; k < 4; ++k) s.session.units.read_record(channel::input_data, line);
-  StandInElectrodeDivision division(records);
+  GeometryRunState state;
+  StandInElectrodeDivision division(records, state);
   int printing_level = 1;
   int voltage_count = 0;
   double reference_length = 1e10;
   SymmetryArray symmetry{};
-  READPM(s.session, records, division, printing_level, voltage_count, reference_length, symmetry);
+  READPM(s.session, records, state, division, printing_level, voltage_count, reference_length, symmetry);
 }
 
 // The final segments of auto_increase.dat with the subdivision numbers in

@@ -16,15 +16,15 @@
 namespace tyx {
 namespace {
 
-using testing::read_file;
+using testing::file_text;
 
 // A run with the processed data file and the ray output file open.
 struct UserRun {
-  testing::TempDir dir;
+  testing::ScratchDir dir;
   testing::RecordedSession recorded;
   Session& session = recorded.session;
   GeometryRunState state;
-  UserEquationTable table;
+  UserEquationElectrodes table;
   std::string processed = dir.file("run.dat");
   std::string ray_output = dir.file("run.out");
 
@@ -36,15 +36,16 @@ struct UserRun {
   // Electrode `number` with the given equations in u, v and the parameters.
   void electrode(int number, const char* x, const char* y, const char* z, double u_min, double u_max,
                  double v_min, double v_max) {
-    UserEquationSurface& e = table.electrodes[number - 1];
-    e.equations = {x, y, z};
-    e.names = {"u     ", "v     ", "R     ", "h     ", "      ", "      "};
-    e.values = {0.0, 0.0, 5.0, 2.0, 0.0, 0.0};
-    table.current = number;
-    table.u_min = u_min;
-    table.u_max = u_max;
-    table.v_min = v_min;
-    table.v_max = v_max;
+    // As the electrode reader leaves it: the electrode in hand, copied into
+    // the table under the count of user-equation electrodes.
+    UserEquationElectrode& e = table.current;
+    e.user_equations = {x, y, z};
+    e.user_names = {"u     ", "v     ", "R     ", "h     ", "      ", "      "};
+    e.user_values = {0.0, 0.0, 5.0, 2.0, 0.0, 0.0};
+    e.u_range = {u_min, u_max};
+    e.v_range = {v_min, v_max};
+    table.user_electrode_count = number;
+    table[number] = e;
   }
 
   void header(double max_ratio) {
@@ -58,7 +59,7 @@ struct UserRun {
 
   int triangles_written() {
     session.units.flush(channel::processed_data);
-    const std::string text = read_file(processed);
+    const std::string text = file_text(processed);
     int count = 0;
     for (std::size_t at = 0; (at = text.find("tri        flat triangle\n", at)) != std::string::npos; ++at) ++count;
     return count;
@@ -69,7 +70,7 @@ TEST(UserEquationElectrodes, SphereTrianglesLieOnTheSphereAndPolesLoseTheirDegen
   UserRun run;
   run.electrode(2, "R*sin(v)*cos(u)", "R*sin(v)*sin(u)", "R*cos(v)", 0.0, two_pi, 0.0, pi);
   run.header(20.0);
-  UserElectrodeData data;
+  ElectrodeSegmentData data;
   data.nv1 = 1;
   data.nv2 = 2;
   data.gradient_direction = 3;
@@ -131,7 +132,7 @@ TEST(UserEquationElectrodes, SphereReachesTheSegmentTableThroughTheProcessedData
   run.header(20.0);
   const int nU = 25;
   const int nV = 13;
-  USER_DIVIDE(run.session, run.state, run.table, nU, nV, UserElectrodeData{});
+  USER_DIVIDE(run.session, run.state, run.table, nU, nV, ElectrodeSegmentData{});
   write_segments_trailer(run.session, {5.0, 0, 0});
   run.session.units.rewind(channel::processed_data);
 
@@ -169,7 +170,7 @@ TEST(UserEquationElectrodes, GridOf3000PointsIsAcceptedAndOneMoreColumnRefused) 
   {
     UserRun run;
     run.electrode(3, "u", "v", "0", 0.0, 59.0, 0.0, 49.0);
-    USER_DIVIDE(run.session, run.state, run.table, 60, 50, UserElectrodeData{});
+    USER_DIVIDE(run.session, run.state, run.table, 60, 50, ElectrodeSegmentData{});
     EXPECT_TRUE(run.recorded.ui.errors.empty());
     EXPECT_EQ(run.triangles_written(), 2 * 59 * 49);
   }
@@ -177,13 +178,13 @@ TEST(UserEquationElectrodes, GridOf3000PointsIsAcceptedAndOneMoreColumnRefused) 
     // More points in u than any fixed first dimension of 1000 would hold.
     UserRun run;
     run.electrode(3, "u", "h*v", "0", 0.0, 1499.0, 0.0, 1.0);
-    USER_DIVIDE(run.session, run.state, run.table, 1500, 2, UserElectrodeData{});
+    USER_DIVIDE(run.session, run.state, run.table, 1500, 2, ElectrodeSegmentData{});
     EXPECT_EQ(run.triangles_written(), 2 * 1499);
   }
   {
     UserRun run;
     run.electrode(3, "u", "v", "0", 0.0, 60.0, 0.0, 49.0);
-    EXPECT_THROW(USER_DIVIDE(run.session, run.state, run.table, 61, 50, UserElectrodeData{}), RunAborted);
+    EXPECT_THROW(USER_DIVIDE(run.session, run.state, run.table, 61, 50, ElectrodeSegmentData{}), RunAborted);
     ASSERT_EQ(run.recorded.ui.errors.size(), 1u);
     EXPECT_EQ(run.recorded.ui.error_text(0),
               "An electrode defined by users equations, number  3\n"
@@ -195,7 +196,7 @@ TEST(UserEquationElectrodes, GridOf3000PointsIsAcceptedAndOneMoreColumnRefused) 
 TEST(UserEquationElectrodes, FailedEvaluationStopsTheRunAndKeepsTheRayOutputFileOpen) {
   UserRun run;
   run.electrode(1, "u", "sqrt(u-1)", "log(v)", 0.0, 2.0, 0.0, 1.0);
-  EXPECT_THROW(USER_DIVIDE(run.session, run.state, run.table, 3, 3, UserElectrodeData{}), RunAborted);
+  EXPECT_THROW(USER_DIVIDE(run.session, run.state, run.table, 3, 3, ElectrodeSegmentData{}), RunAborted);
   ASSERT_EQ(run.recorded.ui.errors.size(), 1u);
   // Both failing equations of the first point are named.
   EXPECT_EQ(run.recorded.ui.error_text(0),
@@ -204,13 +205,13 @@ TEST(UserEquationElectrodes, FailedEvaluationStopsTheRunAndKeepsTheRayOutputFile
   EXPECT_EQ(run.triangles_written(), 0);
   EXPECT_TRUE(run.session.units.is_open(channel::ray_output));
   run.session.units.close(channel::ray_output);
-  EXPECT_NE(read_file(run.ray_output).find("Argument of SQRT negative"), std::string::npos);
+  EXPECT_NE(file_text(run.ray_output).find("Argument of SQRT negative"), std::string::npos);
 }
 
 TEST(UserEquationElectrodes, SyntaxErrorInAnEquationIsReportedByTheParser) {
   UserRun run;
   run.electrode(1, "u", "w*v", "0", 0.0, 1.0, 0.0, 1.0);
-  EXPECT_THROW(USER_DIVIDE(run.session, run.state, run.table, 3, 3, UserElectrodeData{}), RunAborted);
+  EXPECT_THROW(USER_DIVIDE(run.session, run.state, run.table, 3, 3, ElectrodeSegmentData{}), RunAborted);
   ASSERT_EQ(run.recorded.ui.errors.size(), 1u);
   EXPECT_EQ(run.recorded.ui.error_text(0), "Invalid element in users equation: : w");
   EXPECT_NE(run.recorded.info_text().find("Users equation is: w*v\n"), std::string::npos);
@@ -219,10 +220,15 @@ TEST(UserEquationElectrodes, SyntaxErrorInAnEquationIsReportedByTheParser) {
 TEST(UserEquationElectrodes, ClippingDropsTrianglesReachingIntoTheRemovedSide) {
   UserRun run;
   run.electrode(1, "u", "v", "0", 0.0, 4.0, 0.0, 4.0);
-  run.table.clipping_switch = 1;
-  run.table.clipping.rows[0][0] = 1.1;
-  run.table.clipping.rows[1] = {1.0, 1.0, 0.0, 0.0, 2.0};  // keep x <= 2
-  USER_DIVIDE(run.session, run.state, run.table, 5, 5, UserElectrodeData{});
+  run.table.clipping_on = 1;
+  run.table.clip_table[0](clip::count) = 1.1;
+  ClipRecord& plane = run.table.clip_table[1];  // keep x <= 2
+  plane(clip::sense) = 1.0;
+  plane(clip::a) = 1.0;
+  plane(clip::b) = 0.0;
+  plane(clip::c) = 0.0;
+  plane(clip::d) = 2.0;
+  USER_DIVIDE(run.session, run.state, run.table, 5, 5, ElectrodeSegmentData{});
   // Cells 0 <= x <= 2 are kept whole, including corners on the plane.
   EXPECT_EQ(run.triangles_written(), 2 * 2 * 4);
   run.session.units.close(channel::processed_data);

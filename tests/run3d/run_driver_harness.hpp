@@ -111,56 +111,12 @@ class WorkingDirectory {
   std::filesystem::path old_;
 };
 
-// A division for the tests that writes the primary segments of flat
-// triangles and rectangles through the primary-segment record writer, so
-// that runs get real final segments before the divisions of curved
-// electrodes are available.
-class FlatElectrodeDivision : public StandInElectrodeDivision {
- public:
-  FlatElectrodeDivision(ElectrodeReaderRecords& records, GeometryRunState& geometry)
-      : StandInElectrodeDivision(records), geometry_(geometry) {}
-
-  void PRINT_PROC(Session& s, std::string& type_word, CornerTable& corner, char& letter, int& address,
-                  double& radius, Vec3& centre, double& cone_angle, int& end_flag, std::array<Vec3, 2>& axis,
-                  Vec3& end_point, int& v1, int& v2, double& r1, int& triangle_subdivision, int& first,
-                  int& second, std::array<double, 2>& points, int& direction, int& colour, int& number,
-                  Vec3& reference, std::array<int, 2>& fields) override {
-    if (type_word == "tri" || type_word == "rec") {
-      PrimarySegmentRecordArgs a;
-      a.kind = type_word;
-      for (int k = 0; k < 4; ++k) a.corners[static_cast<std::size_t>(k)] = corner[static_cast<std::size_t>(k)];
-      a.nv1 = v1;
-      a.nv2 = v2;
-      a.m = std::max(1, triangle_subdivision);
-      a.n_a = std::max(1, first);
-      a.n_b = std::max(1, second);
-      a.value1 = points[0];
-      a.value2 = points[1];
-      a.gradient_direction = direction;
-      a.colour = colour;
-      a.electrode_number = number;
-      a.reference_point = reference;
-      tyx::PRINT_PROC(s, geometry_, a);
-    }
-    StandInElectrodeDivision::PRINT_PROC(s, type_word, corner, letter, address, radius, centre, cone_angle,
-                                         end_flag, axis, end_point, v1, v2, r1, triangle_subdivision, first, second,
-                                         points, direction, colour, number, reference, fields);
-  }
-
- private:
-  GeometryRunState& geometry_;
-};
-
-// Services for the tests: flat electrodes are divided for real; the "charge
+// Services for the tests: the electrodes are divided for real; the "charge
 // solution" gives every segment of voltage number k the unit charge
 // 1000 x (k + i / 1000) for voltage k (i the segment number) and nothing
 // for the other voltages, so that listings and sums have known values.
 class TestServices : public StandInRunDriverServices {
  public:
-  ElectrodeDivision& electrode_division(Run3DState& state) override {
-    if (!division_) division_ = std::make_unique<FlatElectrodeDivision>(state.electrode_records, state.geometry);
-    return *division_;
-  }
   void SEGCHRG(Session& session, Run3DState& state, int printing_level, int initial, int& nprim, int& nseg,
                const SymmetryArray& symmetry, int nv, double grl, const std::string& shown) override {
     ++segchrg_calls;
@@ -185,9 +141,6 @@ class TestServices : public StandInRunDriverServices {
       }
     }
   }
-
- private:
-  std::unique_ptr<FlatElectrodeDivision> division_;
 };
 
 // One program session: the run state lives across runs, as in the frame.

@@ -135,10 +135,12 @@ TEST_F(VoltageSection, OscillatingVoltageLines) {
     EXPECT_EQ(a.oscillation(9, 1), c.values[3]) << c.line;
   }
   // The quasi-static check prints the wavelength in mm for periods in ms:
-  // 1e-6 ms is a wavelength of 300 mm, below 100 times the 20 mm plates.
+  // 1e-6 ms is a wavelength of 300 mm, below 100 times the general reference
+  // length of the 20 mm square plates (twice the geometric mean of their
+  // half-diagonals, 28.3 mm).
   ASSERT_FALSE(run(plates_with(2, 's', {"100 5 1e-6 0", "0 0 0 0"})));
   EXPECT_EQ(trimmed(s.ui.errors.front()(3)), "The wavelength is  3.00E+02mm, which is less");
-  EXPECT_EQ(trimmed(s.ui.errors.front()(5)), "for the present system,  2.00E+01mm");
+  EXPECT_EQ(trimmed(s.ui.errors.front()(5)), "for the present system,  2.83E+01mm");
 }
 
 TEST_F(VoltageSection, UnreadableVoltageLineIsReportedAsAFormatError) {
