@@ -450,6 +450,21 @@ TEST(PotentialsFieldsOutput, NearAxisOptionLineIsReadBeforeTheSection) {
   EXPECT_EQ(other.s.state->switches.near_axis_option, 0);
 }
 
+TEST(PotentialsFieldsOutput, NearAxisOptionIsRefusedWithUserDefinedTimeDependence) {
+  std::string text = with_section(
+      "option for improving near-axis field is activated\nlens.dat 1st file\ncoeffs.dat 2nd file\nn n n\n");
+  text = with_line(text, 6, "1    t User-defined time dependence, through custom3d.dll");
+  text = with_line(text, line_number(text, "1.0000000E+02"), "0");
+  text = with_lines_inserted(text, line_number(text, "n      no more magnetic"),
+                             {"z user-defined time dependence", "clock.dat name of data file"});
+  SphereRun run(text);
+  EXPECT_FALSE(run.ok);
+  EXPECT_EQ(run.s.error_text(), "Cannot use near-axis option if there is User-defined\ntime dependence.");
+  EXPECT_GE(run.find("Cannot use near-axis option if there is User-defined"), 0);
+  EXPECT_EQ(run.s.state->switches.near_axis_option, 0);
+  EXPECT_EQ(run.s.state->user_block.user_file_2, "coeffs.dat");
+}
+
 // A request of a run with oscillating voltages takes the charges of the time
 // on its request line: V(k) + the wave form at that time.
 TEST(PotentialsFieldsOutput, RequestOfOscillatingVoltagesUsesTheVoltagesAtItsTime) {
