@@ -404,6 +404,26 @@ TEST(PotentialsFieldsOutput, NegativeInaccuracySelectsFasterComputation) {
   EXPECT_EQ(positive.s.state->geometry.near_surface_correction, 1);
 }
 
+// Until the magnetic field elements are evaluated, their values are zero
+// and the information box says so.
+TEST(PotentialsFieldsOutput, MagneticValuesOfAStandInAreZeroAndSaySo) {
+  std::string text = with_section("n n y    magnetic field along a line\n20 0 0\n30 0 0\n2\nn n n\n");
+  const std::size_t at = text.find("n      no more magnetic fields from menu\n");
+  text.insert(at, "u  uniform field\n0.01  tesla\n0 0 0 0 0 1\n");
+  text.insert(text.find("n n y    magnetic"), "0 0 0 0 c   symmetries of rays in yz,zx,xy and x=y planes\n");
+  SphereRun run(text);
+  ASSERT_TRUE(run.ok) << run.s.error_text();
+  const int h = run.find("Magnetic field (teslas) at    2 equally spaced points between");
+  ASSERT_GE(h, 0);
+  EXPECT_EQ(run.ray[static_cast<std::size_t>(h + 3)],
+            "       x          y          z         bx          by          bz");
+  EXPECT_EQ(run.ray[static_cast<std::size_t>(h + 4)],
+            " 2.00000E+01 0.00000E+00 0.00000E+00  0.0000E+00  0.0000E+00  0.0000E+00");
+  EXPECT_NE(run.s.info_box.find("(The magnetic field elements are not yet evaluated by this program: "
+                                "the magnetic values below are zero.)"),
+            std::string::npos);
+}
+
 TEST(PotentialsFieldsOutput, ForceWithCapitalFLeavesTheImagesOut) {
   SphereRun run(with_section("n n n\nF 97 192\n"));
   ASSERT_TRUE(run.ok) << run.s.error_text();
