@@ -33,7 +33,10 @@ void ELECTROSTATIC_FORCE(Session& session, MessageLines& lines, FieldPointValues
                          std::span<const double> charges, const SegmentTable& segments) {
   const bool exclude_images = first < 0;
   first = std::abs(first);
-  if (first > last || last > number_of_segments) range_stop(session, lines, first, last, number_of_segments);
+  // Segment numbers start at 1: a range from 0 would read before the table.
+  if (first < 1 || first > last || last > number_of_segments) {
+    range_stop(session, lines, first, last, number_of_segments);
+  }
 
   // The window stays open until the sum is done; closing it does not stop it.
   std::unique_ptr<ProgressWindow> window =

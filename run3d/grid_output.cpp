@@ -257,9 +257,13 @@ void grid_request(FieldOutputCall& call) {
   } restore_solid{solid, kept_solid};
 
   // One evaluator per thread, when the evaluation may leave this thread.
+  // A column of more points than a parallel pass should hold is evaluated
+  // point by point as it is written.
+  constexpr long long most_points_held = 1000000;
   std::vector<std::unique_ptr<FieldPointValues>> workers;
   const bool electric = r.potential_letter == 'y' || r.field_letter == 'y';
-  if (electric && Ny * Nz > 1) {
+  const long long column_points = static_cast<long long>(Ny) * Nz;
+  if (electric && column_points > 1 && column_points <= most_points_held) {
     const int threads = omp_get_max_threads();
     for (int t = 0; t < threads; ++t) {
       std::unique_ptr<FieldPointValues> w = call.values.worker();

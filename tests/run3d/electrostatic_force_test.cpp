@@ -51,7 +51,8 @@ TEST(ElectrostaticForce, RangeOutsideTheSegmentsIsRefused) {
     int first, last;
     bool refused;
   };
-  for (const Case& c : {Case{10, 9, true}, Case{1, 21, true}, Case{1, 20, false}, Case{20, 20, false}}) {
+  for (const Case& c : {Case{10, 9, true}, Case{1, 21, true}, Case{0, 5, true}, Case{1, 20, false},
+                        Case{20, 20, false}}) {
     OutputCapture out;
     ForceSystem sys;
     RampField field;
@@ -61,8 +62,9 @@ TEST(ElectrostaticForce, RangeOutsideTheSegmentsIsRefused) {
       EXPECT_THROW(ELECTROSTATIC_FORCE(out.session, lines, field, first, c.last, 20, planes({0, 0, 0, 0}),
                                        sys.charges, sys.segments),
                    RunAborted);
-      const std::string range = c.first == 10 ? "The range of selected segments is    10 to     9"
-                                              : "The range of selected segments is     1 to    21";
+      const std::string range = c.first == 10  ? "The range of selected segments is    10 to     9"
+                                : c.first == 0 ? "The range of selected segments is     0 to     5"
+                                               : "The range of selected segments is     1 to    21";
       ASSERT_EQ(out.ui.errors.size(), 1u);
       EXPECT_EQ(trimmed(out.ui.errors[0](1)),
                 "The option to calculate the net electrostatic force on selected segments");
