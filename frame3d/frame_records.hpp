@@ -157,10 +157,6 @@ struct RunResults {
   int tracing_stopped = 0;
   int rays_traced = 0;
   std::string ray_output_name;  // the run's ray output file
-  // Calls of the stand-in of the field output repeated after a run, with
-  // the printing level of the last one.
-  int repeated_field_outputs = 0;
-  int repeated_field_output_level = 0;
 };
 
 // What the program takes from its surroundings at start-up; tests give

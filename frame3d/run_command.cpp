@@ -23,14 +23,6 @@ class RunInProgress {
   Tyx3dState& s_;
 };
 
-// STAND-IN for the field output of the run loop repeated after a run: the
-// input data file and the ray output file are opened as the run loop's
-// routine expects them; nothing is written yet.
-void OUTPUT_POTSFLDS(Tyx3dState& s, int printing_level) {
-  ++s.run_results.repeated_field_outputs;
-  s.run_results.repeated_field_output_level = printing_level;
-}
-
 // The potentials and fields that the data ask for after the rays, written
 // again to the ray output file once the space-charge calculation is done.
 void repeat_field_output(Tyx3dState& s, const std::string& run_name, int printing_level) {
@@ -43,7 +35,16 @@ void repeat_field_output(Tyx3dState& s, const std::string& run_name, int printin
           ? fio::IoStat::bad_value
           : units.open(channel::ray_output, s.run_results.ray_output_name,
                        {.status = fio::OpenStatus::unknown, .position = fio::Position::append});
-  if (input == fio::IoStat::ok && output == fio::IoStat::ok) OUTPUT_POTSFLDS(s, printing_level);
+  if (input == fio::IoStat::ok && output == fio::IoStat::ok) {
+    // An error of the field output has shown its box; the picture of the
+    // run still follows.
+    try {
+      s.field_output(s, printing_level);
+    } catch (const RunAborted& e) {
+      if (e.exit_code != 0) throw;
+      s.session.flags.abort_run = 0;
+    }
+  }
   units.close(channel::input_data);
   units.close(channel::ray_output);
 }

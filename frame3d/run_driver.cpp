@@ -2,6 +2,7 @@
 
 #include "frame3d/tyx3d_state.hpp"
 #include "run3d/mainpr.hpp"
+#include "run3d/potentials_fields_output.hpp"
 
 namespace tyx::frame3d {
 
@@ -47,6 +48,13 @@ RunDriver mainpr_run_driver() {
     results.tracing_stopped = r.switches.stopped_by_abort[0];
     results.rays_traced = r.ray_options.rays_requested;
     results.ray_output_name = r.file_names.ray_output_name;
+  };
+}
+
+FieldOutput run_loop_field_output() {
+  return [](Tyx3dState& s, int printing_level) {
+    s.run.output.repeat_field_output = 1;
+    OUTPUT_POTSFLDS(s.session, s.run, printing_level);
   };
 }
 

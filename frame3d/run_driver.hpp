@@ -21,4 +21,11 @@ using RunDriver = std::function<void(Tyx3dState& state, const std::string& run_n
 // go in and come back, and the run's results are copied for the Run command.
 RunDriver mainpr_run_driver();
 
+// The field output repeated after a space-charge run (channels 4 and 7 are
+// open on the run's input data file and its ray output file).
+using FieldOutput = std::function<void(Tyx3dState& state, int printing_level)>;
+
+// `OUTPUT_POTSFLDS` of the run loop on the state's run records.
+FieldOutput run_loop_field_output();
+
 }  // namespace tyx::frame3d

@@ -16,6 +16,7 @@ Tyx3dState::Tyx3dState(gui::BackendKind backend, StartupEnvironment startup)
       builder(ui),
       environment(std::move(startup)),
       run_driver(mainpr_run_driver()),
+      field_output(run_loop_field_output()),
       start_selector(start_pathpick) {}
 
 }  // namespace tyx::frame3d

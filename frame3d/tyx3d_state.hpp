@@ -59,6 +59,7 @@ struct Tyx3dState {
   Run3DState run;  // the records of the runs, for the life of the program
   PlotDisplayState plot;
   RunDriver run_driver;
+  FieldOutput field_output;
   SelectorStart start_selector;
 
   // Commands chosen while a run was in progress, done when it has ended.

@@ -59,6 +59,8 @@ struct RecordingDriver {
   int errors_to_show = 0;    // the next runs end with an error box
   int restarts_to_ask = 0;   // the next runs end with a restart choice
   bool open_run_files = false;  // leaves channels 3 and 4 open, as a run does
+  int field_outputs = 0;        // calls of the field output repeated after a run
+  int field_output_level = -1;  // its printing level
   std::function<void(Tyx3dState&)> during_run;
 
   RunDriver driver() {
@@ -130,6 +132,10 @@ struct StartedFrame {
     state = std::make_unique<Tyx3dState>(gui::BackendKind::headless, StartupEnvironment{std::move(command_line), today});
     state->gui.set_screen_size({1920, 1080});
     state->run_driver = driver.driver();
+    state->field_output = [this](Tyx3dState&, int level) {
+      ++driver.field_outputs;
+      driver.field_output_level = level;
+    };
     state->start_selector = selector.start();
   }
   void start() { MAIN(*state); }

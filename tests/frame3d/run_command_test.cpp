@@ -171,12 +171,12 @@ TEST(RunCommand, FieldOutputIsRepeatedAfterTheRunUnlessStopped) {
   results.fields_after_rays = 1;
   results.ray_output_name = "sphere.ray";
   ASSERT_TRUE(r.menu({"&Run", "&ZY view"}));
-  EXPECT_EQ(r.s().run_results.repeated_field_outputs, 1);
-  EXPECT_EQ(r.s().run_results.repeated_field_output_level, 0);  // Print graphics was grey before the run
+  EXPECT_EQ(r.f.driver.field_outputs, 1);
+  EXPECT_EQ(r.f.driver.field_output_level, 0);  // Print graphics was grey before the run
   EXPECT_FALSE(r.s().session.units.is_open(channel::ray_output));
   results.tracing_stopped = 1;
   ASSERT_TRUE(r.menu({"&Run", "&ZY view"}));
-  EXPECT_EQ(r.s().run_results.repeated_field_outputs, 0);
+  EXPECT_EQ(r.f.driver.field_outputs, 1);  // not again
   EXPECT_EQ(r.s().plot.plot2d_calls, 2);  // the picture still comes
 }
 
