@@ -104,6 +104,34 @@ TEST(BatchRun, DataFileGoesThroughTheDataBuilderToTheRunDriver) {
   EXPECT_EQ(file_text("splash3.ini").find('1'), std::string::npos);
 }
 
+// Every data file in the data builder's own form reaches the run driver as
+// an identical scratch.tmp: the front-section options of the builder's
+// fixtures and the multi-electrode examples.
+TEST(BatchRun, RunDriverReadsAnIdenticalScratchFileOfEveryBuilderFile) {
+  const std::filesystem::path data(TYX_TEST_DATA_DIR);
+  const std::filesystem::path examples = std::filesystem::path(TYX_SOURCE_DIR) / "examples";
+  const std::vector<std::filesystem::path> files{
+      data / "builder3d" / "front_constant.dat",   data / "builder3d" / "front_sinusoidal.dat",
+      data / "builder3d" / "front_user.dat",       examples / "parallel_plates.dat",
+      examples / "coaxial_cylinders.dat",          examples / "sphere_in_sphere.dat",
+      examples / "isolated_sphere.dat",
+  };
+  for (const std::filesystem::path& file : files) {
+    WorkingDirectory dir;
+    std::filesystem::copy_file(file, "case.dat");
+    StartedFrame f(testing::test_day, "case.dat");
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    f.start();
+    ::testing::internal::GetCapturedStdout();
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(f.s().exit_code, 0) << file << errors;
+    ASSERT_EQ(f.driver.calls.size(), 1u) << file << errors;
+    EXPECT_EQ(f.driver.calls[0].run_name, "scratch.tmp") << file;
+    EXPECT_EQ(file_text("scratch.tmp"), file_text("case.dat")) << file;
+  }
+}
+
 TEST(BatchRun, InformationBoxTextGoesToStandardOutput) {
   WorkingDirectory dir;
   std::filesystem::copy_file(testing::fixture("sphere.dat"), "sphere.dat");
