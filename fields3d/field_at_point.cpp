@@ -129,20 +129,27 @@ Vec3 one_segment_field(const FieldContext& ctx, const SegmentRecord& rec, const 
   if (ms.coarse || ms.e > h.mono3 * H) return q / (r2 * r) * d;
   const double m2 = h.quad5 * (H * H);
   if (m2 < ms.e) {
+    // Minus the gradient of the quadrupole potential of the second moments
+    // with the cross moment (zero in the principal axes of the cache):
+    // M = a^2 hx + b^2 hy + 2 a b hxy, and the gradient of M r^2 along the
+    // axes, 2 r (a hx + b hxy, b hy + a hxy).
     const double a = dot(d, h.u) / r;
     const double b = dot(d, h.v) / r;
-    const double M = a * a * h.hx + b * b * h.hy;
+    const double M = a * a * h.hx + b * b * h.hy + 2.0 * a * b * h.hxy;
     const double c = 3.0 * (5.0 * M / r2 - H);
     const double g = 6.0 * q / (r2 * r2);
-    return (q / (r2 * r) * (1.0 + c)) * d - (h.hx * g * a) * h.u - (h.hy * g * b) * h.v;
+    return (q / (r2 * r) * (1.0 + c)) * d - (g * (h.hx * a + h.hxy * b)) * h.u -
+           (g * (h.hy * b + h.hxy * a)) * h.v;
   }
   if (m2 / h.qdiv < ms.e) return q * FLDQUD(rec, P);
   return near_segment(ctx, rec, m, P, d, r, rho, q, ms, near);
 }
 
 // The far segments of one block of the cache (point charges and second
-// moments); all others are marked in `slow`. r_out receives the distances
-// from the segment centres for the nearest-segment record.
+// moments, the latter in the principal axes of each segment's moments, so
+// that the quadrupole needs no cross term); all others are marked in
+// `slow`. r_out receives the distances from the segment centres for the
+// nearest-segment record.
 Vec3 far_field_block(const SegmentCache& c, const double* q, int i0, int n, const Vec3& P, const MethodSettings& ms,
                      double* slow, int& slow_count, double* r_out, double& r_min) {
   const double* __restrict cx = c.cx.data() + i0;

@@ -62,9 +62,12 @@ double one_segment_potential(const FieldContext& ctx, const SegmentRecord& rec, 
   if (ms.e > h.mono * H) return q / r;
   const double m2 = h.quad * (H * H);
   if (m2 < ms.e) {
+    // The quadrupole term of the multipole expansion about the centroid:
+    // 3 <(a x + b y)^2> / 2 - <x^2 + y^2> / 2 over r^2, with the cross
+    // moment <x y> (zero in the principal axes of the cache).
     const double a = dot(d, h.u) / r;
     const double b = dot(d, h.v) / r;
-    const double Mab = a * a * h.hx + b * b * h.hy;
+    const double Mab = a * a * h.hx + b * b * h.hy + 2.0 * a * b * h.hxy;
     return q / r * (1.0 + 3.0 * Mab / r2 - H);
   }
   if (m2 / h.qdiv < ms.e) return q * PTLQUD(rec, P);
@@ -72,8 +75,10 @@ double one_segment_potential(const FieldContext& ctx, const SegmentRecord& rec, 
 }
 
 // The far segments of indices i0 .. i0+n-1 of the cache (point charges and
-// second moments, chosen exactly as one_segment_potential chooses them);
-// every other segment is marked in `slow` and left out of the sum.
+// second moments, chosen exactly as one_segment_potential chooses them; the
+// cache holds the moments in their principal axes, so the quadrupole term
+// needs no cross moment); every other segment is marked in `slow` and left
+// out of the sum.
 double far_potential_block(const SegmentCache& c, const double* q, int i0, int n, const Vec3& P,
                            const MethodSettings& ms, double* slow, int& slow_count) {
   const double* __restrict cx = c.cx.data() + i0;

@@ -1,9 +1,28 @@
 #include "fields3d/segment_cache.hpp"
 
+#include <cmath>
+
 #include "common/whole_numbers.hpp"
 #include "fields3d/segment_integrals.hpp"
 
 namespace tyx {
+
+// The moment tensor (Hx Hxy; Hxy Hy) in the segment's frame is diagonal in
+// the frame turned by t, tan 2t = 2 Hxy / (Hx - Hy).
+PrincipalMoments principal_moments(const SegmentRecord& r) {
+  PrincipalMoments p{r.vec(seg::axis1), r.vec(seg::axis2), r(seg::half_x_moment), r(seg::half_y_moment)};
+  const double Hxy = half_cross_moment(r);
+  if (Hxy == 0.0) return p;
+  const double Hx = p.hx, Hy = p.hy;
+  const double t = 0.5 * std::atan2(2.0 * Hxy, Hx - Hy);
+  const double c = std::cos(t), s = std::sin(t);
+  const Vec3 u0 = p.u, v0 = p.v;
+  p.u = c * u0 + s * v0;
+  p.v = c * v0 - s * u0;
+  p.hx = c * c * Hx + 2.0 * c * s * Hxy + s * s * Hy;
+  p.hy = s * s * Hx - 2.0 * c * s * Hxy + c * c * Hy;
+  return p;
+}
 
 void SegmentCache::build(const SegmentTable& table, int n) {
   const std::size_t size = static_cast<std::size_t>(n);
@@ -20,20 +39,21 @@ void SegmentCache::build(const SegmentTable& table, int n) {
     cz[i] = r(seg::centre + 2);
     s[i] = r(seg::radius);
     hp[i] = r(seg::half_polar_moment);
-    hx[i] = r(seg::half_x_moment);
-    hy[i] = r(seg::half_y_moment);
+    const PrincipalMoments pm = principal_moments(r);
+    hx[i] = pm.hx;
+    hy[i] = pm.hy;
     mono[i] = r(seg::monopole_error);
     mono3[i] = 3.0 * r(seg::monopole_error);
     quad[i] = r(seg::quadrupole_error);
     quad5[i] = 5.0 * r(seg::quadrupole_error);
     const int rule = whole(r(seg::quadrature_rule));
     qdiv[i] = static_cast<double>((rule - 1) * (rule - 1));
-    ux[i] = r(seg::axis1);
-    uy[i] = r(seg::axis1 + 1);
-    uz[i] = r(seg::axis1 + 2);
-    vx[i] = r(seg::axis2);
-    vy[i] = r(seg::axis2 + 1);
-    vz[i] = r(seg::axis2 + 2);
+    ux[i] = pm.u.x;
+    uy[i] = pm.u.y;
+    uz[i] = pm.u.z;
+    vx[i] = pm.v.x;
+    vy[i] = pm.v.y;
+    vz[i] = pm.v.z;
     ptlmid[i] = r(seg::radius) > 0.0 ? PTLMID(r) : 0.0;
     if (r(seg::voltage1) < 0.0) any_dielectric = true;
   }

@@ -2,7 +2,16 @@
 // segments read for every field point: centres, sizes, second moments, error
 // coefficients and axes, one contiguous array per value, so that the far
 // segments (point charges and second moments) cost a few vector operations
-// each. The segment table itself stays as it is; the cache is a copy.
+// each. The segment table itself stays as it is; the cache is a copy,
+// except for the second moments and the axes. The table holds the half x
+// and y moments along the segment's first and second axis but not the
+// cross moment <x y>, which a triangle has in that frame unless it is
+// symmetric about the perpendicular bisector of side 1. The cache holds the
+// moments in the principal axes of the segment's moment tensor instead: the
+// two axes turned in the segment's plane until the cross moment vanishes.
+// The second-moment approximation a^2 hx + b^2 hy then is the full
+// quadrupole term, at no extra cost per segment. Rectangles, and triangles
+// without a cross moment, keep their axes and moments as stored.
 //
 // The cache is built from the segment table once per charge solution (and
 // whenever the segments change: adaptive stages, segments read back from
@@ -14,9 +23,21 @@
 
 #include <vector>
 
+#include "common/vec3.hpp"
 #include "geometry3d/segment_tables.hpp"
 
 namespace tyx {
+
+// A segment's second moments in the principal axes of its plane: u and v
+// are its first and second axis turned about the normal until the cross
+// moment vanishes, hx and hy the half moments (mm^2) along them. For every
+// direction d, (d.u)^2 hx + (d.v)^2 hy equals the stored moments with the
+// cross moment, (d.u0)^2 Hx + (d.v0)^2 Hy + 2 (d.u0)(d.v0) Hxy.
+struct PrincipalMoments {
+  Vec3 u, v;
+  double hx = 0.0, hy = 0.0;
+};
+PrincipalMoments principal_moments(const SegmentRecord& r);
 
 struct SegmentCache {
   // Segments 1..count are held at indices 0..count-1.
@@ -26,14 +47,15 @@ struct SegmentCache {
 
   std::vector<double> cx, cy, cz;   // centre (mm)
   std::vector<double> s;            // segment radius (mm)
-  std::vector<double> hp, hx, hy;   // half polar, x and y moments (mm^2)
+  std::vector<double> hp;           // half polar moment (mm^2)
+  std::vector<double> hx, hy;       // half moments along the principal axes u, v (mm^2)
   std::vector<double> mono;         // monopole error coefficient
   std::vector<double> mono3;        // 3 x monopole coefficient (field estimate)
   std::vector<double> quad;         // quadrupole error coefficient
   std::vector<double> quad5;        // 5 x quadrupole coefficient (field estimate)
   std::vector<double> qdiv;         // (n - 1)^2, n the quadrature rule number
-  std::vector<double> ux, uy, uz;   // first axis
-  std::vector<double> vx, vy, vz;   // second axis
+  std::vector<double> ux, uy, uz;   // first principal axis in the segment's plane
+  std::vector<double> vx, vy, vz;   // second principal axis
   std::vector<double> ptlmid;       // potential per unit charge at the centre (1/mm)
 
   void invalidate() { valid = false; }

@@ -1,28 +1,32 @@
 // The per-segment values of the method choice, gathered either from the
-// segment cache or from a segment record (the two hold the same numbers, so
-// both give the same choice), and the working-inaccuracy constants of one
-// evaluation.
+// segment cache or from a segment record (the two hold the same numbers for
+// the choice, so both choose alike, and the same quadrupole in two frames),
+// and the working-inaccuracy constants of one evaluation.
 #pragma once
 
 #include "common/vec3.hpp"
 #include "common/whole_numbers.hpp"
 #include "fields3d/segment_cache.hpp"
+#include "fields3d/segment_integrals.hpp"
 #include "geometry3d/segment_tables.hpp"
 
 namespace tyx {
 
 struct SegmentHot {
-  Vec3 c;         // centre
-  double s;       // segment radius
-  double hp, hx, hy;
+  Vec3 c;                  // centre
+  double s;                // segment radius
+  double hp, hx, hy, hxy;  // half polar, u, v and cross moments (mm^2)
   double mono, mono3, quad, quad5, qdiv;
-  Vec3 u, v;      // first and second axis
+  Vec3 u, v;               // the axes of the moments hx, hy in the segment's plane
 };
 
+// The cache holds the moments in their principal axes, without a cross
+// moment; the record holds them in the segment's frame, with the cross
+// moment computed from its local corners. Both describe one quadrupole.
 inline SegmentHot hot_from_cache(const SegmentCache& c, int i) {
   const std::size_t k = static_cast<std::size_t>(i);
-  return {{c.cx[k], c.cy[k], c.cz[k]}, c.s[k], c.hp[k], c.hx[k], c.hy[k], c.mono[k], c.mono3[k], c.quad[k],
-          c.quad5[k], c.qdiv[k], {c.ux[k], c.uy[k], c.uz[k]}, {c.vx[k], c.vy[k], c.vz[k]}};
+  return {{c.cx[k], c.cy[k], c.cz[k]}, c.s[k], c.hp[k], c.hx[k], c.hy[k], 0.0, c.mono[k], c.mono3[k],
+          c.quad[k], c.quad5[k], c.qdiv[k], {c.ux[k], c.uy[k], c.uz[k]}, {c.vx[k], c.vy[k], c.vz[k]}};
 }
 
 inline SegmentHot hot_from_record(const SegmentRecord& r) {
@@ -32,6 +36,7 @@ inline SegmentHot hot_from_record(const SegmentRecord& r) {
           r(seg::half_polar_moment),
           r(seg::half_x_moment),
           r(seg::half_y_moment),
+          half_cross_moment(r),
           r(seg::monopole_error),
           3.0 * r(seg::monopole_error),
           r(seg::quadrupole_error),

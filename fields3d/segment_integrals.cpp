@@ -159,6 +159,22 @@ double BASINR(double A, double C) {
   return C * first + A * std::log(second_arg) + std::atan2(R, A * C);
 }
 
+// The mean of x y over a triangle with corners (x_i, y_i) about its centroid
+// is sum x_i y_i / 12. The stored local coordinates are about the centre,
+// which is the centroid; they are taken about their own mean all the same,
+// so that the moment is the one about the centroid that the half x and half
+// y moments also refer to.
+double half_cross_moment(const SegmentRecord& seg) {
+  if (is_rectangle_code(whole(seg(seg::type_code)))) return 0.0;
+  const double y12 = seg(seg::local_y1);  // corners 1 and 2
+  const double x1 = seg(seg::local_x1), x2 = seg(seg::local_x2), x3 = seg(seg::local_x3);
+  const double y3 = seg(seg::local_y3);
+  const double xm = (x1 + x2 + x3) / 3.0;
+  const double ym = (2.0 * y12 + y3) / 3.0;
+  const double sum_xy = (x1 - xm) * (y12 - ym) + (x2 - xm) * (y12 - ym) + (x3 - xm) * (y3 - ym);
+  return sum_xy / 24.0;
+}
+
 QuadraturePointMoments quadrature_point_moments(const SegmentRecord& seg) {
   if (whole(seg(seg::quadrature_rule)) != 5) return {};
   const double Hx = seg(seg::half_x_moment);

@@ -57,6 +57,15 @@ double PTLOPL(const SegmentRecord& seg, double x, double y, double z);
 double BASINT(double A, double B, double C);
 double BASINR(double A, double C);
 
+// Half the mean of x y over the segment (mm^2), x and y the local
+// coordinates along the first and second axis about the segment's centroid:
+// the cross moment that the segment record does not store. A triangle's
+// first axis runs along side 1, so a triangle that is not symmetric about
+// the perpendicular bisector of side 1 has a cross moment; from its local
+// corners (x_i, y_i) about the centroid it is sum x_i y_i / 24. A rectangle
+// has its sides along the axes and none.
+double half_cross_moment(const SegmentRecord& seg);
+
 // The second moments (half polar, half x and half y moment, in mm^2, about
 // the point and along the segment's first and second axis) that each point
 // of a segment's quadrature rule carries besides its share W of the charge:

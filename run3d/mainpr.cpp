@@ -53,7 +53,7 @@ void MAINPR(Session& session, Run3DState& state, std::string_view run_file_name,
 
   mainpr::form_segment_charges(session, state);
   mainpr::list_charges_for_capacitance(session, state);
-  mainpr::standin_near_axis_and_field_output(session, state);
+  mainpr::read_near_axis_option_and_field_output(session, state);
 
   if (!mainpr::read_ray_information_header(session, state)) return;  // a run without rays ends here
 

@@ -47,6 +47,14 @@ void form_segment_charges(Session& session, Run3DState& state);
 // Their listing for capacitance calculations (printing level a).
 void list_charges_for_capacitance(Session& session, Run3DState& state);
 
+// ---- near-axis option and potentials-and-fields section --------------------
+
+// The near-axis option lines, then the potentials-and-fields section
+// (near_axis_option.cpp); leaves channel 4 on the ray-information header.
+void read_near_axis_option_and_field_output(Session& session, Run3DState& state);
+// The section's inaccuracy reports are shown at printing level m and above.
+int field_output_message_level(int printing_level);
+
 // ---- ray information and particle -------------------------------------------
 
 // The ray-information header line; false when the run has no rays (the run
@@ -60,7 +68,6 @@ void read_particle_section(Session& session, Run3DState& state);
 
 void standin_user_time_dependence_lines(Session& session, Run3DState& state);
 void standin_magnetic_section(Session& session, Run3DState& state);
-void standin_near_axis_and_field_output(Session& session, Run3DState& state);
 void standin_ray_tracing_options(Session& session, Run3DState& state);
 void standin_run_phase(Session& session, Run3DState& state);
 

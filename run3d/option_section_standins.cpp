@@ -1,7 +1,6 @@
 // STAND-INS for the option sections of the input data file whose readers
 // are still to be built: the user time-dependence file name, the magnetic
-// field section, the near-axis option with the potentials-and-fields
-// output, the ray-tracing options and the run phase. Each reads its lines
+// field section, the ray-tracing options and the run phase. Each reads its lines
 // only so far as to leave the input data file where the next section
 // begins, and stores what the later phases of this run driver test; none
 // of them checks, reports or computes what its real reader will.
@@ -47,17 +46,6 @@ void open_grid_file(Session& session, Run3DState& state) {
   if (session.units.open(channel::magnetic_grid, name, {fio::OpenStatus::old}) != fio::IoStat::ok) {
     open_failure_stop(session, state, name);
   }
-}
-
-// Squeezes the blanks out of the first characters of a line.
-std::string first_letters(std::string_view line, std::size_t count) {
-  std::string out;
-  for (char c : line) {
-    if (c == ' ') continue;
-    out += c;
-    if (out.size() == count) break;
-  }
-  return out;
 }
 
 }  // namespace
@@ -178,35 +166,6 @@ void standin_magnetic_section(Session& session, Run3DState& state) {
     }
   }
   m.item_count = count;
-}
-
-// STAND-IN: the near-axis option lines are read (their two file names kept
-// in the user-routine block); the potentials-and-fields section is passed
-// over, up to its terminator "n n n" and the net-force line after it, and
-// nothing is evaluated or written.
-void standin_near_axis_and_field_output(Session& session, Run3DState& state) {
-  const std::string option = read_input_line(session, state, 4);
-  if (option.compare(0, 4, "opti") == 0) {
-    state.switches.near_axis_option = 1;
-    state.user_block.user_file_1 = first_word(read_input_line(session, state, 128));
-    state.user_block.user_file_2 = first_word(read_input_line(session, state, 128));
-  } else {
-    state.switches.near_axis_option = 0;
-    session.units.backspace(unit4);
-  }
-  state.output.repeat_field_output = 0;
-
-  while (true) {
-    const std::string line = read_input_line(session, state, 80);
-    if (first_letters(line, 3) == "nnn") break;
-  }
-  std::string record;
-  if (session.units.read_record(unit4, record) == fio::IoStat::ok) {
-    const char c = column(record, 1);
-    if (c != 'f' && c != 'F') session.units.backspace(unit4);
-  } else {
-    session.units.backspace(unit4);
-  }
 }
 
 // STAND-IN: the ray-tracing, test-plane and focus options are not read;

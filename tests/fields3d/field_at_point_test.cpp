@@ -82,9 +82,10 @@ TEST(FieldAtPoint, NearSegmentFieldMatchesTheGradientOfTheExactPotential) {
 // Along rays from the centre the field follows the exact field through
 // every switch of method; each method keeps within its accuracy: five times
 // the working inaccuracy, or below 3 Hp / r^2 where the second moments of a
-// triangle leave out its cross and third moments and where the derivative
-// of the exact potential, taken over a tetrahedron of 5e-8 of the distance,
-// carries the rounding noise of the potential.
+// triangle leave out its third moments and where the derivative of the
+// exact potential, taken over a tetrahedron of 5e-8 of the distance,
+// carries the rounding noise of the potential. (The second moments alone
+// keep within e plus the third moments: second_moments_test.cpp.)
 TEST(FieldAtPoint, SingleSegmentFollowsTheExactFieldThroughEveryMethodSwitch) {
   const std::vector<Vec3> dirs{unit(Vec3{1, 0.2, 0.3}), unit(Vec3{-0.3, 1, 0.5}), unit(Vec3{0.1, -0.4, -1})};
   for (const OneSegment& one : single_segments()) {

@@ -99,7 +99,8 @@ Vec3 local_point(const SegmentRecord& r, const Vec3& dir, double rho) {
 // exact inside one radius, then quadrature, second moments and point charge
 // as the distance grows. Each method keeps within three times the working
 // inaccuracy; only the second moments of a triangle, which leave out its
-// cross and third moments, may deviate by up to 0.6 Hp / r^2.
+// third moments, may deviate by those as well (the allowance was 0.6 Hp / r^2
+// while the cross moment was left out too).
 TEST(PotentialAtPoint, SingleSegmentFollowsTheExactPotentialThroughEveryMethodSwitch) {
   for (const OneSegment& one : single_segments()) {
     test::FieldSystem sys;
@@ -114,7 +115,9 @@ TEST(PotentialAtPoint, SingleSegmentFollowsTheExactPotentialThroughEveryMethodSw
           const double V = CALC_V(ctx, P, 1, sys.charges, 1, 0) / coulomb_factor;
           const double ref = test::fan_reference_potential(corners_of(one.rec), P);
           const double H = one.rec(seg::half_polar_moment) / norm2(P - one.rec.vec(seg::centre));
-          const double tol = std::max(3.0 * e, triangle ? 0.6 * H : 0.0) * ref + 1e-10 * ref;
+          const double third = std::fabs(test::octupole_potential(corners_of(one.rec), P));
+          const double tol = std::min(std::max(3.0 * e, triangle ? 0.6 * H : 0.0) * ref, 3.0 * e * ref + third) +
+                             1e-10 * ref;
           ASSERT_NEAR(V, ref, tol) << one.name << " e " << e << " rho " << rho;
         }
       }

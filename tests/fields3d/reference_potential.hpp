@@ -97,4 +97,45 @@ inline double grid_reference_potential(const std::vector<Vec3>& corners, const V
   return sum / area;
 }
 
+// The third-order (octupole) term of the multipole expansion, about the
+// centroid G, of the potential of unit charge spread uniformly over a flat
+// triangle: <5 t^3 - 3 |x|^2 t> / (2 r^4), t = x.d/r, d = P - G. Over a
+// triangle the mean of x_a x_b x_c about the centroid is sum p_a p_b p_c / 30
+// over its corners p (from the integrals of barycentric monomials), so the
+// term is sum over the corners of (5 s^3 / r^7 - 3 |p|^2 s / r^5) / 60,
+// s = d.p. A parallelogram is symmetric about its centre and has no third
+// moments: 0 for four corners.
+inline double octupole_potential(const std::vector<Vec3>& corners, const Vec3& P) {
+  if (corners.size() != 3) return 0.0;
+  const Vec3 G = (corners[0] + corners[1] + corners[2]) / 3.0;
+  const Vec3 d = P - G;
+  const double r2 = norm2(d);
+  const double r5 = r2 * r2 * std::sqrt(r2);
+  double sum = 0.0;
+  for (const Vec3& c : corners) {
+    const Vec3 p = c - G;
+    const double sp = dot(d, p);
+    sum += 5.0 * sp * sp * sp / (r5 * r2) - 3.0 * norm2(p) * sp / r5;
+  }
+  return sum / 60.0;
+}
+
+// Minus the gradient of octupole_potential.
+inline Vec3 octupole_field(const std::vector<Vec3>& corners, const Vec3& P) {
+  if (corners.size() != 3) return {};
+  const Vec3 G = (corners[0] + corners[1] + corners[2]) / 3.0;
+  const Vec3 d = P - G;
+  const double r2 = norm2(d);
+  const double r5 = r2 * r2 * std::sqrt(r2);
+  const double r7 = r5 * r2;
+  Vec3 grad{};
+  for (const Vec3& c : corners) {
+    const Vec3 p = c - G;
+    const double sp = dot(d, p);
+    grad += 5.0 * ((3.0 * sp * sp / r7) * p - (7.0 * sp * sp * sp / (r7 * r2)) * d) -
+            3.0 * norm2(p) * ((1.0 / r5) * p - (5.0 * sp / r7) * d);
+  }
+  return (-1.0 / 60.0) * grad;
+}
+
 }  // namespace tyx::test

@@ -1,6 +1,6 @@
-// The FLTK backend against a real X server (CI: xvfb-run): the tyx3d main
-// window with its menus, the information box, the Graphics window with a
-// drawing and the 3D-Display with an OpenGL scene appear as real windows.
+// The FLTK backend against a real X server (CI: xvfb-run): a main window
+// with its menus, an attached text window, a drawing window and an OpenGL
+// view appear as real windows.
 // Skipped when there is no display.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -11,12 +11,12 @@
 
 #include "platform/bitmap_file.hpp"
 #include "platform/gui.hpp"
-#include "tests/platform/tyx3d_windows.hpp"
+#include "tests/platform/sample_windows.hpp"
 
 namespace tyx::gui {
 namespace {
 
-using testing::MainWindowState;
+using testing::SampleState;
 
 // Clears to blue and draws a red triangle over the middle of the region.
 int draw_scene(GlReason) {
@@ -80,18 +80,18 @@ const Node* window_node(const Node& all, const std::string& caption) {
 TEST(FltkMainWindow, AppearsWithItsMenuBarTextWindowDrawingAndOpenGlView) {
   if (choose_backend(false) != BackendKind::fltk) GTEST_SKIP() << "no X display";
   Gui gui(BackendKind::fltk);
-  MainWindowState s;
-  testing::open_tyx3d_windows(gui, s, true, draw_scene);
+  SampleState s;
+  testing::open_sample_windows(gui, s, draw_scene);
   const ScreenSize screen = gui.screen_size();
   ASSERT_GT(screen.width, 0);
 
   // A drawing in the Graphics window and lines in the information box.
-  Canvas& c = gui.canvas(testing::graphics_region_id);
+  Canvas& c = gui.canvas(testing::drawing_region_id);
   c.clear();
   c.fill_rectangle(20, 20, 120, 80, colour::red);
   c.line(0, 0, c.width() - 1, c.height() - 1, colour::blue);
   c.ellipse(200, 150, 60, 40, colour::black);
-  auto sink = gui.text_sink(testing::info_channel);
+  auto sink = gui.text_sink(testing::text_channel);
   gui.set_text_window_line_limit(25);
   for (int k = 1; k <= 30; ++k) sink(" line " + std::to_string(k) + " of the run log");
   gui.gl_redraw(testing::opengl_region_id);
@@ -100,7 +100,8 @@ TEST(FltkMainWindow, AppearsWithItsMenuBarTextWindowDrawingAndOpenGlView) {
   // Captions, as the toolkit and the X server know them.
   const Node shown = gui.native_snapshot();
   const Node described = gui.snapshot();
-  for (const std::string caption : {"TYX3D", "Information (copy in ray file) -ctrl+c to copy", "3D-Display", "Graphics"}) {
+  for (const std::string caption :
+       {testing::main_caption, testing::text_caption, testing::opengl_caption, testing::drawing_caption}) {
     const Node* w = window_node(shown, caption);
     ASSERT_NE(w, nullptr) << caption;
     EXPECT_EQ(w->get("shown"), "1") << caption;
@@ -108,7 +109,7 @@ TEST(FltkMainWindow, AppearsWithItsMenuBarTextWindowDrawingAndOpenGlView) {
   }
 
   // The information box holds the last 25 lines, also after more arrive.
-  const Node* info = window_node(shown, "Information (copy in ray file) -ctrl+c to copy")->find("", "text_window");
+  const Node* info = window_node(shown, testing::text_caption)->find("", "text_window");
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(info->get("lines"), "25");
   EXPECT_EQ(info->get("first"), " line 6 of the run log");
@@ -117,30 +118,30 @@ TEST(FltkMainWindow, AppearsWithItsMenuBarTextWindowDrawingAndOpenGlView) {
   gui.yield();
   const Node shown_after = gui.native_snapshot();
   const Node* info_after =
-      window_node(shown_after, "Information (copy in ray file) -ctrl+c to copy")->find("", "text_window");
+      window_node(shown_after, testing::text_caption)->find("", "text_window");
   ASSERT_NE(info_after, nullptr);
   EXPECT_EQ(info_after->get("lines"), "25");
   EXPECT_EQ(info_after->get("first"), " line 76 of the run log");
   EXPECT_EQ(info_after->get("last"), " line 100 of the run log");
 
   // The menu bar shows the described menus with their states.
-  const Node* main_shown = window_node(shown, "TYX3D");
+  const Node* main_shown = window_node(shown, testing::main_caption);
   const Node* bar_shown = main_shown->find("", "menu_bar");
-  const Node* bar_described = window_node(described, "TYX3D")->find("", "menu_bar");
+  const Node* bar_described = window_node(described, testing::main_caption)->find("", "menu_bar");
   ASSERT_NE(bar_shown, nullptr);
   ASSERT_NE(bar_described, nullptr);
   expect_same_menus(*bar_described, *bar_shown);
 
   // A state set by a command reaches the toolkit's menu at the refresh.
   s.run = 1;
-  s.cut_away = {0, 1, 0, 0, 0, 0, 0, 0};
+  s.cut_away = {0, 1, 0};
   gui.refresh();
   const Node after = gui.native_snapshot();
-  const Node* run = window_node(after, "TYX3D")->find("&Run", "menu");
+  const Node* run = window_node(after, testing::main_caption)->find("&Run", "menu");
   ASSERT_NE(run, nullptr);
   EXPECT_EQ(run->get("enabled"), "1");
-  EXPECT_EQ(window_node(after, "TYX3D")->find("N&one")->get("checked"), "0");
-  EXPECT_EQ(window_node(after, "TYX3D")->find("Positive &X")->get("checked"), "1");
+  EXPECT_EQ(window_node(after, testing::main_caption)->find("N&one")->get("checked"), "0");
+  EXPECT_EQ(window_node(after, testing::main_caption)->find("Positive &X")->get("checked"), "1");
 
   // Screenshots: the main window shows its menu bar, the Graphics window its drawing.
   const Image main_picture = gui.screenshot(s.main_window);
@@ -151,37 +152,37 @@ TEST(FltkMainWindow, AppearsWithItsMenuBarTextWindowDrawingAndOpenGlView) {
   }
   EXPECT_GT(pixels_off_background(menu_strip), 200);  // the menu labels
   write_bmp("/tmp/shot_main.bmp", main_picture);
-  const Image graphics_picture = gui.screenshot(s.graphics);
+  const Image graphics_picture = gui.screenshot(s.drawing);
   write_bmp("/tmp/shot_graphics.bmp", graphics_picture);
-  write_bmp("/tmp/shot_info.bmp", gui.screenshot(s.info_box));
+  write_bmp("/tmp/shot_info.bmp", gui.screenshot(s.text_window));
   ASSERT_FALSE(graphics_picture.empty());
   long long red = 0;
   for (int y = 0; y < graphics_picture.height; ++y) {
     for (int x = 0; x < graphics_picture.width; ++x) red += graphics_picture.pixel(x, y) == colour::red;
   }
   EXPECT_GE(red, 101 * 61 / 2);  // most of the filled rectangle is on the screen
-  EXPECT_GT(pixels_off_background(gui.screenshot(s.info_box)), 100);
+  EXPECT_GT(pixels_off_background(gui.screenshot(s.text_window)), 100);
 
   // The OpenGL view: clear colour at the corner, the triangle in the middle.
   const Image scene = gui.gl_read(testing::opengl_region_id);
   ASSERT_FALSE(scene.empty());
   EXPECT_EQ(scene.pixel(2, 2), colour::blue);
   EXPECT_EQ(scene.pixel(scene.width / 2, scene.height / 2), colour::red);
-  const Image display_picture = gui.screenshot(s.display3d);
+  const Image display_picture = gui.screenshot(s.opengl_window);
   write_bmp("/tmp/shot_3d.bmp", display_picture);
   EXPECT_GT(pixels_off_background(display_picture), 100);
 
   // Copies to the clipboard go through the toolkit and are kept.
-  gui.copy_region_to_clipboard(testing::graphics_region_id, 0, 0, 100, 100);
+  gui.copy_region_to_clipboard(testing::drawing_region_id, 0, 0, 100, 100);
   EXPECT_EQ(gui.clipboard().image.width, 101);
   EXPECT_EQ(gui.clipboard().image.pixel(60, 30), colour::red);
-  gui.copy_text_window(testing::info_channel);
+  gui.copy_text_window(testing::text_channel);
   EXPECT_EQ(gui.clipboard().text.substr(0, 23), " line 76 of the run log");
   EXPECT_EQ(gui.clipboard().copies, 2);
 
   // The user's close of the Graphics window is refused; the main window
   // takes the attached windows along when it closes.
-  EXPECT_FALSE(gui.request_close(s.graphics));
+  EXPECT_FALSE(gui.request_close(s.drawing));
   s.main_window_open = 0;
   gui.update(s.main_window_open);
   EXPECT_TRUE(gui.windows().empty());

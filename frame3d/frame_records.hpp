@@ -1,0 +1,188 @@
+// The records of the tyx3d frame: menu states, the open data file, the
+// command line of a batch run, the windows and their controls, the status
+// lines, the ray table and the view of the last run. All of them live in the
+// program's one state object (tyx3d_state.hpp) and start with the values the
+// start-up gives them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "builder3d/builder_settings.hpp"
+#include "platform/gui_description.hpp"
+
+namespace tyx::frame3d {
+
+// Length of the frame's file-name fields; names are kept as chosen, never
+// padded, and never longer than this.
+inline constexpr std::size_t name_field_length = 128;
+// Characters of the command line that are looked at.
+inline constexpr std::size_t command_line_examined = 119;
+inline constexpr int status_line_length = 80;
+
+// Region identifiers of the drawing areas.
+inline constexpr int graphics_region_id = 122;
+inline constexpr int opengl_region_id = 1;
+
+// Cursor selector values.
+inline constexpr int arrow_cursor = 1;
+
+// Grey states (1 enabled, 0 grey) and check states (1 checked) of the menu
+// items, one integer per item or per group of items that share one state.
+struct MenuStates {
+  // File menu, manual-editing variant; the data-builder items are in CurrentDataFile.
+  int open_running = 1;    // Open for running and editing voltages
+  int close_running = 0;   // its Close
+  int copy_graphics = 0;   // Copy graphics to clipboard
+  int print_graphics = 0;  // Print graphics
+  int open_manual = 0;     // Open for manual editing (= manual_editing at start)
+  int manual_close = 0;    // Close, Save, Save As of the manual-editing group
+  int manual_save = 0;
+  int manual_save_as = 0;
+  int edit_menu = 0;
+  // The menu bar from Run to Palette.
+  int run = 0;
+  int zoom = 0;
+  int nonzoom = 0;
+  int contour = 0;
+  int two_d = 0;    // also Illumination and Set light source
+  int three_d = 0;
+  int view = 0;     // View and Palette
+  int view_axes = 1;  // the grey state of View > ZY, XY, ZX
+  int check_zy = 0;
+  int check_xy = 0;
+  int check_zx = 0;
+  int segments = 0;
+  int rays = 0;
+  int test_plane = 0;
+  int axes = 0;
+  int time_markers = 0;
+  int solid = 0;
+  int illumination = 1;
+  // Cut away: element k-1 is the check of CUTk_CALLBACK (1 None, 2 Positive X,
+  // 3 Positive Y, 4 Positive Z, 5 Nearest part, 6 Negative X, 7 Negative Y,
+  // 8 Negative Z).
+  std::array<int, 8> cut_away{1, 0, 0, 0, 0, 0, 0, 0};
+  int voltages = 0;
+  // 0 at start, 2 the Graphics window shows the 2D projections, 3 the OpenGL view.
+  int display_mode = 0;
+};
+
+// The open data file. The five state words are the grey states of the data
+// builder's File items and of the Databuilder menu. Whether the data builder
+// holds the data is kept in its own flag: the Stop button of a run enables
+// the builder's items whatever opened the file, and a run must still know
+// what holds the data.
+struct CurrentDataFile {
+  int open_builder = 1;      // word 1: Open for running and databuilding
+  int close_builder = 0;     // word 2: Close data builder
+  int save_builder = 0;      // word 3: Save (data builder file)
+  int save_as_builder = 0;   // word 4: Save As (data builder file)
+  int databuilder_menu = 0;  // word 5: the Databuilder menu
+  bool builder_holds_data = false;
+  // Names exactly as the selector or the command line gave them; an
+  // upper-case copy is made only where words are compared.
+  std::string data_file_name;  // the data builder's file
+  std::string run_file_name;   // what Run runs and shows
+};
+
+// What a batch command line gave (the data file, the segment dump file and
+// the dump switch).
+struct BatchInfo {
+  std::string data_file_name;
+  std::string dump_file_name;
+  int dump_switch = 0;
+};
+
+// The main window, the information box and the two graphics windows.
+struct GraphicsWindow {
+  gui::WindowId main_window;
+  gui::WindowId info_box;
+  gui::WindowId graphics;
+  gui::WindowId display3d;
+  int graphics_open = 0;   // keep-open control of the Graphics window
+  int display3d_open = 0;  // keep-open control of the 3D-Display
+  int width = 0;           // graphics width and height in pixels
+  int height = 0;
+  int cursor = arrow_cursor;
+  // The free-standing "3D view" tool window of the 3D display mode.
+  int tool_window_open = 0;
+  gui::WindowId tool_window;
+};
+
+// The window of a run's ray tracing: its keep-open control and the table it
+// shows, 20 lines of 40 characters with one attribute byte per character.
+inline constexpr int ray_table_lines = 20;
+inline constexpr int ray_table_width = 40;
+
+struct RayTable {
+  RayTable() { blank(); }
+  void blank() {
+    lines.fill(std::string(ray_table_width, ' '));
+    attributes.fill(0);
+  }
+  std::array<std::string, ray_table_lines> lines;
+  std::array<std::uint8_t, ray_table_lines * ray_table_width> attributes{};
+  int line = 1;  // ray_table_line: the line the next writer fills
+};
+
+// Minimum and maximum of x, y, z in mm.
+struct Box3 {
+  std::array<double, 6> limits{0, 0, 0, 0, 0, 0};
+  friend bool operator==(const Box3&, const Box3&) = default;
+};
+
+// The projection and the view box of the Graphics window.
+struct ViewState {
+  // ZY, XY, ZX, all three views: exactly one is 1.
+  std::array<int, 4> view_projection{1, 0, 0, 0};
+  // The axis shown across, upwards, along the line of sight (1 x, 2 y, 3 z)
+  // and the view number (1 ZY, 2 XY, 3 ZX).
+  std::array<int, 4> view_axes{3, 2, 1, 1};
+  Box3 current;
+  Box3 saved;
+  Box3 saved_full;
+};
+
+// What the run driver leaves for the Run command after a run.
+struct RunResults {
+  int ray_count = 0;  // rays kept for the plots; 0 when none were traced
+  Box3 field_of_view{{-1.0e10, -1.0e10, -1.0e10, -1.0e10, -1.0e10, -1.0e10}};
+  int fields_after_rays = 0;
+  int space_charge_matrix = 0;
+  int reuse_previous_rays = 0;
+  int focus_optimisation = 0;
+  int tracing_stopped = 0;
+  int rays_traced = 0;
+  std::string ray_output_name;  // the run's ray output file
+};
+
+// What the program takes from its surroundings at start-up; tests give
+// their own values.
+struct Date {
+  int year = 0;
+  int month = 0;
+  int day = 0;
+};
+
+struct StartupEnvironment {
+  std::string command_line;  // the program's arguments joined by blanks
+  Date today;
+};
+
+// The frame's own flags.
+struct FrameFlags {
+  int manual_editing = 0;      // manual.dat holds today's date
+  int external_selector = 1;   // every Open and Save As goes through pathpick
+  int close_permitted = 1;     // 0 after a close that did not complete
+  int manual_editor_open = 0;  // the manual editing window exists
+  int editor_window_open = 0;  // its keep-open control
+  int main_window_open = 0;    // keep-open control of the main window
+  int ray_line_limit = 75000;  // ray data lines after which the ray tracer warns
+  int run_in_progress = 0;
+  int text_window_lines = 5000;  // first number of maxlines.dat
+};
+
+}  // namespace tyx::frame3d

@@ -1,0 +1,286 @@
+#include "frame3d/main_window.hpp"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "frame3d/builder_standins.hpp"
+#include "frame3d/file_commands.hpp"
+#include "frame3d/frame_standins.hpp"
+#include "frame3d/startup.hpp"
+#include "frame3d/tyx3d_state.hpp"
+
+namespace tyx::frame3d {
+
+using gui::Description;
+using gui::menu_item;
+using gui::menu_separator;
+using gui::MenuItem;
+using gui::submenu;
+
+gui::Action frame_command(Tyx3dState& state, std::function<int()> command) {
+  return [&state, command = std::move(command)] {
+    const int result = command();
+    after_command(state);
+    return result;
+  };
+}
+
+gui::Action file_command(Tyx3dState& state, std::function<int()> command) {
+  return [&state, command = std::move(command)] {
+    if (state.frame.run_in_progress != 0) {
+      state.deferred_commands.push_back([command] { command(); });
+      return 1;
+    }
+    const int result = command();
+    after_command(state);
+    return result;
+  };
+}
+
+namespace {
+
+// File > Exit: the platform's exit action, through the main window's closure.
+int exit_command(Tyx3dState& state) {
+  state.gui.request_close(state.windows.main_window);
+  return 1;
+}
+
+void add_file_menu(Tyx3dState& s, Description& d) {
+  auto file = [&s](std::function<int()> f) { return file_command(s, std::move(f)); };
+  auto frame = [&s](std::function<int()> f) { return frame_command(s, std::move(f)); };
+  CurrentDataFile& f = s.data_file;
+  MenuStates& m = s.menu;
+  if (s.frame.manual_editing != 0) {
+    d.menu(submenu("&File", {
+        menu_item("&Open for running and editing voltages", file([&s] { return FILE_OPEN(s); })).grey(m.open_running),
+        menu_item("&Close", file([&s] { return CLOSE_CALLBACK(s); })).grey(m.close_running),
+        menu_separator(),
+        menu_item("O&pen for running and databuilding", file([&s] { return DATA_BUILDER_OPEN(s); })).grey(f.open_builder),
+        menu_item("Close &data builder", file([&s] { return DATA_BUILDER_CLOSE(s); })).grey(f.close_builder),
+        menu_item("Sa&ve (data builder file)", file([&s] { return DATA_BUILDER_SAVE(s); })).grey(f.save_builder),
+        menu_item("Save As (data &builder file)", file([&s] { return DATA_BUILDER_SAVEAS(s); })).grey(f.save_as_builder),
+        menu_separator(),
+        menu_item("Cop&y graphics to clipboard", frame([&s] { return CLIPBOARD_CALLBACK(s); })).grey(m.copy_graphics),
+        menu_separator(),
+        menu_item("&Print graphics", frame([&s] { return PRINT_CALLBACK(s); })).grey(m.print_graphics),
+        menu_separator(),
+        menu_item("Ope&n for manual editing", file([&s] { return EDIT_FILE_OPEN(s); })).grey(m.open_manual),
+        menu_item("&Close", file([&s] { return CLOSE_CALLBACK(s); })).grey(m.manual_close),
+        menu_item("&Save", file([&s] { return EDIT_FILE_SAVE(s); })).grey(m.manual_save),
+        menu_item("Save &As", file([&s] { return EDIT_FILE_SAVE_AS(s); })).grey(m.manual_save_as),
+        menu_separator(),
+        menu_item("E&xit", file([&s] { return exit_command(s); })),
+    }));
+  } else {
+    d.menu(submenu("&File", {
+        menu_item("&Open for running and databuilding", file([&s] { return DATA_BUILDER_OPEN(s); })).grey(f.open_builder),
+        menu_item("&Close", file([&s] { return DATA_BUILDER_CLOSE(s); })).grey(f.close_builder),
+        menu_separator(),
+        menu_item("Sa&ve (data builder file)", file([&s] { return DATA_BUILDER_SAVE(s); })).grey(f.save_builder),
+        menu_item("Save As (data &builder file)", file([&s] { return DATA_BUILDER_SAVEAS(s); })).grey(f.save_as_builder),
+        menu_separator(),
+        menu_item("Cop&y graphics to clipboard", frame([&s] { return CLIPBOARD_CALLBACK(s); })).grey(m.copy_graphics),
+        menu_separator(),
+        menu_item("&Print graphics", frame([&s] { return PRINT_CALLBACK(s); })).grey(m.print_graphics),
+        menu_separator(),
+        menu_item("E&xit", file([&s] { return exit_command(s); })),
+    }));
+  }
+}
+
+void add_databuilder_menu(Tyx3dState& s, Description& d) {
+  auto launcher = [&s](BuilderEditor editor) {
+    return file_command(s, [&s, editor] { return launch_builder_editor(s, editor); });
+  };
+  d.menu(submenu("&Databuilder", {menu_item("&File names", launcher(BuilderEditor::file_names))})
+             .grey(s.data_file.databuilder_menu));
+  const std::vector<std::pair<const char*, BuilderEditor>> editors{
+      {"&Printing levels and checks", BuilderEditor::printing_levels},
+      {"Sy&mmetries", BuilderEditor::symmetries},
+      {"&Electrodes", BuilderEditor::electrodes},
+      {"Se&gments", BuilderEditor::segments},
+      {"&Voltages and magnetic fields", BuilderEditor::voltages},
+      {"Potential and field &information", BuilderEditor::potentials_and_fields},
+      {"&Test planes", BuilderEditor::test_planes},
+      {"Setting up ra&ys and space-charge etc", BuilderEditor::rays_and_space_charge},
+      {"T&racing the rays", BuilderEditor::ray_tracing},
+      {"A&utomatic focusing options", BuilderEditor::focusing},
+      {"Foot&notes", BuilderEditor::footnotes},
+  };
+  for (const auto& [label, editor] : editors) d.append_to_menu("&Databuilder", menu_item(label, launcher(editor)));
+}
+
+std::vector<MenuItem> contour_four(Tyx3dState& s, const std::string& prefix, const std::string& grid_label) {
+  auto item = [&s](std::string label, std::string name) {
+    return menu_item(std::move(label), [&s, name] { return PLOT_ITEM_STANDIN(s, name); });
+  };
+  return {item("&Colour", prefix + "COL_CALLBACK"), item("C&ontour", prefix + "CONT_CALLBACK"),
+          item("&Vector", prefix + "VECT_CALLBACK"), item(grid_label, prefix + "GRID_CALLBACK")};
+}
+
+void add_menu_bar(Tyx3dState& s, Description& d) {
+  MenuStates& m = s.menu;
+  auto frame = [&s](std::function<int()> f) { return frame_command(s, std::move(f)); };
+  auto plot_item = [&s](std::string label, std::string name) {
+    return menu_item(std::move(label), [&s, name] { return PLOT_ITEM_STANDIN(s, name); });
+  };
+
+  d.menu(submenu("&Run", {menu_item("&ZY view", frame([&s] { return ZYVIEW_CALLBACK(s); })),
+                          menu_item("X&Y view", frame([&s] { return XYVIEW_CALLBACK(s); })),
+                          menu_item("Z&X view", frame([&s] { return ZXVIEW_CALLBACK(s); })),
+                          menu_item(std::string(21, ' ') + "&All 3 views", frame([&s] { return ALL3VIEW_CALLBACK(s); }))})
+             .grey(m.run));
+  d.menu(submenu("&Zoom", {plot_item("&With aspect ratio 1 to 1 -see bottom bar", "ZOOMA_CALLBACK"),
+                           plot_item(std::string(16, ' ') + "W&ith selected aspect ratio", "ZOOMN_CALLBACK")})
+             .grey(m.zoom));
+  d.menu(plot_item("&Nonzoom", "NONZOOM_CALLBACK").grey(m.nonzoom));
+  d.menu(submenu("&Contour",
+                 {
+                     submenu("&Potential", {plot_item("&Colour", "PCOL_CALLBACK"), plot_item("C&ontour", "PCONT_CALLBACK"),
+                                            plot_item(std::string(15, ' ') + "&Grid", "PGRID_CALLBACK"),
+                                            plot_item("&Segments", "PSEGS_CALLBACK")}),
+                     submenu("&Electric field E", contour_four(s, "E", "&Grid")),
+                     submenu("&Electric displacement D", contour_four(s, "ED", "&Grid")),
+                     submenu("R&ay space charge", {plot_item("&Colour", "SPCHRGCOL_CALLBACK"),
+                                                   plot_item("C&ontour", "SPCHRGCONT_CALLBACK"),
+                                                   plot_item("&Grid", "SPCHRGGRID_CALLBACK")}),
+                     submenu("&Current density", contour_four(s, "CURDEN", "&Grid")),
+                     submenu("&Magnetic field", contour_four(s, "M", "&Grid")),
+                     submenu("&Magnetic vector potential", contour_four(s, "MVP", std::string(11, ' ') + "&Grid")),
+                     plot_item("&Beam radius", "BEAM_RADIUS_CALLBACK"),
+                 })
+             .grey(m.contour));
+  d.menu(menu_item("&2D", [&s] { return TWO_D(s); }).grey(m.two_d));
+  d.menu(menu_item("&3D", [&s] { return THREE_D(s); }).grey(m.three_d));
+
+  auto toggle = [&s](int& check) { return [&s, &check] { return VIEW_TOGGLE_CALLBACK(s, check); }; };
+  auto cut = [&s](int k) { return [&s, k] { return CUT_CALLBACK(s, k); }; };
+  d.menu(submenu("&View",
+                 {
+                     menu_item("&ZY", [&s] { return VIEW_AXES_CALLBACK(s, 1); }).grey(m.view_axes).check(m.check_zy),
+                     menu_item("X&Y", [&s] { return VIEW_AXES_CALLBACK(s, 2); }).grey(m.view_axes).check(m.check_xy),
+                     menu_item("Z&X", [&s] { return VIEW_AXES_CALLBACK(s, 3); }).grey(m.view_axes).check(m.check_zx),
+                     menu_item("&Segments", toggle(m.segments)).check(m.segments),
+                     menu_item("&Rays", toggle(m.rays)).check(m.rays),
+                     menu_item("&Test plane", toggle(m.test_plane)).check(m.test_plane),
+                     menu_item("&Axes", toggle(m.axes)).check(m.axes),
+                     menu_item("T&ime markers", toggle(m.time_markers)).check(m.time_markers),
+                     menu_item("Soli&d", toggle(m.solid)).check(m.solid),
+                     menu_item("&Illumination", toggle(m.illumination)).grey(m.two_d).check(m.illumination),
+                     plot_item("&Set light source", "LLUM_CALLBACK").grey(m.two_d),
+                     submenu("&Cut away", {
+                                              menu_item("N&one", cut(1)).check(m.cut_away[0]),
+                                              menu_item("Positive &X", cut(2)).check(m.cut_away[1]),
+                                              menu_item("Positive &Y", cut(3)).check(m.cut_away[2]),
+                                              menu_item("Positive &Z", cut(4)).check(m.cut_away[3]),
+                                              menu_item("N&egative X", cut(6)).check(m.cut_away[5]),
+                                              menu_item("Ne&gative Y", cut(7)).check(m.cut_away[6]),
+                                              menu_item("Neg&ative Z", cut(8)).check(m.cut_away[7]),
+                                              menu_item("Nearest &part", cut(5)).check(m.cut_away[4]),
+                                          }),
+                 })
+             .grey(m.view));
+  if (s.frame.manual_editing != 0) {
+    d.menu(menu_item("V&oltages", frame([&s] { return EDIT_VOLTS(s); })).grey(m.voltages));
+  }
+  d.menu(submenu("&Window", {menu_item("&Arrange", [&s] { return ARRANGE(s); })}));
+  d.menu(plot_item("&Palette", "SET_PALETTE").grey(m.view));
+  d.menu(submenu(std::string(35, ' ') + "&Help", {menu_item("H&elp on TYX", [&s] { return DATA_BUILDER_HELP(s); }),
+                                                  menu_item("About", frame([&s] { return ABOUT(s); }))}));
+}
+
+int graphics_side(const Tyx3dState& s, int size) {
+  (void)s;
+  return static_cast<int>(size * 0.7);
+}
+
+}  // namespace
+
+Description describe_main_window(Tyx3dState& s) {
+  Description d;
+  const bool batch = s.session.flags.batch_mode != 0;
+  d.style(batch ? gui::Style::no_border | gui::Style::minimise : gui::Style::no_border | gui::Style::maximise);
+  d.caption(main_caption);
+  add_file_menu(s, d);
+  add_databuilder_menu(s, d);
+  if (s.frame.manual_editing != 0) {
+    auto edit = [&s](const char* name) { return [&s, name] { return EDIT_MENU_STANDIN(s, name); }; };
+    d.menu(submenu("&Edit", {menu_item("&Copy", edit("COPY")), menu_item("Cu&t", edit("CUT")),
+                             menu_item("&Paste", edit("PASTE")), menu_item("&Find", edit("FIND"))})
+               .grey(s.menu.edit_menu));
+  }
+  add_menu_bar(s, d);
+  d.style(gui::Style::no_border | gui::Style::maximise);
+  const gui::ScreenSize screen = s.gui.screen_size();
+  d.grow().frame_region(static_cast<int>(0.9 * screen.width), static_cast<int>(0.75 * screen.height));
+  d.begin_status_box()
+      .status_text(s.status_lines[0], status_line_length)
+      .new_line()
+      .status_text(s.status_lines[1], status_line_length)
+      .end_box();
+  d.keep_open(s.frame.main_window_open).on_close([&s] { return CLOSE_ALL_DOWN(s); });
+  s.windows.cursor = arrow_cursor;
+  d.cursor(s.windows.cursor);
+  return d;
+}
+
+Description describe_info_box(Tyx3dState& s) {
+  Description d;
+  d.style(gui::Style::no_border | gui::Style::no_maxbox);
+  d.caption(info_caption);
+  d.attach_to(s.windows.main_window).on_close(CLOSURE_CONTROL);
+  d.grow().text_window(channel::info_box, 53, 10, true, true);
+  d.copy_on_ctrl_c();
+  return d;
+}
+
+Description describe_3d_display(Tyx3dState& s) {
+  Description d;
+  d.caption(display3d_caption).attach_to(s.windows.main_window).on_close(CLOSURE_CONTROL);
+  d.style(gui::Style::no_border);
+  d.font("Times New Roman", 1.8);
+  d.grow().opengl_region(opengl_region_id, s.windows.width, s.windows.height,
+                         {.double_buffer = true, .depth_bits = 16, .on_draw = [](gui::GlReason) { return 1; }});
+  d.keep_open(s.windows.display3d_open);
+  return d;
+}
+
+Description describe_graphics_window(Tyx3dState& s) {
+  Description d;
+  d.style(gui::Style::no_maxbox);
+  d.caption(graphics_caption).attach_to(s.windows.main_window).on_close(CLOSURE_CONTROL);
+  s.windows.cursor = arrow_cursor;
+  d.cursor(s.windows.cursor);
+  d.grow().graphics_region(graphics_region_id, s.windows.width, s.windows.height,
+                           {.full_mouse_input = true, .user_resize = true,
+                            .on_event = [](const gui::RegionEvent&) { return 1; }});
+  d.keep_open(s.windows.graphics_open);
+  return d;
+}
+
+void CREATE_GRAPHICS_WINDOW(Tyx3dState& s) {
+  s.windows.width = graphics_side(s, s.windows.width);
+  s.windows.height = graphics_side(s, s.windows.height);
+  s.windows.display3d = s.gui.open(describe_3d_display(s));
+  s.windows.graphics = s.gui.open(describe_graphics_window(s));
+}
+
+int CLOSURE_CONTROL() { return 1; }
+
+int ARRANGE(Tyx3dState& s) {
+  s.gui.move(s.windows.info_box, 0, 0);
+  s.gui.resize(s.windows.info_box, 250, 250);
+  if (s.frame.manual_editor_open != 0) move_manual_editor_window(s, 251, 0, 261, 250);
+  s.gui.move(s.windows.graphics, 0, 21);
+  s.gui.move(s.windows.display3d, 20, 20);
+  const int side = static_cast<int>(0.6 * s.gui.screen_size().width);
+  s.windows.width = side;
+  s.windows.height = side;
+  s.gui.resize(s.windows.graphics, side, side);
+  s.gui.resize(s.windows.display3d, side, side);
+  s.gui.focus(s.menu.three_d != 0 ? s.windows.graphics : s.windows.display3d);
+  return 1;
+}
+
+}  // namespace tyx::frame3d

@@ -1,0 +1,44 @@
+// The windows of tyx3d: the main window with its menus, frame region and
+// status box; the information box on channel 2; the 3D-Display and the
+// Graphics window; the refusing closure call-back of the attached windows;
+// Window > Arrange.
+#pragma once
+
+#include "platform/gui_description.hpp"
+
+namespace tyx::frame3d {
+
+struct Tyx3dState;
+
+inline constexpr const char* main_caption = "TYX3D";
+inline constexpr const char* info_caption = "Information (copy in ray file) -ctrl+c to copy";
+inline constexpr const char* display3d_caption = "3D-Display";
+inline constexpr const char* graphics_caption = "Graphics";
+
+// The main window as the start-up describes it: minimised in batch mode,
+// the File menu of the manual-editing variant when `manual_editing` is set.
+gui::Description describe_main_window(Tyx3dState& state);
+gui::Description describe_info_box(Tyx3dState& state);
+gui::Description describe_3d_display(Tyx3dState& state);
+gui::Description describe_graphics_window(Tyx3dState& state);
+
+// Opens the 3D-Display and then the Graphics window, INT(0.7 x the graphics
+// width and height) square.
+void CREATE_GRAPHICS_WINDOW(Tyx3dState& state);
+
+// Closure call-back of the information box and the graphics windows: 1,
+// they close only with the main window.
+int CLOSURE_CONTROL();
+
+// Window > Arrange.
+int ARRANGE(Tyx3dState& state);
+
+// A menu call-back of the frame: runs `command`, then ends the program when
+// that was asked for (after_command).
+gui::Action frame_command(Tyx3dState& state, std::function<int()> command);
+// A File, data-builder or Exit command: while a run is in progress it is
+// kept and done when the run has ended, so that it cannot close the run's
+// files or windows under it.
+gui::Action file_command(Tyx3dState& state, std::function<int()> command);
+
+}  // namespace tyx::frame3d

@@ -1,0 +1,65 @@
+#include "frame3d/run_control.hpp"
+
+#include "frame3d/tyx3d_state.hpp"
+
+namespace tyx::frame3d {
+
+int PAUSE_CALLBACK(Tyx3dState& s) {
+  s.session.flags.run_control = 1;
+  return 1;
+}
+
+int CONTINUE_CALLBACK(Tyx3dState& s) {
+  s.session.flags.run_control = 2;
+  return 1;
+}
+
+int STEP_CALLBACK(Tyx3dState& s) {
+  s.session.flags.run_control = 3;
+  return 1;
+}
+
+int ABORT_CALLBACK(Tyx3dState& s) {
+  // Only the items of the data builder's own file: a file opened for
+  // running keeps the builder's items grey, so that nothing acts on a
+  // builder that holds no data.
+  if (s.data_file.builder_holds_data) {
+    s.data_file.close_builder = 1;
+    s.data_file.save_builder = 1;
+    s.data_file.save_as_builder = 1;
+  }
+  s.session.flags.run_control = 4;
+  return 1;
+}
+
+int CLOSE_CALCULATION(Tyx3dState& s) {
+  if (s.session.flags.charge_progress >= charge_finished_fraction) return 0;
+  s.session.flags.charge_cancel = 1;
+  fio::Units& units = s.session.units;
+  if (units.is_open(channel::processed_data)) {
+    units.rewind(channel::processed_data);
+    units.write(channel::processed_data, "spoil file");
+    units.flush(channel::processed_data);
+  }
+  return 0;
+}
+
+void open_ray_tracing_window(Tyx3dState& s) {
+  gui::Description d;
+  d.style(s.session.flags.batch_mode != 0
+              ? gui::Style::no_border | gui::Style::no_maxbox | gui::Style::topmost | gui::Style::minimise
+              : gui::Style::no_border | gui::Style::no_maxbox);
+  d.caption(ray_tracing_caption);
+  d.button("&Pause", [&s] { return PAUSE_CALLBACK(s); }, {.width = 6});
+  d.button("&Resume", [&s] { return CONTINUE_CALLBACK(s); }, {.width = 6});
+  d.button("&Step", [&s] { return STEP_CALLBACK(s); }, {.width = 6});
+  d.button("St&op", [&s] { return ABORT_CALLBACK(s); }, {.width = 6});
+  d.new_line();
+  d.text_array(s.ray_table.lines, s.ray_table.attributes, 28, 14);
+  d.keep_open(s.ray_tracing_window_open);
+  s.ray_tracing_window = s.gui.open(std::move(d));
+}
+
+void refresh_ray_table(Tyx3dState& s) { s.gui.refresh(); }
+
+}  // namespace tyx::frame3d

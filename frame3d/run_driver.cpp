@@ -1,0 +1,61 @@
+#include "frame3d/run_driver.hpp"
+
+#include "frame3d/tyx3d_state.hpp"
+#include "run3d/mainpr.hpp"
+#include "run3d/potentials_fields_output.hpp"
+
+namespace tyx::frame3d {
+
+namespace {
+
+// The frame's settings go into the run's records before the run and come
+// back after it, on every way out (the run sets the view-only flag and the
+// interface flag in them).
+class SettingsExchange {
+ public:
+  explicit SettingsExchange(Tyx3dState& s) : s_(s) {
+    s_.run.builder_settings = s_.builder_settings;
+    s_.run.batch_info.segment_dump =
+        s_.batch_info.dump_switch == 1 && s_.session.units.is_open(channel::segment_dump_3d) ? 1 : 0;
+  }
+  ~SettingsExchange() {
+    s_.builder_settings = s_.run.builder_settings;
+    s_.session.flags.view_only_run = s_.builder_settings.word[builder3d::view_only_run_word];
+  }
+  SettingsExchange(const SettingsExchange&) = delete;
+  SettingsExchange& operator=(const SettingsExchange&) = delete;
+
+ private:
+  Tyx3dState& s_;
+};
+
+}  // namespace
+
+RunDriver mainpr_run_driver() {
+  return [](Tyx3dState& s, const std::string& run_name, const std::string& shown_name) {
+    {
+      const SettingsExchange exchange(s);
+      MAINPR(s.session, s.run, run_name, shown_name);
+    }
+    const Run3DState& r = s.run;
+    RunResults& results = s.run_results;
+    results.ray_count = r.output.ray_count;
+    results.field_of_view.limits = r.ray_limits.field_of_view;
+    results.fields_after_rays = r.output.repeat_field_output;
+    results.space_charge_matrix = r.charge_options.space_charge_matrix;
+    results.reuse_previous_rays = r.switches.reuse_previous_rays;
+    results.focus_optimisation = r.switches.focus_active;
+    results.tracing_stopped = r.switches.stopped_by_abort[0];
+    results.rays_traced = r.ray_options.rays_requested;
+    results.ray_output_name = r.file_names.ray_output_name;
+  };
+}
+
+FieldOutput run_loop_field_output() {
+  return [](Tyx3dState& s, int printing_level) {
+    s.run.output.repeat_field_output = 1;
+    OUTPUT_POTSFLDS(s.session, s.run, printing_level);
+  };
+}
+
+}  // namespace tyx::frame3d

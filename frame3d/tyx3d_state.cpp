@@ -1,0 +1,22 @@
+#include "frame3d/tyx3d_state.hpp"
+
+#include <array>
+
+namespace tyx::frame3d {
+
+platform::ProgramOutcome start_pathpick() {
+  const std::array<std::string, 1> arguments{"pathpick"};
+  return platform::start_program(arguments, platform::WaitMode::wait_for_end);
+}
+
+Tyx3dState::Tyx3dState(gui::BackendKind backend, StartupEnvironment startup)
+    : gui(backend),
+      ui(*this),
+      session(ui),
+      builder(ui),
+      environment(std::move(startup)),
+      run_driver(mainpr_run_driver()),
+      field_output(run_loop_field_output()),
+      start_selector(start_pathpick) {}
+
+}  // namespace tyx::frame3d

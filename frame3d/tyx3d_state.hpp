@@ -1,0 +1,71 @@
+// The one state object of tyx3d: the window layer, the session of the
+// calculation code, the data builder and every record of the frame. The
+// program builds one in `main`; every test builds a fresh one.
+//
+// Member order matters: the window layer is built first and goes last, as
+// the channel table of the session holds the information box's sink.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "builder3d/data_builder.hpp"
+#include "common/session.hpp"
+#include "frame3d/frame_records.hpp"
+#include "frame3d/frame_ui.hpp"
+#include "frame3d/plot_standins.hpp"
+#include "frame3d/run_driver.hpp"
+#include "platform/gui.hpp"
+#include "platform/process.hpp"
+#include "run3d/run_state.hpp"
+
+namespace tyx::frame3d {
+
+// Starts the outside file selector in the working directory and waits until
+// it has ended.
+using SelectorStart = std::function<platform::ProgramOutcome()>;
+
+// Starts pathpick (looked up beside the program, then on PATH) without a shell.
+platform::ProgramOutcome start_pathpick();
+
+struct Tyx3dState {
+  explicit Tyx3dState(gui::BackendKind backend = gui::BackendKind::headless, StartupEnvironment environment = {});
+  Tyx3dState(const Tyx3dState&) = delete;
+  Tyx3dState& operator=(const Tyx3dState&) = delete;
+
+  gui::Gui gui;
+  FrameUserInterface ui;
+  Session session;
+  builder3d::DataBuilder builder;
+
+  StartupEnvironment environment;
+  FrameFlags frame;
+  builder3d::BuilderSettings builder_settings;
+  MenuStates menu;
+  CurrentDataFile data_file;
+  BatchInfo batch_info;
+  GraphicsWindow windows;
+  std::array<std::string, 2> status_lines{std::string(status_line_length, ' '),
+                                          std::string(status_line_length, ' ')};
+
+  // The run.
+  RayTable ray_table;
+  int ray_tracing_window_open = 0;  // keep-open control of the "Ray tracing" window
+  gui::WindowId ray_tracing_window;
+  ViewState view;
+  RunResults run_results;
+  Run3DState run;  // the records of the runs, for the life of the program
+  PlotDisplayState plot;
+  RunDriver run_driver;
+  FieldOutput field_output;
+  SelectorStart start_selector;
+
+  // Commands chosen while a run was in progress, done when it has ended.
+  std::vector<std::function<void()>> deferred_commands;
+  // The exit code of the program.
+  int exit_code = 0;
+};
+
+}  // namespace tyx::frame3d

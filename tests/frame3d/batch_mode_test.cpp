@@ -1,0 +1,179 @@
+// The command line and the batch run: the split of the command line, the
+// segment dump file, and the built tyx3d program run in a scratch directory
+// without a display, with its exit codes and its output.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+
+#include "frame3d/batch_mode.hpp"
+#include "tests/frame3d/frame_test_support.hpp"
+
+namespace tyx::frame3d {
+namespace {
+
+using testing::StartedFrame;
+using testing::WorkingDirectory;
+using tyx::testing::file_text;
+using tyx::testing::make_file;
+
+TEST(CommandLine, SplitIntoDataFileDumpFileAndSwitch) {
+  struct Case {
+    std::string command_line;
+    int batch;
+    std::string data_file;
+    std::string dump_file;
+    int dump_switch;
+  };
+  const std::string long_word(119, 'a');
+  const std::vector<Case> cases{
+      {"a.dat", 1, "a.dat", "", 0},
+      {"a.dat seg.txt 1", 1, "a.dat", "seg.txt", 1},
+      {"a.dat   seg.txt   1", 1, "a.dat", "seg.txt", 1},
+      {"a.dat seg.txt 0 extra", 1, "a.dat", "seg.txt", 0},
+      {"a.dat seg.txt", 1, "a.dat", "seg.txt", 0},       // no switch: no dump
+      {"a.dat seg.txt yes", 1, "a.dat", "seg.txt", 0},   // not a number: no dump
+      {"runs/My Lens.dat", 1, "runs/My", "Lens.dat", 0},  // no quoting: blanks separate words
+      {long_word, 0, long_word, "", 0},                   // 119 characters without a blank
+      {long_word + "b c 1", 0, long_word, "", 0},         // beyond character 119 nothing is looked at
+      {std::string(118, 'a') + " x", 1, std::string(118, 'a'), "", 0},
+  };
+  for (const Case& c : cases) {
+    const BatchCommand b = parse_batch_command(c.command_line);
+    EXPECT_EQ(b.batch_mode, c.batch) << c.command_line;
+    EXPECT_EQ(b.info.data_file_name, c.data_file) << c.command_line;
+    EXPECT_EQ(b.info.dump_file_name, c.dump_file) << c.command_line;
+    EXPECT_EQ(b.info.dump_switch, c.dump_switch) << c.command_line;
+  }
+  // In the three-word case the command line is left holding the data file only.
+  EXPECT_EQ(parse_batch_command("a.dat seg.txt 1").command_line, "a.dat");
+}
+
+TEST(CommandLine, ThreeWordsOpenTheDumpFile) {
+  WorkingDirectory dir;
+  StartedFrame f(testing::test_day, "missing.dat seg.txt 1");
+  f.start();
+  EXPECT_EQ(f.s().session.flags.batch_mode, 1);
+  EXPECT_EQ(f.s().batch_info.dump_switch, 1);
+  EXPECT_TRUE(std::filesystem::exists("seg.txt"));  // created when missing
+  // A dump file that cannot be opened is passed over.
+  WorkingDirectory other;
+  StartedFrame g(testing::test_day, "missing.dat no/such/dir/seg.txt 1");
+  g.start();
+  EXPECT_EQ(g.s().session.flags.batch_mode, 1);
+  EXPECT_FALSE(g.s().session.units.is_open(channel::segment_dump_3d));
+}
+
+// Runs the built tyx3d in the working directory without a display; returns
+// the exit code, with standard output and standard error in files.
+int run_tyx3d(const std::string& arguments) {
+  const std::string program = std::string(TYX_BIN_DIR) + "/tyx3d";
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + program + " " + arguments +
+                              " </dev/null >stdout.txt 2>stderr.txt";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(BatchRun, MissingDataFileIsReportedWithExitCode1) {
+  WorkingDirectory dir;
+  EXPECT_EQ(run_tyx3d("missing.dat"), 1);
+  const std::string errors = file_text("stderr.txt");
+  EXPECT_NE(errors.find("The file missing.dat was not opened"), std::string::npos) << errors;
+  // The counters still advance; the completion flags are reset.
+  EXPECT_TRUE(std::filesystem::exists("splash.ini"));
+  EXPECT_TRUE(std::filesystem::exists("splash3.ini"));
+  EXPECT_FALSE(std::filesystem::exists("scratch.tmp"));
+}
+
+TEST(BatchRun, DataFileGoesThroughTheDataBuilderToTheRunDriver) {
+  WorkingDirectory dir;
+  std::filesystem::copy_file(testing::fixture("sphere.dat"), "Sphere.dat");
+  const int code = run_tyx3d("Sphere.dat");
+  const std::string errors = file_text("stderr.txt");
+  EXPECT_EQ(code, 0) << errors;
+  // The data builder read the file (backup.tmp) and the Run command wrote
+  // scratch.tmp for the run driver, under the name as given.
+  EXPECT_TRUE(std::filesystem::exists("backup.tmp"));
+  EXPECT_EQ(file_text("scratch.tmp"), file_text("Sphere.dat"));
+  // The information box went to standard output; the run wrote its files.
+  const std::string output = file_text("stdout.txt");
+  EXPECT_NE(output.find("Reading information on new electrodes"), std::string::npos) << output;
+  EXPECT_TRUE(std::filesystem::exists("sphere.ray"));
+  EXPECT_TRUE(std::filesystem::exists("sphere.pro"));
+  EXPECT_EQ(file_text("splash3.ini").find('1'), std::string::npos);
+}
+
+// Every data file in the data builder's own form reaches the run driver as
+// an identical scratch.tmp: the front-section options of the builder's
+// fixtures and the multi-electrode examples.
+TEST(BatchRun, RunDriverReadsAnIdenticalScratchFileOfEveryBuilderFile) {
+  const std::filesystem::path data(TYX_TEST_DATA_DIR);
+  const std::filesystem::path examples = std::filesystem::path(TYX_SOURCE_DIR) / "examples";
+  const std::vector<std::filesystem::path> files{
+      data / "builder3d" / "front_constant.dat",   data / "builder3d" / "front_sinusoidal.dat",
+      data / "builder3d" / "front_user.dat",       examples / "parallel_plates.dat",
+      examples / "coaxial_cylinders.dat",          examples / "sphere_in_sphere.dat",
+      examples / "isolated_sphere.dat",
+  };
+  for (const std::filesystem::path& file : files) {
+    WorkingDirectory dir;
+    std::filesystem::copy_file(file, "case.dat");
+    StartedFrame f(testing::test_day, "case.dat");
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    f.start();
+    ::testing::internal::GetCapturedStdout();
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(f.s().exit_code, 0) << file << errors;
+    ASSERT_EQ(f.driver.calls.size(), 1u) << file << errors;
+    EXPECT_EQ(f.driver.calls[0].run_name, "scratch.tmp") << file;
+    EXPECT_EQ(file_text("scratch.tmp"), file_text("case.dat")) << file;
+  }
+}
+
+TEST(BatchRun, InformationBoxTextGoesToStandardOutput) {
+  WorkingDirectory dir;
+  std::filesystem::copy_file(testing::fixture("sphere.dat"), "sphere.dat");
+  StartedFrame f(testing::test_day, "sphere.dat");
+  std::string written;
+  f.driver.during_run = [](Tyx3dState& s) { s.session.units.write(channel::info_box, " Run of the batch test"); };
+  ::testing::internal::CaptureStdout();
+  f.start();
+  written = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(f.s().exit_code, 0);
+  ASSERT_EQ(f.driver.calls.size(), 1u);
+  EXPECT_EQ(f.driver.calls[0].run_name, "scratch.tmp");
+  EXPECT_EQ(f.driver.calls[0].shown_name, "sphere.dat");
+  EXPECT_TRUE(f.driver.calls[0].run_file_existed);
+  EXPECT_NE(written.find(" Run of the batch test"), std::string::npos);
+  EXPECT_TRUE(f.s().gui.windows().empty());
+}
+
+TEST(BatchRun, ErrorBoxOfTheRunEndsWithExitCode1) {
+  WorkingDirectory dir;
+  std::filesystem::copy_file(testing::fixture("sphere.dat"), "sphere.dat");
+  StartedFrame f(testing::test_day, "sphere.dat");
+  f.driver.errors_to_show = 1;
+  ::testing::internal::CaptureStderr();
+  f.start();
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(f.s().exit_code, 1);
+  EXPECT_NE(errors.find("A recorded error of the run"), std::string::npos);
+  EXPECT_TRUE(f.s().gui.windows().empty());
+  EXPECT_TRUE(f.s().gui.modal_log().empty());
+  EXPECT_EQ(f.s().plot.plot2d_calls, 0);  // nothing drawn after the error
+}
+
+TEST(BatchRun, RestartChoiceEndsWithExitCode1) {
+  WorkingDirectory dir;
+  std::filesystem::copy_file(testing::fixture("sphere.dat"), "sphere.dat");
+  StartedFrame f(testing::test_day, "sphere.dat");
+  f.driver.restarts_to_ask = 1;
+  f.start();
+  EXPECT_EQ(f.s().exit_code, 1);
+  EXPECT_EQ(f.driver.calls.size(), 1u);
+}
+
+}  // namespace
+}  // namespace tyx::frame3d
