@@ -87,13 +87,14 @@ struct PlateStack {
   tyx::SegmentTable segments;
   tyx::GeometryRunState geometry;
   tyx::SolidElectrodes solids;
+  tyx::SubdivisionMemory subdivision_memory;
   tyx::FieldRecords records;
   tyx::SegmentCache cache;
   tyx::NeighbourServices services;
   tyx::ChargeSolution charge;
   tyx::ChargeRunSettings run;
-  tyx::ChargeSolutionContext ctx{session, primaries, curvature, segments, geometry, solids,
-                                 records, cache,      services,  charge,   run};
+  tyx::ChargeSolutionContext ctx{session, primaries, curvature,          segments, geometry, solids,
+                                 subdivision_memory, records, cache, services, charge,   run};
   std::array<int, 4> planes{0, 0, 0, 0};
   int n = 0;
 

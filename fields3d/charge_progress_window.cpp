@@ -5,9 +5,15 @@
 namespace tyx {
 
 int CLOSE_CALCULATION(Session& session) {
-  if (session.flags.charge_progress < 0.999) {
-    session.flags.charge_cancel = 1;
-    spoil_processed_data_file(session);
+  if (session.flags.charge_progress >= 0.999) return 0;
+  session.flags.charge_cancel = 1;
+  // A close call-back must not unwind through the window layer: the file is
+  // spoiled as far as it can be, and the solution stops at its next test.
+  fio::Units& units = session.units;
+  if (units.is_open(channel::processed_data)) {
+    units.rewind(channel::processed_data);
+    units.write(channel::processed_data, spoil_file_line);
+    units.flush(channel::processed_data);
   }
   return 0;
 }

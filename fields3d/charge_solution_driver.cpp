@@ -9,7 +9,9 @@
 #include "fields3d/charge_messages.hpp"
 #include "fields3d/charge_solution_output.hpp"
 #include "fields3d/charge_solution_standins.hpp"
+#include "fields3d/subdivision_rescaling.hpp"
 #include "geometry3d/final_subdivision.hpp"
+#include "geometry3d/segment_checks.hpp"
 
 namespace tyx {
 
@@ -171,11 +173,15 @@ void prepare_one_stage(Driver& d, FirstLine& f, int initial_segments, int& nprim
   if (f.wtchrg < 0.0) concentration_error(session);
   if (initial_segments == f.final_segments) return;
   if (ctx.geometry.inscribing_used != 0) inscribing_error(session);
-  const int total = standin::rescale_subdivision_numbers(ctx, initial_segments, f.final_segments, nprim);
-  const bool changed = total != nfinal;
+  const RescalingResult r = rescale_subdivision_codes(ctx.primaries, nprim, initial_segments, f.final_segments);
+  const int total = r.total;
+  if (total > most_segments) {
+    charge_error(session, fio::write("(A,I5)", "Final number of segments is too large:", total) +
+                              "\nSearch for \"maximum...\" in the Help menu.");
+  }
   nfinal = total;
   f.final_segments = total;
-  if (changed) {
+  if (r.changed) {
     d.inform(1, fio::write("(A,I5,/,A,I5)", "Number of segments has been changed from the initial number, ",
                            initial_segments, "to the final number requested by the User, ", total));
     nfinal = ELEC_DIV(session, ctx.primaries, ctx.curvature, ctx.segments, nprim, ctx.geometry.neumann_data);
@@ -391,8 +397,20 @@ void SEGCHRG(ChargeSolutionContext& ctx, int printing_level, int initial_segment
   const int k = f.stages;
   read_inaccuracy_line(d, plane_codes, k, nfinal);
 
-  if (plane_codes[0] != 0 || plane_codes[1] != 0 || plane_codes[2] != 0) standin::CHECK_MIRRORED_SEGS(ctx, nfinal);
-  if (ctx.charge.segment_options.overlap_checks != 0) standin::TEST_OVERLAP(ctx, nfinal, shown_name);
+  const ImageCounts images = image_counts_of_planes(plane_codes);
+  if (plane_codes[0] != 0 || plane_codes[1] != 0 || plane_codes[2] != 0)
+    CHECK_MIRRORED_SEGS(session, ctx.segments, nfinal, images);
+  const SegmentOptions& opt = ctx.charge.segment_options;
+  if (opt.overlap_checks != 0) {
+    OverlapTestSettings settings;
+    settings.image_count = images;
+    settings.nearness_checks = opt.nearness_checks;
+    settings.nearness_factor = opt.nearness_factor;
+    settings.dielectric_present = ctx.geometry.dielectric_present;
+    settings.dielectric_inaccuracy = rec.general.dielectric_inaccuracy;
+    settings.builder_holds_data = ctx.run.builder_holds_data;
+    TEST_OVERLAP(session, ctx.segments, nfinal, shown_name, settings, ctx.subdivision_memory);
+  }
 
   GeneralOptions& g = rec.general;
   const double e0 = g.potential_inaccuracy;
@@ -413,10 +431,25 @@ void SEGCHRG(ChargeSolutionContext& ctx, int printing_level, int initial_segment
                                        "than the maximum allowed number,", most_segments) +
                                 "\nSearch for \"maximum...\" in the Help menu.");
     }
-    const double exponent = std::log10(static_cast<double>(N0)) +
-                            (std::log10(static_cast<double>(Nf)) - std::log10(static_cast<double>(N0))) * s / (k - 1);
-    const int target = static_cast<int>(std::pow(10.0, exponent));
-    nfinal = standin::refine_between_stages(ctx, printing_level, target, nfinal, nprim);
+    // The final segments become the primary segments of the next stage,
+    // cut according to their charges towards the target of that stage.
+    CONVER(ctx.segments, ctx.primaries, nfinal, nprim);
+    SegmentOptions& so = ctx.charge.segment_options;
+    const WeightSettings w{so.wtchrg, so.aspect_weighting, so.wt_aspect, so.concentration_count,
+                           so.concentration_factor};
+    const UnitChargeSets& U = ctx.charge.unit_charges;
+    const std::vector<double> weights = segment_weights(
+        session, ctx.segments, nfinal, nv, [&U](int j, int v) { return U(j, v); }, w);
+    int target = stage_target(N0, Nf, s, k);
+    if (nprim < target) {
+      CHANGE_SUB(session, ctx.segments, ctx.primaries, printing_level, nprim, target, weights, so.no_top_up,
+                 so.concentration_count, rec.general.output_headers);
+      rec.import.ordinary_segments = target;
+      nfinal = ELEC_DIV(session, ctx.primaries, ctx.curvature, ctx.segments, nprim, ctx.geometry.neumann_data);
+      ctx.cache.invalidate();
+    } else {
+      nfinal = nprim;
+    }
   }
 
   ChargeOutputSettings out;

@@ -22,6 +22,7 @@
 #include "geometry3d/geometry_run_state.hpp"
 #include "geometry3d/segment_tables.hpp"
 #include "geometry3d/solid_electrodes.hpp"
+#include "geometry3d/subdivision_changes.hpp"
 
 namespace tyx {
 
@@ -86,7 +87,8 @@ struct ChargeSolution {
 // Settings of the run that the charge solution reads and the run driver
 // sets.
 struct ChargeRunSettings {
-  int space_charge_on = 0;  // space charge requested for the run
+  int space_charge_on = 0;     // space charge requested for the run
+  int builder_holds_data = 0;  // the data builder holds the data (the run reads scratch.tmp)
 };
 
 // Elapsed seconds of the run-time clock.
@@ -105,6 +107,8 @@ struct ChargeSolutionContext {
   // stretch and inscribing flags of the electrode reader.
   GeometryRunState& geometry;
   SolidElectrodes& solids;
+  // The subdivision numbers that the overlap test may change for a restart.
+  SubdivisionMemory& subdivision_memory;
   FieldRecords& records;
   SegmentCache& cache;
   const NeighbourServices& services;

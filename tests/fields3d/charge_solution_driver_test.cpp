@@ -7,6 +7,7 @@
 #include <string>
 
 #include "charge_test_support.hpp"
+#include "common/fortran_format.hpp"
 #include "fields3d/side_files.hpp"
 #include "geometry3d/processed_data_file.hpp"
 
@@ -183,6 +184,37 @@ TEST(ChargeSolutionDriver, AdaptiveStagesWithUnchangedSegments) {
     EXPECT_EQ(d.r->info_text().find("Stage 4,"), std::string::npos);
     EXPECT_NE(d.r->info_text().find("subdivision is less than 0.1, so it has been reset to 0.1"), std::string::npos);
     EXPECT_DOUBLE_EQ(d.r->charge.segment_options.wtchrg, 0.1);
+  }
+}
+
+// A final number above the initial one: in one stage every subdivision
+// number is scaled once (4 to 64); in two stages the segments of the first
+// stage are cut according to their charges, in powers of two, to at most
+// the final number. Either way the sphere's charge is that of the finer
+// subdivision.
+TEST(ChargeSolutionDriver, MoreSegmentsByRescalingOrByAdaptiveStages) {
+  for (const int stages : {1, 2}) {
+    SCOPED_TRACE(stages);
+    DriverRun d(fio::write("(I5,I3,A)", 64, stages, " 1.0") + "\n0.001\n");
+    ASSERT_EQ(d.nfinal, 4);
+    ASSERT_EQ(d.run(), "");
+    const int n = d.nfinal;
+    EXPECT_EQ(d.r->records.import.ordinary_segments, n);
+    double q = 0.0;
+    for (int i = 1; i <= n; ++i) q += d.r->charge.unit_charges(i, 1);
+    EXPECT_NEAR(8.0 * q * 8.987552e9 / 2.0, 1.0, 0.015);
+    const std::string info = d.r->info_text();
+    if (stages == 1) {
+      EXPECT_EQ(n, 64);
+      EXPECT_NE(info.find("Number of segments has been changed from the initial number,     4\n"
+                          "to the final number requested by the User,    64"),
+                std::string::npos);
+    } else {
+      EXPECT_GT(n, 32);
+      EXPECT_LE(n, 64);
+      EXPECT_NE(info.find("Stage 1, with number of segments =    4"), std::string::npos);
+      EXPECT_NE(info.find(fio::write("(A,I4)", "Stage 2, with number of segments = ", n)), std::string::npos);
+    }
   }
 }
 

@@ -60,14 +60,15 @@ struct ChargeRun {
   SegmentTable segments;
   GeometryRunState geometry;
   SolidElectrodes solids;
+  SubdivisionMemory subdivision_memory;
   FieldRecords records;
   SegmentCache cache;
   NeighbourServices services;
   ChargeSolution charge;
   ChargeRunSettings run;
   double now = 0.0;  // s, the run-time clock
-  ChargeSolutionContext ctx{session, primaries, curvature, segments, geometry, solids, records, cache, services,
-                            charge,  run,        [this] { return now; }};
+  ChargeSolutionContext ctx{session, primaries, curvature, segments, geometry, solids, subdivision_memory,
+                            records, cache,     services,  charge,   run,      [this] { return now; }};
   int nprim = 0;
 
   ChargeRun() {
