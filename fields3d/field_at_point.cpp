@@ -251,7 +251,8 @@ void note_nearest(const SegmentRecord& rec, const Vec3& P, double r, NearestSegm
 // its exact potential in closed form. (A numerical derivative of the exact
 // potential over a tiny step would divide the potential's rounding noise,
 // from logarithms and arc tangents of nearly equal arguments, by the step:
-// up to 7e-5 of the field at 15 to 20 segment radii.) A segment evaluated
+// up to 3e-4 of the field of a needle triangle at 16 segment radii, 860
+// times the lowest working inaccuracy.) A segment evaluated
 // alone whose inside lies within 2 h, h = 5e-8 Smin, of the point is too
 // near to it.
 Vec3 deferred_fields(FieldContext& ctx, const Vec3& P, std::span<const double> charges, int selector,
