@@ -31,9 +31,8 @@ MethodSettings method_settings(const FieldContext& ctx, double e) {
   return ms;
 }
 
-// A near segment whose field is taken from the derivative of its exact
-// potential once all segments have been seen (the step of the derivative
-// follows from the nearest of them).
+// A near segment whose exact field is taken once all segments have been
+// seen (the least separation allowed follows from the nearest of them).
 struct DeferredSegment {
   int segment = 0;
   double dn = 0.0;    // normal distance of the point from the segment's plane
@@ -82,8 +81,7 @@ double segment_charge(const FieldContext& ctx, const MethodSettings& ms, const V
 
 // A segment within about one segment radius of the point: just above the
 // inside of the segment it acts as an infinite charged sheet, with a
-// correction for its edges; otherwise it is deferred to the derivative of
-// its exact potential.
+// correction for its edges; otherwise it is deferred to its exact field.
 Vec3 near_segment(const FieldContext& ctx, const SegmentRecord& rec, int m, const Vec3& P, const Vec3& d, double r,
                   double rho, double q, const MethodSettings& ms, NearState& near) {
   const double s = rec(seg::radius);
@@ -249,31 +247,25 @@ void note_nearest(const SegmentRecord& rec, const Vec3& P, double r, NearestSegm
   STOP_MESSAGE2(ctx.session, lines);
 }
 
-// The deferred near segments: the field is minus the gradient of the exact
-// potential, taken from its values at the four corners of a tetrahedron of
-// size h = 5e-8 Smin about the point. All four corners are evaluated with
-// the in-plane or the out-of-plane formula that the point itself calls for,
-// so that a point at the height where the exact potential changes formula
-// does not divide the small difference of the two formulas by h.
+// The deferred near segments: the exact field of each, minus the gradient of
+// its exact potential in closed form. (A numerical derivative of the exact
+// potential over a tiny step would divide the potential's rounding noise,
+// from logarithms and arc tangents of nearly equal arguments, by the step:
+// up to 3e-4 of the field of a needle triangle at 16 segment radii, 860
+// times the lowest working inaccuracy.) A segment evaluated
+// alone whose inside lies within 2 h, h = 5e-8 Smin, of the point is too
+// near to it.
 Vec3 deferred_fields(FieldContext& ctx, const Vec3& P, std::span<const double> charges, int selector,
                      const MethodSettings& ms, const NearState& near) {
   Vec3 E{};
   if (near.deferred.empty()) return E;
   const double h = 5.0e-8 * near.Smin;
-  static constexpr std::array<Vec3, 4> D{Vec3{1, 1, 1}, Vec3{-1, -1, 1}, Vec3{1, -1, -1}, Vec3{-1, 1, -1}};
   for (const DeferredSegment& ds : near.deferred) {
     if (selector >= 1 && std::fabs(ds.dn) < 2.0 * h && ds.position == 1) segments_too_near(ctx);
     const SegmentRecord& rec = ctx.segments[ds.segment];
-    const bool in_plane = ptlexa_in_plane(rec, ds.dn, ms.e);
-    std::array<double, 4> V{};
-    for (int c = 0; c < 4; ++c) {
-      const Vec3 T = P + h * D[static_cast<std::size_t>(c)];
-      V[static_cast<std::size_t>(c)] = in_plane ? PTLIPL(rec, T.x, T.y, T.z) : PTLOPL(rec, T.x, T.y, T.z);
-    }
     const double q = charges[static_cast<std::size_t>(ds.segment - 1)];
     const double q1 = segment_charge(ctx, ms, P, ds.segment, ds.rho, ds.s, q);
-    const double f = q1 / (4.0 * h);
-    E += f * Vec3{V[1] + V[3] - V[0] - V[2], V[1] + V[2] - V[0] - V[3], V[2] + V[3] - V[0] - V[1]};
+    E += q1 * exact_segment_field(rec, P);
   }
   return E;
 }

@@ -11,8 +11,8 @@
 //               the nearest-segment record for the ray tracer;
 //   FIELD       the sum over the segments at one image point: far segments
 //               as point charges, with second moments or by quadrature; near
-//               ones as a charged sheet or by the derivative of the exact
-//               potential over a tiny tetrahedron of points.
+//               ones as a charged sheet or by the exact field of the
+//               uniformly charged segment, in closed form.
 #pragma once
 
 #include <span>

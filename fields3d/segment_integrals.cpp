@@ -18,6 +18,14 @@ static int corner_count(const SegmentRecord& seg) {
   return is_rectangle_code(whole(seg(seg::type_code))) ? 4 : 3;
 }
 
+// Closer than this many segment radii to the segment's plane or to the line
+// of one of its sides, the exact field takes the point as lying on it. On
+// the plane the component across it is the mean of its values on the two
+// sides, 0; the field along it grows as the logarithm of the distance from
+// a side, and on the side and at the corners, where it would be infinite,
+// the side's logarithm is taken at this distance.
+constexpr double contact_distance = 1.0e-12;
+
 static Vec3 corner(const SegmentRecord& seg, int c) { return seg.vec(seg::corner1 + 3 * (c - 1)); }
 
 // Triangle: sum over the sides of ln((S + a)/(S - a))/a, S the sum of the
@@ -125,6 +133,92 @@ double PTLOPL(const SegmentRecord& seg, double x, double y, double z) {
   const double C2 = Y2 / w;
   return (w / area) *
          std::fabs(BASINT(A1, B1, C1) + BASINT(A2, B2, C2) - BASINT(A1, B1, C2) - BASINT(A2, B2, C1));
+}
+
+// The field of unit charge spread over the flat polygon, in the local frame
+// (x along the first axis, y along the second, z along their cross product;
+// the corners run counter-clockwise about z) with the point at (p, q, z):
+// E = (1/area) integral of (P - X)/|P - X|^3 over the polygon. Its in-plane
+// part is, by the divergence theorem, a sum over the sides of the side's
+// outward normal m times the integral of 1/|P - X| along the side,
+//   lambda = ln((R1 + R2 + L)/(R1 + R2 - L)),
+// and its normal part is sign(z) Omega, Omega the solid angle that the
+// polygon subtends at P, a sum over the sides of the angle
+//   beta = atan(P0 l2 / (R0^2 + |z| R2)) - atan(P0 l1 / (R0^2 + |z| R1))
+// with l1, l2 the coordinates of the side's ends along it, measured from the
+// foot of P on the side's line, P0 the distance of the foot of P in the
+// plane from that line (positive on the inner side), R0^2 = P0^2 + z^2 and
+// R1, R2 the distances of P from the ends. Both are evaluated without the
+// cancellation that makes the difference of nearly equal values lose digits
+// far from the segment, near its plane and near its edges:
+//   R1 + R2 - L = (R1 + l1) + (R2 - l2), each bracket formed as
+//   R0^2 / (R1 - l1) or R0^2 / (R2 + l2) where it would cancel, and
+//   lambda = ln(1 + 2 L / (R1 + R2 - L));
+//   beta = atan2(P0 L (R0^2 + |z| Q / (R1 + R2)), D1 D2 + P0^2 l1 l2),
+//   D = R0^2 + |z| R, Q = R1 R2 - l1 l2 + R0^2 (a sum of positive terms;
+//   R1 R2 - l1 l2 = R0^2 (R0^2 + l1^2 + l2^2)/(R1 R2 + l1 l2) when l1 l2 > 0),
+// from atan a - atan b = arg((1 + i a)(1 - i b)).
+Vec3 exact_segment_field(const SegmentRecord& seg, const Vec3& P) {
+  const Vec3 G = seg.vec(seg::centre);
+  const Vec3 u = seg.vec(seg::axis1);
+  const Vec3 v = seg.vec(seg::axis2);
+  const Vec3 k = cross(u, v);
+  const Vec3 d = P - G;
+  const double p = dot(d, u), q = dot(d, v), z = dot(d, k);
+  const double az = std::fabs(z);
+  const double x1 = seg(seg::local_x1), x2 = seg(seg::local_x2), x3 = seg(seg::local_x3);
+  const double y1 = seg(seg::local_y1), y3 = seg(seg::local_y3);
+  // The corners in the local frame, counter-clockwise about z.
+  const int n = corner_count(seg);
+  std::array<double, 4> cx{}, cy{};
+  if (n == 4) {
+    cx = {x1, x2, x2, x1};
+    cy = {y1, y1, y3, y3};
+  } else {
+    cx = {x1, x2, x3, 0.0};
+    cy = {y1, y1, y3, 0.0};
+  }
+  const double contact = contact_distance * seg(seg::radius);
+  const double floor2 = contact * contact;
+  const bool on_plane = az <= contact;
+  double Ex = 0.0, Ey = 0.0, omega = 0.0;
+  for (int c = 0; c < n; ++c) {
+    const std::size_t a = static_cast<std::size_t>(c);
+    const std::size_t b = static_cast<std::size_t>((c + 1) % n);
+    const double ex0 = cx[b] - cx[a], ey0 = cy[b] - cy[a];
+    const double L = std::hypot(ex0, ey0);
+    const double ex = ex0 / L, ey = ey0 / L;  // along the side
+    const double mx = ey, my = -ex;           // outward normal of the side in the plane
+    const double ax = cx[a] - p, ay = cy[a] - q;
+    const double bx = cx[b] - p, by = cy[b] - q;
+    const double l1 = ax * ex + ay * ey;
+    const double l2 = bx * ex + by * ey;
+    const double P0 = ax * mx + ay * my;
+    const double R02 = P0 * P0 + z * z;
+    // The logarithm of the side.
+    const double rho2 = std::max(R02, floor2);
+    const double r1 = std::sqrt(rho2 + l1 * l1);
+    const double r2 = std::sqrt(rho2 + l2 * l2);
+    const double near1 = l1 >= 0.0 ? r1 + l1 : rho2 / (r1 - l1);
+    const double near2 = l2 <= 0.0 ? r2 - l2 : rho2 / (r2 + l2);
+    const double lambda = std::log1p(2.0 * L / (near1 + near2));
+    Ex += lambda * mx;
+    Ey += lambda * my;
+    // The angle of the side.
+    if (on_plane) continue;
+    const double R1 = std::sqrt(R02 + l1 * l1);
+    const double R2 = std::sqrt(R02 + l2 * l2);
+    const double l12 = l1 * l2;
+    const double R12 = R1 * R2;
+    const double RR_minus_ll = l12 > 0.0 ? R02 * (R02 + l1 * l1 + l2 * l2) / (R12 + l12) : R12 - l12;
+    const double Q = RR_minus_ll + R02;
+    const double D1 = R02 + az * R1;
+    const double D2 = R02 + az * R2;
+    omega += std::atan2(P0 * L * (R02 + az * Q / (R1 + R2)), D1 * D2 + P0 * P0 * l12);
+  }
+  const double Ez = z > 0.0 ? omega : -omega;
+  const double area = seg(seg::area);
+  return (1.0 / area) * (Ex * u + Ey * v + Ez * k);
 }
 
 // BASINT(A, B, C) = C ln((R + x)/sqrt(C^2 + 1)) + atan2(R, A C - B)

@@ -1,5 +1,6 @@
-// Potential of one final segment carrying unit charge spread uniformly over
-// its area, without the Coulomb factor (results in 1/mm; lengths in mm).
+// Potential (1/mm) and field (1/mm^2) of one final segment carrying unit
+// charge spread uniformly over its area, without the Coulomb factor
+// (lengths in mm).
 //
 // Every segment is taken as the flat triangle (type codes 1, 2, 3, 6, 7, 8)
 // or the flat rectangle (codes 4, 5) spanned by its corners, described by
@@ -51,6 +52,15 @@ bool ptlexa_in_plane(const SegmentRecord& seg, double dn, double e);
 // Exact potential for a point in the segment's plane, and off it.
 double PTLIPL(const SegmentRecord& seg, double x, double y, double z);
 double PTLOPL(const SegmentRecord& seg, double x, double y, double z);
+
+// Exact field per unit charge (1/mm^2, without the Coulomb factor) of the
+// segment at P: minus the gradient of the exact potential of the flat
+// polygon that PTLOPL integrates (in the plane through the centre, with the
+// local corner coordinates of the record), in closed form. Finite
+// everywhere: within 1e-12 segment radii of the plane the component across
+// it is 0, the mean of its two sides, and within 1e-12 segment radii of a
+// side's line that side's logarithm is taken at that distance.
+Vec3 exact_segment_field(const SegmentRecord& seg, const Vec3& P);
 
 // Primitive functions of the out-of-plane integrals of a triangle and a
 // rectangle, in units of the normal distance.

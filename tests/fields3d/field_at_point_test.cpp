@@ -59,9 +59,9 @@ Vec3 unit_field(test::FieldSystem& sys, const Vec3& P) {
   return CALC_E(ctx, P, 1, sys.charges, 0, 1, 0, 0) / (coulomb_factor * sys.charges[0]);
 }
 
-// Near a segment the field is the derivative of the exact potential; it
-// matches the gradient of the quadrature potential above the middle, above
-// edges and corners, beyond the outline and below the plane.
+// Near a segment the field is its exact field; it matches the gradient of
+// the quadrature potential above the middle, above edges and corners,
+// beyond the outline and below the plane.
 TEST(FieldAtPoint, NearSegmentFieldMatchesTheGradientOfTheExactPotential) {
   const std::vector<std::array<double, 3>> points{{0.0, 0.0, 0.3},   {0.3, -0.2, 0.05}, {0.95, 0.0, 0.02},
                                                   {1.3, 0.4, 0.1},   {0.2, 0.1, -0.2},  {0.5, 0.5, 0.8},
@@ -82,10 +82,9 @@ TEST(FieldAtPoint, NearSegmentFieldMatchesTheGradientOfTheExactPotential) {
 // Along rays from the centre the field follows the exact field through
 // every switch of method; each method keeps within its accuracy: five times
 // the working inaccuracy, or below 3 Hp / r^2 where the second moments of a
-// triangle leave out its third moments and where the derivative of the
-// exact potential, taken over a tetrahedron of 5e-8 of the distance,
-// carries the rounding noise of the potential. (The second moments alone
-// keep within e plus the third moments: second_moments_test.cpp.)
+// triangle leave out its third moments. (The second moments alone keep
+// within e plus the third moments: second_moments_test.cpp; the exact field
+// keeps to 1e-9: exact_segment_field_test.cpp.)
 TEST(FieldAtPoint, SingleSegmentFollowsTheExactFieldThroughEveryMethodSwitch) {
   const std::vector<Vec3> dirs{unit(Vec3{1, 0.2, 0.3}), unit(Vec3{-0.3, 1, 0.5}), unit(Vec3{0.1, -0.4, -1})};
   for (const OneSegment& one : single_segments()) {
@@ -163,10 +162,9 @@ TEST(FieldAtPoint, FieldIsContinuousWhereTheSheetEnds) {
   }
 }
 
-// Next to an edge the field comes from the derivative of the exact
-// potential over a tetrahedron of four points; at the height where the exact
-// potential changes from the in-plane to the out-of-plane formula the four
-// points use one formula, so the field stays bounded.
+// Next to an edge the field is the segment's exact field; at the height
+// where the exact potential changes from the in-plane to the out-of-plane
+// formula it stays bounded (and continuous: exact_segment_field_test.cpp).
 TEST(FieldAtPoint, EdgeBandFieldStaysBoundedWhereTheExactPotentialChangesFormula) {
   for (const OneSegment& one : single_segments()) {
     test::FieldSystem sys;

@@ -16,11 +16,10 @@ namespace tyx {
 namespace {
 
 constexpr double tight = 3.0e-7;
-// The near segments' field is the derivative of the exact potential over a
-// tetrahedron of size 5e-8 of the nearest deferred segment's distance, whose
-// rounding noise is of this order relative to the field of the charges; the
-// folded and the explicit sums take their steps from different segments.
-constexpr double field_tolerance = 1e-7;
+// The folded and the explicit sums evaluate the same segments at mirrored
+// points, the near ones by their exact field in closed form: they agree to
+// rounding, here as a fraction of the field of the charges.
+constexpr double field_tolerance = 1e-10;
 
 // Segments with their charges in the minimum sector x > y > 0, z > 0.
 struct Distribution {
