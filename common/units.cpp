@@ -401,12 +401,13 @@ IoStat Units::backspace(int number) { return unit(number).backspace(); }
 
 IoStat Units::rewind(int number) { return unit(number).rewind(); }
 
-void Units::flush(int number) {
+IoStat Units::flush(int number) {
   const auto it = units_.find(number);
   if (it != units_.end()) {
     Unit& u = *it->second;
-    if (u.kind == Unit::Kind::sequential || u.kind == Unit::Kind::direct) u.flush();
+    if ((u.kind == Unit::Kind::sequential || u.kind == Unit::Kind::direct) && !u.flush()) return IoStat::bad_value;
   }
+  return IoStat::ok;
 }
 
 IoStat Units::write_real(int number, long long record, double value) {

@@ -117,8 +117,9 @@ class Units {
   // file, back to before that end). REWIND: back to the first record.
   IoStat backspace(int unit);
   IoStat rewind(int unit);
-  // Flushes buffered output to the file system.
-  void flush(int unit);
+  // Flushes buffered output to the file system. Returns bad_value when
+  // some buffered output of the unit could not be written.
+  IoStat flush(int unit);
 
   // Direct access: record numbers start at 1; record n is the native
   // (little-endian) 8-byte real at byte offset (n-1)*record_length. Reading a
