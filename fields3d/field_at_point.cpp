@@ -19,18 +19,6 @@ namespace tyx {
 
 namespace {
 
-constexpr int block_size = 256;
-constexpr double coarse_threshold = 0.0999;
-
-MethodSettings method_settings(const FieldContext& ctx, double e) {
-  const GeneralOptions& g = ctx.records.general;
-  MethodSettings ms;
-  ms.e = e;
-  ms.coarse = e > coarse_threshold * g.inaccuracy_factor;
-  ms.linear_charges = e / g.inaccuracy_factor < ctx.records.eval.recalculation_trigger;
-  return ms;
-}
-
 // A near segment whose exact field is taken once all segments have been
 // seen (the least separation allowed follows from the nearest of them).
 struct DeferredSegment {
@@ -289,11 +277,11 @@ FieldSum field_sum(FieldContext& ctx, const Vec3& P, int count, std::span<const 
   } else if (count >= 1) {
     ctx.cache.ensure(ctx.segments, count);
     const SegmentCache& c = ctx.cache;
-    std::array<double, block_size> slow{};
-    std::array<double, block_size> r{};
+    std::array<double, segment_block_size> slow{};
+    std::array<double, segment_block_size> r{};
     double running_min = 1.0e10;
-    for (int i0 = 0; i0 < count; i0 += block_size) {
-      const int n = std::min(block_size, count - i0);
+    for (int i0 = 0; i0 < count; i0 += segment_block_size) {
+      const int n = std::min(segment_block_size, count - i0);
       int slow_count = 0;
       double block_min = 0.0;
       E += far_field_block(c, charges.data(), i0, n, P, ms, slow.data(), slow_count, r.data(), block_min);

@@ -14,6 +14,7 @@
 #include "fields3d/neighbour_services.hpp"
 #include "fields3d/reflection_images.hpp"
 #include "fields3d/segment_cache.hpp"
+#include "fields3d/segment_hot_values.hpp"
 #include "geometry3d/geometry_run_state.hpp"
 #include "geometry3d/segment_tables.hpp"
 #include "geometry3d/solid_electrodes.hpp"
@@ -63,5 +64,24 @@ struct FieldContext {
   SegmentCache& cache;
   const NeighbourServices& services;
 };
+
+// Segments are summed in blocks of this many: the far ones of a block in one
+// vector pass, the few near ones afterwards one by one.
+inline constexpr int segment_block_size = 256;
+
+// Above this working inaccuracy (times the inaccuracy scale) every segment
+// is a point charge, or the centre value when the point is within one
+// segment radius of its centre.
+inline constexpr double coarse_threshold = 0.0999;
+
+// The method-choice settings of one evaluation at working inaccuracy e.
+inline MethodSettings method_settings(const FieldContext& ctx, double e) {
+  const GeneralOptions& g = ctx.records.general;
+  MethodSettings ms;
+  ms.e = e;
+  ms.coarse = e > coarse_threshold * g.inaccuracy_factor;
+  ms.linear_charges = e / g.inaccuracy_factor < ctx.records.eval.recalculation_trigger;
+  return ms;
+}
 
 }  // namespace tyx

@@ -18,24 +18,6 @@ namespace tyx {
 
 namespace {
 
-// Segments are summed in blocks: the far ones of a block in one vector pass,
-// the few near ones afterwards one by one.
-constexpr int block_size = 256;
-
-// Below this working inaccuracy (times the inaccuracy scale) every segment
-// is a point charge, or the centre value when the point is within one
-// segment radius of its centre.
-constexpr double coarse_threshold = 0.0999;
-
-MethodSettings method_settings(const FieldContext& ctx, double e) {
-  const GeneralOptions& g = ctx.records.general;
-  MethodSettings ms;
-  ms.e = e;
-  ms.coarse = e > coarse_threshold * g.inaccuracy_factor;
-  ms.linear_charges = e / g.inaccuracy_factor < ctx.records.eval.recalculation_trigger;
-  return ms;
-}
-
 // Potential of segment m (record rec, values h) carrying charge q at P,
 // without the Coulomb factor, by the cheapest method whose error estimate
 // is below the working inaccuracy, tried in this order: centre value for
@@ -142,9 +124,9 @@ double cached_potential_sum(FieldContext& ctx, const Vec3& P, std::span<const do
     for (int m = first; m <= last; ++m) total += q[static_cast<std::size_t>(m - 1)] * c.ptlmid[static_cast<std::size_t>(m - 1)];
     return total;
   }
-  std::array<double, block_size> slow{};
-  for (int i0 = first - 1; i0 < last; i0 += block_size) {
-    const int n = std::min(block_size, last - i0);
+  std::array<double, segment_block_size> slow{};
+  for (int i0 = first - 1; i0 < last; i0 += segment_block_size) {
+    const int n = std::min(segment_block_size, last - i0);
     int slow_count = 0;
     total += far_potential_block(c, q.data(), i0, n, P, ms, slow.data(), slow_count);
     if (slow_count == 0) continue;
@@ -253,9 +235,9 @@ std::optional<NearSurface> find_near_surface(FieldContext& ctx, const Vec3& poin
 
   NearSurface best;
   bool found = false;
-  std::array<double, block_size> candidate{};
-  for (int i0 = first - 1; i0 < N; i0 += block_size) {
-    const int n = std::min(block_size, N - i0);
+  std::array<double, segment_block_size> candidate{};
+  for (int i0 = first - 1; i0 < N; i0 += segment_block_size) {
+    const int n = std::min(segment_block_size, N - i0);
     // Cheap pass: which segment centres lie near some image of the point
     // (with a margin; the exact test follows one by one).
     double any = 0.0;
