@@ -28,9 +28,9 @@ constexpr double V = 100.0;  // V
 // sphere of radius R about the origin in place of the charge solution: at
 // 1 V the sphere carries R / k (k = 8.987552e9; R in mm, charge in 1000 C),
 // shared among the segments by their areas.
-class SphereChargeServices : public StandInRunDriverServices {
+class SphereChargeServices : public KnownChargeServices {
  protected:
-  void solve_unit_charges(Session&, Run3DState& state, int n, int nv) override {
+  void known_unit_charges(Run3DState& state, int n, int nv) override {
     double area = 0.0;
     for (int i = 1; i <= n; ++i) area += state.segments[i](seg::area);
     for (int k = 1; k <= nv + 1; ++k)
@@ -259,12 +259,13 @@ TEST(PotentialsFieldsOutput, GridProgressBarMovesOncePerColumn) {
 }
 
 // A user interface whose grid progress window is closed by the user when the
-// bar reaches the given fraction.
+// bar reaches the given fraction (the other progress windows are left alone).
 class ClosingGridWindowUi : public tyx::testing::RecordingUserInterface {
  public:
   std::unique_ptr<ProgressWindow> open_progress(const std::string& caption, const std::string& status,
                                                 std::function<int()> on_close) override {
     auto window = RecordingUserInterface::open_progress(caption, status, on_close);
+    if (caption != "Calculation of 3D grid of points") return window;
     return std::make_unique<Closing>(std::move(window), std::move(on_close), close_at);
   }
   double close_at = 0.5;
@@ -305,7 +306,7 @@ TEST(PotentialsFieldsOutput, ClosingTheGridWindowStopsTheGridAndEndsTheRun) {
   EXPECT_EQ(ray.find("  2.10000E+01  0.00000E+00  0.00000E+00"), std::string::npos);
   ASSERT_EQ(ui.progress.back()->caption, "Calculation of 3D grid of points");
   EXPECT_TRUE(ui.progress.back()->closed);
-  EXPECT_EQ(state.electrode_records.solid_electrodes.in_use, 1);  // switch put back
+  EXPECT_EQ(state.electrode_records.solid_electrodes.in_use, 0);  // switch put back as the run began
 }
 
 TEST(PotentialsFieldsOutput, UnreadableOrMissingInputIsReportedWithTheLineOrFile) {
