@@ -194,6 +194,15 @@ TEST(PotentialsFieldsOutput, SphereFileWritesEveryRequestWithTheAnalyticValues) 
   EXPECT_NE(run.s.info_box.find("Numbers of points in x, y and z directions =   2   3   4"), std::string::npos);
 }
 
+// The ray output file without the line of the time the charges took,
+// which differs from run to run.
+std::vector<std::string> without_timing(std::vector<std::string> ray) {
+  std::erase_if(ray, [](const std::string& line) {
+    return line.rfind("Total time for calculating surface charges", 0) == 0;
+  });
+  return ray;
+}
+
 TEST(PotentialsFieldsOutput, GridComputedInParallelIsWrittenAsASerialEvaluationWritesIt) {
   const std::string section = "y y n    gd\n4 3 5\n12 -3 -2 2 1.5 1\n1e-5\nn y n    x\n3 4\n15 1.5\n1e-4\nn n n\n";
   const int threads = omp_get_max_threads();
@@ -202,13 +211,13 @@ TEST(PotentialsFieldsOutput, GridComputedInParallelIsWrittenAsASerialEvaluationW
   {
     SphereRun run(with_section(section));
     ASSERT_TRUE(run.ok) << run.s.error_text();
-    serial = run.ray;
+    serial = without_timing(run.ray);
   }
   omp_set_num_threads(std::max(threads, 3));
   SphereRun run(with_section(section));
   omp_set_num_threads(threads);
   ASSERT_TRUE(run.ok) << run.s.error_text();
-  EXPECT_EQ(run.ray, serial);
+  EXPECT_EQ(without_timing(run.ray), serial);
   EXPECT_GE(run.find("  1.20000E+01 -3.00000E+00 -2.00000E+00"), 0);
 }
 
