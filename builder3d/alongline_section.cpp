@@ -1,6 +1,9 @@
 #include "builder3d/alongline_section.hpp"
 
+#include <climits>
 #include <cmath>
+#include <optional>
+#include <string_view>
 
 namespace tyx::builder3d {
 
@@ -116,12 +119,22 @@ ReadResult alongline_class::read_alongline(LineCursor& cursor, bool time_depende
         for (double& x : a.end) x = numbers.real();
       }
       if (!next()) return ReadResult::stopped;
-      Numbers numbers(line);
-      a.points = numbers.count();
       if (column(line.text, 5) == 'c') {
+        // An arc: the count in columns 1 to 4 (the letter c may touch it,
+        // as the run reads the line), the centre after column 5.
         a.circle = 1;
-        numbers.skip_word();
-        for (double& x : a.centre) x = numbers.real();
+        const std::string count_part = line.text.substr(0, 4);
+        const std::size_t first = count_part.find_first_not_of(' ');
+        const std::size_t last = count_part.find_last_not_of(' ');
+        const auto points = first == std::string::npos
+                                ? std::nullopt
+                                : parse_integer(std::string_view(count_part).substr(first, last - first + 1));
+        if (!points || *points < 0 || *points > INT_MAX) throw UnreadableNumber{line};
+        a.points = static_cast<int>(*points);
+        Numbers centre(line, 6);
+        for (double& x : a.centre) x = centre.real();
+      } else {
+        a.points = Numbers(line).count();
       }
     }
 

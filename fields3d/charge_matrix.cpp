@@ -101,7 +101,8 @@ int scan_interface_segments(ChargeSolutionContext& ctx, int n, int no) {
   for (int i = 1; i <= n; ++i) {
     if (!(ctx.segments[i](seg::voltage1) < 0.0)) continue;
     Session& session = ctx.session;
-    if (ctx.run.space_charge_on != 0 && ctx.geometry.neumann_present != 0)
+    // Space charge is asked for by keeping the matrix for its passes.
+    if (rec.charge_options.space_charge_matrix != 0 && ctx.geometry.neumann_present != 0)
       charge_error(session, "The neumann option cannot be used with space charge.");
     if ((opt.overlap_checks != 0 || opt.nearness_checks != 0) && ctx.geometry.neumann_present != 0)
       charge_error(session,
@@ -378,7 +379,6 @@ void CALC_CHARGE(ChargeSolutionContext& ctx, int n, const std::array<int, 4>& pl
 
   const int conductors = scan_interface_segments(ctx, n, no);
   rec.conductor_segments = conductors;
-  rec.import.conducting_segments = conductors;
   rec.number_of_final_segments = n;
   cs.linear_charge_segments = n - rec.cathode.virtual_segment_count() - (importing ? n - no : 0);
 

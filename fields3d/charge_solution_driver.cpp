@@ -361,8 +361,10 @@ void read_inaccuracy_line(Driver& d, const std::array<int, 4>& plane_codes, int 
     imp.ordinary_segments = nfinal;
     imp.selected_segments = 0;
   }
+  // The dielectric inaccuracy stands after the four option letters: read
+  // from column 19, so that the letter x of column 18 does not hide it.
   double dielectric = default_dielectric_inaccuracy;
-  if (fio::read_list(columns(line, 18, 80), dielectric) != fio::IoStat::ok) dielectric = default_dielectric_inaccuracy;
+  if (fio::read_list(columns(line, 19, 80), dielectric) != fio::IoStat::ok) dielectric = default_dielectric_inaccuracy;
   g.dielectric_inaccuracy = dielectric;
   const double trigger = rec.eval.recalculation_trigger;
   if (trigger > dielectric) {

@@ -85,9 +85,9 @@ struct ChargeSolution {
 };
 
 // Settings of the run that the charge solution reads and the run driver
-// sets.
+// sets. (Space charge is asked for by the letter that keeps the matrix,
+// `ChargeOptions::space_charge_matrix`.)
 struct ChargeRunSettings {
-  int space_charge_on = 0;     // space charge requested for the run
   int builder_holds_data = 0;  // the data builder holds the data (the run reads scratch.tmp)
 };
 

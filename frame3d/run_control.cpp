@@ -32,18 +32,6 @@ int ABORT_CALLBACK(Tyx3dState& s) {
   return 1;
 }
 
-int CLOSE_CALCULATION(Tyx3dState& s) {
-  if (s.session.flags.charge_progress >= charge_finished_fraction) return 0;
-  s.session.flags.charge_cancel = 1;
-  fio::Units& units = s.session.units;
-  if (units.is_open(channel::processed_data)) {
-    units.rewind(channel::processed_data);
-    units.write(channel::processed_data, "spoil file");
-    units.flush(channel::processed_data);
-  }
-  return 0;
-}
-
 void open_ray_tracing_window(Tyx3dState& s) {
   gui::Description d;
   d.style(s.session.flags.batch_mode != 0

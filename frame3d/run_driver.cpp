@@ -9,18 +9,21 @@ namespace tyx::frame3d {
 namespace {
 
 // The frame's settings go into the run's records before the run and come
-// back after it, on every way out (the run sets the view-only flag and the
-// interface flag in them).
+// back after it, on every way out (the run sets the colouring mode and the
+// interface flag in them). The view-only flag of a run is the session's,
+// which the run sets; the builder's view-only word hands it to the data
+// builder and back (the quick view sets it before its run).
 class SettingsExchange {
  public:
   explicit SettingsExchange(Tyx3dState& s) : s_(s) {
     s_.run.builder_settings = s_.builder_settings;
+    s_.session.flags.view_only_run = s_.builder_settings.word[builder3d::view_only_run_word];
     s_.run.batch_info.segment_dump =
         s_.batch_info.dump_switch == 1 && s_.session.units.is_open(channel::segment_dump_3d) ? 1 : 0;
   }
   ~SettingsExchange() {
     s_.builder_settings = s_.run.builder_settings;
-    s_.session.flags.view_only_run = s_.builder_settings.word[builder3d::view_only_run_word];
+    s_.builder_settings.word[builder3d::view_only_run_word] = s_.session.flags.view_only_run;
   }
   SettingsExchange(const SettingsExchange&) = delete;
   SettingsExchange& operator=(const SettingsExchange&) = delete;

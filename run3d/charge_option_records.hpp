@@ -40,8 +40,6 @@ struct ImportOptions {
   std::vector<double> import_corrections;  // one per ordinary segment
   // Per voltage number: 1 when its unit charges account for the imported charges.
   OneBasedList<int> import_voltage_flags{limits3d::max_voltages + 1, 0};
-  // Segments before the first dielectric or Neumann segment.
-  int conducting_segments = 0;
 };
 
 }  // namespace tyx

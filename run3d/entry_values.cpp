@@ -1,4 +1,5 @@
 // The values every run of tyx3d starts from.
+#include <algorithm>
 #include <array>
 
 #include "run3d/mainpr_phases.hpp"
@@ -88,9 +89,17 @@ void set_entry_values(Session& session, Run3DState& state) {
 
   for (PrimarySegmentRecord& r : state.primary_segments.records) r = PrimarySegmentRecord{};
   for (CurvatureRecord& r : state.electrode_records.curvature_table.rows) r = CurvatureRecord{};
+  // No solid electrodes, and their option off: the field output switches it
+  // on while it evaluates points.
   state.electrode_records.solid_electrodes = SolidElectrodes{};
+  state.electrode_records.solid_electrodes.in_use = 0;
   state.geometry = GeometryRunState{};
-  state.zero_voltage_flags.fill(0);
+  // What the charge solution or the reload sets for this run.
+  std::fill(state.charge.zero_voltage_flags.begin(), state.charge.zero_voltage_flags.end(), 0);
+  state.charge.segment_options = SegmentOptions{};
+  state.charge.linear_charge_segments = 0;
+  state.field.number_of_final_segments = 0;
+  state.field.conductor_segments = 0;
 
   state.field.eval = FieldEvalSettings{};
   state.field_eval = standin::FieldEvalSettings{};

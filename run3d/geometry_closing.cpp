@@ -64,6 +64,12 @@ void skip_to_voltage_section(Session& session, Run3DState& state) {
 }  // namespace
 
 void close_geometry_phase(Session& session, Run3DState& state) {
+  // The field routines count the segments of the run as the driver keeps
+  // them; the conductor segments before the first interface segment came
+  // from the solution or the binary file. The permittivity at a point reads
+  // both.
+  state.field.number_of_final_segments = state.values.number_of_segments;
+
   // The processed data file and the side files stay open for the run; what
   // the geometry phase wrote is on disk from here on.
   for (int unit : {channel::processed_data, channel::binary, channel::ray_coordinates, channel::inverse_matrix}) {

@@ -161,7 +161,6 @@ void reload_segments_and_charges(Session& session, Run3DState& state) {
     g.smallest_inaccuracy = e;
   }
   session.flags.view_only_run = e > 0.999 ? 1 : 0;
-  state.builder_settings.word[builder3d::view_only_run_word] = session.flags.view_only_run;
   g.charge_inaccuracy = e;
   g.potential_inaccuracy = e * g.inaccuracy_factor;
   g.potential_inaccuracy_saved = g.potential_inaccuracy;
@@ -289,8 +288,8 @@ void reload_segments_and_charges(Session& session, Run3DState& state) {
     for (double& correction : imp.import_corrections) correction = binary.next();
     for (int k = 1; k <= nv; ++k) imp.import_voltage_flags(k) = binary.next_whole();
   }
-  imp.conducting_segments = binary.next_whole();
-  state.field_eval.linear_charge_count = binary.next_whole();
+  state.field.conductor_segments = binary.next_whole();
+  state.charge.linear_charge_segments = binary.next_whole();
   imp.ordinary_segments = binary.next_whole();
 
   // 16. The zero-voltage flags.
@@ -300,7 +299,7 @@ void reload_segments_and_charges(Session& session, Run3DState& state) {
     if (fio::read(flag_format, summary_line(session, state), flag) != fio::IoStat::ok) {
       PROCESSED_FILE_FAULT(session, state);
     }
-    state.zero_voltage_flags(k) = flag;
+    state.charge.zero_voltage_flag(k) = flag;
   }
 
   // 17.

@@ -234,6 +234,12 @@ void subdivide_and_solve(Session& session, Run3DState& state, const std::string&
                           v.number_of_primary_segments, v.number_of_segments, v.reflection_symmetry,
                           v.number_of_voltages, v.general_reference_length, shown_file_name);
   state.voltages.voltage_count = v.number_of_voltages;
+  // The letter x of the segment information keeps the charge matrix for
+  // space-charge passes; the run's space-charge switch and its copy follow
+  // it, as they do when the solution is reloaded.
+  const int keep_matrix = state.charge_options.space_charge_matrix != 0 ? 1 : 0;
+  v.space_charge_switch = keep_matrix;
+  state.switches.space_charge_active = keep_matrix;
 
   if (v.printing_level >= 0) {
     const GeneralOptions& g = state.general;

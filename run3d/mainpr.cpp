@@ -34,6 +34,9 @@ void MAINPR(Session& session, Run3DState& state, std::string_view run_file_name,
   const std::string shown(trimmed(shown_file_name));
 
   mainpr::set_entry_values(session, state);
+  // The run file "scratch.tmp" holds the data of the data builder; a change
+  // of subdivision numbers then goes into the data file it stands for.
+  state.charge_run.builder_holds_data = trimmed(run_file_name).substr(0, 11) == "scratch.tmp" ? 1 : 0;
   mainpr::write_run_header(session);
   mainpr::open_run_files(session, state, trimmed(run_file_name), shown);
   mainpr::read_printing_level(session, state);

@@ -16,6 +16,7 @@
 #include "builder3d/builder_settings.hpp"
 #include "common/message_lines.hpp"
 #include "common/session.hpp"
+#include "fields3d/charge_solution_records.hpp"
 #include "fields3d/field_context.hpp"
 #include "geometry3d/electrode_division.hpp"
 #include "geometry3d/electrode_reader_records.hpp"
@@ -74,7 +75,8 @@ struct MainprValues {
 };
 
 // The routines of the neighbouring subsystems that the run driver calls
-// through this interface until their own code replaces the stand-ins.
+// through this interface; the program's own are ProgramRunDriverServices,
+// tests may put routines of their own in their place.
 class RunDriverServices {
  public:
   virtual ~RunDriverServices() = default;
@@ -97,12 +99,11 @@ class RunDriverServices {
   virtual void LOADLIB(Session& session, Run3DState& state) = 0;
 };
 
-// The routines above as the program has them so far (run_driver_standins.cpp):
-// the checks and divisions of the segment geometry; and STAND-INS of a
-// charge "solution" that writes the segment summary and the binary file
-// with all unit charges zero, of the neighbour search and of the library
-// loading, which do nothing.
-class StandInRunDriverServices : public RunDriverServices {
+// The routines above as the program has them (run_driver_services.cpp): the
+// checks and divisions of the segment geometry and the charge solution of
+// the field library on the run's records; STAND-INS of the neighbour search
+// and of the library loading, which do nothing yet.
+class ProgramRunDriverServices : public RunDriverServices {
  public:
   ElectrodeDivision& electrode_division(Run3DState& state) override;
   void SEGCHRG(Session& session, Run3DState& state, int printing_level, int initial_number_of_segments,
@@ -111,18 +112,12 @@ class StandInRunDriverServices : public RunDriverServices {
   void SETUP_NEIGHBOURS(Session& session, Run3DState& state, int number_of_segments) override;
   void LOADLIB(Session& session, Run3DState& state) override;
 
- protected:
-  // The unit charge sets 1..number_of_voltages (and the imported set) of
-  // segments 1..number_of_segments; the stand-in sets them all to zero.
-  virtual void solve_unit_charges(Session& session, Run3DState& state, int number_of_segments,
-                                  int number_of_voltages);
-
  private:
   std::unique_ptr<ElectrodeDivision> division_;
 };
 
 struct Run3DState {
-  Run3DState() : services(std::make_unique<StandInRunDriverServices>()) {}
+  Run3DState() : services(std::make_unique<ProgramRunDriverServices>()) {}
   Run3DState(const Run3DState&) = delete;
   Run3DState& operator=(const Run3DState&) = delete;
 
@@ -156,10 +151,16 @@ struct Run3DState {
   GeometryRunState geometry;
   PrimarySegmentTable primary_segments;
   SegmentTable segments;
-  UnitChargeSets unit_charges;
-  // 1 for a voltage number that must be entered as zero: one of its segments
-  // touches a plane of voltage anti-symmetry.
-  OneBasedList<int> zero_voltage_flags{limits3d::max_voltages, 0};
+  // What the charge solution leaves for the run: the unit charge sets, the
+  // zero-voltage flags (a voltage number one of whose segments touches a
+  // plane of voltage anti-symmetry must be entered as zero), the pivots, the
+  // linear-charge segment count and the segment options. A reload restores
+  // the same from the side files.
+  ChargeSolution charge;
+  UnitChargeSets& unit_charges = charge.unit_charges;
+  // What the charge solution reads of the run: whether the data builder
+  // holds the data (the run file is "scratch.tmp").
+  ChargeRunSettings charge_run;
   // The colouring named by the printing-level line (kept from run to run).
   int colour_custom = 0;
 

@@ -205,7 +205,7 @@ void read_voltage_section(Session& session, Run3DState& state) {
   r.max_abs_voltage = 0.0;
   for (int k = 1; k <= a.voltage_count; ++k) {
     const double v = a.voltage(k);
-    if (state.zero_voltage_flags(k) == 1 && std::abs(v) > 1e-10 && state.values.printing_level >= 1) {
+    if (state.charge.zero_voltage_flag(k) == 1 && std::abs(v) > 1e-10 && state.values.printing_level >= 1) {
       warn_with_message(session, state,
                         fio::write("(' WARNING:'/'Voltage number',I5,' is non-zero (',1P,E11.4,') and is'/"
                                    "'applied to a segment that touches a plane of voltage'/"

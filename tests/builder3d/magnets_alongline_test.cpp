@@ -186,6 +186,25 @@ TEST(PotentialsAndFields, ArcCentreFollowsTheLetterC) {
   EXPECT_EQ(r.section.list[0].circle, 1);
   EXPECT_EQ(r.section.list[0].line, 1);
   EXPECT_EQ(r.section.list[0].centre[2], 1.5);
+  EXPECT_EQ(r.section.list[0].points, 36);
+
+  // The count may fill columns 1 to 4 with the letter c touching it, as the
+  // run reads the line.
+  Requests touching;
+  ASSERT_EQ(touching.read(std::string("y n n\n20 0 0\n0 40 0\n   3c 0 0 2   arc centre\n1e-5\n") + end_line),
+            ReadResult::ok);
+  EXPECT_EQ(touching.section.list[0].circle, 1);
+  EXPECT_EQ(touching.section.list[0].points, 3);
+  EXPECT_EQ(touching.section.list[0].centre[2], 2.0);
+  // An unreadable count is reported with the whole line.
+  Requests unreadable;
+  try {
+    unreadable.read(std::string("y n n\n20 0 0\n0 40 0\n  3xc 0 0 2\n1e-5\n") + end_line);
+    ADD_FAILURE() << "the count 3x was read";
+  } catch (const UnreadableNumber& e) {
+    EXPECT_EQ(e.line.text, "  3xc 0 0 2");
+    EXPECT_EQ(e.line.number, 4);
+  }
 }
 
 TEST(PotentialsAndFields, FileEndingInsideARequestIsReported) {

@@ -121,8 +121,8 @@ TEST(ChargeSolutionDriver, OptionLettersAndTheirLimits) {
   }
   {
     // 'x' disables the overlap tests (with a warning at printing level p);
-    // 'x' in column 18 keeps the matrix; the dielectric inaccuracy cannot
-    // then be read and stays 0.001; an aspect weight above 3 becomes 3.
+    // 'x' in column 18 keeps the matrix; without a number after it the
+    // dielectric inaccuracy stays 0.001; an aspect weight above 3 becomes 3.
     DriverRun d("    0  1 1.0  xa4.0\n1e-5             x\n");
     d.printing_level = 0;
     ASSERT_EQ(d.run(), "");
@@ -137,6 +137,14 @@ TEST(ChargeSolutionDriver, OptionLettersAndTheirLimits) {
     EXPECT_EQ(d.r->records.charge_options.space_charge_matrix, 1);
     EXPECT_EQ(d.r->records.charge_options.zero_total_charge, 'y');
     EXPECT_DOUBLE_EQ(d.r->records.general.dielectric_inaccuracy, 0.001);
+  }
+  {
+    // The dielectric inaccuracy after the letter x of column 18, as the data
+    // builder writes the line, is read.
+    DriverRun d("    0  1 1.0\n1e-5          n  x  0.002      Q inacc,non-0 total Q,improve matrix\n");
+    ASSERT_EQ(d.run(), "");
+    EXPECT_EQ(d.r->records.charge_options.space_charge_matrix, 1);
+    EXPECT_DOUBLE_EQ(d.r->records.general.dielectric_inaccuracy, 0.002);
   }
   {
     // With dielectric or neumann surfaces column 15 is ignored; a plane of

@@ -130,7 +130,9 @@ TEST(SecondMoments, HalfCrossMomentOfKnownTriangles) {
   EXPECT_NEAR(half_cross_moment(test::flat_triangle({0, 0, 1}, {4, 0, 1}, {2, 0.5, 1})), 0.0, 1e-15);
   // Rectangles have their sides along the axes.
   for (const Shape& sh : shapes()) {
-    if (is_rectangle_code(whole(sh.rec(seg::type_code)))) EXPECT_EQ(half_cross_moment(sh.rec), 0.0) << sh.name;
+    if (is_rectangle_code(whole(sh.rec(seg::type_code)))) {
+      EXPECT_EQ(half_cross_moment(sh.rec), 0.0) << sh.name;
+    }
   }
 }
 

@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
 
+#include "common/constants.hpp"
 #include "frame3d/batch_mode.hpp"
 #include "tests/frame3d/frame_test_support.hpp"
 
@@ -173,6 +178,71 @@ TEST(BatchRun, RestartChoiceEndsWithExitCode1) {
   f.start();
   EXPECT_EQ(f.s().exit_code, 1);
   EXPECT_EQ(f.driver.calls.size(), 1u);
+}
+
+// The whole program from the command line: an isolated sphere of radius
+// 10 mm at 100 V, solved for its charges, with potentials along a line and
+// an arc, grids, user points and the force on its upper half. Outside the
+// sphere the potential is V R / r; the pressure sigma^2 / 2 eps0 on the
+// upper half adds up to pi eps0 V^2 / 2 along +z, which the faceted sphere
+// (96 segments a half) approaches from below.
+TEST(BatchRun, SolvedSphereWritesItsAnalyticPotentialAndForce) {
+  WorkingDirectory dir;
+  std::filesystem::copy_file(std::filesystem::path(TYX_TEST_DATA_DIR) / "run3d" / "fieldout" / "sphere_requests.dat",
+                             "sphere.dat");
+  make_file("points.txt", "15 0 0\n0 0 -30\n");
+  ASSERT_EQ(run_tyx3d("sphere.dat"), 0) << file_text("stderr.txt");
+  std::vector<std::string> ray;
+  {
+    std::istringstream in(file_text("sphere.ray"));
+    for (std::string line; std::getline(in, line);) ray.push_back(line);
+  }
+  const auto find = [&ray](const std::string& start) {
+    for (std::size_t i = 0; i < ray.size(); ++i)
+      if (ray[i].rfind(start, 0) == 0) return static_cast<int>(i);
+    return -1;
+  };
+  const auto rows = [&ray](int first, int count) {
+    std::vector<std::vector<double>> out;
+    for (int i = first; i < first + count && i < static_cast<int>(ray.size()); ++i) {
+      std::istringstream in(ray[static_cast<std::size_t>(i)]);
+      std::vector<double> row;
+      for (double x = 0.0; in >> x;) row.push_back(x);
+      out.push_back(row);
+    }
+    return out;
+  };
+  const double R = 10.0, V = 100.0;
+  const auto potential_outside = [&](const std::vector<double>& row) {
+    return V * R / std::sqrt(row[0] * row[0] + row[1] * row[1] + row[2] * row[2]);
+  };
+
+  int h = find("Potentials (volts) and coordinates at    8 equally spaced points between");
+  ASSERT_GE(h, 0);
+  for (const auto& row : rows(h + 5, 8)) {
+    ASSERT_EQ(row.size(), 4u);
+    EXPECT_NEAR(row[3], potential_outside(row), 1e-3 * potential_outside(row));
+  }
+  h = find("Potentials (volts) and coordinates at    3 equally spaced points between");
+  ASSERT_GE(h, 0);
+  for (const auto& row : rows(h + 6, 3)) EXPECT_NEAR(row[3], V * R / 20.0, 1e-3 * V * R / 20.0);
+  h = find("Spacings:");
+  ASSERT_GE(h, 0);
+  for (const auto& row : rows(h + 2, 24)) {
+    ASSERT_EQ(row.size(), 7u);
+    EXPECT_NEAR(row[3], potential_outside(row), 1e-3 * potential_outside(row));
+  }
+
+  h = find("on segments     1 to   96");
+  ASSERT_GE(h, 0);
+  const auto force = rows(h + 2, 1)[0];
+  ASSERT_EQ(force.size(), 3u);
+  const double eps0 = 1.0 / (4.0 * pi * coulomb_factor);
+  const double ideal = pi * eps0 * V * V / 2.0;
+  EXPECT_NEAR(force[0], 0.0, 1e-3 * ideal);
+  EXPECT_NEAR(force[1], 0.0, 1e-3 * ideal);
+  EXPECT_GT(force[2], 0.85 * ideal);
+  EXPECT_LT(force[2], ideal);
 }
 
 }  // namespace

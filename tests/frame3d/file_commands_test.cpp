@@ -231,7 +231,9 @@ TEST(FileCommands, SaveAsNamesAndQuestions) {
     if (c.written.empty()) {
       EXPECT_EQ(s.data_file.data_file_name, "Sphere.dat") << c.what;  // the refused name is not taken
       EXPECT_EQ(s.data_file.run_file_name, "Sphere.dat") << c.what;
-      if (!c.existing.empty()) EXPECT_EQ(file_text(c.existing), "the old text\n") << c.what;
+      if (!c.existing.empty()) {
+        EXPECT_EQ(file_text(c.existing), "the old text\n") << c.what;
+      }
     } else {
       EXPECT_EQ(file_text(c.written), file_text("Sphere.dat")) << c.what;
       EXPECT_EQ(s.data_file.data_file_name, c.written) << c.what;

@@ -6,6 +6,7 @@
 #include <deque>
 #include <filesystem>
 
+#include "fields3d/charge_progress_window.hpp"
 #include "frame3d/ray_table.hpp"
 #include "frame3d/run_control.hpp"
 #include "tests/frame3d/frame_test_support.hpp"
@@ -121,12 +122,13 @@ TEST(RunControl, ClosingAnUnfinishedChargeCalculationSpoilsTheProcessedFile) {
 
   // At 0.999 or more nothing is cancelled.
   s.session.flags.charge_progress = 0.999;
-  EXPECT_EQ(CLOSE_CALCULATION(s), 0);
+  EXPECT_EQ(CLOSE_CALCULATION(s.session), 0);
   EXPECT_EQ(s.session.flags.charge_cancel, 0);
 
-  // The user closes "Calculating surface charges" at 50 percent.
+  // The user closes the charge solution's "Calculating surface charges",
+  // shown by the frame's window layer, at 50 percent.
   s.session.flags.charge_progress = 0.5;
-  auto window = s.ui.open_progress("Calculating surface charges", "", [&s] { return CLOSE_CALCULATION(s); });
+  auto window = open_cancellable_charge_window(s.session, "Calculating surface charges", "");
   const gui::WindowId id = s.gui.find_window("Calculating surface charges");
   ASSERT_TRUE(id);
   EXPECT_TRUE(s.gui.request_close(id));

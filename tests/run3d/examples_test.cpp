@@ -1,6 +1,8 @@
 // The example input data files: they are files as the data builder writes
 // them, and they run through the run driver.
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "builder3d/data_builder.hpp"
 #include "run_driver_harness.hpp"
@@ -31,18 +33,12 @@ TEST_P(ExampleFile, IsWrittenBackByTheDataBuilderExactlyAsItStands) {
   EXPECT_EQ(file_text("scratch.tmp"), original);
 }
 
-// The whole calculation with the program's own routines. Until the
-// divisions of curved electrodes and the charge solution are part of the
-// program the run stops at the primary segments or solves nothing; the
-// test then says so and is skipped.
+// The whole calculation with the program's own routines; the second run
+// of the unchanged file reads the segments and charges back.
 TEST_P(ExampleFile, RunsToTheEndOfTheChargeSolutionAndIsReusedTheSecondTime) {
   make_file(GetParam(), example_text(GetParam()));
   RunDriverSession s(/*product_services=*/true);
-  const bool ok = s.run(GetParam());
-  if (!ok && s.error_text() == "Number of segments is zero.\nHave you clipped too much?") {
-    GTEST_SKIP() << "the electrode divisions write no primary segments yet";
-  }
-  ASSERT_TRUE(ok) << s.error_text();
+  ASSERT_TRUE(s.run(GetParam())) << s.error_text();
   EXPECT_GT(s.state->values.number_of_segments, 0);
   ASSERT_TRUE(s.run(GetParam())) << s.error_text();
   EXPECT_NE(s.info_box.find("Segment information read from processed data files:"), std::string::npos);
@@ -62,26 +58,62 @@ TEST(Examples, FlatPlatesRunWithTheirSegmentsAndAreReused) {
 }
 
 // The charge of an isolated sphere at 1 V is 4 pi eps0 R = R / k coulombs
-// (R in metres, k = 8.987552e9 V m / C).
+// (R in metres, k = 8.987552e9 V m / C); the example's 48 segments give it
+// to half a percent.
 TEST(Examples, IsolatedSphereCarriesAnalyticCharge) {
   WorkingDirectory dir;
   make_file("isolated_sphere.dat", example_text("isolated_sphere.dat"));
   RunDriverSession s(/*product_services=*/true);
-  const bool ok = s.run("isolated_sphere.dat");
-  if (!ok && s.error_text() == "Number of segments is zero.\nHave you clipped too much?") {
-    GTEST_SKIP() << "the division of spheres writes no primary segments yet";
-  }
-  ASSERT_TRUE(ok) << s.error_text();
-  if (s.info_box.find("(The charge solution is not yet part of this program") != std::string::npos) {
-    GTEST_SKIP() << "the charge solution is not part of the program yet";
-  }
+  ASSERT_TRUE(s.run("isolated_sphere.dat")) << s.error_text();
   double total = 0.0;
   for (int i = 0; i < s.state->values.number_of_segments; ++i) {
     total += s.state->values.segment_charges[static_cast<std::size_t>(i)] / 1000.0;  // C
   }
   const double radius = 0.010;  // m
   const double expected = radius * 1.0 / 8.987552e9;
-  EXPECT_NEAR(total, expected, 0.01 * expected);
+  EXPECT_NEAR(total, expected, 0.005 * expected);
+}
+
+// The charges of a second run come back from the binary file bit for bit;
+// a new voltage scales them without a new solution; a changed subdivision
+// number solves again.
+TEST(Examples, ReloadedChargesAreTheSolvedOnes) {
+  WorkingDirectory dir;
+  const std::string text = example_text("isolated_sphere.dat");
+  RunDriverSession s(/*product_services=*/true);
+  const auto charges = [&s] {
+    const auto& q = s.state->values.segment_charges;
+    return std::vector<double>(q.begin(), q.begin() + s.state->values.number_of_segments);
+  };
+  const auto reloaded = [&s] {
+    return s.info_box.find("Segment information read from processed data files:") != std::string::npos;
+  };
+  ASSERT_TRUE(s.run_text("isolated_sphere.dat", text)) << s.error_text();
+  ASSERT_FALSE(reloaded());
+  const std::vector<double> solved = charges();
+  ASSERT_EQ(solved.size(), 48u);
+
+  ASSERT_TRUE(s.run("isolated_sphere.dat")) << s.error_text();
+  EXPECT_TRUE(reloaded());
+  EXPECT_EQ(charges(), solved);
+
+  const std::size_t v = text.find("1.0000000E+00       the sphere");
+  ASSERT_NE(v, std::string::npos);
+  std::string doubled = text;
+  doubled.replace(v, 13, "2.0000000E+00");
+  ASSERT_TRUE(s.run_text("isolated_sphere.dat", doubled)) << s.error_text();
+  EXPECT_TRUE(reloaded());
+  const std::vector<double> twice = charges();
+  ASSERT_EQ(twice.size(), solved.size());
+  for (std::size_t i = 0; i < solved.size(); ++i) EXPECT_DOUBLE_EQ(twice[i], 2.0 * solved[i]) << i;
+
+  std::string finer = text;
+  for (std::size_t p = 0; (p = finer.find(" 64          number", p)) != std::string::npos;) finer.replace(p, 3, "128");
+  // The Run command forgets the subdivision numbers in force as it starts.
+  s.state->electrode_records.subdivision_memory.changes.clear_current();
+  ASSERT_TRUE(s.run_text("isolated_sphere.dat", finer)) << s.error_text();
+  EXPECT_FALSE(reloaded());
+  EXPECT_EQ(s.state->values.number_of_segments, 96);
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST_F(GeometryReuse, SecondRunOfAnUnchangedFileReloadsSegmentsAndCharges) {
   EXPECT_NEAR(s.state->general.charge_inaccuracy, 1e-7, 1e-20);
   // A run without rays ends with the field inaccuracy of its quick view.
   EXPECT_NEAR(s.state->general.potential_inaccuracy, 3e-4, 1e-18);
-  EXPECT_EQ(s.state->import_options.conducting_segments, n);
+  EXPECT_EQ(s.state->field.conductor_segments, n);
   // The voltages are read on after the reload, as after a new solution.
   EXPECT_EQ(s.state->voltages.entered_voltage(1), 100.0);
 }
@@ -143,9 +143,15 @@ TEST_F(GeometryReuse, SpoiledProcessedDataFileAndQuickViewRerunSolveAgain) {
   ASSERT_TRUE(s.run("plates.dat")) << s.error_text();
   EXPECT_TRUE(solved_again());
 
+  // The repeated run of an automatic change of subdivision numbers: the
+  // unchanged file is subdivided again; the segments pass the overlap test,
+  // so the charge solution enters the numbers in the data file and ends the
+  // cycle and the run.
   s.session.flags.quickview_rerun = 1;
-  ASSERT_TRUE(s.run("plates.dat")) << s.error_text();
+  EXPECT_FALSE(s.run("plates.dat"));
   EXPECT_TRUE(solved_again());
+  EXPECT_EQ(s.session.flags.quickview_rerun, 0);
+  EXPECT_EQ(s.error_text().substr(0, 68), "Some of the numbers of subdivisions have been changed automatically.");
 }
 
 TEST_F(GeometryReuse, ProcessedDataFileCutShortIsDeletedWithTheSideFiles) {
@@ -223,7 +229,6 @@ TEST_F(GeometryReuse, QuickViewInaccuracyMakesAViewOnlyRun) {
     ASSERT_TRUE(s.run("plates.dat")) << s.error_text();
     EXPECT_TRUE(reloaded_geometry());
     EXPECT_EQ(s.session.flags.view_only_run, view_only) << value;
-    EXPECT_EQ(s.state->builder_settings.word[builder3d::view_only_run_word], view_only) << value;
   }
 }
 
@@ -244,16 +249,19 @@ std::string plates_with_interface(const std::string& plates, const std::vector<s
 }
 
 TEST_F(GeometryReuse, InterfacesFoundInTheCopyAreFlaggedOnTheReloadPath) {
-  const std::string dielectric = plates_with_interface(
-      plates, {" -1 -2    -1 for dielectric interface, -2(+2) for ref pt in(out)side",
-               "  1.000   4.000    dielectric constants", "0 0 1  reference point"});
-  const std::string neumann = plates_with_interface(
-      plates, {" -1 -2  3  3            neumann interface", "0 0 1  reference point"});
-  for (const auto& [text, neumann_expected] :
-       std::vector<std::pair<std::string, int>>{{dielectric, 0}, {neumann, 1}}) {
-    ASSERT_TRUE(s.run_text("plates.dat", text)) << s.error_text();
-    s.state->builder_settings.word[builder3d::dielectric_present_word] = 0;
-    ASSERT_TRUE(s.run("plates.dat")) << s.error_text();
+  const std::vector<std::string> dielectric_lines{
+      " -1 -2    -1 for dielectric interface, -2(+2) for ref pt in(out)side", "  1.000   4.000    dielectric constants",
+      "0 0 1  reference point"};
+  const std::vector<std::string> neumann_lines{" -1 -2  3  3            neumann interface", "0 0 1  reference point"};
+  // Interfaces need the zero-total-charge option off (letter n).
+  const std::string no_zero_total = "1e-07         n     0.001      Q inacc,non-0 total Q,improve matrix,import,diel inacc";
+  const auto with_interface = [&](const std::vector<std::string>& lines) {
+    const std::string text = plates_with_interface(plates, lines);
+    return with_line(text, line_number(text, "1e-07"), no_zero_total);
+  };
+  const std::string dielectric = with_interface(dielectric_lines);
+  const std::string neumann = with_interface(neumann_lines);
+  const auto expect_interfaces_flagged = [&](int neumann_expected) {
     EXPECT_TRUE(reloaded_geometry());
     EXPECT_EQ(s.state->switches.dielectric_or_neumann, 1);
     EXPECT_EQ(s.state->switches.neumann_present, neumann_expected);
@@ -261,12 +269,36 @@ TEST_F(GeometryReuse, InterfacesFoundInTheCopyAreFlaggedOnTheReloadPath) {
     // The field evaluation sees the interfaces as after a new solution.
     EXPECT_EQ(s.state->geometry.dielectric_present, 1);
     EXPECT_EQ(s.state->geometry.near_surface_correction, 0);
-    EXPECT_EQ(s.state->import_options.conducting_segments, 32);
+    EXPECT_EQ(s.state->field.conductor_segments, 32);
     EXPECT_EQ(s.state->values.number_of_segments, 36);
-  }
+  };
+
+  ASSERT_TRUE(s.run_text("plates.dat", dielectric)) << s.error_text();
+  s.state->builder_settings.word[builder3d::dielectric_present_word] = 0;
+  ASSERT_TRUE(s.run("plates.dat")) << s.error_text();
+  expect_interfaces_flagged(0);
+
+  // The charge solution refuses Neumann interfaces: they need the overlap
+  // checks off, which interfaces do not allow.
+  EXPECT_FALSE(s.run_text("plates.dat", neumann));
+  EXPECT_EQ(s.error_text(),
+            "The options to check for overlaps or nearness of segments\n"
+            "cannot be used when neumann interfaces are present.\n"
+            "To disable them, go to \\databuilder\\segment and charge options");
+  // A processed data file whose copy holds a Neumann interface (here the
+  // solved dielectric one with the Neumann lines put into its copy) is
+  // reloaded with the Neumann surfaces flagged.
+  ASSERT_TRUE(s.run_text("plates.dat", dielectric)) << s.error_text();
+  const std::string processed = file_text("plates.pro");
+  const int first = line_number(processed, dielectric_lines[0]);
+  ASSERT_LT(first, line_number(processed, "end of copy of input data file"));
+  make_file("plates.pro", with_lines_inserted(with_lines_removed(processed, first, 3), first, neumann_lines));
+  ASSERT_TRUE(s.run_text("plates.dat", neumann)) << s.error_text();
+  expect_interfaces_flagged(1);
+
   // The improved inverse is refused with interfaces.
   const std::string improved = with_line(dielectric, line_number(dielectric, "1e-07"),
-                                         "1e-07          i    0.001      Q inacc,non-0 total Q,improve matrix");
+                                         "1e-07         ni    0.001      Q inacc,non-0 total Q,improve matrix");
   ASSERT_TRUE(s.run_text("plates.dat", improved)) << s.error_text();
   EXPECT_FALSE(s.run("plates.dat"));
   EXPECT_EQ(s.error_text(), "The option to improve the matrix inverse\ncannot be used with dielectric interfaces.");

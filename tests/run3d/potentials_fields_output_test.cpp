@@ -28,9 +28,9 @@ constexpr double V = 100.0;  // V
 // sphere of radius R about the origin in place of the charge solution: at
 // 1 V the sphere carries R / k (k = 8.987552e9; R in mm, charge in 1000 C),
 // shared among the segments by their areas.
-class SphereChargeServices : public StandInRunDriverServices {
+class SphereChargeServices : public KnownChargeServices {
  protected:
-  void solve_unit_charges(Session&, Run3DState& state, int n, int nv) override {
+  void known_unit_charges(Run3DState& state, int n, int nv) override {
     double area = 0.0;
     for (int i = 1; i <= n; ++i) area += state.segments[i](seg::area);
     for (int k = 1; k <= nv + 1; ++k)
@@ -194,6 +194,15 @@ TEST(PotentialsFieldsOutput, SphereFileWritesEveryRequestWithTheAnalyticValues) 
   EXPECT_NE(run.s.info_box.find("Numbers of points in x, y and z directions =   2   3   4"), std::string::npos);
 }
 
+// The ray output file without the line of the time the charges took,
+// which differs from run to run.
+std::vector<std::string> without_timing(std::vector<std::string> ray) {
+  std::erase_if(ray, [](const std::string& line) {
+    return line.rfind("Total time for calculating surface charges", 0) == 0;
+  });
+  return ray;
+}
+
 TEST(PotentialsFieldsOutput, GridComputedInParallelIsWrittenAsASerialEvaluationWritesIt) {
   const std::string section = "y y n    gd\n4 3 5\n12 -3 -2 2 1.5 1\n1e-5\nn y n    x\n3 4\n15 1.5\n1e-4\nn n n\n";
   const int threads = omp_get_max_threads();
@@ -202,13 +211,13 @@ TEST(PotentialsFieldsOutput, GridComputedInParallelIsWrittenAsASerialEvaluationW
   {
     SphereRun run(with_section(section));
     ASSERT_TRUE(run.ok) << run.s.error_text();
-    serial = run.ray;
+    serial = without_timing(run.ray);
   }
   omp_set_num_threads(std::max(threads, 3));
   SphereRun run(with_section(section));
   omp_set_num_threads(threads);
   ASSERT_TRUE(run.ok) << run.s.error_text();
-  EXPECT_EQ(run.ray, serial);
+  EXPECT_EQ(without_timing(run.ray), serial);
   EXPECT_GE(run.find("  1.20000E+01 -3.00000E+00 -2.00000E+00"), 0);
 }
 
@@ -259,12 +268,13 @@ TEST(PotentialsFieldsOutput, GridProgressBarMovesOncePerColumn) {
 }
 
 // A user interface whose grid progress window is closed by the user when the
-// bar reaches the given fraction.
+// bar reaches the given fraction (the other progress windows are left alone).
 class ClosingGridWindowUi : public tyx::testing::RecordingUserInterface {
  public:
   std::unique_ptr<ProgressWindow> open_progress(const std::string& caption, const std::string& status,
                                                 std::function<int()> on_close) override {
     auto window = RecordingUserInterface::open_progress(caption, status, on_close);
+    if (caption != "Calculation of 3D grid of points") return window;
     return std::make_unique<Closing>(std::move(window), std::move(on_close), close_at);
   }
   double close_at = 0.5;
@@ -305,7 +315,7 @@ TEST(PotentialsFieldsOutput, ClosingTheGridWindowStopsTheGridAndEndsTheRun) {
   EXPECT_EQ(ray.find("  2.10000E+01  0.00000E+00  0.00000E+00"), std::string::npos);
   ASSERT_EQ(ui.progress.back()->caption, "Calculation of 3D grid of points");
   EXPECT_TRUE(ui.progress.back()->closed);
-  EXPECT_EQ(state.electrode_records.solid_electrodes.in_use, 1);  // switch put back
+  EXPECT_EQ(state.electrode_records.solid_electrodes.in_use, 0);  // switch put back as the run began
 }
 
 TEST(PotentialsFieldsOutput, UnreadableOrMissingInputIsReportedWithTheLineOrFile) {
@@ -383,7 +393,9 @@ TEST(PotentialsFieldsOutput, UserPointsEndAtTheEndOfTheFileOrTheFirstEntryThatIs
     ASSERT_GE(rows.size(), 2u);
     ASSERT_EQ(rows[1].size(), 4u);
     EXPECT_EQ(rows[1][2], -30.0);
-    if (rows.size() == 3) EXPECT_NE(rows[2].size(), 4u);  // nothing after the last point
+    if (rows.size() == 3) {
+      EXPECT_NE(rows[2].size(), 4u);  // nothing after the last point
+    }
     EXPECT_FALSE(run.s.session.units.is_open(channel::user_points));
   }
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/session.hpp"
+#include "fields3d/side_files.hpp"
 #include "geometry3d/primary_segment_records.hpp"
 #include "run3d/mainpr.hpp"
 #include "run3d/run_state.hpp"
@@ -111,17 +112,46 @@ class WorkingDirectory {
   std::filesystem::path old_;
 };
 
-// Services for the tests: the electrodes are divided for real; the "charge
-// solution" gives every segment of voltage number k the unit charge
-// 1000 x (k + i / 1000) for voltage k (i the segment number) and nothing
-// for the other voltages, so that listings and sums have known values.
-class TestServices : public StandInRunDriverServices {
+// Services for the tests that need charges of known values: the electrodes
+// are divided, and the segment information is read and solved, by the
+// program's own routines; then the unit charge sets are replaced by
+// `known_unit_charges` and the binary file is written again with them, so
+// that a reload of the geometry brings the same known charges back.
+class KnownChargeServices : public ProgramRunDriverServices {
+ public:
+  void SEGCHRG(Session& session, Run3DState& state, int printing_level, int initial, int& nprim, int& nseg,
+               const SymmetryArray& symmetry, int nv, double grl, const std::string& shown) override {
+    ProgramRunDriverServices::SEGCHRG(session, state, printing_level, initial, nprim, nseg, symmetry, nv, grl,
+                                      shown);
+    known_unit_charges(state, nseg, nv);
+    const ImportOptions& imp = state.import_options;
+    const bool importing = imp.import_charges != 0;
+    const BinaryFileShape shape{nseg, nv, importing, importing ? imp.ordinary_segments : nseg};
+    const ChargeBlock block{state.unit_charges, imp, state.charge_options.zero_charge_offset,
+                            state.field.conductor_segments, state.charge.linear_charge_segments};
+    SideFileWriter out(session, channel::binary);
+    write_segment_block(out, state.segments, nseg, [](int) {});
+    write_solid_block(out, state.electrode_records.solid_electrodes);
+    write_charge_block(out, shape, block, [](int) {});
+    out.finish();
+  }
+
+ protected:
+  // The unit charge sets 1..nv + 1 of segments 1..n.
+  virtual void known_unit_charges(Run3DState& state, int n, int nv) = 0;
+};
+
+// Services for the tests: every segment of voltage number k carries the
+// unit charge 1000 x (k + i / 1000) for voltage k (i the segment number)
+// and nothing for the other voltages, so that listings and sums have known
+// values; the calls of the charge solution, the neighbour search and the
+// library loading are counted.
+class TestServices : public KnownChargeServices {
  public:
   void SEGCHRG(Session& session, Run3DState& state, int printing_level, int initial, int& nprim, int& nseg,
                const SymmetryArray& symmetry, int nv, double grl, const std::string& shown) override {
     ++segchrg_calls;
-    StandInRunDriverServices::SEGCHRG(session, state, printing_level, initial, nprim, nseg, symmetry, nv, grl,
-                                      shown);
+    KnownChargeServices::SEGCHRG(session, state, printing_level, initial, nprim, nseg, symmetry, nv, grl, shown);
   }
   void SETUP_NEIGHBOURS(Session&, Run3DState&, int) override { ++neighbour_calls; }
   void LOADLIB(Session&, Run3DState&) override { ++loadlib_calls; }
@@ -133,7 +163,7 @@ class TestServices : public StandInRunDriverServices {
   int loadlib_calls = 0;
 
  protected:
-  void solve_unit_charges(Session&, Run3DState& state, int n, int nv) override {
+  void known_unit_charges(Run3DState& state, int n, int nv) override {
     for (int k = 1; k <= nv + 1; ++k) {
       for (int i = 1; i <= n; ++i) {
         const int v = static_cast<int>(state.segments[i](seg::voltage1));
@@ -147,7 +177,7 @@ class TestServices : public StandInRunDriverServices {
 class RunDriverSession {
  public:
   // With `product_services` the run uses the routines the program itself
-  // uses (stand-ins included) instead of the test services.
+  // uses (the charge solution included) instead of the test services.
   explicit RunDriverSession(bool product_services = false) : session(ui), state(std::make_unique<Run3DState>()) {
     if (!product_services) {
       auto services = std::make_unique<TestServices>();

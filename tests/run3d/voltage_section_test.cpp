@@ -165,7 +165,7 @@ TEST_F(VoltageSection, NonZeroVoltageOnAPlaneOfAntiSymmetryIsWarnedOf) {
     processed.replace(flags + flags_follow.size(), 10, "         1");
     make_file("plates.pro", processed);
     ASSERT_TRUE(s.run("plates.dat")) << s.error_text();
-    EXPECT_EQ(s.state->zero_voltage_flags(1), 1);
+    EXPECT_EQ(s.state->charge.zero_voltage_flag(1), 1);
     EXPECT_EQ(s.ui.pauses.size(), warned ? 1u : 0u) << level;
     if (warned) {
       EXPECT_EQ(s.ui.pause_text(),

@@ -1,0 +1,53 @@
+// The neighbouring routines that the run driver calls through
+// `RunDriverServices`:
+// - the electrode division is the segment geometry's;
+// - SEGCHRG is the charge solution of the field library, working on the
+//   run's own records: the primary and final segments, the curvature table,
+//   the solid electrodes and subdivision numbers of the electrode reader,
+//   the field records (options, inaccuracies, counts) and the charge
+//   solution's record, which keeps the unit charge sets for the run;
+// STAND-INS until the real ones replace them:
+// - SETUP_NEIGHBOURS (the linear-charge model of dielectrics) and LOADLIB
+//   (the user-routine library) do nothing.
+#include <array>
+#include <string>
+
+#include "fields3d/charge_solution_driver.hpp"
+#include "fields3d/neighbour_services.hpp"
+#include "fields3d/segment_cache.hpp"
+#include "geometry3d/segment_geometry_division.hpp"
+#include "run3d/run_state.hpp"
+
+namespace tyx {
+
+ElectrodeDivision& ProgramRunDriverServices::electrode_division(Run3DState& state) {
+  if (!division_) division_ = std::make_unique<SegmentGeometryDivision>(state.electrode_records, state.geometry);
+  return *division_;
+}
+
+void ProgramRunDriverServices::SEGCHRG(Session& session, Run3DState& state, int printing_level,
+                                       int initial_number_of_segments, int& number_of_primary_segments,
+                                       int& number_of_segments, const SymmetryArray& symmetry,
+                                       int number_of_voltages, double general_reference_length,
+                                       const std::string& shown_name) {
+  // The segment cache of the solution is built afresh from the segments the
+  // solution has in hand; the field routines' neighbours are the program's.
+  SegmentCache cache;
+  const NeighbourServices services;
+  ElectrodeReaderRecords& reader = state.electrode_records;
+  ChargeSolutionContext ctx{session,        state.primary_segments,     reader.curvature_table,
+                            state.segments, state.geometry,             reader.solid_electrodes,
+                            reader.subdivision_memory, state.field,     cache,
+                            services,       state.charge,               state.charge_run};
+  // The plane codes x=0, y=0, z=0, x=y; the combined flags behind them are
+  // the run driver's own.
+  const std::array<int, 4> plane_codes{symmetry[0], symmetry[1], symmetry[2], symmetry[3]};
+  ::tyx::SEGCHRG(ctx, printing_level, initial_number_of_segments, number_of_primary_segments, number_of_segments,
+                 plane_codes, number_of_voltages, general_reference_length, shown_name);
+}
+
+void ProgramRunDriverServices::SETUP_NEIGHBOURS(Session&, Run3DState&, int) {}
+
+void ProgramRunDriverServices::LOADLIB(Session&, Run3DState&) {}
+
+}  // namespace tyx
