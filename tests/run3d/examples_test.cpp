@@ -92,9 +92,18 @@ TEST(Examples, ReloadedChargesAreTheSolvedOnes) {
   ASSERT_FALSE(reloaded());
   const std::vector<double> solved = charges();
   ASSERT_EQ(solved.size(), 48u);
+  const auto unit_charges = [&s] {
+    std::vector<double> q;
+    for (int i = 1; i <= s.state->values.number_of_segments; ++i) q.push_back(s.state->unit_charges(i, 1));
+    return q;
+  };
+  const std::vector<double> unit = unit_charges();
 
+  // Forget the solution in memory: the reload must bring it back.
+  for (int i = 1; i <= 48; ++i) s.state->unit_charges(i, 1) = 0.0;
   ASSERT_TRUE(s.run("isolated_sphere.dat")) << s.error_text();
   EXPECT_TRUE(reloaded());
+  EXPECT_EQ(unit_charges(), unit);
   EXPECT_EQ(charges(), solved);
 
   const std::size_t v = text.find("1.0000000E+00       the sphere");
