@@ -8,11 +8,12 @@
 // potential matrix of point segments spread evenly over a sphere, with
 // dominant self terms, as the charge matrix of a closed electrode is.
 //
-// BM_ChargeSolution: the whole solution of 3000 segments and 4 voltages
-// without the inverse improvement (matrix rows, LU, one solve per voltage):
-// four square plates of 750 flat segments each, at voltages 1 to 4, without
-// reflection planes (argument 0) and the quarter of them with the planes x=0
-// and y=0 (argument 1; each segment then has four images).
+// BM_ChargeSolution: the whole solution of 1000, 2000 and 3000 segments
+// (first argument) and 4 voltages without the inverse improvement (matrix
+// rows, LU, one solve per voltage): four square plates of a quarter of the
+// segments each, at voltages 1 to 4, without reflection planes (second
+// argument 0) and the quarter of them with the planes x=0 and y=0 (second
+// argument 1; each segment then has four images).
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -79,7 +80,8 @@ void BM_LibraryDgetrf(benchmark::State& state) {
   }
 }
 
-// The records of one run with four plates of 25 x 30 flat segments.
+// The records of one run with four plates of flat segments: 25 x 10, 25 x 20
+// or 25 x 30 each for 1000, 2000 or 3000 segments in all.
 struct PlateStack {
   tyx::Session session;
   tyx::PrimarySegmentTable primaries;
@@ -98,7 +100,7 @@ struct PlateStack {
   std::array<int, 4> planes{0, 0, 0, 0};
   int n = 0;
 
-  explicit PlateStack(bool quarter) {
+  PlateStack(int total, bool quarter) {
     session.units.attach_sink(tyx::channel::info_box, [](std::string_view) {});
     geometry.near_surface_correction = 0;
     solids.in_use = 0;
@@ -117,7 +119,7 @@ struct PlateStack {
       p.set_vec(tyx::prim::corner4, {x0, x0 + L, z});
       p(tyx::prim::voltage1) = tyx::stored(k);
       p(tyx::prim::voltage2) = tyx::stored(k);
-      p(tyx::prim::subdivision_code) = 25 * 1000 + 30 + 0.01;
+      p(tyx::prim::subdivision_code) = 25 * 1000 + total / 100 + 0.01;
       p(tyx::prim::curvature_row) = 0.1;
       p(tyx::prim::colour) = tyx::stored_count(k);
       p(tyx::prim::curvature_radius) = 1.0e10;
@@ -130,7 +132,7 @@ struct PlateStack {
 };
 
 void BM_ChargeSolution(benchmark::State& state) {
-  PlateStack stack(state.range(0) != 0);
+  PlateStack stack(static_cast<int>(state.range(0)), state.range(1) != 0);
   for (auto _ : state) {
     tyx::CALC_CHARGE(stack.ctx, stack.n, stack.planes, 4, 0, 1);
     benchmark::ClobberMemory();
@@ -140,6 +142,12 @@ void BM_ChargeSolution(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ChargeSolution)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ChargeSolution)
+    ->Args({1000, 0})
+    ->Args({2000, 0})
+    ->Args({3000, 0})
+    ->Args({3000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_ChargeMatrixLu)->Arg(1000)->Arg(2000)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LibraryDgetrf)->Arg(1000)->Arg(2000)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
