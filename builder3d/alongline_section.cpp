@@ -2,8 +2,6 @@
 
 #include <climits>
 #include <cmath>
-#include <optional>
-#include <string_view>
 
 namespace tyx::builder3d {
 
@@ -123,12 +121,7 @@ ReadResult alongline_class::read_alongline(LineCursor& cursor, bool time_depende
         // An arc: the count in columns 1 to 4 (the letter c may touch it,
         // as the run reads the line), the centre after column 5.
         a.circle = 1;
-        const std::string count_part = line.text.substr(0, 4);
-        const std::size_t first = count_part.find_first_not_of(' ');
-        const std::size_t last = count_part.find_last_not_of(' ');
-        const auto points = first == std::string::npos
-                                ? std::nullopt
-                                : parse_integer(std::string_view(count_part).substr(first, last - first + 1));
+        const auto points = parse_integer(first_word(line.text.substr(0, 4)));
         if (!points || *points < 0 || *points > INT_MAX) throw UnreadableNumber{line};
         a.points = static_cast<int>(*points);
         Numbers centre(line, 6);

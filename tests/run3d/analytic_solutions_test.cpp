@@ -17,33 +17,6 @@ namespace {
 
 constexpr double k = 8.987552e9;  // V mm / (1000 C)
 
-// `text` with the potentials-and-fields section (the lines after the
-// magnetic section up to the ray-information header) replaced.
-std::string with_field_section(const std::string& text, const std::string& section) {
-  const std::string magnetic_end = "n      no more magnetic fields from menu\n";
-  const std::size_t a = text.find(magnetic_end);
-  const std::size_t b = text.find("no ray information");
-  return text.substr(0, a) + magnetic_end + section + text.substr(b);
-}
-
-// `text` with every number of subdivisions into triangles multiplied by
-// `factor`.
-std::string with_finer_triangles(const std::string& text, int factor) {
-  std::vector<std::string> lines = lines_of(text);
-  std::string out;
-  for (const std::string& line : lines) {
-    if (line.find("number of subdivisions into triangles") != std::string::npos) {
-      std::istringstream in(line);
-      int m = 0;
-      in >> m;
-      out += " " + std::to_string(m * factor) + "          number of subdivisions into triangles\n";
-    } else {
-      out += line + "\n";
-    }
-  }
-  return out;
-}
-
 // A line request of potentials, as the data builder writes it, and the end
 // of the requests.
 std::string potential_line_request(const Vec3& from, const Vec3& to, int points) {

@@ -116,11 +116,9 @@ TEST(Examples, ReloadedChargesAreTheSolvedOnes) {
   ASSERT_EQ(twice.size(), solved.size());
   for (std::size_t i = 0; i < solved.size(); ++i) EXPECT_DOUBLE_EQ(twice[i], 2.0 * solved[i]) << i;
 
-  std::string finer = text;
-  for (std::size_t p = 0; (p = finer.find(" 64          number", p)) != std::string::npos;) finer.replace(p, 3, "128");
   // The Run command forgets the subdivision numbers in force as it starts.
   s.state->electrode_records.subdivision_memory.changes.clear_current();
-  ASSERT_TRUE(s.run_text("isolated_sphere.dat", finer)) << s.error_text();
+  ASSERT_TRUE(s.run_text("isolated_sphere.dat", with_finer_triangles(text, 2))) << s.error_text();
   EXPECT_FALSE(reloaded());
   EXPECT_EQ(s.state->values.number_of_segments, 96);
 }

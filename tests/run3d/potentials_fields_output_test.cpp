@@ -44,10 +44,7 @@ const std::string sphere_file = fixture_text("fieldout/sphere_requests.dat");
 // The sphere file with its potentials-and-fields section (the lines after
 // the magnetic section up to the ray-information header) replaced.
 std::string with_section(const std::string& section, char printing_letter = 'p') {
-  std::string text = sphere_file;
-  const std::size_t a = text.find("n      no more magnetic fields from menu\n");
-  const std::size_t b = text.find("no ray information");
-  text = text.substr(0, a) + "n      no more magnetic fields from menu\n" + section + text.substr(b);
+  std::string text = with_field_section(sphere_file, section);
   text[text.find("p      e  n/p/m/a")] = printing_letter;
   return text;
 }

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,32 @@ inline std::string fixed_width(std::string text, std::size_t width) {
 inline std::string trimmed(const std::string& s) {
   const std::size_t last = s.find_last_not_of(' ');
   return last == std::string::npos ? std::string() : s.substr(0, last + 1);
+}
+
+// `text` with its potentials-and-fields section (the lines after the
+// magnetic section up to the ray-information header) replaced by `section`.
+inline std::string with_field_section(const std::string& text, const std::string& section) {
+  const std::string magnetic_end = "n      no more magnetic fields from menu\n";
+  const std::size_t a = text.find(magnetic_end);
+  const std::size_t b = text.find("no ray information");
+  return text.substr(0, a) + magnetic_end + section + text.substr(b);
+}
+
+// `text` with every number of subdivisions into triangles multiplied by
+// `factor`.
+inline std::string with_finer_triangles(const std::string& text, int factor) {
+  std::string out;
+  for (const std::string& line : lines_of(text)) {
+    if (line.find("number of subdivisions into triangles") != std::string::npos) {
+      std::istringstream in(line);
+      int m = 0;
+      in >> m;
+      out += " " + std::to_string(m * factor) + "          number of subdivisions into triangles\n";
+    } else {
+      out += line + "\n";
+    }
+  }
+  return out;
 }
 
 // The run's working directory: a fresh scratch directory made current for
