@@ -97,35 +97,39 @@ std::string read_input_line(Session& session, Run3DState& state, std::size_t wid
   return as_line_buffer(record, width);
 }
 
-void PROCESSED_FILE_FAULT(Session& session, Run3DState& state) {
+namespace {
+
+// The stop after a fault in the files of a geometry: `text` goes to the ray
+// output file and the stop box, and the processed data file and its side
+// files are deleted so that the next run solves again.
+[[noreturn]] void stop_after_file_fault(Session& session, Run3DState& state, const std::string& text) {
   MessageLines& lines = state.values.message_lines;
   CLEAR_S(lines);
-  const std::string text =
-      "A fault has been encountered in reading the processed data file,\n"
-      "which has now been deleted.  Please run the program again\n"
-      "And apologies -it has not been possible to tell you before now.\n"
-      "Have you edited the electrode data but forgotten to change\n"
-      "the name of the processed data file?";
   lines.set_records(1, text);
   write_if_open(session, channel::ray_output, text);
   delete_run_files(session, state);
   STOP_MESSAGE2(session, lines);
 }
 
+}  // namespace
+
+void PROCESSED_FILE_FAULT(Session& session, Run3DState& state) {
+  stop_after_file_fault(session, state,
+                        "A fault has been encountered in reading the processed data file,\n"
+                        "which has now been deleted.  Please run the program again\n"
+                        "And apologies -it has not been possible to tell you before now.\n"
+                        "Have you edited the electrode data but forgotten to change\n"
+                        "the name of the processed data file?");
+}
+
 void BINARY_FILE_FAULT(Session& session, Run3DState& state) {
-  MessageLines& lines = state.values.message_lines;
-  CLEAR_S(lines);
-  const std::string text =
-      "A fault has been encountered in reading one of the binary output files.\n"
-      "Program terminated -and apologies -it was not possible to tell you before now.\n"
-      "The processed data and binary files have been deleted. Please start again.\n"
-      "Have you edited the electrode data but forgotten to change\n"
-      "the name of the processed data file?";
-  lines.set_records(1, text);
-  write_if_open(session, channel::ray_output, text);
-  delete_run_files(session, state);
   // The "Reading binary file" window is closed by its owner on the way out.
-  STOP_MESSAGE2(session, lines);
+  stop_after_file_fault(session, state,
+                        "A fault has been encountered in reading one of the binary output files.\n"
+                        "Program terminated -and apologies -it was not possible to tell you before now.\n"
+                        "The processed data and binary files have been deleted. Please start again.\n"
+                        "Have you edited the electrode data but forgotten to change\n"
+                        "the name of the processed data file?");
 }
 
 void SECONDARIES_STOP(Session& session, Run3DState& state, SecondariesMessage message) {
