@@ -2,13 +2,17 @@
 
 #include <iostream>
 
+#include "common/message_markup.hpp"
+
 namespace tyx {
 
 namespace {
 
+// A box written as text: its caption, then its lines as a reader of the box
+// sees them (without the colour and bold codes).
 void write_box_text(const char* caption, const MessageLines& lines) {
   std::cerr << caption << ":\n";
-  const std::string text = lines.text();
+  const std::string text = without_markup(lines.text());
   if (!text.empty()) std::cerr << text << '\n';
   std::cerr.flush();
 }

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "common/message_markup.hpp"
 #include "frame3d/message_boxes.hpp"
 #include "frame3d/startup.hpp"
 #include "frame3d/tyx3d_state.hpp"
@@ -10,9 +11,11 @@ namespace tyx::frame3d {
 
 namespace {
 
+// A box written as text in batch mode: its caption, then its lines as a
+// reader of the box sees them (without the colour and bold codes).
 void write_to_standard_error(const std::string& caption, const std::string& text) {
   std::cerr << caption << ":\n";
-  if (!text.empty()) std::cerr << text << '\n';
+  if (!text.empty()) std::cerr << without_markup(text) << '\n';
   std::cerr.flush();
 }
 

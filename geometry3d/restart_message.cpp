@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/fortran_format.hpp"
+#include "common/message_markup.hpp"
 
 namespace tyx {
 
@@ -24,7 +25,7 @@ void write_to_output_files(Session& session, const std::string& text) {
 void STOP_MESSAGE3(Session& session, const MessageLines& lines, SubdivisionMemory& memory) {
   if (session.flags.batch_mode != 0) {
     std::cerr << "Restart message:\n";
-    const std::string text = lines.text();
+    const std::string text = without_markup(lines.text());
     if (!text.empty()) std::cerr << text << '\n';
     std::cerr.flush();
     session.flags.abort_run = 1;

@@ -1,27 +1,8 @@
 #include "platform/message_markup.hpp"
 
-#include <array>
-#include <utility>
+#include "common/message_markup.hpp"
 
 namespace tyx::gui {
-
-namespace {
-
-enum class Code { red, black, bold_on, bold_off };
-
-struct MarkupCode {
-  std::string_view text;
-  Code code;
-};
-
-constexpr std::array<MarkupCode, 4> markup_codes{{
-    {"%tc[red]", Code::red},
-    {"%tc[black]", Code::black},
-    {"%bf", Code::bold_on},
-    {"%`bf", Code::bold_off},
-}};
-
-}  // namespace
 
 std::vector<TextRun> split_markup(std::string_view line, Rgb start_colour) {
   std::vector<TextRun> runs;
@@ -32,23 +13,16 @@ std::vector<TextRun> split_markup(std::string_view line, Rgb start_colour) {
   };
   std::size_t i = 0;
   while (i < line.size()) {
-    bool matched = false;
-    if (line[i] == '%') {
-      for (const MarkupCode& m : markup_codes) {
-        if (line.substr(i, m.text.size()) != m.text) continue;
-        flush();
-        switch (m.code) {
-          case Code::red: current.colour = colour::red; break;
-          case Code::black: current.colour = colour::black; break;
-          case Code::bold_on: current.bold = true; break;
-          case Code::bold_off: current.bold = false; break;
-        }
-        i += m.text.size();
-        matched = true;
-        break;
+    if (const MarkupToken* token = markup_at(line.substr(i))) {
+      flush();
+      switch (token->code) {
+        case MarkupCode::red: current.colour = colour::red; break;
+        case MarkupCode::black: current.colour = colour::black; break;
+        case MarkupCode::bold_on: current.bold = true; break;
+        case MarkupCode::bold_off: current.bold = false; break;
       }
-    }
-    if (!matched) {
+      i += token->text.size();
+    } else {
       current.text.push_back(line[i]);
       ++i;
     }

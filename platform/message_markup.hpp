@@ -1,11 +1,12 @@
 // Styled text runs, and the inline mark-up of the program's own message texts.
 //
 // Every text shown in a box or window is literal. The program's own message
-// texts may carry four mark-up codes that switch the look of what follows:
-// "%tc[red]" and "%tc[black]" the text colour, "%bf" starts and "%`bf" ends
-// bold text. `split_markup` recognises exactly these four codes; every other
-// character, including any other "%", is shown as it stands. Text that comes
-// from a data file or a file name must not go through it.
+// texts may carry four mark-up codes (common/message_markup.hpp) that switch
+// the look of what follows: "%tc[red]" and "%tc[black]" the text colour,
+// "%bf" starts and "%`bf" ends bold text. `split_markup` recognises exactly
+// these four codes; every other character, including any other "%", is shown
+// as it stands. Text that comes from a data file or a file name must not go
+// through it.
 #pragma once
 
 #include <string>

@@ -245,5 +245,30 @@ TEST(BatchRun, SolvedSphereWritesItsAnalyticPotentialAndForce) {
   EXPECT_LT(force[2], ideal);
 }
 
+// Two plates 0.1 mm apart: the segment checks before the charge solution
+// find them too close; batch mode writes the box (without its colour and
+// bold codes) to standard error and ends with exit code 1.
+TEST(BatchRun, ElectrodesTooCloseEndTheRunWithExitCode1) {
+  WorkingDirectory dir;
+  std::string text = file_text(std::string(TYX_SOURCE_DIR) + "/examples/parallel_plates.dat");
+  const std::string upper = "10  z value of plane";
+  ASSERT_NE(text.find(upper), std::string::npos);
+  text.replace(text.find(upper), upper.size(), "0.1  z value of plane");
+  make_file("plates.dat", text);
+  EXPECT_EQ(run_tyx3d("plates.dat"), 1);
+  const std::string errors = file_text("stderr.txt");
+  EXPECT_EQ(errors.rfind("Error message and advice for restarting:\n"
+                         "A rectangular segment of electrode    1\n"
+                         " is too close to a rectangular segment of electrode    2\n",
+                         0),
+            0u)
+      << errors;
+  EXPECT_NE(errors.find("\nDo the 2 electrodes cross, or are they close and parallel,\n"
+                        "or do they converge with a small angle between them?\n"),
+            std::string::npos)
+      << errors;
+  EXPECT_EQ(errors.find("%bf"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tyx::frame3d

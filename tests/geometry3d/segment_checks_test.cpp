@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "common/message_markup.hpp"
 #include "geometry3d/triangle_thinness.hpp"
 #include "segment_checks_support.hpp"
 
@@ -545,7 +546,9 @@ TEST(SegmentChecksInBatchMode, NearPairEndsTheRunWithExitCodeOne) {
   EXPECT_EQ(code, 1);
   EXPECT_TRUE(s.ui.choices.empty());
   EXPECT_EQ(s.session.flags.quickview_rerun, 0);
-  EXPECT_EQ(err, std::string("Restart message:\n") + restart_lines_for_factor_4 + "\n");
+  // Standard error shows the lines as the box reader sees them.
+  EXPECT_EQ(err, std::string("Restart message:\n") + without_markup(restart_lines_for_factor_4) + "\n");
+  EXPECT_EQ(err.find("%tc"), std::string::npos);
   EXPECT_NE(s.info_box.find("Warning, a small segment is near a much larger one:"), std::string::npos);
 }
 
