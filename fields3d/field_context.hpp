@@ -9,7 +9,7 @@
 #include "common/session.hpp"
 #include "fields3d/dielectric_cache.hpp"
 #include "fields3d/field_eval_settings.hpp"
-#include "fields3d/general_options.hpp"
+#include "records3d/general_options.hpp"
 #include "fields3d/neighbour_records.hpp"
 #include "fields3d/neighbour_services.hpp"
 #include "fields3d/reflection_images.hpp"

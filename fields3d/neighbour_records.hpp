@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "common/vec3.hpp"
-#include "fields3d/general_options.hpp"
-#include "run3d/charge_option_records.hpp"
-#include "run3d/voltage_records.hpp"
+#include "records3d/general_options.hpp"
+#include "records3d/charge_option_records.hpp"
+#include "records3d/voltage_records.hpp"
 
 namespace tyx {
 

@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "common/vec3.hpp"
-#include "fields3d/general_options.hpp"
+#include "records3d/general_options.hpp"
 #include "fields3d/neighbour_records.hpp"
 #include "fields3d/reflection_images.hpp"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "common/session.hpp"
-#include "run3d/run_file_records.hpp"
+#include "records3d/run_file_records.hpp"
 
 namespace tyx {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "run3d/compiled_limits.hpp"
-#include "run3d/one_based.hpp"
+#include "records3d/compiled_limits.hpp"
+#include "records3d/one_based.hpp"
 
 namespace tyx {
 

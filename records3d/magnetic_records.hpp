@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "run3d/compiled_limits.hpp"
-#include "run3d/one_based.hpp"
+#include "records3d/compiled_limits.hpp"
+#include "records3d/one_based.hpp"
 
 namespace tyx {
 

@@ -6,8 +6,8 @@
 #include <array>
 #include <string>
 
-#include "run3d/compiled_limits.hpp"
-#include "run3d/one_based.hpp"
+#include "records3d/compiled_limits.hpp"
+#include "records3d/one_based.hpp"
 
 namespace tyx {
 
