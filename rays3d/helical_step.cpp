@@ -45,9 +45,13 @@ HelixTests helix_tests(MotionContext& m, const HelixSettings& s, const Vec3& p, 
     if (!(E1 >= 1.0e-20)) return result;
     if (!(std::fabs(E1 - energies.start_energy) / energies.start_energy <= 10.0 * tol)) return result;
 
-    // 4. The potential changes little over the stretch.
+    // 4. The potential changes little over the stretch. (A potential that
+    // does not change passes also when the stretch has no length: a
+    // particle gyrating across B in time mode.)
     const double stretch = length_mode ? D : std::fabs(D * v_par);
-    if (!(1000.0 * std::fabs(V1 - energies.start_potential) / stretch / (v_abs * B_abs) <= tol)) return result;
+    const double dV = std::fabs(V1 - energies.start_potential);
+    const double potential_ratio = dV == 0.0 ? 0.0 : 1000.0 * dV / stretch / (v_abs * B_abs);
+    if (!(potential_ratio <= tol)) return result;
 
     // 5. B at the test point has the same direction and size.
     const Vec3 B1 = m.fields.magnetic_field(p1, t1);
