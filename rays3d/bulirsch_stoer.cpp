@@ -148,7 +148,10 @@ BulirschStoerStep BSSTEP(MotionContext& m, BulirschStoerTables& tables, RayState
   double h = htry;
   const RayState ysav = y;
   int kopt = kmax;
-  bool first = true;
+  // Every call treats itself as a first step: the convergence test follows
+  // every column from the second on, and the last column ends in acceptance
+  // or a shrink.
+  const bool first = true;
   bool shrunk = false;
   int k = 0;
   int km = 0;
