@@ -207,19 +207,19 @@ Vec3 far_field_block(const SegmentCache& c, const double* q, int i0, int n, cons
 // unit direction towards that plane.
 void note_nearest(const SegmentRecord& rec, const Vec3& P, double r, NearestSegmentRecord& nearest) {
   if (r <= 1.0e-10) {
-    nearest.distance = -1.0;
-    nearest.direction = {};
+    nearest.image_distance = -1.0;
+    nearest.image_direction = {};
   } else {
     const Vec3 normal = rec.vec(seg::normal);
     const double dn = dot(P - rec.vec(seg::centre), normal);
-    nearest.distance = std::fabs(dn);
-    nearest.direction = (dn < 0.0 ? 1.0 : -1.0) * normal;
+    nearest.image_distance = std::fabs(dn);
+    nearest.image_direction = (dn < 0.0 ? 1.0 : -1.0) * normal;
   }
-  nearest.dielectric_contrast = 1.0;
+  nearest.image_strength = 1.0;
   if (rec(seg::voltage1) < 0.0) {
     const double a1 = rec(seg::application1);
     const double a2 = rec(seg::application2);
-    if (a2 + a1 != 0.0) nearest.dielectric_contrast = std::fabs((a2 - a1) / (a2 + a1));
+    if (a2 + a1 != 0.0) nearest.image_strength = std::fabs((a2 - a1) / (a2 + a1));
   }
 }
 
@@ -405,7 +405,7 @@ Vec3 CALC_E(FieldContext& ctx, const Vec3& point, int n, std::span<const double>
     count += rec.cathode.virtual_segment_count();
   // The record is only read while the tracking is on; without it nothing is
   // written, so that charge-matrix rows may be evaluated in parallel.
-  if (rec.eval.nearest_segment_tracking != 0) rec.eval.nearest.dielectric_contrast = 1.0;
+  if (rec.eval.nearest_segment_tracking != 0) rec.eval.nearest.image_strength = 1.0;
   const bool tracking = rec.eval.nearest_segment_tracking != 0 && selector == 0;
   NearestSegmentRecord best;
   const MethodSettings ms = method_settings(ctx, rec.general.potential_inaccuracy);
@@ -416,13 +416,13 @@ Vec3 CALC_E(FieldContext& ctx, const Vec3& point, int n, std::span<const double>
     if (im.identity && self == 1) continue;
     const FieldSum sum = field_sum(ctx, im.point(point), count, charges, selector, ms);
     field += im.field_back(sum.field);
-    if (tracking && sum.nearest.distance < best.distance) {
+    if (tracking && sum.nearest.image_distance < best.image_distance) {
       // The direction is a geometric vector: it is reflected back without
       // the voltage signs of the image, so that it points towards the
       // nearest surface whatever the voltage symmetry.
-      best.distance = sum.nearest.distance;
-      best.direction = im.direction_back(sum.nearest.direction);
-      best.dielectric_contrast = sum.nearest.dielectric_contrast;
+      best.image_distance = sum.nearest.image_distance;
+      best.image_direction = im.direction_back(sum.nearest.image_direction);
+      best.image_strength = sum.nearest.image_strength;
     }
   }
   if (tracking) rec.eval.nearest = best;

@@ -7,16 +7,21 @@
 
 namespace tyx {
 
-// The segment nearest to the last field point (by distance to its centre).
+// The segment nearest to the last field point (by distance to its centre),
+// as the mirror-image force of the equations of motion reads it: the field
+// routines write it while `nearest_segment_tracking` is on (the image-force
+// option of the particle line), with the direct sum only; the user field, the
+// mesh method, the imported potentials and a point inside a solid electrode
+// leave it as it was.
 struct NearestSegmentRecord {
   // Normal distance (mm) from the point to the plane of that segment; -1 when
   // the point is at a segment centre; 1e10 before any segment was seen.
-  double distance = 1.0e10;
-  // Unit vector from the point towards that plane (0 when distance is -1).
-  Vec3 direction{};
-  // |(eps2 - eps1) / (eps2 + eps1)| when that segment is a dielectric
-  // interface, 1.0 for a conductor.
-  double dielectric_contrast = 1.0;
+  double image_distance = 1.0e10;
+  // Unit vector from the point towards that plane (0 when the distance is -1).
+  Vec3 image_direction{};
+  // 1.0 for a conductor; |(eps2 - eps1) / (eps2 + eps1)| when that segment is
+  // a dielectric interface.
+  double image_strength = 1.0;
 };
 
 struct FieldEvalSettings {

@@ -58,9 +58,13 @@ struct UserRoutineBlock {
   std::array<double, block_length> block{};
   std::array<int, 3> integers{0, 0, 0};
   // The data file of the user routine, and the name of the previous user
-  // time-dependence run (kept from run to run).
+  // time-dependence run (kept from run to run). Names are held without the
+  // blanks that pad them to 128 characters; an all-blank name is "".
   std::string user_file_1;
   std::string user_file_2;
+  // 1 once a user time-dependence run has put its name into user_file_2 (an
+  // all-blank name is a name, but user_file_2 holds none at program start).
+  int user_file_2_given = 0;
 
   double& value(int k) { return block[static_cast<std::size_t>(k - 1)]; }
   double value(int k) const { return block[static_cast<std::size_t>(k - 1)]; }

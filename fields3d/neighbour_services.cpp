@@ -8,7 +8,7 @@ namespace tyx {
 
 NeighbourServices::NeighbourServices()
     : hit_segment(standin::HIT_SEGMENT),
-      wave_form(standin::WAVE_FORM),
+      wave_form(WAVE_FORM),
       user_volts(standin::USERVOLTS),
       user_elec(standin::USERELEC),
       spch_v(standin::SPCH_V),
@@ -46,13 +46,7 @@ SegmentHit HIT_SEGMENT(const SegmentCorners& corners, const Vec3& normal, double
   return result;
 }
 
-double WAVE_FORM(const std::array<double, GeneralOptions::waveform_slots>& slots, double time) {
-  if (slots[10] > 2.0) return 0.0;
-  if (std::fabs(slots[0]) > 1.0e-9) return slots[0] * std::sin(two_pi * time / slots[1] + slots[2]);
-  return 0.0;
-}
-
-void USERVOLTS(UserRoutineBlock&) {}
+void USERVOLTS(UserRoutineBlock& block) { block.value(9) = 2.0e9; }
 
 void USERELEC(UserRoutineBlock& block) { block.out = {2.0e9, 0.0, 0.0}; }
 

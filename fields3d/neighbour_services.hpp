@@ -2,14 +2,17 @@
 // that the potential and field routines call. The field library cannot link
 // those subsystems (they are built on it), so they are reached through this
 // record of functions, which the run driver fills with the real routines.
-// Until then each entry holds a stand-in that keeps the routine's contract
-// in its simplest form, and says so below.
+// The wave form of oscillating voltages is the field library's own
+// (fields3d/wave_form.hpp); every other entry holds a stand-in until its
+// subsystem is built, which keeps the routine's contract in its simplest
+// form, and says so below.
 #pragma once
 
 #include <array>
 #include <functional>
 
 #include "common/vec3.hpp"
+#include "fields3d/wave_form.hpp"
 #include "records3d/general_options.hpp"
 #include "fields3d/neighbour_records.hpp"
 #include "fields3d/reflection_images.hpp"
@@ -61,13 +64,11 @@ namespace standin {
 SegmentHit HIT_SEGMENT(const SegmentCorners& corners, const Vec3& normal, double tolerance,
                        double plane_constant, int axis1, int axis2, const Vec3& A, const Vec3& B, int mode);
 
-// The sine form of the wave form only: amplitude x sin(2 pi t / period +
-// phase), 0 when |amplitude| <= 1e-9. The line-section form (slot 11 above 2)
-// comes with the ray tracer's routine; this stand-in returns 0 for it.
-double WAVE_FORM(const std::array<double, GeneralOptions::waveform_slots>& slots, double time);
-
-// No plug-in: the voltages block is left unchanged, and the user field
-// answers "no field at this point" (out(1) above 1e9).
+// No plug-in library is loaded yet: the time-dependent voltages report the
+// failure of the user routine (block value 9 above 1e9), so that a run with
+// user-supplied time dependence stops with the user-routine error instead of
+// going on with the voltages the block last held; the user field answers
+// "no field at this point" (out(1) above 1e9).
 void USERVOLTS(UserRoutineBlock& block);
 void USERELEC(UserRoutineBlock& block);
 

@@ -47,6 +47,11 @@ void form_segment_charges(Session& session, Run3DState& state);
 // Their listing for capacitance calculations (printing level a).
 void list_charges_for_capacitance(Session& session, Run3DState& state);
 
+// The lines after the voltage lines of a run with user-supplied time
+// dependence ('t') that name the data file of the user routine
+// (user_time_dependence.cpp); no line is read for other runs.
+void read_user_time_dependence_lines(Session& session, Run3DState& state);
+
 // ---- near-axis option and potentials-and-fields section --------------------
 
 // The near-axis option lines, then the potentials-and-fields section
@@ -66,7 +71,6 @@ void read_particle_section(Session& session, Run3DState& state);
 // ---- STAND-INS of the option sections still to be built ----------------------
 // (option_section_standins.cpp; each says what it does and does not do.)
 
-void standin_user_time_dependence_lines(Session& session, Run3DState& state);
 void standin_magnetic_section(Session& session, Run3DState& state);
 void standin_ray_tracing_options(Session& session, Run3DState& state);
 void standin_run_phase(Session& session, Run3DState& state);

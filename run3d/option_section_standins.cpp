@@ -1,6 +1,5 @@
 // STAND-INS for the option sections of the input data file whose readers
-// are still to be built: the user time-dependence file name, the magnetic
-// field section, the ray-tracing options and the run phase. Each reads its lines
+// are still to be built: the magnetic field section, the ray-tracing options and the run phase. Each reads its lines
 // only so far as to leave the input data file where the next section
 // begins, and stores what the later phases of this run driver test; none
 // of them checks, reports or computes what its real reader will.
@@ -49,20 +48,6 @@ void open_grid_file(Session& session, Run3DState& state) {
 }
 
 }  // namespace
-
-// STAND-IN: a run with user-supplied time dependence may name the data file
-// of its user routine ("z" line and a name line); the name is kept in the
-// user-routine block, nothing more.
-void standin_user_time_dependence_lines(Session& session, Run3DState& state) {
-  if (state.voltages.time_dependence_letter != 't') return;
-  const std::string line = read_input_line(session, state, 79);
-  if (column(line, 1) == 'z') {
-    state.user_block.user_file_1 = first_word(read_input_line(session, state, 128));
-  } else {
-    session.units.backspace(unit4);
-    state.user_block.user_file_1 = "clock3d.dat";
-  }
-}
 
 // STAND-IN: the magnetic field section is read item by item to its
 // terminator line (and the ray reflection-symmetries line after it when

@@ -363,15 +363,15 @@ TEST(FieldAtPoint, NearestSegmentRecordPointsTowardsTheNearestSurface) {
   sys.records.eval.nearest_segment_tracking = 1;
   auto ctx = sys.ctx();
   ELECFIELD(ctx, 'd', {0.2, 0.1, 1.5}, sys.n, sys.charges, {0, 0, 0, 0}, 0);
-  EXPECT_NEAR(sys.records.eval.nearest.distance, 0.5, 1e-12);
-  EXPECT_NEAR(sys.records.eval.nearest.direction.z, 1.0, 1e-12);
-  EXPECT_EQ(sys.records.eval.nearest.dielectric_contrast, 1.0);
+  EXPECT_NEAR(sys.records.eval.nearest.image_distance, 0.5, 1e-12);
+  EXPECT_NEAR(sys.records.eval.nearest.image_direction.z, 1.0, 1e-12);
+  EXPECT_EQ(sys.records.eval.nearest.image_strength, 1.0);
   ELECFIELD(ctx, 'd', {2.4, 0.0, 1.0}, sys.n, sys.charges, {0, 0, 0, 0}, 0);
-  EXPECT_NEAR(sys.records.eval.nearest.distance, 0.6, 1e-12);
-  EXPECT_NEAR(sys.records.eval.nearest.direction.x, 1.0, 1e-12);
+  EXPECT_NEAR(sys.records.eval.nearest.image_distance, 0.6, 1e-12);
+  EXPECT_NEAR(sys.records.eval.nearest.image_direction.x, 1.0, 1e-12);
   // At a segment centre the distance is -1.
   ELECFIELD(ctx, 'd', a.vec(seg::centre), sys.n, sys.charges, {0, 0, 0, 0}, 0);
-  EXPECT_EQ(sys.records.eval.nearest.distance, -1.0);
+  EXPECT_EQ(sys.records.eval.nearest.image_distance, -1.0);
 }
 
 // In a system mirrored in the anti-symmetric plane x = 0 the nearest
@@ -385,8 +385,8 @@ TEST(FieldAtPoint, NearestSegmentDirectionIsReflectedGeometricallyInAntiSymmetri
   auto ctx = sys.ctx();
   const Vec3 P{-1.5, 0.1, 0.2};  // nearest: the image plane x = -2
   CALC_E(ctx, P, sys.n, sys.charges, 0, 0, 0, 0);
-  EXPECT_NEAR(sys.records.eval.nearest.distance, 0.5, 1e-12);
-  EXPECT_NEAR(sys.records.eval.nearest.direction.x, -1.0, 1e-12);
+  EXPECT_NEAR(sys.records.eval.nearest.image_distance, 0.5, 1e-12);
+  EXPECT_NEAR(sys.records.eval.nearest.image_direction.x, -1.0, 1e-12);
 }
 
 // The dielectric contrast belongs to the nearest segment: a conductor that
@@ -403,9 +403,9 @@ TEST(FieldAtPoint, DielectricContrastIsThatOfTheNearestSegment) {
   sys.records.eval.nearest_segment_tracking = 1;
   auto ctx = sys.ctx();
   CALC_E(ctx, {0.1, 0.1, 2.5}, sys.n, sys.charges, 0, 0, 0, 0);
-  EXPECT_NEAR(sys.records.eval.nearest.dielectric_contrast, 0.5, 1e-12);
+  EXPECT_NEAR(sys.records.eval.nearest.image_strength, 0.5, 1e-12);
   CALC_E(ctx, {0.1, 0.1, 0.5}, sys.n, sys.charges, 0, 0, 0, 0);
-  EXPECT_EQ(sys.records.eval.nearest.dielectric_contrast, 1.0);
+  EXPECT_EQ(sys.records.eval.nearest.image_strength, 1.0);
 }
 
 }  // namespace

@@ -245,6 +245,48 @@ TEST(BatchRun, SolvedSphereWritesItsAnalyticPotentialAndForce) {
   EXPECT_LT(force[2], ideal);
 }
 
+// An isolated sphere at 100 V with a rectangular wave of line sections:
+// +19 V for the first half of every millisecond, -19 V for the second. The
+// potential at its centre, at a time in each half period, is that of 119 V
+// and of 81 V (to the 0.3 % by which its 192 flat segments fall short of a
+// sphere, the same at both times).
+TEST(BatchRun, SphereWithARectangularWaveIsAtItsVoltageOfEachHalfPeriod) {
+  WorkingDirectory dir;
+  std::filesystem::copy_file(std::filesystem::path(TYX_TEST_DATA_DIR) / "run3d" / "fieldout" / "sphere_wave.dat",
+                             "sphere.dat");
+  ASSERT_EQ(run_tyx3d("sphere.dat"), 0) << file_text("stderr.txt");
+  std::vector<std::string> ray;
+  {
+    std::istringstream in(file_text("sphere.ray"));
+    for (std::string line; std::getline(in, line);) ray.push_back(line);
+  }
+  // The potentials (V) of each request, in the order of the requests, and
+  // the time line of each.
+  std::vector<std::vector<double>> potentials;
+  std::vector<std::string> times;
+  for (std::size_t i = 0; i < ray.size(); ++i) {
+    if (ray[i].rfind("Potentials (volts) and coordinates at", 0) != 0) continue;
+    potentials.emplace_back();
+    for (std::size_t j = i + 1; j < ray.size() && !ray[j].empty(); ++j) {
+      if (ray[j].rfind("Time =", 0) == 0) times.push_back(ray[j]);
+      std::istringstream in(ray[j]);
+      std::vector<double> row;
+      for (double x = 0.0; in >> x;) row.push_back(x);
+      if (row.size() == 4) potentials.back().push_back(row[3]);
+    }
+  }
+  ASSERT_EQ(potentials.size(), 2u);
+  ASSERT_EQ(times.size(), 2u);
+  EXPECT_EQ(times[0], "Time =  2.50000E-01ms");
+  EXPECT_EQ(times[1], "Time =  7.50000E-01ms");
+  for (std::size_t k = 0; k < 2; ++k) {
+    ASSERT_EQ(potentials[k].size(), 3u);
+    const double V = k == 0 ? 100.0 + 19.0 : 100.0 - 19.0;
+    for (const double p : potentials[k]) EXPECT_NEAR(p, V, 0.005 * V) << k;
+  }
+  EXPECT_NEAR(potentials[0][1] / potentials[1][1], 119.0 / 81.0, 2e-5);
+}
+
 // Two plates 0.1 mm apart: the segment checks before the charge solution
 // find them too close; batch mode writes the box (without its colour and
 // bold codes) to standard error and ends with exit code 1.
