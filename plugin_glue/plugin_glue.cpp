@@ -96,12 +96,16 @@ void* load(PluginGlue& glue, PluginLibrary& library, const std::string& name) {
   library.handle = loaded.handle;
   library.file = std::move(loaded.file);
   library.failure = std::move(loaded.failure);
+  // The error entry is optional and asked after every call; a library stays
+  // loaded once loaded, so its address is looked up once per load.
+  library.error_text_entry = platform::plugin_entry(library.handle, plugin_error_entry);
   return library.handle;
 }
 
 int unload(PluginHandles& handles, PluginLibrary& library) {
   handles.free_result = platform::unload_plugin(library.handle);
   library.handle = nullptr;
+  library.error_text_entry = nullptr;
   return handles.free_result;
 }
 
@@ -118,9 +122,8 @@ Entry find_entry(Session& session, PluginHandles& handles, const PluginLibrary& 
 
 // Stops the run with the library's own message when it reports an error.
 void check_reported_error(Session& session, const PluginLibrary& library, const std::string& name) {
-  void* address = platform::plugin_entry(library.handle, plugin_error_entry);
-  if (address == nullptr) return;
-  const char* reported = reinterpret_cast<ErrorTextEntry>(address)();
+  if (library.error_text_entry == nullptr) return;
+  const char* reported = reinterpret_cast<ErrorTextEntry>(library.error_text_entry)();
   if (reported == nullptr || reported[0] == '\0') return;
   stop_with(session, "The User-supplied library " + name + " reported an error:\n" + std::string(reported));
 }

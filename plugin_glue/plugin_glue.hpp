@@ -63,6 +63,7 @@ struct PluginLibrary {
   std::filesystem::path file;                      // the file found, empty when none was
   std::string failure;                             // why the last load failed, empty after a success
   std::vector<std::filesystem::path> searched;     // the directories of the last load
+  void* error_text_entry = nullptr;                // plugin_error_text, looked up at the load (optional)
 };
 
 // The handles and the entry addresses last looked up.
