@@ -22,3 +22,20 @@ function(tyx_test name)
     PROPERTIES LABELS "${ARG_LABELS}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# tyx_plugin(target NAME base [DIRECTORY dir] SOURCES ... [DEPENDS ...]): a
+# plug-in library, the shared library <base>.so that the programs load by
+# base name. Only the entries marked for export are visible. Without
+# DIRECTORY it lands beside the programs (bin/).
+function(tyx_plugin target)
+  cmake_parse_arguments(ARG "" "NAME;DIRECTORY" "SOURCES;DEPENDS" ${ARGN})
+  add_library(${target} SHARED ${ARG_SOURCES})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPENDS})
+  set_target_properties(${target} PROPERTIES
+    PREFIX "" SUFFIX ".so" OUTPUT_NAME ${ARG_NAME} NO_SONAME ON
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  if(ARG_DIRECTORY)
+    set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${ARG_DIRECTORY})
+  endif()
+endfunction()

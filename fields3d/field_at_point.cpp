@@ -223,6 +223,15 @@ void note_nearest(const SegmentRecord& rec, const Vec3& P, double r, NearestSegm
   }
 }
 
+// The user routine marked a failure in block(9).
+[[noreturn]] void user_field_error(FieldContext& ctx) {
+  MessageLines lines;
+  CLEAR_S(lines);
+  write_message_everywhere(ctx.session, lines,
+                           "Stopped because of an error\nin User-supplied electric field routine");
+  STOP_MESSAGE2(ctx.session, lines);
+}
+
 [[noreturn]] void segments_too_near(FieldContext& ctx) {
   MessageLines lines;
   CLEAR_S(lines);
@@ -440,6 +449,8 @@ Vec3 ELECFIELDD(FieldContext& ctx, char method, const Vec3& point, int n, std::s
       ub.value(1 + i) = rec.voltages.voltage(i);
     ub.mode = 2;
     ctx.services.user_elec(ub);
+    if (ub.value(9) > 1.0e9) user_field_error(ctx);
+    // out(1) above 1e9: the routine gives no field at this point.
     if (ub.out[0] <= 1.0e9) return {ub.out[0], ub.out[1], ub.out[2]};
   }
   const FoldedPoint f = fold_for_field(point, s);

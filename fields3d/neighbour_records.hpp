@@ -3,7 +3,8 @@
 // that owns it defines the full record; the members here keep the names and
 // meanings that record will have. The applied voltages, the charge options
 // and the import options are the run driver's records (header-only, in
-// run3d/).
+// records3d/); the user routine's block is the plug-in glue's
+// (plugin_glue/plugin_records.hpp).
 #pragma once
 
 #include <array>
@@ -14,6 +15,7 @@
 #include "records3d/general_options.hpp"
 #include "records3d/charge_option_records.hpp"
 #include "records3d/voltage_records.hpp"
+#include "plugin_glue/plugin_records.hpp"
 
 namespace tyx {
 
@@ -44,30 +46,6 @@ struct CathodeState {
   int number_of_cathode_layers = 0;
 
   int virtual_segment_count() const { return number_of_cathode_segments * number_of_cathode_layers; }
-};
-
-// Stand-in for the block that the plug-in glue copies to and from the user
-// routine: mode (0 magnetic field, 1 time-dependent voltages, 2 electric
-// field), position (mm), the output triple and 752 reals addressed 1-based.
-struct UserRoutineBlock {
-  static constexpr int block_length = 752;
-
-  int mode = 0;
-  Vec3 position{};
-  std::array<double, 3> out{0.0, 0.0, 0.0};
-  std::array<double, block_length> block{};
-  std::array<int, 3> integers{0, 0, 0};
-  // The data file of the user routine, and the name of the previous user
-  // time-dependence run (kept from run to run). Names are held without the
-  // blanks that pad them to 128 characters; an all-blank name is "".
-  std::string user_file_1;
-  std::string user_file_2;
-  // 1 once a user time-dependence run has put its name into user_file_2 (an
-  // all-blank name is a name, but user_file_2 holds none at program start).
-  int user_file_2_given = 0;
-
-  double& value(int k) { return block[static_cast<std::size_t>(k - 1)]; }
-  double value(int k) const { return block[static_cast<std::size_t>(k - 1)]; }
 };
 
 }  // namespace tyx

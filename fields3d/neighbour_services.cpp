@@ -9,10 +9,17 @@ namespace tyx {
 NeighbourServices::NeighbourServices()
     : hit_segment(standin::HIT_SEGMENT),
       wave_form(WAVE_FORM),
-      user_volts(standin::USERVOLTS),
-      user_elec(standin::USERELEC),
+      user_volts([](UserRoutineBlock& block) { block.value(9) = 2.0e9; }),
+      user_elec([](UserRoutineBlock& block) { block.out = {2.0e9, 0.0, 0.0}; }),
+      user_bc([](UserRoutineBlock& block) { block.value(9) = 2.0e9; }),
       spch_v(standin::SPCH_V),
       spch_e(standin::SPCH_E) {}
+
+NeighbourServices::NeighbourServices(Session& session, PluginGlue& glue) : NeighbourServices() {
+  user_volts = [&session, &glue](UserRoutineBlock& block) { USERVOLTS(session, glue, block); };
+  user_elec = [&session, &glue](UserRoutineBlock& block) { USERELEC(session, glue, block); };
+  user_bc = [&session, &glue](UserRoutineBlock& block) { USERBC(session, glue, block); };
+}
 
 namespace standin {
 
@@ -46,9 +53,6 @@ SegmentHit HIT_SEGMENT(const SegmentCorners& corners, const Vec3& normal, double
   return result;
 }
 
-void USERVOLTS(UserRoutineBlock& block) { block.value(9) = 2.0e9; }
-
-void USERELEC(UserRoutineBlock& block) { block.out = {2.0e9, 0.0, 0.0}; }
 
 double SPCH_V(const Vec3&, const SymmetryIntegers&) { return 0.0; }
 

@@ -1,21 +1,26 @@
 // Routines of the ray tracer, its plug-in glue and the space-charge code
 // that the potential and field routines call. The field library cannot link
-// those subsystems (they are built on it), so they are reached through this
-// record of functions, which the run driver fills with the real routines.
-// The wave form of oscillating voltages is the field library's own
-// (fields3d/wave_form.hpp); every other entry holds a stand-in until its
-// subsystem is built, which keeps the routine's contract in its simplest
-// form, and says so below.
+// the tracer and the space-charge code (they are built on it), so they are
+// reached through this record of functions, which the run driver fills with
+// the real routines. The wave form of oscillating voltages is the field library's own
+// (fields3d/wave_form.hpp); the tracer's and the space-charge entries hold
+// stand-ins until those subsystems are built, which keep the routine's
+// contract in its simplest form, and say so below. The
+// user routine's entries are the plug-in glue's (plugin_glue/, below this
+// library), bound to the program's glue and session by the second
+// constructor.
 #pragma once
 
 #include <array>
 #include <functional>
 
+#include "common/session.hpp"
 #include "common/vec3.hpp"
 #include "fields3d/wave_form.hpp"
 #include "records3d/general_options.hpp"
 #include "fields3d/neighbour_records.hpp"
 #include "fields3d/reflection_images.hpp"
+#include "plugin_glue/plugin_glue.hpp"
 
 namespace tyx {
 
@@ -45,15 +50,25 @@ struct NeighbourServices {
   // 11 oscillation parameters the caller copied into the slots.
   std::function<double(const std::array<double, GeneralOptions::waveform_slots>& slots, double time)>
       wave_form;
-  // User plug-in, mode 1 (time-dependent voltages) and mode 2 (user
-  // electric field); both work on the block in place.
+  // The user routine of the plug-in custom3d, through the glue: mode 1
+  // (time-dependent voltages, USERVOLTS), mode 2 (user electric field,
+  // USERELEC) and mode 0 (user magnetic field, USERBC); each works on the
+  // block in place and stops the run when the routine cannot be called.
   std::function<void(UserRoutineBlock& block)> user_volts;
   std::function<void(UserRoutineBlock& block)> user_elec;
+  std::function<void(UserRoutineBlock& block)> user_bc;
   // Potential (V) and field (V/mm) of the ray space charge at a point.
   std::function<double(const Vec3& point, const SymmetryIntegers& s)> spch_v;
   std::function<Vec3(const Vec3& point, const SymmetryIntegers& s, int iteration)> spch_e;
 
+  // Without plug-in glue (tests, benchmarks): there is no user routine, so
+  // the voltages and the magnetic field come back with the routine's failure
+  // mark (block(9) = 2e9, on which every caller stops) and the electric
+  // field with "no user field at this point" (out(1) = 2e9).
   NeighbourServices();
+  // The user routine of the program's plug-in glue; errors stop the run
+  // through `session`.
+  NeighbourServices(Session& session, PluginGlue& glue);
 };
 
 namespace standin {
@@ -64,13 +79,6 @@ namespace standin {
 SegmentHit HIT_SEGMENT(const SegmentCorners& corners, const Vec3& normal, double tolerance,
                        double plane_constant, int axis1, int axis2, const Vec3& A, const Vec3& B, int mode);
 
-// No plug-in library is loaded yet: the time-dependent voltages report the
-// failure of the user routine (block value 9 above 1e9), so that a run with
-// user-supplied time dependence stops with the user-routine error instead of
-// going on with the voltages the block last held; the user field answers
-// "no field at this point" (out(1) above 1e9).
-void USERVOLTS(UserRoutineBlock& block);
-void USERELEC(UserRoutineBlock& block);
 
 // No ray space charge.
 double SPCH_V(const Vec3& point, const SymmetryIntegers& s);

@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/executable_directory.hpp"
+
 namespace tyx::platform {
 
 // Whether the caller waits until the started program has ended.
@@ -37,10 +39,6 @@ struct ProgramOutcome {
   // or not started.
   int exit_status = -1;
 };
-
-// The directory that holds the running executable; empty when
-// /proc/self/exe cannot be read.
-std::filesystem::path executable_directory();
 
 // The file that would be started for `name`, looked up in the order above;
 // nothing when no such program is found.

@@ -105,6 +105,13 @@ void set_entry_values(Session& session, Run3DState& state) {
   state.field_eval = standin::FieldEvalSettings{};
   state.user_block.mode = 0;
   state.user_block.value(752) = 1.1;
+  state.field.user_field = 0;
+  // The scattering plug-in reads its data file again when its store is
+  // clear, the user cathode plug-in when input 2 is 0.
+  state.scatter_block.ends = 0;
+  state.scatter_block.event = 0;
+  state.scatter_block.store.assign(ScatterBlock::store_length, 0.0);
+  state.cathode_user_block.input_value(2) = 0.0;
 
   state.quad_weights_3x3 = product_weights_3x3();
   state.quad_weights_5 = five_point_weights;

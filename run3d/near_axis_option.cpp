@@ -2,8 +2,9 @@
 // section. With the option ("opti" in columns 1 to 4, as the data builder
 // writes "option for improving near-axis field is activated") the electric
 // field near an axis is taken from the user routine, which reads the two
-// files named on the next two lines; any other line is the first line of the
-// potentials-and-fields section.
+// files named on the next two lines: the field routines ask it first at
+// every point, and its library custom3d is loaded here; any other line is the
+// first line of the potentials-and-fields section.
 #include <string>
 
 #include "run3d/input_lines.hpp"
@@ -25,8 +26,11 @@ void read_near_axis_option_and_field_output(Session& session, Run3DState& state)
       state.switches.near_axis_option = 0;
       stop_with_message(session, state, "Cannot use near-axis option if there is User-defined \ntime dependence.");
     }
+    state.field.user_field = 1;
+    state.services->LOADLIB(session, state);
   } else {
     state.switches.near_axis_option = 0;
+    state.field.user_field = 0;
     session.units.backspace(channel::input_data);
   }
   state.output.repeat_field_output = 0;

@@ -295,7 +295,7 @@ void OUTPUT_POTSFLDS(Session& session, Run3DState& state, int message_level) {
   // The field routines of this call: the segment cache is built on the
   // first evaluation, the neighbouring routines are the program's own.
   SegmentCache cache;
-  const NeighbourServices services;
+  const NeighbourServices services(session, state.plugins);
   standin::MagneticFieldStandIn magnetic(session);
   const FieldContext ctx{session,    state.segments, state.geometry, state.electrode_records.solid_electrodes,
                          state.field, cache,          services};

@@ -6,9 +6,9 @@
 //   the solid electrodes and subdivision numbers of the electrode reader,
 //   the field records (options, inaccuracies, counts) and the charge
 //   solution's record, which keeps the unit charge sets for the run;
-// STAND-INS until the real ones replace them:
-// - SETUP_NEIGHBOURS (the linear-charge model of dielectrics) and LOADLIB
-//   (the user-routine library) do nothing.
+// - LOADLIB is the plug-in glue's, loading custom3d into the program's glue;
+// STAND-IN until the real one replaces it:
+// - SETUP_NEIGHBOURS (the linear-charge model of dielectrics) does nothing.
 #include <array>
 #include <string>
 
@@ -16,6 +16,7 @@
 #include "fields3d/neighbour_services.hpp"
 #include "fields3d/segment_cache.hpp"
 #include "geometry3d/segment_geometry_division.hpp"
+#include "plugin_glue/plugin_glue.hpp"
 #include "run3d/run_state.hpp"
 
 namespace tyx {
@@ -33,7 +34,7 @@ void ProgramRunDriverServices::SEGCHRG(Session& session, Run3DState& state, int 
   // The segment cache of the solution is built afresh from the segments the
   // solution has in hand; the field routines' neighbours are the program's.
   SegmentCache cache;
-  const NeighbourServices services;
+  const NeighbourServices services(session, state.plugins);
   ElectrodeReaderRecords& reader = state.electrode_records;
   ChargeSolutionContext ctx{session,        state.primary_segments,     reader.curvature_table,
                             state.segments, state.geometry,             reader.solid_electrodes,
@@ -48,6 +49,6 @@ void ProgramRunDriverServices::SEGCHRG(Session& session, Run3DState& state, int 
 
 void ProgramRunDriverServices::SETUP_NEIGHBOURS(Session&, Run3DState&, int) {}
 
-void ProgramRunDriverServices::LOADLIB(Session&, Run3DState&) {}
+void ProgramRunDriverServices::LOADLIB(Session&, Run3DState& state) { ::tyx::LOADLIB(state.plugins); }
 
 }  // namespace tyx

@@ -27,6 +27,7 @@
 #include "records3d/compiled_limits.hpp"
 #include "records3d/general_options.hpp"
 #include "records3d/magnetic_records.hpp"
+#include "plugin_glue/plugin_glue.hpp"
 #include "run3d/neighbour_standins.hpp"
 #include "records3d/particle_records.hpp"
 #include "records3d/ray_option_records.hpp"
@@ -95,14 +96,16 @@ class RunDriverServices {
   // The neighbours of each dielectric segment for the linear-charge model.
   virtual void SETUP_NEIGHBOURS(Session& session, Run3DState& state, int number_of_segments) = 0;
 
-  // Loads the user-routine library for user-supplied time dependence.
+  // Loads the user-routine library custom3d (user time dependence, a user
+  // magnetic item, the near-axis option); silent, the calls report a
+  // library that is missing.
   virtual void LOADLIB(Session& session, Run3DState& state) = 0;
 };
 
 // The routines above as the program has them (run_driver_services.cpp): the
-// checks and divisions of the segment geometry and the charge solution of
-// the field library on the run's records; STAND-INS of the neighbour search
-// and of the library loading, which do nothing yet.
+// checks and divisions of the segment geometry, the charge solution of the
+// field library on the run's records and the plug-in glue's loading; a
+// STAND-IN of the neighbour search, which does nothing yet.
 class ProgramRunDriverServices : public RunDriverServices {
  public:
   ElectrodeDivision& electrode_division(Run3DState& state) override;
@@ -168,6 +171,14 @@ struct Run3DState {
   standin::FieldEvalSettings field_eval;
   standin::PaletteSettings palette;
   UserRoutineBlock& user_block = field.user_block;
+
+  // ---- the user plug-ins, kept for the life of the program ----
+  // The libraries' handles and the user routine's persistent block; the
+  // scattering and user cathode records (their stores and switches are
+  // cleared at the start of every run).
+  PluginGlue plugins;
+  ScatterBlock scatter_block;
+  CathodeUserBlock cathode_user_block;
   // The field routines' quadrature weights, centre weight first.
   std::array<double, 9> quad_weights_3x3{};
   std::array<double, 5> quad_weights_5{};

@@ -337,6 +337,25 @@ TEST(FieldAtPoint, UserFieldReplacesTheComputedFieldWhereItAnswers) {
   EXPECT_EQ(E2.y, computed.y);
 }
 
+// A failure mark of the user routine (block(9) above 1e9) stops the run,
+// whatever field it returned.
+TEST(FieldAtPoint, UserFieldFailureStopsTheRunWithItsMessage) {
+  test::FieldSystem sys;
+  sys.set(test::sphere_segments(5.0, 1), 1e-12);
+  sys.records.user_field = 1;
+  sys.records.voltages.voltage_count = 1;
+  sys.services.user_elec = [](UserRoutineBlock& b) {
+    b.out = {1.0, 2.0, 3.0};
+    b.value(9) = 5.0e9;
+  };
+  auto ctx = sys.ctx();
+  EXPECT_THROW(ELECFIELD(ctx, 'd', {10, 1, 1}, sys.n, sys.charges, {0, 0, 0, 0}, 0), RunAborted);
+  ASSERT_EQ(sys.info_box.size(), 2u);
+  EXPECT_EQ(sys.info_box[0], "Stopped because of an error");
+  EXPECT_EQ(sys.info_box[1], "in User-supplied electric field routine");
+  EXPECT_EQ(sys.session.flags.abort_run, 1);
+}
+
 TEST(FieldAtPoint, SegmentsTooNearToEachOtherStopTheRun) {
   const OneSegment one = single_segments()[2];
   test::FieldSystem sys;

@@ -287,6 +287,46 @@ TEST(BatchRun, SphereWithARectangularWaveIsAtItsVoltageOfEachHalfPeriod) {
   EXPECT_NEAR(potentials[0][1] / potentials[1][1], 119.0 / 81.0, 2e-5);
 }
 
+// A sphere of radius 10 mm whose voltage the user routine custom3d gives
+// ('t' time dependence), with a line of potentials at 2 ms. The test
+// routine in the working directory gives 100 (1 + t) V, so the line holds
+// 300 R / r; without the library the run stops (exit code 1) and says that
+// usercode of custom3d cannot be called, rather than going on with
+// voltages it does not have.
+TEST(BatchRun, UserTimeDependenceTakesTheVoltageOfTheUserRoutine) {
+  WorkingDirectory dir;
+  std::filesystem::copy_file(testing::fixture("user_time_sphere.dat"), "sphere.dat");
+  ASSERT_EQ(run_tyx3d("sphere.dat"), 1);
+  const std::string errors = file_text("stderr.txt");
+  EXPECT_NE(errors.find("Error message and advice for restarting:\nUnable to call the dll function\n"
+                        "usercode of custom3d: no custom3d.so in the directories searched:\n" +
+                        std::string(TYX_BIN_DIR).substr(0, 80)),
+            std::string::npos)
+      << errors;
+  EXPECT_NE(errors.find(std::filesystem::current_path().string().substr(0, 80)), std::string::npos) << errors;
+
+  std::filesystem::copy_file(TYX_TEST_CUSTOM3D, "custom3d.so");
+  ASSERT_EQ(run_tyx3d("sphere.dat"), 0) << file_text("stderr.txt");
+  std::vector<std::string> ray;
+  {
+    std::istringstream in(file_text("sphere.ray"));
+    for (std::string line; std::getline(in, line);) ray.push_back(line);
+  }
+  std::size_t h = 0;
+  while (h < ray.size() && ray[h].rfind("Potentials (volts) and coordinates at    8 equally spaced", 0) != 0) ++h;
+  ASSERT_LT(h + 13, ray.size());
+  EXPECT_EQ(ray[h + 4], "Time =  2.00000E+00ms");
+  const double R = 10.0;
+  const double V = 100.0 * (1.0 + 2.0);
+  for (std::size_t i = h + 6; i < h + 14; ++i) {
+    std::istringstream in(ray[i]);
+    double x = 0, y = 0, z = 0, potential = 0;
+    ASSERT_TRUE(in >> x >> y >> z >> potential) << ray[i];
+    const double expected = V * R / std::sqrt(x * x + y * y + z * z);
+    EXPECT_NEAR(potential, expected, 1e-3 * expected) << ray[i];
+  }
+}
+
 // Two plates 0.1 mm apart: the segment checks before the charge solution
 // find them too close; batch mode writes the box (without its colour and
 // bold codes) to standard error and ends with exit code 1.

@@ -8,6 +8,8 @@
 #include <omp.h>
 
 #include <cmath>
+#include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -50,10 +52,13 @@ std::string with_section(const std::string& section, char printing_letter = 'p')
 }
 
 struct SphereRun {
-  explicit SphereRun(const std::string& text, const std::string& points = "15 0 0\n0 0 -30\n")
+  // `before` runs in the working directory before the run (to put files there).
+  explicit SphereRun(const std::string& text, const std::string& points = "15 0 0\n0 0 -30\n",
+                     const std::function<void()>& before = {})
       : s(/*product_services=*/true) {
     s.state->services = std::make_unique<SphereChargeServices>();
     make_file("points.txt", points);
+    if (before) before();
     ok = s.run_text("sphere.dat", text);
     ray = lines_of(file_text("sphere.ray"));
   }
@@ -477,6 +482,42 @@ TEST(PotentialsFieldsOutput, NearAxisOptionLineIsReadBeforeTheSection) {
   SphereRun other(with_section(" opti\nno ray information\n"));
   ASSERT_TRUE(other.ok) << other.s.error_text();
   EXPECT_EQ(other.s.state->switches.near_axis_option, 0);
+}
+
+// With the near-axis option the field routines ask the user routine of
+// custom3d first and keep the computed field where it gives none (the test
+// routine answers (7, x, V1) for x >= 0); the library is loaded by the
+// option, and without it the run stops.
+TEST(PotentialsFieldsOutput, NearAxisOptionTakesTheFieldOfTheUserRoutineWhereItAnswers) {
+  const std::string section =
+      "option for improving near-axis field is activated\nlens.dat 1st file\ncoeffs.dat 2nd file\n"
+      "n y n    u\npoints.txt\n1e-5\nn n n\n";
+  const std::string points = "15 0 0\n-15 0 0\n";
+  SphereRun missing(with_section(section), points);
+  EXPECT_FALSE(missing.ok);
+  EXPECT_EQ(missing.s.error_text().rfind("Unable to call the dll function\n"
+                                         "usercode of custom3d: no custom3d.so in the directories searched:",
+                                         0),
+            0u)
+      << missing.s.error_text();
+  EXPECT_EQ(missing.s.state->field.user_field, 1);
+
+  SphereRun run(with_section(section), points,
+                [] { std::filesystem::copy_file(TYX_TEST_CUSTOM3D, "custom3d.so"); });
+  ASSERT_TRUE(run.ok) << run.s.error_text();
+  const int h = run.find("Fields at user-supplied points");
+  ASSERT_GE(h, 0);
+  const auto rows = run.rows(h + 1, 2);
+  ASSERT_EQ(rows[0].size(), 7u);  // x, y, z, the field and its magnitude
+  EXPECT_EQ(std::vector<double>(rows[0].begin(), rows[0].begin() + 6),
+            (std::vector<double>{15.0, 0.0, 0.0, 7.0, 15.0, V}));
+  EXPECT_NEAR(rows[1][3], -V * R / (15.0 * 15.0), 1e-3 * V * R / (15.0 * 15.0));
+  EXPECT_EQ(run.s.state->plugins.handles.custom3d.file, std::filesystem::current_path() / "custom3d.so");
+
+  // The next run without the option has no user field.
+  SphereRun plain(with_section("n y n    u\npoints.txt\n1e-5\nn n n\n"), points);
+  ASSERT_TRUE(plain.ok) << plain.s.error_text();
+  EXPECT_EQ(plain.s.state->field.user_field, 0);
 }
 
 TEST(PotentialsFieldsOutput, NearAxisOptionIsRefusedWithUserDefinedTimeDependence) {

@@ -124,16 +124,18 @@ TEST_F(UserTimeDependence, FileEndingAfterTheVoltageLinesIsAFormatError) {
   }
 }
 
-// Until a user library can be loaded, the user routine for the voltages
-// reports its failure: a potential requested at a time of a 't' run stops
-// with the user-routine error instead of using voltages of no time at all.
+// Without a user library the user routine for the voltages cannot be
+// called: a potential requested at a time of a 't' run stops the run
+// instead of using voltages of no time at all.
 TEST_F(UserTimeDependence, VoltagesOfTheUserRoutineWithoutItsLibraryStopTheRun) {
   std::string text = plates_with('t', {z_line, "volts.dat name"});
   text = with_field_section(text,
                             "y n n 0.5 ms potentials along a line\n0 0 1\n0 0 4\n2\n1e-5\n"
                             "n n n        no more potentials and fields along a line\n");
   EXPECT_FALSE(run(text));
-  EXPECT_EQ(s.error_text(), "Stopped because of an error in User-supplied\nroutine for time-dependent voltages");
+  // No custom3d library is found: the glue stops the run naming the entry
+  // and the library instead of going on with the voltages the block held.
+  EXPECT_EQ(s.error_text().rfind("Unable to call the dll function\nusercode of custom3d", 0), 0u) << s.error_text();
 }
 
 }  // namespace

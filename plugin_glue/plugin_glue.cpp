@@ -1,0 +1,236 @@
+// The plug-in glue (see plugin_glue.hpp). What each call function hands to
+// its entry and takes back:
+//
+// | function  | copied in                                       | passed empty (zeros)  | copied back                          |
+// |-----------|-------------------------------------------------|-----------------------|--------------------------------------|
+// | USERBC    | mode, position, integers, all 752 block values,  | result                | result; block(9) when above 1e9      |
+// |           | name1, name2                                    |                       |                                      |
+// | USERVOLTS | mode, block(1), block(2), name1                 | position, result,     | all 752 block values                 |
+// |           |                                                 | integers, name2       |                                      |
+// | USERELEC  | mode, position, all 752 block values, name1,     | result, integers      | result; block(9)                     |
+// |           | name2                                           |                       |                                      |
+// | SCATTER   | ends, event, ray data, step end, store, name    | out                   | ends, event, out, store, ray data    |
+// |           |                                                 |                       | entry 133                            |
+// | CATHODE   | input, name                                     | output                | output                               |
+//
+// The 752 block values live in the glue between calls, so USERVOLTS hands
+// the routine in block(3..752) what the previous call of usercode left
+// there (its own voltages of the previous time, or the record's values of
+// the last mode 0 or 2 call). The store of SCATTER is the record's own array,
+// passed in place: the plug-in works on it directly, which is the same as
+// copying all 10000 values in and back, at a fraction of the cost.
+#include "plugin_glue/plugin_glue.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <string_view>
+
+#include "common/message_lines.hpp"
+#include "platform/plugin_loader.hpp"
+
+namespace tyx {
+
+namespace {
+
+using UsercodeEntry = int (*)(int mode, double* position, double* result, double* block, int* integers,
+                              char* name1, char* name2);
+using ScatterEntry = int (*)(int* ends, int* event, double* ray_data, double* step_end, double* out,
+                             double* store, char* name);
+using CathodeEntry = int (*)(double* input, double* output, char* name);
+using ErrorTextEntry = const char* (*)();
+
+constexpr const char* usercode_entry = "usercode";
+constexpr const char* cathode_entry = "cmuser_cathode";
+
+// The records of a message, each cut into pieces of at most 80 characters
+// (a directory or a loader's message may be longer than a line).
+std::string wrapped(std::string_view text) {
+  std::string out;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view record = text.substr(start, end - start);
+    do {
+      if (!out.empty()) out += '\n';
+      out += record.substr(0, message_line_length);
+      record.remove_prefix(std::min<std::size_t>(record.size(), message_line_length));
+    } while (!record.empty());
+    start = end + 1;
+  }
+  return out;
+}
+
+[[noreturn]] void stop_with(Session& session, const std::string& records) {
+  MessageLines lines;
+  CLEAR_S(lines);
+  write_message_everywhere(session, lines, wrapped(records));
+  STOP_MESSAGE2(session, lines);
+}
+
+// Why `entry` of `library` cannot be called.
+[[noreturn]] void stop_unable_to_call(Session& session, const PluginLibrary& library, const std::string& name,
+                                      const char* entry) {
+  const std::string file_name = platform::plugin_file_name(name);
+  std::string text = "Unable to call the dll function\n";
+  text += std::string(entry) + " of " + name + ": ";
+  if (library.handle != nullptr) {
+    text += "the library has no entry " + std::string(entry) + ":\n" + library.file.string();
+  } else if (!platform::is_plain_base_name(name)) {
+    text += "\"" + name + "\" is not a plain library name (a '/' is not allowed).";
+  } else if (library.searched.empty() && library.failure.empty()) {
+    text += "the library has not been loaded.";
+  } else if (library.file.empty()) {
+    text += "no " + file_name + " in the directories searched:";
+    for (const std::filesystem::path& directory : library.searched) text += "\n" + directory.string();
+  } else {
+    text += "the library could not be loaded:\n" + library.file.string() + "\n" + library.failure;
+  }
+  stop_with(session, text);
+}
+
+void* load(PluginGlue& glue, PluginLibrary& library, const std::string& name) {
+  library.name = name;
+  library.searched = glue.directories.empty() ? platform::default_plugin_directories() : glue.directories;
+  platform::PluginLoad loaded = platform::load_plugin(name, library.searched);
+  library.handle = loaded.handle;
+  library.file = std::move(loaded.file);
+  library.failure = std::move(loaded.failure);
+  // The error entry is optional and asked after every call; a library stays
+  // loaded once loaded, so its address is looked up once per load.
+  library.error_text_entry = platform::plugin_entry(library.handle, plugin_error_entry);
+  return library.handle;
+}
+
+int unload(PluginHandles& handles, PluginLibrary& library) {
+  handles.free_result = platform::unload_plugin(library.handle);
+  library.handle = nullptr;
+  library.error_text_entry = nullptr;
+  return handles.free_result;
+}
+
+// The entry `entry` of `library`, looked up now; stops the run when there
+// is none.
+template <class Entry>
+Entry find_entry(Session& session, PluginHandles& handles, const PluginLibrary& library, const std::string& name,
+                 const char* entry, void*& address) {
+  address = platform::plugin_entry(library.handle, entry);
+  handles.entry_found = address != nullptr ? 1 : 0;
+  if (address == nullptr) stop_unable_to_call(session, library, name, entry);
+  return reinterpret_cast<Entry>(address);
+}
+
+// Stops the run with the library's own message when it reports an error.
+void check_reported_error(Session& session, const PluginLibrary& library, const std::string& name) {
+  if (library.error_text_entry == nullptr) return;
+  const char* reported = reinterpret_cast<ErrorTextEntry>(library.error_text_entry)();
+  if (reported == nullptr || reported[0] == '\0') return;
+  stop_with(session, "The User-supplied library " + name + " reported an error:\n" + std::string(reported));
+}
+
+const std::string& user_routine_name(const PluginGlue& glue) { return glue.names.user_routine; }
+
+}  // namespace
+
+PluginName plugin_name(const std::string& name) {
+  PluginName bytes{};
+  for (std::size_t i = 0; i < 128; ++i) {
+    const char c = i < name.size() ? name[i] : ' ';
+    bytes[i] = static_cast<signed char>(c) <= 32 ? '\0' : c;
+  }
+  bytes[128] = '\0';
+  return bytes;
+}
+
+void* LOADLIB(PluginGlue& glue) { return load(glue, glue.handles.custom3d, glue.names.user_routine); }
+
+void* LOADSCAT(PluginGlue& glue) { return load(glue, glue.handles.deflex3, glue.names.scattering); }
+
+void* LOADCATHODE(PluginGlue& glue) { return load(glue, glue.handles.emitter3, glue.names.cathode); }
+
+int FREELIB(PluginGlue& glue) { return unload(glue.handles, glue.handles.custom3d); }
+
+int FREESCAT(PluginGlue& glue) { return unload(glue.handles, glue.handles.deflex3); }
+
+void USERBC(Session& session, PluginGlue& glue, UserRoutineBlock& record) {
+  PluginHandles& h = glue.handles;
+  const std::string& name = user_routine_name(glue);
+  const auto entry = find_entry<UsercodeEntry>(session, h, h.custom3d, name, usercode_entry, h.usercode);
+  std::array<double, 3> position{record.position.x, record.position.y, record.position.z};
+  std::array<double, 3> result{};
+  std::array<int, 3> integers = record.integers;
+  glue.block = record.block;
+  PluginName name1 = plugin_name(record.user_file_1);
+  PluginName name2 = plugin_name(record.user_file_2);
+  entry(record.mode, position.data(), result.data(), glue.block.data(), integers.data(), name1.data(), name2.data());
+  check_reported_error(session, h.custom3d, name);
+  record.out = result;
+  // Every caller takes a block(9) above 1e9 as the routine's failure.
+  if (glue.block[8] > 1.0e9) record.block[8] = glue.block[8];
+}
+
+void USERVOLTS(Session& session, PluginGlue& glue, UserRoutineBlock& record) {
+  PluginHandles& h = glue.handles;
+  const std::string& name = user_routine_name(glue);
+  const auto entry = find_entry<UsercodeEntry>(session, h, h.custom3d, name, usercode_entry, h.usercode);
+  std::array<double, 3> position{};
+  std::array<double, 3> result{};
+  std::array<int, 3> integers{};
+  glue.block[0] = record.block[0];
+  glue.block[1] = record.block[1];
+  PluginName name1 = plugin_name(record.user_file_1);
+  PluginName name2{};
+  entry(record.mode, position.data(), result.data(), glue.block.data(), integers.data(), name1.data(), name2.data());
+  check_reported_error(session, h.custom3d, name);
+  record.block = glue.block;
+}
+
+void USERELEC(Session& session, PluginGlue& glue, UserRoutineBlock& record) {
+  PluginHandles& h = glue.handles;
+  const std::string& name = user_routine_name(glue);
+  const auto entry = find_entry<UsercodeEntry>(session, h, h.custom3d, name, usercode_entry, h.usercode);
+  std::array<double, 3> position{record.position.x, record.position.y, record.position.z};
+  std::array<double, 3> result{};
+  std::array<int, 3> integers{};
+  glue.block = record.block;
+  PluginName name1 = plugin_name(record.user_file_1);
+  PluginName name2 = plugin_name(record.user_file_2);
+  entry(record.mode, position.data(), result.data(), glue.block.data(), integers.data(), name1.data(), name2.data());
+  check_reported_error(session, h.custom3d, name);
+  record.out = result;
+  record.block[8] = glue.block[8];
+}
+
+void SCATTER(Session& session, PluginGlue& glue, ScatterBlock& record) {
+  PluginHandles& h = glue.handles;
+  const std::string& name = glue.names.scattering;
+  const auto entry = find_entry<ScatterEntry>(session, h, h.deflex3, name, name.c_str(), h.deflex3_entry);
+  int ends = record.ends;
+  int event = record.event;
+  std::array<double, ScatterBlock::ray_data_length> ray_data = record.ray_data;
+  std::array<double, ScatterBlock::step_end_length> step_end = record.step_end;
+  std::array<double, ScatterBlock::out_length> out{};
+  record.store.resize(ScatterBlock::store_length, 0.0);
+  PluginName data_file = plugin_name(record.name);
+  entry(&ends, &event, ray_data.data(), step_end.data(), out.data(), record.store.data(), data_file.data());
+  check_reported_error(session, h.deflex3, name);
+  record.ends = ends;
+  record.event = event;
+  record.out = out;
+  constexpr std::size_t alive = ScatterBlock::alive_entry - 1;
+  record.ray_data[alive] = ray_data[alive];
+}
+
+void CATHODE(Session& session, PluginGlue& glue, CathodeUserBlock& record) {
+  PluginHandles& h = glue.handles;
+  const std::string& name = glue.names.cathode;
+  const auto entry = find_entry<CathodeEntry>(session, h, h.emitter3, name, cathode_entry, h.cmuser_cathode);
+  std::array<double, CathodeUserBlock::input_length> input = record.input;
+  std::array<double, CathodeUserBlock::output_length> output{};
+  PluginName data_file = plugin_name(record.name);
+  entry(input.data(), output.data(), data_file.data());
+  check_reported_error(session, h.emitter3, name);
+  record.output = output;
+}
+
+}  // namespace tyx

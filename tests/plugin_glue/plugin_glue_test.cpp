@@ -1,0 +1,357 @@
+// The plug-in loader and the glue, with the test libraries of this folder:
+// where a library is looked for, what each call function hands to its
+// entry and takes back, and how a library that cannot be called, or that
+// reports an error, stops the run while the program lives on.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/executable_directory.hpp"
+#include "platform/plugin_loader.hpp"
+#include "plugin_glue/plugin_glue.hpp"
+#include "tests/support/recording_ui.hpp"
+#include "tests/support/scratch_dir.hpp"
+
+namespace tyx {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path libraries = TYX_TEST_LIBRARIES_DIR;
+const fs::path first = libraries / "first";
+const fs::path second = libraries / "second";
+const fs::path no_entry = libraries / "no_entry";
+
+// A session whose boxes are recorded and whose information box is kept.
+struct GlueSession {
+  GlueSession() : session(ui) {
+    session.units.attach_sink(channel::info_box, [this](std::string_view record) {
+      info_box += record;
+      info_box += '\n';
+    });
+  }
+  testing::RecordingUserInterface ui;
+  Session session;
+  std::string info_box;
+  PluginGlue glue;
+};
+
+// Makes a directory the working directory for the life of a test.
+class InDirectory {
+ public:
+  explicit InDirectory(const fs::path& directory) : previous_(fs::current_path()) { fs::current_path(directory); }
+  ~InDirectory() {
+    std::error_code ignored;
+    fs::current_path(previous_, ignored);
+  }
+  InDirectory(const InDirectory&) = delete;
+  InDirectory& operator=(const InDirectory&) = delete;
+
+ private:
+  fs::path previous_;
+};
+
+// The mark of the custom3d copy that answered a mode-1 call.
+double answering_copy(GlueSession& s) {
+  UserRoutineBlock record;
+  record.mode = 1;
+  record.value(2) = 1.1;
+  USERVOLTS(s.session, s.glue, record);
+  return record.value(705);
+}
+
+TEST(PluginLoader, OnlyPlainBaseNamesNameAPlugin) {
+  EXPECT_TRUE(platform::is_plain_base_name("custom3d"));
+  EXPECT_TRUE(platform::is_plain_base_name("my lib.v2"));
+  for (const std::string& name : {std::string(), std::string("../custom3d"), std::string("/tmp/custom3d"),
+                                 std::string("sub/custom3d"), std::string("a\0b", 3)}) {
+    EXPECT_FALSE(platform::is_plain_base_name(name)) << name;
+  }
+  // A name with a '/' is refused even where the file lies exactly there.
+  const std::vector<fs::path> directories{libraries};
+  const platform::PluginLoad load = platform::load_plugin("first/custom3d", directories);
+  EXPECT_EQ(load.handle, nullptr);
+  EXPECT_FALSE(load.failure.empty());
+}
+
+TEST(PluginLoader, DirectoriesAreSearchedInOrder) {
+  GlueSession s;
+  testing::ScratchDir empty;
+  s.glue.directories = {first, second};
+  ASSERT_NE(LOADLIB(s.glue), nullptr);
+  EXPECT_EQ(answering_copy(s), 1.0);
+  EXPECT_EQ(s.glue.handles.custom3d.file, first / "custom3d.so");
+  s.glue.directories = {second, first};
+  ASSERT_NE(LOADLIB(s.glue), nullptr);
+  EXPECT_EQ(answering_copy(s), 2.0);
+  s.glue.directories = {empty.path, second};
+  ASSERT_NE(LOADLIB(s.glue), nullptr);
+  EXPECT_EQ(answering_copy(s), 2.0);
+}
+
+// By default a library is looked for beside the program, then in the
+// working directory (the test program has no custom3d beside it).
+TEST(PluginLoader, ByDefaultTheProgramsDirectoryThenTheWorkingDirectory) {
+  testing::ScratchDir work;
+  InDirectory in(work.path);
+  const std::vector<fs::path> expected{platform::executable_directory(), fs::current_path()};
+  EXPECT_EQ(platform::default_plugin_directories(), expected);
+
+  GlueSession s;
+  EXPECT_EQ(LOADLIB(s.glue), nullptr);
+  EXPECT_EQ(s.glue.handles.custom3d.failure, "not found");
+  fs::copy_file(second / "custom3d.so", work.path / "custom3d.so");
+  ASSERT_NE(LOADLIB(s.glue), nullptr);
+  EXPECT_EQ(s.glue.handles.custom3d.file, fs::current_path() / "custom3d.so");
+  EXPECT_EQ(answering_copy(s), 2.0);
+}
+
+TEST(PluginNames, NamesEndAtTheirFirstBlankOrControlByteAndAlwaysInAZero) {
+  const PluginName plain = plugin_name("volts.dat   comment");
+  EXPECT_EQ(std::string(plain.data()), "volts.dat");
+  EXPECT_EQ(plain[128], '\0');
+  // Bytes 128-255 count as control characters.
+  const PluginName accented = plugin_name("caf\xc3\xa9.dat");
+  EXPECT_EQ(std::string(accented.data()), "caf");
+  EXPECT_EQ(accented[4], '\0');
+  EXPECT_EQ(accented[5], '.');
+  // 128 characters without a blank reach the plug-in whole, with a zero after them.
+  const std::string full(128, 'n');
+  const PluginName whole = plugin_name(full);
+  EXPECT_EQ(std::string(whole.data()), full);
+  EXPECT_EQ(plugin_name(std::string(130, 'n'))[128], '\0');
+  EXPECT_EQ(std::string(plugin_name("").data()), "");
+}
+
+TEST(UserVolts, HandsTimeAndCountAndTakesBackAllBlockValues) {
+  GlueSession s;
+  s.glue.directories = {first};
+  LOADLIB(s.glue);
+  UserRoutineBlock record;
+  record.mode = 1;
+  record.value(1) = 2.0;  // ms
+  record.value(2) = 2.1;  // two voltages
+  record.value(3) = 77.0;
+  record.value(700) = 50.0;
+  record.value(752) = 1.1;
+  record.position = {1, 2, 3};
+  record.integers = {4, 5, 6};
+  record.user_file_1 = "volts.dat comment";
+  record.user_file_2 = "previous.dat";
+  USERVOLTS(s.session, s.glue, record);
+  EXPECT_EQ(s.glue.handles.entry_found, 1);
+  EXPECT_EQ(record.value(3), 300.0);  // 100 k (1 + t)
+  EXPECT_EQ(record.value(4), 600.0);
+  EXPECT_EQ(record.value(706), 0.0);  // block(3) was not handed in
+  EXPECT_EQ(record.value(700), 1.0);  // nor block(700): the glue's own value came back
+  EXPECT_EQ(record.value(701), 9.0);  // "volts.dat"
+  EXPECT_EQ(record.value(702), 0.0);  // name2 goes empty
+  EXPECT_EQ(record.value(704), 1.0);  // the result went as zeros
+  EXPECT_EQ(record.value(752), 0.0);  // block(752) is the glue's copy
+  EXPECT_EQ(record.out, (std::array<double, 3>{0.0, 0.0, 0.0}));
+
+  // The second call sees in block(3...) the voltages of the first.
+  record.value(1) = 3.0;
+  record.value(3) = -1.0;
+  USERVOLTS(s.session, s.glue, record);
+  EXPECT_EQ(record.value(706), 300.0);
+  EXPECT_EQ(record.value(3), 400.0);
+  EXPECT_EQ(record.value(700), 2.0);
+}
+
+TEST(UserBc, HandsTheWholeBlockAndTakesBackTheFieldAndAFailureMark) {
+  GlueSession s;
+  s.glue.directories = {first};
+  LOADLIB(s.glue);
+  UserRoutineBlock record;
+  record.mode = 0;
+  record.position = {1.5, -2.0, 4.0};
+  record.integers = {2, 3, 4};
+  record.value(700) = 40.0;
+  record.value(9) = 0.25;
+  record.value(8) = 5.0e8;  // below the failure mark: block(9) stays
+  record.user_file_1 = "field.dat";
+  record.user_file_2 = "second.dat";
+  USERBC(s.session, s.glue, record);
+  EXPECT_EQ(record.out, (std::array<double, 3>{3.0, -6.0, 16.0}));
+  EXPECT_EQ(record.value(9), 0.25);
+  EXPECT_EQ(record.value(700), 40.0);  // only the result and block(9) come back
+
+  // A mark above 1e9 comes back, where the callers look for it.
+  record.value(8) = 5.0e9;
+  USERBC(s.session, s.glue, record);
+  EXPECT_EQ(record.value(9), 5.0e9);
+
+  // The block handed in stays with the glue for the next time call.
+  UserRoutineBlock volts;
+  volts.mode = 1;
+  volts.value(2) = 1.1;
+  USERVOLTS(s.session, s.glue, volts);
+  EXPECT_EQ(volts.value(700), 42.0);
+  EXPECT_EQ(volts.value(702), 0.0);
+}
+
+TEST(UserElec, HandsPositionAndBlockAndTakesBackFieldAndBlock9) {
+  GlueSession s;
+  s.glue.directories = {first};
+  LOADLIB(s.glue);
+  UserRoutineBlock record;
+  record.mode = 2;
+  record.position = {3.0, 0.0, 0.0};
+  record.integers = {9, 9, 9};  // not handed in
+  record.value(1) = 1.1;
+  record.value(2) = -40.0;
+  record.value(8) = 5.0e8;
+  record.value(700) = 10.0;
+  USERELEC(s.session, s.glue, record);
+  EXPECT_EQ(record.out, (std::array<double, 3>{7.0, 3.0, -40.0}));
+  EXPECT_EQ(record.value(9), 5.0e8);  // block(9) always comes back in this mode
+  EXPECT_EQ(record.value(700), 10.0);
+  // A point where the routine gives no field.
+  record.position = {-1.0, 0.0, 0.0};
+  USERELEC(s.session, s.glue, record);
+  EXPECT_GT(record.out[0], 1.0e9);
+}
+
+TEST(Scatter, HandsTheRayAndTakesBackFlagsOutStoreAndTheRevival) {
+  GlueSession s;
+  s.glue.directories = {first};
+  LOADSCAT(s.glue);
+  ScatterBlock record;
+  record.ends = 1;
+  record.event = 2;
+  for (int k = 1; k <= 9; ++k) {
+    record.ray(k) = k;
+    record.step_end[static_cast<std::size_t>(k - 1)] = 10.0 * k;
+  }
+  record.ray(ScatterBlock::alive_entry) = 0.5;
+  record.out.fill(-3.0);  // not handed in
+  record.name = "scatter.dat";
+  SCATTER(s.session, s.glue, record);
+  EXPECT_EQ(record.ends, 11);
+  EXPECT_EQ(record.event, 22);
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(record.out[static_cast<std::size_t>(i)], 11.0 * (i + 1));
+  EXPECT_EQ(record.out[9], 11.0);  // out went as zeros; the name is "scatter.dat"
+  EXPECT_EQ(record.store[0], 1.0);
+  EXPECT_EQ(record.ray(ScatterBlock::alive_entry), 1.0);
+  EXPECT_EQ(record.ray(1), 1.0);  // the rest of the ray data stays the caller's
+  SCATTER(s.session, s.glue, record);
+  EXPECT_EQ(record.store[0], 2.0);  // the store is the plug-in's memory
+}
+
+TEST(Cathode, HandsInputAndNameAndTakesBackOutput) {
+  GlueSession s;
+  s.glue.directories = {first};
+  LOADCATHODE(s.glue);
+  CathodeUserBlock record;
+  for (int k = 1; k <= 15; ++k) record.input_value(k) = k;
+  record.output.fill(5.0);
+  record.name = "emit.dat";
+  CATHODE(s.session, s.glue, record);
+  EXPECT_EQ(record.output, (std::array<double, 5>{120.0, 8.0, 1.0, 1.0, 15.0}));
+}
+
+// A library or entry that cannot be called stops the run with a box that
+// says which entry, which library and where it was looked for; the record
+// keeps its values and the program goes on (the next load is tried anew).
+TEST(GlueFailures, MissingLibraryOrEntryStopsTheRunAndTheProgramLivesOn) {
+  GlueSession s;
+  testing::ScratchDir empty;
+  s.glue.directories = {empty.path, libraries};
+  EXPECT_EQ(LOADLIB(s.glue), nullptr);
+  UserRoutineBlock record;
+  record.mode = 1;
+  record.value(2) = 1.1;
+  record.value(3) = 55.0;
+  EXPECT_THROW(USERVOLTS(s.session, s.glue, record), RunAborted);
+  EXPECT_EQ(s.glue.handles.entry_found, 0);
+  EXPECT_EQ(record.value(3), 55.0);
+  ASSERT_EQ(s.ui.errors.size(), 1u);
+  const std::string text = s.ui.error_text();
+  EXPECT_EQ(text.rfind("Unable to call the dll function\n", 0), 0u) << text;
+  EXPECT_NE(text.find("usercode of custom3d: no custom3d.so in the directories searched:"), std::string::npos) << text;
+  EXPECT_NE(text.find(empty.path.string().substr(0, 80)), std::string::npos) << text;
+  EXPECT_NE(text.find(libraries.string().substr(0, 80)), std::string::npos) << text;
+  EXPECT_NE(s.info_box.find("Unable to call the dll function"), std::string::npos);
+  EXPECT_EQ(s.session.flags.abort_run, 1);
+
+  // Found, but without the entry.
+  s.session.flags.abort_run = 0;
+  s.glue.directories = {no_entry};
+  ASSERT_NE(LOADLIB(s.glue), nullptr);
+  EXPECT_THROW(USERBC(s.session, s.glue, record), RunAborted);
+  EXPECT_NE(s.ui.error_text(1).find("usercode of custom3d: the library has no entry usercode:\n" +
+                                    (no_entry / "custom3d.so").string().substr(0, 80)),
+            std::string::npos)
+      << s.ui.error_text(1);
+
+  // A library that was never loaded, and a later load that finds it.
+  EXPECT_THROW(SCATTER(s.session, s.glue, *std::make_unique<ScatterBlock>()), RunAborted);
+  EXPECT_NE(s.ui.error_text(2).find("deflex3 of deflex3: the library has not been loaded."), std::string::npos);
+  s.glue.directories = {first};
+  LOADLIB(s.glue);
+  USERVOLTS(s.session, s.glue, record);
+  EXPECT_EQ(record.value(3), 100.0);
+
+  // In batch mode the run ends with exit code 1.
+  s.session.flags.batch_mode = 1;
+  s.glue.directories = {empty.path};
+  LOADCATHODE(s.glue);
+  CathodeUserBlock cathode;
+  ::testing::internal::CaptureStderr();
+  try {
+    CATHODE(s.session, s.glue, cathode);
+    ADD_FAILURE() << "the run went on";
+  } catch (const RunAborted& e) {
+    EXPECT_EQ(e.exit_code, 1);
+  }
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("cmuser_cathode of emitter3: no emitter3.so"), std::string::npos) << errors;
+}
+
+TEST(GlueFailures, AnErrorReportedByTheLibraryStopsTheRunWithItsText) {
+  GlueSession s;
+  s.glue.directories = {first};
+  LOADLIB(s.glue);
+  UserRoutineBlock record;
+  record.mode = 1;
+  record.value(2) = 1.1;
+  record.value(3) = 55.0;
+  record.user_file_1 = "error";
+  EXPECT_THROW(USERVOLTS(s.session, s.glue, record), RunAborted);
+  EXPECT_EQ(record.value(3), 55.0);  // nothing came back
+  EXPECT_EQ(s.ui.error_text(),
+            "The User-supplied library custom3d reported an error:\n"
+            "test custom3d: asked to report an error\nin two lines");
+  // The next call without the error goes through.
+  record.user_file_1 = "volts.dat";
+  USERVOLTS(s.session, s.glue, record);
+  EXPECT_EQ(record.value(3), 100.0);
+}
+
+TEST(GlueFailures, ANameWithASlashIsRefused) {
+  GlueSession s;
+  s.glue.names.user_routine = "../first/custom3d";
+  s.glue.directories = {first};
+  EXPECT_EQ(LOADLIB(s.glue), nullptr);
+  UserRoutineBlock record;
+  EXPECT_THROW(USERELEC(s.session, s.glue, record), RunAborted);
+  EXPECT_NE(s.ui.error_text().find("\"../first/custom3d\" is not a plain library name"), std::string::npos)
+      << s.ui.error_text();
+}
+
+TEST(GlueUnload, FreelibUnloadsAndKeepsTheResult) {
+  GlueSession s;
+  s.glue.directories = {first};
+  ASSERT_NE(LOADLIB(s.glue), nullptr);
+  ASSERT_NE(LOADSCAT(s.glue), nullptr);
+  EXPECT_EQ(FREELIB(s.glue), 0);
+  EXPECT_EQ(s.glue.handles.custom3d.handle, nullptr);
+  EXPECT_EQ(FREESCAT(s.glue), 0);
+  EXPECT_EQ(s.glue.handles.free_result, 0);
+}
+
+}  // namespace
+}  // namespace tyx
