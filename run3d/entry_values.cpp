@@ -74,6 +74,10 @@ void set_entry_values(Session& session, Run3DState& state) {
   state.import_options = ImportOptions{};
   state.magnetic_items = MagneticItems{};
   state.magnetic_scale = MagneticScale{};
+  // The magnetic routines start without items or grid; the plug-in glue
+  // they call stays.
+  state.magnetic_field.elements = MagneticElements{};
+  state.magnetic_field.grid = MagneticGridData{};
 
   state.ray_options = RayOptions{};
   state.ray_options.xi_eta_argument = xi_eta_arguments;
