@@ -234,7 +234,7 @@ Vec3 BFIELD(MagneticContext& ctx, const Vec3& point, double differentiation_leng
       default:
         if (is_grid(kind)) {
           value = BGRID(ctx.session, ctx.records.lines, ctx.records.grid, ctx.output_headers, point, kind,
-                        m.item_values(1, k));
+                        m.item_values(1, k), ctx.grid_search);
         }
         break;
     }

@@ -24,9 +24,11 @@
 // point dipole, outside a grid (without the "ignore missing data" option),
 // an error of the user routine or a failed divergence-and-curl test stops
 // the run (STOP_MESSAGE2, which unwinds). The grid file is read at the first
-// evaluation of a grid item after the run driver opened it, and a warning
-// may be shown then: a caller that evaluates from several threads first
-// evaluates once on its own thread.
+// evaluation of a grid item after the run driver opened it. After that,
+// evaluations read the shared records only, but for the once-per-run
+// warning of a grid point without a value (a box on the calling thread);
+// each context keeps its own search position in a grid's table, so rays
+// traced side by side each take a context of their own.
 #pragma once
 
 #include <functional>
@@ -112,6 +114,9 @@ struct MagneticContext {
   MagneticFieldRecords& records;
   UserRoutineBlock& block;  // the user plug-in's block
   int output_headers = 1;   // 1: reports go to the ray output file too
+  // Where this caller's last search of an incomplete grid's table ended
+  // (it only steers the next one).
+  FindAddressMemory grid_search{};
 };
 
 // The constants of items 1 to item_count. Replaces every one of S2, S3 and

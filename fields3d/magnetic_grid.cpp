@@ -53,7 +53,6 @@ class GridReader {
     grid_.type = type_;
     grid_.values.clear();
     grid_.keys.clear();
-    grid_.search = FindAddressMemory{};
     grid_.counts = {0, 0, 0};
     grid_.low = {0.0, 0.0, 0.0};
     grid_.high = {0.0, 0.0, 0.0};
@@ -326,7 +325,7 @@ void no_value_warning(Session& session, MessageLines& lines, MagneticGridData& g
 // the fraction f = t - k; a point within 0.001 cell below the first plane
 // takes the first cell, a point on the last plane the last cell.
 Vec3 BGRID(Session& session, MessageLines& lines, MagneticGridData& grid, int output_headers, const Vec3& point,
-           int type, double& scale) {
+           int type, double& scale, FindAddressMemory& search) {
   if (grid.grid_reread != 0) {
     grid.grid_reread = 0;
     GridReader(session, lines, grid, output_headers, type).read(scale);
@@ -393,7 +392,7 @@ Vec3 BGRID(Session& session, MessageLines& lines, MagneticGridData& grid, int ou
         if (incomplete) {
           int found = 0;
           int position = 0;
-          FINDADDRESS<std::int64_t>(code, found, position, keys, last_index, grid.search);
+          FINDADDRESS<std::int64_t>(code, found, position, keys, last_index, search);
           if (found == 0) {
             no_value_warning(session, lines, grid, point, true);
             return {};

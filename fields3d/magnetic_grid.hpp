@@ -67,7 +67,6 @@ struct MagneticGridData {
   std::vector<Vec3> values;
   // Incomplete grids: the codes of the stored points, ascending.
   std::vector<std::int64_t> keys;
-  FindAddressMemory search;
 };
 
 // The field (T) at `point` (mm) of the grid of type `type` (8 to 11), read
@@ -75,8 +74,9 @@ struct MagneticGridData {
 // first value, which receives the file's scale factor (the stored values are
 // multiplied by it as they are read). Errors and warnings are written to the
 // information box and the ray output file (`output_headers` 1: the scale
-// report too) and shown with `lines`.
+// report too) and shown with `lines`. `search` is the caller's own start of
+// the searches of an incomplete grid's table.
 Vec3 BGRID(Session& session, MessageLines& lines, MagneticGridData& grid, int output_headers, const Vec3& point,
-           int type, double& scale);
+           int type, double& scale, FindAddressMemory& search);
 
 }  // namespace tyx

@@ -115,11 +115,12 @@ struct GridRig : MagneticRig {
     type = grid_type;
     scale = 1.0;
   }
-  Vec3 at(const Vec3& p) { return BGRID(session, records.lines, records.grid, 1, p, type, scale); }
+  Vec3 at(const Vec3& p) { return BGRID(session, records.lines, records.grid, 1, p, type, scale, search); }
 
   testing::ScratchDir dir;
   int type = 8;
   double scale = 1.0;
+  FindAddressMemory search;
 };
 
 Vec3 linear_3d(double x, double y, double z) {
