@@ -8,7 +8,6 @@
 //
 // Counters: hoops/s or pieces/s (elements summed per second), and evals/s.
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -51,8 +50,8 @@ std::vector<Vec3> points_in(const Vec3& low, const Vec3& high, int count) {
   std::uniform_real_distribution<double> u(0.0, 1.0);
   std::vector<Vec3> points;
   for (int i = 0; i < count; ++i) {
-    points.push_back({low.x + (high.x - low.x) * u(gen), low.y + (high.y - low.y) * u(gen),
-                      low.z + (high.z - low.z) * u(gen)});
+    points.push_back(
+        {low.x + (high.x - low.x) * u(gen), low.y + (high.y - low.y) * u(gen), low.z + (high.z - low.z) * u(gen)});
   }
   return points;
 }
@@ -136,8 +135,8 @@ void load_grid(Rig& rig, const GridFile& file, int type) {
   rig.records.grid.grid_file_name = "field.grd";
   rig.records.grid.grid_reread = 1;
   MagneticContext ctx = rig.ctx();
-  BFIELD(ctx, type == magnetic_kind::grid_3d || type == magnetic_kind::grid_3d_incomplete ? Vec3{1, 1, 1}
-                                                                                          : Vec3{1, 0, 1});
+  BFIELD(ctx,
+         type == magnetic_kind::grid_3d || type == magnetic_kind::grid_3d_incomplete ? Vec3{1, 1, 1} : Vec3{1, 0, 1});
 }
 
 void BM_GridOf75000Points(benchmark::State& state) {
@@ -148,7 +147,8 @@ void BM_GridOf75000Points(benchmark::State& state) {
   const bool three_d = type == magnetic_kind::grid_3d || type == magnetic_kind::grid_3d_incomplete;
   // Points along lines through the grid, as a ray crosses it.
   std::vector<Vec3> points;
-  for (const Vec3& start : three_d ? points_in({1, 1, 1}, {58, 48, 23}, 100) : points_in({1, 1, 1}, {200, 1, 248}, 100)) {
+  for (const Vec3& start :
+       three_d ? points_in({1, 1, 1}, {58, 48, 23}, 100) : points_in({1, 1, 1}, {200, 1, 248}, 100)) {
     for (int s = 0; s < 100; ++s) {
       const Vec3 p = start + Vec3{0.003, 0.002, 0.004} * s;
       points.push_back(p);

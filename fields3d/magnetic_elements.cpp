@@ -26,9 +26,7 @@ int count_of(double x, int low, int high) {
 }
 
 // A local vector (components along e1, e2, e3) in global axes.
-Vec3 turned_back(const LocalFrame& f, double l1, double l2, double l3) {
-  return f.e1 * l1 + f.e2 * l2 + f.e3 * l3;
-}
+Vec3 turned_back(const LocalFrame& f, double l1, double l2, double l3) { return f.e1 * l1 + f.e2 * l2 + f.e3 * l3; }
 
 LocalFrame frame_of(const PolarAngles& a) {
   return local_frame(std::sin(a.theta), std::cos(a.theta), std::sin(a.phi), std::cos(a.phi));
@@ -37,8 +35,7 @@ LocalFrame frame_of(const PolarAngles& a) {
 }  // namespace
 
 double ELLIP1(double m1) {
-  constexpr double a0 = 1.38629436112, a1 = 0.09666344259, a2 = 0.03590092383, a3 = 0.03742563713,
-                   a4 = 0.01451196212;
+  constexpr double a0 = 1.38629436112, a1 = 0.09666344259, a2 = 0.03590092383, a3 = 0.03742563713, a4 = 0.01451196212;
   constexpr double b0 = 0.5, b1 = 0.12498593597, b2 = 0.06880248576, b3 = 0.03328355346, b4 = 0.00441787012;
   const double a = a0 + m1 * (a1 + m1 * (a2 + m1 * (a3 + m1 * a4)));
   const double b = b0 + m1 * (b1 + m1 * (b2 + m1 * (b3 + m1 * b4)));
@@ -80,8 +77,8 @@ Vec3 uniform_element(double strength, const Vec3& first, const Vec3& second) {
 // Hoop k (1..N) is centred at first end + (k - 1)(second end - first end)/(N
 // - 1) with radius R1 + (k - 1)(R2 - R1)/(N - 1); every hoop's axis points
 // at Q = 2 (second end) - (first end), beyond the last hoop.
-void append_solenoid_hoops(std::vector<HoopElement>& hoops, double current, double R1, double R2,
-                           const Vec3& first_end, const Vec3& second_end, int N) {
+void append_solenoid_hoops(std::vector<HoopElement>& hoops, double current, double R1, double R2, const Vec3& first_end,
+                           const Vec3& second_end, int N) {
   const Vec3 Q = 2.0 * second_end - first_end;
   const Vec3 step = second_end - first_end;
   for (int k = 1; k <= N; ++k) {
@@ -237,8 +234,7 @@ Vec3 hoop_value(const HoopElement& hoop, const Vec3& P, MagneticQuantity quantit
           (cos_t * F / (sqrt_D * r * sin_t) +
            (-cos_t * r * R * F / D_3_2 + 2.0 * (r * r + R * R) * cos_t * r * R * G / D2_k_sqrtD) / r);
     B_theta = mu0_over_pi * I * R *
-              (-2.0 * (R * R - r * r) * sin_t * R * G / D2_k_sqrtD + (r + R * sin_t) * F / D_3_2 -
-               F / (sqrt_D * r));
+              (-2.0 * (R * R - r * r) * sin_t * R * G / D2_k_sqrtD + (r + R * sin_t) * F / D_3_2 - F / (sqrt_D * r));
   }
 
   double b1 = B_r * sin_t * cos_p;
@@ -279,8 +275,7 @@ Vec3 straight_value(const StraightElement& piece, const Vec3& P, MagneticQuantit
 
   if (1e-6 * d > rho) return {};  // on the line of the piece
   const double B_phi =
-      mu0_over_4pi * I * (z / std::sqrt(z * z + rho * rho) - (z - d) / std::sqrt((z - d) * (z - d) + rho * rho)) /
-      rho;
+      mu0_over_4pi * I * (z / std::sqrt(z * z + rho * rho) - (z - d) / std::sqrt((z - d) * (z - d) + rho * rho)) / rho;
   return f.e1 * (-B_phi * L2 / rho) + f.e2 * (B_phi * L1 / rho);
 }
 
@@ -333,8 +328,8 @@ Vec3 HOOPB(const Vec3& P, double current, double radius, const Vec3& centre, con
   return hoop_value(hoop_element(current, radius, centre, axis_point), P, quantity);
 }
 
-Vec3 SOLENB_1(const Vec3& P, double current, double R1, double R2, const Vec3& first_end, const Vec3& second_end,
-              int N, MagneticQuantity quantity) {
+Vec3 SOLENB_1(const Vec3& P, double current, double R1, double R2, const Vec3& first_end, const Vec3& second_end, int N,
+              MagneticQuantity quantity) {
   std::vector<HoopElement> hoops;
   append_solenoid_hoops(hoops, current, R1, R2, first_end, second_end, N);
   return hoops_value(hoops, P, quantity);
@@ -347,15 +342,14 @@ Vec3 SOLENC(const Vec3& P, double current, double R1, double R2, const Vec3& fir
   return hoops_value(hoops, P, quantity);
 }
 
-Vec3 SOLENB_2(const Vec3& P, double current, double radius_mm, double coils, double pieces, double z1_mm,
-              double z2_mm, MagneticQuantity quantity) {
+Vec3 SOLENB_2(const Vec3& P, double current, double radius_mm, double coils, double pieces, double z1_mm, double z2_mm,
+              MagneticQuantity quantity) {
   std::vector<StraightElement> helix;
   append_helix_pieces(helix, current, 0.001 * radius_mm, coils, pieces, 0.001 * z1_mm, 0.001 * z2_mm);
   return straights_value(helix, P, quantity);
 }
 
-Vec3 LENGTB(const Vec3& P, double current, const Vec3& first_end, const Vec3& second_end,
-            MagneticQuantity quantity) {
+Vec3 LENGTB(const Vec3& P, double current, const Vec3& first_end, const Vec3& second_end, MagneticQuantity quantity) {
   return straight_value(straight_element(current, first_end, second_end), P, quantity);
 }
 

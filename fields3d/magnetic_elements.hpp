@@ -84,8 +84,8 @@ Vec3 uniform_element(double strength, const Vec3& first, const Vec3& second);
 
 // The N hoops of a solenoid from `first_end` to `second_end` (m), radius
 // going linearly from R1 to R2; N >= 2 (the spacing is the length / (N - 1)).
-void append_solenoid_hoops(std::vector<HoopElement>& hoops, double current, double R1, double R2,
-                           const Vec3& first_end, const Vec3& second_end, int N);
+void append_solenoid_hoops(std::vector<HoopElement>& hoops, double current, double R1, double R2, const Vec3& first_end,
+                           const Vec3& second_end, int N);
 // The N hoops of a solenoid coiled in an arc about `centre` (m) from
 // `first_end` to `second_end`, each at the middle of its N-th of the arc.
 void append_coiled_solenoid_hoops(std::vector<HoopElement>& hoops, double current, double R1, double R2,
@@ -121,16 +121,15 @@ Vec3 straights_value(std::span<const StraightElement> pieces, const Vec3& P, Mag
 Vec3 UNIFB(const Vec3& P, double strength, const Vec3& first, const Vec3& second, MagneticQuantity quantity);
 Vec3 HOOPB(const Vec3& P, double current, double radius, const Vec3& centre, const Vec3& axis_point,
            MagneticQuantity quantity);
-Vec3 SOLENB_1(const Vec3& P, double current, double R1, double R2, const Vec3& first_end, const Vec3& second_end,
-              int N, MagneticQuantity quantity);
+Vec3 SOLENB_1(const Vec3& P, double current, double R1, double R2, const Vec3& first_end, const Vec3& second_end, int N,
+              MagneticQuantity quantity);
 Vec3 SOLENC(const Vec3& P, double current, double R1, double R2, const Vec3& first_end, const Vec3& second_end,
             const Vec3& centre, int N, MagneticQuantity quantity);
 // The helical coil of the item's values in mm: current S1, radius S2, coils
 // S3, pieces S4, z1 = S5 and z2 = S6.
-Vec3 SOLENB_2(const Vec3& P, double current, double radius_mm, double coils, double pieces, double z1_mm,
-              double z2_mm, MagneticQuantity quantity);
-Vec3 LENGTB(const Vec3& P, double current, const Vec3& first_end, const Vec3& second_end,
-            MagneticQuantity quantity);
+Vec3 SOLENB_2(const Vec3& P, double current, double radius_mm, double coils, double pieces, double z1_mm, double z2_mm,
+              MagneticQuantity quantity);
+Vec3 LENGTB(const Vec3& P, double current, const Vec3& first_end, const Vec3& second_end, MagneticQuantity quantity);
 Vec3 DIPOLB(Session& session, MessageLines& lines, const Vec3& P, double strength, const Vec3& point,
             const Vec3& axis_point, MagneticQuantity quantity);
 

@@ -23,9 +23,7 @@ Vec3 point_of(const MagneticItems& m, int first, int k) {
 
 // The whole number of a real kept with +0.1 (truncated toward zero),
 // saturated at the range of a 4-byte integer.
-int whole_number_of(double x) {
-  return static_cast<int>(std::clamp(x + 0.1, -2147483648.0, 2147483647.0));
-}
+int whole_number_of(double x) { return static_cast<int>(std::clamp(x + 0.1, -2147483648.0, 2147483647.0)); }
 
 bool is_grid(int kind) { return kind >= magnetic_kind::grid_3d && kind <= magnetic_kind::grid_2d_incomplete; }
 
@@ -50,9 +48,7 @@ void prepare_item(MagneticItems& m, int k, MagneticElements& e) {
   MagneticElements::Item item;
   item.kind = kind;
   switch (kind) {
-    case magnetic_kind::uniform:
-      item.uniform = uniform_element(I, A, B);
-      break;
+    case magnetic_kind::uniform: item.uniform = uniform_element(I, A, B); break;
     case magnetic_kind::hoop:
       item.first = static_cast<int>(e.hoops.size());
       e.hoops.push_back(hoop_element(I, R, A, B));
@@ -86,9 +82,7 @@ void prepare_item(MagneticItems& m, int k, MagneticElements& e) {
                           mm * m.item_values(6, k));
       item.count = static_cast<int>(e.pieces.size()) - item.first;
       break;
-    case magnetic_kind::dipole:
-      item.dipole = dipole_element(I, A, B);
-      break;
+    case magnetic_kind::dipole: item.dipole = dipole_element(I, A, B); break;
     default:  // user and grid items are evaluated by their own routines
       break;
   }
@@ -149,8 +143,8 @@ Vec3 USERB(MagneticContext& ctx, const Vec3& point, const std::array<int, 3>& in
 
 // d(a, j) = (B_j(P + h e_a) - B_j(P - h e_a)) / 2h; div B = d(1,1) + d(2,2)
 // + d(3,3), curl_j = d(k,l) - d(l,k) for (j,k,l) cyclic.
-double TESTUB(MagneticContext& ctx, const Vec3& point, double h, double tolerance,
-              const std::array<int, 3>& integers, const std::array<double, 9>& reals) {
+double TESTUB(MagneticContext& ctx, const Vec3& point, double h, double tolerance, const std::array<int, 3>& integers,
+              const std::array<double, 9>& reals) {
   if (tolerance >= 1.0) return 0.0;
   const Vec3 B0 = USERB(ctx, point, integers, reals);
   const double magnitude = norm(B0);
@@ -211,9 +205,7 @@ Vec3 BFIELD(MagneticContext& ctx, const Vec3& point, double differentiation_leng
         if (tolerance < 1.0) TESTUB(ctx, point, differentiation_length, tolerance, integers, reals);
         break;
       }
-      case magnetic_kind::uniform:
-        value = uniform_value(item.uniform, P, quantity);
-        break;
+      case magnetic_kind::uniform: value = uniform_value(item.uniform, P, quantity); break;
       case magnetic_kind::hoop:
       case magnetic_kind::solenoid:
       case magnetic_kind::coiled_solenoid:
@@ -228,9 +220,7 @@ Vec3 BFIELD(MagneticContext& ctx, const Vec3& point, double differentiation_leng
                                     static_cast<std::size_t>(item.first), static_cast<std::size_t>(item.count)),
                                 P, quantity);
         break;
-      case magnetic_kind::dipole:
-        value = dipole_value(ctx.session, ctx.records.lines, item.dipole, P, quantity);
-        break;
+      case magnetic_kind::dipole: value = dipole_value(ctx.session, ctx.records.lines, item.dipole, P, quantity); break;
       default:
         if (is_grid(kind)) {
           value = BGRID(ctx.session, ctx.records.lines, ctx.records.grid, ctx.output_headers, point, kind,

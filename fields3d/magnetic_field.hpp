@@ -148,7 +148,7 @@ Vec3 USERB(MagneticContext& ctx, const Vec3& point, const std::array<int, 3>& in
 // differences of step h (mm): the run stops when |div B|/|B| or a component
 // |curl B|/|B| (per mm) exceeds `tolerance`. No test when the tolerance is 1
 // or more, or where |B|^2 < 1e-20. Returns |B| at the point.
-double TESTUB(MagneticContext& ctx, const Vec3& point, double h, double tolerance,
-              const std::array<int, 3>& integers, const std::array<double, 9>& reals);
+double TESTUB(MagneticContext& ctx, const Vec3& point, double h, double tolerance, const std::array<int, 3>& integers,
+              const std::array<double, 9>& reals);
 
 }  // namespace tyx

@@ -188,8 +188,7 @@ class GridReader {
     for (int j = 0; j < count; ++j) {
       std::array<double, 3> p{0.0, 0.0, 0.0};
       Vec3 B;
-      const fio::IoStat status =
-          n_axes == 3 ? next(p[0], p[1], p[2], B.x, B.y, B.z) : next(p[0], p[1], B.x, B.y);
+      const fio::IoStat status = n_axes == 3 ? next(p[0], p[1], p[2], B.x, B.y, B.z) : next(p[0], p[1], B.x, B.y);
       if (status != fio::IoStat::ok) values_fault(status);
       std::array<long long, 3> k{0, 0, 0};
       for (int a = 0; a < n_axes; ++a) k[static_cast<std::size_t>(a)] = grid_index(a, p[static_cast<std::size_t>(a)]);
@@ -240,9 +239,10 @@ class GridReader {
       refuse(fio::write("(' which is more than the specified maximum value ',1P,E11.3)", high));
     }
     if (std::fabs(static_cast<double>(static_cast<long long>(t + 0.5)) - t) > 0.001) {
-      refuse(fio::write("(' which is not consistent with the specified minimum value:'/1P,E11.3/"
-                        "'and the specified grid spacing:'/E11.3)",
-                        low, h));
+      refuse(
+          fio::write("(' which is not consistent with the specified minimum value:'/1P,E11.3/"
+                     "'and the specified grid spacing:'/E11.3)",
+                     low, h));
     }
     return static_cast<long long>(t + 1e-4);
   }
@@ -257,7 +257,8 @@ class GridReader {
     scale = factor;
     if (std::fabs(factor - 1.0) <= 1e-10) return;
     if (grid_.print_level >= 1) {
-      const std::string text = fio::write("('All the magnetic field components will be multiplied by ',1P,E11.3)", factor);
+      const std::string text =
+          fio::write("('All the magnetic field components will be multiplied by ',1P,E11.3)", factor);
       session_.units.write(channel::info_box, text);
       if (output_headers_ == 1 && session_.units.is_open(channel::ray_output)) {
         session_.units.write(channel::ray_output, text);
@@ -280,8 +281,7 @@ void no_value_warning(Session& session, MessageLines& lines, MagneticGridData& g
                       bool missing_point) {
   if (grid.print_level < 2 || grid.outside_warned != 0) return;
   grid.outside_warned = 1;
-  const std::string coordinates =
-      "The coordinates are:\n" + fio::write("(1P,3E11.3)", point.x, point.y, point.z);
+  const std::string coordinates = "The coordinates are:\n" + fio::write("(1P,3E11.3)", point.x, point.y, point.z);
   if (missing_point) {
     warn(session, lines,
          "In file:\n" + shown_name(grid) +
@@ -333,8 +333,8 @@ Vec3 BGRID(Session& session, MessageLines& lines, MagneticGridData& grid, int ou
   const bool two_d = is_2d(type);
   const int n_axes = two_d ? 2 : 3;
   const double rho = std::sqrt(point.x * point.x + point.y * point.y);
-  const std::array<double, 3> p = two_d ? std::array<double, 3>{rho, point.z, 0.0}
-                                        : std::array<double, 3>{point.x, point.y, point.z};
+  const std::array<double, 3> p =
+      two_d ? std::array<double, 3>{rho, point.z, 0.0} : std::array<double, 3>{point.x, point.y, point.z};
 
   std::array<int, 3> k{0, 0, 0};
   std::array<std::array<double, 2>, 3> W{{{1.0, 0.0}, {1.0, 0.0}, {1.0, 0.0}}};

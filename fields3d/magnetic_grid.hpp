@@ -54,8 +54,8 @@ struct MagneticGridData {
   int outside_warned = 0;
 
   // ---- the grid as read ----
-  int type = 0;         // the type code the file was read for; 0 before a reading
-  double h = 1.0;       // spacing (mm), the same on every axis
+  int type = 0;    // the type code the file was read for; 0 before a reading
+  double h = 1.0;  // spacing (mm), the same on every axis
   // The first grid point (complete grids: the origin, r = 0 for 2D; incomplete
   // grids: the minima) and the maxima of incomplete grids, mm, per axis
   // (x, y, z, or r, z).

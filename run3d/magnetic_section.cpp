@@ -146,8 +146,7 @@ class MagneticSectionReader {
       targets.emplace_back(into_coords ? &m_.item_coords(first + j, k) : &m_.item_values(first + j, k));
     }
     if (turns) targets.emplace_back(&m_.item_turns(k));
-    const fio::IoStat status =
-        fio::read_list(session_.units.source(unit4), std::span<const fio::InTarget>(targets));
+    const fio::IoStat status = fio::read_list(session_.units.source(unit4), std::span<const fio::InTarget>(targets));
     if (status != fio::IoStat::ok) FORMAT_ERROR_STOP(session_, state_, status);
   }
 
@@ -227,9 +226,7 @@ class MagneticSectionReader {
         read_values(k, 6, false);
         check_helix(k);
         break;
-      default:
-        read_grid_item(k);
-        return;
+      default: read_grid_item(k); return;
     }
     // Whatever the checks above let pass must give finite constants.
     if (!all_finite(prepared_item(m_, k))) {
@@ -297,7 +294,8 @@ class MagneticSectionReader {
     if (product < -0.999 * R * R) {
       stop_with_message(session_, state_, "The enclosed angle of the arc of current\nis too near to 180 degrees.");
     }
-    if (product / (R * R) >= 1.0) item_error(k, "is an arc of current, but its two ends are at one point of the circle.");
+    if (product / (R * R) >= 1.0)
+      item_error(k, "is an arc of current, but its two ends are at one point of the circle.");
   }
 
   void check_helix(int k) {
@@ -342,9 +340,10 @@ class MagneticSectionReader {
     if (1e-6 * reference > length) length = 0.001 * reference;
     if (tolerance < 1e-8) tolerance = 0.01;
     if (tolerance >= 1.0) {
-      report("User-supplied magnetic field routine will not be tested for zero divergence\n"
-             "and curl, when called in first part of program, for outputting potentials\n"
-             "or fields along a line or in a grid");
+      report(
+          "User-supplied magnetic field routine will not be tested for zero divergence\n"
+          "and curl, when called in first part of program, for outputting potentials\n"
+          "or fields along a line or in a grid");
       tolerance = 10.0;
     }
   }

@@ -13,7 +13,6 @@
 namespace tyx::magnetic_testing {
 namespace {
 
-
 // Two unit vectors perpendicular to u and to each other.
 std::pair<Vec3, Vec3> perpendiculars(const Vec3& u) {
   const Vec3 t = std::fabs(u.x) < 0.9 ? Vec3{1, 0, 0} : Vec3{0, 1, 0};
@@ -89,7 +88,8 @@ TEST(MagneticElements, SquareOfStraightPiecesGivesThePolygonAxisField) {
   const double R = 30.0, I = 12.0;
   std::vector<Vec3> corners;
   for (int j = 0; j < 4; ++j) corners.push_back({R * std::cos(j * pi / 2), R * std::sin(j * pi / 2), 4.0});
-  for (int j = 0; j < 4; ++j) rig.add_piece(I, corners[static_cast<std::size_t>(j)], corners[static_cast<std::size_t>((j + 1) % 4)]);
+  for (int j = 0; j < 4; ++j)
+    rig.add_piece(I, corners[static_cast<std::size_t>(j)], corners[static_cast<std::size_t>((j + 1) % 4)]);
   for (double z : {-50.0, 0.0, 7.0, 100.0}) {
     const Vec3 B = rig.B({0, 0, 4.0 + z});
     const double expected = polygon_axis_field(I, 4, R * 1e-3, z * 1e-3);
@@ -149,7 +149,8 @@ TEST(MagneticElements, FourQuarterCoilsMakeAToroid) {
     rig.add(magnetic_kind::coiled_solenoid, {I, a, a},
             {Rt * std::cos(a0), Rt * std::sin(a0), 0, Rt * std::cos(a1), Rt * std::sin(a1), 0, 0, 0, 0}, N);
   }
-  for (const auto& [rho, phi, z] : {std::tuple{100.0, 0.3, 0.0}, std::tuple{96.0, 2.0, 2.0}, std::tuple{104.0, 4.0, -3.0}}) {
+  for (const auto& [rho, phi, z] :
+       {std::tuple{100.0, 0.3, 0.0}, std::tuple{96.0, 2.0, 2.0}, std::tuple{104.0, 4.0, -3.0}}) {
     const Vec3 B = rig.B({rho * std::cos(phi), rho * std::sin(phi), z});
     const double expected = mu0 * 4 * N * I / (2.0 * pi * rho * 1e-3);
     const Vec3 around{-std::sin(phi), std::cos(phi), 0};
@@ -246,7 +247,8 @@ TEST(MagneticElements, FieldOfAHoopIsFreeOfDivergenceAndCurl) {
 TEST(MagneticElements, FieldOfAClosedSquareIsFreeOfDivergenceAndCurl) {
   MagneticRig rig;
   const std::vector<Vec3> c{{0, 0, 0}, {20, 0, 0}, {20, 20, 0}, {0, 20, 0}};
-  for (int j = 0; j < 4; ++j) rig.add_piece(4.0, c[static_cast<std::size_t>(j)], c[static_cast<std::size_t>((j + 1) % 4)]);
+  for (int j = 0; j < 4; ++j)
+    rig.add_piece(4.0, c[static_cast<std::size_t>(j)], c[static_cast<std::size_t>((j + 1) % 4)]);
   expect_divergence_and_curl_free(rig, {10, 10, 3}, 3.0);
   expect_divergence_and_curl_free(rig, {5, 12, -2}, 2.0);
   expect_divergence_and_curl_free(rig, {-6, 30, 8}, 10.0);
@@ -254,8 +256,8 @@ TEST(MagneticElements, FieldOfAClosedSquareIsFreeOfDivergenceAndCurl) {
 
 // The curl of the vector potential (T mm, in mm) is B.
 void expect_curl_of_A_is_B(MagneticRig& rig, const Vec3& p, double h, double tolerance) {
-  const Derivatives D = central_differences(
-      [&rig](const Vec3& x) { return rig.B(x, MagneticQuantity::vector_potential); }, p, h);
+  const Derivatives D =
+      central_differences([&rig](const Vec3& x) { return rig.B(x, MagneticQuantity::vector_potential); }, p, h);
   const Vec3 B = rig.B(p);
   EXPECT_LT(norm(D.curl - B), tolerance * norm(B)) << p.x << " " << p.y << " " << p.z;
 }
@@ -268,7 +270,8 @@ TEST(MagneticElements, CurlOfTheVectorPotentialIsTheField) {
   }
   MagneticRig square;
   const std::vector<Vec3> c{{0, 0, 0}, {20, 0, 0}, {20, 20, 0}, {0, 20, 0}};
-  for (int j = 0; j < 4; ++j) square.add_piece(4.0, c[static_cast<std::size_t>(j)], c[static_cast<std::size_t>((j + 1) % 4)]);
+  for (int j = 0; j < 4; ++j)
+    square.add_piece(4.0, c[static_cast<std::size_t>(j)], c[static_cast<std::size_t>((j + 1) % 4)]);
   expect_curl_of_A_is_B(square, {10, 10, 3}, 1e-3, 1e-6);
   expect_curl_of_A_is_B(square, {-6, 30, 8}, 1e-3, 1e-6);
   MagneticRig uniform;

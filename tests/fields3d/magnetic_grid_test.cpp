@@ -3,6 +3,8 @@
 // the spacing, the edge, hole and warn-once rules, the limits of 75000
 // points and every message of the reading; and the search of the sorted
 // code table against a binary search.
+#include "fields3d/magnetic_grid.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +16,6 @@
 #include <vector>
 
 #include "fields3d/find_address.hpp"
-#include "fields3d/magnetic_grid.hpp"
 #include "magnetic_test_support.hpp"
 #include "tests/support/scratch_dir.hpp"
 
@@ -126,7 +127,9 @@ struct GridRig : MagneticRig {
 Vec3 linear_3d(double x, double y, double z) {
   return {1.0 + 2.0 * x - 3.0 * y + 0.5 * z, -0.25 * x + 0.125 * y + 4.0 * z - 2.0, 0.75 * x + 1.5 * y - z + 0.5};
 }
-std::pair<double, double> linear_2d(double r, double z) { return {0.3 + 0.01 * r - 0.02 * z, -1.0 + 0.04 * r + 0.05 * z}; }
+std::pair<double, double> linear_2d(double r, double z) {
+  return {0.3 + 0.01 * r - 0.02 * z, -1.0 + 0.04 * r + 0.05 * z};
+}
 Vec3 from_2d(const Vec3& p, const std::pair<double, double>& b) {
   const double rho = std::hypot(p.x, p.y);
   return {b.first * p.x / rho, b.first * p.y / rho, b.second};
@@ -137,8 +140,8 @@ std::vector<Vec3> points_in(const Vec3& low, const Vec3& high, int count, unsign
   std::uniform_real_distribution<double> u(0.0, 1.0);
   std::vector<Vec3> points;
   for (int i = 0; i < count; ++i) {
-    points.push_back({low.x + (high.x - low.x) * u(gen), low.y + (high.y - low.y) * u(gen),
-                      low.z + (high.z - low.z) * u(gen)});
+    points.push_back(
+        {low.x + (high.x - low.x) * u(gen), low.y + (high.y - low.y) * u(gen), low.z + (high.z - low.z) * u(gen)});
   }
   return points;
 }
@@ -187,7 +190,6 @@ TEST(MagneticGrid, LoopFieldConvergesWithTheSquareOfTheSpacing) {
       const Vec3 exact = loop_3d(p.x, p.y, p.z);
       coarse_sum += norm2(coarse.at(p) - exact);
       fine_sum += norm2(fine.at(p) - exact);
-
     }
     return std::sqrt(coarse_sum / fine_sum);
   };
@@ -307,10 +309,9 @@ TEST(MagneticGrid, GridsOf75000PointsAreReadAnd75001Refused) {
     rig.load("300 250\n0 1\n" + repeated_records(75000, "0.5 0.25\n"), 10);
     EXPECT_EQ(rig.at({0, 100, 100}).z, 0.25);
   }
-  for (const auto& [text, type] : {std::pair{std::string("179 419 1\n0 0 0 1\n"), 8},
-                                   std::pair{std::string("179 419\n0 1\n"), 10},
-                                   std::pair{std::string("0 1\n0 1\n0 1\n75001 1\n"), 9},
-                                   std::pair{std::string("0 1\n0 1\n75001 1\n"), 11}}) {
+  for (const auto& [text, type] :
+       {std::pair{std::string("179 419 1\n0 0 0 1\n"), 8}, std::pair{std::string("179 419\n0 1\n"), 10},
+        std::pair{std::string("0 1\n0 1\n0 1\n75001 1\n"), 9}, std::pair{std::string("0 1\n0 1\n75001 1\n"), 11}}) {
     GridRig rig;
     rig.load(text, type);
     EXPECT_THROW(rig.at({0, 0, 0}), RunAborted);
@@ -328,9 +329,9 @@ TEST(MagneticGrid, ScaleRecordMultipliesTheValuesAndIsReportedFromLevelM) {
     rig.scale = 1.0;
     const Vec3 B = rig.at({0.5, 0.5, 0.5});
     EXPECT_NEAR(B.x, factor * linear_3d(0.5, 0.5, 0.5).x, 1e-9) << scale_line;
-    EXPECT_EQ(rig.info_box.find("All the magnetic field components will be multiplied by   3.000E+00") !=
-                  std::string::npos,
-              reported);
+    EXPECT_EQ(
+        rig.info_box.find("All the magnetic field components will be multiplied by   3.000E+00") != std::string::npos,
+        reported);
     if (scale_line.empty()) EXPECT_EQ(rig.scale, 1.0);
   }
 }
@@ -345,7 +346,8 @@ TEST(MagneticGrid, FaultsOfTheFileAreReportedWithTheirLine) {
   const std::vector<Case> cases{
       {"", 8,
        "Error in reading line number       1 of file:\nfield.grd\nthat has magnetic field grid data.\n"
-       "Does this file exist?\n" + help},
+       "Does this file exist?\n" +
+           help},
       {"2 2 2\norigin 0 0 1\n", 8,
        "Error in reading line number       2 of file:\nfield.grd\nthat has magnetic field grid data.\n" + help},
       {"2 2 2\n0 0 0 1\n1 2 3\n1 2 3\n", 8,
@@ -386,9 +388,10 @@ TEST(MagneticGrid, FaultsOfTheFileAreReportedWithTheirLine) {
 // A point given twice: the first record stays; at level a the first repeat
 // is reported once.
 TEST(MagneticGrid, RepeatedPointKeepsTheFirstRecordAndIsReportedOnceAtLevelA) {
-  const std::string text = "0 1\n0 1\n0 1\n10 1\n"
-                           "0 0 0 1 0 0\n1 0 0 1 0 0\n0 1 0 1 0 0\n1 1 0 1 0 0\n0 0 1 1 0 0\n"
-                           "1 0 1 1 0 0\n1 0 1 7 0 0\n0 1 1 1 0 0\n0 0 0 9 0 0\n1 1 1 1 0 0\n";
+  const std::string text =
+      "0 1\n0 1\n0 1\n10 1\n"
+      "0 0 0 1 0 0\n1 0 0 1 0 0\n0 1 0 1 0 0\n1 1 0 1 0 0\n0 0 1 1 0 0\n"
+      "1 0 1 1 0 0\n1 0 1 7 0 0\n0 1 1 1 0 0\n0 0 0 9 0 0\n1 1 1 1 0 0\n";
   for (const int level : {1, 2}) {
     GridRig rig;
     rig.load(text, 9, 1, level);

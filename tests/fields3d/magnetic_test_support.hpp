@@ -14,7 +14,6 @@
 #include "common/constants.hpp"
 #include "common/session.hpp"
 #include "fields3d/magnetic_field.hpp"
-
 #include "tests/support/recording_ui.hpp"
 
 namespace tyx::magnetic_testing {

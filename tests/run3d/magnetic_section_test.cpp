@@ -85,7 +85,8 @@ TEST_F(MagneticSection, EveryKindKeepsItsValuesAndTheEndsAreMovedOntoTheirCircle
   EXPECT_EQ(m.item_values(2, 7), 50.0);
   EXPECT_NEAR(point(7, 1).x, 50.0, 1e-12);
   EXPECT_NEAR(point(7, 4).y, 50.0, 1e-12);
-  for (int j = 1; j <= 6; ++j) EXPECT_EQ(m.item_values(j, 8), (std::vector<double>{1, 20, 3, 48, -10, 10})[static_cast<std::size_t>(j - 1)]);
+  for (int j = 1; j <= 6; ++j)
+    EXPECT_EQ(m.item_values(j, 8), (std::vector<double>{1, 20, 3, 48, -10, 10})[static_cast<std::size_t>(j - 1)]);
   const std::vector<int> quarters{1, 1, 2, 2, 3, 3, 4, 4};
   for (int k = 1; k <= 8; ++k) EXPECT_EQ(scale().item_quarter(k), quarters[static_cast<std::size_t>(k - 1)]);
   EXPECT_EQ(s.state->magnetic_field.elements.item_count, 8);
@@ -130,7 +131,8 @@ TEST_F(MagneticSection, ChecksStopTheRunWithTheirMessages) {
       // solenoid of one hoop, an arc of no length or no radius, too many parts.
       {two_hoops + "h\n1 10\n2 2 2 2 2 2\n" + terminator_line,
        item3 + "is a current hoop, but the point on its axis is at its centre."},
-      {"s\n1 10 10 5\n0 0 7 0 0 7.000001\n" + terminator_line, item1 + "is a solenoid, but its two ends are at one point."},
+      {"s\n1 10 10 5\n0 0 7 0 0 7.000001\n" + terminator_line,
+       item1 + "is a solenoid, but its two ends are at one point."},
       {"s\n1 10 10 1\n0 0 0 0 0 10\n" + terminator_line,
        item1 + "is a solenoid of type 1, but it has fewer than 2 turns."},
       {"s\n1 10 10 2000000\n0 0 0 0 0 10\n" + terminator_line,
@@ -279,8 +281,9 @@ TEST_F(MagneticSection, ScaleFactorReportsAndNumbersOnlyWithoutHeaders) {
   std::string text = plates_with(hoops(1, "n c\n1 2 3 4\n0 0 0 0\n"));
   text = "nh" + text.substr(2);
   ASSERT_TRUE(s.run_text("plates.dat", text)) << s.error_text();
-  EXPECT_TRUE(in_info_box("\nThe 4 components (quarters) of the magnetic field have been scaled by \n"
-                          "  1.000E+00  2.000E+00  3.000E+00  4.000E+00\n\n"));
+  EXPECT_TRUE(
+      in_info_box("\nThe 4 components (quarters) of the magnetic field have been scaled by \n"
+                  "  1.000E+00  2.000E+00  3.000E+00  4.000E+00\n\n"));
   EXPECT_TRUE(in_ray_file("\n  1.000E+00  2.000E+00  3.000E+00  4.000E+00\n\n"));
   EXPECT_FALSE(in_ray_file("The 4 components"));
   const int V = s.state->voltages.voltage_line_count;
@@ -302,8 +305,9 @@ TEST_F(MagneticSection, RayReflectionsMustBeZeroOrOneAndNoMoreSymmetricThanTheEl
   EXPECT_TRUE(in_info_box("magnetic field -must be 0 or 1"));
   EXPECT_FALSE(in_info_box("Last data line"));
 
-  const std::string r2 = "Rays reflections in a magnetic field cannot be more\nsymmetric than electrodes.\n"
-                         "Search for \"rays, reflections...\" in the Help menu.";
+  const std::string r2 =
+      "Rays reflections in a magnetic field cannot be more\nsymmetric than electrodes.\n"
+      "Search for \"rays, reflections...\" in the Help menu.";
   EXPECT_FALSE(run(hoops(1, "n\n1 0 0 0 n\n")));
   EXPECT_EQ(s.error_text(), r2);
   EXPECT_TRUE(in_ray_file(r2));
@@ -312,7 +316,8 @@ TEST_F(MagneticSection, RayReflectionsMustBeZeroOrOneAndNoMoreSymmetricThanTheEl
   // the same line is accepted.
   std::string text = plates_with(hoops(1, "n\n1 0 0 0 n\n"));
   text = with_line(text, 5, "1 0 0 0   voltage reflection symmetries in x,y,z,x=y planes");
-  for (int k = 0; k < 2; ++k) text = with_line(text, line_number(text, "-10 -10"), "0 -10      x,y of 1st end of diagonal");
+  for (int k = 0; k < 2; ++k)
+    text = with_line(text, line_number(text, "-10 -10"), "0 -10      x,y of 1st end of diagonal");
   ASSERT_TRUE(s.run_text("plates.dat", text)) << s.error_text();
   EXPECT_EQ(s.state->ray_limits.ray_reflection, (std::array<int, 4>{1, 0, 0, 0}));
   EXPECT_EQ(scale().ray_compounding, 'n');
@@ -345,7 +350,8 @@ TEST_F(MagneticSection, TestLineOfTheUserFieldTakesItsDefaults) {
     double tolerance;
     bool notice;
   };
-  for (const Case& c : {Case{"0 0", 0.0, 0.01, false}, Case{"0.5 1", 0.5, 10.0, true}, Case{"0.5 0.999", 0.5, 0.999, false}}) {
+  for (const Case& c :
+       {Case{"0 0", 0.0, 0.01, false}, Case{"0.5 1", 0.5, 10.0, true}, Case{"0.5 0.999", 0.5, 0.999, false}}) {
     SCOPED_TRACE(c.line);
     ASSERT_TRUE(run("g  grid\nfield.grd    comment\n" + c.line + "\nn\n0 0 0 0\n")) << s.error_text();
     const double reference = s.state->values.general_reference_length;
@@ -425,9 +431,7 @@ TEST_F(MagneticSection, UserFieldItemLoadsTheLibraryAndStopsWhileNoRoutineCanBeC
 // The user field goes through the glue's routine that the run driver puts
 // in place: a routine giving B = (x, 0, 0) fails the divergence test.
 TEST_F(MagneticSection, UserFieldFailingTheDivergenceTestStopsTheRun) {
-  s.state->magnetic_field.services.USERBC = [](UserRoutineBlock& b) {
-    b.out = {b.position.x, 0.0, 0.0};
-  };
+  s.state->magnetic_field.services.USERBC = [](UserRoutineBlock& b) { b.out = {b.position.x, 0.0, 0.0}; };
   std::string text = plates_with("o\n0 0 0 0 0 0\n0 0 0 0 0 0\n0.01 0.001\nn\n0 0 0 0\n");
   text.replace(text.find("n n n"), 5, "n n y    magnetic field\n2 0 0\n3 0 0\n2\nn n n");
   EXPECT_FALSE(s.run_text("plates.dat", text));
