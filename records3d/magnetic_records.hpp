@@ -1,20 +1,24 @@
-// The magnetic field elements of a run and how their sum is scaled.
-// Header-only: the magnetic field routine reads them.
+// The magnetic field elements of a run and how their sum is scaled, as the
+// magnetic section of the input data file gives them. Header-only: the
+// magnetic field routine reads them.
 #pragma once
 
 #include <array>
 
 #include "records3d/compiled_limits.hpp"
 #include "records3d/one_based.hpp"
+#include "records3d/voltage_records.hpp"
 
 namespace tyx {
 
+// Items 1 to item_count; the kinds and what each value means are those of
+// the magnetic section (docs/architecture.md, "Magnetic fields").
 struct MagneticItems {
   static constexpr int max_items = limits3d::max_magnetic_items;
 
   int item_count = 0;
   OneBasedList<int> item_kind{max_items, 0};
-  OneBasedList<int> item_turns{max_items, 0};
+  OneBasedList<int> item_turns{max_items, 0};            // hoops of a solenoid (kinds 4 and 12)
   OneBasedTable<double> item_values{6, max_items, 0.0};  // column k: the six values of item k
   OneBasedTable<double> item_coords{9, max_items, 0.0};  // column k: its three points (mm)
   // Step (mm) and tolerance of the divergence-and-curl test of a
@@ -29,6 +33,13 @@ struct MagneticScale {
   std::array<double, 5> scale_factor{1.0, 1.0, 1.0, 1.0, 1.0};
   int total_scaling = 0;
   int quarter_scaling = 0;
+  // The quarter of item k, 1 to 4, or 5 for the items left over when the
+  // items do not divide into four equal groups (scaled by factor 5, which
+  // stays 1 while the quarters are scaled).
+  OneBasedList<int> item_quarter{MagneticItems::max_items, 0};
+  // For a number v after the last voltage line: the scale factor (1 to 4)
+  // that the number v stands for; 0 for a number that stands for none.
+  OneBasedList<int> scale_factor_slot{AppliedVoltages::max_slots, 0};
   char ray_compounding = 'c';
   int magnetic_variables_used = 0;  // the focus trial's flag
 };

@@ -45,7 +45,7 @@ void MAINPR(Session& session, Run3DState& state, std::string_view run_file_name,
 
   mainpr::read_voltage_section(session, state);
   mainpr::read_user_time_dependence_lines(session, state);
-  mainpr::standin_magnetic_section(session, state);
+  mainpr::read_magnetic_section(session, state);
 
   // The inaccuracy the potentials-and-fields section starts from, fixed
   // before the segment charges are formed, and the working value that the

@@ -41,6 +41,10 @@ void close_geometry_phase(Session& session, Run3DState& state);
 // The line of every applied voltage, then the rules of related voltages,
 // the anti-symmetry warning and the largest voltage.
 void read_voltage_section(Session& session, Run3DState& state);
+// The magnetic field section (magnetic_section.cpp): the items, the scale
+// factors and the ray reflection-symmetries line; at its close the items'
+// quarters and constants.
+void read_magnetic_section(Session& session, Run3DState& state);
 // The segment charges for the applied voltages, with the zero-total-charge
 // offset.
 void form_segment_charges(Session& session, Run3DState& state);
@@ -71,7 +75,6 @@ void read_particle_section(Session& session, Run3DState& state);
 // ---- STAND-INS of the option sections still to be built ----------------------
 // (option_section_standins.cpp; each says what it does and does not do.)
 
-void standin_magnetic_section(Session& session, Run3DState& state);
 void standin_ray_tracing_options(Session& session, Run3DState& state);
 void standin_run_phase(Session& session, Run3DState& state);
 

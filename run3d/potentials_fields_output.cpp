@@ -12,7 +12,6 @@
 #include "run3d/electrostatic_force.hpp"
 #include "run3d/field_output_call.hpp"
 #include "run3d/input_lines.hpp"
-#include "run3d/magnetic_field_standin.hpp"
 #include "run3d/segment_field_values.hpp"
 
 namespace tyx {
@@ -296,15 +295,16 @@ void OUTPUT_POTSFLDS(Session& session, Run3DState& state, int message_level) {
   // first evaluation, the neighbouring routines are the program's own.
   SegmentCache cache;
   const NeighbourServices services(session, state.plugins);
-  standin::MagneticFieldStandIn magnetic(session);
+  MagneticContext magnetic = state.magnetic_context(session);
+  const int& vector_option = state.ray_options.vector_potential_option;
   const FieldContext ctx{session,    state.segments, state.geometry, state.electrode_records.solid_electrodes,
                          state.field, cache,          services};
   const int n = state.values.number_of_segments;
   const std::span<double> charges(state.values.segment_charges);
   const SymmetryIntegers s = state.geometry.reflection.plane_codes;
-  SegmentFieldValues values(ctx, n, charges, s, state.values.iteration_number, magnetic);
+  SegmentFieldValues values(ctx, n, charges, s, state.values.iteration_number, magnetic, vector_option);
   // The net force takes the field of the segment charges alone.
-  SegmentFieldValues field_without_space_charge(ctx, n, charges, s, 0, magnetic);
+  SegmentFieldValues field_without_space_charge(ctx, n, charges, s, 0, magnetic, vector_option);
 
   FieldOutputCall call{session, state, message_level, values, {}, 0};
   if (state.output.repeat_field_output == 1) position_for_repeat(call);

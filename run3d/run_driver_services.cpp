@@ -7,6 +7,9 @@
 //   the field records (options, inaccuracies, counts) and the charge
 //   solution's record, which keeps the unit charge sets for the run;
 // - LOADLIB is the plug-in glue's, loading custom3d into the program's glue;
+//   it also binds the user magnetic field routine of the magnetic records
+//   to that glue (the time-dependent voltages and the user electric field
+//   reach it through the field library's services);
 // STAND-IN until the real one replaces it:
 // - SETUP_NEIGHBOURS (the linear-charge model of dielectrics) does nothing.
 #include <array>
@@ -49,6 +52,11 @@ void ProgramRunDriverServices::SEGCHRG(Session& session, Run3DState& state, int 
 
 void ProgramRunDriverServices::SETUP_NEIGHBOURS(Session&, Run3DState&, int) {}
 
-void ProgramRunDriverServices::LOADLIB(Session&, Run3DState& state) { ::tyx::LOADLIB(state.plugins); }
+void ProgramRunDriverServices::LOADLIB(Session& session, Run3DState& state) {
+  ::tyx::LOADLIB(state.plugins);
+  state.magnetic_field.services.USERBC = [&session, &state](UserRoutineBlock& block) {
+    USERBC(session, state.plugins, block);
+  };
+}
 
 }  // namespace tyx

@@ -18,6 +18,7 @@
 #include "common/session.hpp"
 #include "fields3d/charge_solution_records.hpp"
 #include "fields3d/field_context.hpp"
+#include "fields3d/magnetic_field.hpp"
 #include "geometry3d/electrode_division.hpp"
 #include "geometry3d/electrode_reader_records.hpp"
 #include "geometry3d/geometry_run_state.hpp"
@@ -142,6 +143,8 @@ struct Run3DState {
   ImportOptions& import_options = field.import;
   MagneticItems magnetic_items;
   MagneticScale magnetic_scale;
+  // The magnetic field routines' prepared items, grid and plug-in glue.
+  MagneticFieldRecords magnetic_field;
   RayOptions ray_options;
   RayLimits ray_limits;
   TestPlaneOptions test_planes;
@@ -188,6 +191,11 @@ struct Run3DState {
   BatchInfo batch_info;
 
   std::unique_ptr<RunDriverServices> services;
+
+  // What the magnetic field routine reads and keeps, for `BFIELD`.
+  MagneticContext magnetic_context(Session& session) {
+    return {session, magnetic_items, magnetic_scale, magnetic_field, user_block, general.output_headers};
+  }
 };
 
 }  // namespace tyx

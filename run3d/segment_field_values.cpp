@@ -6,13 +6,19 @@
 namespace tyx {
 
 SegmentFieldValues::SegmentFieldValues(const FieldContext& ctx, int n, std::span<double> charges,
-                                       const SymmetryIntegers& s, int iteration,
-                                       standin::MagneticFieldStandIn& magnetic)
-    : ctx_(ctx), n_(n), charges_(charges), s_(s), iteration_(iteration), magnetic_(magnetic) {}
+                                       const SymmetryIntegers& s, int iteration, MagneticContext& magnetic,
+                                       const int& vector_potential_option)
+    : ctx_(ctx),
+      n_(n),
+      charges_(charges),
+      s_(s),
+      iteration_(iteration),
+      magnetic_(magnetic),
+      vector_potential_option_(vector_potential_option) {}
 
 SegmentFieldValues::SegmentFieldValues(std::unique_ptr<OwnRecords> own, const FieldContext& shared, int n,
                                        std::span<double> charges, const SymmetryIntegers& s, int iteration,
-                                       standin::MagneticFieldStandIn& magnetic)
+                                       MagneticContext& magnetic, const int& vector_potential_option)
     : own_(std::move(own)),
       ctx_{shared.session, shared.segments, own_->geometry, shared.solids, own_->records, shared.cache,
            shared.services},
@@ -20,7 +26,8 @@ SegmentFieldValues::SegmentFieldValues(std::unique_ptr<OwnRecords> own, const Fi
       charges_(charges),
       s_(s),
       iteration_(iteration),
-      magnetic_(magnetic) {}
+      magnetic_(magnetic),
+      vector_potential_option_(vector_potential_option) {}
 
 double SegmentFieldValues::potential(const Vec3& point) {
   return POTENTIAL(ctx_, 'd', point, n_, charges_, s_, iteration_);
@@ -30,7 +37,10 @@ Vec3 SegmentFieldValues::electric_field(const Vec3& point) {
   return ELECFIELD(ctx_, 'd', point, n_, charges_, s_, iteration_);
 }
 
-Vec3 SegmentFieldValues::magnetic_field(const Vec3& point) { return magnetic_.BFIELD(point); }
+Vec3 SegmentFieldValues::magnetic_field(const Vec3& point) {
+  return BFIELD(magnetic_, point,
+                vector_potential_option_ == 1 ? MagneticQuantity::vector_potential : MagneticQuantity::flux_density);
+}
 
 std::unique_ptr<FieldPointValues> SegmentFieldValues::worker() const {
   const FieldRecords& rec = ctx_.records;
@@ -43,7 +53,7 @@ std::unique_ptr<FieldPointValues> SegmentFieldValues::worker() const {
   ctx_.cache.ensure(ctx_.segments, n_);
   auto own = std::make_unique<OwnRecords>(OwnRecords{rec, ctx_.geometry});
   return std::unique_ptr<FieldPointValues>(
-      new SegmentFieldValues(std::move(own), ctx_, n_, charges_, s_, iteration_, magnetic_));
+      new SegmentFieldValues(std::move(own), ctx_, n_, charges_, s_, iteration_, magnetic_, vector_potential_option_));
 }
 
 }  // namespace tyx

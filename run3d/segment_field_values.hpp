@@ -1,6 +1,7 @@
 // The field output's values at a point from the segment charges of the run:
 // the potential routine, the electric-field routine (both by direct
-// summation, method 'd') and the magnetic field routine.
+// summation, method 'd') and the magnetic field routine (the vector
+// potential while the vector-potential option is 1).
 #pragma once
 
 #include <memory>
@@ -8,7 +9,7 @@
 
 #include "fields3d/field_context.hpp"
 #include "run3d/field_point_values.hpp"
-#include "run3d/magnetic_field_standin.hpp"
+#include "fields3d/magnetic_field.hpp"
 
 namespace tyx {
 
@@ -17,9 +18,10 @@ class SegmentFieldValues : public FieldPointValues {
   // `n` segment charges of `charges` (1000 times coulombs), the symmetry
   // integers of the planes x=0, y=0, z=0, x=y, and the space-charge
   // iteration number (the ray space charge enters from 1 on). `magnetic`
-  // gives the magnetic values; it outlives this object.
+  // gives the magnetic values, the vector potential while
+  // `vector_potential_option` is 1; both outlive this object.
   SegmentFieldValues(const FieldContext& ctx, int n, std::span<double> charges, const SymmetryIntegers& s,
-                     int iteration, standin::MagneticFieldStandIn& magnetic);
+                     int iteration, MagneticContext& magnetic, const int& vector_potential_option);
 
   double potential(const Vec3& point) override;
   Vec3 electric_field(const Vec3& point) override;
@@ -39,7 +41,8 @@ class SegmentFieldValues : public FieldPointValues {
     GeometryRunState geometry;
   };
   SegmentFieldValues(std::unique_ptr<OwnRecords> own, const FieldContext& shared, int n, std::span<double> charges,
-                     const SymmetryIntegers& s, int iteration, standin::MagneticFieldStandIn& magnetic);
+                     const SymmetryIntegers& s, int iteration, MagneticContext& magnetic,
+                     const int& vector_potential_option);
 
   std::unique_ptr<OwnRecords> own_;
   FieldContext ctx_;
@@ -47,7 +50,8 @@ class SegmentFieldValues : public FieldPointValues {
   std::span<double> charges_;
   SymmetryIntegers s_;
   int iteration_;
-  standin::MagneticFieldStandIn& magnetic_;
+  MagneticContext& magnetic_;
+  const int& vector_potential_option_;
 };
 
 }  // namespace tyx

@@ -327,6 +327,87 @@ TEST(BatchRun, UserTimeDependenceTakesTheVoltageOfTheUserRoutine) {
   }
 }
 
+// A current hoop of 1000 A and radius 25 mm about the z axis: along its
+// axis Bz = mu0 I a^2 / (2 (a^2 + z^2)^1.5), written with 5 digits along a
+// line and with 6 digits at user-supplied points.
+TEST(BatchRun, HoopWritesTheLoopFieldAlongItsAxis) {
+  WorkingDirectory dir;
+  std::filesystem::copy_file(std::filesystem::path(TYX_TEST_DATA_DIR) / "frame3d" / "hoop_axis.dat", "hoop.dat");
+  make_file("axis.txt", "0 0 -75\n0 0 -10\n0 0 0\n0 0 3.5\n0 0 40\n0 0 250\n");
+  ASSERT_EQ(run_tyx3d("hoop.dat"), 0) << file_text("stderr.txt");
+  std::vector<std::string> ray;
+  {
+    std::istringstream in(file_text("hoop.ray"));
+    for (std::string line; std::getline(in, line);) ray.push_back(line);
+  }
+  const auto loop = [](double z_mm) {
+    const double a = 0.025, z = z_mm * 1e-3;
+    return 4e-7 * pi * 1000.0 * a * a / (2.0 * std::pow(a * a + z * z, 1.5));
+  };
+  const auto values = [&ray](std::size_t i) {
+    std::istringstream in(ray[i]);
+    std::vector<double> row;
+    for (double x = 0.0; in >> x;) row.push_back(x);
+    return row;
+  };
+  std::size_t h = 0;
+  while (h < ray.size() && ray[h].rfind("Magnetic field (teslas) at   13 equally spaced points between", 0) != 0) ++h;
+  ASSERT_LT(h + 4 + 13, ray.size());
+  for (std::size_t j = 0; j < 13; ++j) {
+    const std::vector<double> row = values(h + 4 + j);
+    ASSERT_EQ(row.size(), 6u);
+    EXPECT_NEAR(row[5], loop(row[2]), 5e-5 * loop(row[2])) << row[2];
+    EXPECT_EQ(row[3], 0.0);
+    EXPECT_EQ(row[4], 0.0);
+  }
+  std::size_t u = 0;
+  while (u < ray.size() && ray[u] != "Magnetic fields at user-supplied points") ++u;
+  ASSERT_LT(u + 6, ray.size());
+  int points = 0;
+  for (std::size_t i = u + 1; i < ray.size() && points < 6; ++i) {
+    const std::vector<double> row = values(i);
+    if (row.size() != 6) continue;
+    EXPECT_NEAR(row[5], loop(row[2]), 5e-6 * loop(row[2])) << row[2];
+    ++points;
+  }
+  EXPECT_EQ(points, 6);
+  EXPECT_EQ(file_text("stdout.txt").find("not yet evaluated"), std::string::npos);
+}
+
+// A user-supplied magnetic field item: the run loads custom3d from the
+// working directory and takes B from its user routine. The test routine
+// gives B = (x i1, y i2, z i3) T for the item's integers 1, -1, 0, a field
+// without divergence or curl, so the field test passes and the line across
+// the axis at y = 2 mm holds B = (x, -2, 0). Without the library the run
+// stops naming the entry and the library.
+TEST(BatchRun, UserMagneticFieldComesFromTheUserRoutine) {
+  WorkingDirectory dir;
+  std::filesystem::copy_file(std::filesystem::path(TYX_TEST_DATA_DIR) / "frame3d" / "user_field.dat", "userb.dat");
+  ASSERT_EQ(run_tyx3d("userb.dat"), 1);
+  EXPECT_NE(file_text("stderr.txt").find("Unable to call the dll function\nusercode of custom3d"), std::string::npos)
+      << file_text("stderr.txt");
+
+  std::filesystem::copy_file(TYX_TEST_CUSTOM3D, "custom3d.so");
+  ASSERT_EQ(run_tyx3d("userb.dat"), 0) << file_text("stderr.txt");
+  std::vector<std::string> ray;
+  {
+    std::istringstream in(file_text("userb.ray"));
+    for (std::string line; std::getline(in, line);) ray.push_back(line);
+  }
+  std::size_t h = 0;
+  while (h < ray.size() && ray[h].rfind("Magnetic field (teslas) at    3 equally spaced points between", 0) != 0) ++h;
+  ASSERT_LE(h + 4 + 3, ray.size()) << file_text("userb.ray");
+  for (std::size_t j = 0; j < 3; ++j) {
+    std::istringstream in(ray[h + 4 + j]);
+    std::vector<double> row;
+    for (double x = 0.0; in >> x;) row.push_back(x);
+    ASSERT_EQ(row.size(), 6u) << ray[h + 4 + j];
+    EXPECT_NEAR(row[3], row[0], 1e-9) << ray[h + 4 + j];
+    EXPECT_NEAR(row[4], -2.0, 1e-9) << ray[h + 4 + j];
+    EXPECT_EQ(row[5], 0.0) << ray[h + 4 + j];
+  }
+}
+
 // Two plates 0.1 mm apart: the segment checks before the charge solution
 // find them too close; batch mode writes the box (without its colour and
 // bold codes) to standard error and ends with exit code 1.

@@ -231,11 +231,11 @@ TEST(PotentialsFieldsOutput, FieldValuesGoToOtherThreadsOnlyWhenNothingElseIsRea
   Run3DState& state = *run.s.state;
   SegmentCache cache;
   const NeighbourServices services;
-  standin::MagneticFieldStandIn magnetic(run.s.session);
+  MagneticContext magnetic = state.magnetic_context(run.s.session);
   const FieldContext ctx{run.s.session, state.segments, state.geometry, state.electrode_records.solid_electrodes,
                          state.field,   cache,          services};
   SegmentFieldValues values(ctx, state.values.number_of_segments, state.values.segment_charges, {0, 0, 0, 0}, 0,
-                            magnetic);
+                            magnetic, state.ray_options.vector_potential_option);
   std::unique_ptr<FieldPointValues> worker = values.worker();
   ASSERT_NE(worker, nullptr);
   EXPECT_TRUE(cache.valid);
@@ -418,10 +418,11 @@ TEST(PotentialsFieldsOutput, NegativeInaccuracySelectsFasterComputation) {
   EXPECT_EQ(positive.s.state->geometry.near_surface_correction, 1);
 }
 
-// Until the magnetic field elements are evaluated, their values are zero
-// and the information box says so.
-TEST(PotentialsFieldsOutput, MagneticValuesOfAStandInAreZeroAndSaySo) {
-  std::string text = with_section("n n y    magnetic field along a line\n20 0 0\n30 0 0\n2\nn n n\n");
+// A uniform field of 0.01 T along z: the magnetic values along a line are
+// that field, and with the letter Y its vector potential (B x P)/2 in T mm.
+TEST(PotentialsFieldsOutput, MagneticValuesAlongALineAreThoseOfTheMagneticItems) {
+  std::string text = with_section("n n y    magnetic field along a line\n20 0 0\n30 0 0\n2\n"
+                                  "n n Y    vector potential along a line\n20 0 0\n30 0 0\n2\nn n n\n");
   const std::size_t at = text.find("n      no more magnetic fields from menu\n");
   text.insert(at, "u  uniform field\n0.01  tesla\n0 0 0 0 0 1\n");
   text.insert(text.find("n n y    magnetic"), "0 0 0 0 c   symmetries of rays in yz,zx,xy and x=y planes\n");
@@ -432,10 +433,16 @@ TEST(PotentialsFieldsOutput, MagneticValuesOfAStandInAreZeroAndSaySo) {
   EXPECT_EQ(run.ray[static_cast<std::size_t>(h + 3)],
             "       x          y          z         bx          by          bz");
   EXPECT_EQ(run.ray[static_cast<std::size_t>(h + 4)],
-            " 2.00000E+01 0.00000E+00 0.00000E+00  0.0000E+00  0.0000E+00  0.0000E+00");
-  EXPECT_NE(run.s.info_box.find("(The magnetic field elements are not yet evaluated by this program: "
-                                "the magnetic values below are zero.)"),
-            std::string::npos);
+            " 2.00000E+01 0.00000E+00 0.00000E+00  0.0000E+00  0.0000E+00  1.0000E-02");
+  const int a = run.find("Magnetic vector potential in units of Tesla*m");
+  ASSERT_GE(a, 0);
+  // A = (B x P)/2: at (20, 0, 0) mm, Ay = 0.01 T x 0.02 m / 2 x 1000.
+  const std::vector<std::vector<double>> rows = run.rows(a + 5, 2);
+  ASSERT_EQ(rows[0].size(), 6u);
+  EXPECT_EQ(rows[0][3], 0.0);
+  EXPECT_NEAR(rows[0][4], 0.1, 1e-12);
+  EXPECT_NEAR(rows[1][4], 0.15, 1e-12);
+  EXPECT_EQ(run.s.info_box.find("not yet evaluated"), std::string::npos);
 }
 
 TEST(PotentialsFieldsOutput, ForceWithCapitalFLeavesTheImagesOut) {
