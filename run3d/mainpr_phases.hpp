@@ -63,11 +63,43 @@ bool read_ray_information_header(Session& session, Run3DState& state);
 // The particle line, its charge and mass line and the energy line.
 void read_particle_section(Session& session, Run3DState& state);
 
+// ---- ray-tracing options, in the order of their lines ----------------------
+
+// The method line: direct or mesh method with its spacings.
+void read_ray_method_line(Session& session, Run3DState& state);
+// The ray printing level, the radial quantity and the extreme-coordinates
+// option.
+void read_ray_printing_level(Session& session, Run3DState& state);
+// The field of view, the projection and the picture file.
+void read_field_of_view(Session& session, Run3DState& state);
+// The boundary limits of the rays and the smallest extent.
+void read_boundary_limits(Session& session, Run3DState& state);
+// The electrode-hit option line with the active-segment check and its report.
+void read_electrode_hit_line(Session& session, Run3DState& state);
+// The final time, its direction and the time markers; the boundary-limits
+// report.
+void read_final_time(Session& session, Run3DState& state);
+// The maximum step, the interpolation points, the step regions and the
+// helical-motion line.
+void read_ray_steps(Session& session, Run3DState& state);
+// The ray and field inaccuracies.
+void read_ray_inaccuracies(Session& session, Run3DState& state);
+// The voltage table and the ray-tracing accuracy report.
+void report_voltages_and_accuracy(Session& session, Run3DState& state);
+
+// Which table the voltage reports list: constant voltages, or the
+// oscillation values of the sinusoidal or the line-section form (chosen by
+// voltage 1 for all voltages).
+enum class VoltageTableForm { constant, sinusoidal, line_sections };
+VoltageTableForm voltage_table_form(const AppliedVoltages& voltages);
+
 // ---- STAND-INS of the option sections still to be built ----------------------
 // (option_section_standins.cpp; each says what it does and does not do.)
 
 void standin_user_time_dependence_lines(Session& session, Run3DState& state);
 void standin_magnetic_section(Session& session, Run3DState& state);
+void standin_mesh_method_with_oscillating_voltages(Session& session, Run3DState& state);
+void standin_secondaries_lines(Session& session, Run3DState& state, char option_letter);
 void standin_ray_tracing_options(Session& session, Run3DState& state);
 void standin_run_phase(Session& session, Run3DState& state);
 

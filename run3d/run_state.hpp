@@ -55,6 +55,17 @@ struct MainprValues {
   std::vector<double> final_ray_work = std::vector<double>(2 * limits3d::max_rays, 0.0);
   std::vector<double> ray_marks = std::vector<double>(limits3d::max_rays, 0.0);
 
+  // The ray-tracing values handed to the run loop: the final time of every
+  // ray (ms, negative when rays are traced backwards), the maximum step
+  // (mm, or ms when it is a duration) and a quarter of it; the tracer
+  // replaces the last two by the step of a step region the ray is in.
+  double final_time = 0.0;
+  double max_step = 0.0;
+  double quarter_step = 0.0;
+  // '+' forward, '-' backward: column 1 of the electrode-hit option line,
+  // tested with the sign of the final time.
+  char time_direction_letter = ' ';
+
   // The geometry phase's counts.
   int number_of_primary_segments = 0;
   int number_of_segments = 0;  // final segments before reflections
@@ -141,6 +152,7 @@ struct Run3DState {
   MagneticScale magnetic_scale;
   RayOptions ray_options;
   RayLimits ray_limits;
+  SecondaryOptions secondaries;
   TestPlaneOptions test_planes;
   FocusSettings focus;
   ParticleConstants particle_constants;
