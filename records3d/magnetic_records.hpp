@@ -30,7 +30,13 @@ struct MagneticScale {
   int total_scaling = 0;
   int quarter_scaling = 0;
   char ray_compounding = 'c';
-  int magnetic_variables_used = 0;  // the focus trial's flag
+  // Scale factors varied by the focus optimisation: how many (0 to 4), 1
+  // when any, their numbers (after the last voltage line) in the order of
+  // their lines, and for such a number its position in that list.
+  int magnetic_variables_used = 0;
+  int magnetic_variable_count = 0;
+  std::array<int, 4> magnetic_variable_list{0, 0, 0, 0};
+  OneBasedList<int> magnetic_variable_slot{limits3d::max_voltages + 4, 0};
 };
 
 }  // namespace tyx

@@ -1,7 +1,6 @@
 // The ray-tracing options of a run: what the ray tracer, the run loop and the
-// focus optimisation take from the run driver. Only the fields that the run
-// driver sets so far are here; the readers of the later sections add theirs.
-// Header-only.
+// focus optimisation take from the run driver: the ray options and limits,
+// the electrode hits, the test planes and the focus settings. Header-only.
 //
 // Tables that the input data file gives as numbered pairs keep the order of
 // their numbers: `field_of_view` holds the minima of x, y, z and then their
@@ -12,7 +11,9 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 
+#include "records3d/compiled_limits.hpp"
 #include "records3d/one_based.hpp"
 
 namespace tyx {
@@ -125,13 +126,83 @@ struct SecondaryOptions {
   double random_seed = 0.0;
 };
 
+// Test planes a*x + b*y + c*z = d (mm) at which the tracer records every
+// ray that crosses them; the first is the beam section (with a cathode the
+// second). Plane i is column i of `test_planes`: elements 1 to 4 a, b, c,
+// d; 5 to 14 the ray state at the recorded crossing (the tracer's); 15 the
+// start of the plane's crossing count, which grows by 1 at every crossing
+// and records the crossing at which it first exceeds 0.05 (-0.1: the first
+// crossing; 0.1 - n: the n-th).
 struct TestPlaneOptions {
+  static constexpr int max_planes = 25;
+  static constexpr int plane_values = 15;
+
   int test_plane_count = 0;
-  int crossing_display_limit = 8000;  // beam-crossing points shown at most
+  OneBasedTable<double> test_planes{plane_values, max_planes, 0.0};
+  int phase_space_on = 0;             // the beam's phase-space volume is found after the run
+  int crossing_display_limit = 8000;  // the largest ray number whose beam-section crossing is shown
+  // Rays end at test plane `stop_plane` (1 to `test_plane_count`).
+  int stop_at_plane = 0;
+  int stop_plane = 0;
 };
 
+// A voltage limit of the focus optimisation: "upper" (the voltage is to stay
+// at or below `limit`) or "lower"; the voltage number plus 0.01 (its integer
+// part is the number); the limit (V, less the zero-total-charge offset, as
+// the run applies voltages) and the penalty per volt beyond it.
+struct VoltageLimit {
+  std::string kind = "     ";
+  double voltage = 0.0;
+  double limit = 0.0;
+  double penalty = 0.0;
+};
+
+// The automatic focusing: the variables (voltage numbers, or the magnetic
+// scale factors numbered after the last voltage line), the centre of the
+// focus for every ray, the measure of its size, the limits of the simplex
+// search and the constraints. Ray tables hold the compiled ray limit.
 struct FocusSettings {
-  int trial_limit = 0;    // focus iterations at most; 0 without focusing
+  static constexpr int max_variables = 20;
+  static constexpr int max_groups = 20;
+  static constexpr int max_voltage_limits = 20;
+
+  // 'i' maximum distance, 'm' mean distance, 'r' root-mean-square distance
+  // (each weighted by the ray currents with `current_weighting`), 'z' the
+  // current within `acceptance_radius` (graded out to `grading_radius`), 's'
+  // a voltage stepped instead; blank without either.
+  char size_measure = ' ';
+  int current_weighting = 0;
+  int maximise_current = 0;
+  double acceptance_radius = 0.0;  // mm
+  double grading_radius = 0.0;     // mm
+
+  int variable_count = 0;
+  OneBasedList<int> variable_numbers{max_variables, 0};
+  OneBasedList<double> excursions{max_variables, 0.0};
+
+  // 's' one given centre, 'f' a free centre, 'S' given centres of ray
+  // groups, 'T' free centres of ray groups (`group_first` to `group_last`).
+  char centre_kind = ' ';
+  OneBasedTable<double> focus_centres{3, limits3d::max_rays, 0.0};  // column j: x, y, z of ray j (mm)
+  int group_count = 0;
+  OneBasedList<int> group_first{max_groups, 0};
+  OneBasedList<int> group_last{max_groups, 0};
+
+  int rays_considered = 0;
+  double tolerance = 0.0;       // fractional change of the size at which the search stops
+  int trial_limit = 0;          // focus iterations at most; 0 without focusing
+  double maximum_distance = 0.0;  // mm: farther rays count with `penalty_factor`
+  double penalty_factor = 0.0;
+  int voltage_limit_count = 0;
+  OneBasedList<VoltageLimit> voltage_limits{max_voltage_limits};
+  int angle_limit_count = 0;
+  std::array<double, 3> angle_direction{0.0, 0.0, 0.0};  // unit vector
+  double angle_factor = 0.0;  // mm per radian
+  double angle_limit = 0.0;   // radians
+  // Minus the trial limit at the start of the run; the tracer raises it to 1
+  // after a local-field evaluation.
+  int focus_trial_flag = 0;
+
   int history_count = 0;  // pairs stored by the one-variable focus history
 };
 

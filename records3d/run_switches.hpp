@@ -16,7 +16,8 @@ struct RunSwitches {
   int reuse_previous_rays = 0;    // "previously calculated rays": no new tracing
   int first_trace_pending = 1;    // no earlier trajectories are drawn before the first trace
   int own_ray_file = 0;           // rays come from the user's own ray data file
-  int special_stochastic = 0;
+  int scattering_on = 0;       // the user's scattering routine is called during tracing
+  int special_stochastic = 0;  // stochastic scattering in the last cathode iteration only
   int tube_method = 0;            // 1 trajectory tubes, 0 mesh cells
   int drop_low_current_rays = 1;
   int focus_active = 0;           // the focus lines were read

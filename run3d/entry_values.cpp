@@ -109,6 +109,7 @@ void set_entry_values(Session& session, Run3DState& state) {
   state.field_eval = standin::FieldEvalSettings{};
   state.user_block.mode = 0;
   state.user_block.value(752) = 1.1;
+  state.scatter = ScatterBlock{};
 
   state.quad_weights_3x3 = product_weights_3x3();
   state.quad_weights_5 = five_point_weights;

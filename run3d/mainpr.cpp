@@ -70,7 +70,16 @@ void MAINPR(Session& session, Run3DState& state, std::string_view run_file_name,
   mainpr::read_ray_inaccuracies(session, state);
   mainpr::report_voltages_and_accuracy(session, state);
 
-  mainpr::standin_ray_tracing_options(session, state);
+  const std::string option_line = mainpr::read_run_option_line(session, state);
+  mainpr::read_test_planes(session, state, option_line);
+  if (mainpr::automatic_focusing(state.focus)) {
+    mainpr::read_focus_variables(session, state);
+    mainpr::read_focus_centre(session, state);
+    mainpr::read_focus_limits(session, state);
+  } else {
+    mainpr::set_focus_off(state);
+  }
+  mainpr::read_stepping_and_scattering_lines(session, state);
   mainpr::read_particle_section(session, state);
   mainpr::standin_run_phase(session, state);
 }

@@ -60,8 +60,10 @@ int field_output_message_level(int printing_level);
 // The ray-information header line; false when the run has no rays (the run
 // then ends).
 bool read_ray_information_header(Session& session, Run3DState& state);
-// The particle line, its charge and mass line and the energy line.
+// The applied-voltage report, then the search for the particle line, its
+// charge and mass line and the energy line.
 void read_particle_section(Session& session, Run3DState& state);
+void report_applied_voltages(Session& session, const Run3DState& state);
 
 // ---- ray-tracing options, in the order of their lines ----------------------
 
@@ -93,6 +95,24 @@ void report_voltages_and_accuracy(Session& session, Run3DState& state);
 enum class VoltageTableForm { constant, sinusoidal, line_sections };
 VoltageTableForm voltage_table_form(const AppliedVoltages& voltages);
 
+// ---- run options, test planes and focus settings ---------------------------
+
+// The run option line and its radii and stop-plane lines; returns the line
+// (its columns 1 to 4 belong to the test planes).
+std::string read_run_option_line(Session& session, Run3DState& state);
+// Whether the size-of-focus letter asks for automatic focusing.
+bool automatic_focusing(const FocusSettings& focus);
+// The test planes; then the stop plane is checked against them.
+void read_test_planes(Session& session, Run3DState& state, const std::string& option_line);
+// The focus variables, the focus centre and the limits of the optimisation.
+void read_focus_variables(Session& session, Run3DState& state);
+void read_focus_centre(Session& session, Run3DState& state);
+void read_focus_limits(Session& session, Run3DState& state);
+// Without automatic focusing: no optimisation.
+void set_focus_off(Run3DState& state);
+// The stepping line and the scattering data file name.
+void read_stepping_and_scattering_lines(Session& session, Run3DState& state);
+
 // ---- STAND-INS of the option sections still to be built ----------------------
 // (option_section_standins.cpp; each says what it does and does not do.)
 
@@ -100,7 +120,9 @@ void standin_user_time_dependence_lines(Session& session, Run3DState& state);
 void standin_magnetic_section(Session& session, Run3DState& state);
 void standin_mesh_method_with_oscillating_voltages(Session& session, Run3DState& state);
 void standin_secondaries_lines(Session& session, Run3DState& state, char option_letter);
-void standin_ray_tracing_options(Session& session, Run3DState& state);
+// The scale factor (1 to 5) that number n after the last voltage line
+// stands for; 0 when the magnetic scaling line gave it none.
+int standin_scale_factor_slot(const Run3DState& state, int n);
 void standin_run_phase(Session& session, Run3DState& state);
 
 }  // namespace tyx::mainpr

@@ -1,7 +1,7 @@
 // STAND-INS for the option sections of the input data file whose readers
 // are still to be built: the user time-dependence file name, the magnetic
-// field section, the mesh method with oscillating voltages, the lines of
-// the secondaries, the run options, test planes and focus settings, and the
+// field section (and the scale-factor slots of its scaling line), the mesh
+// method with oscillating voltages, the lines of the secondaries, and the
 // run phase. Each reads its lines
 // only so far as to leave the input data file where the next section
 // begins, and stores what the later phases of this run driver test; none
@@ -189,9 +189,18 @@ void standin_secondaries_lines(Session& session, Run3DState& state, char option_
   for (int k = 0; k < lines; ++k) read_input_line(session, state, 120);
 }
 
-// STAND-IN: the run option line, the test planes and the focus options are
-// not read; the search for the particle line passes over their lines.
-void standin_ray_tracing_options(Session&, Run3DState&) {}
+// STAND-IN: the magnetic scaling line of the section above records no
+// `scale_factor_slot`; the slot is derived from its mode: "n s" gives the
+// total factor to number V + 1 (slot 1, which holds the same factor), "n c"
+// the quarter factors 1 to 4 to V + 1 to V + 4 (V the number of voltage
+// lines).
+int standin_scale_factor_slot(const Run3DState& state, int n) {
+  const int j = n - state.voltages.voltage_line_count;
+  const MagneticScale& scale = state.magnetic_scale;
+  if (scale.total_scaling == 1) return j == 1 ? 1 : 0;
+  if (scale.quarter_scaling == 1) return j >= 1 && j <= 4 ? j : 0;
+  return 0;
+}
 
 // STAND-IN: no rays are traced yet; the run ends after the particle line.
 void standin_run_phase(Session& session, Run3DState&) {

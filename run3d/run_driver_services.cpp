@@ -7,8 +7,8 @@
 //   the field records (options, inaccuracies, counts) and the charge
 //   solution's record, which keeps the unit charge sets for the run;
 // STAND-INS until the real ones replace them:
-// - SETUP_NEIGHBOURS (the linear-charge model of dielectrics) and LOADLIB
-//   (the user-routine library) do nothing.
+// - SETUP_NEIGHBOURS (the linear-charge model of dielectrics), LOADLIB (the
+//   user-routine library) and LOADSCAT (the scattering library) do nothing.
 #include <array>
 #include <string>
 
@@ -49,5 +49,7 @@ void ProgramRunDriverServices::SEGCHRG(Session& session, Run3DState& state, int 
 void ProgramRunDriverServices::SETUP_NEIGHBOURS(Session&, Run3DState&, int) {}
 
 void ProgramRunDriverServices::LOADLIB(Session&, Run3DState&) {}
+
+void ProgramRunDriverServices::LOADSCAT(Session&, Run3DState&) {}
 
 }  // namespace tyx

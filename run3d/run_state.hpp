@@ -32,6 +32,7 @@
 #include "records3d/ray_option_records.hpp"
 #include "records3d/run_file_records.hpp"
 #include "records3d/run_switches.hpp"
+#include "records3d/scatter_block.hpp"
 #include "records3d/voltage_records.hpp"
 
 namespace tyx {
@@ -65,6 +66,13 @@ struct MainprValues {
   // '+' forward, '-' backward: column 1 of the electrode-hit option line,
   // tested with the sign of the final time.
   char time_direction_letter = ' ';
+  // The stepping option: voltage `step_voltage_number` is run at
+  // `step_initial_value` (V, before the zero-total-charge offset) and
+  // `step_count` - 1 further steps of `step_increment`.
+  int step_voltage_number = 0;
+  int step_count = 0;
+  double step_initial_value = 0.0;
+  double step_increment = 0.0;
 
   // The geometry phase's counts.
   int number_of_primary_segments = 0;
@@ -108,12 +116,15 @@ class RunDriverServices {
 
   // Loads the user-routine library for user-supplied time dependence.
   virtual void LOADLIB(Session& session, Run3DState& state) = 0;
+
+  // Loads the scattering plug-in library for the scattering option.
+  virtual void LOADSCAT(Session& session, Run3DState& state) = 0;
 };
 
 // The routines above as the program has them (run_driver_services.cpp): the
 // checks and divisions of the segment geometry and the charge solution of
 // the field library on the run's records; STAND-INS of the neighbour search
-// and of the library loading, which do nothing yet.
+// and of the loading of the two libraries, which do nothing yet.
 class ProgramRunDriverServices : public RunDriverServices {
  public:
   ElectrodeDivision& electrode_division(Run3DState& state) override;
@@ -122,6 +133,7 @@ class ProgramRunDriverServices : public RunDriverServices {
                int number_of_voltages, double general_reference_length, const std::string& shown_name) override;
   void SETUP_NEIGHBOURS(Session& session, Run3DState& state, int number_of_segments) override;
   void LOADLIB(Session& session, Run3DState& state) override;
+  void LOADSCAT(Session& session, Run3DState& state) override;
 
  private:
   std::unique_ptr<ElectrodeDivision> division_;
@@ -180,6 +192,7 @@ struct Run3DState {
   standin::FieldEvalSettings field_eval;
   standin::PaletteSettings palette;
   UserRoutineBlock& user_block = field.user_block;
+  ScatterBlock scatter;
   // The field routines' quadrature weights, centre weight first.
   std::array<double, 9> quad_weights_3x3{};
   std::array<double, 5> quad_weights_5{};

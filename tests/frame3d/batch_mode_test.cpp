@@ -294,6 +294,34 @@ TEST(BatchRun, RunWithRaysReachesTheParticleLine) {
       << file_text("stderr.txt");
 }
 
+// Two plates with two test planes and automatic focusing on a centre of the
+// first plane: the run reports its test planes and its applied voltages and
+// reaches the particle line. A stop plane that is not one of the test
+// planes ends the run with exit code 1.
+TEST(BatchRun, RunWithTestPlanesAndFocusingReachesTheParticleLine) {
+  WorkingDirectory dir;
+  const std::filesystem::path data = std::filesystem::path(TYX_TEST_DATA_DIR) / "run3d" / "plates_focus.dat";
+  std::filesystem::copy_file(data, "plates.dat");
+  ASSERT_EQ(run_tyx3d("plates.dat"), 0) << file_text("stderr.txt");
+  const std::string ray = file_text("plates.ray");
+  EXPECT_NE(ray.find("\nRay data will be given at test planes that have been specified\n"), std::string::npos) << ray;
+  EXPECT_NE(ray.find("\nApplied voltages are:\n"), std::string::npos);
+
+  std::string text = file_text(data.string());
+  const std::string option = "2    r        nr test planes";
+  ASSERT_NE(text.find(option), std::string::npos);
+  text.replace(text.find(option), option.size(),
+               "2    r      s nr test planes,mult cross,iter foc,phase spc,scatt,quant,stp_tst\n"
+               "3   number of test plane at which rays are stopped");
+  make_file("plates.dat", text);
+  EXPECT_EQ(run_tyx3d("plates.dat"), 1);
+  const std::string errors = file_text("stderr.txt");
+  EXPECT_NE(errors.find("The test plane at which rays are to be stopped, number   3,\n"
+                        "is not one of the  2 test planes."),
+            std::string::npos)
+      << errors;
+}
+
 // A view keyword of the field-of-view lines replaces the projection of the
 // Run menu item; the run's field of view reaches the Run command.
 TEST(BatchRun, ViewKeywordOfTheRunChoosesTheProjection) {

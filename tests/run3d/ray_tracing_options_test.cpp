@@ -11,29 +11,6 @@
 namespace tyx::run3d_testing {
 namespace {
 
-// A change of the fixture: `count` lines from the first line that begins
-// with `start` are replaced by `lines` (none: removed).
-struct Edit {
-  std::string start;
-  std::vector<std::string> lines;
-  int count = 1;
-};
-
-std::string edited(std::string text, const std::vector<Edit>& edits) {
-  for (const Edit& e : edits) {
-    const int k = line_number(text, e.start);
-    if (k == 0) return text;
-    text = with_lines_inserted(with_lines_removed(text, k, e.count), k, e.lines);
-  }
-  return text;
-}
-
-std::string g(double x) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.8g", x);
-  return buffer;
-}
-
 std::string pairs(const std::array<double, 14>& limits, int k) {
   return g(limits[static_cast<std::size_t>(k - 1)]) + "," + g(limits[static_cast<std::size_t>(k + 6)]);
 }
