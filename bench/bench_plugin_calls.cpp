@@ -44,7 +44,7 @@ BENCHMARK(UserVolts);
 void Scatter(benchmark::State& state) {
   Bench b;
   tyx::ScatterBlock record;
-  record.name = "deflex3.dat";
+  record.scatter_file_name = "deflex3.dat";
   for (auto _ : state) {
     record.ray(1) += 1.0e-6;
     tyx::SCATTER(b.session, b.glue, record);

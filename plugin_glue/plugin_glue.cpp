@@ -211,7 +211,7 @@ void SCATTER(Session& session, PluginGlue& glue, ScatterBlock& record) {
   std::array<double, ScatterBlock::step_end_length> step_end = record.step_end;
   std::array<double, ScatterBlock::out_length> out{};
   record.store.resize(ScatterBlock::store_length, 0.0);
-  PluginName data_file = plugin_name(record.name);
+  PluginName data_file = plugin_name(record.scatter_file_name);
   entry(&ends, &event, ray_data.data(), step_end.data(), out.data(), record.store.data(), data_file.data());
   check_reported_error(session, h.deflex3, name);
   record.ends = ends;

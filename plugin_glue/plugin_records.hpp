@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/vec3.hpp"
+#include "records3d/scatter_block.hpp"
 
 namespace tyx {
 
@@ -49,35 +50,6 @@ struct UserRoutineBlock {
 
   double& value(int k) { return block[static_cast<std::size_t>(k - 1)]; }
   double value(int k) const { return block[static_cast<std::size_t>(k - 1)]; }
-};
-
-// The record of the scattering plug-in deflex3, filled by the ray tracer
-// before every call. Ray data (1-based): x, y, z (mm), vx, vy, vz (m/s),
-// kinetic energy (eV), potential (V), time (ms), current (mA), charge
-// number, mass (kg), then the data of the stochastic option; entry 133 is
-// 1.0 while the ray is alive (a plug-in may set it again to revive the ray).
-// Step end: x, y, z, vx, vy, vz, kinetic energy, potential, time at the end
-// of the step. Out: x, y, z, vx, vy, vz, time, current, charge, mass as the
-// plug-in returns them. The store is the plug-in's own memory, kept between
-// calls and cleared by the run driver at the start of a run (with ends and
-// event).
-struct ScatterBlock {
-  static constexpr int ray_data_length = 150;
-  static constexpr int step_end_length = 9;
-  static constexpr int out_length = 10;
-  static constexpr int store_length = 10000;
-  static constexpr int alive_entry = 133;
-
-  int ends = 0;   // set to 1 by the plug-in when the ray must stop
-  int event = 0;  // set to 1 by the plug-in when a scattering event took place
-  std::array<double, ray_data_length> ray_data{};
-  std::array<double, step_end_length> step_end{};
-  std::array<double, out_length> out{};
-  std::vector<double> store = std::vector<double>(store_length, 0.0);
-  std::string name;  // the scattering data file
-
-  double& ray(int k) { return ray_data[static_cast<std::size_t>(k - 1)]; }
-  double ray(int k) const { return ray_data[static_cast<std::size_t>(k - 1)]; }
 };
 
 // The record of the user cathode plug-in emitter3 (entry cmuser_cathode),

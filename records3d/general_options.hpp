@@ -27,6 +27,9 @@ struct GeneralOptions {
   double potential_inaccuracy = 0.0;
   double potential_inaccuracy_saved = 0.0;
   double potential_inaccuracy_requested = 0.0;
+  // The working inaccuracy of potentials and fields as the charge solution
+  // left it, kept when the ray-tracing inaccuracy takes its place.
+  double charge_inaccuracy_saved = 0.0;
   // Of the fields during ray tracing and of the ray tracing itself, both
   // requested x inaccuracy_factor.
   double field_inaccuracy = 0.0;

@@ -41,7 +41,13 @@ struct MagneticScale {
   // that the number v stands for; 0 for a number that stands for none.
   OneBasedList<int> scale_factor_slot{AppliedVoltages::max_slots, 0};
   char ray_compounding = 'c';
-  int magnetic_variables_used = 0;  // the focus trial's flag
+  // Scale factors varied by the focus optimisation: how many (0 to 4), 1
+  // when any, their numbers (after the last voltage line) in the order of
+  // their lines, and for such a number its position in that list.
+  int magnetic_variables_used = 0;
+  int magnetic_variable_count = 0;
+  std::array<int, 4> magnetic_variable_list{0, 0, 0, 0};
+  OneBasedList<int> magnetic_variable_slot{limits3d::max_voltages + 4, 0};
 };
 
 }  // namespace tyx

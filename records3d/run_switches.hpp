@@ -4,18 +4,20 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 namespace tyx {
 
-// The integer flags of a run; `MAINPR` gives them their starting values at
-// every entry.
+// The flags of a run (with the two values of the helical option); `MAINPR`
+// gives them their starting values at every entry.
 struct RunSwitches {
   int ray_window_open = 0;        // the "Ray tracing" window is open
   int space_charge_active = 0;    // the run uses space charge
   int reuse_previous_rays = 0;    // "previously calculated rays": no new tracing
   int first_trace_pending = 1;    // no earlier trajectories are drawn before the first trace
   int own_ray_file = 0;           // rays come from the user's own ray data file
-  int special_stochastic = 0;
+  int scattering_on = 0;       // the user's scattering routine is called during tracing
+  int special_stochastic = 0;  // stochastic scattering in the last cathode iteration only
   int tube_method = 0;            // 1 trajectory tubes, 0 mesh cells
   int drop_low_current_rays = 1;
   int focus_active = 0;           // the focus lines were read
@@ -26,6 +28,13 @@ struct RunSwitches {
   // Evaluation near boundaries: increased accuracy (1) or faster computation (1).
   int near_boundary_accuracy = 0;
   int faster_computation = 1;
+  // Nearly helical motion in a strong magnetic field: the option, the
+  // fractional inaccuracy of its test, its step (mm or ms, as the maximum
+  // step) and whether it is used from the first step of every ray.
+  int helical_option = 0;
+  double helical_inaccuracy = 0.0;
+  double helical_step = 0.0;
+  int helical_forced = 0;
 
   // What the electrode section holds.
   int dielectric_or_neumann = 0;  // dielectric or Neumann surfaces
@@ -43,7 +52,15 @@ struct OutputOptions {
   int repeat_field_output = 0;  // repeat the potentials-and-fields output after the run
   int ray_count = 0;            // rays traced in the run
   int plot_ray_count = 0;
-  int save_picture = 0;         // a picture file is written after the run
+  // 1: the projection and 3D views write their picture, at the end of each
+  // drawing, as a bitmap file named `picture_file` (128 characters,
+  // blank-padded; the name is the text without its trailing blanks).
+  int save_picture = 0;
+  std::string picture_file = std::string(128, ' ');
+  // The projection of the run: ZY, XY, ZX, all three views; exactly one is
+  // 1. The Run menu item that starts the run sets it; a view keyword of the
+  // field-of-view lines replaces it.
+  std::array<int, 4> view_projection{1, 0, 0, 0};
   // The two plot-evaluation switches that a dielectric interface sets.
   int plot_direct_method = 0;
   int plot_faster_computation = 0;

@@ -59,12 +59,15 @@ void set_entry_values(Session& session, Run3DState& state) {
   state.switches = RunSwitches{};
   state.general = GeneralOptions{};
 
-  // The Ray tracing window keeps its place from run to run.
+  // The Ray tracing window keeps its place from run to run; the projection
+  // is the one the Run menu item chose.
   const double window_x = state.output.tracing_window_x;
   const double window_y = state.output.tracing_window_y;
+  const std::array<int, 4> projection = state.output.view_projection;
   state.output = OutputOptions{};
   state.output.tracing_window_x = window_x;
   state.output.tracing_window_y = window_y;
+  state.output.view_projection = projection;
 
   state.file_names = FileNames{};
   state.file_list = FileList{};
@@ -79,6 +82,7 @@ void set_entry_values(Session& session, Run3DState& state) {
   state.ray_options.xi_eta_argument = xi_eta_arguments;
   state.ray_options.xi_eta_value = xi_eta_values;
   state.ray_limits = RayLimits{};
+  state.secondaries = SecondaryOptions{};
   state.test_planes = TestPlaneOptions{};
   state.focus = FocusSettings{};
 
@@ -108,9 +112,7 @@ void set_entry_values(Session& session, Run3DState& state) {
   state.field.user_field = 0;
   // The scattering plug-in reads its data file again when its store is
   // clear, the user cathode plug-in when input 2 is 0.
-  state.scatter_block.ends = 0;
-  state.scatter_block.event = 0;
-  state.scatter_block.store.assign(ScatterBlock::store_length, 0.0);
+  state.scatter_block = ScatterBlock{};
   state.cathode_user_block.input_value(2) = 0.0;
 
   state.quad_weights_3x3 = product_weights_3x3();

@@ -90,6 +90,15 @@ void FORMAT_ERROR_STOP(Session& session, Run3DState& state, fio::IoStat status, 
   STOP_MESSAGE2(session, lines);
 }
 
+void FORMAT_ERROR_STOP(Session& session, Run3DState& state, std::string_view offending_line) {
+  MessageLines& lines = state.values.message_lines;
+  CLEAR_S(lines);
+  lines.set(2, fixed_text(offending_line, 80));
+  lines.set(1, "The following line in the input data file has a format error:");
+  write_if_open(session, channel::ray_output, "A line in the input data file has a format error:");
+  STOP_MESSAGE2(session, lines);
+}
+
 std::string read_input_line(Session& session, Run3DState& state, std::size_t width) {
   std::string record;
   const fio::IoStat status = session.units.read_record(unit4, record);

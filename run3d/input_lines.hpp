@@ -52,6 +52,10 @@ enum class FormatAdvice { none, ray_symmetries };
 [[noreturn]] void FORMAT_ERROR_STOP(Session& session, Run3DState& state, fio::IoStat status,
                                     FormatAdvice advice = FormatAdvice::none);
 
+// The same stop for a field of a line read earlier, whose value is decoded
+// after the lines that follow it were read: `offending_line` is shown.
+[[noreturn]] void FORMAT_ERROR_STOP(Session& session, Run3DState& state, std::string_view offending_line);
+
 // Reads the next line of the input data file as text of `width` into the
 // line buffer; a line that cannot be read (the file has ended) takes the
 // format-error stop.

@@ -60,7 +60,26 @@ void MAINPR(Session& session, Run3DState& state, std::string_view run_file_name,
 
   if (!mainpr::read_ray_information_header(session, state)) return;  // a run without rays ends here
 
-  mainpr::standin_ray_tracing_options(session, state);
+  mainpr::read_ray_method_line(session, state);
+  mainpr::read_ray_printing_level(session, state);
+  mainpr::read_field_of_view(session, state);
+  mainpr::read_boundary_limits(session, state);
+  mainpr::read_electrode_hit_line(session, state);
+  mainpr::read_final_time(session, state);
+  mainpr::read_ray_steps(session, state);
+  mainpr::read_ray_inaccuracies(session, state);
+  mainpr::report_voltages_and_accuracy(session, state);
+
+  const std::string option_line = mainpr::read_run_option_line(session, state);
+  mainpr::read_test_planes(session, state, option_line);
+  if (mainpr::automatic_focusing(state.focus)) {
+    mainpr::read_focus_variables(session, state);
+    mainpr::read_focus_centre(session, state);
+    mainpr::read_focus_limits(session, state);
+  } else {
+    mainpr::set_focus_off(state);
+  }
+  mainpr::read_stepping_and_scattering_lines(session, state);
   mainpr::read_particle_section(session, state);
   mainpr::standin_run_phase(session, state);
 }

@@ -26,7 +26,8 @@
 // reloads segments and charges from the processed data file and the binary
 // file, a change subdivides and solves again), the voltages and the segment
 // charges for them, the option sections, the ray-information header (a run
-// without rays ends there) and the particle line.
+// without rays ends there), the ray-tracing options, the run option line
+// with the test planes and the focus settings, and the particle line.
 //
 // Returns normally at the end of the run. An error shows the error box and
 // unwinds by throwing `RunAborted` (exit code 1 in batch mode), which the

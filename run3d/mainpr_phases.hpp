@@ -69,13 +69,64 @@ int field_output_message_level(int printing_level);
 // The ray-information header line; false when the run has no rays (the run
 // then ends).
 bool read_ray_information_header(Session& session, Run3DState& state);
-// The particle line, its charge and mass line and the energy line.
+// The applied-voltage report, then the search for the particle line, its
+// charge and mass line and the energy line.
 void read_particle_section(Session& session, Run3DState& state);
+void report_applied_voltages(Session& session, const Run3DState& state);
+
+// ---- ray-tracing options, in the order of their lines ----------------------
+
+// The method line: direct or mesh method with its spacings.
+void read_ray_method_line(Session& session, Run3DState& state);
+// The ray printing level, the radial quantity and the extreme-coordinates
+// option.
+void read_ray_printing_level(Session& session, Run3DState& state);
+// The field of view, the projection and the picture file.
+void read_field_of_view(Session& session, Run3DState& state);
+// The boundary limits of the rays and the smallest extent.
+void read_boundary_limits(Session& session, Run3DState& state);
+// The electrode-hit option line with the active-segment check and its report.
+void read_electrode_hit_line(Session& session, Run3DState& state);
+// The final time, its direction and the time markers; the boundary-limits
+// report.
+void read_final_time(Session& session, Run3DState& state);
+// The maximum step, the interpolation points, the step regions and the
+// helical-motion line.
+void read_ray_steps(Session& session, Run3DState& state);
+// The ray and field inaccuracies.
+void read_ray_inaccuracies(Session& session, Run3DState& state);
+// The voltage table and the ray-tracing accuracy report.
+void report_voltages_and_accuracy(Session& session, Run3DState& state);
+
+// Which table the voltage reports list: constant voltages, or the
+// oscillation values of the sinusoidal or the line-section form (chosen by
+// voltage 1 for all voltages).
+enum class VoltageTableForm { constant, sinusoidal, line_sections };
+VoltageTableForm voltage_table_form(const AppliedVoltages& voltages);
+
+// ---- run options, test planes and focus settings ---------------------------
+
+// The run option line and its radii and stop-plane lines; returns the line
+// (its columns 1 to 4 belong to the test planes).
+std::string read_run_option_line(Session& session, Run3DState& state);
+// Whether the size-of-focus letter asks for automatic focusing.
+bool automatic_focusing(const FocusSettings& focus);
+// The test planes; then the stop plane is checked against them.
+void read_test_planes(Session& session, Run3DState& state, const std::string& option_line);
+// The focus variables, the focus centre and the limits of the optimisation.
+void read_focus_variables(Session& session, Run3DState& state);
+void read_focus_centre(Session& session, Run3DState& state);
+void read_focus_limits(Session& session, Run3DState& state);
+// Without automatic focusing: no optimisation.
+void set_focus_off(Run3DState& state);
+// The stepping line and the scattering data file name.
+void read_stepping_and_scattering_lines(Session& session, Run3DState& state);
 
 // ---- STAND-INS of the option sections still to be built ----------------------
 // (option_section_standins.cpp; each says what it does and does not do.)
 
-void standin_ray_tracing_options(Session& session, Run3DState& state);
+void standin_mesh_method_with_oscillating_voltages(Session& session, Run3DState& state);
+void standin_secondaries_lines(Session& session, Run3DState& state, char option_letter);
 void standin_run_phase(Session& session, Run3DState& state);
 
 }  // namespace tyx::mainpr

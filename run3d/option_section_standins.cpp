@@ -1,5 +1,6 @@
 // STAND-INS for the option sections of the input data file whose readers
-// are still to be built: the ray-tracing options and the run phase. Each reads its lines
+// are still to be built: the mesh method with oscillating voltages, the
+// lines of the secondaries, and the run phase. Each reads its lines
 // only so far as to leave the input data file where the next section
 // begins, and stores what the later phases of this run driver test; none
 // of them checks, reports or computes what its real reader will.
@@ -19,9 +20,25 @@ constexpr int unit4 = channel::input_data;
 
 }  // namespace
 
-// STAND-IN: the ray-tracing, test-plane and focus options are not read;
-// the search for the particle line passes over their lines.
-void standin_ray_tracing_options(Session&, Run3DState&) {}
+// STAND-IN: the mesh method with oscillating voltages (a steady and an
+// oscillating part of every charge, one common wave form) is not built yet;
+// such a run stops here with a message that says so.
+void standin_mesh_method_with_oscillating_voltages(Session& session, Run3DState& state) {
+  stop_with_message(session, state,
+                    "The mesh method of ray tracing with oscillating voltages\n"
+                    "is not available in this version of the program.\n"
+                    "Use the direct method (d) for this data file.");
+}
+
+// STAND-IN: with the secondaries options 's' and 'S' the secondary-emission
+// parameter line, the multiplication line and, for 'S', the charge and
+// mass line of the secondaries follow the electrode-hit option line; they
+// are passed over, one line each, neither read nor checked.
+void standin_secondaries_lines(Session& session, Run3DState& state, char option_letter) {
+  const int lines = option_letter == 'S' ? 3 : 2;
+  for (int k = 0; k < lines; ++k) read_input_line(session, state, 120);
+}
+
 
 // STAND-IN: no rays are traced yet; the run ends after the particle line.
 void standin_run_phase(Session& session, Run3DState&) {

@@ -1,8 +1,9 @@
-// The particle section: the particle line ("el" electron, "co" any
-// particle, "va" electron of variable mass; "i" in column 4 asks for mirror
-// image forces), for "co" the line of charge number and mass number, and
-// the energy line (kinetic energies "k", or total energies "t" with the
-// potential at which the particles would be at rest).
+// The applied voltages reported, then the particle section: the particle
+// line ("el" electron, "co" any particle, "va" electron of variable mass;
+// "i" in column 4 asks for mirror image forces), found among the lines that
+// follow the option sections, for "co" the line of charge number and mass
+// number, and the energy line (kinetic energies "k", or total energies "t"
+// with the potential at which the particles would be at rest).
 #include <cmath>
 #include <string>
 
@@ -19,11 +20,17 @@ constexpr double electron_charge_to_mass = 1.758805e11;  // C/kg
 constexpr double electron_mass = 9.109534e-31;           // kg
 
 // The first line that begins "el", "co" or "va"; the lines before it are
-// passed over whatever they hold.
+// passed over whatever they hold. The electron of variable mass cannot
+// make secondaries of another species.
 std::string find_particle_line(Session& session, Run3DState& state) {
   std::string record;
   while (session.units.read_record(channel::input_data, record) == fio::IoStat::ok) {
     const std::string kind = columns(record, 1, 2);
+    if (kind == "va" && state.ray_limits.secondary_species_differs == 1) {
+      stop_with_message(session, state,
+                        "The variable mass option is not allowed if the mass and charge\n"
+                        "of the secondaries are different from those of the primaries.");
+    }
     if (kind == "el" || kind == "co" || kind == "va") return as_line_buffer(record, 80);
   }
   stop_with_message(session, state,
@@ -97,6 +104,7 @@ void read_energy_line(Session& session, Run3DState& state) {
 
 void read_particle_section(Session& session, Run3DState& state) {
   ParticleSettings& p = state.particle;
+  report_applied_voltages(session, state);
   const std::string line = find_particle_line(session, state);
   const std::string kind = line.substr(0, 2);
 

@@ -10,6 +10,7 @@
 //   it also binds the user magnetic field routine of the magnetic records
 //   to that glue (the time-dependent voltages and the user electric field
 //   reach it through the field library's services);
+// - LOADSCAT is the plug-in glue's, loading deflex3;
 // STAND-IN until the real one replaces it:
 // - SETUP_NEIGHBOURS (the linear-charge model of dielectrics) does nothing.
 #include <array>
@@ -58,5 +59,7 @@ void ProgramRunDriverServices::LOADLIB(Session& session, Run3DState& state) {
     USERBC(session, state.plugins, block);
   };
 }
+
+void ProgramRunDriverServices::LOADSCAT(Session&, Run3DState& state) { ::tyx::LOADSCAT(state.plugins); }
 
 }  // namespace tyx

@@ -34,6 +34,7 @@
 #include "records3d/ray_option_records.hpp"
 #include "records3d/run_file_records.hpp"
 #include "records3d/run_switches.hpp"
+#include "records3d/scatter_block.hpp"
 #include "records3d/voltage_records.hpp"
 
 namespace tyx {
@@ -56,6 +57,24 @@ struct MainprValues {
   std::vector<double> segment_charges = std::vector<double>(limits3d::max_segments, 0.0);
   std::vector<double> final_ray_work = std::vector<double>(2 * limits3d::max_rays, 0.0);
   std::vector<double> ray_marks = std::vector<double>(limits3d::max_rays, 0.0);
+
+  // The ray-tracing values handed to the run loop: the final time of every
+  // ray (ms, negative when rays are traced backwards), the maximum step
+  // (mm, or ms when it is a duration) and a quarter of it; the tracer
+  // replaces the last two by the step of a step region the ray is in.
+  double final_time = 0.0;
+  double max_step = 0.0;
+  double quarter_step = 0.0;
+  // '+' forward, '-' backward: column 1 of the electrode-hit option line,
+  // tested with the sign of the final time.
+  char time_direction_letter = ' ';
+  // The stepping option: voltage `step_voltage_number` is run at
+  // `step_initial_value` (V, before the zero-total-charge offset) and
+  // `step_count` - 1 further steps of `step_increment`.
+  int step_voltage_number = 0;
+  int step_count = 0;
+  double step_initial_value = 0.0;
+  double step_increment = 0.0;
 
   // The geometry phase's counts.
   int number_of_primary_segments = 0;
@@ -101,6 +120,9 @@ class RunDriverServices {
   // magnetic item, the near-axis option); silent, the calls report a
   // library that is missing.
   virtual void LOADLIB(Session& session, Run3DState& state) = 0;
+
+  // Loads the scattering plug-in library for the scattering option.
+  virtual void LOADSCAT(Session& session, Run3DState& state) = 0;
 };
 
 // The routines above as the program has them (run_driver_services.cpp): the
@@ -115,6 +137,7 @@ class ProgramRunDriverServices : public RunDriverServices {
                int number_of_voltages, double general_reference_length, const std::string& shown_name) override;
   void SETUP_NEIGHBOURS(Session& session, Run3DState& state, int number_of_segments) override;
   void LOADLIB(Session& session, Run3DState& state) override;
+  void LOADSCAT(Session& session, Run3DState& state) override;
 
  private:
   std::unique_ptr<ElectrodeDivision> division_;
@@ -147,6 +170,7 @@ struct Run3DState {
   MagneticFieldRecords magnetic_field;
   RayOptions ray_options;
   RayLimits ray_limits;
+  SecondaryOptions secondaries;
   TestPlaneOptions test_planes;
   FocusSettings focus;
   ParticleConstants particle_constants;

@@ -53,7 +53,10 @@ TEST(MagneticField, UserFieldGoesThroughTheGluesRoutineWithItsParameters) {
   EXPECT_EQ(B.x, 0.04);
   EXPECT_EQ(seen.mode, 0);
   EXPECT_EQ(seen.position, (Vec3{40, 5, 6}));
-  EXPECT_EQ(seen.integers, (std::array<int, 3>{3, 0, 7}));
+  // The integers are the item's first three values as whole numbers: 2.95
+  // is 3, and a negative one keeps its sign (-1, not the 0 that adding 0.1
+  // before truncation would give).
+  EXPECT_EQ(seen.integers, (std::array<int, 3>{3, -1, 7}));
   const std::array<double, 9> reals{0.5, 0.25, 0.125, 1, 2, 3, 4, 5, 6};
   for (int j = 1; j <= 9; ++j) EXPECT_EQ(seen.value(j), reals[static_cast<std::size_t>(j - 1)]);
 }

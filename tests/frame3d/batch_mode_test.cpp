@@ -13,6 +13,7 @@
 
 #include "common/constants.hpp"
 #include "frame3d/batch_mode.hpp"
+#include "frame3d/run_driver.hpp"
 #include "tests/frame3d/frame_test_support.hpp"
 
 namespace tyx::frame3d {
@@ -431,6 +432,78 @@ TEST(BatchRun, ElectrodesTooCloseEndTheRunWithExitCode1) {
             std::string::npos)
       << errors;
   EXPECT_EQ(errors.find("%bf"), std::string::npos);
+}
+
+// Two plates with rays: the ray-option lines are read and reported, and
+// the run reaches the particle line. An x, y or z spacing of the mesh
+// method that is zero ends the run with exit code 1.
+TEST(BatchRun, RunWithRaysReachesTheParticleLine) {
+  WorkingDirectory dir;
+  const std::filesystem::path data = std::filesystem::path(TYX_TEST_DATA_DIR) / "run3d" / "plates_rays.dat";
+  std::filesystem::copy_file(data, "plates.dat");
+  ASSERT_EQ(run_tyx3d("plates.dat"), 0) << file_text("stderr.txt");
+  const std::string ray = file_text("plates.ray");
+  EXPECT_NE(ray.find("\n  boundary limits are:    xmin=-1.0000E+01,   xmax= 1.0000E+01\n"), std::string::npos) << ray;
+  EXPECT_NE(ray.find("rhomin=-0.1414E+02"), std::string::npos);
+  EXPECT_NE(ray.find("\nFinal time =  1.000E+00. Inaccuracy for ray tracing =  1.0E-01percent\n"), std::string::npos);
+
+  std::string text = file_text(data.string());
+  const std::string direct = "d      direct (d), or mesh (m) method and mesh spacing";
+  ASSERT_NE(text.find(direct), std::string::npos);
+  text.replace(text.find(direct), direct.size(), "m 0.5 0 0.5  direct (d), or mesh (m) method and spacing in x,y and z directions");
+  make_file("plates.dat", text);
+  EXPECT_EQ(run_tyx3d("plates.dat"), 1);
+  EXPECT_NE(file_text("stderr.txt").find("Mesh size (for ray tracing) is too small,   0.00E+00"), std::string::npos)
+      << file_text("stderr.txt");
+}
+
+// Two plates with two test planes and automatic focusing on a centre of the
+// first plane: the run reports its test planes and its applied voltages and
+// reaches the particle line. A stop plane that is not one of the test
+// planes ends the run with exit code 1.
+TEST(BatchRun, RunWithTestPlanesAndFocusingReachesTheParticleLine) {
+  WorkingDirectory dir;
+  const std::filesystem::path data = std::filesystem::path(TYX_TEST_DATA_DIR) / "run3d" / "plates_focus.dat";
+  std::filesystem::copy_file(data, "plates.dat");
+  ASSERT_EQ(run_tyx3d("plates.dat"), 0) << file_text("stderr.txt");
+  const std::string ray = file_text("plates.ray");
+  EXPECT_NE(ray.find("\nRay data will be given at test planes that have been specified\n"), std::string::npos) << ray;
+  EXPECT_NE(ray.find("\nApplied voltages are:\n"), std::string::npos);
+
+  std::string text = file_text(data.string());
+  const std::string option = "2    r        nr test planes";
+  ASSERT_NE(text.find(option), std::string::npos);
+  text.replace(text.find(option), option.size(),
+               "2    r      s nr test planes,mult cross,iter foc,phase spc,scatt,quant,stp_tst\n"
+               "3   number of test plane at which rays are stopped");
+  make_file("plates.dat", text);
+  EXPECT_EQ(run_tyx3d("plates.dat"), 1);
+  const std::string errors = file_text("stderr.txt");
+  EXPECT_NE(errors.find("The test plane at which rays are to be stopped, number   3,\n"
+                        "is not one of the  2 test planes."),
+            std::string::npos)
+      << errors;
+}
+
+// A view keyword of the field-of-view lines replaces the projection of the
+// Run menu item; the run's field of view reaches the Run command.
+TEST(BatchRun, ViewKeywordOfTheRunChoosesTheProjection) {
+  WorkingDirectory dir;
+  std::string text = file_text((std::filesystem::path(TYX_TEST_DATA_DIR) / "run3d" / "plates_rays.dat").string());
+  const std::string z_line = "0 50    minimum and maximum z ";
+  ASSERT_NE(text.find(z_line), std::string::npos);
+  text.replace(text.find(z_line), z_line.size(), "0 50    min, max z  view=zx file=run1.bmp");
+  make_file("plates.dat", text);
+  StartedFrame f(testing::test_day, "plates.dat");
+  f.s().run_driver = mainpr_run_driver();
+  ::testing::internal::CaptureStdout();
+  f.start();
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(f.s().exit_code, 0);
+  EXPECT_EQ(f.s().view.view_projection, (std::array<int, 4>{0, 0, 1, 0}));
+  EXPECT_EQ(f.s().menu.check_zx, 1);
+  EXPECT_EQ(f.s().run_results.field_of_view.limits, (std::array<double, 6>{-10, 10, -10, 10, 0, 50}));
+  EXPECT_EQ(f.s().run.output.save_picture, 1);
 }
 
 }  // namespace

@@ -228,7 +228,7 @@ TEST(Scatter, HandsTheRayAndTakesBackFlagsOutStoreAndTheRevival) {
   }
   record.ray(ScatterBlock::alive_entry) = 0.5;
   record.out.fill(-3.0);  // not handed in
-  record.name = "scatter.dat";
+  record.scatter_file_name = "scatter.dat";
   SCATTER(s.session, s.glue, record);
   EXPECT_EQ(record.ends, 11);
   EXPECT_EQ(record.event, 22);

@@ -49,7 +49,7 @@ struct ScatteringBuild {
     session.units.attach_sink(channel::info_box, [](std::string_view) {});
     glue.directories = {std::filesystem::path(TYX_BIN_DIR) / "deflex3" / model};
     EXPECT_NE(LOADSCAT(glue), nullptr) << glue.handles.deflex3.failure;
-    block.name = data_file;
+    block.scatter_file_name = data_file;
   }
   // One call; false when the glue stopped the run.
   bool call() {

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -97,6 +98,30 @@ inline std::string trimmed(const std::string& s) {
   return last == std::string::npos ? std::string() : s.substr(0, last + 1);
 }
 
+// A change of the fixture: `count` lines from the first line that begins
+// with `start` are replaced by `lines` (none: removed).
+struct Edit {
+  std::string start;
+  std::vector<std::string> lines;
+  int count = 1;
+};
+
+inline std::string edited(std::string text, const std::vector<Edit>& edits) {
+  for (const Edit& e : edits) {
+    const int k = line_number(text, e.start);
+    if (k == 0) return text;
+    text = with_lines_inserted(with_lines_removed(text, k, e.count), k, e.lines);
+  }
+  return text;
+}
+
+// A number as the data builder writes it (%.8g).
+inline std::string g(double x) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.8g", x);
+  return buffer;
+}
+
 // `text` with its potentials-and-fields section (the lines after the
 // magnetic section up to the ray-information header) replaced by `section`.
 inline std::string with_field_section(const std::string& text, const std::string& section) {
@@ -182,12 +207,14 @@ class TestServices : public KnownChargeServices {
   }
   void SETUP_NEIGHBOURS(Session&, Run3DState&, int) override { ++neighbour_calls; }
   void LOADLIB(Session&, Run3DState&) override { ++loadlib_calls; }
+  void LOADSCAT(Session&, Run3DState&) override { ++loadscat_calls; }
 
   static double unit_charge(int i, int k) { return 1000.0 * (k + i / 1000.0); }
 
   int segchrg_calls = 0;
   int neighbour_calls = 0;
   int loadlib_calls = 0;
+  int loadscat_calls = 0;
 
  protected:
   void known_unit_charges(Run3DState& state, int n, int nv) override {

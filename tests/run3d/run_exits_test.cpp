@@ -22,6 +22,22 @@ class RunExits : public ::testing::Test {
   }
   std::string first_error_line() const { return s.ui.errors.empty() ? "" : trimmed(s.ui.errors.front()(1)); }
 
+  // The ray-information header and method line, the ray-option lines of
+  // the fixture with rays (printing level to test planes), then `particle`.
+  std::vector<std::string> rays_tail(const std::string& header, const std::string& method,
+                                     const std::vector<std::string>& particle) {
+    const std::vector<std::string> lines = lines_of(fixture_text("plates_rays.dat"));
+    std::vector<std::string> tail{header, method};
+    bool options = false;
+    for (const std::string& line : lines) {
+      if (line.rfind("el ", 0) == 0) break;
+      if (options) tail.push_back(line);
+      if (line.rfind("d      direct", 0) == 0) options = true;
+    }
+    tail.insert(tail.end(), particle.begin(), particle.end());
+    return tail;
+  }
+
   WorkingDirectory dir;
   RunDriverSession s;
   std::string plates = fixture_text("plates.dat");
@@ -105,9 +121,9 @@ TEST_F(RunExits, HeaderWithRaysLeadsToTheParticleLine) {
   };
   for (const Case& c : {Case{"start of ray information ", 0, 0}, Case{"start of ray information, output fields after ", 0, 1},
                         Case{"previously calculated rays ", 1, 0}}) {
-    ASSERT_TRUE(s.run_text("plates.dat", plates_with_tail({c.header, "d      direct (d), or mesh (m) method",
-                                                            "co  particle", "2 4.0026  charge and mass numbers",
-                                                            "k   kinetic energies"})))
+    ASSERT_TRUE(s.run_text("plates.dat", plates_with_tail(rays_tail(c.header, "d      direct (d), or mesh (m) method",
+                                                                     {"co  particle", "2 4.0026  charge and mass numbers",
+                                                                      "k   kinetic energies"}))))
         << s.error_text();
     EXPECT_EQ(s.state->ray_options.rays_requested, 1) << c.header;
     EXPECT_EQ(s.state->switches.reuse_previous_rays, c.reuse) << c.header;
@@ -149,8 +165,7 @@ TEST_F(RunExits, ParticleLineAndEnergyLine) {
       {{"co", "0 1", "k"}, 0.0, 0, 1e10},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> tail{"start of ray information "};
-    tail.insert(tail.end(), c.lines.begin(), c.lines.end());
+    const std::vector<std::string> tail = rays_tail("start of ray information ", "d      direct", c.lines);
     ASSERT_TRUE(s.run_text("plates.dat", plates_with_tail(tail))) << c.lines[0] << s.error_text();
     EXPECT_DOUBLE_EQ(s.state->particle.charge_to_mass, c.charge_to_mass) << c.lines[0];
     EXPECT_EQ(s.state->particle.variable_mass, c.variable_mass) << c.lines[0];
@@ -159,7 +174,10 @@ TEST_F(RunExits, ParticleLineAndEnergyLine) {
   EXPECT_EQ(s.state->particle.charge_sign, 1.0);  // charge number 0
   EXPECT_EQ(s.info_box.find("Particle has mass number"), std::string::npos);  // level p
   // At printing level m the mass and charge numbers are reported.
-  const std::string text = with_line(plates_with_tail({"start of ray information ", "co", "-1 16", "k"}), 4, "m");
+  // (The ray printing-level line sets the level from there on.)
+  std::string text =
+      with_line(plates_with_tail(rays_tail("start of ray information ", "d      direct", {"co", "-1 16", "k"})), 4, "m");
+  text = with_line(text, line_number(text, "p    'n/p/m/a'"), "m    'n/p/m/a' printing level");
   ASSERT_TRUE(s.run_text("plates.dat", text)) << s.error_text();
   EXPECT_NE(s.info_box.find("Particle has mass number (atomic weight) 1.600E+01\ncharge number -1.000E+00\n"),
             std::string::npos);
@@ -178,9 +196,7 @@ TEST_F(RunExits, ParticleLineErrors) {
       {{"el i  electrons with image forces", "k"}, "The option to include mirror image forces in ray tracing"},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> tail{"start of ray information ", "m 0.5 0.4 0.3  mesh method"};
-    tail.insert(tail.end(), c.lines.begin(), c.lines.end());
-    std::string text = plates_with_tail(tail);
+    std::string text = plates_with_tail(rays_tail("start of ray information ", "m 0.5 0.4 0.3  mesh method", c.lines));
     if (c.lines[0].rfind("el i", 0) == 0) {
       // Image forces conflict with the improvement of the inverse matrix.
       text = with_line(text, line_number(text, "1e-07"), "1e-07          i    0.001      Q inacc");

@@ -1,0 +1,101 @@
+// The limits of the focus optimisation, after the focus centre: the rays
+// considered, the tolerance and the largest number of iterations of the
+// simplex search, the 'maximum distance' beyond which a ray counts with the
+// 'penalty factor', and the constraints: up to 7 voltage limits ("upper" or
+// "lower", voltage number, limit, penalty) and one angle limit (direction,
+// conversion factor to a distance, limit).
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "common/fortran_format.hpp"
+#include "run3d/input_lines.hpp"
+#include "run3d/mainpr_phases.hpp"
+#include "run3d/option_reports.hpp"
+
+namespace tyx::mainpr {
+
+namespace {
+
+void warn_of_few_iterations(Session& session, Run3DState& state) {
+  const std::string text =
+      fio::write("('The maximum number of iterations for focusing that has ','been'/"
+                 "'chosen is less than twice the number of variable ','voltages, ',I4/"
+                 "'In general this is not recommended.'/"
+                 "'(This pause message disappears at low printing levels.)'/"
+                 "'Search for \"focus...\" in the Help menu.')",
+                 state.focus.variable_count);
+  if (reports_at(state, 0)) {
+    warn_with_message(session, state, text);
+  } else {
+    for (int unit : {channel::info_box, channel::ray_output}) {
+      if (session.units.is_open(unit)) session.units.write(unit, text);
+    }
+  }
+}
+
+void read_voltage_limit(Session& session, Run3DState& state, VoltageLimit& v) {
+  const std::string line = read_input_line(session, state, 77);
+  v.kind = line.substr(0, 5);
+  if (v.kind != "upper" && v.kind != "lower") {
+    stop_with_message(session, state,
+                      "Wrong letter for type of focussing constraint.\n"
+                      "Search for \"focus...\" in the Help menu.\n");
+  }
+  read_line_values(session, state, columns(line, 6, 77), v.voltage, v.limit, v.penalty);
+  // The size of the focus reads the voltage of this number: it must be a
+  // voltage line, or with a magnetic field one of the scale factors after them.
+  const int extra = state.magnetic_scale.magnetic_field_present == 'y' ? 4 : 0;
+  const int top = state.voltages.voltage_line_count + extra;
+  const double number = std::trunc(v.voltage);
+  if (!(number >= 1.0 && number <= top)) {
+    const int shown = static_cast<int>(std::clamp(number, -999999.0, 9999999.0));
+    stop_with_message(session, state,
+                      fio::write("('The voltage number of a voltage constraint for focussing',I7/"
+                                 "'is out of range: it must be from 1 to',I4)",
+                                 shown, top));
+  }
+  v.voltage += 0.01;
+  v.limit -= state.charge_options.zero_charge_offset;
+}
+
+void read_angle_limit(Session& session, Run3DState& state) {
+  FocusSettings& f = state.focus;
+  std::array<double, 3>& d = f.angle_direction;
+  read_input_values(session, state, d[0], d[1], d[2], f.angle_factor, f.angle_limit);
+  const double s = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+  if (s <= 1.0e-6) {
+    stop_with_message(session, state,
+                      "Direction cosines for constraints are all zero or small.\n"
+                      "Search for \"constraints...\" in the Help menu.");
+  }
+  const double length = std::sqrt(s);
+  for (double& c : d) c /= length;
+}
+
+}  // namespace
+
+void read_focus_limits(Session& session, Run3DState& state) {
+  FocusSettings& f = state.focus;
+  read_input_values(session, state, f.rays_considered);
+  if (f.rays_considered < 2) stop_with_message(session, state, "At least 2 rays must used for optimising a focus.");
+  read_input_values(session, state, f.tolerance, f.trial_limit);
+  if (2 * f.variable_count > f.trial_limit && f.trial_limit != 0) warn_of_few_iterations(session, state);
+  read_input_values(session, state, f.maximum_distance, f.penalty_factor);
+  read_input_values(session, state, f.voltage_limit_count, f.angle_limit_count);
+  if (f.voltage_limit_count > 7) {
+    stop_with_message(session, state, "Too many voltage constraints for focussing (maximum is 7)");
+  }
+  if (f.angle_limit_count > 1) {
+    stop_with_message(session, state, "Too many angle constraints for focussing (maximum is 1)");
+  }
+  for (int i = 1; i <= f.voltage_limit_count; ++i) read_voltage_limit(session, state, f.voltage_limits(i));
+  if (f.angle_limit_count > 0) read_angle_limit(session, state);
+
+  state.switches.focus_active = 1;
+  if (state.switches.reuse_previous_rays == 1) f.trial_limit = 0;
+  f.focus_trial_flag = -f.trial_limit;
+}
+
+}  // namespace tyx::mainpr

@@ -1,0 +1,30 @@
+// How the option readers of the run driver report what is in force, and the
+// checks of the printing level they report at. Internal to the run driver.
+//
+// A report is no box: its lines go to the information box and, when the
+// ray output file takes worded lines (`output_headers` 1), the same lines to
+// the ray output file.
+#pragma once
+
+#include <string_view>
+
+#include "common/session.hpp"
+#include "run3d/run_state.hpp"
+
+namespace tyx::mainpr {
+
+// `records` ('\n'-separated) to the information box, and to the ray output
+// file when `output_headers` is 1.
+void report_option(Session& session, const Run3DState& state, std::string_view records);
+
+// The same, the ray output file first.
+void report_option_file_first(Session& session, const Run3DState& state, std::string_view records);
+
+// `records` to the ray output file alone (the bare numbers of a report when
+// the ray output file takes no words).
+void write_to_ray_output(Session& session, std::string_view records);
+
+// A report of level k is written when the run's printing level is k or more.
+inline bool reports_at(const Run3DState& state, int level) { return state.ray_options.print_level >= level; }
+
+}  // namespace tyx::mainpr
