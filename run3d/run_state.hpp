@@ -101,8 +101,9 @@ class RunDriverServices {
 
 // The routines above as the program has them (run_driver_services.cpp): the
 // checks and divisions of the segment geometry and the charge solution of
-// the field library on the run's records; STAND-INS of the neighbour search
-// and of the library loading, which do nothing yet.
+// the field library on the run's records, and the neighbour search of its
+// linear charge model; a STAND-IN of the library loading, which does nothing
+// yet.
 class ProgramRunDriverServices : public RunDriverServices {
  public:
   ElectrodeDivision& electrode_division(Run3DState& state) override;
