@@ -120,9 +120,11 @@ PiecePlacement triangle_pieces(const SegmentRecord& s) {
 const double* piece_shares(const FieldContext& ctx, int k, const PiecePlacement& place, DielectricRowScratch& scratch) {
   const FieldEvalSettings& eval = ctx.records.eval;
   const std::uint64_t model = 2 * eval.linear_charges.generation + (eval.linear_charges_on != 0 ? 1 : 0) + 1;
-  if (scratch.share_model.empty()) {
-    scratch.share_model.assign(static_cast<std::size_t>(SegmentTable::max_segments), 0);
-    scratch.share.assign(static_cast<std::size_t>(SegmentTable::max_segments) * DielectricPieces::most, 0.0);
+  if (scratch.share_model.size() < static_cast<std::size_t>(k)) {
+    const std::size_t sources =
+        static_cast<std::size_t>(std::max(k, std::min(ctx.records.number_of_final_segments, SegmentTable::max_segments)));
+    scratch.share_model.resize(sources, 0);
+    scratch.share.resize(sources * DielectricPieces::most, 0.0);
   }
   double* share = scratch.share.data() + static_cast<std::size_t>(k - 1) * DielectricPieces::most;
   std::uint64_t& made_for = scratch.share_model[static_cast<std::size_t>(k - 1)];

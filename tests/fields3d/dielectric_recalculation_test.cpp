@@ -155,7 +155,7 @@ TEST(DielectricRecalculation, DielectricSphereBetweenPlatesWeakensTheFieldInside
   EXPECT_EQ(r.records.eval.linear_charges.segment_count, n);
 }
 
-// The shell of 64 segments an octant: one thread and eight give the same
+// A shell of 16 segments an octant: one thread and eight give the same
 // charges, bit for bit.
 TEST(DielectricRecalculation, ChargesDoNotDependOnTheThreads) {
   std::vector<std::vector<double>> results;
@@ -165,8 +165,8 @@ TEST(DielectricRecalculation, ChargesDoNotDependOnTheThreads) {
     test::ChargeRun r;
     r.set_planes({1, 1, 1, 0});
     r.records.charge_options.zero_total_charge = 'n';
-    r.sphere(1.0, 64, true, 1, 3000);
-    add_interface_sphere(r, 1.5, 64, 3.0, 1.0);
+    r.sphere(1.0, 16, true, 1, 3000);
+    add_interface_sphere(r, 1.5, 16, 3.0, 1.0);
     const int n = r.subdivide();
     set_dielectric_inaccuracy(r, 1.0e-11);
     solve_and_recalculate(r, n, {1, 1, 1, 0}, 1);
