@@ -1,6 +1,9 @@
 #include "fields3d/linear_charges.hpp"
 
+#include <omp.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -11,7 +14,8 @@ namespace tyx {
 
 namespace {
 
-// Rows of the neighbour search between two updates of its progress bar.
+// Lists of the neighbour search between two updates of its progress bar,
+// at least.
 constexpr int rows_per_update = 32;
 // Neighbour entries at or beyond this distance are empty.
 constexpr double no_neighbour = 1.0e9;
@@ -54,22 +58,24 @@ bool corner_on_side(const std::array<Vec3, 4>& sides, int side_count, const std:
   return false;
 }
 
-// Inserts (j, image, d) into the sorted list of segment i: after entries at
-// an equal distance; the last entry drops out.
-void insert_neighbour(NeighbourTable& table, int i, int j, const ImageIndices& image, double d) {
-  constexpr int last = NeighbourTable::entries_per_segment;
-  int k = 1;
-  while (k <= last && !(table.entry(i, k).distance > d)) ++k;
-  if (k > last) return;
-  for (int a = last; a > k; --a) table.entry(i, a) = table.entry(i, a - 1);
-  table.entry(i, k) = NeighbourEntry{j, image, d};
+using NeighbourList = std::array<NeighbourEntry, NeighbourTable::entries_per_segment>;
+
+// Inserts (j, image, d) into a sorted list: after entries at an equal
+// distance; the last entry drops out.
+void insert_neighbour(NeighbourList& list, int j, const ImageIndices& image, double d) {
+  const std::size_t last = list.size();
+  std::size_t k = 0;
+  while (k < last && !(list[k].distance > d)) ++k;
+  if (k == last) return;
+  for (std::size_t a = last - 1; a > k; --a) list[a] = list[a - 1];
+  list[k] = NeighbourEntry{j, image, d};
 }
 
-// The neighbour list of segment i.
+// The neighbour list of segment i, made apart and then stored, so that the
+// threads that make neighbouring lists do not write into the same memory.
 void find_neighbours(const SegmentTable& segments, int m, int i, const std::vector<ImageIndices>& images,
                      const std::vector<Vec3>& image_centres, NeighbourTable& table) {
-  constexpr int last = NeighbourTable::entries_per_segment;
-  for (int a = 1; a <= last; ++a) table.entry(i, a) = NeighbourEntry{};
+  NeighbourList list{};
   const Vec3 ci = segments[i].vec(seg::centre);
   const bool conductor_i = segments[i](seg::voltage1) > 0.0;
   const std::size_t per_image = static_cast<std::size_t>(m);
@@ -80,11 +86,12 @@ void find_neighbours(const SegmentTable& segments, int m, int i, const std::vect
     for (std::size_t c = 0; c < images.size(); ++c) {
       if (j == i && c == 0) continue;
       double d = norm(ci - image_centres[c * per_image + static_cast<std::size_t>(j - 1)]);
-      if (!(d < table.entry(i, last).distance)) continue;
+      if (!(d < list.back().distance)) continue;
       if (COMMON_SIDE(segments, m, i, j, images[c]) == 0) d = NeighbourEntry::empty_distance;
-      insert_neighbour(table, i, j, images[c], d);
+      insert_neighbour(list, j, images[c], d);
     }
   }
+  for (int a = 1; a <= NeighbourTable::entries_per_segment; ++a) table.entry(i, a) = list[static_cast<std::size_t>(a - 1)];
 }
 
 }  // namespace
@@ -109,12 +116,16 @@ int COMMON_SIDE(const SegmentTable& segments, int m, int i, int j, const ImageIn
   const SegmentRecord& si = segments[i];
   const SegmentRecord& sj = segments[j];
   if (std::fabs(si(seg::electrode_number) - sj(seg::electrode_number)) < 0.1) return 1;
+  const double t = 0.001 * std::min(si(seg::radius), sj(seg::radius));
+  // A point within t of both segments lies within their radii of their
+  // centres: centres farther apart than that cannot touch.
+  const double reach = si(seg::radius) + sj(seg::radius) + t;
+  if (norm2(si.vec(seg::centre) - image_of_point(sj.vec(seg::centre), image)) > reach * reach) return 0;
   const int ni = corner_count_of(si);
   const int nj = corner_count_of(sj);
   std::array<Vec3, 4> ci{}, cj{};
   for (int c = 0; c < ni; ++c) ci[static_cast<std::size_t>(c)] = corner_of(si, c);
   for (int c = 0; c < nj; ++c) cj[static_cast<std::size_t>(c)] = image_of_point(corner_of(sj, c), image);
-  const double t = 0.001 * std::min(si(seg::radius), sj(seg::radius));
   // A corner of i on a side of j's image; failing that, a corner of j's
   // image on a side of i, where a shared corner must coincide closely.
   if (corner_on_side(cj, nj, ci, ni, t, t)) return 1;
@@ -136,14 +147,24 @@ void SETUP_NEIGHBOURS(Session& session, const SegmentTable& segments, const Refl
       image_centres[c * static_cast<std::size_t>(m) + static_cast<std::size_t>(j - 1)] =
           image_of_point(segments[j].vec(seg::centre), images[c]);
   // Each segment's list depends on nothing but the geometry, so the lists
-  // are built side by side, block after block between updates of the bar.
-  const int block = std::max(rows_per_update, m / 25);
-  for (int first = 1; first <= m; first += block) {
-    const int last = std::min(m, first + block - 1);
-#pragma omp parallel for schedule(dynamic, 4)
-    for (int i = first; i <= last; ++i) find_neighbours(segments, m, i, images, image_centres, table);
-    window->set_fraction(static_cast<double>(last) / m);
+  // are made side by side; the first thread, the one that shows the
+  // window, moves the bar as lists are done.
+  std::atomic<int> done{0};
+  const int step = std::max(rows_per_update, m / 25);
+#pragma omp parallel
+  {
+    int next_update = step;
+#pragma omp for schedule(dynamic, 8)
+    for (int i = 1; i <= m; ++i) {
+      find_neighbours(segments, m, i, images, image_centres, table);
+      const int count = ++done;
+      if (omp_get_thread_num() == 0 && count >= next_update) {
+        window->set_fraction(static_cast<double>(count) / m);
+        next_update = count + step;
+      }
+    }
   }
+  window->set_fraction(1.0);
 }
 
 void SETUP_LINEAR_CHARGES(const SegmentTable& segments, const ReflectionSymmetry& reflection, int m,
