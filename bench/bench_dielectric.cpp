@@ -171,6 +171,7 @@ void BM_SetupNeighbours(benchmark::State& state) {
 BENCHMARK(BM_DielectricRows)
     ->Args({512, 1})
     ->Args({512, 8})
+    ->Args({2048, 1})
     ->Args({2048, 8})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

@@ -82,7 +82,7 @@ TEST(LinearCharges, NeighboursTouchOrShareTheElectrode) {
 // Whether two segments of different electrodes touch does not depend on the
 // unit of length: a shared side touches, a gap of a tenth of a side does
 // not, for segments of 1 m, 1 mm and 10 micrometres. (A test of the
-// squared offset from the line over the distance, a length cubed against a
+// squared cross product over the distance, a length cubed against a
 // length, would call the small ones touching across the gap.)
 TEST(LinearCharges, TouchingDoesNotDependOnTheScale) {
   for (const double L : {1000.0, 1.0, 0.01}) {
