@@ -201,10 +201,11 @@ void build_matrix(ChargeSolutionContext& ctx, ProgressWindow* window, std::span<
   {
     FieldContext field = ctx.field();
     DielectricRowScratch scratch;
-    // A row is built here and then copied into the matrix, so that threads
-    // building neighbouring rows do not write into the same cache lines.
+    // A row is built here and then copied into the matrix; each thread
+    // takes 8 neighbouring rows at a time, which share the cache lines of
+    // the matrix's columns.
     std::vector<double> row(static_cast<std::size_t>(n), 0.0);
-#pragma omp for schedule(dynamic, 1)
+#pragma omp for schedule(dynamic, 8)
     for (int k = 1; k <= no; ++k) {
       if (stop) continue;
       try {
