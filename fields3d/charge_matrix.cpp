@@ -14,7 +14,9 @@
 #include "common/fortran_format.hpp"
 #include "common/whole_numbers.hpp"
 #include "fields3d/charge_messages.hpp"
+#include "fields3d/charge_matrix_parts.hpp"
 #include "fields3d/charge_progress_window.hpp"
+#include "fields3d/dielectric_row_field.hpp"
 #include "fields3d/field_at_point.hpp"
 #include "fields3d/inverse_improvement.hpp"
 #include "fields3d/lu_decomposition.hpp"
@@ -35,23 +37,6 @@ constexpr double view_only_inaccuracy = 0.999;
 // the potential, which can make every matrix element the same.
 constexpr double coarse_inaccuracy = 0.0999;
 
-
-// Clears the imported-potentials switch while the matrix is built and
-// solved: the potential and field routines would otherwise answer with the
-// imported grid instead of the field of one segment.
-class ImportedPotentialsOff {
- public:
-  explicit ImportedPotentialsOff(ImportOptions& import) : import_(import), saved_(import.import_potentials) {
-    import_.import_potentials = 0;
-  }
-  ~ImportedPotentialsOff() { import_.import_potentials = saved_; }
-  ImportedPotentialsOff(const ImportedPotentialsOff&) = delete;
-  ImportedPotentialsOff& operator=(const ImportedPotentialsOff&) = delete;
-
- private:
-  ImportOptions& import_;
-  int saved_;
-};
 
 // Reads the charges of the selected segments from the import file (unit 21),
 // one value per line, and scales them (x 1000, to the units of the potential
@@ -136,11 +121,8 @@ int scan_interface_segments(ChargeSolutionContext& ctx, int n, int no) {
   return no;
 }
 
-// Right-hand side of row k for voltage number v: the potential the
-// conductor must have, 1 V where voltage v applies. A segment between two
-// voltage numbers takes the voltage that varies linearly along its gradient
-// direction between the two application points. Interface rows ask for no
-// potential.
+}  // namespace
+
 double right_hand_side(const SegmentRecord& s, int v, bool conductor) {
   if (!conductor) return 0.0;
   const int a = whole(s(seg::voltage1));
@@ -153,7 +135,6 @@ double right_hand_side(const SegmentRecord& s, int v, bool conductor) {
   return ua + (centre_x - s(seg::application1)) * (uc - ua) / (s(seg::application2) - s(seg::application1));
 }
 
-// The status line of the factorisation.
 std::string solving_status(int no, const std::array<int, 4>& plane_codes) {
   const int planes = static_cast<int>(std::count_if(plane_codes.begin(), plane_codes.end(), [](int c) { return c != 0; }));
   std::string text = fio::write("(A,I4,1X)", "Solving for charges on ", no);
@@ -162,10 +143,12 @@ std::string solving_status(int no, const std::array<int, 4>& plane_codes) {
   return text + fio::write("(A,I1,A)", " segments using ", planes, " reflection planes");
 }
 
-// Fills rows 1..no of the matrix: the potential at the centre of conductor
-// segment k of the unit charge of each segment j, and for interface
-// segments the jump of the normal displacement. Conductor rows are built in
-// parallel; the progress window is updated by the first thread.
+// Every row is built by one thread alone, with the scratch of that thread
+// for the pieces of dielectric sources, so the matrix is the same whatever
+// the number of threads. The progress window is updated by the first
+// thread. A fault found by a row (segments too near, no room for the
+// pieces) is reported for the first such row, after all threads have
+// stopped.
 void build_matrix(ChargeSolutionContext& ctx, ProgressWindow* window, std::span<double> A, int n, int no,
                   int conductors, std::span<const double> unit) {
   Session& session = ctx.session;
@@ -175,6 +158,8 @@ void build_matrix(ChargeSolutionContext& ctx, ProgressWindow* window, std::span<
   std::atomic<int> rows_done{0};
   std::atomic<bool> stop{false};
   std::exception_ptr failure;
+  int fault_row = no + 1;
+  DielectricRowScratch fault;
 
   const auto show_progress = [&](int done) {
     session.flags.charge_progress = static_cast<double>(done) / no;
@@ -182,30 +167,17 @@ void build_matrix(ChargeSolutionContext& ctx, ProgressWindow* window, std::span<
     return session.flags.charge_cancel == 0;
   };
 
-#pragma omp parallel
-  {
-    FieldContext field = ctx.field();
-#pragma omp for schedule(dynamic, 8)
-    for (int k = 1; k <= conductor_rows; ++k) {
-      if (stop) continue;
-      try {
-        const Vec3 P = segments[k].vec(seg::centre);
-        for (int j = 1; j <= n; ++j) A[at(k, j)] = CALC_V(field, P, no, unit, j, j == k ? 1 : 0);
-        const int done = ++rows_done;
-        if (omp_get_thread_num() == 0 && !show_progress(done)) stop = true;
-      } catch (...) {
-#pragma omp critical(charge_matrix_failure)
-        if (!failure) failure = std::current_exception();
-        stop = true;
-      }
-    }
-  }
-  if (failure) std::rethrow_exception(failure);
-  if (stop) abort_run_now(session);
-
-  // Interface rows, one after another.
-  FieldContext field = ctx.field();
-  for (int k = conductor_rows + 1; k <= no; ++k) {
+  // Conductor rows: the potential at the centre of segment k of the unit
+  // charge of each segment j.
+  const auto conductor_row = [&](FieldContext& field, std::vector<double>& row, int k) {
+    const Vec3 P = segments[k].vec(seg::centre);
+    for (int j = 1; j <= n; ++j) row[static_cast<std::size_t>(j - 1)] = CALC_V(field, P, no, unit, j, j == k ? 1 : 0);
+    return true;
+  };
+  // Interface rows: the jump of the normal displacement across segment k,
+  // from the normal field averaged over it (corrected for the curvature of
+  // the surface) and the self term of its own charge density.
+  const auto interface_row = [&](FieldContext& field, DielectricRowScratch& scratch, std::vector<double>& row, int k) {
     const SegmentRecord& s = segments[k];
     const double f = interface_curvature_factor(s, ctx.curvature, ctx.geometry.neumann_present);
     const Vec3 P = s.vec(seg::centre);
@@ -216,14 +188,105 @@ void build_matrix(ChargeSolutionContext& ctx, ProgressWindow* window, std::span<
     const double eps1 = s(seg::application1);
     const double eps2 = s(seg::application2);
     for (int j = 1; j <= n; ++j) {
-      const Vec3 E = CALC_E(field, P, no, unit, 0, j, j == k ? 1 : 0, k);
+      const Vec3 E = CALC_E(field, P, no, unit, 0, j, j == k ? 1 : 0, k, &scratch);
+      if (scratch.fault != DielectricRowFault::none) return false;
       const double En = dot(N, f * E);
-      A[at(k, j)] = -o * En * (eps2 - eps1);
+      row[static_cast<std::size_t>(j - 1)] = -o * En * (eps2 - eps1);
     }
-    A[at(k, k)] += (eps1 + eps2) * sheet_field_factor / s(seg::area);
-    if (!show_progress(k)) abort_run_now(session);
+    row[static_cast<std::size_t>(k - 1)] += (eps1 + eps2) * sheet_field_factor / s(seg::area);
+    return true;
+  };
+
+#pragma omp parallel
+  {
+    FieldContext field = ctx.field();
+    DielectricRowScratch scratch;
+    // A row is built here and then copied into the matrix; each thread
+    // takes 8 neighbouring rows at a time, which share the cache lines of
+    // the matrix's columns.
+    std::vector<double> row(static_cast<std::size_t>(n), 0.0);
+#pragma omp for schedule(dynamic, 8)
+    for (int k = 1; k <= no; ++k) {
+      if (stop) continue;
+      try {
+        const bool built =
+            k <= conductor_rows ? conductor_row(field, row, k) : interface_row(field, scratch, row, k);
+        if (built)
+          for (int j = 1; j <= n; ++j) A[at(k, j)] = row[static_cast<std::size_t>(j - 1)];
+        if (!built) {
+#pragma omp critical(charge_matrix_failure)
+          if (k < fault_row) {
+            fault_row = k;
+            fault = scratch;
+          }
+          stop = true;
+          continue;
+        }
+        const int done = ++rows_done;
+        if (omp_get_thread_num() == 0 && !show_progress(done)) stop = true;
+      } catch (...) {
+#pragma omp critical(charge_matrix_failure)
+        if (!failure) failure = std::current_exception();
+        stop = true;
+      }
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
+  report_dielectric_row_fault(session, fault);
+  if (stop) abort_run_now(session);
+}
+
+void write_solution_time(ChargeSolutionContext& ctx, double t) {
+  Session& session = ctx.session;
+  const bool headers = ctx.records.general.output_headers != 0;
+  if (t < 3600.0) {
+    const std::string text = fio::write("(A,F7.1,A,/)", "Total time for calculating surface charges is ", t, " secs");
+    write_information(session, text, false);
+    write_ray_output(session, headers ? text : fio::write("(F7.1)", t));
+  } else {
+    const int h = static_cast<int>(t) / 3600;
+    const int m = static_cast<int>(t) / 60 - 60 * h;
+    const std::string text =
+        fio::write("(A,I2,A,I2,A,/)", "Total time for calculating surface charges is ", h, " hours ", m, " minutes");
+    write_information(session, text, false);
+    write_ray_output(session, headers ? text : fio::write("(2I3)", h, m));
   }
 }
+
+std::vector<double> import_charge_set(ChargeSolutionContext& ctx, std::span<const double> A, int n, int no, int nv,
+                                      std::span<const double> q_imp) {
+  ImportOptions& imp = ctx.records.import;
+  UnitChargeSets& U = ctx.charge.unit_charges;
+  const auto at = [n](int i, int j) { return static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(j - 1) * n; };
+  std::vector<double> s_imp(static_cast<std::size_t>(no), 0.0);
+  for (int i = 1; i <= no; ++i) {
+    double s = 0.0;
+    for (int m = no + 1; m <= n; ++m) s += q_imp[static_cast<std::size_t>(m - no - 1)] * A[at(i, m)];
+    s_imp[static_cast<std::size_t>(i - 1)] = s;
+  }
+  imp.import_corrections = s_imp;
+  // The import charge set: the imported charges themselves, and the
+  // solution for their potentials on the ordinary segments.
+  for (int i = no + 1; i <= n; ++i) U(i, nv + 1) = q_imp[static_cast<std::size_t>(i - no - 1)];
+  for (int i = 1; i <= no; ++i) U(i, nv + 1) = s_imp[static_cast<std::size_t>(i - 1)];
+  if (no >= 1) lu_solve_columns(A, no, n, ctx.charge.pivot, U.column(nv + 1), UnitChargeSets::max_segments, 1);
+  return s_imp;
+}
+
+void voltage_right_hand_side(ChargeSolutionContext& ctx, std::span<double> b, int v, int n, int no, int conductors,
+                             const std::vector<double>* s_imp) {
+  for (int k = 1; k <= no; ++k) b[static_cast<std::size_t>(k - 1)] = right_hand_side(ctx.segments[k], v, k <= conductors);
+  if (s_imp == nullptr) return;
+  if (ctx.records.import.import_voltage_flags(v) != 0) {
+    for (int k = 1; k <= no; ++k) b[static_cast<std::size_t>(k - 1)] -= (*s_imp)[static_cast<std::size_t>(k - 1)];
+  } else {
+    // No segment carries this voltage: it puts no charge anywhere.
+    for (int k = 1; k <= no; ++k) b[static_cast<std::size_t>(k - 1)] = 0.0;
+  }
+  for (int k = no + 1; k <= n; ++k) b[static_cast<std::size_t>(k - 1)] = 0.0;
+}
+
+namespace {
 
 // Stops the run when every element equals the first one to within 1e-4,
 // which the fast approximations of a coarse requested inaccuracy can give.
@@ -260,23 +323,6 @@ void write_inverse_matrix_file(Session& session, std::span<const double> values,
   // change nothing, so the second pass only shows its status.
   if (for_space_charge) window->set_status("Writing matrix to binary file, for space-charge iterations");
   out.finish();
-}
-
-void write_solution_time(ChargeSolutionContext& ctx, double t) {
-  Session& session = ctx.session;
-  const bool headers = ctx.records.general.output_headers != 0;
-  if (t < 3600.0) {
-    const std::string text = fio::write("(A,F7.1,A,/)", "Total time for calculating surface charges is ", t, " secs");
-    write_information(session, text, false);
-    write_ray_output(session, headers ? text : fio::write("(F7.1)", t));
-  } else {
-    const int h = static_cast<int>(t) / 3600;
-    const int m = static_cast<int>(t) / 60 - 60 * h;
-    const std::string text =
-        fio::write("(A,I2,A,I2,A,/)", "Total time for calculating surface charges is ", h, " hours ", m, " minutes");
-    write_information(session, text, false);
-    write_ray_output(session, headers ? text : fio::write("(2I3)", h, m));
-  }
 }
 
 }  // namespace
@@ -389,7 +435,6 @@ void CALC_CHARGE(ChargeSolutionContext& ctx, int n, const std::array<int, 4>& pl
   // every column are built before they are read.
   MatrixStorage storage(static_cast<std::size_t>(n) * n);
   const std::span<double> A = storage.span();
-  const auto at = [n](int i, int j) { return static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(j - 1) * n; };
   std::vector<double> s_imp;  // potentials of the imported charges at the ordinary segments
 
   for (int v0 = 1; v0 <= nv; v0 += voltages_per_solve) {
@@ -418,38 +463,14 @@ void CALC_CHARGE(ChargeSolutionContext& ctx, int n, const std::array<int, 4>& pl
         else
           write_inverse_matrix_file(session, improved, true, n, cs.pivot, false);
       }
-      if (importing) {
-        s_imp.assign(static_cast<std::size_t>(no), 0.0);
-        imp.import_corrections.assign(static_cast<std::size_t>(no), 0.0);
-        for (int i = 1; i <= no; ++i) {
-          double s = 0.0;
-          for (int m = no + 1; m <= n; ++m) s += q_imp[static_cast<std::size_t>(m - no - 1)] * A[at(i, m)];
-          s_imp[static_cast<std::size_t>(i - 1)] = s;
-          imp.import_corrections[static_cast<std::size_t>(i - 1)] = s;
-        }
-        // The import charge set: the imported charges themselves, and the
-        // solution for their potentials on the ordinary segments.
-        for (int i = no + 1; i <= n; ++i) U(i, nv + 1) = q_imp[static_cast<std::size_t>(i - no - 1)];
-        for (int i = 1; i <= no; ++i) U(i, nv + 1) = s_imp[static_cast<std::size_t>(i - 1)];
-        if (no >= 1) lu_solve_columns(A, no, n, cs.pivot, U.column(nv + 1), UnitChargeSets::max_segments, 1);
-      }
+      if (importing) s_imp = import_charge_set(ctx, A, n, no, nv, q_imp);
     }
 
     // Right-hand sides of the voltage numbers v0..v1, solved together.
     for (int v = v0; v <= v1; ++v) {
       if (v > 1)
         window->set_status(fio::write("(A,I5,A,I5)", "Calculating charges for voltage number: ", v, " of ", nv));
-      double* b = U.column(v).data();
-      for (int k = 1; k <= no; ++k) b[k - 1] = right_hand_side(ctx.segments[k], v, k <= conductors);
-      if (importing) {
-        if (imp.import_voltage_flags(v) != 0) {
-          for (int k = 1; k <= no; ++k) b[k - 1] -= s_imp[static_cast<std::size_t>(k - 1)];
-        } else {
-          // No segment carries this voltage: it puts no charge anywhere.
-          for (int k = 1; k <= no; ++k) b[k - 1] = 0.0;
-        }
-        for (int k = no + 1; k <= n; ++k) b[k - 1] = 0.0;
-      }
+      voltage_right_hand_side(ctx, U.column(v), v, n, no, conductors, importing ? &s_imp : nullptr);
     }
     window->set_status("Calculating unit boundary charges");
     session.flags.charge_progress = static_cast<double>(v1) / nv;

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "common/fortran_format.hpp"
 #include "fields3d/charge_matrix.hpp"
 #include "fields3d/charge_messages.hpp"
 #include "fields3d/charge_solution_output.hpp"
-#include "fields3d/charge_solution_standins.hpp"
+#include "fields3d/dielectric_recalculation.hpp"
+#include "fields3d/linear_charges.hpp"
 #include "fields3d/subdivision_rescaling.hpp"
 #include "geometry3d/final_subdivision.hpp"
 #include "geometry3d/segment_checks.hpp"
@@ -378,6 +380,17 @@ void read_inaccuracy_line(Driver& d, const std::array<int, 4>& plane_codes, int 
   }
 }
 
+// The scaled imported charges of the selected segments, as the solution put
+// them into the import charge set (column nv + 1); none without imported
+// charges.
+std::vector<double> imported_charges(ChargeSolutionContext& ctx, int n, int nv) {
+  std::vector<double> q;
+  if (ctx.records.import.import_charges == 0) return q;
+  const UnitChargeSets& U = ctx.charge.unit_charges;
+  for (int i = ctx.records.import.ordinary_segments + 1; i <= n; ++i) q.push_back(U(i, nv + 1));
+  return q;
+}
+
 }  // namespace
 
 void SEGCHRG(ChargeSolutionContext& ctx, int printing_level, int initial_segments, int& nprim, int& nfinal,
@@ -422,9 +435,12 @@ void SEGCHRG(ChargeSolutionContext& ctx, int printing_level, int initial_segment
     d.inform(0, fio::write("(A,I2,A,I4,A,1P,E9.2,A)", "Stage", s, ", with number of segments = ", nfinal,
                            " and inaccuracy = ", 100.0 * g.potential_inaccuracy / g.inaccuracy_factor, "percent"));
     CALC_CHARGE(ctx, nfinal, plane_codes, nv, printing_level, s == k ? 1 : 0);
-    if (rec.charge_options.dielectric_recalculation != 0) {
-      standin::SETUP_NEIGHBOURS(ctx, nfinal);
-      standin::RECALC_CHARGE(ctx, nfinal, printing_level);
+    // The recalculation solves again what the first solution solved; a run
+    // that only shows the electrodes solved nothing.
+    if (rec.charge_options.dielectric_recalculation != 0 && session.flags.view_only_run == 0) {
+      SETUP_NEIGHBOURS(session, ctx.segments, ctx.geometry.reflection, ctx.charge.linear_charge_segments,
+                       rec.eval.neighbours);
+      RECALC_CHARGE(ctx, nfinal, nv, printing_level, imported_charges(ctx, nfinal, nv));
     }
     if (s == k) break;
     if (nfinal > most_segments) {

@@ -29,9 +29,32 @@ struct DeferredSegment {
   double s = 0.0;
 };
 
+// The field of one segment, or its deferral to the exact field: the
+// separation below which that is taken is max(r, s) of the nearest deferred
+// segment.
+struct SegmentFieldPart {
+  Vec3 field{};
+  bool deferred = false;
+  DeferredSegment later{};
+  double smin = 1.0e10;
+};
+
+SegmentFieldPart field_part(const Vec3& E) {
+  SegmentFieldPart part;
+  part.field = E;
+  return part;
+}
+
 struct NearState {
   std::vector<DeferredSegment> deferred;
   double Smin = 1.0e10;
+
+  Vec3 add(const SegmentFieldPart& part) {
+    if (!part.deferred) return part.field;
+    deferred.push_back(part.later);
+    Smin = std::min(Smin, part.smin);
+    return {};
+  }
 };
 
 // Where the foot F of the perpendicular lies in the segment, in the two
@@ -62,23 +85,27 @@ int foot_position(const SegmentRecord& rec, const Vec3& F, double s, bool triang
   return (0.025 < t && t < 0.975 && 0.025 < u && u < 0.975) ? 1 : 0;
 }
 
+// The charge of segment m to use at P; m = 0 is a segment outside the table
+// (a piece of a dielectric source), which keeps its uniform charge.
 double segment_charge(const FieldContext& ctx, const MethodSettings& ms, const Vec3& P, int m, double rho,
                       double s, double q) {
-  return ms.linear_charges ? USE_LINEAR_CHARGES(ctx, P, m, rho, s, q) : q;
+  return ms.linear_charges && m >= 1 ? USE_LINEAR_CHARGES(ctx, P, m, rho, s, q) : q;
 }
 
 // A segment within about one segment radius of the point: just above the
 // inside of the segment it acts as an infinite charged sheet, with a
 // correction for its edges; otherwise it is deferred to its exact field.
-Vec3 near_segment(const FieldContext& ctx, const SegmentRecord& rec, int m, const Vec3& P, const Vec3& d, double r,
-                  double rho, double q, const MethodSettings& ms, NearState& near) {
+SegmentFieldPart near_segment(const FieldContext& ctx, const SegmentRecord& rec, int m, const Vec3& P, const Vec3& d,
+                              double r, double rho, double q, const MethodSettings& ms) {
   const double s = rec(seg::radius);
   const Vec3 normal = rec.vec(seg::normal);
   const double dn = dot(normal, d);
   const auto defer = [&](int position) {
-    near.deferred.push_back({m, dn, position, rho, s});
-    near.Smin = std::min(near.Smin, std::max(r, s));
-    return Vec3{};
+    SegmentFieldPart part;
+    part.deferred = true;
+    part.later = {m, dn, position, rho, s};
+    part.smin = std::max(r, s);
+    return part;
   };
   if (r > s) return defer(-1);
   const bool triangle = !is_rectangle_code(whole(rec(seg::type_code)));
@@ -92,7 +119,7 @@ Vec3 near_segment(const FieldContext& ctx, const SegmentRecord& rec, int m, cons
     if (std::fabs(dn) * c > 0.001) g = g * (1.0 - std::fabs(dn) * c);
     const double q1 = segment_charge(ctx, ms, P, m, rho, s, q);
     const double sign = dn < 0.0 ? -1.0 : 1.0;
-    return sign * q1 * g * normal;
+    return field_part(sign * q1 * g * normal);
   }
   return defer(position);
 }
@@ -103,16 +130,16 @@ Vec3 near_segment(const FieldContext& ctx, const SegmentRecord& rec, int m, cons
 // near treatment where nothing cheaper is accurate enough. The error
 // estimates are three (point charge) and five (second moments) times those
 // of the potential.
-Vec3 one_segment_field(const FieldContext& ctx, const SegmentRecord& rec, const SegmentHot& h, int m,
-                       const Vec3& P, double q, const MethodSettings& ms, NearState& near) {
+SegmentFieldPart one_segment_field(const FieldContext& ctx, const SegmentRecord& rec, const SegmentHot& h, int m,
+                                   const Vec3& P, double q, const MethodSettings& ms) {
   const Vec3 d = P - h.c;
   const double r2 = norm2(d);
   const double r = r2 > 1.0e-20 ? std::sqrt(r2) : 0.0;
   const double rho = r / h.s;
   if (rho < 1.0e-6) return {};
-  if (rho < 1.1) return near_segment(ctx, rec, m, P, d, r, rho, q, ms, near);
+  if (rho < 1.1) return near_segment(ctx, rec, m, P, d, r, rho, q, ms);
   const double H = h.hp / r2;
-  if (ms.coarse || ms.e > h.mono3 * H) return q / (r2 * r) * d;
+  if (ms.coarse || ms.e > h.mono3 * H) return field_part(q / (r2 * r) * d);
   const double m2 = h.quad5 * (H * H);
   if (m2 < ms.e) {
     // Minus the gradient of the quadrupole potential of the second moments
@@ -124,11 +151,11 @@ Vec3 one_segment_field(const FieldContext& ctx, const SegmentRecord& rec, const 
     const double M = a * a * h.hx + b * b * h.hy + 2.0 * a * b * h.hxy;
     const double c = 3.0 * (5.0 * M / r2 - H);
     const double g = 6.0 * q / (r2 * r2);
-    return (q / (r2 * r) * (1.0 + c)) * d - (g * (h.hx * a + h.hxy * b)) * h.u -
-           (g * (h.hy * b + h.hxy * a)) * h.v;
+    return field_part((q / (r2 * r) * (1.0 + c)) * d - (g * (h.hx * a + h.hxy * b)) * h.u -
+                      (g * (h.hy * b + h.hxy * a)) * h.v);
   }
-  if (m2 / h.qdiv < ms.e) return q * FLDQUD(rec, P);
-  return near_segment(ctx, rec, m, P, d, r, rho, q, ms, near);
+  if (m2 / h.qdiv < ms.e) return field_part(q * FLDQUD(rec, P));
+  return near_segment(ctx, rec, m, P, d, r, rho, q, ms);
 }
 
 // The far segments of one block of the cache (point charges and second
@@ -232,18 +259,6 @@ void note_nearest(const SegmentRecord& rec, const Vec3& P, double r, NearestSegm
   STOP_MESSAGE2(ctx.session, lines);
 }
 
-[[noreturn]] void segments_too_near(FieldContext& ctx) {
-  MessageLines lines;
-  CLEAR_S(lines);
-  write_message_everywhere(ctx.session, lines,
-                           "2 segments are too near to each other\n"
-                           "-almost certainly a dielectric segment and a conducting segment.\n"
-                           "Please increase their separation.\n"
-                           "The minimum distance allowed by the program is usually\n"
-                           "approximately 2E-5*(sqrt of segment area).");
-  STOP_MESSAGE2(ctx.session, lines);
-}
-
 // The deferred near segments: the exact field of each, minus the gradient of
 // its exact potential in closed form. (A numerical derivative of the exact
 // potential over a tiny step would divide the potential's rounding noise,
@@ -258,7 +273,7 @@ Vec3 deferred_fields(FieldContext& ctx, const Vec3& P, std::span<const double> c
   if (near.deferred.empty()) return E;
   const double h = 5.0e-8 * near.Smin;
   for (const DeferredSegment& ds : near.deferred) {
-    if (selector >= 1 && std::fabs(ds.dn) < 2.0 * h && ds.position == 1) segments_too_near(ctx);
+    if (selector >= 1 && std::fabs(ds.dn) < 2.0 * h && ds.position == 1) segments_too_near(ctx.session);
     const SegmentRecord& rec = ctx.segments[ds.segment];
     const double q = charges[static_cast<std::size_t>(ds.segment - 1)];
     const double q1 = segment_charge(ctx, ms, P, ds.segment, ds.rho, ds.s, q);
@@ -277,7 +292,7 @@ FieldSum field_sum(FieldContext& ctx, const Vec3& P, int count, std::span<const 
     // One segment; the caller's charge of it is used as given.
     const SegmentRecord& rec = ctx.segments[selector];
     const double q = charges[static_cast<std::size_t>(selector - 1)];
-    E = one_segment_field(ctx, rec, hot_from_record(rec), selector, P, q, ms, near);
+    E = near.add(one_segment_field(ctx, rec, hot_from_record(rec), selector, P, q, ms));
     if (tracking) {
       const Vec3 d = P - rec.vec(seg::centre);
       const double r2 = norm2(d);
@@ -307,8 +322,8 @@ FieldSum field_sum(FieldContext& ctx, const Vec3& P, int count, std::span<const 
       for (int k = 0; k < n; ++k) {
         if (slow[static_cast<std::size_t>(k)] == 0.0) continue;
         const int i = i0 + k;
-        E += one_segment_field(ctx, ctx.segments[i + 1], hot_from_cache(c, i), i + 1, P,
-                               charges[static_cast<std::size_t>(i)], ms, near);
+        E += near.add(one_segment_field(ctx, ctx.segments[i + 1], hot_from_cache(c, i), i + 1, P,
+                                        charges[static_cast<std::size_t>(i)], ms));
       }
     }
   }
@@ -358,6 +373,29 @@ Vec3 unfold_field(const FoldedPoint& f, const Vec3& E) {
 
 }  // namespace
 
+[[noreturn]] void segments_too_near(Session& session) {
+  MessageLines lines;
+  CLEAR_S(lines);
+  write_message_everywhere(session, lines,
+                           "2 segments are too near to each other\n"
+                           "-almost certainly a dielectric segment and a conducting segment.\n"
+                           "Please increase their separation.\n"
+                           "The minimum distance allowed by the program is usually\n"
+                           "approximately 2E-5*(sqrt of segment area).");
+  STOP_MESSAGE2(session, lines);
+}
+
+LoneSegmentField lone_segment_field(const FieldContext& ctx, const SegmentRecord& rec, const SegmentHot& h, int m,
+                                    const Vec3& P, double q, const MethodSettings& ms) {
+  const SegmentFieldPart part = one_segment_field(ctx, rec, h, m, P, q, ms);
+  if (!part.deferred) return {part.field, false};
+  const DeferredSegment& ds = part.later;
+  const double step = 5.0e-8 * part.smin;
+  if (std::fabs(ds.dn) < 2.0 * step && ds.position == 1) return {{}, true};
+  const double q1 = segment_charge(ctx, ms, P, m, ds.rho, ds.s, q);
+  return {q1 * exact_segment_field(rec, P), false};
+}
+
 // Minus the gradient of the quadrature potential: each point j gives
 // W (d / r^3 (1 + c) - 6 / r^4 (hx a u + hy b v)), c = 3 (5 M - hp) / r^2,
 // with the moments hp, hx, hy that the rule's points carry (none for the
@@ -401,10 +439,16 @@ Vec3 FIELD(FieldContext& ctx, double x, double y, double z, int count, std::span
 }
 
 Vec3 CALC_E(FieldContext& ctx, const Vec3& point, int n, std::span<const double> charges, int iteration,
-            int selector, int self, int field_point_segment) {
+            int selector, int self, int field_point_segment, DielectricRowScratch* scratch) {
   FieldRecords& rec = ctx.records;
-  if (field_point_segment >= 1)
-    return dielectric_row_field(ctx, point, n, charges, iteration, selector, self, field_point_segment);
+  if (field_point_segment >= 1) {
+    if (scratch != nullptr)
+      return dielectric_row_field(ctx, point, n, charges, iteration, selector, self, field_point_segment, *scratch);
+    DielectricRowScratch own;
+    const Vec3 E = dielectric_row_field(ctx, point, n, charges, iteration, selector, self, field_point_segment, own);
+    report_dielectric_row_fault(ctx.session, own);
+    return E;
+  }
   if (rec.import.import_potentials) {
     const GridValue g = EGRID(ctx, point, 2);
     if (g.outside == 0) return g.field;

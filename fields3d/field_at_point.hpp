@@ -19,8 +19,11 @@
 
 #include "common/vec3.hpp"
 #include "fields3d/field_context.hpp"
+#include "fields3d/segment_hot_values.hpp"
 
 namespace tyx {
+
+struct DielectricRowScratch;
 
 Vec3 ELECFIELD(FieldContext& ctx, char method, const Vec3& point, int n, std::span<double> charges,
                const SymmetryIntegers& s, int iteration);
@@ -29,9 +32,12 @@ Vec3 ELECFIELDD(FieldContext& ctx, char method, const Vec3& point, int n, std::s
 
 // selector 0: all segments; k >= 1: segment k alone. self: 1 leaves out the
 // identity image. field_point_segment: 0 for a field at a point; a segment
-// number for the row of that dielectric segment in the charge matrix.
+// number for the row of that dielectric segment in the charge matrix (the
+// field of segment k averaged over the field-point segment,
+// dielectric_row_field.hpp), for which a caller that builds rows on several
+// threads hands each thread's own scratch.
 Vec3 CALC_E(FieldContext& ctx, const Vec3& point, int n, std::span<const double> charges, int iteration,
-            int selector, int self, int field_point_segment);
+            int selector, int self, int field_point_segment, DielectricRowScratch* scratch = nullptr);
 
 // The sum at one point without the Coulomb factor. While the nearest-segment
 // tracking is on it writes the nearest-segment record of this point.
@@ -50,5 +56,22 @@ struct FieldSum {
 };
 FieldSum field_at_inaccuracy(FieldContext& ctx, const Vec3& P, int count, std::span<const double> charges,
                              int selector, double e);
+
+// The field at P, without the Coulomb factor, of one segment record
+// carrying charge q, evaluated alone as FIELD evaluates a selected segment:
+// m is its number in the segment table (its charge may follow the linear
+// charge model there), or 0 for a segment outside the table, which keeps
+// its uniform charge. too_near: the point lies within 2 h of the inside of
+// the segment (h = 5e-8 max(r, s)), where FIELD stops the run with
+// segments_too_near; the field is then 0 and the caller reports it.
+struct LoneSegmentField {
+  Vec3 field{};
+  bool too_near = false;
+};
+LoneSegmentField lone_segment_field(const FieldContext& ctx, const SegmentRecord& rec, const SegmentHot& h, int m,
+                                    const Vec3& P, double q, const MethodSettings& ms);
+
+// The error box "2 segments are too near to each other"; ends the run.
+[[noreturn]] void segments_too_near(Session& session);
 
 }  // namespace tyx

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/vec3.hpp"
+#include "fields3d/linear_charge_tables.hpp"
 
 namespace tyx {
 
@@ -28,7 +29,13 @@ struct FieldEvalSettings {
   // Below this requested inaccuracy the linear charge model of dielectric
   // problems is used.
   double recalculation_trigger = 2.0e-10;
+  // The linear charge model: switched on by the dielectric recalculation
+  // while it rebuilds the rows of the charge matrix, and by the output
+  // evaluations below the recalculation trigger; cleared at the start of
+  // every run with the rest of these settings.
   int linear_charges_on = 0;
+  NeighbourTable neighbours;
+  LinearChargeTable linear_charges;
   // Set by the run driver when the ray tracer needs the nearest segment.
   int nearest_segment_tracking = 0;
   NearestSegmentRecord nearest;

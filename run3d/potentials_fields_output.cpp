@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/fortran_format.hpp"
+#include "fields3d/linear_charges.hpp"
 #include "fields3d/neighbour_services.hpp"
 #include "fields3d/segment_cache.hpp"
 #include "geometry3d/data_line_helpers.hpp"
@@ -227,6 +228,25 @@ FieldOutputSettings FieldOutputCall::settings() const {
   return s;
 }
 
+namespace {
+
+// The linear charge model for the evaluations of a request, set up from the
+// present segment charges, and switched on (for the rest of the run) below
+// the recalculation trigger. The inaccuracy of an evaluation is never below
+// the smallest allowed one, 1e-7 unless the charge solution lowered it (to
+// 1e-9 at least), so the trigger 2e-10 is not reached here: the output
+// evaluates the recalculated charges as uniform ones.
+void set_up_linear_charges(Run3DState& state) {
+  FieldEvalSettings& eval = state.field.eval;
+  SETUP_LINEAR_CHARGES(state.segments, state.geometry.reflection, state.charge.linear_charge_segments,
+                       state.values.segment_charges, eval.neighbours, eval.linear_charges);
+  const GeneralOptions& g = state.general;
+  if (g.potential_inaccuracy / g.inaccuracy_factor < eval.recalculation_trigger && eval.linear_charges_on == 0)
+    eval.linear_charges_on = 1;
+}
+
+}  // namespace
+
 int FieldOutputCall::solid_switch_for_output() const {
   return state.switches.dielectric_or_neumann != 0 || state.import_options.import_potentials != 0 ? 0 : 1;
 }
@@ -288,6 +308,7 @@ void read_inaccuracy_line(FieldOutputCall& call, RequestKind kind) {
     report(call, fio::write(below, e * 100.0, g.potential_inaccuracy_requested * 100.0));
   }
   g.potential_inaccuracy = e * g.inaccuracy_factor;
+  set_up_linear_charges(state);
 }
 
 void OUTPUT_POTSFLDS(Session& session, Run3DState& state, int message_level) {

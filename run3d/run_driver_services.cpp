@@ -11,12 +11,13 @@
 //   to that glue (the time-dependent voltages and the user electric field
 //   reach it through the field library's services);
 // - LOADSCAT is the plug-in glue's, loading deflex3;
-// STAND-IN until the real one replaces it:
-// - SETUP_NEIGHBOURS (the linear-charge model of dielectrics) does nothing.
+// - SETUP_NEIGHBOURS is the linear charge model's neighbour search over the
+//   run's segments (after a reload as after a new solution).
 #include <array>
 #include <string>
 
 #include "fields3d/charge_solution_driver.hpp"
+#include "fields3d/linear_charges.hpp"
 #include "fields3d/neighbour_services.hpp"
 #include "fields3d/segment_cache.hpp"
 #include "geometry3d/segment_geometry_division.hpp"
@@ -51,7 +52,13 @@ void ProgramRunDriverServices::SEGCHRG(Session& session, Run3DState& state, int 
                  plane_codes, number_of_voltages, general_reference_length, shown_name);
 }
 
-void ProgramRunDriverServices::SETUP_NEIGHBOURS(Session&, Run3DState&, int) {}
+// The neighbours of the segments the linear charge model covers: the final
+// segments less the virtual cathode and the selected segments, as the charge
+// solution counted them (and the binary file restores the count).
+void ProgramRunDriverServices::SETUP_NEIGHBOURS(Session& session, Run3DState& state, int) {
+  ::tyx::SETUP_NEIGHBOURS(session, state.segments, state.geometry.reflection, state.charge.linear_charge_segments,
+                          state.field.eval.neighbours);
+}
 
 void ProgramRunDriverServices::LOADLIB(Session& session, Run3DState& state) {
   ::tyx::LOADLIB(state.plugins);

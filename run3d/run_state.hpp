@@ -127,8 +127,8 @@ class RunDriverServices {
 
 // The routines above as the program has them (run_driver_services.cpp): the
 // checks and divisions of the segment geometry, the charge solution of the
-// field library on the run's records and the plug-in glue's loading; a
-// STAND-IN of the neighbour search, which does nothing yet.
+// field library on the run's records with the neighbour search of its
+// linear charge model, and the plug-in glue's loading.
 class ProgramRunDriverServices : public RunDriverServices {
  public:
   ElectrodeDivision& electrode_division(Run3DState& state) override;

@@ -421,12 +421,12 @@ TEST(ChargeMatrix, ConductorInDielectricShellCarriesAnalyticCharge) {
   const double free_charge = 1.0 / ((1.0 / eps) * (1.0 / a - 1.0 / b) + 1.0 / b) / coulomb_factor;
   const double conductor = 8.0 * total_charge(r.charge, 1, per, 1);
   const double interface = 8.0 * total_charge(r.charge, per + 1, n, 1);
-  // Collocation at the centres of flat segments on the curved interface
-  // converges slowly: about 4 percent off at 64 segments per octant, 2.6
-  // percent at 256.
-  EXPECT_NEAR(conductor / (free_charge / eps), 1.0, 0.06);
-  EXPECT_NEAR(interface / (free_charge * (1.0 - 1.0 / eps)), 1.0, 0.06);
-  EXPECT_NEAR((conductor + interface) / free_charge, 1.0, 0.02);
+  // The interface rows average the normal field over each flat segment of
+  // the curved interface: 0.5 percent off at 64 segments per octant (with
+  // the field at the segments' centres alone it was 4 percent).
+  EXPECT_NEAR(conductor / (free_charge / eps), 1.0, 0.006);
+  EXPECT_NEAR(interface / (free_charge * (1.0 - 1.0 / eps)), 1.0, 0.006);
+  EXPECT_NEAR((conductor + interface) / free_charge, 1.0, 0.002);
 }
 
 }  // namespace

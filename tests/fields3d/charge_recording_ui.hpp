@@ -29,6 +29,9 @@ class RecordingUserInterface : public UserInterface {
   std::string close_caption = "Calculating surface charges";
   std::string close_status;
   int close_after_updates = -1;
+  // Only the window of this number among those with the caption (counted
+  // from 1); 0: any of them.
+  int close_window_number = 0;
 
   std::vector<std::string> error_texts;
   std::vector<std::string> pause_texts;
@@ -48,11 +51,18 @@ class RecordingUserInterface : public UserInterface {
 
   std::unique_ptr<ProgressWindow> open_progress(const std::string& caption, const std::string& status,
                                                 std::function<int()> on_close) override {
-    windows.push_back(ProgressRecord{caption, {status}, {}, false, false});
+    windows.push_back(ProgressRecord{caption, {status}, {}, 0, false, false});
     return std::make_unique<Window>(*this, windows.size() - 1, std::move(on_close));
   }
 
  private:
+  // The number of window `index` among the windows with its caption.
+  int number_of(std::size_t index) const {
+    int number = 0;
+    for (std::size_t k = 0; k <= index; ++k) number += windows[k].caption == windows[index].caption ? 1 : 0;
+    return number;
+  }
+
   class Window : public ProgressWindow {
    public:
     Window(RecordingUserInterface& ui, std::size_t index, std::function<int()> on_close)
@@ -69,7 +79,8 @@ class RecordingUserInterface : public UserInterface {
       ++w.updates_since_status;
       const bool counting = ui_.close_status.empty() || w.statuses.back().rfind(ui_.close_status, 0) == 0;
       if (!w.closed_by_user && on_close_ && w.caption == ui_.close_caption && counting &&
-          ui_.close_after_updates >= 0 && w.updates_since_status > ui_.close_after_updates) {
+          ui_.close_after_updates >= 0 && w.updates_since_status > ui_.close_after_updates &&
+          (ui_.close_window_number == 0 || ui_.number_of(index_) == ui_.close_window_number)) {
         if (on_close_() == 0) w.closed_by_user = true;
       }
     }

@@ -315,3 +315,42 @@ TEST(ChargeSolutionDriver, UnchangedGeometryReadsBackTheSameCharges) {
 
 }  // namespace
 }  // namespace tyx
+
+namespace tyx {
+namespace {
+
+int windows_named(const test::RecordingUserInterface& ui, const std::string& caption) {
+  int count = 0;
+  for (const test::ProgressRecord& w : ui.windows) count += w.caption == caption ? 1 : 0;
+  return count;
+}
+
+// With a dielectric inaccuracy below the trigger the solution is followed
+// by the neighbour search and the recalculation. With imported charges the
+// recalculation rebuilds the import charge set from the imported charges as
+// the solution scaled them (x 1000 and the scale factor), not from an
+// empty work area. A run that only shows the electrodes solves nothing,
+// and recalculates nothing either.
+TEST(ChargeSolutionDriver, DielectricRecalculationFollowsTheSolution) {
+  test::TemporaryDirectory files;
+  const std::string imports = files.file("q.dat");
+  test::write_file(imports, "1.0e-13\n-2.0e-13\n");
+  DriverRun d("    0  1 1.0\n1e-7          n q 1e-11\n   2   2  0.5\n" + imports + "\n");
+  ASSERT_EQ(d.run(), "");
+  EXPECT_EQ(d.r->records.charge_options.dielectric_recalculation, 1);
+  EXPECT_EQ(windows_named(d.r->ui, "Improving dielectric calculation"), 1);
+  EXPECT_EQ(windows_named(d.r->ui, "Recalculating surface charges for dielectrics"), 1);
+  EXPECT_DOUBLE_EQ(d.r->charge.unit_charges(3, 2), 1.0e-13 * 1000.0 * 0.5);
+  EXPECT_DOUBLE_EQ(d.r->charge.unit_charges(4, 2), -2.0e-13 * 1000.0 * 0.5);
+  EXPECT_NE(d.r->charge.unit_charges(1, 2), 0.0);
+  EXPECT_EQ(d.r->records.eval.neighbours.segment_count, 2);
+
+  DriverRun view("    0  1 1.0\n0.999             1e-11\n");
+  ASSERT_EQ(view.run(), "");
+  EXPECT_EQ(view.r->session.flags.view_only_run, 1);
+  EXPECT_EQ(windows_named(view.r->ui, "Recalculating surface charges for dielectrics"), 0);
+  for (int i = 1; i <= view.nfinal; ++i) EXPECT_EQ(view.r->charge.unit_charges(i, 1), 1.0);
+}
+
+}  // namespace
+}  // namespace tyx

@@ -508,3 +508,53 @@ TEST(BatchRun, ViewKeywordOfTheRunChoosesTheProjection) {
 
 }  // namespace
 }  // namespace tyx::frame3d
+
+namespace tyx::frame3d {
+namespace {
+
+// The whole program on a dielectric problem: a conducting sphere of radius
+// a = 10 mm at V = 100 V in a concentric shell of permittivity 4 out to
+// b = 20 mm, its charges recalculated with the linear charge model (a
+// dielectric inaccuracy of 1e-11). With Q / (4 pi eps0) = V / ((1/4)(1/a -
+// 1/b) + 1/b), the potential along a radial line is Q / (4 pi eps0 r) beyond
+// the shell and Q / (4 pi eps0) ((1/(4 r) - 1/(4 b)) + 1/b) inside it.
+TEST(BatchRun, DielectricShellWritesTheClosedFormPotentials) {
+  WorkingDirectory dir;
+  std::filesystem::copy_file(std::filesystem::path(TYX_TEST_DATA_DIR) / "run3d" / "fieldout" / "dielectric_shell.dat",
+                             "shell.dat");
+  ASSERT_EQ(run_tyx3d("shell.dat"), 0) << file_text("stderr.txt");
+  // The solution and the recalculation, each with its time.
+  const std::string info = file_text("stdout.txt");
+  int times = 0;
+  for (std::size_t at = info.find("Total time for calculating surface charges is"); at != std::string::npos;
+       at = info.find("Total time for calculating surface charges is", at + 1))
+    ++times;
+  EXPECT_EQ(times, 2);
+  std::vector<std::string> ray;
+  {
+    std::istringstream in(file_text("shell.ray"));
+    for (std::string line; std::getline(in, line);) ray.push_back(line);
+  }
+  int h = -1;
+  for (std::size_t i = 0; i < ray.size() && h < 0; ++i)
+    if (ray[i].rfind("Potentials (volts) and coordinates at    9 equally spaced points between", 0) == 0)
+      h = static_cast<int>(i);
+  ASSERT_GE(h, 0);
+  const double a = 10.0, b = 20.0, eps = 4.0, V = 100.0;
+  const double Q = V / ((1.0 / eps) * (1.0 / a - 1.0 / b) + 1.0 / b);
+  int rows = 0;
+  for (std::size_t i = static_cast<std::size_t>(h) + 1; i < ray.size() && rows < 9; ++i) {
+    std::istringstream in(ray[i]);
+    std::vector<double> row;
+    for (double x = 0.0; in >> x;) row.push_back(x);
+    if (row.size() != 4) continue;
+    ++rows;
+    const double r = std::sqrt(row[0] * row[0] + row[1] * row[1] + row[2] * row[2]);
+    const double exact = r >= b ? Q / r : Q * ((1.0 / r - 1.0 / b) / eps + 1.0 / b);
+    EXPECT_NEAR(row[3], exact, 0.003 * exact) << "r = " << r;
+  }
+  EXPECT_EQ(rows, 9);
+}
+
+}  // namespace
+}  // namespace tyx::frame3d

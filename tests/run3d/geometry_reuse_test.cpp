@@ -358,3 +358,52 @@ TEST_F(GeometryReuse, CountsBeyondTheTablesInTheSummaryAreAFaultOfTheProcessedDa
 
 }  // namespace
 }  // namespace tyx::run3d_testing
+
+namespace tyx::run3d_testing {
+namespace {
+
+// With the program's own routines: the plates with an interface between
+// them, recalculated (dielectric inaccuracy 1e-11). The neighbours of the
+// linear charge model are found after the solution and again after the
+// reload; the potentials along a line set the model up from the charges of
+// the run, but its inaccuracy, never below 1e-7, keeps it switched off.
+TEST(DielectricReload, NeighboursAreFoundAgainAfterTheReload) {
+  WorkingDirectory dir;
+  RunDriverSession s(true);
+  std::string text = plates_with_interface(
+      fixture_text("plates.dat"),
+      {" -1 -2    -1 for dielectric interface, -2(+2) for ref pt in(out)side", "  1.000   4.000    dielectric constants",
+       "0 0 1  reference point"});
+  text = with_line(text, line_number(text, "1e-07"),
+                   "1e-07         n     1e-11      Q inacc,non-0 total Q,improve matrix,import,diel inacc");
+  text = with_line(text, line_number(text, "n n n"),
+                   "y n n        potentials along a line\n0 0 1\n0 0 4\n4\n1e-6\nn n n        no more");
+  for (const bool reload : {false, true}) {
+    SCOPED_TRACE(reload);
+    s.state->field.eval.neighbours = NeighbourTable{};
+    ASSERT_TRUE(reload ? s.run("plates.dat") : s.run_text("plates.dat", text)) << s.error_text();
+    EXPECT_EQ(s.info_box.find("Segment information read from processed data files:") != std::string::npos, reload);
+    EXPECT_EQ(s.state->charge_options.dielectric_recalculation, 1);
+    const int n = s.state->values.number_of_segments;
+    ASSERT_EQ(n, 36);
+    const NeighbourTable& t = s.state->field.eval.neighbours;
+    ASSERT_EQ(t.segment_count, n);
+    // Each interface segment (33..36) has the other three of its electrode.
+    for (int i = 33; i <= 36; ++i) {
+      int others = 0;
+      for (int a = 1; a <= NeighbourTable::entries_per_segment; ++a) {
+        const int j = t.entry(i, a).segment;
+        if (t.entry(i, a).distance < 1.0e9) {
+          EXPECT_GE(j, 33);
+          ++others;
+        }
+      }
+      EXPECT_EQ(others, 3) << i;
+    }
+    EXPECT_EQ(s.state->field.eval.linear_charges.segment_count, n);
+    EXPECT_EQ(s.state->field.eval.linear_charges_on, 0);
+  }
+}
+
+}  // namespace
+}  // namespace tyx::run3d_testing
