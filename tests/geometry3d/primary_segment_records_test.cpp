@@ -42,6 +42,14 @@ struct ProcessedFile {
     open();
   }
   void print(PrimarySegmentRecordArgs args) { PRINT_PROC(session, state, args); }
+  // A record as another writer (an edit by hand, say) may have put it there:
+  // past the limits that this writer keeps.
+  void print_past_limits(PrimarySegmentRecordArgs args) {
+    GeometryRunState fresh = state;
+    fresh.primary_records_written = 0;
+    fresh.final_segments_written = 0;
+    PRINT_PROC(session, fresh, args);
+  }
 };
 
 Vec3 P(double x, double y, double z) { return {x, y, z}; }
@@ -427,7 +435,7 @@ TEST(PrimarySegmentRecords, ReaderStopsOnZeroSegmentsTooManyAndBadVoltageNumbers
     a.m = 1500;
     r.file.print(a);
     a.m = 1501;
-    r.file.print(a);
+    r.file.print_past_limits(a);
     r.trailer();
     EXPECT_THROW(r.read(), RunAborted);
     EXPECT_EQ(r.error(),
@@ -482,7 +490,7 @@ TEST(PrimarySegmentRecords, ReaderCountsPrimarySegmentsUpTo3000) {
     r.header(1, 20.0);
     PrimarySegmentRecordArgs a = flat_triangle();
     a.m = 1;
-    for (int i = 0; i < count; ++i) r.file.print(a);
+    for (int i = 0; i < count; ++i) r.file.print_past_limits(a);
     r.trailer();
     if (count == 3000) {
       r.read();
