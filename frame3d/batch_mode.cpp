@@ -1,6 +1,8 @@
 #include "frame3d/batch_mode.hpp"
 
+#include "builder3d/text_files.hpp"
 #include "common/fortran_format.hpp"
+#include "common/message_lines.hpp"
 #include "frame3d/file_commands.hpp"
 #include "frame3d/plot_standins.hpp"
 #include "frame3d/startup.hpp"
@@ -65,13 +67,45 @@ void READ_BATCH_INFO(Tyx3dState& s, std::string& command_line) {
   }
 }
 
+namespace {
+
+// A data file that cannot be read is an error of the batch run: the data
+// builder's words, in the error box's form (the builder's own box is a
+// warning), with the reason the system gives.
+void refuse_unreadable_data_file(Tyx3dState& s) {
+  std::string error;
+  if (builder3d::load_text_file(s.data_file.data_file_name, error)) return;
+  MessageLines lines;
+  CLEAR_S(lines);
+  lines.set_records(1, "The file " + s.data_file.data_file_name + " was not opened:\n" + error);
+  STOP_MESSAGE2(s.session, lines);
+}
+
+// Data that the data builder did not read as the file holds them are not
+// run: nobody sees its warnings during a batch run, and the run would solve
+// another problem than the file's.
+void refuse_incompletely_read_data(Tyx3dState& s) {
+  MessageLines lines;
+  CLEAR_S(lines);
+  lines.set_records(1, "The data builder passed over or misread part of the data file\n" +
+                           s.data_file.data_file_name +
+                           "\n(the warnings above say where), so the batch run stops before the run."
+                           "\nPlease mend the file and run it again.");
+  STOP_MESSAGE2(s.session, lines);
+}
+
+}  // namespace
+
 int batch_run(Tyx3dState& s) {
   int exit_code = 0;
   s.data_file.data_file_name = s.batch_info.data_file_name;
   try {
+    refuse_unreadable_data_file(s);
     DATA_BUILDER_OPEN(s);
     if (!s.data_file.builder_holds_data || s.ui.end_requested) {
       exit_code = 1;
+    } else if (s.builder.read_incomplete) {
+      refuse_incompletely_read_data(s);
     } else {
       ALL3VIEW_CALLBACK(s);
       if (s.ui.end_requested) exit_code = s.ui.end_code != 0 ? s.ui.end_code : 1;
