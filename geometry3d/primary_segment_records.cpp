@@ -209,9 +209,12 @@ std::string table_error_text() {
                   help_on_maximum()});
 }
 
+// The total in five columns, or in as many as a larger one needs.
 std::string total_error_text(long long total) {
-  return records({fio::write("(A,I5,A,I5)", "Number of segments (", total, ") is greater than maximum allowed, ",
-                             max_final_segments),
+  const std::string digits = std::to_string(total);
+  const std::string field = digits.size() < 5 ? std::string(5 - digits.size(), ' ') + digits : digits;
+  return records({"Number of segments (" + field + ") is greater than maximum allowed, " +
+                      fio::write("(I5)", max_final_segments),
                   help_on_maximum()});
 }
 
@@ -537,9 +540,7 @@ void READPC(Session& session, GeometryRunState& state, PrimarySegmentTable& tabl
     }
     if (counts.number_of_final_segments > max_final_segments) {
       session.flags.quickview_rerun = 0;
-      stop_with(session, records({fio::write("(A,I5,A,I5)", "Number of segments (", counts.number_of_final_segments,
-                                             ") is greater than maximum allowed, ", max_final_segments),
-                                  help_on_maximum()}));
+      stop_with(session, total_error_text(counts.number_of_final_segments));
     }
 
     // Colour, curvature radius and electrode number, from column 10 on.
