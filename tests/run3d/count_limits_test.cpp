@@ -106,5 +106,17 @@ TEST(CountLimits, SegmentsPastTheTablesAreRefusedBeforeTheyAreWritten) {
   }
 }
 
+// A number of stages of the smallest int: its magnitude, held to the most
+// stages there are, as for any other negative number (which asks for no
+// top-up); with a final number of 0 there is one stage.
+TEST(CountLimits, StagesOfTheSmallestIntAreHeldToTheMostStages) {
+  WorkingDirectory dir;
+  RunDriverSession s;
+  const std::string text = with_line(plates(), line_number(plates(), "0     -1 0.5"),
+                                     "0     -2147483648 0.5    final nmbr segs, nmbr steps, weight");
+  EXPECT_TRUE(s.run_text("plates.dat", text)) << s.error_text();
+  EXPECT_EQ(s.state->values.number_of_segments, 32);
+}
+
 }  // namespace
 }  // namespace tyx::run3d_testing
