@@ -66,6 +66,9 @@ TEST_P(BadInputFiles, EndWithExitCode1AndTheirCauseAndLine) {
       EXPECT_NE(errors.find(phrase), std::string::npos) << c.file << " run " << run << ": " << errors;
     }
     EXPECT_EQ(errors.find("A fault has been encountered"), std::string::npos) << c.file << ": " << errors;
+    // Under the sanitizer build: no report of either sanitizer.
+    EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << c.file << ": " << errors;
+    EXPECT_EQ(errors.find("runtime error:"), std::string::npos) << c.file << ": " << errors;
     EXPECT_LE(largest_file_in_working_directory(), largest_file_left) << c.file;
   }
 }
