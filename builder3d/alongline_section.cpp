@@ -1,7 +1,9 @@
 #include "builder3d/alongline_section.hpp"
 
-#include <climits>
+#include <array>
 #include <cmath>
+
+#include "common/count_limits.hpp"
 
 namespace tyx::builder3d {
 
@@ -11,6 +13,17 @@ namespace {
 constexpr double no_time_tolerance = 0.001;
 
 char yes_no(int flag) { return flag ? 'y' : 'n'; }
+
+// The counts of a grid: from 0 to 9999 along each axis and at most ten
+// million points in all; the counts line of any other is refused.
+void limit_grid_counts(const FileLine& line, const std::array<int, 3>& counts) {
+  long long total = 1;
+  for (const int n : counts) {
+    if (n < 0 || n > most_grid_points_along_axis) throw UnreadableNumber{line, grid_axis_limit_text};
+    total *= n;
+  }
+  if (total > most_grid_points) throw UnreadableNumber{line, grid_total_limit_text};
+}
 
 }  // namespace
 
@@ -71,6 +84,7 @@ ReadResult alongline_class::read_alongline(LineCursor& cursor, bool time_depende
         a.nx = numbers.integer();
         a.nz = numbers.integer();
       }
+      limit_grid_counts(line, {a.nx, a.nz, 1});
       if (!next()) return ReadResult::stopped;
       Numbers numbers(line);
       a.start[2] = numbers.real();
@@ -91,6 +105,7 @@ ReadResult alongline_class::read_alongline(LineCursor& cursor, bool time_depende
         a.ny = numbers.integer();
         a.nz = numbers.integer();
       }
+      limit_grid_counts(line, {a.nx, a.ny, a.nz});
       if (!next()) return ReadResult::stopped;
       Numbers numbers(line);
       for (double& x : a.start) x = numbers.real();
@@ -122,12 +137,14 @@ ReadResult alongline_class::read_alongline(LineCursor& cursor, bool time_depende
         // as the run reads the line), the centre after column 5.
         a.circle = 1;
         const auto points = parse_integer(first_word(line.text.substr(0, 4)));
-        if (!points || *points < 0 || *points > INT_MAX) throw UnreadableNumber{line};
+        if (!points) throw UnreadableNumber{line};
+        if (*points < 0 || *points > most_line_points) throw UnreadableNumber{line, line_points_limit_text};
         a.points = static_cast<int>(*points);
         Numbers centre(line, 6);
         for (double& x : a.centre) x = centre.real();
       } else {
         a.points = Numbers(line).count();
+        if (a.points > most_line_points) throw UnreadableNumber{line, line_points_limit_text};
       }
     }
 

@@ -37,6 +37,10 @@ struct DataBuilder {
   std::string output_name;     // the file that save_callback writes next
   bool file_open = false;      // a data file is held (HOST_FO succeeded)
   bool partial_read = false;   // the reading of the data file stopped early
+  // The reading of the data file stopped early, passed over some of its
+  // lines or took a line for what it is not; the warnings have said where.
+  // The data held then differ from the file, and a batch run refuses them.
+  bool read_incomplete = false;
   bool reading = false;        // FILEOPEN is reading a file
   bool no_save = false;        // set by the quick view while it runs: save_callback writes nothing
 

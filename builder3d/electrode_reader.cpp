@@ -8,6 +8,7 @@
 #include "builder3d/electrode_extent.hpp"
 #include "builder3d/electrode_line_values.hpp"
 #include "builder3d/electrode_list.hpp"
+#include "common/count_limits.hpp"
 
 namespace tyx::builder3d {
 
@@ -77,6 +78,7 @@ class EntryReader {
   void read_users_geometry(Electrode& e);
   void read_two_voltages(Electrode& e, int position);
   void read_subdivision(Electrode& e);
+  void limit_subdivision(const FileLine& line, const Electrode& e, bool rectangle) const;
   void read_stretch_parameters(Electrode& e);
   void pass_over_stretch_lines(const Electrode& e, const FileLine& subdivision_line);
   void read_clip_parameters(Electrode& e);
@@ -306,6 +308,7 @@ void EntryReader::read_stretch_parameters(Electrode& e) {
 void EntryReader::pass_over_stretch_lines(const Electrode& e, const FileLine& subdivision_line) {
   Electrode ignored;
   read_stretch_parameters(ignored);
+  state_.lines_misread = true;
   ui_.warning(c_format("Stretching cannot be used with electrodes of type   %s\n"
                        "(the 'x' in column 12 of line %d of the data file),\n"
                        "so its four stretching lines are left out.",
@@ -358,6 +361,22 @@ void EntryReader::test_clipping(const Electrode& e) {
   ui_.warning(c_format("Clipping cannot be used with electrodes of type   %s", e.type_word.c_str()));
 }
 
+// A subdivision number asks for at most as many segments as a run holds,
+// and a side of a rectangle is cut into at most 999 parts; the line of a
+// number beyond that is refused before anything of it is used.
+void EntryReader::limit_subdivision(const FileLine& line, const Electrode& e, bool rectangle) const {
+  const auto beyond = [](int n, int most) { return n < -most || n > most; };
+  if (rectangle) {
+    const bool total = e.subdiv2 == 0;
+    if (total ? beyond(e.subdiv1, most_segments)
+              : beyond(e.subdiv1, most_rectangle_divisions) || beyond(e.subdiv2, most_rectangle_divisions)) {
+      refuse(line, rectangle_limit_text);
+    }
+  } else if (beyond(e.subdiv1, most_segments) || beyond(e.subdiv2, most_segments)) {
+    refuse(line, subdivision_limit_text);
+  }
+}
+
 void EntryReader::read_subdivision(Electrode& e) {
   const std::string& w = e.type_word;
   const FileLine line = next();
@@ -371,6 +390,7 @@ void EntryReader::read_subdivision(Electrode& e) {
     } else {
       need(fio::read_list(line.text, e.subdiv1, e.subdiv2) == fio::IoStat::ok, line);
     }
+    limit_subdivision(line, e, false);
     if (stretch_mark) {
       // The solver stretches no users-equation electrode.
       if (w == "usr") pass_over_stretch_lines(e, line);
@@ -389,6 +409,7 @@ void EntryReader::read_subdivision(Electrode& e) {
   } else {
     need(fio::read_list(line.text, e.subdiv1) == fio::IoStat::ok, line);
   }
+  limit_subdivision(line, e, two_numbers);
   // The solver takes an 'x' in column 12 of an evenly divided disc as
   // stretching too.
   if (w == "edi" && stretch_mark) pass_over_stretch_lines(e, line);
@@ -413,6 +434,8 @@ void EntryReader::read_colour_by(Electrode& e, int position) {
     need(fio::read_list(from_column(line.text, colour_value_column), number) == fio::IoStat::ok, line);
     e.colour = number;
   } else {
+    // The line is read again as the start of the next entry.
+    state_.lines_misread = true;
     if (!state_.colour_warning_shown) {
       state_.colour_warning_shown = true;
       ui_.warning(
@@ -514,6 +537,7 @@ ReadResult read_electrodes(LineCursor& cursor, ElectrodeList& list, const header
   list.dielectric_count = 0;
   state.colour_warning_shown = false;
   state.lines_passed_over = false;
+  state.lines_misread = false;
   EntryReader reader(cursor, header, voltage_count, state, ui, section_is_neumann(cursor));
 
   bool passing_over = false;

@@ -30,9 +30,12 @@ struct ElectrodeReadState {
   // at most once while the program runs.
   bool end_zs_warning_shown = false;
   // Set for each file read: the missing-colour-line warning was shown; lines
-  // were passed over.
+  // were passed over; a line was taken for what it is not (a missing
+  // colour line) or lines were left out (stretch lines of a type that has
+  // no stretching).
   bool colour_warning_shown = false;
   bool lines_passed_over = false;
+  bool lines_misread = false;
 };
 
 // Reads the section that follows the header into `list` (emptied first).

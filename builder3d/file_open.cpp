@@ -14,6 +14,7 @@ int refuse(DataBuilder& b) {
   initialise(b);
   b.file_open = false;
   b.partial_read = false;
+  b.read_incomplete = false;
   return 0;
 }
 
@@ -52,6 +53,11 @@ int FILEOPEN(DataBuilder& b) {
   b.output_name = backup_file;
   b.file_open = false;
   b.partial_read = false;
+  b.read_incomplete = false;
+  // What the sections' readers note of this file alone.
+  b.electrode_reading.lines_passed_over = false;
+  b.electrode_reading.lines_misread = false;
+  b.voltages.lines_misread = false;
 
   std::string error;
   const auto content = load_text_file(b.data_file_name, error);
@@ -112,6 +118,7 @@ int FILEOPEN(DataBuilder& b) {
   b.file_open = true;
   // Electrode lines passed over count as not read, like an early stop.
   b.partial_read = result == ReadResult::stopped || b.electrode_reading.lines_passed_over;
+  b.read_incomplete = b.partial_read || b.electrode_reading.lines_misread || b.voltages.lines_misread;
   // The first electrode is the current one.
   show_electrode(b.electrodes, 0, b.ui);
   // backup.tmp holds the data as opened (after an early stop: what was read,

@@ -56,8 +56,9 @@ void set_form(voltages& v, int constant, int sinusoidal, int line_section, int u
 
 // Reads a voltage line of a time-dependent file: the numbers before the
 // comment (at most 11) and the comment, which starts at the word holding
-// the first letter other than the exponent letters e and E.
-void read_time_dependent_line(const FileLine& line, voltages& v, TimeDependence mode, BuilderUi& ui) {
+// the first letter other than the exponent letters e and E. False when the
+// line holds a number of values that no form has.
+bool read_time_dependent_line(const FileLine& line, voltages& v, TimeDependence mode, BuilderUi& ui) {
   v.values.fill(0.0);
   std::string_view s = line.text;
   while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
@@ -83,6 +84,7 @@ void read_time_dependent_line(const FileLine& line, voltages& v, TimeDependence 
   v.comment = std::string(comment);
 
   std::string_view numbers = s.substr(0, comment_start);
+  bool misread = false;
   int count = 0;
   while (count < 11) {
     while (!numbers.empty() && (is_blank(numbers.front()) || numbers.front() == ',')) numbers.remove_prefix(1);
@@ -105,6 +107,7 @@ void read_time_dependent_line(const FileLine& line, voltages& v, TimeDependence 
     set_form(v, 0, 0, 1, 0);
   } else {
     ui.warning(count_text);
+    misread = true;
   }
 
   if (v.sinusoidal && std::fabs(v.values[2]) < zero_threshold) {
@@ -116,6 +119,7 @@ void read_time_dependent_line(const FileLine& line, voltages& v, TimeDependence 
     if (amplitude) ui.warning(zero_period_text);
     else v.values[9] = no_period;
   }
+  return !misread;
 }
 
 }  // namespace
@@ -126,13 +130,17 @@ void voltages::clear_entry() {
 }
 
 ReadResult voltage_class::read_voltages(LineCursor& cursor, BuilderUi& ui) {
+  lines_misread = false;
   for (int k = 0; k < header_count; ++k) {
     FileLine line;
     if (!cursor.next(line)) {
       ui.warning("Premature end-of-file while reading voltages.\nAre you using a 2D data file?");
       return ReadResult::stopped;
     }
-    if (starts_later_section(line.text)) ui.warning(short_list_text);
+    if (starts_later_section(line.text)) {
+      ui.warning(short_list_text);
+      lines_misread = true;
+    }
 
     voltages& v = shown;
     if (mode == TimeDependence::constant) {
@@ -141,7 +149,7 @@ ReadResult voltage_class::read_voltages(LineCursor& cursor, BuilderUi& ui) {
       Numbers numbers(line);
       v.values[0] = numbers.real();
     } else {
-      read_time_dependent_line(line, v, mode, ui);
+      if (!read_time_dependent_line(line, v, mode, ui)) lines_misread = true;
       const bool constant_form = v.constant != 0;
       const bool wave_form = v.sinusoidal != 0 || v.line_section != 0;
       if (k == 0) {
@@ -152,7 +160,10 @@ ReadResult voltage_class::read_voltages(LineCursor& cursor, BuilderUi& ui) {
         const bool mixed = (constant_form && mode != TimeDependence::constant) ||
                            (wave_form && mode != TimeDependence::sinusoidal_or_line_section) ||
                            (v.user_defined != 0 && mode != TimeDependence::user_defined);
-        if (mixed) ui.warning(mixed_form_text);
+        if (mixed) {
+          ui.warning(mixed_form_text);
+          lines_misread = true;
+        }
       }
     }
     if (list.add(v) == 0) return ReadResult::list_full;

@@ -45,6 +45,10 @@ struct voltage_class {
   int header_count = 0;        // the number of voltages that the header states
   TimeDependence mode = TimeDependence::constant;
   std::string timedata_file = default_timedata_file;
+  // Set by the reading when a voltage line could not be taken as the
+  // header's form says (too few lines, a line of the next section, a wrong
+  // number of values, forms mixed).
+  bool lines_misread = false;
 
   // Reads `header_count` voltage lines into the list.
   ReadResult read_voltages(LineCursor& cursor, BuilderUi& ui);

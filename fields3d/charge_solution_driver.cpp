@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -125,7 +126,8 @@ FirstLine read_first_line(Driver& d, int initial_segments) {
   if (fio::read_list(std::string_view(line), f.final_segments, f.stages, f.wtchrg) != fio::IoStat::ok)
     format_error(session);
   opt.no_top_up = f.stages < 0 ? 1 : 0;
-  f.stages = std::clamp(std::abs(f.stages), 1, most_stages);
+  // The magnitude in a wider type: the smallest int has none as an int.
+  f.stages = static_cast<int>(std::clamp<long long>(std::llabs(static_cast<long long>(f.stages)), 1, most_stages));
   if (f.final_segments == 0) {
     f.final_segments = initial_segments;
     f.stages = 1;

@@ -1,5 +1,6 @@
 #include "fields3d/side_files.hpp"
 
+#include <cmath>
 #include <string>
 
 #include "common/whole_numbers.hpp"
@@ -101,9 +102,11 @@ class SideFileReader {
     ++next_;
     return true;
   }
+  // A whole number of the file; a NaN, an infinity or a value beyond an
+  // int is a fault of the file, never truncated.
   bool get_whole(int& n) {
     double x = 0.0;
-    if (!get(x)) return false;
+    if (!get(x) || !(std::fabs(x) < 2147483647.0)) return false;
     n = whole(x);
     return true;
   }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,10 @@ struct Date {
 struct StartupEnvironment {
   std::string command_line;  // the program's arguments joined by blanks
   Date today;
+  // The arguments one by one, as the system delivers them to the program
+  // (a name with blanks is one argument); when given they decide the batch
+  // run, and the command line is only shown.
+  std::optional<std::vector<std::string>> arguments;
 };
 
 // The frame's own flags.

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "frame3d/batch_mode.hpp"
 #include "frame3d/startup.hpp"
@@ -23,21 +24,33 @@ tyx::frame3d::Date today() {
 
 int main(int argc, char** argv) {
   using namespace tyx::frame3d;
-  StartupEnvironment environment;
-  for (int k = 1; k < argc; ++k) {
-    if (k > 1) environment.command_line += ' ';
-    environment.command_line += argv[k];
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (asks_for_help(arguments)) {
+    std::cout << usage_text;
+    return 0;
   }
+  StartupEnvironment environment;
+  for (std::size_t k = 0; k < arguments.size(); ++k) {
+    if (k > 0) environment.command_line += ' ';
+    environment.command_line += arguments[k];
+  }
+  environment.arguments = arguments;
   environment.today = today();
 
-  // A batch run needs no display; an interactive start needs one.
-  std::string examined = environment.command_line.substr(0, name_field_length);
-  while (!examined.empty() && examined.back() == ' ') examined.pop_back();
-  const bool batch = examined.size() >= 2 && parse_batch_command(examined).batch_mode != 0;
+  // A batch run needs no display, and is refused before anything is
+  // written when its names cannot be taken; an interactive start needs one.
+  const BatchCommand command = parse_batch_arguments(arguments);
+  const bool batch = command.batch_mode != 0;
+  if (batch) {
+    const std::string refusal = batch_command_refusal(command);
+    if (!refusal.empty()) {
+      std::cerr << refusal << '\n';
+      return 1;
+    }
+  }
   const tyx::gui::BackendKind backend = tyx::gui::choose_backend(batch);
   if (!batch && backend == tyx::gui::BackendKind::headless) {
-    std::cerr << "tyx3d: no display can be opened. To run a data file without windows:\n"
-                 "  tyx3d DATAFILE [DUMPFILE SWITCH]\n";
+    std::cerr << "tyx3d: no display can be opened. " << usage_text;
     return 1;
   }
   Tyx3dState state(backend, environment);

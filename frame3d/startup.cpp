@@ -222,10 +222,17 @@ void WINDOWS_SETUP(Tyx3dState& s) {
   s.menu.display_mode = 0;
   s.session.flags.batch_mode = 0;
 
-  std::string command_line = s.environment.command_line.substr(0, name_field_length);
-  while (!command_line.empty() && command_line.back() == ' ') command_line.pop_back();
-  if (command_line.size() >= 2) READ_BATCH_INFO(s, command_line);
-  s.data_file.run_file_name = command_line;
+  if (s.environment.arguments) {
+    // The program's own arguments: any data file name is a batch run.
+    const BatchCommand command = parse_batch_arguments(*s.environment.arguments);
+    READ_BATCH_INFO(s, command);
+    s.data_file.run_file_name = command.command_line;
+  } else {
+    std::string command_line = s.environment.command_line.substr(0, name_field_length);
+    while (!command_line.empty() && command_line.back() == ' ') command_line.pop_back();
+    if (command_line.size() >= 2) READ_BATCH_INFO(s, command_line);
+    s.data_file.run_file_name = command_line;
+  }
 
   s.windows.main_window = s.gui.open(describe_main_window(s));
   s.windows.info_box = s.gui.open(describe_info_box(s));

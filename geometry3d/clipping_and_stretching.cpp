@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "common/count_limits.hpp"
 #include "common/fortran_format.hpp"
 #include "geometry3d/electrode_record.hpp"
 #include "geometry3d/reader_messages.hpp"
@@ -33,7 +34,8 @@ int read_clipping(ReaderCall& call, ClipTable& table) {
 
   double value = 0.0;
   read_values(call, FormatHint::clipping, value);
-  const int count = static_cast<int>(value + 0.1);
+  // A count far beyond the table is held just past it (and refused below).
+  const int count = bounded_count(value + 0.1, ClipTable::max_planes + 1);
   table[0](clip::count) = value + 0.1;
   if (count <= 0) {
     r.first_subdivision = std::abs(r.first_subdivision);

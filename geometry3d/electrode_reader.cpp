@@ -257,6 +257,8 @@ void reset_shared_records(ElectrodeReaderRecords& records, GeometryRunState& sta
   state.sphere_offset = 0.0;
   state.inscribing_used = 0;
   state.reflection = ReflectionSymmetry{};
+  state.primary_records_written = 0;
+  state.final_segments_written = 0;
 }
 
 }  // namespace

@@ -50,6 +50,32 @@ void report_format_error(Session& session, std::span<const std::string> hint_lin
   STOP_MESSAGE2(session, lines);
 }
 
+void report_number_out_of_range(Session& session, std::span<const std::string> limit_lines, int unit) {
+  MessageLines lines;
+  CLEAR_S(lines);
+  lines.set(1, "The following line in the input data file holds a number out of range:");
+  lines.set(2, line_read_again(session, unit, fio::IoStat::ok));
+  int k = 3;
+  std::string ray_output = "A line in the input data file holds a number out of range:";
+  for (const std::string& limit : limit_lines) {
+    lines.set(k++, limit);
+    ray_output += "\n" + limit;
+  }
+  if (session.units.is_open(channel::ray_output)) session.units.write(channel::ray_output, ray_output);
+  STOP_MESSAGE2(session, lines);
+}
+
+void report_number_out_of_range(Session& session, std::string_view limit_text, int unit) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = limit_text.find('\n', start);
+    lines.emplace_back(limit_text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  report_number_out_of_range(session, lines, unit);
+}
+
 std::vector<std::string> format_hint_lines(FormatHint hint, int electrode_number) {
   switch (hint) {
     case FormatHint::plain:

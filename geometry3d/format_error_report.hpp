@@ -12,6 +12,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/fortran_format.hpp"
@@ -25,6 +26,18 @@ namespace tyx {
 [[noreturn]] void report_format_error(Session& session, std::span<const std::string> hint_lines,
                                       fio::IoStat status = fio::IoStat::bad_value,
                                       int unit = channel::input_data);
+
+// The report of a line that reads but holds a number beyond what the run can
+// take (a count too large, or below its least value): the error box shows
+// "The following line in the input data file holds a number out of range:",
+// the line itself (read again after one step back) and `limit_lines`, which
+// say what the number may be; the ray output file gets the heading and the
+// limit lines. Ends the run through `STOP_MESSAGE2`.
+[[noreturn]] void report_number_out_of_range(Session& session, std::span<const std::string> limit_lines,
+                                             int unit = channel::input_data);
+// The same with the limit lines as one text, '\n' between them.
+[[noreturn]] void report_number_out_of_range(Session& session, std::string_view limit_text,
+                                             int unit = channel::input_data);
 
 // The hint variants of the electrode reader.
 enum class FormatHint {

@@ -42,6 +42,13 @@ struct GeometryRunState {
   int near_surface_off = 0;               // the correction has been switched off
 
   int inscribing_used = 0;  // at least one inscribing correction applied
+
+  // What the primary-segment writer has written in this reading of the
+  // electrode section: records, and the final segments they stand for. The
+  // writer refuses a record beyond the tables, so that the processed data
+  // file never grows past what its reader can take.
+  int primary_records_written = 0;
+  int final_segments_written = 0;
 };
 
 }  // namespace tyx

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/count_limits.hpp"
 #include "common/fortran_format.hpp"
 #include "common/message_lines.hpp"
 #include "common/whole_numbers.hpp"
@@ -23,6 +24,9 @@ using fio::IoStat;
 constexpr int unit3 = channel::processed_data;
 constexpr int max_primary_segments = PrimarySegmentTable::max_segments;
 constexpr int max_final_segments = SegmentTable::max_segments;
+static_assert(max_final_segments == most_segments && max_primary_segments == most_segments);
+constexpr int most_voltages = 500;    // voltages of a run
+constexpr int most_electrodes = 3000;  // records of the electrode section
 // Curvature radius of a flat segment (mm).
 constexpr double flat_curvature_radius = 1.0e10;
 
@@ -198,6 +202,22 @@ std::string records(std::initializer_list<std::string_view> parts) {
 
 std::string help_on_maximum() { return "Search for \"maximum...\" in the Help menu."; }
 
+// The two limits of the tables, as the reader and the writer report them.
+std::string table_error_text() {
+  return records({fio::write("(A,I5)", "Number of segments or electrodes is greater than maximum allowed,",
+                             max_primary_segments),
+                  help_on_maximum()});
+}
+
+// The total in five columns, or in as many as a larger one needs.
+std::string total_error_text(long long total) {
+  const std::string digits = std::to_string(total);
+  const std::string field = digits.size() < 5 ? std::string(5 - digits.size(), ' ') + digits : digits;
+  return records({"Number of segments (" + field + ") is greater than maximum allowed, " +
+                      fio::write("(I5)", max_final_segments),
+                  help_on_maximum()});
+}
+
 // Reads one line of the processed data file; a missing line is a read fault.
 std::string read_line(Session& session) {
   std::string line;
@@ -243,6 +263,32 @@ void PRINT_PROC(Session& session, GeometryRunState& state, PrimarySegmentRecordA
   using namespace segment_type;
   static const RecordFormats f;
   a.new_curvature_letter = 'n';
+
+  // The number of final segments the record stands for.
+  long long final_count = a.m;
+  if (a.kind == "sph" || a.kind == "con" || a.kind == "dis") {
+    final_count = 1;
+  } else if (a.kind == "cyl") {
+    a.n_b = 1;
+    a.n_a = 1;
+    final_count = 1;
+  } else if (a.kind == "rec" || a.kind == "cre" || a.kind == "ecr") {
+    final_count = static_cast<long long>(a.n_a) * a.n_b;
+  }
+  // A record beyond the tables is refused before it is written, with the
+  // reader's messages, so that no subdivision can fill the disk with
+  // records the reader would refuse.
+  const std::string electrode_line = "This is electrode number " + fio::write("(I5)", a.electrode_number);
+  if (state.primary_records_written >= max_primary_segments) {
+    stop_with(session, records({table_error_text(), electrode_line}));
+  }
+  const long long final_total = state.final_segments_written + final_count;
+  if (final_total > max_final_segments) {
+    session.flags.quickview_rerun = 0;
+    stop_with(session, records({total_error_text(final_total), electrode_line}));
+  }
+  state.primary_records_written += 1;
+  state.final_segments_written = static_cast<int>(final_total);
 
   const TypeChoice type = choose_type(a.kind, state.stretch.electrode_stretched == 1, a.end_circle_index);
   const int code = type.code;
@@ -290,17 +336,6 @@ void PRINT_PROC(Session& session, GeometryRunState& state, PrimarySegmentRecordA
     }
   }
 
-  // The number of final segments the record stands for.
-  int final_count = a.m;
-  if (a.kind == "sph" || a.kind == "con" || a.kind == "dis") {
-    final_count = 1;
-  } else if (a.kind == "cyl") {
-    a.n_b = 1;
-    a.n_a = 1;
-    final_count = 1;
-  } else if (a.kind == "rec" || a.kind == "cre" || a.kind == "ecr") {
-    final_count = a.n_a * a.n_b;
-  }
   if (a.kind == "rec") {
     write_processed_lines(session, fio::write(f.rectangle_counts, a.n_a, a.n_b,
                                               "number of segments in initial subdivision of a rectangle"));
@@ -308,8 +343,8 @@ void PRINT_PROC(Session& session, GeometryRunState& state, PrimarySegmentRecordA
     write_processed_lines(session, fio::write(f.rectangle_counts, a.n_b, a.n_a,
                                               "number of segments in initial subdivision of a rectangle"));
   } else {
-    write_processed_lines(session,
-                          fio::write(f.triangle_count, final_count, "number of segments in initial subdivision"));
+    write_processed_lines(session, fio::write(f.triangle_count, static_cast<int>(final_count),
+                                              "number of segments in initial subdivision"));
   }
 
   double r = flat_curvature_radius;
@@ -318,7 +353,7 @@ void PRINT_PROC(Session& session, GeometryRunState& state, PrimarySegmentRecordA
   } else if (code == cylindrical_rectangle) {
     r = std::abs(a.cylinder_radius);
   } else if (code == conical_triangle || code == end_conical_triangle) {
-    r = cone_curvature_radius(a, final_count);
+    r = cone_curvature_radius(a, static_cast<int>(final_count));
   }
   write_processed_lines(session, fio::write(f.colour, "colour = ", a.colour, r, a.electrode_number + 0.1,
                                             " =rad of curvature, Users electrode number"));
@@ -336,6 +371,9 @@ void READPC(Session& session, GeometryRunState& state, PrimarySegmentTable& tabl
   // Line C1: the reflection planes.
   std::array<int, 4> c{};
   read_free(session, c[0], c[1], c[2], c[3]);
+  for (int code : c) {
+    if (code < -1 || code > 1) read_fault(session);
+  }
   for (int k = 0; k < 4; ++k) plane_codes[k] = c[k];
   if (c[0] != 0 || c[1] != 0 || c[2] != 0) plane_codes[4] = 1;
   if (c[0] == 1 && c[1] == 1) plane_codes[7] = 1;
@@ -348,6 +386,7 @@ void READPC(Session& session, GeometryRunState& state, PrimarySegmentTable& tabl
     const std::string line = read_line(session);
     std::string letter;
     if (fio::read("(I4,1X,A1)", line, number_of_voltages, letter) != IoStat::ok) read_fault(session);
+    if (number_of_voltages < 0 || number_of_voltages > most_voltages) read_fault(session);
     state.time_dependence = letter.empty() ? ' ' : letter[0];
   }
 
@@ -378,11 +417,7 @@ void READPC(Session& session, GeometryRunState& state, PrimarySegmentTable& tabl
     }
 
     ++counts.n;
-    if (counts.n > max_primary_segments) {
-      stop_with(session, records({fio::write("(A,I5)", "Number of segments or electrodes is greater than maximum allowed,",
-                                             max_primary_segments),
-                                  help_on_maximum()}));
-    }
+    if (counts.n > max_primary_segments) stop_with(session, table_error_text());
     PrimarySegmentRecord& r = table[counts.n];
     r = PrimarySegmentRecord{};
     r(prim::type_code) = code + 0.1;
@@ -471,6 +506,8 @@ void READPC(Session& session, GeometryRunState& state, PrimarySegmentTable& tabl
         r(prim::field_number2) = 1.1;
       } else {
         read_free(session, r(prim::gradient_direction), r(prim::application1), r(prim::application2));
+        // The direction is an axis number, 1 to 3.
+        if (!(r(prim::gradient_direction) >= 1.0 && r(prim::gradient_direction) < 4.0)) read_fault(session);
       }
       if (nv1 >= 1) {
         r.set_vec(prim::reference_point, Vec3{});
@@ -479,7 +516,8 @@ void READPC(Session& session, GeometryRunState& state, PrimarySegmentTable& tabl
       }
     }
 
-    // Subdivision numbers.
+    // Subdivision numbers: counts the writer never exceeds, so a number
+    // out of their range is a fault of the file.
     int n_a = 1;
     int n_b = 1;
     if (is_rectangle(code)) {
@@ -488,19 +526,21 @@ void READPC(Session& session, GeometryRunState& state, PrimarySegmentTable& tabl
       } else {
         read_free(session, n_b, n_a);
       }
+      for (int n : {n_a, n_b}) {
+        if (n < 0 || n > most_rectangle_divisions) read_fault(session);
+      }
       r(prim::subdivision_code) = n_a * 1000 + n_b + 0.01;
       counts.number_of_final_segments += n_a * n_b;
     } else {
       int m = 0;
       read_free(session, m);
+      if (m < 0 || m > max_final_segments) read_fault(session);
       r(prim::subdivision_code) = m + 0.01;
       counts.number_of_final_segments += m;
     }
     if (counts.number_of_final_segments > max_final_segments) {
       session.flags.quickview_rerun = 0;
-      stop_with(session, records({fio::write("(A,I5,A,I5)", "Number of segments (", counts.number_of_final_segments,
-                                             ") is greater than maximum allowed, ", max_final_segments),
-                                  help_on_maximum()}));
+      stop_with(session, total_error_text(counts.number_of_final_segments));
     }
 
     // Colour, curvature radius and electrode number, from column 10 on.
@@ -512,6 +552,9 @@ void READPC(Session& session, GeometryRunState& state, PrimarySegmentTable& tabl
       if (fio::read_list(columns(line, 10, 80) + std::string(9, ' '), colour, radius, electrode) != IoStat::ok) {
         read_fault(session);
       }
+      // The electrode number (written with 0.1 added) names a record of
+      // the electrode section.
+      if (!(electrode >= 0.0 && electrode < most_electrodes + 1.0)) read_fault(session);
       r(prim::colour) = colour + 0.01;
       r(prim::curvature_radius) = radius;
       r(prim::electrode_number) = electrode;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/constants.hpp"
+#include "common/count_limits.hpp"
 #include "common/fortran_format.hpp"
 #include "geometry3d/axial_division_steps.hpp"
 #include "geometry3d/reader_messages.hpp"
@@ -121,10 +122,14 @@ void divide_zone(Session& session, AxialElectrode& el, const DivisionSettings& s
   const double Phi = two_pi / s;
   const double g = std::sqrt(2.0 * A / (s * N));  // edge of a segment of the wanted area
 
-  const int n_r = std::max(1, static_cast<int>(0.2 * pole + (theta1 - theta2) * R / g + 0.5));
+  // A very thin zone asks for many points on its circles; the counts are
+  // held just beyond the table (the writer then refuses the segments past
+  // it), and the rings are made and written one at a time.
+  constexpr int ceiling = most_segments + 1;
+  const int n_r = std::max(1, bounded_count(0.2 * pole + (theta1 - theta2) * R / g + 0.5, ceiling));
   const double dtheta = (theta1 - theta2) / n_r;
   const auto points_on = [&](double theta) {
-    return std::max(2, static_cast<int>(std::sin(theta) * R * Phi / g + 0.5) + 1);
+    return std::max(2, bounded_count(std::sin(theta) * R * Phi / g + 0.5, ceiling) + 1);
   };
   std::vector<int> m(static_cast<std::size_t>(n_r) + 1);
   m[0] = pole == 1 ? 1 : points_on(theta2);
@@ -133,15 +138,15 @@ void divide_zone(Session& session, AxialElectrode& el, const DivisionSettings& s
     if (pole == 1 && i == 1) continue;
     m[i] = std::min(m[i], m[i - 1] + 1);
   }
-  int per_sector = 0;
+  long long per_sector = 0;
   for (int i = 1; i <= n_r; ++i) per_sector += (pole == 1 && i == 1) ? m[1] - 1 : m[i] + m[i - 1] - 2;
-  const int total = per_sector * (k == 1 ? 4 : (k == 2 ? 2 : 1));
-  el.p = total;
+  const long long total = per_sector * (k == 1 ? 4 : (k == 2 ? 2 : 1));
+  el.p = static_cast<int>(std::min<long long>(total, ceiling));
 
   if (el.inscribing_flag == 1 && !offset_on) {
     // Flat pieces inscribed in the sphere enclose too little: move the
     // circles out so that the pieces lie on average on the surface.
-    const double a_mean = A / (k * total);
+    const double a_mean = A / (k * static_cast<double>(total));
     const double f = 1.0 + 0.375 * a_mean / (R * R);
     R *= f;
     d1 *= f;
@@ -159,13 +164,6 @@ void divide_zone(Session& session, AxialElectrode& el, const DivisionSettings& s
     return pts;
   };
 
-  std::vector<SphereTriangle> triangles;
-  for (int i = 1; i <= n_r; ++i) {
-    const std::vector<Vec3> lower = circle(theta2 + (i - 1) * dtheta, m[i - 1]);
-    const std::vector<Vec3> upper = circle(theta2 + i * dtheta, m[i]);
-    join_ring(lower, upper, i == 1, i == n_r, pole == 1, triangles);
-  }
-
   // Whole and half zones: the quarter is turned by 90 degrees about the
   // axis line into the other quarters.
   const Vec3& C1 = el.centres[0];
@@ -182,29 +180,37 @@ void divide_zone(Session& session, AxialElectrode& el, const DivisionSettings& s
     return sum;
   };
 
-  for (const SphereTriangle& t : triangles) {
-    write_triangle(session, el, settings, write, "sph", t.corner, t.index, 1, R);
-    if (k != 1 && k != 2) continue;
-    std::array<Vec3, 3> h_part;
-    std::array<Vec3, 3> w;
-    std::array<Vec3, 3> r;
-    for (int c = 0; c < 3; ++c) {
-      const Vec3 q = t.corner[c] - P0;
-      h_part[c] = P0 + dot(q, e) * e;
-      w[c] = q - dot(q, e) * e;
-      r[c] = cross(w[c], e);
-    }
-    std::array<Vec3, 3> copy;
-    for (int c = 0; c < 3; ++c) copy[c] = h_part[c] + r[c];
-    if (k == 2 && test_coordinate >= 0 && measure(copy) * measure(t.corner) < -1e-10 * L) {
+  std::vector<SphereTriangle> triangles;
+  for (int i = 1; i <= n_r; ++i) {
+    const std::vector<Vec3> lower = circle(theta2 + (i - 1) * dtheta, m[i - 1]);
+    const std::vector<Vec3> upper = circle(theta2 + i * dtheta, m[i]);
+    triangles.clear();
+    join_ring(lower, upper, i == 1, i == n_r, pole == 1, triangles);
+
+    for (const SphereTriangle& t : triangles) {
+      write_triangle(session, el, settings, write, "sph", t.corner, t.index, 1, R);
+      if (k != 1 && k != 2) continue;
+      std::array<Vec3, 3> h_part;
+      std::array<Vec3, 3> w;
+      std::array<Vec3, 3> r;
+      for (int c = 0; c < 3; ++c) {
+        const Vec3 q = t.corner[c] - P0;
+        h_part[c] = P0 + dot(q, e) * e;
+        w[c] = q - dot(q, e) * e;
+        r[c] = cross(w[c], e);
+      }
+      std::array<Vec3, 3> copy;
+      for (int c = 0; c < 3; ++c) copy[c] = h_part[c] + r[c];
+      if (k == 2 && test_coordinate >= 0 && measure(copy) * measure(t.corner) < -1e-10 * L) {
+        for (int c = 0; c < 3; ++c) copy[c] = h_part[c] - r[c];
+      }
+      write_triangle(session, el, settings, write, "sph", copy, t.index, 1, R);
+      if (k == 2) continue;
+      for (int c = 0; c < 3; ++c) copy[c] = h_part[c] - w[c];
+      write_triangle(session, el, settings, write, "sph", copy, t.index, 1, R);
       for (int c = 0; c < 3; ++c) copy[c] = h_part[c] - r[c];
+      write_triangle(session, el, settings, write, "sph", copy, t.index, 1, R);
     }
-    write_triangle(session, el, settings, write, "sph", copy, t.index, 1, R);
-    if (k == 2) continue;
-    for (int c = 0; c < 3; ++c) copy[c] = h_part[c] - w[c];
-    write_triangle(session, el, settings, write, "sph", copy, t.index, 1, R);
-    for (int c = 0; c < 3; ++c) copy[c] = h_part[c] - r[c];
-    write_triangle(session, el, settings, write, "sph", copy, t.index, 1, R);
   }
 }
 

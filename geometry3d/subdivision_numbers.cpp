@@ -4,14 +4,40 @@
 // electrode after an overlap restart.
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 
+#include "common/count_limits.hpp"
 #include "common/fortran_format.hpp"
 #include "geometry3d/electrode_record.hpp"
+#include "geometry3d/format_error_report.hpp"
 #include "geometry3d/reader_messages.hpp"
 
 namespace tyx::reader {
 
 namespace {
+
+// Refuses the subdivision line, the last line read, whose number is out of
+// range; `limit` says what the numbers may be ('\n' between its lines).
+[[noreturn]] void subdivision_out_of_range(ReaderCall& call, std::string_view limit) {
+  report_number_out_of_range(call.session, std::string(limit) + "\nSearch for \"maximum...\" in the Help menu." +
+                                               "\nThis is electrode number " +
+                                               fio::write("(I5)", call.electrode_number));
+}
+
+// A subdivision number asks for at most as many segments as a run holds.
+void limit_subdivision_number(ReaderCall& call, int n) {
+  if (n < -most_segments || n > most_segments) subdivision_out_of_range(call, subdivision_limit_text);
+}
+
+// The two numbers of a rectangle's line: a total (second number 0) of at
+// most 3000, or two numbers of at most 999 each.
+void limit_rectangle_numbers(ReaderCall& call, int first_on_line, int second_on_line) {
+  const bool within = second_on_line == 0 ? first_on_line <= most_segments
+                                          : first_on_line <= most_rectangle_divisions &&
+                                                second_on_line <= most_rectangle_divisions;
+  if (!within) subdivision_out_of_range(call, rectangle_limit_text);
+}
 
 bool restarting(const ReaderCall& call) { return call.session.flags.quickview_rerun == 1; }
 
@@ -56,7 +82,8 @@ int changed_number(int n, int c, double g, char letter) {
     x = std::min(n * g, n - 1.0);
     x = std::max(x, 1.0);
   }
-  return static_cast<int>(x + 0.5);
+  // Held just beyond the table, so that the writer's limit test refuses it.
+  return bounded_count(x + 0.5, most_segments + 1);
 }
 
 int integer_power(int p, int k) {
@@ -123,6 +150,7 @@ bool read_triangle_subdivision(ReaderCall& call) {
   SubdivisionChangeRecord& ch = call.records.subdivision_memory.changes[call.electrode_number];
   int N = 0;
   read_values(call, FormatHint::voltage_line, N);
+  limit_subdivision_number(call, N);
   N = number_in_force(call, N, ch.current_1);
   if (N < 0) negative_number_error(call);
   if (N == 0) return false;
@@ -168,6 +196,7 @@ bool read_rectangle_subdivision(ReaderCall& call) {
   if (given_first == 0 && given_second == 0) return false;
   // A negative number would ask for clipping, which rectangles do not have.
   if (given_first < 0 || given_second < 0) negative_number_error(call);
+  limit_rectangle_numbers(call, given_first, given_second);
 
   // "rec" lines give the numbers in the order second, first.
   const bool swapped = r.type_word == "rec";
@@ -190,18 +219,27 @@ bool read_rectangle_subdivision(ReaderCall& call) {
     }
     if (!(L12 > 0.0) || !(L23 > 0.0))
       report_error(call.session, "Electrode number" + int_field(call.electrode_number, 4) + ": two corners touch");
+    // The numbers are held just beyond the table while they are formed, so
+    // that a long thin rectangle cannot overflow them; a side cut into more
+    // than 999 parts is refused below.
+    constexpr int ceiling = most_segments + 1;
     const double q = std::sqrt(L12 * L23 / T);
-    int d12 = std::max(1, static_cast<int>(L12 / q + 0.5));
-    int d23 = std::max(1, static_cast<int>(L23 / q + 0.5));
+    int d12 = std::max(1, bounded_count(L12 / q + 0.5, ceiling));
+    int d23 = std::max(1, bounded_count(L23 / q + 0.5, ceiling));
     const double max_ratio = call.state.max_side_ratio;
     if (d12 * d23 > T) {
       if (L12 > L23) {
         d12 = T / d23;
-        if ((L12 / d12) / L23 > max_ratio) d12 = static_cast<int>(L12 / (max_ratio * L23) + 0.5);
+        if ((L12 / d12) / L23 > max_ratio) d12 = bounded_count(L12 / (max_ratio * L23) + 0.5, ceiling);
       } else {
         d23 = T / d12;
-        if ((L23 / d23) / L12 > max_ratio) d23 = static_cast<int>(L23 / (max_ratio * L12) + 0.5);
+        if ((L23 / d23) / L12 > max_ratio) d23 = bounded_count(L23 / (max_ratio * L12) + 0.5, ceiling);
       }
+    }
+    if (d12 > most_rectangle_divisions || d23 > most_rectangle_divisions) {
+      subdivision_out_of_range(call,
+                               "The numbers chosen from this total would cut a side of the rectangle\n"
+                               "into more than 999 parts. Give the two numbers instead of a total.");
     }
     first = d23;
     second = d12;
@@ -224,6 +262,8 @@ bool read_user_subdivision(ReaderCall& call) {
   int a = 0;
   int b = 0;
   read_values(call, FormatHint::voltage_line, a, b);
+  limit_subdivision_number(call, a);
+  limit_subdivision_number(call, b);
   r.first_subdivision = a + 1;
   r.second_subdivision = b + 1;
   if (r.first_subdivision == 0) return false;
@@ -265,6 +305,8 @@ bool read_rotational_subdivision(ReaderCall& call) {
   } else {
     read_from_text(call, FormatHint::voltage_line, line, first, second);
   }
+  limit_subdivision_number(call, first);
+  limit_subdivision_number(call, second);
   const int first_as_read = first;
   first = number_in_force(call, first, ch.current_1);
   if (!one_number) second = number_in_force(call, second, ch.current_2);
@@ -298,8 +340,12 @@ void choose_rotational_from_total(ReaderCall& call) {
 
   int N = r.first_subdivision;
   if (word == "con" || word == "dis") N = std::max(1, N / 4);
-  double a = std::sqrt(N * Lc / c);  // divisions along
-  double b = std::sqrt(N * c / Lc);  // divisions around
+  // The divisions along and around; a very long or very thin electrode can
+  // make either huge, so the whole numbers below are held just beyond the
+  // table, where the writer's limit test refuses them.
+  constexpr int ceiling = most_segments + 1;
+  double a = std::sqrt(N * Lc / c);
+  double b = std::sqrt(N * c / Lc);
   if (uneven_cone && a > 3.0) {
     const double m = r2 + r1 / std::pow(2.0, a);
     const double g_length = Lc * (1.0 - std::pow(r1 / m, -1.0 / (a - 1.0)));
@@ -316,20 +362,20 @@ void choose_rotational_from_total(ReaderCall& call) {
     second = k >= 4 ? N : (k == 2 ? multiple_not_above(N, 2) : multiple_not_above(N, 4));
   } else if (b <= 1.5) {
     if (k >= 4) {
-      first = static_cast<int>(a);
+      first = bounded_count(a, ceiling);
       second = 1;
     } else if (k == 2) {
       second = 2;
-      first = std::max(1, static_cast<int>(a / 2.0));
+      first = std::max(1, bounded_count(a / 2.0, ceiling));
     } else {
       second = 4;
-      first = std::max(1, static_cast<int>(a / 4.0));
+      first = std::max(1, bounded_count(a / 4.0, ceiling));
     }
   } else {
-    second = static_cast<int>(b + 0.5);
+    second = bounded_count(b + 0.5, ceiling);
     if (k == 2) second = multiple_not_above(second, 2);
     if (k == 1) second = multiple_not_above(second, 4);
-    first = std::max(1, static_cast<int>(static_cast<double>(N) / second + 0.5));
+    first = std::max(1, bounded_count(static_cast<double>(N) / second + 0.5, ceiling));
   }
   if (uneven_cone) first = std::min(first, 20);
   r.first_subdivision = first;

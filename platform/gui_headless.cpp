@@ -17,12 +17,16 @@ class HeadlessBackend final : public Backend {
 
   BackendKind kind() const override { return BackendKind::headless; }
 
+  // An OpenGL region gets its OSMesa context when it is first drawn, made
+  // current or read, not when its window opens: a batch run that draws no
+  // 3D picture never starts OpenGL (which would also write its shader cache
+  // outside the working directory).
   void show(WindowRecord& w) override {
     for (Control* c : w.controls) {
       if (c->kind != ControlKind::opengl_region) continue;
       GlRegion& g = gl_[c->region_id];
       g.control = c;
-      g.context = std::make_unique<OffscreenGl>(c->width, c->height, c->depth_bits);
+      g.context.reset();
       g.sized = false;
     }
   }
@@ -44,22 +48,23 @@ class HeadlessBackend final : public Backend {
   void text_appended(int, std::string_view, int) override {}
   std::string selected_text(int) override { return {}; }
 
-  void gl_make_current(int region_id) override { gl_.at(region_id).context->make_current(); }
+  void gl_make_current(int region_id) override { context(region_id).make_current(); }
   void gl_swap(int) override {}
   Point gl_size(int region_id) const override {
-    const OffscreenGl& g = *gl_.at(region_id).context;
-    return {g.width(), g.height()};
+    const GlRegion& g = gl_.at(region_id);
+    if (!g.context) return {g.control->width, g.control->height};
+    return {g.context->width(), g.context->height()};
   }
   void gl_redraw(int region_id) override {
     GlRegion& g = gl_.at(region_id);
-    g.context->make_current();
+    context(region_id).make_current();
     if (!g.sized) {
       g.sized = true;
       gui_.invoke_gl(g.control->on_gl, GlReason::resize);
     }
     gui_.invoke_gl(g.control->on_gl, GlReason::dirty);
   }
-  Image gl_read(int region_id) override { return gl_.at(region_id).context->read(); }
+  Image gl_read(int region_id) override { return context(region_id).read(); }
 
   void put_clipboard_text(const std::string&) override {}
   void put_clipboard_image(const Image&) override {}
@@ -69,9 +74,16 @@ class HeadlessBackend final : public Backend {
  private:
   struct GlRegion {
     Control* control = nullptr;
-    std::unique_ptr<OffscreenGl> context;
+    std::unique_ptr<OffscreenGl> context;  // made when first needed
     bool sized = false;
   };
+
+  OffscreenGl& context(int region_id) {
+    GlRegion& g = gl_.at(region_id);
+    if (!g.context) g.context = std::make_unique<OffscreenGl>(g.control->width, g.control->height, g.control->depth_bits);
+    return *g.context;
+  }
+
   Gui& gui_;
   std::map<int, GlRegion> gl_;
 };

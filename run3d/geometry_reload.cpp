@@ -9,6 +9,8 @@
 #include "common/message_lines.hpp"
 #include "common/whole_numbers.hpp"
 #include "run3d/input_lines.hpp"
+#include "geometry3d/segment_tables.hpp"
+#include "geometry3d/solid_electrodes.hpp"
 #include "run3d/mainpr_phases.hpp"
 
 namespace tyx::mainpr {
@@ -40,17 +42,71 @@ void summary_values_from_file(Session& session, Run3DState& state, T&... targets
   if (fio::read_list(session.units.source(unit3), targets...) != fio::IoStat::ok) PROCESSED_FILE_FAULT(session, state);
 }
 
-// The binary file read record by record from record 1.
+// Whether a value of a table is a whole number (its integer part, toward
+// zero) between `low` and `high`: a NaN, an infinity or a number beyond the
+// range is not, and is never truncated.
+bool whole_between(double x, int low, int high) {
+  if (!std::isfinite(x)) return false;
+  const double t = std::trunc(x);
+  return t >= low && t <= high;
+}
+
+// Whether a segment record read back from the binary file is one that the
+// subdivision could have made: every value finite, and every whole number
+// that the field routines use as a code or an index within its table.
+bool segment_is_sound(const SegmentRecord& s, int voltage_count) {
+  for (int k = 1; k <= SegmentRecord::size; ++k) {
+    if (!std::isfinite(s(k))) return false;
+  }
+  constexpr int largest_whole = 1000000000;  // colours and field numbers: any whole number an int holds
+  const int rule = whole_between(s(seg::quadrature_rule), 5, 9) ? whole(s(seg::quadrature_rule)) : 0;
+  if (!whole_between(s(seg::type_code), 1, 8) || !whole_between(s(seg::curvature_row), 1, CurvatureTable::max_rows) ||
+      !(rule == 5 || rule == 6 || rule == 7 || rule == 9) || !whole_between(s(seg::projection_axis1), 1, 3) ||
+      !whole_between(s(seg::projection_axis2), 1, 3) ||
+      !whole_between(s(seg::gradient_direction), -largest_whole, largest_whole) ||
+      !whole_between(s(seg::electrode_number), 0, ElectrodeColours::max_electrodes) ||
+      !whole_between(s(seg::colour), -largest_whole, largest_whole) ||
+      !whole_between(s(seg::field_number1), -largest_whole, largest_whole) ||
+      !whole_between(s(seg::field_number2), -largest_whole, largest_whole)) {
+    return false;
+  }
+  // An interface's -1 and -2 or +2; a conductor's two voltage numbers and
+  // the axis along which its voltage varies.
+  if (whole_between(s(seg::voltage1), -1, -1)) return std::fabs(std::fabs(s(seg::voltage2)) - 2.1) < 0.5;
+  return whole_between(s(seg::voltage1), 1, voltage_count) && whole_between(s(seg::voltage2), 1, voltage_count) &&
+         whole_between(s(seg::gradient_direction), 1, 3);
+}
+
+// The same for a solid electrode: its kind (a sphere, cylinder or cone, made
+// negative when hollow), its voltage number and its electrode number.
+bool solid_is_sound(const SolidElectrodeRecord& r, int voltage_count) {
+  for (int k = 1; k <= SolidElectrodeRecord::size; ++k) {
+    if (!std::isfinite(r(k))) return false;
+  }
+  const double kind = std::fabs(r(solid::kind));
+  return whole_between(kind, 1, 3) && whole_between(r(solid::voltage_number), 1, voltage_count) &&
+         whole_between(r(solid::electrode_number), 0, ElectrodeColours::max_electrodes);
+}
+
+// The binary file read record by record from record 1. The file is read as
+// untrusted: a value that is not a finite number, or a whole number out of
+// its range, is a fault of the file like a record beyond its end.
 class BinaryReader {
  public:
   BinaryReader(Session& session, Run3DState& state) : session_(session), state_(state) {}
   double next() {
     double value = 0.0;
-    if (session_.units.read_real(unit8, record_, value) != fio::IoStat::ok) BINARY_FILE_FAULT(session_, state_);
+    if (session_.units.read_real(unit8, record_, value) != fio::IoStat::ok || !std::isfinite(value)) {
+      BINARY_FILE_FAULT(session_, state_);
+    }
     ++record_;
     return value;
   }
-  int next_whole() { return whole(next()); }
+  int next_whole(int low, int high) {
+    const double value = next();
+    if (!whole_between(value, low, high)) BINARY_FILE_FAULT(session_, state_);
+    return whole(value);
+  }
 
  private:
   Session& session_;
@@ -240,8 +296,7 @@ void reload_segments_and_charges(Session& session, Run3DState& state) {
     if (i % step == 0) progress->set_fraction(static_cast<double>(i) / n);
   }
   SolidElectrodes& solids = state.electrode_records.solid_electrodes;
-  const int m = binary.next_whole();
-  if (m < 0 || m > SolidElectrodes::max_solids) PROCESSED_FILE_FAULT(session, state);
+  const int m = binary.next_whole(0, SolidElectrodes::max_solids);
   solids.count = m;
   for (int k = 1; k <= m; ++k) {
     for (int j = 1; j <= SolidElectrodeRecord::size; ++j) solids[k](j) = binary.next();
@@ -262,6 +317,14 @@ void reload_segments_and_charges(Session& session, Run3DState& state) {
     state.voltages.time_dependence_letter = letter.empty() ? ' ' : letter[0];
     state.geometry.time_dependence = state.voltages.time_dependence_letter;
     state.voltages.voltage_count = v.number_of_voltages;
+  }
+  // The records read back name voltages, codes and table rows; one that
+  // does not is a fault of the binary file, never an index.
+  for (int i = 1; i <= n; ++i) {
+    if (!segment_is_sound(state.segments[i], v.number_of_voltages)) BINARY_FILE_FAULT(session, state);
+  }
+  for (int k = 1; k <= m; ++k) {
+    if (!solid_is_sound(solids[k], v.number_of_voltages)) BINARY_FILE_FAULT(session, state);
   }
 
   // 15. The charge block.
@@ -286,11 +349,11 @@ void reload_segments_and_charges(Session& session, Run3DState& state) {
   if (imp.import_charges == 1) {
     imp.import_corrections.assign(static_cast<std::size_t>(imp.ordinary_segments), 0.0);
     for (double& correction : imp.import_corrections) correction = binary.next();
-    for (int k = 1; k <= nv; ++k) imp.import_voltage_flags(k) = binary.next_whole();
+    for (int k = 1; k <= nv; ++k) imp.import_voltage_flags(k) = binary.next_whole(0, 1);
   }
-  state.field.conductor_segments = binary.next_whole();
-  state.charge.linear_charge_segments = binary.next_whole();
-  imp.ordinary_segments = binary.next_whole();
+  state.field.conductor_segments = binary.next_whole(0, n);
+  state.charge.linear_charge_segments = binary.next_whole(0, n);
+  imp.ordinary_segments = binary.next_whole(0, n);
 
   // 16. The zero-voltage flags.
   static const fio::Format flag_format("(I10)");

@@ -275,7 +275,17 @@ void geometry_phase(Session& session, Run3DState& state, const std::string& show
 
   if (verdict == Verdict::changed) {
     write_new_copy(session, state);
-    subdivide_and_solve(session, state, shown_file_name);
+    try {
+      subdivide_and_solve(session, state, shown_file_name);
+    } catch (const RunAborted&) {
+      // A run that stops between the new copy and the segment summary
+      // leaves a file whose copy matches the input data file; it would pass
+      // for an unchanged geometry, and the next run would report its
+      // missing summary instead of what stopped this one. Spoiled, it makes
+      // the next run read the electrodes again.
+      if (session.units.is_open(unit3)) spoil_processed_data_file(session);
+      throw;
+    }
   } else {
     position_after_electrodes(session, state);
     // Channel 3 is read on from just after the copy.

@@ -10,12 +10,15 @@
 // progress window stops the grid and ends the run.
 #include <omp.h>
 
+#include <array>
 #include <exception>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/count_limits.hpp"
 #include "common/fortran_format.hpp"
+#include "geometry3d/format_error_report.hpp"
 #include "run3d/field_output_call.hpp"
 #include "run3d/input_lines.hpp"
 
@@ -25,6 +28,16 @@ namespace {
 
 constexpr int unit2 = channel::info_box;
 constexpr int unit7 = channel::ray_output;
+
+// The counts of a grid, tested while its counts line is the last line read.
+void limit_grid_counts(Session& session, const std::array<int, 3>& N) {
+  long long total = 1;
+  for (const int n : N) {
+    if (n < 0 || n > most_grid_points_along_axis) report_number_out_of_range(session, grid_axis_limit_text);
+    total *= n;
+  }
+  if (total > most_grid_points) report_number_out_of_range(session, grid_total_limit_text);
+}
 
 void read_grid_lines(FieldOutputCall& call) {
   Session& session = call.session;
@@ -36,6 +49,7 @@ void read_grid_lines(FieldOutputCall& call) {
   const bool each_axis = r.spacing_letter == 'd';
   if (r.kind_letter == 'g') {
     read_input_values(session, state, N[0], N[1], N[2]);
+    limit_grid_counts(session, N);
     if (each_axis) {
       read_input_values(session, state, o.x, o.y, o.z, d.x, d.y, d.z);
     } else {
@@ -46,6 +60,7 @@ void read_grid_lines(FieldOutputCall& call) {
   } else {
     read_input_values(session, state, N[0], N[2]);
     N[1] = 1;
+    limit_grid_counts(session, N);
     o = Vec3{};
     if (each_axis) {
       read_input_values(session, state, o.z, d.x, d.z);

@@ -5,11 +5,13 @@
 #include <span>
 #include <string>
 
+#include "common/count_limits.hpp"
 #include "common/fortran_format.hpp"
 #include "fields3d/linear_charges.hpp"
 #include "fields3d/neighbour_services.hpp"
 #include "fields3d/segment_cache.hpp"
 #include "geometry3d/data_line_helpers.hpp"
+#include "geometry3d/format_error_report.hpp"
 #include "run3d/electrostatic_force.hpp"
 #include "run3d/field_output_call.hpp"
 #include "run3d/input_lines.hpp"
@@ -88,6 +90,12 @@ void charges_for_requested_time(FieldOutputCall& call, const NeighbourServices& 
   }
 }
 
+// The count of a line or arc, tested while its count line is the last line
+// read.
+void limit_point_count(Session& session, int count) {
+  if (count < 0 || count > most_line_points) report_number_out_of_range(session, line_points_limit_text);
+}
+
 // A line or arc request: its two end points, its count line and its
 // inaccuracy line, then the values along it.
 void line_request(FieldOutputCall& call) {
@@ -106,11 +114,13 @@ void line_request(FieldOutputCall& call) {
   const std::string count_line = read_input_line(session, state, 80);
   if (column(count_line, 5) == 'c') {
     read_line_values(session, state, columns(count_line, 1, 4), r.count);
+    limit_point_count(session, r.count);
     read_line_values(session, state, columns(count_line, 6, 80), r.arc_centre.x, r.arc_centre.y, r.arc_centre.z);
     r.arc_letter = 'c';
   } else {
     session.units.backspace(unit4);
     read_input_values(session, state, r.count);
+    limit_point_count(session, r.count);
     r.arc_letter = ' ';
     r.arc_centre = Vec3{};
   }

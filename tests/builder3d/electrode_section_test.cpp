@@ -446,13 +446,14 @@ TEST_F(BuilderOnFile, LineThatBeginsNoElectrodeIsReportedAndTheSaveAsksFirst) {
 
 TEST_F(BuilderOnFile, FiveDigitSubdivisionMovesTheStretchMarkAndItsLinesAreReported) {
   // The 'x' stands in column 13, so neither the solver nor the builder reads
-  // the four stretch lines as such.
+  // the four stretch lines as such. (Five digits with a leading zero: a
+  // number of five digits without one is beyond the 3000 segments of a run.)
   const std::string entries =
       "cylindrical electrode        too fine\n"
       "5 0 0 0  radius, centre of 1st end\n"
       "0 0 100  centre of 2nd end\n"
       "  1  1  numbers of 2 applied voltages (can be same)\n"
-      "12345 8     x total nr of subdivs and 0,   or subdivs along and around axis\n"
+      "02345 8     x total nr of subdivs and 0,   or subdivs along and around axis\n"
       "1.5    stretching factor -triggered by the 'x' in 12th space in previous line\n"
       "0 0 0    x,y,z of 1st end of vector that defines direction of stretch\n"
       "0 0 1    x,y,z of 2nd end of vector that defines direction of stretch\n"

@@ -42,6 +42,14 @@ struct ProcessedFile {
     open();
   }
   void print(PrimarySegmentRecordArgs args) { PRINT_PROC(session, state, args); }
+  // A record as another writer (an edit by hand, say) may have put it there:
+  // past the limits that this writer keeps.
+  void print_past_limits(PrimarySegmentRecordArgs args) {
+    GeometryRunState fresh = state;
+    fresh.primary_records_written = 0;
+    fresh.final_segments_written = 0;
+    PRINT_PROC(session, fresh, args);
+  }
 };
 
 Vec3 P(double x, double y, double z) { return {x, y, z}; }
@@ -427,7 +435,7 @@ TEST(PrimarySegmentRecords, ReaderStopsOnZeroSegmentsTooManyAndBadVoltageNumbers
     a.m = 1500;
     r.file.print(a);
     a.m = 1501;
-    r.file.print(a);
+    r.file.print_past_limits(a);
     r.trailer();
     EXPECT_THROW(r.read(), RunAborted);
     EXPECT_EQ(r.error(),
@@ -482,7 +490,7 @@ TEST(PrimarySegmentRecords, ReaderCountsPrimarySegmentsUpTo3000) {
     r.header(1, 20.0);
     PrimarySegmentRecordArgs a = flat_triangle();
     a.m = 1;
-    for (int i = 0; i < count; ++i) r.file.print(a);
+    for (int i = 0; i < count; ++i) r.file.print_past_limits(a);
     r.trailer();
     if (count == 3000) {
       r.read();
@@ -656,7 +664,22 @@ TEST(PrimarySegmentRecords, ReadFaultsDeleteTheFilesAndApologise) {
   bad_number.replace(bad_number.find("  5.00000000E+00           2nd"), 16, "  5.0000000XE+00");
   std::string bad_voltages = whole_file;
   bad_voltages.replace(bad_voltages.find("    1    2 "), 10, "    one   ");
+  // Numbers that read but that no writer puts there: each is a fault of the
+  // file, never used as a count, a code or an index.
+  const auto with_replaced = [&whole_file](const std::string& from, const std::string& to) {
+    std::string text = whole_file;
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+  };
   const Case cases[] = {
+      {"plane code out of range", with_replaced("  0  0  0  0", "  0  5  0  0")},
+      {"more voltages than a run has", with_replaced("   2 n", "9999 n")},
+      {"a side cut into 1000", with_replaced("   3    7      number", "1000    7      number")},
+      {"a negative count", with_replaced("   3    7      number", "  -3    7      number")},
+      {"a gradient along no axis", with_replaced("3   0.00000000E+00", "7   0.00000000E+00")},
+      {"an electrode number past the section", with_replaced(" 3.1000E+00 =rad", " 3.1000E+30 =rad")},
       {"ends inside a record", whole_file.substr(0, inside_record)},
       {"ends before the trailer's reference length", whole_file.substr(0, whole_file.find("end of segments") + 16)},
       {"letters in a number", bad_number},

@@ -168,11 +168,16 @@ TEST(UserEquationElectrodes, SphereReachesTheSegmentTableThroughTheProcessedData
 
 TEST(UserEquationElectrodes, GridOf3000PointsIsAcceptedAndOneMoreColumnRefused) {
   {
+    // The 3000 points pass the limit of the grid; their 5782 triangles are
+    // more than a run holds, and the writer stops at the 3001st.
     UserRun run;
     run.electrode(3, "u", "v", "0", 0.0, 59.0, 0.0, 49.0);
-    USER_DIVIDE(run.session, run.state, run.table, 60, 50, ElectrodeSegmentData{});
-    EXPECT_TRUE(run.recorded.ui.errors.empty());
-    EXPECT_EQ(run.triangles_written(), 2 * 59 * 49);
+    EXPECT_THROW(USER_DIVIDE(run.session, run.state, run.table, 60, 50, ElectrodeSegmentData{}), RunAborted);
+    ASSERT_EQ(run.recorded.ui.errors.size(), 1u);
+    EXPECT_EQ(run.recorded.ui.error_text(0).rfind("Number of segments or electrodes is greater than maximum allowed, 3000", 0),
+              0u)
+        << run.recorded.ui.error_text(0);
+    EXPECT_EQ(run.triangles_written(), 3000);
   }
   {
     // More points in u than any fixed first dimension of 1000 would hold.

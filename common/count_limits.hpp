@@ -1,0 +1,53 @@
+// The limits of the counts that an input data file gives: how finely the
+// electrodes are cut into segments, and how many points a grid or a line of
+// the field output has. The data builder and the calculation code test a
+// count against them as soon as they read it, so that no count reaches an
+// integer product, a table or an output file that cannot take it.
+//
+// A run holds at most 3000 segments (primary and final alike), so no
+// subdivision number may ask for more than that; a negative number that
+// announces clipping is held to the same magnitude. A rectangle's two
+// numbers are coded together in one table value as n_a x 1000 + n_b, so
+// each is below 1000. The counts the division computes from these (rings,
+// points on a circle, numbers chosen from a total) are formed in floating
+// point and brought back as whole numbers through `bounded_count`, which
+// never overflows: a count beyond its ceiling comes back as the ceiling,
+// and the caller's limit test then refuses it.
+//
+// A grid has at most 9999 points along an axis, the most its summary in the
+// information box can show, and at most ten million in all (about a
+// gigabyte of the ray output file); a line or an arc has at most 99999
+// points, the most its headings can show.
+#pragma once
+
+namespace tyx {
+
+inline constexpr int most_segments = 3000;
+inline constexpr int most_rectangle_divisions = 999;
+inline constexpr int most_grid_points_along_axis = 9999;
+inline constexpr long long most_grid_points = 10000000;
+inline constexpr int most_line_points = 99999;
+
+// What the limits are, in the words of the messages that refuse a count
+// (lines separated by '\n').
+inline constexpr const char* subdivision_limit_text =
+    "A subdivision number can be at most 3000 (-3000 when it asks for\n"
+    "clipping), the maximum number of segments of a run.";
+inline constexpr const char* rectangle_limit_text =
+    "A side of a rectangle can be cut into at most 999 parts, and a total\n"
+    "(a second number of 0) can be at most 3000, the maximum number of segments.";
+inline constexpr const char* grid_axis_limit_text = "A grid can have from 0 to 9999 points along each axis.";
+inline constexpr const char* grid_total_limit_text =
+    "A grid can have at most 10000000 points in all,\n"
+    "which would already write about a gigabyte to the ray output file.";
+inline constexpr const char* line_points_limit_text = "A line or an arc can have from 0 to 99999 points.";
+
+// The integer part of x (toward zero), held to [-ceiling, ceiling]; a NaN
+// gives the ceiling.
+constexpr int bounded_count(double x, int ceiling) {
+  if (!(x < ceiling)) return ceiling;
+  if (!(x > -ceiling)) return -ceiling;
+  return static_cast<int>(x);
+}
+
+}  // namespace tyx
