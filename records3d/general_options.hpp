@@ -28,9 +28,13 @@ struct GeneralOptions {
   double potential_inaccuracy_saved = 0.0;
   double potential_inaccuracy_requested = 0.0;
   // Of the fields during ray tracing and of the ray tracing itself, both
-  // requested x inaccuracy_factor.
+  // requested x inaccuracy_factor. The run loop puts the first into
+  // `potential_inaccuracy` before every tracing pass; the tracer then
+  // changes that for cathode sets and keeps the value it had before the set
+  // changed it in `pass_potential_inaccuracy`.
   double field_inaccuracy = 0.0;
   double ray_inaccuracy = 0.0;
+  double pass_potential_inaccuracy = 0.0;
   // No inaccuracy below this is used; lowered when a smaller one is asked for.
   double smallest_inaccuracy = 1.0e-7;
   double inaccuracy_factor = 3.0;

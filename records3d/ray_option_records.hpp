@@ -6,6 +6,8 @@
 
 #include <array>
 
+#include "records3d/one_based.hpp"
+
 namespace tyx {
 
 struct RayOptions {
@@ -24,12 +26,11 @@ struct RayOptions {
   int mesh_oscillating = 0;
   double max_abs_voltage = 0.0;   // largest |V| of the applied voltages (V)
   char step_region_variable = ' ';  // 'z', 't' or 'n' (energy) when step regions are given
+  // The largest step of a ray (mm, or ms when steps are times), before the
+  // step regions change it; every ray starts from it.
+  double default_maximum_step = 0.0;
 
-  // Cathode and ray-set state that the tracer sets during a run.
-  int cathode_rays = 0;
-  int thermionic_cathode_rays = 0;
-  int second_cathode_kind = 0;
-  int zero_energy_rays = 0;
+  // State that the tracer sets during a run (the cathode's is CathodeData).
   int cathode_law_switch = 0;
   int local_field_flag = 0;
   std::array<int, 4> virtual_block_layout{0, 0, 0, 0};
@@ -55,11 +56,15 @@ struct RayLimits {
 struct TestPlaneOptions {
   int test_plane_count = 0;
   int crossing_display_limit = 8000;  // beam-crossing points shown at most
+  // Two values per ray at the focus plane, cleared by the tracer at every pass.
+  OneBasedTable<double> focus_plane_currents{2, 8000, 0.0};
 };
 
 struct FocusSettings {
   int trial_limit = 0;    // focus iterations at most; 0 without focusing
   int history_count = 0;  // pairs stored by the one-variable focus history
+  // The number of the present focus trial, 0 outside a focus optimisation.
+  int focus_run = 0;
 };
 
 }  // namespace tyx

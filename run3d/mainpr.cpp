@@ -62,7 +62,7 @@ void MAINPR(Session& session, Run3DState& state, std::string_view run_file_name,
 
   mainpr::standin_ray_tracing_options(session, state);
   mainpr::read_particle_section(session, state);
-  mainpr::standin_run_phase(session, state);
+  mainpr::standin_RUN_PROBLEM(session, state);
 }
 
 }  // namespace tyx

@@ -69,6 +69,7 @@ void read_particle_section(Session& session, Run3DState& state);
 void standin_user_time_dependence_lines(Session& session, Run3DState& state);
 void standin_magnetic_section(Session& session, Run3DState& state);
 void standin_ray_tracing_options(Session& session, Run3DState& state);
-void standin_run_phase(Session& session, Run3DState& state);
+// The run loop's side of the tracing passes (run_loop_standin.cpp).
+void standin_RUN_PROBLEM(Session& session, Run3DState& state);
 
 }  // namespace tyx::mainpr

@@ -105,10 +105,10 @@ TEST_F(RunExits, HeaderWithRaysLeadsToTheParticleLine) {
   };
   for (const Case& c : {Case{"start of ray information ", 0, 0}, Case{"start of ray information, output fields after ", 0, 1},
                         Case{"previously calculated rays ", 1, 0}}) {
-    ASSERT_TRUE(s.run_text("plates.dat", plates_with_tail({c.header, "d      direct (d), or mesh (m) method",
-                                                            "co  particle", "2 4.0026  charge and mass numbers",
-                                                            "k   kinetic energies"})))
-        << s.error_text();
+    std::vector<std::string> tail{c.header, "d      direct (d), or mesh (m) method", "co  particle",
+                                  "2 4.0026  charge and mass numbers", "k   kinetic energies"};
+    tail.insert(tail.end(), one_ray_set.begin(), one_ray_set.end());
+    ASSERT_TRUE(s.run_text("plates.dat", plates_with_tail(tail))) << s.error_text();
     EXPECT_EQ(s.state->ray_options.rays_requested, 1) << c.header;
     EXPECT_EQ(s.state->switches.reuse_previous_rays, c.reuse) << c.header;
     EXPECT_EQ(s.state->output.repeat_field_output, c.repeat) << c.header;
@@ -151,6 +151,7 @@ TEST_F(RunExits, ParticleLineAndEnergyLine) {
   for (const Case& c : cases) {
     std::vector<std::string> tail{"start of ray information "};
     tail.insert(tail.end(), c.lines.begin(), c.lines.end());
+    tail.insert(tail.end(), one_ray_set.begin(), one_ray_set.end());
     ASSERT_TRUE(s.run_text("plates.dat", plates_with_tail(tail))) << c.lines[0] << s.error_text();
     EXPECT_DOUBLE_EQ(s.state->particle.charge_to_mass, c.charge_to_mass) << c.lines[0];
     EXPECT_EQ(s.state->particle.variable_mass, c.variable_mass) << c.lines[0];
@@ -159,7 +160,9 @@ TEST_F(RunExits, ParticleLineAndEnergyLine) {
   EXPECT_EQ(s.state->particle.charge_sign, 1.0);  // charge number 0
   EXPECT_EQ(s.info_box.find("Particle has mass number"), std::string::npos);  // level p
   // At printing level m the mass and charge numbers are reported.
-  const std::string text = with_line(plates_with_tail({"start of ray information ", "co", "-1 16", "k"}), 4, "m");
+  std::vector<std::string> tail{"start of ray information ", "co", "-1 16", "k"};
+  tail.insert(tail.end(), one_ray_set.begin(), one_ray_set.end());
+  const std::string text = with_line(plates_with_tail(tail), 4, "m");
   ASSERT_TRUE(s.run_text("plates.dat", text)) << s.error_text();
   EXPECT_NE(s.info_box.find("Particle has mass number (atomic weight) 1.600E+01\ncharge number -1.000E+00\n"),
             std::string::npos);
