@@ -34,7 +34,7 @@ void PendingRaySetSources::RECTANGULAR_BEAM(Session& session, TracerRecords& rec
 }
 
 void PendingRaySetSources::LENS_TRAJ(Session& session, TracerRecords& records) {
-  stop_unbuilt(session, records, "the rays for lens coefficients");
+  stop_unbuilt(session, records, "lens coefficient rays");
 }
 
 void PendingRaySetSources::CATHODE_TRAJ(Session& session, TracerRecords& records) {
@@ -61,7 +61,7 @@ bool PendingRayTracer::read_previous_ray(Session& session, TracerRecords&, const
   CLEAR_S(lines);
   write_message_everywhere(session, lines,
                            "The previously calculated rays cannot be used:\n"
-                           "this version of the program does not read them back from the Ray coordinates file yet.");
+                           "this version of the program does not read the Ray coordinates file yet.");
   STOP_MESSAGE2(session, lines);
 }
 

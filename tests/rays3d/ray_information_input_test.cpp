@@ -548,8 +548,15 @@ TEST(RayInformationInput, BatchFormatErrorEndsWithExitCode1) {
   PassHarness h;
   h.session.flags.batch_mode = 1;
   h.input("abc\n");
+  ::testing::internal::CaptureStderr();
   ASSERT_FALSE(h.trace());
+  const std::string errors = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(h.exit_code, 1);
+  EXPECT_EQ(errors,
+            "Error message and advice for restarting:\n"
+            "The following line in the input data file has a format error:\n"
+            "abc\n"
+            "The input data file ends after this line, but more lines were expected.\n");
 }
 
 // The own ray data file holds this set and every later one; a missing file
