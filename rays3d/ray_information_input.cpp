@@ -167,7 +167,7 @@ void read_colour_line(Session& session, TracerRecords& r) {
   const int count = std::min(n, standin::RayColours::max_colours);
   std::array<int, standin::RayColours::max_colours> rotation{};
   for (int j = 0; j < count; ++j) {
-    line = padded_text(std::string_view(line).substr(2), ray_line_length);
+    line = padded_text(std::string_view(line).substr(std::min<std::size_t>(2, line.size())), ray_line_length);
     const int colour = leading_number(session, p, line);
     if (colour < 1 || colour > standin::RayColours::max_colours) {
       stop_ray_pass(session, "The colour number must be in the range 1 to 16");
