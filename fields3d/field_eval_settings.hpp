@@ -32,6 +32,9 @@ struct FieldEvalSettings {
   // Set by the run driver when the ray tracer needs the nearest segment.
   int nearest_segment_tracking = 0;
   NearestSegmentRecord nearest;
+  // The stochastic option acts on the passes from this one on; an ite line
+  // sets it under the special stochastic option.
+  int stochastic_start = 0;
 };
 
 }  // namespace tyx

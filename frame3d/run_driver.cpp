@@ -57,7 +57,7 @@ RunDriver mainpr_run_driver() {
     results.space_charge_matrix = r.charge_options.space_charge_matrix;
     results.reuse_previous_rays = r.switches.reuse_previous_rays;
     results.focus_optimisation = r.switches.focus_active;
-    results.tracing_stopped = r.switches.stopped_by_abort[0];
+    results.tracing_stopped = r.pass.rays_aborted;
     results.rays_traced = r.ray_options.rays_requested;
     results.ray_output_name = r.file_names.ray_output_name;
   };

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "frame3d/frame_tracer_window.hpp"
+
 namespace tyx::frame3d {
 
 platform::ProgramOutcome start_pathpick() {
@@ -17,6 +19,8 @@ Tyx3dState::Tyx3dState(gui::BackendKind backend, StartupEnvironment startup)
       environment(std::move(startup)),
       run_driver(mainpr_run_driver()),
       field_output(run_loop_field_output()),
-      start_selector(start_pathpick) {}
+      start_selector(start_pathpick) {
+  run.tracer_frame = std::make_unique<FrameTracerWindow>(*this);
+}
 
 }  // namespace tyx::frame3d

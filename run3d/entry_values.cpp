@@ -85,6 +85,10 @@ void set_entry_values(Session& session, Run3DState& state) {
   state.secondaries = SecondaryOptions{};
   state.test_planes = TestPlaneOptions{};
   state.focus = FocusSettings{};
+  // Every set is read from the input data file until an own line; no
+  // cathode, no pulsed beam, nothing stopped.
+  state.pass = RayPassState{};
+  state.cathode = CathodeData{};
 
   // The particle's other values keep those of the last run until the
   // particle line sets them.

@@ -506,5 +506,33 @@ TEST(BatchRun, ViewKeywordOfTheRunChoosesTheProjection) {
   EXPECT_EQ(f.s().run.output.save_picture, 1);
 }
 
+// The ray section names the user's own ray data file, which does not
+// exist: the run ends with the own-file message on standard error and exit
+// code 1, and no such file is created.
+TEST(BatchRun, MissingOwnRayDataFileEndsTheRunWithExitCode1) {
+  WorkingDirectory dir;
+  std::string text = file_text(std::string(TYX_SOURCE_DIR) + "/examples/parallel_plates.dat");
+  const std::string no_rays = "no ray information\n";
+  ASSERT_NE(text.find(no_rays), std::string::npos);
+  text.replace(text.find(no_rays), no_rays.size(),
+               "start of ray information\n"
+               "el   electrons\n"
+               "k    kinetic energies\n"
+               "own  rays from the user's own ray data file\n"
+               "beam.rays\n");
+  make_file("plates.dat", text);
+  EXPECT_EQ(run_tyx3d("plates.dat"), 1);
+  const std::string errors = file_text("stderr.txt");
+  EXPECT_NE(errors.find("Error message and advice for restarting:\n"
+                        "The program calls the file named\n"
+                        "beam.rays\n"
+                        "which should contain the users own ray data\n"
+                        "but this does not exist or is in use by\n"
+                        "another program, or has been corrupted.\n"),
+            std::string::npos)
+      << errors;
+  EXPECT_FALSE(std::filesystem::exists("beam.rays"));
+}
+
 }  // namespace
 }  // namespace tyx::frame3d

@@ -121,10 +121,11 @@ TEST_F(RunExits, HeaderWithRaysLeadsToTheParticleLine) {
   };
   for (const Case& c : {Case{"start of ray information ", 0, 0}, Case{"start of ray information, output fields after ", 0, 1},
                         Case{"previously calculated rays ", 1, 0}}) {
-    ASSERT_TRUE(s.run_text("plates.dat", plates_with_tail(rays_tail(c.header, "d      direct (d), or mesh (m) method",
-                                                                     {"co  particle", "2 4.0026  charge and mass numbers",
-                                                                      "k   kinetic energies"}))))
-        << s.error_text();
+    std::vector<std::string> tail = rays_tail(c.header, "d      direct (d), or mesh (m) method",
+                                              {"co  particle", "2 4.0026  charge and mass numbers",
+                                               "k   kinetic energies"});
+    tail.insert(tail.end(), one_ray_set.begin(), one_ray_set.end());
+    ASSERT_TRUE(s.run_text("plates.dat", plates_with_tail(tail))) << s.error_text();
     EXPECT_EQ(s.state->ray_options.rays_requested, 1) << c.header;
     EXPECT_EQ(s.state->switches.reuse_previous_rays, c.reuse) << c.header;
     EXPECT_EQ(s.state->output.repeat_field_output, c.repeat) << c.header;
@@ -165,7 +166,8 @@ TEST_F(RunExits, ParticleLineAndEnergyLine) {
       {{"co", "0 1", "k"}, 0.0, 0, 1e10},
   };
   for (const Case& c : cases) {
-    const std::vector<std::string> tail = rays_tail("start of ray information ", "d      direct", c.lines);
+    std::vector<std::string> tail = rays_tail("start of ray information ", "d      direct", c.lines);
+    tail.insert(tail.end(), one_ray_set.begin(), one_ray_set.end());
     ASSERT_TRUE(s.run_text("plates.dat", plates_with_tail(tail))) << c.lines[0] << s.error_text();
     EXPECT_DOUBLE_EQ(s.state->particle.charge_to_mass, c.charge_to_mass) << c.lines[0];
     EXPECT_EQ(s.state->particle.variable_mass, c.variable_mass) << c.lines[0];
@@ -175,8 +177,9 @@ TEST_F(RunExits, ParticleLineAndEnergyLine) {
   EXPECT_EQ(s.info_box.find("Particle has mass number"), std::string::npos);  // level p
   // At printing level m the mass and charge numbers are reported.
   // (The ray printing-level line sets the level from there on.)
-  std::string text =
-      with_line(plates_with_tail(rays_tail("start of ray information ", "d      direct", {"co", "-1 16", "k"})), 4, "m");
+  std::vector<std::string> tail = rays_tail("start of ray information ", "d      direct", {"co", "-1 16", "k"});
+  tail.insert(tail.end(), one_ray_set.begin(), one_ray_set.end());
+  std::string text = with_line(plates_with_tail(tail), 4, "m");
   text = with_line(text, line_number(text, "p    'n/p/m/a'"), "m    'n/p/m/a' printing level");
   ASSERT_TRUE(s.run_text("plates.dat", text)) << s.error_text();
   EXPECT_NE(s.info_box.find("Particle has mass number (atomic weight) 1.600E+01\ncharge number -1.000E+00\n"),

@@ -50,7 +50,7 @@ std::map<std::string, std::string> dump(const Run3DState& s) {
     }
     d["plane" + std::to_string(i)] = plane;
   }
-  d["cathode_test_off"] = std::to_string(s.ray_options.cathode_test_off) + "," + g(s.values.ray_marks[7999]);
+  d["cathode_test_off"] = std::to_string(s.ray_options.cathode_test_off) + "," + std::to_string(s.pass.ray_plane_flags(1, 8000));
   std::string variables = std::to_string(f.variable_count);
   for (int k = 1; k <= f.variable_count; ++k) {
     variables += ":" + std::to_string(f.variable_numbers(k));

@@ -1,0 +1,31 @@
+// STAND-INS for records of neighbouring subsystems that the ray tracer
+// writes but does not own: the ray colours of the plots and the user
+// cathode's data file name of the plug-in glue. They hold only what the
+// tracer writes, and live in `tyx::standin` so that the owners' records
+// replace them without a clash of names.
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace tyx {
+namespace standin {
+
+// The ray colour rotation of the plots: ray k of a set is drawn in colour
+// ray_rotation[(k - 1) mod ray_recycle_number]. A set whose keyword line
+// carries a colour line replaces it (the other colour roles of the plots are
+// theirs).
+struct RayColours {
+  static constexpr int max_colours = 16;
+  int ray_recycle_number = max_colours;
+  std::array<int, max_colours> ray_rotation{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+};
+
+// The data file of a user cathode law (us1, us2), at most 128 characters,
+// handed to the cathode plug-in.
+struct CathodeUserBlock {
+  std::string data_file_name;
+};
+
+}  // namespace standin
+}  // namespace tyx
