@@ -224,12 +224,12 @@ void cathode_set(Session& session, TracerRecords& r, RaySetSources& sources) {
   // us1, after it for us2.
   if (keyword == "us1") {
     c.user_cathode_law[cathode::thermionic_law] = 1;
-    r.cathode_user.data_file_name = word_of(read_ray_set_line(session, p, 128), 128);
+    r.cathode_user.name = word_of(read_ray_set_line(session, p, 128), 128);
     sources.LOADCATHODE(session, r);
   } else if (keyword == "us2") {
     c.user_cathode_law[cathode::field_law] = 1;
     sources.LOADCATHODE(session, r);
-    r.cathode_user.data_file_name = word_of(read_ray_set_line(session, p, 128), 128);
+    r.cathode_user.name = word_of(read_ray_set_line(session, p, 128), 128);
   }
 
   if (thermionic) c.cathode_kind[cathode::field] = 0;
@@ -298,8 +298,8 @@ void cathode_set(Session& session, TracerRecords& r, RaySetSources& sources) {
     // The rays of a zer set are traced as an ordinary set.
     c.cathode_kind[cathode::active] = 0;
     c.cathode_kind[cathode::thermionic] = 0;
-  } else if (r.switches.focus_trial_flag < 0) {
-    r.switches.focus_trial_flag = 1;
+  } else if (r.focus.focus_trial_flag < 0) {
+    r.focus.focus_trial_flag = 1;
   }
 }
 

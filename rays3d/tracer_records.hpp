@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "plugin_glue/plugin_records.hpp"
 #include "records3d/cathode_records.hpp"
 #include "records3d/general_options.hpp"
 #include "records3d/particle_records.hpp"
@@ -32,7 +33,8 @@ struct TracerRecords {
   AppliedVoltages& voltages;
   RunSwitches& switches;
   standin::RayColours& ray_colours;
-  standin::CathodeUserBlock& cathode_user;
+  // The user cathode's plug-in record: a us1 or us2 line names its data file.
+  CathodeUserBlock& cathode_user;
   // The segment charges (one per segment, room for the virtual cathode
   // segments behind the real ones) and the number of real segments.
   std::vector<double>& segment_charges;

@@ -20,9 +20,6 @@ struct RunSwitches {
   int tube_method = 0;            // 1 trajectory tubes, 0 mesh cells
   int drop_low_current_rays = 1;
   int focus_active = 0;           // the focus lines were read
-  // Minus the focus trial limit when the focus lines are read; a cathode set
-  // raises a negative value to 1.
-  int focus_trial_flag = 0;
   int mirror_image_force = 0;
   int near_axis_option = 0;       // the near-axis field comes from the user routine
   int scattering_event_seen = 0;

@@ -1,8 +1,7 @@
-// STAND-INS for records of neighbouring subsystems that the ray tracer
-// writes but does not own: the ray colours of the plots and the user
-// cathode's data file name of the plug-in glue. They hold only what the
-// tracer writes, and live in `tyx::standin` so that the owners' records
-// replace them without a clash of names.
+// STAND-IN for a record of a neighbouring subsystem that the ray tracer
+// writes but does not own: the ray colours of the plots. It holds only what
+// the tracer writes, and lives in `tyx::standin` so that the owner's record
+// replaces it without a clash of names.
 #pragma once
 
 #include <array>
@@ -19,12 +18,6 @@ struct RayColours {
   static constexpr int max_colours = 16;
   int ray_recycle_number = max_colours;
   std::array<int, max_colours> ray_rotation{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-};
-
-// The data file of a user cathode law (us1, us2), at most 128 characters,
-// handed to the cathode plug-in.
-struct CathodeUserBlock {
-  std::string data_file_name;
 };
 
 }  // namespace standin

@@ -204,10 +204,8 @@ struct Run3DState {
   // ---- neighbours' records (stand-ins) ----
   standin::FieldEvalSettings field_eval;
   standin::PaletteSettings palette;
-  // The ray colours of the plots (kept from run to run) and the user
-  // cathode's data file.
+  // The ray colours of the plots (kept from run to run).
   standin::RayColours ray_colours;
-  standin::CathodeUserBlock cathode_user;
   UserRoutineBlock& user_block = field.user_block;
 
   // ---- the user plug-ins, kept for the life of the program ----

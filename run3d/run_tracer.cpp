@@ -17,7 +17,7 @@ TracerRecords tracer_records(Run3DState& s) {
                        .voltages = s.voltages,
                        .switches = s.switches,
                        .ray_colours = s.ray_colours,
-                       .cathode_user = s.cathode_user,
+                       .cathode_user = s.cathode_user_block,
                        .segment_charges = s.values.segment_charges,
                        .segment_count = s.values.number_of_segments,
                        .general_reference_length = s.values.general_reference_length,

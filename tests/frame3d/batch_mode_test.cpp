@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "common/constants.hpp"
 #include "frame3d/batch_mode.hpp"
 #include "frame3d/run_driver.hpp"
+#include "rays3d/ray_tracer.hpp"
 #include "tests/frame3d/frame_test_support.hpp"
 
 namespace tyx::frame3d {
@@ -434,14 +436,23 @@ TEST(BatchRun, ElectrodesTooCloseEndTheRunWithExitCode1) {
   EXPECT_EQ(errors.find("%bf"), std::string::npos);
 }
 
+// The message with which the ray tracer's stand-in of the per-ray stages
+// ends a run whose ray set is a set of individual rays.
+const std::string individual_rays_pending =
+    "The ray set with the keyword set cannot be traced:\n"
+    "this version of the program does not produce individual rays yet.";
+
 // Two plates with rays: the ray-option lines are read and reported, and
-// the run reaches the particle line. An x, y or z spacing of the mesh
-// method that is zero ends the run with exit code 1.
+// the run reaches the particle line and the ray set after it. An x, y or z
+// spacing of the mesh method that is zero ends the run with exit code 1.
 TEST(BatchRun, RunWithRaysReachesTheParticleLine) {
   WorkingDirectory dir;
   const std::filesystem::path data = std::filesystem::path(TYX_TEST_DATA_DIR) / "run3d" / "plates_rays.dat";
   std::filesystem::copy_file(data, "plates.dat");
-  ASSERT_EQ(run_tyx3d("plates.dat"), 0) << file_text("stderr.txt");
+  // The per-ray tracing is not built yet: its stand-in ends the run at the
+  // set of individual rays after the particle line, with exit code 1.
+  ASSERT_EQ(run_tyx3d("plates.dat"), 1) << file_text("stderr.txt");
+  EXPECT_NE(file_text("stderr.txt").find(individual_rays_pending), std::string::npos) << file_text("stderr.txt");
   const std::string ray = file_text("plates.ray");
   EXPECT_NE(ray.find("\n  boundary limits are:    xmin=-1.0000E+01,   xmax= 1.0000E+01\n"), std::string::npos) << ray;
   EXPECT_NE(ray.find("rhomin=-0.1414E+02"), std::string::npos);
@@ -459,13 +470,16 @@ TEST(BatchRun, RunWithRaysReachesTheParticleLine) {
 
 // Two plates with two test planes and automatic focusing on a centre of the
 // first plane: the run reports its test planes and its applied voltages and
-// reaches the particle line. A stop plane that is not one of the test
-// planes ends the run with exit code 1.
+// reaches the particle line and the ray set after it. A stop plane that is
+// not one of the test planes ends the run with exit code 1.
 TEST(BatchRun, RunWithTestPlanesAndFocusingReachesTheParticleLine) {
   WorkingDirectory dir;
   const std::filesystem::path data = std::filesystem::path(TYX_TEST_DATA_DIR) / "run3d" / "plates_focus.dat";
   std::filesystem::copy_file(data, "plates.dat");
-  ASSERT_EQ(run_tyx3d("plates.dat"), 0) << file_text("stderr.txt");
+  // The stand-in of the per-ray tracing ends the run at the set of
+  // individual rays, with exit code 1.
+  ASSERT_EQ(run_tyx3d("plates.dat"), 1) << file_text("stderr.txt");
+  EXPECT_NE(file_text("stderr.txt").find(individual_rays_pending), std::string::npos) << file_text("stderr.txt");
   const std::string ray = file_text("plates.ray");
   EXPECT_NE(ray.find("\nRay data will be given at test planes that have been specified\n"), std::string::npos) << ray;
   EXPECT_NE(ray.find("\nApplied voltages are:\n"), std::string::npos);
@@ -485,6 +499,21 @@ TEST(BatchRun, RunWithTestPlanesAndFocusingReachesTheParticleLine) {
       << errors;
 }
 
+// Per-ray stages for the runs in this process that must end normally: the
+// ray lines are counted and no ray makes a step.
+class RaysNotTraced : public RayTracer {
+ public:
+  void read_ray_line(Session&, TracerRecords& r, int ray, const std::string&, const std::string&) override {
+    r.pass.set_ray_count = ray;
+  }
+  void trace_ray(Session&, TracerRecords&, const PassSettings&, PassTables&, TracedRay&, RunControlPoll&) override {}
+  bool read_previous_ray(Session&, TracerRecords&, const PassSettings&, PassTables&, TracedRay&,
+                         RunControlPoll&) override {
+    return false;
+  }
+  void finish_pass(Session&, TracerRecords&, const PassSettings&, PassTables&) override {}
+};
+
 // A view keyword of the field-of-view lines replaces the projection of the
 // Run menu item; the run's field of view reaches the Run command.
 TEST(BatchRun, ViewKeywordOfTheRunChoosesTheProjection) {
@@ -494,8 +523,26 @@ TEST(BatchRun, ViewKeywordOfTheRunChoosesTheProjection) {
   ASSERT_NE(text.find(z_line), std::string::npos);
   text.replace(text.find(z_line), z_line.size(), "0 50    min, max z  view=zx file=run1.bmp");
   make_file("plates.dat", text);
+  {
+    // The stand-in of the per-ray tracing ends the run at the set of
+    // individual rays (exit code 1); the projection still comes back.
+    StartedFrame f(testing::test_day, "plates.dat");
+    f.s().run_driver = mainpr_run_driver();
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    f.start();
+    ::testing::internal::GetCapturedStdout();
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(f.s().exit_code, 1);
+    EXPECT_NE(errors.find(individual_rays_pending), std::string::npos) << errors;
+    EXPECT_EQ(f.s().view.view_projection, (std::array<int, 4>{0, 0, 1, 0}));
+    EXPECT_EQ(f.s().run.output.save_picture, 1);
+  }
+  // With per-ray stages that trace nothing in place of the stand-in, the run
+  // ends normally and its field of view and projection reach the Run command.
   StartedFrame f(testing::test_day, "plates.dat");
   f.s().run_driver = mainpr_run_driver();
+  f.s().run.ray_tracer = std::make_unique<RaysNotTraced>();
   ::testing::internal::CaptureStdout();
   f.start();
   ::testing::internal::GetCapturedStdout();
@@ -504,6 +551,15 @@ TEST(BatchRun, ViewKeywordOfTheRunChoosesTheProjection) {
   EXPECT_EQ(f.s().menu.check_zx, 1);
   EXPECT_EQ(f.s().run_results.field_of_view.limits, (std::array<double, 6>{-10, 10, -10, 10, 0, 50}));
   EXPECT_EQ(f.s().run.output.save_picture, 1);
+}
+
+// The ray-option lines of the fixture with rays, from the method line to
+// the test planes, each with its line end.
+std::string ray_option_lines() {
+  const std::string text = file_text((std::filesystem::path(TYX_TEST_DATA_DIR) / "run3d" / "plates_rays.dat").string());
+  const std::size_t first = text.find("d      direct");
+  const std::size_t particle = text.find("\nel ");
+  return text.substr(first, particle + 1 - first);
 }
 
 // The ray section names the user's own ray data file, which does not
@@ -515,11 +571,11 @@ TEST(BatchRun, MissingOwnRayDataFileEndsTheRunWithExitCode1) {
   const std::string no_rays = "no ray information\n";
   ASSERT_NE(text.find(no_rays), std::string::npos);
   text.replace(text.find(no_rays), no_rays.size(),
-               "start of ray information\n"
-               "el   electrons\n"
-               "k    kinetic energies\n"
-               "own  rays from the user's own ray data file\n"
-               "beam.rays\n");
+               "start of ray information\n" + ray_option_lines() +
+                   "el   electrons\n"
+                   "k    kinetic energies\n"
+                   "own  rays from the user's own ray data file\n"
+                   "beam.rays\n");
   make_file("plates.dat", text);
   EXPECT_EQ(run_tyx3d("plates.dat"), 1);
   const std::string errors = file_text("stderr.txt");

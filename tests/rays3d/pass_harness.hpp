@@ -86,7 +86,7 @@ class RecordingSources : public RaySetSources {
   }
   void LOADCATHODE(Session&, TracerRecords& r) override {
     calls.push_back("LOADCATHODE");
-    file_at_load = r.cathode_user.data_file_name;
+    file_at_load = r.cathode_user.name;
   }
 
   std::vector<std::string> calls;
@@ -267,7 +267,7 @@ class PassHarness {
   AppliedVoltages voltages;
   RunSwitches switches;
   standin::RayColours ray_colours;
-  standin::CathodeUserBlock cathode_user;
+  CathodeUserBlock cathode_user;
   std::vector<double> segment_charges;
   int segment_count = 10;
   int stochastic_start = 0;

@@ -184,7 +184,7 @@ std::vector<Row> rows() {
        [](PassHarness& h) {
          earlier_values(h);
          h.cathode.cathode_kind = {0, 0, 1};
-         h.switches.focus_trial_flag = -5;
+         h.focus.focus_trial_flag = -5;
        },
        {.keyword = "the", .last_pass = 10000, .current_factor = 1.0, .set_total_current = 0.0,
         .cathode_kind = std::array<int, 3>{1, 1, 0}, .sources_called = S{"CATHODE_TRAJ"},
@@ -193,7 +193,7 @@ std::vector<Row> rows() {
           EXPECT_EQ(h.segment_charges[9], 5.0);
           EXPECT_EQ(h.segment_charges[10], 0.0);
           EXPECT_EQ(h.segment_charges[2999], 0.0);
-          EXPECT_EQ(h.switches.focus_trial_flag, 1);
+          EXPECT_EQ(h.focus.focus_trial_flag, 1);
           // A tenth of the pass's field inaccuracy, for the set-up and the rays.
           EXPECT_DOUBLE_EQ(h.general.pass_potential_inaccuracy, 3e-4);
           EXPECT_DOUBLE_EQ(h.general.potential_inaccuracy, 3e-5);
@@ -282,7 +282,7 @@ std::vector<Row> rows() {
         .sources_called = S{"LOADCATHODE", "CATHODE_TRAJ"},
         .more = [](const PassHarness& h) {
           EXPECT_EQ(h.sources.file_at_load, "");
-          EXPECT_EQ(h.cathode_user.data_file_name, "field.law");
+          EXPECT_EQ(h.cathode_user.name, "field.law");
           EXPECT_EQ(h.cathode.user_cathode_law, (std::array<int, 2>{0, 1}));
           EXPECT_EQ(h.cathode.field_distance_option.on, 0);
           EXPECT_EQ(h.cathode.added_start_energy.on, 0);
@@ -312,7 +312,7 @@ std::vector<Row> rows() {
       {"zer", keyword_line("zer", {{21, "col"}}) + "1 5\n",
        [](PassHarness& h) {
          earlier_values(h);
-         h.switches.focus_trial_flag = -3;
+         h.focus.focus_trial_flag = -3;
          h.test_planes.test_plane_count = 0;
        },
        {.keyword = "zer", .colours = std::vector<int>{5}, .current_factor = 1.0, .set_total_current = 0.0,
@@ -320,7 +320,7 @@ std::vector<Row> rows() {
         .more = [](const PassHarness& h) {
           EXPECT_EQ(h.cathode.zero_energy_set, 1);
           EXPECT_EQ(h.sources.kind_at_cathode, (std::array<int, 3>{1, 1, 0}));
-          EXPECT_EQ(h.switches.focus_trial_flag, -3);
+          EXPECT_EQ(h.focus.focus_trial_flag, -3);
           EXPECT_EQ(h.segment_charges[10], 5.0);
         }}},
       {"Per n", keyword_line("Per", {{5, "n"}}) + "1e-3\n", nullptr,

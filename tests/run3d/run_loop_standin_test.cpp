@@ -23,12 +23,26 @@ class PassRecorder : public UntracedRays {
   void finish_pass(Session&, TracerRecords& r, const PassSettings&, PassTables&) override {
     keywords.push_back(r.pass.set_keyword);
     inaccuracy.push_back(r.general.potential_inaccuracy);
+    stochastic_start.push_back(r.stochastic_start);
+    focus_trial_flag.push_back(r.focus.focus_trial_flag);
   }
   std::vector<int> rays;
   std::vector<int> tracing_active;
   std::vector<double> final_x;
   std::vector<std::string> keywords;
   std::vector<double> inaccuracy;
+  std::vector<int> stochastic_start;
+  std::vector<int> focus_trial_flag;
+};
+
+// Producers of rays that make none (a cathode set then has no rays).
+class NoRaySources : public RaySetSources {
+ public:
+  void ROUND_BEAM(Session&, TracerRecords&) override {}
+  void RECTANGULAR_BEAM(Session&, TracerRecords&) override {}
+  void LENS_TRAJ(Session&, TracerRecords&) override {}
+  void CATHODE_TRAJ(Session&, TracerRecords& r) override { r.pass.set_ray_count = 0; }
+  void LOADCATHODE(Session&, TracerRecords&) override {}
 };
 
 class TracingPasses : public ::testing::Test {
@@ -38,19 +52,22 @@ class TracingPasses : public ::testing::Test {
     passes = recorder.get();
     s.state->ray_tracer = std::move(recorder);
   }
-  // The plates file with rays: the particle and energy lines, then `sets`.
+  // The plates file with rays: the ray-information header and the
+  // ray-option lines of the fixture with rays, the particle and energy
+  // lines, then `sets`.
   std::string plates_with_sets(const std::vector<std::string>& sets) {
-    const int terminator = line_number(plates, "n n n");
-    std::string text = with_lines_removed(plates, terminator + 1, 1);
-    std::vector<std::string> tail{"start of ray information ", "el   electrons", "k   kinetic energies"};
-    tail.insert(tail.end(), sets.begin(), sets.end());
-    return with_lines_inserted(text, terminator + 1, tail);
+    const int particle = line_number(plates, "el ");
+    std::vector<std::string> lines = lines_of(plates);
+    lines.resize(static_cast<std::size_t>(particle - 1));
+    lines.insert(lines.end(), {"el   electrons", "k   kinetic energies"});
+    lines.insert(lines.end(), sets.begin(), sets.end());
+    return joined(lines);
   }
 
   WorkingDirectory dir;
   RunDriverSession s;
   PassRecorder* passes = nullptr;
-  std::string plates = fixture_text("plates.dat");
+  std::string plates = fixture_text("plates_rays.dat");
 };
 
 TEST_F(TracingPasses, EveryPassIsPreparedAsTheRunLoopDoes) {
@@ -92,6 +109,39 @@ TEST_F(TracingPasses, SetTracedOnceMayBeFollowedByAnotherSet) {
   sets = {"set", "0 0 5 0 0 1 100 -1", "l", "set", "0 0 6 0 0 1 100 -1", "l"};
   ASSERT_TRUE(s.run_text("plates.dat", plates_with_sets(sets))) << s.error_text();
   EXPECT_EQ(passes->keywords.size(), 4u);
+}
+
+// The tracer reads the records the run driver's lines set: the stochastic
+// start of the run option line and the focus trial flag of the focus
+// lines, which a cathode set raises to 1.
+TEST_F(TracingPasses, TracerReadsWhatTheRunOptionAndFocusLinesSet) {
+  // Scattering with stochastic interactions from iteration 7 (columns 20-23),
+  // and the scattering file name line before the particle line.
+  std::string text = edited(plates_with_sets({"set", "0 0 5 0 0 1 100 -1", "l"}),
+                            {{"1             nr test planes",
+                              {"1       S s        7   nr test planes,mult cross,iter foc,phase spc,scatt,stoch"}},
+                             {"el ", {"scat.dat name of file that holds control data", "el   electrons"}}});
+  ASSERT_TRUE(s.run_text("plates.dat", text)) << s.error_text();
+  EXPECT_EQ(s.state->field.eval.stochastic_on, 1);
+  EXPECT_EQ(passes->stochastic_start, (std::vector<int>{7}));
+
+  // Automatic focusing with at most 5 trials: -5 until a cathode set.
+  const std::string focus = fixture_text("plates_focus.dat");
+  const int particle = line_number(focus, "el ");
+  std::vector<std::string> lines = lines_of(focus);
+  lines.resize(static_cast<std::size_t>(particle - 1));
+  lines.insert(lines.end(), {"el   electrons", "k   kinetic energies"});
+  std::vector<std::string> with_set = lines;
+  with_set.insert(with_set.end(), {"set", "0 0 5 0 0 1 100 -1", "l"});
+  ASSERT_TRUE(s.run_text("plates.dat", joined(with_set))) << s.error_text();
+  EXPECT_EQ(passes->focus_trial_flag.back(), -5);
+  s.state->ray_set_sources = std::make_unique<NoRaySources>();
+  std::vector<std::string> with_cathode = lines;
+  with_cathode.push_back("the");
+  ASSERT_TRUE(s.run_text("plates.dat", joined(with_cathode))) << s.error_text();
+  EXPECT_EQ(passes->keywords.back(), "the");
+  EXPECT_EQ(passes->focus_trial_flag.back(), 1);
+  EXPECT_EQ(s.state->focus.focus_trial_flag, 1);
 }
 
 TEST_F(TracingPasses, SetsWhoseRaysAreNotProducedYetStopNamingTheirKeyword) {

@@ -25,7 +25,7 @@ std::string option_line(int planes, const std::map<int, char>& letters = {}, con
 std::map<std::string, std::string> dump(const Run3DState& s) {
   const FocusSettings& f = s.focus;
   const TestPlaneOptions& t = s.test_planes;
-  const standin::FieldEvalSettings& e = s.field_eval;
+  const FieldEvalSettings& e = s.field.eval;
   const RunSwitches& sw = s.switches;
   const MagneticScale& m = s.magnetic_scale;
   std::map<std::string, std::string> d;
