@@ -34,6 +34,10 @@ class SettingsExchange {
 
 }  // namespace
 
+Box3 view_box_of_field_of_view(const std::array<double, 6>& fov) {
+  return Box3{{fov[0], fov[3], fov[1], fov[4], fov[2], fov[5]}};
+}
+
 RunDriver mainpr_run_driver() {
   return [](Tyx3dState& s, const std::string& run_name, const std::string& shown_name) {
     {
@@ -43,7 +47,7 @@ RunDriver mainpr_run_driver() {
     const Run3DState& r = s.run;
     RunResults& results = s.run_results;
     results.ray_count = r.output.ray_count;
-    results.field_of_view.limits = r.ray_limits.field_of_view;
+    results.field_of_view = view_box_of_field_of_view(r.ray_limits.field_of_view);
     results.fields_after_rays = r.output.repeat_field_output;
     results.space_charge_matrix = r.charge_options.space_charge_matrix;
     results.reuse_previous_rays = r.switches.reuse_previous_rays;
@@ -51,6 +55,10 @@ RunDriver mainpr_run_driver() {
     results.tracing_stopped = r.switches.stopped_by_abort[0];
     results.rays_traced = r.ray_options.rays_requested;
     results.ray_output_name = r.file_names.ray_output_name;
+    // The picture file's name comes with the reader of the field-of-view
+    // lines; a switch set without it reports the empty name.
+    results.save_picture = r.output.save_picture;
+    results.picture_file.clear();
   };
 }
 
