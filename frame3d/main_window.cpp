@@ -266,8 +266,18 @@ Description describe_graphics_window(Tyx3dState& s) {
 void CREATE_GRAPHICS_WINDOW(Tyx3dState& s) {
   s.windows.width = graphics_side(s, s.windows.width);
   s.windows.height = graphics_side(s, s.windows.height);
-  s.windows.display3d = s.gui.open(describe_3d_display(s));
-  s.windows.graphics = s.gui.open(describe_graphics_window(s));
+  // The windows open inside the main window's frame region; the graphics
+  // windows start beside the information box, the Graphics window over the
+  // 3D-Display, so that the information box and the drawing are both in
+  // view from the start (Window > Arrange lays them out again).
+  const gui::Rect info = s.gui.geometry(s.windows.info_box);
+  const int beside = info.x + info.width + 1;
+  gui::Description display = describe_3d_display(s);
+  display.position(beside, 0);
+  s.windows.display3d = s.gui.open(std::move(display));
+  gui::Description graphics = describe_graphics_window(s);
+  graphics.position(beside, 0);
+  s.windows.graphics = s.gui.open(std::move(graphics));
 }
 
 int CLOSURE_CONTROL() { return 1; }
