@@ -12,7 +12,11 @@
 #include <vector>
 
 #include "common/constants.hpp"
+#include "common/whole_numbers.hpp"
 #include "frame3d/batch_mode.hpp"
+#include "frame3d/run_driver.hpp"
+#include "platform/bitmap_file.hpp"
+#include "plots3d/drawing_primitives.hpp"
 #include "tests/frame3d/frame_test_support.hpp"
 
 namespace tyx::frame3d {
@@ -268,6 +272,113 @@ TEST(BatchRun, ElectrodesTooCloseEndTheRunWithExitCode1) {
             std::string::npos)
       << errors;
   EXPECT_EQ(errors.find("%bf"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tyx::frame3d
+
+namespace tyx::frame3d {
+namespace {
+
+// The run driver of the program, with the picture file asked for as the
+// field-of-view lines ask for it.
+RunDriver driver_asking_for_picture(std::string name) {
+  return [name](Tyx3dState& s, const std::string& run_name, const std::string& shown_name) {
+    mainpr_run_driver()(s, run_name, shown_name);
+    s.run_results.save_picture = 1;
+    s.run_results.picture_file = name;
+  };
+}
+
+// A batch run of the concentric spheres writes the final ZY view as a
+// bitmap: the electrodes coloured by electrode number (inner sphere red and
+// green, outer sphere blue and yellow), each within its radius (the
+// segments' corners, a little outside the spheres after the inscribing
+// correction) and reaching it.
+TEST(BatchRun, PictureFileHoldsTheFinalView) {
+  WorkingDirectory dir;
+  std::filesystem::copy_file(std::filesystem::path(TYX_SOURCE_DIR) / "examples" / "sphere_in_sphere.dat",
+                             "spheres.dat");
+  StartedFrame f(testing::test_day, "spheres.dat");
+  f.s().run_driver = driver_asking_for_picture("spheres.bmp");
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  f.start();
+  ::testing::internal::GetCapturedStdout();
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(f.s().exit_code, 0) << errors;
+  const std::optional<gui::Image> picture = gui::read_bmp("spheres.bmp");
+  ASSERT_TRUE(picture.has_value());
+  EXPECT_EQ(picture->width, 873);  // 0.7 x 0.65 x the screen width of 1920
+  EXPECT_EQ(f.s().view.view_axes[3], 1);  // all three views end in the ZY view
+  gui::Canvas area(picture->width, picture->height);
+  plots3d::RgbColourTable rgb = f.s().plot.rgb_colours;
+  plots3d::Drawing d(f.s().plot.graphics, area, rgb, f.s().run.ray_colours);
+  d.SELECT_WINDOW(1);
+  const double cx = static_cast<int>(d.SCALEX(0.0));
+  const double cy = picture->height - static_cast<int>(d.SCALEY(0.0));
+  const double per_mm = d.SCALEX(1.0) - d.SCALEX(0.0);
+  // The largest distance of the corners from the x axis (the ZY view's
+  // centre) for the inner (electrodes 1, 2) and outer sphere.
+  std::array<double, 2> corner_max{0.0, 0.0};
+  for (int i = 1; i <= f.s().run.values.number_of_segments; ++i) {
+    const SegmentRecord& seg = f.s().run.segments[i];
+    const std::size_t outer = whole(seg(seg::electrode_number)) >= 3 ? 1 : 0;
+    for (int k = 0; k < 3; ++k) {
+      const Vec3 c = seg.vec(seg::corner1 + 3 * k);
+      corner_max[outer] = std::max(corner_max[outer], std::hypot(c.y, c.z));
+    }
+  }
+  struct Sphere {
+    gui::Rgb a, b;
+    double radius;
+    double corners;
+  };
+  const Sphere spheres[] = {{{255, 0, 0}, {0, 255, 0}, 10.0, corner_max[0]},
+                            {{0, 0, 255}, {255, 255, 0}, 20.0, corner_max[1]}};
+  for (const Sphere& sphere : spheres) {
+    double farthest = 0.0;
+    for (int y = 0; y < picture->height; ++y) {
+      for (int x = 0; x < picture->width; ++x) {
+        const gui::Rgb p = picture->pixel(x, y);
+        if (p == sphere.a || p == sphere.b) farthest = std::max(farthest, std::hypot(x - cx, y - cy));
+      }
+    }
+    EXPECT_GT(farthest, sphere.radius * per_mm) << sphere.radius;
+    EXPECT_LE(farthest, sphere.corners * per_mm + 1.0) << sphere.radius;
+  }
+}
+
+TEST(BatchRun, PictureFileThatCannotBeWrittenEndsWithExitCode1) {
+  WorkingDirectory dir;
+  std::filesystem::copy_file(std::filesystem::path(TYX_SOURCE_DIR) / "examples" / "sphere_in_sphere.dat",
+                             "spheres.dat");
+  StartedFrame f(testing::test_day, "spheres.dat");
+  f.s().run_driver = driver_asking_for_picture("no such directory/spheres.bmp");
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  f.start();
+  const std::string output = ::testing::internal::GetCapturedStdout();
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(f.s().exit_code, 1);
+  EXPECT_NE(errors.find("The picture file no such directory/spheres.bmp could not be written."), std::string::npos)
+      << errors;
+  EXPECT_EQ(output.find("could not be written"), std::string::npos);
+  // The name of the input data file is refused: the file stays as it was.
+  WorkingDirectory other;
+  std::filesystem::copy_file(std::filesystem::path(TYX_SOURCE_DIR) / "examples" / "sphere_in_sphere.dat",
+                             "spheres.dat");
+  const std::string data = file_text("spheres.dat");
+  StartedFrame g(testing::test_day, "spheres.dat");
+  g.s().run_driver = driver_asking_for_picture("spheres.dat");
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  g.start();
+  ::testing::internal::GetCapturedStdout();
+  const std::string refused = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(g.s().exit_code, 1);
+  EXPECT_NE(refused.find("The picture file spheres.dat could not be written."), std::string::npos) << refused;
+  EXPECT_EQ(file_text("spheres.dat"), data);
 }
 
 }  // namespace
