@@ -24,6 +24,7 @@
 #include "plots3d/colour_table.hpp"
 #include "plots3d/drawing_primitives.hpp"
 #include "plots3d/final_view.hpp"
+#include "plots3d/projection_windows.hpp"
 
 namespace {
 
@@ -58,6 +59,39 @@ void BM_DrawLine(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_DrawLine)->Arg(10)->Arg(1000);
+
+// The same 1 mm steps as the ray tracer draws them: through the run's
+// drawing interface on the Graphics window's region.
+void BM_DrawLineThroughTheRunInterface(benchmark::State& state) {
+  gui::Gui gui(gui::BackendKind::headless);
+  gui::Description window;
+  window.caption("Graphics").graphics_region(plots3d::graphics_region_id, 873, 873);
+  gui.open(std::move(window));
+  Session session;
+  plots3d::PlotState plot;
+  plots3d::ViewMenuStates menu;
+  ViewState view;
+  view.view_projection = {0, 1, 0, 0};
+  RayColours colours;
+  SET_COLOURS(colours);
+  std::array<std::string, 2> status{std::string(80, ' '), std::string(80, ' ')};
+  const plots3d::PlotContext ctx{gui, session, plot, menu, view, colours, status, {}, {}};
+  plots3d::ProjectionWindows windows(ctx);
+  DrawingWindows& drawing = windows;
+  drawing.SETUP3VIEW({-50, -50, -50, 50, 50, 50});
+  drawing.SELECT_WINDOW(2);
+  double x = 0, y = 0, phi = 0;
+  for (auto _ : state) {
+    phi += 0.05;
+    const double nx = x + std::cos(phi);
+    const double ny = y + std::sin(phi);
+    drawing.DRAW_LINE(x, y, nx, ny, 3);
+    x = std::fabs(nx) > 45 ? 0 : nx;
+    y = std::fabs(ny) > 45 ? 0 : ny;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DrawLineThroughTheRunInterface);
 
 void BM_Redraw(benchmark::State& state) {
   gui::Gui gui(gui::BackendKind::headless);

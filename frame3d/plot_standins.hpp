@@ -1,8 +1,8 @@
 // STAND-INS of the plotting routines the frame calls that are not part of
 // the program yet: the OpenGL 3D view (its reset, clear colour and set-up),
-// the 2D and 3D items and the Cut away items of the View menu, and the
-// Contour, light-source-free palette items. They keep the menu and display
-// states that the frame's tables rely on.
+// the 2D, 3D and Cut away items of the View menu, and the Contour and
+// Palette items. They keep the menu and display states that the frame's
+// tables rely on; the projection views they redraw are the plots' own.
 #pragma once
 
 #include <string>

@@ -1526,6 +1526,12 @@ std::optional<Node> FltkBackend::native_snapshot(const WindowRecord& w) const {
   };
   win.state["screen"] = screen_rect(0, 0, n->window->w(), n->window->h());
   win.state["inside_frame"] = n->inside_frame ? "1" : "0";
+  if (n->frame) {
+    Node f;
+    f.kind = "frame_region";
+    f.state["screen"] = screen_rect(n->frame->x(), n->frame->y(), n->frame->w(), n->frame->h());
+    win.children.push_back(std::move(f));
+  }
   for (const WidgetEntry& e : n->widgets) {
     if (e.control->kind != ControlKind::graphics_region && e.control->kind != ControlKind::opengl_region) continue;
     Node r;

@@ -84,9 +84,9 @@ int LLUM_CALLBACK(const PlotContext& ctx) {
   d.caption("Point light source");
   d.text(std::string("These coordinates give the direction ") + "of the light source.").new_line();
   d.text("Please place them ouside the field of view.").new_line();
-  d.text("X:").real_field(light[0], {.label = "X:"}).new_line();
-  d.text("Y:").real_field(light[1], {.label = "Y:"}).new_line();
-  d.text("Z:").real_field(light[2], {.label = "Z:"}).new_line();
+  d.text("X:").real_field(light[0]).new_line();
+  d.text("Y:").real_field(light[1]).new_line();
+  d.text("Z:").real_field(light[2]).new_line();
   d.button("OK", {}, {.is_default = true}).button("Cancel");
   const int code = ctx.gui.run_modal(std::move(d));
   if (code != 1) light = kept;  // Cancel, Escape or the close box
