@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/bitmap_file.hpp"
+#include "platform/print_job.hpp"
 #include "plots3d/final_view.hpp"
 #include "plots3d/polint_standin.hpp"
 #include "tests/plots3d/plot_harness.hpp"
@@ -190,6 +191,30 @@ TEST(FinalView, StatusLineNamesTheProjectionAndTheFile) {
   PLOT2D_SUB(h.ctx);
   EXPECT_EQ(h.status_lines[0], (std::string("2D view: Z X    File: lens.dat") + std::string(50, ' ')));
   EXPECT_EQ(h.view.view_axes, (std::array<int, 4>{3, 1, 2, 3}));
+}
+
+// The print path points the drawing area at a printer page: the view is
+// drawn on the page's pixels, the Graphics window is left as it was, and no
+// picture file is written of a page.
+TEST(FinalView, DrawsOnAPrintPageInThePagesPixels) {
+  tyx::testing::ScratchDir dir;
+  PlotHarness h(200, 200);
+  h.show({-10, 10, -10, 10, -10, 10});
+  h.menu.check_xy = 1;
+  h.add_segment(4, {{-5, -5, 0}, {5, -5, 0}, {5, 5, 0}, {-5, 5, 0}}, 2);
+  h.plot.run.save_picture = 1;
+  h.plot.run.picture_file = dir.file("view.bmp");
+  gui::PrintJob job(dir.file("print.pdf"));
+  ASSERT_TRUE(job.ok());
+  h.plot.print_target = &job.page();
+  PLOT2D_SUB(h.ctx);
+  EXPECT_EQ(h.plot.graphics.area_width, job.page_width());
+  EXPECT_DOUBLE_EQ(h.plot.graphics.height_less_one, job.page_height() - 1.0);
+  EXPECT_EQ(h.canvas().image().count_not(gui::colour::white), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("view.bmp")));
+  h.plot.print_target = nullptr;
+  EXPECT_FALSE(job.finish().empty());
+  EXPECT_GT(std::filesystem::file_size(dir.file("print.pdf")), 500u);
 }
 
 TEST(PictureFile, EveryViewIsWrittenAndReadsBackAsTheArea) {
