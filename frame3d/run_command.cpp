@@ -117,7 +117,9 @@ void set_menu_states_after_run(Tyx3dState& s) {
 
 // The working colours are loaded at the first plot after the program
 // starts: until then both recycle numbers are 0.
-bool colours_unloaded(const Tyx3dState& s) { return s.run.ray_colours.electrode[0] == 0 && s.run.ray_colours.ray[0] == 0; }
+bool colours_unloaded(const Tyx3dState& s) {
+  return s.run.ray_colours.electrode[0] == 0 && s.run.ray_colours.ray[0] == 0;
+}
 
 // One call of the run driver. Returns normally after a run that ended
 // without an error, and after an error (abort_run then 1); in batch mode an

@@ -4,9 +4,10 @@
 // a top-level FLTK window, except the windows attached to a window with a
 // frame region: those are subwindows inside the frame region (with a title
 // strip of their own that moves them), so they are drawn with their parent
-// and move and close with it. Controls are laid out in rows as described. Every user action goes back through the window layer's own
-// operations (press_control, activate_menu, commit_field, ...), so the
-// closing rules and state bindings are the same as in the headless backend.
+// and move and close with it. Controls are laid out in rows as described.
+// Every user action goes back through the window layer's own operations
+// (press_control, activate_menu, commit_field, ...), so the closing rules
+// and state bindings are the same as in the headless backend.
 // Toolkit objects are created with new and released by FLTK (a window owns
 // its widgets; Fl::delete_widget defers the release until no call-back runs).
 #include <FL/Fl.H>

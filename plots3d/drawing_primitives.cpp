@@ -215,7 +215,7 @@ void LIMITS(int n, const SegmentTable& segments, const std::array<int, 4>& symme
       }
     }
   }
-  for (int a = 0; a < 3; ++a) SORT_ORDER(lo[static_cast<std::size_t>(a)], hi[static_cast<std::size_t>(a)], symmetry[static_cast<std::size_t>(a)]);
+  for (std::size_t a = 0; a < 3; ++a) SORT_ORDER(lo[a], hi[a], symmetry[a]);
   if (symmetry[3] != 0) {
     const double m = std::max(hi[1], hi[0]);
     hi[0] = hi[1] = m;

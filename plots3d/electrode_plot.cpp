@@ -150,7 +150,7 @@ void INDEXX(int count, const std::vector<ImageRecord>& images, std::vector<int>&
             std::vector<double>& keys) {
   keys.resize(static_cast<std::size_t>(count));
   order.resize(static_cast<std::size_t>(count));
-  for (int k = 0; k < count; ++k) keys[static_cast<std::size_t>(k)] = FIND_MIN(images, static_cast<std::size_t>(k), view);
+  for (std::size_t k = 0; k < keys.size(); ++k) keys[k] = FIND_MIN(images, k, view);
   std::iota(order.begin(), order.end(), 0);
   // Equal keys keep their image order, so a picture never depends on the sort.
   std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) {

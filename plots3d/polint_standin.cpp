@@ -37,7 +37,9 @@ void POLINT(const double* xa_in, const double* ya_in, int n, double x, double& y
     return;
   }
   // Start from the nearer to x of the last two nodes (the first of them on a tie).
-  int ns = std::fabs(x - xa[static_cast<std::size_t>(n)]) < std::fabs(x - xa[static_cast<std::size_t>(n - 1)]) ? n : n - 1;
+  const double last = std::fabs(x - xa[static_cast<std::size_t>(n)]);
+  const double before = std::fabs(x - xa[static_cast<std::size_t>(n - 1)]);
+  int ns = last < before ? n : n - 1;
   std::array<double, max_points + 2> c = ya;
   std::array<double, max_points + 2> d = ya;
   y = ya[static_cast<std::size_t>(ns)];
