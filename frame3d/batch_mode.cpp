@@ -2,7 +2,7 @@
 
 #include "common/fortran_format.hpp"
 #include "frame3d/file_commands.hpp"
-#include "frame3d/plot_standins.hpp"
+#include "frame3d/plot_commands.hpp"
 #include "frame3d/startup.hpp"
 #include "frame3d/tyx3d_state.hpp"
 

@@ -153,29 +153,31 @@ int leading_number(Session& session, const RayPassState& p, std::string& line) {
 }
 
 // The colour line: a count, then that many colour numbers (1 to 16), each
-// of one or two digits followed by a blank.
+// of one or two digits followed by a blank. They replace the ray colour
+// rotation of the plots (recycle number `ray[0]`, rotation `ray[1..]`).
 void read_colour_line(Session& session, TracerRecords& r) {
+  constexpr int highest_colour = 16;
   const RayPassState& p = r.pass;
-  standin::RayColours& colours = r.ray_colours;
+  RayColours& colours = r.ray_colours;
   std::string line = read_ray_set_line(session, p);
   const int n = leading_number(session, p, line);
   if (n < 1) {
-    colours.ray_recycle_number = 1;
-    colours.ray_rotation[0] = 0;
+    colours.ray[0] = 1;
+    colours.ray[1] = 0;
     return;
   }
-  const int count = std::min(n, standin::RayColours::max_colours);
-  std::array<int, standin::RayColours::max_colours> rotation{};
+  const int count = std::min(n, RayColours::rotation_length);
+  std::array<int, RayColours::rotation_length> rotation{};
   for (int j = 0; j < count; ++j) {
     line = padded_text(std::string_view(line).substr(std::min<std::size_t>(2, line.size())), ray_line_length);
     const int colour = leading_number(session, p, line);
-    if (colour < 1 || colour > standin::RayColours::max_colours) {
+    if (colour < 1 || colour > highest_colour) {
       stop_ray_pass(session, "The colour number must be in the range 1 to 16");
     }
     rotation[static_cast<std::size_t>(j)] = colour;
   }
-  colours.ray_recycle_number = count;
-  std::copy(rotation.begin(), rotation.begin() + count, colours.ray_rotation.begin());
+  colours.ray[0] = count;
+  std::copy(rotation.begin(), rotation.begin() + count, colours.ray.begin() + 1);
 }
 
 // ---- the sets ----------------------------------------------------------------

@@ -12,17 +12,20 @@
 #include "plugin_glue/plugin_records.hpp"
 #include "records3d/cathode_records.hpp"
 #include "records3d/general_options.hpp"
+#include "records3d/palette_records.hpp"
 #include "records3d/particle_records.hpp"
 #include "records3d/ray_option_records.hpp"
 #include "records3d/ray_pass_records.hpp"
+#include "records3d/ray_plot_records.hpp"
 #include "records3d/run_switches.hpp"
-#include "records3d/tracer_standin_records.hpp"
 #include "records3d/voltage_records.hpp"
 
 namespace tyx {
 
 struct TracerRecords {
   RayPassState& pass;
+  // The point store of the pass, which the plots redraw.
+  RayStartData& ray_start_data;
   CathodeData& cathode;
   RayOptions& ray_options;
   TestPlaneOptions& test_planes;
@@ -32,7 +35,8 @@ struct TracerRecords {
   ParticleSettings& particle;
   AppliedVoltages& voltages;
   RunSwitches& switches;
-  standin::RayColours& ray_colours;
+  // The working colours of the plots: a colour line replaces the ray colours.
+  RayColours& ray_colours;
   // The user cathode's plug-in record: a us1 or us2 line names its data file.
   CathodeUserBlock& cathode_user;
   // The segment charges (one per segment, room for the virtual cathode

@@ -70,8 +70,8 @@ void PendingRayTracer::finish_pass(Session&, TracerRecords& records, const PassS
   const int n = p.set_ray_count;
   p.last_set_ray_count = n;
   p.deposit_ray_count = n;
-  p.stored_point_count = n >= 1 ? p.ray_step_counts(n) : 0;
-  for (int i = 1; i <= n; ++i) p.deposit_ray_ends(i) = p.ray_step_counts(i);
+  const RayStartData& store = records.ray_start_data;
+  for (int i = 1; i <= n; ++i) p.deposit_ray_ends(i) = i <= store.ray_count ? store.last_point_of(i) : 0;
 }
 
 }  // namespace standin

@@ -60,7 +60,6 @@ PassSettings pass_settings(TracerRecords& r) {
 
 void reset_pass_tables(TracerRecords& r) {
   RayPassState& p = r.pass;
-  p.ray_step_counts.fill(1);
   p.final_ray_values.fill(ray_pass::no_value);
   r.test_planes.focus_plane_currents.fill(0.0);
 }
@@ -143,7 +142,7 @@ void TRAJINT(Session& session, TracerRecords& r, TracerFrame& frame, RaySetSourc
   p.rays_aborted = 0;
   p.ray_record_count = 0;
   p.store_points = 1;
-  p.stored_point_count = 0;
+  r.ray_start_data.clear();
   const PassSettings settings = pass_settings(r);
   reset_pass_tables(r);
   PassTables tables;

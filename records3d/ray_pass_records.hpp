@@ -85,9 +85,12 @@ struct RayPassState {
   std::array<int, 4> ray_symmetries{0, 0, 0, 0};
 
   // ---- point store and Ray coordinates file
+  // The point store of the pass is the plots' `RayStartData`
+  // (records3d/ray_plot_records.hpp): its points (the number stored is
+  // `point_count()`) and each ray's last point (`last_point_of(n)`). Here
+  // are the switch that stores points and the store's capacity.
   int ray_record_count = 0;  // records of the Ray coordinates file written in this pass
   int store_points = 1;
-  int stored_point_count = 0;
   int stored_point_capacity = ray_pass::point_store_capacity;
 
   // Both 1 while the tracer runs (set by the run loop around each pass): the
@@ -96,8 +99,6 @@ struct RayPassState {
   int exclude_own_tubes = 0;
 
   // ---- per-ray tables of the set
-  // Index in the point store of the last stored point of each ray.
-  OneBasedList<int> ray_step_counts{ray_pass::max_set_rays, 1};
   // Starting values as read or generated: x, y, z (mm), vx, vy, vz (m/s, or
   // a direction), energy (eV), current (mA, signed).
   OneBasedTable<double> ray_source_table{8, ray_pass::max_set_rays, 0.0};

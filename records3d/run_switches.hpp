@@ -57,10 +57,8 @@ struct OutputOptions {
   // blank-padded; the name is the text without its trailing blanks).
   int save_picture = 0;
   std::string picture_file = std::string(128, ' ');
-  // The projection of the run: ZY, XY, ZX, all three views; exactly one is
-  // 1. The Run menu item that starts the run sets it; a view keyword of the
-  // field-of-view lines replaces it.
-  std::array<int, 4> view_projection{1, 0, 0, 0};
+  // (The projection of the run, which a view keyword of the field-of-view
+  // lines replaces, is the plots' `ViewState::view_projection`.)
   // The two plot-evaluation switches that a dielectric interface sets.
   int plot_direct_method = 0;
   int plot_faster_computation = 0;

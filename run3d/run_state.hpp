@@ -27,17 +27,20 @@
 #include "records3d/cathode_records.hpp"
 #include "records3d/charge_option_records.hpp"
 #include "records3d/compiled_limits.hpp"
+#include "records3d/drawing_windows.hpp"
 #include "records3d/general_options.hpp"
 #include "records3d/magnetic_records.hpp"
 #include "plugin_glue/plugin_glue.hpp"
 #include "run3d/neighbour_standins.hpp"
+#include "records3d/palette_records.hpp"
 #include "records3d/particle_records.hpp"
 #include "records3d/ray_option_records.hpp"
 #include "records3d/ray_pass_records.hpp"
+#include "records3d/ray_plot_records.hpp"
 #include "records3d/run_file_records.hpp"
 #include "records3d/run_switches.hpp"
 #include "records3d/scatter_block.hpp"
-#include "records3d/tracer_standin_records.hpp"
+#include "records3d/view_records.hpp"
 #include "records3d/voltage_records.hpp"
 #include "rays3d/tracer_frame.hpp"
 #include "rays3d/tracer_standins.hpp"
@@ -201,11 +204,28 @@ struct Run3DState {
   // The colouring named by the printing-level line (kept from run to run).
   int colour_custom = 0;
 
+  // ---- the plots' records, kept from run to run ----
+  // The palette record of colour3d.def and the working colours of the
+  // drawings, loaded early in every run; the ray tracer replaces the ray
+  // colours of a run that has a colour line.
+  PaletteSettings palette;
+  RayColours ray_colours;
+  // The projection of the run (Run menu, view keywords) and the view of
+  // the final projection plot.
+  ViewState view;
+  // The stored points of the traced rays and the first test plane with its
+  // crossings; for a run with previously calculated rays, the test plane
+  // read with those rays.
+  RayStartData ray_start_data;
+  TestPlaneCrossings test_plane_crossings;
+  TestPlaneCrossings previous_test_plane;
+  // The drawing windows of the Graphics window; nothing is drawn until the
+  // program's plots are put in place.
+  NoDrawing no_drawing;
+  DrawingWindows* drawing = &no_drawing;
+
   // ---- neighbours' records (stand-ins) ----
   standin::FieldEvalSettings field_eval;
-  standin::PaletteSettings palette;
-  // The ray colours of the plots (kept from run to run).
-  standin::RayColours ray_colours;
   UserRoutineBlock& user_block = field.user_block;
 
   // ---- the user plug-ins, kept for the life of the program ----

@@ -7,6 +7,7 @@ namespace tyx {
 
 TracerRecords tracer_records(Run3DState& s) {
   return TracerRecords{.pass = s.pass,
+                       .ray_start_data = s.ray_start_data,
                        .cathode = s.cathode,
                        .ray_options = s.ray_options,
                        .test_planes = s.test_planes,

@@ -198,6 +198,7 @@ class PassHarness {
 
   TracerRecords records() {
     return TracerRecords{.pass = pass,
+                         .ray_start_data = ray_start_data,
                          .cathode = cathode,
                          .ray_options = ray_options,
                          .test_planes = test_planes,
@@ -257,6 +258,7 @@ class PassHarness {
   StubTracer tracer;
 
   RayPassState pass;
+  RayStartData ray_start_data;
   CathodeData cathode;
   RayOptions ray_options;
   TestPlaneOptions test_planes;
@@ -266,7 +268,7 @@ class PassHarness {
   ParticleSettings particle;
   AppliedVoltages voltages;
   RunSwitches switches;
-  standin::RayColours ray_colours;
+  RayColours ray_colours;
   CathodeUserBlock cathode_user;
   std::vector<double> segment_charges;
   int segment_count = 10;

@@ -65,15 +65,16 @@ void field_cathode(PassHarness& h) {
 void earlier_values(PassHarness& h) {
   h.pass.current_factor = 0.5;
   h.pass.set_total_current = 7.0;
-  h.ray_colours.ray_recycle_number = 2;
-  h.ray_colours.ray_rotation[0] = 9;
-  h.ray_colours.ray_rotation[1] = 11;
+  h.ray_colours.ray[0] = 2;
+  h.ray_colours.ray[1] = 9;
+  h.ray_colours.ray[2] = 11;
 }
 
 void on_pass(PassHarness& h, int p) { h.pass.pass_count = p; }
 
-std::vector<int> colours_of(const standin::RayColours& c) {
-  return std::vector<int>(c.ray_rotation.begin(), c.ray_rotation.begin() + c.ray_recycle_number);
+// The ray colour rotation as far as its recycle number.
+std::vector<int> colours_of(const RayColours& c) {
+  return std::vector<int>(c.ray.begin() + 1, c.ray.begin() + 1 + c.ray[0]);
 }
 
 const double richardson_density = std::exp(-4.5 * 11604.4 / 1800.0) * 1800.0 * 1800.0 * 120.0 * 10.0;

@@ -30,8 +30,9 @@ TEST(TracingPass, EntryStateOfEveryPass) {
   h.pass.rays_aborted = 1;
   h.pass.ray_record_count = 40;
   h.pass.store_points = 0;
-  h.pass.stored_point_count = 17;
-  h.pass.ray_step_counts(5) = 99;
+  // The point store of an earlier pass.
+  h.ray_start_data.add_point({1, 2, 3, 0, 0, 0, 1});
+  h.ray_start_data.end_ray();
   h.pass.final_ray_values(3, 7) = 2.0;
   h.test_planes.focus_plane_currents(2, 9) = 4.0;
   h.session.flags.run_control = 2;
@@ -41,8 +42,8 @@ TEST(TracingPass, EntryStateOfEveryPass) {
   EXPECT_EQ(h.pass.rays_aborted, 0);
   EXPECT_EQ(h.pass.ray_record_count, 0);
   EXPECT_EQ(h.pass.store_points, 1);
-  EXPECT_EQ(h.pass.stored_point_count, 0);
-  EXPECT_EQ(h.pass.ray_step_counts(5), 1);
+  EXPECT_EQ(h.ray_start_data.point_count(), 0);
+  EXPECT_EQ(h.ray_start_data.ray_count, 0);
   EXPECT_EQ(h.pass.final_ray_values(3, 7), 1.0e10);
   EXPECT_EQ(h.test_planes.focus_plane_currents(2, 9), 0.0);
   EXPECT_EQ(h.session.flags.run_control, 0);  // no step was made

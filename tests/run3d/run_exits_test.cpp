@@ -113,6 +113,26 @@ TEST_F(RunExits, RunWithoutRaysEndsAfterTheFieldOutput) {
   EXPECT_EQ(s.state->ray_options.rays_requested, 0);
 }
 
+// The stored rays and test-plane crossings of the plots belong to the run
+// that traced them: the next run starts without them, so a run without
+// rays draws none.
+TEST_F(RunExits, RunStartsWithoutThePreviousRunsRaysAndTestPlanes) {
+  RayStartData& rays = s.state->ray_start_data;
+  rays.add_point({0, 0, 1, 0, 0, 0, 1});
+  rays.add_point({0, 0, 2, 1e-6, 0, 0, 1});
+  rays.end_ray();
+  s.state->test_plane_crossings.corners[0] = {1, 1, 40};
+  s.state->test_plane_crossings.points.assign(7, 1.0);
+  s.state->previous_test_plane.points.assign(14, 2.0);
+  ASSERT_TRUE(s.run_text("plates.dat", plates)) << s.error_text();
+  EXPECT_EQ(rays.ray_count, 0);
+  EXPECT_EQ(rays.point_count(), 0);
+  EXPECT_TRUE(rays.last_point.empty());
+  EXPECT_EQ(s.state->test_plane_crossings.crossing_count(), 0);
+  EXPECT_EQ(s.state->test_plane_crossings.corners[0], (std::array<double, 3>{0, 0, 0}));
+  EXPECT_EQ(s.state->previous_test_plane.crossing_count(), 0);
+}
+
 TEST_F(RunExits, HeaderWithRaysLeadsToTheParticleLine) {
   struct Case {
     std::string header;
