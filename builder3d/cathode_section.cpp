@@ -217,7 +217,7 @@ ReadResult read_cathode(LineCursor& cursor, SourceKind kind, CathodeSettings& c,
 }
 
 void write_cathode(std::string& out, const SourceSettings& s, const CathodeSettings& c, const particle_info& particle) {
-  put_line(out, keyword_line(s));
+  put_line(out, s.keyword_line_or(keyword_line(s)));
   if (s.pulsed) put_line(out, c_format("%.8lg pulse length (ms)", s.pulse_length));
   if (s.colour_line) put_line(out, *s.colour_line);
   if (s.kind == SourceKind::user_type1 || s.kind == SourceKind::user_type2) {

@@ -91,19 +91,21 @@ std::string ray_comment(bool polar, bool variable_mass, bool time_dependent) {
 void write_beam_keyword(std::string& out, const SourceSettings& s, bool cylinder) {
   const char plane = s.start_x ? 'x' : s.start_y ? 'y' : s.start_z ? 'z' : ' ';
   const char* word = cylinder ? "cylindrical beam" : "rectangular beam";
+  std::string line;
   if (s.pulsed) {
     const char* key = cylinder ? "Pyl" : "Pec";
     if (plane == ' ') {
-      put_line(out, c_format("%s, pulsed %s", key, word));
+      line = c_format("%s, pulsed %s", key, word);
     } else {
-      put_line(out, c_format("%s %c=%.8lg pulsed %s, starting plane", key, plane, s.start_coordinate, word));
+      line = c_format("%s %c=%.8lg pulsed %s, starting plane", key, plane, s.start_coordinate, word);
     }
-    put_line(out, c_format("%.8lg pulse length (ms)", s.pulse_length));
   } else if (plane == ' ') {
-    put_line(out, word);
+    line = word;
   } else {
-    put_line(out, c_format("%s %c=%.8lg %s, starting plane", cylinder ? "cyl" : "rec", plane, s.start_coordinate, word));
+    line = c_format("%s %c=%.8lg %s, starting plane", cylinder ? "cyl" : "rec", plane, s.start_coordinate, word);
   }
+  put_line(out, s.keyword_line_or(line));
+  if (s.pulsed) put_line(out, c_format("%.8lg pulse length (ms)", s.pulse_length));
   if (s.colour_line) put_line(out, *s.colour_line);
 }
 
@@ -214,7 +216,7 @@ void write_rectangle_source(std::string& out, const RaySources& r, const particl
 
 void write_lens_coefficients(std::string& out, const RaySources& r) {
   const lens& l = r.lens_rays;
-  put_line(out, "coefficients, aberration - definition of rays");
+  put_line(out, r.settings.keyword_line_or("coefficients, aberration - definition of rays"));
   if (r.settings.colour_line) put_line(out, *r.settings.colour_line);
   std::string line;
   for (double v : l.start) line += c_format("%.8lg ", v);
@@ -504,12 +506,8 @@ bool read_single_trajectory(const FileLine& line, trajectory& t, bool variable_m
 
 void trajectory_class::write_trajectories(std::string& out, const SourceSettings& s, bool variable_mass,
                                           bool time_dependent) const {
-  if (s.pulsed) {
-    put_line(out, left_justified("Pet, pulsed set of single rays:", 72));
-    put_line(out, c_format("%.8lg pulse length (ms)", s.pulse_length));
-  } else {
-    put_line(out, left_justified("set of single rays:", 72));
-  }
+  put_line(out, s.keyword_line_or(left_justified(s.pulsed ? "Pet, pulsed set of single rays:" : "set of single rays:", 72)));
+  if (s.pulsed) put_line(out, c_format("%.8lg pulse length (ms)", s.pulse_length));
   if (s.colour_line) put_line(out, *s.colour_line);
   for (int k = 0; k < list.number(); ++k) put_line(out, single_trajectory_line(list[k], variable_mass, time_dependent));
   put_line(out, "last of this set of rays");
@@ -589,7 +587,7 @@ ReadResult read_trajectory_sources(LineCursor& cursor, RaySources& r, particle_i
   }
   const SourceKind kind = kind_of(keyword);
   s.kind = kind;
-  if (kind == SourceKind::keyword_only) s.keyword_line = line.text;
+  s.keyword_line = line.text;
 
   // The options of the keyword line.
   s.no_iterations = column(line.text, 5) == 'n' && column(line.text, 4) != 'i';

@@ -129,7 +129,10 @@ struct SourceSettings {
   // beam, rectangular beam, lens coefficients, the six cathodes, own ray
   // data file.
   SourceKind kind = SourceKind::no_rays;
-  std::string keyword_line;  // the line of a keyword-only source, as read
+  // The keyword line as read: written back as it stands for a keyword-only
+  // source and for a source with a colour line (whose "col" in columns
+  // 21-23 the builder's own keyword lines do not carry).
+  std::string keyword_line;
   bool pulsed = false;
   double pulse_length = 0;  // ms
   bool no_iterations = false;  // n in column 5 (not after i in column 4)
@@ -161,8 +164,13 @@ struct SourceSettings {
   bool nano_option = false;
   char nano_letter = 'm';
   double nano_value = 0;
-  // The colour line that follows the keyword line ("col" in columns 21-23).
+  // The colour line that follows the keyword line ("col" in columns 21-23),
+  // after the pulse-length line.
   std::optional<std::string> colour_line;
+
+  // The keyword line to write: the line as read when a colour line follows
+  // it, else `own_form`.
+  std::string keyword_line_or(const std::string& own_form) const { return colour_line ? keyword_line : own_form; }
 };
 
 bool is_cathode(SourceKind kind);
