@@ -20,9 +20,29 @@ std::string lg(double value, int precision) {
   return text;
 }
 
+namespace {
+
+// The exponent written without its "+" and leading zeros ("1e-05" as
+// "1e-5"), a form every reader of the file takes.
+std::string short_exponent(std::string text) {
+  const std::size_t e = text.find('e');
+  if (e == std::string::npos) return text;
+  std::size_t digits = e + 1;
+  if (digits < text.size() && text[digits] == '+') {
+    text.erase(digits, 1);
+  } else if (digits < text.size() && text[digits] == '-') {
+    ++digits;
+  }
+  while (digits + 1 < text.size() && text[digits] == '0') text.erase(digits, 1);
+  return text;
+}
+
+}  // namespace
+
 std::string lg_within(double value, int precision, std::size_t width) {
   std::string text = lg(value, precision);
   for (int p = precision - 1; p >= 1 && text.size() > width; --p) text = lg(value, p);
+  if (text.size() > width) text = short_exponent(text);
   return text;
 }
 

@@ -22,7 +22,8 @@ void append_lg(std::string& out, double value, int precision);
 std::string lg(double value, int precision = 6);
 
 // The "%.{precision}lg" text of `value` with as many of its `precision`
-// digits as fit in `width` characters (at least one digit).
+// digits as fit in `width` characters (at least one digit; with one digit,
+// the exponent without its "+" and leading zeros if need be).
 std::string lg_within(double value, int precision, std::size_t width);
 
 // The values joined by single blanks, each with `precision` digits, or with

@@ -180,6 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
         Variant{"NthCrossingWithActiveSegments", mesh,
                 {{"+ Ys 3 1 100", "+ Ys 3 1 200  dir of time, stop at nth crossing, n, active segment range"}},
                 Outcome::kept},
+        Variant{"ConstantMultiplication", "secondaries_backward_time",
+                {{"poisson distribution", "constant multiplication factor"}}, Outcome::kept},
         Variant{"NoElectrodeTestKeepsItsNumber", set,
                 {{direction_line, "+ n  3 direction of time, stop at nth crossing, n"}}, Outcome::kept},
         Variant{"DistanceLineWithoutALetter", set,
