@@ -68,6 +68,7 @@ struct Variant {
   std::vector<Edit> edits;
   Outcome outcome;
   std::vector<Edit> expected{};  // for `written`: edits of the fixture that give the written file
+  const char* refused_line = nullptr;  // for `refused`: the line named (else the last line put in)
 };
 
 std::string apply(std::string text, const std::vector<Edit>& edits) {
@@ -98,7 +99,9 @@ TEST_P(HandWritten, IsReadAsTheRunReadsItOrRefusedNamingTheLine) {
     EXPECT_EQ(opened, 0);
     ASSERT_EQ(ui.warnings.size(), 1u);
     const std::string& edited = v.edits.back().replacement;
-    const std::string first_line = edited.substr(edited.rfind('\n') == std::string::npos ? 0 : edited.rfind('\n') + 1);
+    const std::string first_line =
+        v.refused_line != nullptr ? std::string(v.refused_line)
+                                  : edited.substr(edited.rfind('\n') == std::string::npos ? 0 : edited.rfind('\n') + 1);
     const int number = line_number_of(text, first_line);
     EXPECT_NE(ui.warnings[0].find("line " + std::to_string(number) + " of the data file hand.dat"), std::string::npos)
         << ui.warnings[0];
@@ -169,6 +172,14 @@ INSTANTIATE_TEST_SUITE_P(
                 {{"1       S s", "1       S s         -2  nr test planes,mult cross,iter foc,phase spc,scatt,stoch,"
                                 "quant,stp_tst,start itn"}},
                 Outcome::kept},
+        Variant{"DisplayLimitAboveTheBuildersMaximum", "test_letters_stochastic",
+                {{"3      pSlfqs500", "3      pSlfqs99999  -5   nr test planes,mult cross,iter foc,phase spc,scatt,"
+                                     "quant,stp_tst,beam pts,stoch,start itn"}},
+                Outcome::kept},
+        Variant{"DisplayLimitZero", "test_letters_stochastic",
+                {{"3      pSlfqs500", "3      pSlfqs0      -5   nr test planes,mult cross,iter foc,phase spc,scatt,"
+                                     "quant,stp_tst,beam pts,stoch,start itn"}},
+                Outcome::kept},
         Variant{"FieldInaccuracyZero", set,
                 {{inaccuracy_line, "0.0001 0  fractional inaccuracies for (1) ray tracing and (2) potentials and "
                                    "fields"}},
@@ -205,6 +216,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Refused, with the line named.
         Variant{"CapitalMethodLetter", set, {{"d      direct", "D      direct"}}, Outcome::refused},
         Variant{"CapitalPrintingLetter", set, {{"p    'n/p/m/a'", "P    printing"}}, Outcome::refused},
+        Variant{"CommentBeforeTheStartLine", set,
+                {{"start of ray", "comment on the rays\nstart of ray information "}}, Outcome::refused, {},
+                "comment on the rays"},
         Variant{"StartLineWithACapital", set, {{"start of ray", "Start of ray information"}}, Outcome::refused},
         Variant{"PreviousRaysWithOutputAfter", set, {{"start of ray", "previous                  output"}},
                 Outcome::refused},
