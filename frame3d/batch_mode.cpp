@@ -70,7 +70,9 @@ int batch_run(Tyx3dState& s) {
   s.data_file.data_file_name = s.batch_info.data_file_name;
   try {
     DATA_BUILDER_OPEN(s);
-    if (!s.data_file.builder_holds_data || s.ui.end_requested) {
+    // A file the builder refused, or whose reading stopped early (the
+    // builder has said why), is not run.
+    if (!s.data_file.builder_holds_data || s.builder.partial_read || s.ui.end_requested) {
       exit_code = 1;
     } else {
       ALL3VIEW_CALLBACK(s);
