@@ -19,6 +19,19 @@ std::string padded(std::string_view text, std::size_t width) {
   return out;
 }
 
+// The focus parameters of a trial, as the focus lines of the run gave them:
+// the varied voltages first, then the magnetic scale factors; the voltages
+// are shown as entered (with the zero-total-charge offset added back).
+FocusParameters focus_parameters(const Run3DState& run) {
+  const FocusSettings& f = run.focus;
+  FocusParameters p;
+  p.count = std::clamp(f.variable_count, 0, max_focus_parameters);
+  for (int k = 1; k <= p.count; ++k) p.number[static_cast<std::size_t>(k - 1)] = f.variable_numbers(k);
+  p.magnetic_count = run.magnetic_scale.magnetic_variable_count;
+  p.voltage_offset = run.charge_options.zero_charge_offset;
+  return p;
+}
+
 }  // namespace
 
 void FrameTracerWindow::open_ray_tracing_window() {
@@ -39,13 +52,20 @@ void FrameTracerWindow::PRNT_TRJ(const RayPoint& point, char method_letter, char
 }
 
 void FrameTracerWindow::PRNT_TRJ2(const RayPoint& point, int) {
-  // The focus parameters of a trial join the table once the focus lines
-  // are read; until then the block names none.
   state_.ray_table.line = 1;
-  const AppliedVoltages& v = state_.run.voltages;
+  const Run3DState& run = state_.run;
+  const AppliedVoltages& v = run.voltages;
   std::vector<double> voltages(1, 0.0);
   for (int k = 1; k <= v.voltage_count; ++k) voltages.push_back(v.voltage(k));
-  frame3d::PRNT_TRJ2(state_.ray_table, point, voltages, FocusParameters{}, {});
+  // The scale factor (1 to 4, or 5 for the whole field) that the number of
+  // a magnetic parameter stands for.
+  const MagneticScale& m = run.magnetic_scale;
+  auto scale_factor = [&m](int number) {
+    const int slot = number >= 1 && number <= m.scale_factor_slot.size() ? m.scale_factor_slot(number) : 0;
+    return slot >= 1 && slot <= static_cast<int>(m.scale_factor.size()) ? m.scale_factor[static_cast<std::size_t>(slot - 1)]
+                                                                         : 0.0;
+  };
+  frame3d::PRNT_TRJ2(state_.ray_table, point, voltages, focus_parameters(run), scale_factor);
   refresh_ray_table(state_);
 }
 

@@ -201,5 +201,34 @@ TEST(TracingPassInTheFrame, WindowServicesWriteTheRayTableAndTheStatusLine) {
   EXPECT_FALSE(s.gui.find_window("Ray tracing"));
 }
 
+// During focus trials the ray table shows the run's focus variables: the
+// varied voltages as entered (the zero-total-charge offset added back), then
+// the magnetic scale factors their numbers stand for.
+TEST(TracingPassInTheFrame, FocusBlockShowsTheFocusVariablesOfTheRun) {
+  WorkingDirectory dir;
+  StartedFrame f;
+  f.start();
+  Tyx3dState& s = f.s();
+  Run3DState& run = s.run;
+  run.voltages.voltage_count = 2;
+  run.voltages.voltage(1) = 100.0;
+  run.voltages.voltage(2) = -2.5;
+  run.charge_options.zero_charge_offset = 1.0;
+  run.focus.variable_count = 3;
+  run.focus.variable_numbers(1) = 1;
+  run.focus.variable_numbers(2) = 2;
+  run.focus.variable_numbers(3) = 3;  // the number after the voltage lines
+  run.magnetic_scale.magnetic_variable_count = 1;
+  run.magnetic_scale.scale_factor_slot(3) = 1;
+  run.magnetic_scale.scale_factor[0] = 0.5;
+  TracerFrame& frame = *run.tracer_frame;
+  frame.open_ray_tracing_window();
+  frame.PRNT_TRJ2({12.5, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0}, 1);
+  EXPECT_EQ(s.ray_table.lines[6], "Focus optimization voltages:" + std::string(12, ' '));
+  EXPECT_EQ(s.ray_table.lines[7], "  1  1.010E+02  2    -1.5000" + std::string(12, ' '));
+  EXPECT_EQ(s.ray_table.lines[8], "  3     0.5000" + std::string(26, ' '));
+  frame.close_ray_tracing_window();
+}
+
 }  // namespace
 }  // namespace tyx::frame3d
