@@ -42,7 +42,9 @@ bool HOST_INIT(DataBuilder& b, int& n) {
   b.max_display_points = 8 * n;
   bool allocated = allocate_electrodes(b.electrodes, n);
   allocated = b.voltages.list.alloc(n) == 1 && allocated;
-  allocated = allocated && !b.magnets.list.allocation_failed() && !b.alongline.list.allocation_failed();
+  allocated = allocated && !b.magnets.list.allocation_failed() && !b.alongline.list.allocation_failed() &&
+              !b.tests.list.allocation_failed() && !b.sources.trajectories.list.allocation_failed() &&
+              !b.repeats.list.allocation_failed();
   if (!allocated) {
     b.ui.warning("Error, unable to allocate sufficient memory in the databuilder");
     offer_to_save_changes(b);

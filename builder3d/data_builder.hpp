@@ -17,10 +17,15 @@
 #include "builder3d/electrode_reader.hpp"
 #include "builder3d/electrode_transform.hpp"
 #include "builder3d/header_section.hpp"
-#include "builder3d/kept_lines.hpp"
+#include "builder3d/focus_section.hpp"
 #include "builder3d/magnets_section.hpp"
+#include "builder3d/particle_section.hpp"
+#include "builder3d/ray_info_section.hpp"
+#include "builder3d/ray_sources.hpp"
 #include "builder3d/segment_section.hpp"
+#include "builder3d/space_charge_section.hpp"
 #include "builder3d/symmetries.hpp"
+#include "builder3d/test_planes_section.hpp"
 #include "builder3d/voltages_section.hpp"
 
 namespace tyx::builder3d {
@@ -58,10 +63,25 @@ struct DataBuilder {
   SegmentSectionSettings segment_extras;
   voltage_class voltages;
   magnet_class magnets;
-  NearAxisLines nearaxis;
+  nearaxis_filenames nearaxis;
   alongline_class alongline;
-  RayInformationTail tail;
+  // The rays part of the file.
+  ray_info rays;
+  RayInfoSettings ray_settings;
+  test_class tests;
+  focus_data focus;
+  std::string scatter_file;      // control data of the user's scattering routine
+  particle_info particle;        // kept from file to file (a file without rays leaves it)
+  ParticleOptions particle_options;
+  RaySources sources;
+  SpaceChargeSettings space_charge;
+  space_charge_class repeats;    // the space-charge repeat elements
+  // Everything after the last section, kept verbatim.
+  std::string footnote;
 };
+
+// What the space-charge section's lines depend on in the rest of the data.
+SpaceChargeContext space_charge_context(const DataBuilder& builder);
 
 // ---- the bridge -------------------------------------------------------------
 

@@ -18,7 +18,70 @@ int refuse(DataBuilder& b) {
   return 0;
 }
 
+// The rays part of the file, from the ray information to the footnote.
+ReadResult read_rays_part(DataBuilder& b, LineCursor& cursor, int& full_capacity) {
+  const RayInfoRead rays = read_ray_info(cursor, b.rays, b.ray_settings, b.segment_extras, b.ui);
+  if (rays == RayInfoRead::stopped) return ReadResult::stopped;
+  if (rays == RayInfoRead::no_rays) {
+    b.footnote = cursor.rest();
+    return ReadResult::ok;
+  }
+  ReadResult result = b.tests.read_test(cursor, b.focus, b.ui);
+  if (result == ReadResult::list_full) full_capacity = b.tests.list.capacity();
+  if (result != ReadResult::ok) return result;
+  if (b.focus.method_step || b.focus.method_automatic) {
+    result = read_focus_data(cursor, b.focus, b.ui);
+    if (result != ReadResult::ok) return result;
+  }
+  if (b.tests.options.scattering) {
+    result = read_scatter_filename(cursor, b.scatter_file, b.ui);
+    if (result != ReadResult::ok) return result;
+  }
+  result = read_particle_type(cursor, b.particle, b.particle_options, b.ui);
+  if (result != ReadResult::ok) return result;
+  result = read_trajectory_sources(cursor, b.sources, b.particle, b.ui);
+  if (result == ReadResult::list_full) full_capacity = b.sources.trajectories.list.capacity();
+  if (result != ReadResult::ok) return result;
+  // After the own ray data file only the footnote follows.
+  if (b.sources.settings.kind == SourceKind::own_file) {
+    b.footnote = cursor.rest();
+    return ReadResult::ok;
+  }
+  const SpaceChargeContext context = space_charge_context(b);
+  result = read_space_charge_opening(cursor, b.space_charge, context, b.ui);
+  if (result != ReadResult::ok) return result;
+  const bool symmetries_follow = b.magnets.list.number() == 0 && !b.space_charge.on;
+  if ((symmetries_follow || b.space_charge.on) && cursor.at_end()) {
+    b.ui.warning("Premature end-of-file while reading ray sources.\nAre you using a 2D data file?");
+    return ReadResult::stopped;
+  }
+  if (symmetries_follow) {
+    FileLine line;
+    cursor.next(line);
+    read_symmetries(line, b.symmetry, false);
+  } else if (b.space_charge.on) {
+    result = b.repeats.read_space_charge(cursor, b.space_charge, context, b.ui);
+    if (result == ReadResult::list_full) full_capacity = b.repeats.list.capacity();
+    if (result != ReadResult::ok) return result;
+  }
+  b.footnote = cursor.rest();
+  return ReadResult::ok;
+}
+
 }  // namespace
+
+SpaceChargeContext space_charge_context(const DataBuilder& b) {
+  SpaceChargeContext c;
+  c.kind = b.sources.settings.kind;
+  c.cathode_temperature_form = b.sources.cathode.temperature_form != 0;
+  c.variable_mass = b.particle.variable;
+  c.time_dependent = b.voltages.mode != TimeDependence::constant;
+  c.stochastic = stochastic_in_force(b.tests.options);
+  c.step_regions = step_regions_in_force(b.rays);
+  c.focusing = b.focus.method_step || b.focus.method_automatic;
+  c.voltage_symmetries = b.symmetry.plane_value;
+  return c;
+}
 
 void initialise(DataBuilder& b) {
   b.voltages.list.clear();
@@ -40,11 +103,34 @@ void initialise(DataBuilder& b) {
   b.magnets.scale_total = true;
   b.magnets.scale_factor = 1.0;
   b.magnets.scale_factors = {1.0, 1.0, 1.0, 1.0};
-  b.nearaxis = NearAxisLines{};
+  b.nearaxis = nearaxis_filenames{};
   b.alongline.shown = alongline{};
-  // The ray information returns to "no ray information"; the footnote of
-  // the file opened before is not carried into the next one.
-  b.tail = RayInformationTail{};
+  // The ray information returns to "no ray information", with the defaults
+  // of every record of the rays part; the footnote of the file opened before
+  // is not carried into the next one. The particle settings and the tube
+  // options of the space charge stay as they were.
+  b.rays = ray_info{};
+  b.ray_settings = RayInfoSettings{};
+  b.tests.list.clear();
+  b.tests.shown = test{};
+  b.tests.no_planes = false;
+  b.tests.options = TestLineOptions{};
+  b.focus = focus_data{};
+  b.scatter_file.clear();
+  b.sources.reset();
+  {
+    const SpaceChargeSettings kept = b.space_charge;
+    b.space_charge = SpaceChargeSettings{};
+    b.space_charge.proportional = kept.proportional;
+    b.space_charge.defined_regions = kept.defined_regions;
+    b.space_charge.mean_square = kept.mean_square;
+    b.space_charge.maximum_radius = kept.maximum_radius;
+    b.space_charge.fraction = kept.fraction;
+    b.space_charge.new_diameters = kept.new_diameters;
+  }
+  b.repeats.list.clear();
+  b.repeats.shown = space_charge_items{};
+  b.footnote.clear();
   b.no_save = false;
 }
 
@@ -90,13 +176,24 @@ int FILEOPEN(DataBuilder& b) {
       FileLine line;
       if (cursor.next(line)) read_symmetries(line, b.symmetry, true);
     }
-    if (ok()) read_nearaxis_lines(cursor, b.nearaxis);
+    if (ok()) {
+      // One line: the near-axis option line, or the first line of the
+      // potentials and fields section.
+      FileLine line;
+      if (cursor.next(line)) {
+        if (is_nearaxis_option_line(line.text)) {
+          result = read_nearaxis_filenames(cursor, b.nearaxis, b.ui);
+        } else {
+          cursor.unread();
+        }
+      }
+    }
     if (ok()) {
       const bool time_dependent = b.voltages.mode != TimeDependence::constant;
       result = b.alongline.read_alongline(cursor, time_dependent, b.settings, b.segment_extras.net_force, b.ui);
       if (result == ReadResult::list_full) full_capacity = b.alongline.list.capacity();
     }
-    if (ok()) read_ray_information_tail(cursor, b.tail, b.segment_extras, b.ui);
+    if (ok()) result = read_rays_part(b, cursor, full_capacity);
   } catch (const UnreadableNumber& unreadable) {
     if (unreadable.reason.empty()) {
       b.ui.warning(c_format("Error, a number cannot be read from line %d of the data file %s:\n%s\nThe file has not "

@@ -12,6 +12,30 @@ namespace {
 
 bool is_working_file(const std::string& name) { return name == backup_file || name == scratch_file; }
 
+// The rays part of the file: the ray information, and with rays the test
+// planes, the focus section, the scattering file name, the particle, and
+// either the own ray data file or the ray sources and the space charge.
+void write_rays_part(std::string& out, DataBuilder& b) {
+  write_ray_info(out, b.rays, b.ray_settings);
+  if (b.ray_settings.no_ray_information) return;
+  b.tests.write_test(out, b.focus);
+  if (b.focus.method_step || b.focus.method_automatic) write_focus_data(out, b.focus);
+  if (b.tests.options.scattering) write_scatter_filename(out, b.scatter_file);
+  write_particle_type(out, b.particle, b.particle_options);
+  if (b.sources.settings.kind == SourceKind::own_file) {
+    write_own_ray_file(out, b.sources.settings);
+    return;
+  }
+  const SpaceChargeContext context = space_charge_context(b);
+  write_trajectory_sources(out, b.sources, b.particle, context.time_dependent);
+  write_space_charge_opening(out, b.space_charge, context);
+  if (!b.space_charge.on) {
+    if (b.magnets.list.number() == 0) write_symmetries(out, b.symmetry, false, b.ui);
+  } else {
+    b.repeats.write_space_charge(out, b.space_charge, context);
+  }
+}
+
 }  // namespace
 
 std::string compose_data_file(DataBuilder& b) {
@@ -23,10 +47,12 @@ std::string compose_data_file(DataBuilder& b) {
   if (b.voltages.shown.user_defined) write_timedata_filename(out, b.voltages);
   b.magnets.write_magnet(out);
   if (b.magnets.list.number() > 0) write_symmetries(out, b.symmetry, true, b.ui);
-  write_nearaxis_lines(out, b.nearaxis);
+  write_nearaxis_filenames(out, b.nearaxis);
   b.alongline.write_alongline(out, b.voltages.mode != TimeDependence::constant, b.settings);
   if (b.segment_extras.net_force) write_net_force_line(out, b.segment_extras);
-  write_ray_information_tail(out, b.tail);
+  write_rays_part(out, b);
+  // The footnote, unchanged.
+  out += b.footnote;
   return out;
 }
 

@@ -1,6 +1,8 @@
 #include "builder3d/text_lines.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -45,11 +47,12 @@ bool LineCursor::next(FileLine& line) {
   last_start_ = position_;
   can_unread_ = true;
   std::size_t end = content_.find('\n', position_);
+  // The line's own storage is reused from line to line.
   if (end == std::string::npos) {
-    line.text = content_.substr(position_);
+    line.text.assign(content_, position_, std::string::npos);
     position_ = content_.size();
   } else {
-    line.text = content_.substr(position_, end - position_);
+    line.text.assign(content_, position_, end - position_);
     position_ = end + 1;
   }
   line.number = ++line_number_;
@@ -83,12 +86,36 @@ std::string_view from_column(std::string_view text, int k) {
   return text.substr(static_cast<std::size_t>(k - 1));
 }
 
+std::string_view columns(std::string_view text, int first, int last) {
+  if (first < 1) first = 1;
+  if (last < first || static_cast<std::size_t>(first) > text.size()) return {};
+  const std::size_t start = static_cast<std::size_t>(first - 1);
+  return text.substr(start, static_cast<std::size_t>(last - first + 1));
+}
+
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool is_separator(char c) { return c == ' ' || c == '\t' || c == ','; }
 
 }  // namespace
+
+std::string_view squeezed(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && is_blank(text[i])) ++i;
+  return text.substr(i);
+}
+
+int first_nonblank_column(std::string_view text) {
+  return static_cast<int>(text.size() - squeezed(text).size()) + 1;
+}
+
+std::string name_to_first_blank(std::string_view text, std::size_t width) {
+  const std::string_view field = text.substr(0, std::min(width, text.size()));
+  std::size_t n = 0;
+  while (n < field.size() && !is_blank(field[n])) ++n;
+  return std::string(field.substr(0, n));
+}
 
 std::string first_word(std::string_view text) {
   std::size_t i = 0;
@@ -106,11 +133,22 @@ std::optional<double> parse_real(std::string_view word) {
     const bool ok = (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
     if (!ok) return std::nullopt;
   }
-  const std::string text(word);
-  char* end = nullptr;
+  // A leading "+" is allowed once, before the digits.
+  std::string_view digits = word;
+  if (digits.front() == '+') {
+    digits.remove_prefix(1);
+    if (digits.empty() || digits.front() == '+' || digits.front() == '-') return std::nullopt;
+  }
+  double value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (end != digits.data() + digits.size()) return std::nullopt;
+  if (error == std::errc{}) return value;
+  if (error != std::errc::result_out_of_range) return std::nullopt;
+  // Out of range: an overflow is no number; an underflow reads as the C
+  // library reads it (zero or a denormal).
+  const std::string text(digits);
   errno = 0;
-  const double value = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size()) return std::nullopt;
+  value = std::strtod(text.c_str(), nullptr);
   if (!std::isfinite(value)) return std::nullopt;
   return value;
 }
@@ -129,6 +167,8 @@ std::optional<long long> parse_integer(std::string_view word) {
 }
 
 Numbers::Numbers(const FileLine& line, int from) : line_(line), rest_(from_column(line.text, from)) {}
+
+Numbers::Numbers(const FileLine& line, int from, int to) : line_(line), rest_(columns(line.text, from, to)) {}
 
 std::string_view Numbers::next_token() {
   std::size_t i = 0;
@@ -171,6 +211,23 @@ std::optional<double> Numbers::try_real() {
   const auto value = parse_real(next_token());
   if (!value) rest_ = before;
   return value;
+}
+
+std::optional<int> Numbers::try_integer() {
+  const std::string_view before = rest_;
+  const auto value = parse_integer(next_token());
+  if (!value || *value < INT_MIN || *value > INT_MAX) {
+    rest_ = before;
+    return std::nullopt;
+  }
+  return static_cast<int>(*value);
+}
+
+bool Numbers::at_end() const {
+  for (char c : rest_) {
+    if (!is_separator(c)) return false;
+  }
+  return true;
 }
 
 void Numbers::skip_word() { next_token(); }

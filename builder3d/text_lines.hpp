@@ -54,6 +54,8 @@ class LineCursor {
   std::size_t place() const { return position_; }
   void return_to(std::size_t place, int line_number);
   int line_number() const { return line_number_; }
+  // Whether every line has been read.
+  bool at_end() const { return position_ >= content_.size(); }
 
  private:
   std::string content_;
@@ -76,6 +78,22 @@ char column(std::string_view text, int k);
 // `text` from column k on ("" beyond its end).
 std::string_view from_column(std::string_view text, int k);
 
+// Columns `first` to `last` of `text` (fewer where the text is shorter).
+std::string_view columns(std::string_view text, int first, int last);
+
+// `text` without its leading blanks: the solver moves the first non-blank
+// character of such lines to column 1 before it reads them.
+std::string_view squeezed(std::string_view text);
+
+// The column (from 1) of the first non-blank character of `text`, or one
+// beyond its end when it is blank.
+int first_nonblank_column(std::string_view text);
+
+// The text of the first `width` columns of `text` from column 1 up to the
+// character before the first blank (empty when column 1 is blank): a file
+// name as the solver reads it from a name line.
+std::string name_to_first_blank(std::string_view text, std::size_t width);
+
 // The first blank-delimited word of `text` ("" when there is none).
 std::string first_word(std::string_view text);
 
@@ -84,6 +102,8 @@ std::string first_word(std::string_view text);
 class Numbers {
  public:
   explicit Numbers(const FileLine& line, int from_column = 1);
+  // The numbers of columns `from_column` to `to_column` only.
+  Numbers(const FileLine& line, int from_column, int to_column);
 
   double real();
   int integer();
@@ -92,6 +112,9 @@ class Numbers {
   int count();
   // The next number when one stands there; the place is unchanged otherwise.
   std::optional<double> try_real();
+  std::optional<int> try_integer();
+  // Whether nothing but blanks and commas is left.
+  bool at_end() const;
   // Passes over the next word, whatever it is.
   void skip_word();
   // The text after the words read so far.

@@ -39,6 +39,16 @@ struct FieldEvalSettings {
   // Set by the run driver when the ray tracer needs the nearest segment.
   int nearest_segment_tracking = 0;
   NearestSegmentRecord nearest;
+  // The stochastic interactions of the scattering option (run option
+  // line): on; on fully; the space-charge iteration from which they act
+  // (1000: from the last cathode iteration; an ite line sets it under the
+  // special stochastic option); with simulated lens action, in every
+  // iteration. Quantised (discrete) charges. All 0 at the start of a run.
+  int stochastic_on = 0;
+  int full_stochastic = 0;
+  int stochastic_start = 0;
+  int stochastic_lens_action = 0;
+  int quantised_charges = 0;
 };
 
 }  // namespace tyx

@@ -7,7 +7,7 @@
 #include "common/fortran_format.hpp"
 #include "common/message_lines.hpp"
 #include "frame3d/file_commands.hpp"
-#include "frame3d/plot_standins.hpp"
+#include "frame3d/plot_commands.hpp"
 #include "frame3d/startup.hpp"
 #include "frame3d/tyx3d_state.hpp"
 #include "geometry3d/run_file_names.hpp"
@@ -193,9 +193,11 @@ int batch_run(Tyx3dState& s) {
   try {
     refuse_unreadable_data_file(s);
     DATA_BUILDER_OPEN(s);
+    // A file the builder refused is not run (the builder has said why), nor
+    // one whose reading stopped early or passed over or misread lines.
     if (!s.data_file.builder_holds_data || s.ui.end_requested) {
       exit_code = 1;
-    } else if (s.builder.read_incomplete) {
+    } else if (s.builder.read_incomplete || s.builder.partial_read) {
       refuse_incompletely_read_data(s);
     } else {
       ALL3VIEW_CALLBACK(s);

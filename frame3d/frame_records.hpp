@@ -13,6 +13,8 @@
 
 #include "builder3d/builder_settings.hpp"
 #include "platform/gui_description.hpp"
+#include "plots3d/plot_state.hpp"
+#include "records3d/view_records.hpp"
 
 namespace tyx::frame3d {
 
@@ -32,7 +34,9 @@ inline constexpr int arrow_cursor = 1;
 
 // Grey states (1 enabled, 0 grey) and check states (1 checked) of the menu
 // items, one integer per item or per group of items that share one state.
-struct MenuStates {
+// The states of the menu bar from Run to Palette are the plots' own
+// (plots3d/plot_state.hpp), which the plots' call-backs read and set.
+struct MenuStates : plots3d::ViewMenuStates {
   // File menu, manual-editing variant; the data-builder items are in CurrentDataFile.
   int open_running = 1;    // Open for running and editing voltages
   int close_running = 0;   // its Close
@@ -43,32 +47,7 @@ struct MenuStates {
   int manual_save = 0;
   int manual_save_as = 0;
   int edit_menu = 0;
-  // The menu bar from Run to Palette.
-  int run = 0;
-  int zoom = 0;
-  int nonzoom = 0;
-  int contour = 0;
-  int two_d = 0;    // also Illumination and Set light source
-  int three_d = 0;
-  int view = 0;     // View and Palette
-  int view_axes = 1;  // the grey state of View > ZY, XY, ZX
-  int check_zy = 0;
-  int check_xy = 0;
-  int check_zx = 0;
-  int segments = 0;
-  int rays = 0;
-  int test_plane = 0;
-  int axes = 0;
-  int time_markers = 0;
-  int solid = 0;
-  int illumination = 1;
-  // Cut away: element k-1 is the check of CUTk_CALLBACK (1 None, 2 Positive X,
-  // 3 Positive Y, 4 Positive Z, 5 Nearest part, 6 Negative X, 7 Negative Y,
-  // 8 Negative Z).
-  std::array<int, 8> cut_away{1, 0, 0, 0, 0, 0, 0, 0};
   int voltages = 0;
-  // 0 at start, 2 the Graphics window shows the 2D projections, 3 the OpenGL view.
-  int display_mode = 0;
 };
 
 // The open data file. The five state words are the grey states of the data
@@ -129,24 +108,6 @@ struct RayTable {
   int line = 1;  // ray_table_line: the line the next writer fills
 };
 
-// Minimum and maximum of x, y, z in mm.
-struct Box3 {
-  std::array<double, 6> limits{0, 0, 0, 0, 0, 0};
-  friend bool operator==(const Box3&, const Box3&) = default;
-};
-
-// The projection and the view box of the Graphics window.
-struct ViewState {
-  // ZY, XY, ZX, all three views: exactly one is 1.
-  std::array<int, 4> view_projection{1, 0, 0, 0};
-  // The axis shown across, upwards, along the line of sight (1 x, 2 y, 3 z)
-  // and the view number (1 ZY, 2 XY, 3 ZX).
-  std::array<int, 4> view_axes{3, 2, 1, 1};
-  Box3 current;
-  Box3 saved;
-  Box3 saved_full;
-};
-
 // What the run driver leaves for the Run command after a run.
 struct RunResults {
   int ray_count = 0;  // rays kept for the plots; 0 when none were traced
@@ -158,6 +119,9 @@ struct RunResults {
   int tracing_stopped = 0;
   int rays_traced = 0;
   std::string ray_output_name;  // the run's ray output file
+  // The picture file the field-of-view lines asked for.
+  int save_picture = 0;
+  std::string picture_file;
 };
 
 // What the program takes from its surroundings at start-up; tests give

@@ -7,8 +7,12 @@
 #include "frame3d/builder_standins.hpp"
 #include "frame3d/file_commands.hpp"
 #include "frame3d/frame_standins.hpp"
+#include "frame3d/plot_commands.hpp"
+#include "frame3d/plot_standins.hpp"
 #include "frame3d/startup.hpp"
 #include "frame3d/tyx3d_state.hpp"
+#include "plots3d/mouse_zoom.hpp"
+#include "plots3d/view_menus.hpp"
 
 namespace tyx::frame3d {
 
@@ -131,10 +135,11 @@ void add_menu_bar(Tyx3dState& s, Description& d) {
                           menu_item("Z&X view", frame([&s] { return ZXVIEW_CALLBACK(s); })),
                           menu_item(std::string(21, ' ') + "&All 3 views", frame([&s] { return ALL3VIEW_CALLBACK(s); }))})
              .grey(m.run));
-  d.menu(submenu("&Zoom", {plot_item("&With aspect ratio 1 to 1 -see bottom bar", "ZOOMA_CALLBACK"),
-                           plot_item(std::string(16, ' ') + "W&ith selected aspect ratio", "ZOOMN_CALLBACK")})
+  auto plots = [&s](int (*callback)(const plots3d::PlotContext&)) { return [&s, callback] { return callback(s.plots); }; };
+  d.menu(submenu("&Zoom", {menu_item("&With aspect ratio 1 to 1 -see bottom bar", plots(plots3d::ZOOMA_CALLBACK)),
+                           menu_item(std::string(16, ' ') + "W&ith selected aspect ratio", plots(plots3d::ZOOMN_CALLBACK))})
              .grey(m.zoom));
-  d.menu(plot_item("&Nonzoom", "NONZOOM_CALLBACK").grey(m.nonzoom));
+  d.menu(menu_item("&Nonzoom", plots(plots3d::NONZOOM_CALLBACK)).grey(m.nonzoom));
   d.menu(submenu("&Contour",
                  {
                      submenu("&Potential", {plot_item("&Colour", "PCOL_CALLBACK"), plot_item("C&ontour", "PCONT_CALLBACK"),
@@ -154,21 +159,20 @@ void add_menu_bar(Tyx3dState& s, Description& d) {
   d.menu(menu_item("&2D", [&s] { return TWO_D(s); }).grey(m.two_d));
   d.menu(menu_item("&3D", [&s] { return THREE_D(s); }).grey(m.three_d));
 
-  auto toggle = [&s](int& check) { return [&s, &check] { return VIEW_TOGGLE_CALLBACK(s, check); }; };
   auto cut = [&s](int k) { return [&s, k] { return CUT_CALLBACK(s, k); }; };
   d.menu(submenu("&View",
                  {
-                     menu_item("&ZY", [&s] { return VIEW_AXES_CALLBACK(s, 1); }).grey(m.view_axes).check(m.check_zy),
-                     menu_item("X&Y", [&s] { return VIEW_AXES_CALLBACK(s, 2); }).grey(m.view_axes).check(m.check_xy),
-                     menu_item("Z&X", [&s] { return VIEW_AXES_CALLBACK(s, 3); }).grey(m.view_axes).check(m.check_zx),
-                     menu_item("&Segments", toggle(m.segments)).check(m.segments),
-                     menu_item("&Rays", toggle(m.rays)).check(m.rays),
-                     menu_item("&Test plane", toggle(m.test_plane)).check(m.test_plane),
-                     menu_item("&Axes", toggle(m.axes)).check(m.axes),
-                     menu_item("T&ime markers", toggle(m.time_markers)).check(m.time_markers),
-                     menu_item("Soli&d", toggle(m.solid)).check(m.solid),
-                     menu_item("&Illumination", toggle(m.illumination)).grey(m.two_d).check(m.illumination),
-                     plot_item("&Set light source", "LLUM_CALLBACK").grey(m.two_d),
+                     menu_item("&ZY", plots(plots3d::ZY_CALLBACK)).grey(m.view_axes).check(m.check_zy),
+                     menu_item("X&Y", plots(plots3d::XY_CALLBACK)).grey(m.view_axes).check(m.check_xy),
+                     menu_item("Z&X", plots(plots3d::ZX_CALLBACK)).grey(m.view_axes).check(m.check_zx),
+                     menu_item("&Segments", plots(plots3d::SEG_CALLBACK)).check(m.segments),
+                     menu_item("&Rays", plots(plots3d::TRAJ_CALLBACK)).check(m.rays),
+                     menu_item("&Test plane", plots(plots3d::SPECIAL_CALLBACK)).check(m.test_plane),
+                     menu_item("&Axes", plots(plots3d::AXES_CALLBACK)).check(m.axes),
+                     menu_item("T&ime markers", plots(plots3d::TIME_MARKER_CALLBACK)).check(m.time_markers),
+                     menu_item("Soli&d", plots(plots3d::FILL_CALLBACK)).check(m.solid),
+                     menu_item("&Illumination", plots(plots3d::FILL_CONSTANT)).grey(m.two_d).check(m.illumination),
+                     menu_item("&Set light source", plots(plots3d::LLUM_CALLBACK)).grey(m.two_d),
                      submenu("&Cut away", {
                                               menu_item("N&one", cut(1)).check(m.cut_away[0]),
                                               menu_item("Positive &X", cut(2)).check(m.cut_away[1]),
@@ -254,7 +258,7 @@ Description describe_graphics_window(Tyx3dState& s) {
   d.cursor(s.windows.cursor);
   d.grow().graphics_region(graphics_region_id, s.windows.width, s.windows.height,
                            {.full_mouse_input = true, .user_resize = true,
-                            .on_event = [](const gui::RegionEvent&) { return 1; }});
+                            .on_event = [&s](const gui::RegionEvent& e) { return plots3d::DW_CALLBACK(s.plots, e); }});
   d.keep_open(s.windows.graphics_open);
   return d;
 }
@@ -262,8 +266,18 @@ Description describe_graphics_window(Tyx3dState& s) {
 void CREATE_GRAPHICS_WINDOW(Tyx3dState& s) {
   s.windows.width = graphics_side(s, s.windows.width);
   s.windows.height = graphics_side(s, s.windows.height);
-  s.windows.display3d = s.gui.open(describe_3d_display(s));
-  s.windows.graphics = s.gui.open(describe_graphics_window(s));
+  // The windows open inside the main window's frame region; the graphics
+  // windows start beside the information box, the Graphics window over the
+  // 3D-Display, so that the information box and the drawing are both in
+  // view from the start (Window > Arrange lays them out again).
+  const gui::Rect info = s.gui.geometry(s.windows.info_box);
+  const int beside = info.x + info.width + 1;
+  gui::Description display = describe_3d_display(s);
+  display.position(beside, 0);
+  s.windows.display3d = s.gui.open(std::move(display));
+  gui::Description graphics = describe_graphics_window(s);
+  graphics.position(beside, 0);
+  s.windows.graphics = s.gui.open(std::move(graphics));
 }
 
 int CLOSURE_CONTROL() { return 1; }

@@ -5,6 +5,8 @@
 
 #include "frame3d/file_commands.hpp"
 #include "frame3d/frame_standins.hpp"
+#include "frame3d/plot_commands.hpp"
+#include "frame3d/plot_standins.hpp"
 #include "frame3d/tyx3d_state.hpp"
 
 namespace tyx::frame3d {
@@ -113,6 +115,12 @@ void set_menu_states_after_run(Tyx3dState& s) {
   }
 }
 
+// The working colours are loaded at the first plot after the program
+// starts: until then both recycle numbers are 0.
+bool colours_unloaded(const Tyx3dState& s) {
+  return s.run.ray_colours.electrode[0] == 0 && s.run.ray_colours.ray[0] == 0;
+}
+
 // One call of the run driver. Returns normally after a run that ended
 // without an error, and after an error (abort_run then 1); in batch mode an
 // error unwinds further.
@@ -186,7 +194,7 @@ int RUN(Tyx3dState& s) {
       canvas.clear();
     }
     s.gui.update(s.windows.graphics_open);
-    if (s.plot.colour_tables_loaded == 0) LOAD_PALETTE(s);
+    if (colours_unloaded(s)) LOAD_PALETTE(s);
     s.ray_table.blank();
 
     const int error_boxes_before = s.ui.error_boxes_shown;
@@ -195,7 +203,7 @@ int RUN(Tyx3dState& s) {
       run_builder_data(s);
     } else {
       s.plot.plot_code = "  ";
-      s.plot.contour_displayed = 0;
+      s.plot.map_ready = 0;
       if (s.gui.has_region(graphics_region_id)) s.gui.canvas(graphics_region_id).clear();
       set_status_line(s, 1, s.data_file.run_file_name);
       set_status_line(s, 2, "");
@@ -233,9 +241,10 @@ int RUN(Tyx3dState& s) {
   m.time_markers = 1;
   m.solid = 0;
   m.illumination = 1;
-  s.plot.contour_displayed = 0;
+  s.plot.map_ready = 0;
   s.windows.cursor = arrow_cursor;
-  if (s.plot.colour_tables_loaded == 0) LOAD_PALETTE(s);
+  if (colours_unloaded(s)) LOAD_PALETTE(s);
+  plot_options_after_run(s);
   PLOT2D_SUB(s);
   set_menu_states_after_run(s);
   s.plot.rebuild_lists = 1;

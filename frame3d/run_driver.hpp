@@ -8,8 +8,11 @@
 // state a driver of their own.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
+
+#include "records3d/view_records.hpp"
 
 namespace tyx::frame3d {
 
@@ -24,6 +27,10 @@ RunDriver mainpr_run_driver();
 // The field output repeated after a space-charge run (channels 4 and 7 are
 // open on the run's input data file and its ray output file).
 using FieldOutput = std::function<void(Tyx3dState& state, int printing_level)>;
+
+// The run's field of view (minimum x, y, z, then maximum x, y, z, as the
+// field-of-view lines give it) as a view box.
+Box3 view_box_of_field_of_view(const std::array<double, 6>& field_of_view);
 
 // `OUTPUT_POTSFLDS` of the run loop on the state's run records.
 FieldOutput run_loop_field_output();

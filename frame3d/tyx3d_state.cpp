@@ -2,6 +2,9 @@
 
 #include <array>
 
+#include "frame3d/frame_tracer_window.hpp"
+#include "frame3d/plot_commands.hpp"
+
 namespace tyx::frame3d {
 
 platform::ProgramOutcome start_pathpick() {
@@ -17,6 +20,19 @@ Tyx3dState::Tyx3dState(gui::BackendKind backend, StartupEnvironment startup)
       environment(std::move(startup)),
       run_driver(mainpr_run_driver()),
       field_output(run_loop_field_output()),
-      start_selector(start_pathpick) {}
+      start_selector(start_pathpick),
+      plots{gui,
+            session,
+            plot,
+            menu,
+            run.view,
+            run.ray_colours,
+            status_lines,
+            [this] { return shown_file_name(*this); },
+            [this] { redraw_3d_view(*this); }} {
+  bind_plots_to_run(*this);
+  run.drawing = &drawing;
+  run.tracer_frame = std::make_unique<FrameTracerWindow>(*this);
+}
 
 }  // namespace tyx::frame3d

@@ -15,10 +15,11 @@
 #include "common/session.hpp"
 #include "frame3d/frame_records.hpp"
 #include "frame3d/frame_ui.hpp"
-#include "frame3d/plot_standins.hpp"
 #include "frame3d/run_driver.hpp"
 #include "platform/gui.hpp"
 #include "platform/process.hpp"
+#include "plots3d/plot_state.hpp"
+#include "plots3d/projection_windows.hpp"
 #include "run3d/run_state.hpp"
 
 namespace tyx::frame3d {
@@ -54,10 +55,10 @@ struct Tyx3dState {
   RayTable ray_table;
   int ray_tracing_window_open = 0;  // keep-open control of the "Ray tracing" window
   gui::WindowId ray_tracing_window;
-  ViewState view;
   RunResults run_results;
   Run3DState run;  // the records of the runs, for the life of the program
-  PlotDisplayState plot;
+  ViewState& view = run.view;  // the projection of the runs and the final view
+  plots3d::PlotState plot;
   RunDriver run_driver;
   FieldOutput field_output;
   SelectorStart start_selector;
@@ -66,6 +67,12 @@ struct Tyx3dState {
   std::vector<std::function<void()>> deferred_commands;
   // The exit code of the program.
   int exit_code = 0;
+  int reset_view_calls = 0;  // calls of the 3D view's reset (a stand-in), for the tests
+
+  // What the plotting routines work with, and the drawing windows of the
+  // runs on the Graphics window (the run's drawing interface points here).
+  plots3d::PlotContext plots;
+  plots3d::ProjectionWindows drawing{plots};
 };
 
 }  // namespace tyx::frame3d

@@ -1,11 +1,13 @@
 // The FLTK backend: shows the window descriptions in real windows.
 //
 // This is the only file of the program that uses FLTK. Each open window is
-// a top-level FLTK window (attached windows are placed relative to their
-// parent's frame region and close with it); controls are laid out in rows as
-// described. Every user action goes back through the window layer's own
-// operations (press_control, activate_menu, commit_field, ...), so the
-// closing rules and state bindings are the same as in the headless backend.
+// a top-level FLTK window, except the windows attached to a window with a
+// frame region: those are subwindows inside the frame region (with a title
+// strip of their own that moves them), so they are drawn with their parent
+// and move and close with it. Controls are laid out in rows as described.
+// Every user action goes back through the window layer's own operations
+// (press_control, activate_menu, commit_field, ...), so the closing rules
+// and state bindings are the same as in the headless backend.
 // Toolkit objects are created with new and released by FLTK (a window owns
 // its widgets; Fl::delete_widget defers the release until no call-back runs).
 #include <FL/Fl.H>
@@ -64,6 +66,7 @@ constexpr int menu_height = 25;
 constexpr int box_title = 18;
 constexpr int box_pad = 8;
 constexpr int tab_height = 26;
+constexpr int title_height = 22;    // title strip of a window inside a frame region
 // The event loops wake at least this often, so that events posted by the
 // program itself run without a toolkit event.
 constexpr double wait_seconds = 0.25;
@@ -218,10 +221,36 @@ class WindowWidget : public Fl_Double_Window {
  public:
   WindowWidget(int w, int h, FltkBackend* b, WindowId id) : Fl_Double_Window(w, h), b_(b), id_(id) {}
   int handle(int event) override;
+  bool inside_frame = false;  // a subwindow of its parent's frame region
 
  private:
   FltkBackend* b_;
   WindowId id_;
+};
+
+// Brings a window inside a frame region above its sibling windows.
+void raise_subwindow(Fl_Window& win) {
+  if (win.shown()) XRaiseWindow(fl_display, fl_xid(&win));
+}
+
+// The title strip of a window inside a frame region: shows the caption;
+// dragging it moves the window within the frame region.
+class TitleStrip : public Fl_Box {
+ public:
+  TitleStrip(int x, int y, int w, int h, FltkBackend* b, WindowId id) : Fl_Box(x, y, w, h), b_(b), id_(id) {
+    box(FL_FLAT_BOX);
+    color(fl_rgb_color(40, 60, 120));
+    labelcolor(FL_WHITE);
+    labelsize(normal_size);
+    align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
+  }
+  int handle(int event) override;
+
+ private:
+  FltkBackend* b_;
+  WindowId id_;
+  int last_x_ = 0;
+  int last_y_ = 0;
 };
 
 // Tells the window manager what the style words ask for: topmost windows
@@ -270,8 +299,11 @@ struct NativeWindow {
   std::vector<WidgetEntry> widgets;
   std::vector<std::unique_ptr<Fl_RGB_Image>> images;
   std::vector<std::unique_ptr<Fl_Text_Buffer>> buffers;
+  Fl_Window* frame = nullptr;  // the frame region, holding the attached windows
   int frame_x = 0;  // position of the frame region inside the window
   int frame_y = 0;
+  bool inside_frame = false;  // this window is a subwindow of its parent's frame region
+  int parent = 0;             // the parent window's handle when inside a frame region
 };
 
 struct Placed {
@@ -304,6 +336,15 @@ class FltkBackend final : public Backend {
   }
 
   ~FltkBackend() override {
+    // Windows inside a frame region first: their parents would delete them.
+    for (auto& [id, n] : windows_) {
+      if (n->window && n->inside_frame) {
+        n->window->hide();
+        if (Fl_Group* g = n->window->parent()) g->remove(n->window);
+        delete n->window;
+        n->window = nullptr;
+      }
+    }
     for (auto& [id, n] : windows_) {
       if (n->window) {
         n->window->hide();
@@ -344,9 +385,12 @@ class FltkBackend final : public Backend {
   void focus(WindowRecord& w) override {
     NativeWindow* n = native(w.id);
     if (!n) return;
-    n->window->show();
+    n->window->show();  // a window shown already is raised
     Fl::focus(n->window);
   }
+  // Moves a window inside a frame region to (x, y) of its frame region,
+  // kept inside it, and records the new place.
+  void move_inside_frame(WindowId id, int x, int y);
   ScreenSize screen_size() const override { return {Fl::w(), Fl::h()}; }
 
   // ---- regions and texts
@@ -633,6 +677,7 @@ int MenuBarWidget::handle(int event) {
 }
 
 int WindowWidget::handle(int event) {
+  if (event == FL_PUSH && inside_frame) raise_subwindow(*this);
   if (event == FL_SHORTCUT && (Fl::event_state() & FL_CTRL) && (Fl::event_key() == 'c' || Fl::event_key() == 'C')) {
     WindowRecord* w = b_->gui().record(id_);
     if (w && w->description.copies_on_ctrl_c()) {
@@ -645,6 +690,45 @@ int WindowWidget::handle(int event) {
     }
   }
   return Fl_Double_Window::handle(event);
+}
+
+int TitleStrip::handle(int event) {
+  switch (event) {
+    case FL_PUSH:
+      if (Fl_Window* w = window()) raise_subwindow(*w);
+      last_x_ = Fl::event_x_root();
+      last_y_ = Fl::event_y_root();
+      return 1;
+    case FL_DRAG: {
+      Fl_Window* w = window();
+      NativeWindow* n = b_->native(id_);
+      NativeWindow* p = n ? b_->native(WindowId{n->parent}) : nullptr;
+      if (!w || !p) return 1;
+      const int dx = Fl::event_x_root() - last_x_;
+      const int dy = Fl::event_y_root() - last_y_;
+      last_x_ = Fl::event_x_root();
+      last_y_ = Fl::event_y_root();
+      b_->move_inside_frame(id_, w->x() + dx, w->y() + dy);
+      return 1;
+    }
+    case FL_RELEASE:
+      return 1;
+    default:
+      return Fl_Box::handle(event);
+  }
+}
+
+void FltkBackend::move_inside_frame(WindowId id, int x, int y) {
+  NativeWindow* n = native(id);
+  NativeWindow* p = n ? native(WindowId{n->parent}) : nullptr;
+  WindowRecord* w = gui_.record(id);
+  if (!n || !p || !p->frame || !w) return;
+  // The title strip stays within the frame region.
+  x = std::clamp(x, -(n->window->w() - 40), std::max(0, p->frame->w() - 40));
+  y = std::clamp(y, 0, std::max(0, p->frame->h() - title_height));
+  n->window->position(x, y);
+  w->geometry.x = x;
+  w->geometry.y = y;
 }
 
 // ---- menus ------------------------------------------------------------------------
@@ -1045,8 +1129,16 @@ void FltkBackend::show(WindowRecord& w) {
   windows_[w.id.value] = std::move(n);
   const Description& d = w.description;
   const std::vector<int>& tabs = d.tab_columns();
+  // A window attached to a window with a frame region lives inside it.
+  NativeWindow* host = nullptr;
+  if (const WindowRecord* parent = gui_.record(d.parent())) {
+    NativeWindow* p = native(parent->id);
+    if (p && p->frame) host = p;
+  }
+  nw.inside_frame = host != nullptr;
+  nw.parent = host ? d.parent().value : 0;
 
-  // Sizes: menu bar, frame region, content, and the status box at the foot.
+  // Sizes: title strip, menu bar, frame region, content, and the status box at the foot.
   std::vector<Control>& controls = w.description.controls();
   Control* status = nullptr;
   for (Control& c : controls) {
@@ -1056,9 +1148,10 @@ void FltkBackend::show(WindowRecord& w) {
   const Point content = layout(controls, tabs, unused, true);
   const Point status_size = status ? measure(*status, tabs) : Point{0, 0};
   const auto frame = d.frame_region_size();
+  const int title = host ? title_height : 0;
   const int bar = d.menu_bar().empty() ? 0 : menu_height;
   int width = std::max({content.x, status_size.x, frame ? frame->x : 0}) + 2 * margin;
-  int height = bar + margin + (frame ? frame->y + row_gap : 0) + content.y + margin +
+  int height = title + bar + margin + (frame ? frame->y + row_gap : 0) + content.y + margin +
                (status ? status_size.y + row_gap : 0);
   width = std::max(width, 160);
   height = std::max(height, bar + 40);
@@ -1067,26 +1160,38 @@ void FltkBackend::show(WindowRecord& w) {
     height = s->y;
   }
 
+  Fl_Group::current(nullptr);
   auto* win = new WindowWidget(width, height, this, w.id);
+  win->inside_frame = nw.inside_frame;
   nw.window = win;
   nw.tracker = std::make_unique<Fl_Widget_Tracker>(win);
   win->copy_label(d.caption_text().c_str());
   win->callback(window_cb, bind(nw, w.id, nullptr));
-  if (has_style(d.style_flags(), Style::thin_3d)) win->box(FL_THIN_UP_BOX);
+  if (has_style(d.style_flags(), Style::thin_3d) || host) win->box(FL_THIN_UP_BOX);
   win->resizable(win);
   win->begin();
+  if (host) {
+    auto* strip = new TitleStrip(0, 0, width, title_height, this, w.id);
+    strip->copy_label(d.caption_text().c_str());
+  }
   if (bar) {
-    nw.menu_bar = new MenuBarWidget(0, 0, width, menu_height, this, w.id);
+    nw.menu_bar = new MenuBarWidget(0, title, width, menu_height, this, w.id);
     nw.menu_bar->textsize(normal_size);
     build_menu(nw, w.description.menu_bar(), w.id);
     nw.menu_items.push_back(Fl_Menu_Item{});
     nw.menu_bar->menu(nw.menu_items.data());
   }
-  int y = bar + margin;
+  int y = title + bar + margin;
   if (frame) {
-    auto* f = new Fl_Box(margin, y, frame->x, frame->y);
+    // The frame region is a window of its own inside the main window, so
+    // that the windows inside it are cut at its edges; it keeps them where
+    // they are placed when it grows with the main window.
+    auto* f = new Fl_Window(margin, y, frame->x, frame->y);
     f->box(FL_FLAT_BOX);
     f->color(fl_rgb_color(128, 128, 128));
+    f->end();
+    f->resizable(nullptr);
+    nw.frame = f;
     nw.frame_x = margin;
     nw.frame_y = y;
     win->resizable(f);
@@ -1102,34 +1207,46 @@ void FltkBackend::show(WindowRecord& w) {
     nw.widgets.push_back(WidgetEntry{status, g, nullptr});
   }
   win->end();
-  if (!d.frame_region_size() && win->resizable() == win) {
+  if (!d.frame_region_size() && win->resizable() == win && !host) {
     win->size_range(width, height, width, height);  // fixed size unless something grows
   }
 
-  // Placement.
-  int x = w.geometry.x;
-  int yy = w.geometry.y;
-  if (const WindowRecord* parent = gui_.record(d.parent())) {
-    if (NativeWindow* p = native(parent->id)) {
-      x += p->window->x() + p->frame_x;
-      yy += p->window->y() + p->frame_y;
+  // Placement: inside the frame region, or on the screen.
+  if (host) {
+    win->position(w.geometry.x, w.geometry.y);
+    host->frame->add(win);
+  } else {
+    int x = w.geometry.x;
+    int yy = w.geometry.y;
+    if (const WindowRecord* parent = gui_.record(d.parent())) {
+      if (NativeWindow* p = native(parent->id)) {
+        x += p->window->x() + p->frame_x;
+        yy += p->window->y() + p->frame_y;
+      }
     }
+    if (has_style(d.style_flags(), Style::maximise) && !has_style(d.style_flags(), Style::minimise)) {
+      int sx = 0, sy = 0, sw = 0, sh = 0;
+      Fl::screen_work_area(sx, sy, sw, sh);
+      win->resize(sx, sy, std::max(sw, width), std::max(sh, height));
+    } else if (d.position_request() || gui_.record(d.parent())) {
+      win->position(x, yy);
+    }
+    if (w.modal) win->set_modal();
   }
-  if (has_style(d.style_flags(), Style::maximise) && !has_style(d.style_flags(), Style::minimise)) {
-    int sx = 0, sy = 0, sw = 0, sh = 0;
-    Fl::screen_work_area(sx, sy, sw, sh);
-    win->resize(sx, sy, std::max(sw, width), std::max(sh, height));
-  } else if (d.position_request() || gui_.record(d.parent())) {
-    win->position(x, yy);
-  }
-  if (w.modal) win->set_modal();
   refresh(w);
-  win->show();
-  if (has_style(d.style_flags(), Style::minimise) && !has_style(d.style_flags(), Style::maximise)) win->iconize();
-  apply_window_manager_hints(*win, d.style_flags());
+  if (!host || host->frame->shown()) win->show();
+  if (host) {
+    // The caption as the X server has it, as for the top-level windows.
+    if (win->shown()) XStoreName(fl_display, fl_xid(win), d.caption_text().c_str());
+  } else {
+    if (has_style(d.style_flags(), Style::minimise) && !has_style(d.style_flags(), Style::maximise)) win->iconize();
+    apply_window_manager_hints(*win, d.style_flags());
+  }
   Fl::flush();
   w.geometry = Rect{win->x(), win->y(), win->w(), win->h()};
-  if (const WindowRecord* parent = gui_.record(d.parent())) {
+  if (host) {
+    // Positions inside the frame region are those of its window.
+  } else if (const WindowRecord* parent = gui_.record(d.parent())) {
     if (NativeWindow* p = native(parent->id)) {
       w.geometry.x -= p->window->x() + p->frame_x;
       w.geometry.y -= p->window->y() + p->frame_y;
@@ -1161,6 +1278,12 @@ void FltkBackend::destroy(WindowRecord& w) {
   }
   n->window->callback(static_cast<Fl_Callback*>(nullptr), nullptr);
   n->window->hide();
+  // A window inside a frame region leaves it, so that its parent's release
+  // does not release it a second time.
+  if (Fl_Group* g = n->window->parent()) {
+    g->remove(n->window);
+    if (Fl_Window* top = g->window()) top->redraw();
+  }
   Fl::delete_widget(n->window);
   graveyard_.push_back(std::move(n));
 }
@@ -1168,6 +1291,12 @@ void FltkBackend::destroy(WindowRecord& w) {
 void FltkBackend::place(WindowRecord& w) {
   NativeWindow* n = native(w.id);
   if (!n) return;
+  const int width = w.geometry.width > 0 ? w.geometry.width : n->window->w();
+  const int height = w.geometry.height > 0 ? w.geometry.height : n->window->h();
+  if (n->inside_frame) {
+    n->window->resize(w.geometry.x, w.geometry.y, width, height);
+    return;
+  }
   int x = w.geometry.x;
   int y = w.geometry.y;
   if (const WindowRecord* parent = gui_.record(w.description.parent())) {
@@ -1176,8 +1305,6 @@ void FltkBackend::place(WindowRecord& w) {
       y += p->window->y() + p->frame_y;
     }
   }
-  const int width = w.geometry.width > 0 ? w.geometry.width : n->window->w();
-  const int height = w.geometry.height > 0 ? w.geometry.height : n->window->h();
   n->window->size_range(10, 10);
   n->window->resize(x, y, width, height);
 }
@@ -1385,6 +1512,36 @@ std::optional<Node> FltkBackend::native_snapshot(const WindowRecord& w) const {
   }
   win.state["geometry"] = std::to_string(n->window->x()) + "," + std::to_string(n->window->y()) + " " +
                           std::to_string(n->window->w()) + "x" + std::to_string(n->window->h());
+  // Where the window and its drawing areas and text windows are on the
+  // screen (root window pixels), for a capture of the screen.
+  int root_x = 0;
+  int root_y = 0;
+  if (n->window->shown()) {
+    ::Window child = 0;
+    XTranslateCoordinates(fl_display, fl_xid(n->window), RootWindow(fl_display, fl_screen), 0, 0, &root_x, &root_y,
+                          &child);
+  }
+  auto screen_rect = [&](int x, int y, int w, int h) {
+    return std::to_string(root_x + x) + "," + std::to_string(root_y + y) + " " + std::to_string(w) + "x" +
+           std::to_string(h);
+  };
+  win.state["screen"] = screen_rect(0, 0, n->window->w(), n->window->h());
+  win.state["inside_frame"] = n->inside_frame ? "1" : "0";
+  if (n->frame) {
+    Node f;
+    f.kind = "frame_region";
+    f.state["screen"] = screen_rect(n->frame->x(), n->frame->y(), n->frame->w(), n->frame->h());
+    win.children.push_back(std::move(f));
+  }
+  for (const WidgetEntry& e : n->widgets) {
+    if (e.control->kind != ControlKind::graphics_region && e.control->kind != ControlKind::opengl_region) continue;
+    Node r;
+    r.kind = e.control->kind == ControlKind::graphics_region ? "graphics_region" : "opengl_region";
+    r.state["id"] = std::to_string(e.control->region_id);
+    // An OpenGL region is a window of its own, placed in its window.
+    r.state["screen"] = screen_rect(e.widget->x(), e.widget->y(), e.widget->w(), e.widget->h());
+    win.children.push_back(std::move(r));
+  }
   if (n->menu_bar) {
     Node bar;
     bar.kind = "menu_bar";
@@ -1421,6 +1578,7 @@ std::optional<Node> FltkBackend::native_snapshot(const WindowRecord& w) const {
     const std::size_t last = all.rfind('\n');
     t.state["last"] = last == std::string::npos ? all : all.substr(last + 1);
     t.state["first"] = all.substr(0, all.find('\n'));
+    t.state["screen"] = screen_rect(e.widget->x(), e.widget->y(), e.widget->w(), e.widget->h());
     win.children.push_back(std::move(t));
   }
   return win;

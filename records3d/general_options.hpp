@@ -31,9 +31,13 @@ struct GeneralOptions {
   // left it, kept when the ray-tracing inaccuracy takes its place.
   double charge_inaccuracy_saved = 0.0;
   // Of the fields during ray tracing and of the ray tracing itself, both
-  // requested x inaccuracy_factor.
+  // requested x inaccuracy_factor. The run loop puts the first into
+  // `potential_inaccuracy` before every tracing pass; the tracer then
+  // changes that for cathode sets and keeps the value it had before the set
+  // changed it in `pass_potential_inaccuracy`.
   double field_inaccuracy = 0.0;
   double ray_inaccuracy = 0.0;
+  double pass_potential_inaccuracy = 0.0;
   // No inaccuracy below this is used; lowered when a smaller one is asked for.
   double smallest_inaccuracy = 1.0e-7;
   double inaccuracy_factor = 3.0;

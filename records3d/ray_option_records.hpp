@@ -53,12 +53,8 @@ struct RayOptions {
   OneBasedTable<double> step_region{max_step_regions, 3, 0.0};
   double requested_max_step = 0.0;
 
-  // Cathode and ray-set state that the tracer sets during a run.
-  int cathode_rays = 0;
-  int thermionic_cathode_rays = 0;
-  int second_cathode_kind = 0;
-  int zero_energy_rays = 0;
-  int cathode_law_switch = 0;
+  // State that the tracer sets during a run (the cathode's, with the switch
+  // of the user cathode laws, is CathodeData).
   int local_field_flag = 0;
   std::array<int, 4> virtual_block_layout{0, 0, 0, 0};
   int cathode_test_off = 0;  // the crossing marks of the first test plane are kept
@@ -144,6 +140,8 @@ struct TestPlaneOptions {
   // Rays end at test plane `stop_plane` (1 to `test_plane_count`).
   int stop_at_plane = 0;
   int stop_plane = 0;
+  // Two values per ray at the focus plane, cleared by the tracer at every pass.
+  OneBasedTable<double> focus_plane_currents{2, 8000, 0.0};
 };
 
 // A voltage limit of the focus optimisation: "upper" (the voltage is to stay
@@ -199,11 +197,13 @@ struct FocusSettings {
   std::array<double, 3> angle_direction{0.0, 0.0, 0.0};  // unit vector
   double angle_factor = 0.0;  // mm per radian
   double angle_limit = 0.0;   // radians
-  // Minus the trial limit at the start of the run; the tracer raises it to 1
-  // after a local-field evaluation.
+  // Minus the trial limit when the focus lines are read (0 without them); a
+  // cathode set (other than zer) raises a negative value to 1.
   int focus_trial_flag = 0;
 
   int history_count = 0;  // pairs stored by the one-variable focus history
+  // The number of the present focus trial, 0 outside a focus optimisation.
+  int focus_run = 0;
 };
 
 }  // namespace tyx

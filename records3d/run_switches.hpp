@@ -15,22 +15,22 @@ struct RunSwitches {
   int space_charge_active = 0;    // the run uses space charge
   int reuse_previous_rays = 0;    // "previously calculated rays": no new tracing
   int first_trace_pending = 1;    // no earlier trajectories are drawn before the first trace
-  int own_ray_file = 0;           // rays come from the user's own ray data file
   int scattering_on = 0;       // the user's scattering routine is called during tracing
   int special_stochastic = 0;  // stochastic scattering in the last cathode iteration only
   int tube_method = 0;            // 1 trajectory tubes, 0 mesh cells
   int drop_low_current_rays = 1;
   int focus_active = 0;           // the focus lines were read
-  std::array<int, 2> stopped_by_abort{0, 0};
   int mirror_image_force = 0;
   int near_axis_option = 0;       // the near-axis field comes from the user routine
   int scattering_event_seen = 0;
   // Evaluation near boundaries: increased accuracy (1) or faster computation (1).
   int near_boundary_accuracy = 0;
   int faster_computation = 1;
-  // Nearly helical motion in a strong magnetic field: the option, the
-  // fractional inaccuracy of its test, its step (mm or ms, as the maximum
-  // step) and whether it is used from the first step of every ray.
+  // Nearly helical motion in a strong magnetic field ("hh" in columns 21-22
+  // of the step-length line; the tracing then takes pi to full double
+  // precision): the option, the fractional inaccuracy of its test, its step
+  // (mm or ms, as the maximum step) and whether it is used from the first
+  // step of every ray.
   int helical_option = 0;
   double helical_inaccuracy = 0.0;
   double helical_step = 0.0;
@@ -57,10 +57,8 @@ struct OutputOptions {
   // blank-padded; the name is the text without its trailing blanks).
   int save_picture = 0;
   std::string picture_file = std::string(128, ' ');
-  // The projection of the run: ZY, XY, ZX, all three views; exactly one is
-  // 1. The Run menu item that starts the run sets it; a view keyword of the
-  // field-of-view lines replaces it.
-  std::array<int, 4> view_projection{1, 0, 0, 0};
+  // (The projection of the run, which a view keyword of the field-of-view
+  // lines replaces, is the plots' `ViewState::view_projection`.)
   // The two plot-evaluation switches that a dielectric interface sets.
   int plot_direct_method = 0;
   int plot_faster_computation = 0;

@@ -59,15 +59,13 @@ void set_entry_values(Session& session, Run3DState& state) {
   state.switches = RunSwitches{};
   state.general = GeneralOptions{};
 
-  // The Ray tracing window keeps its place from run to run; the projection
-  // is the one the Run menu item chose.
+  // The Ray tracing window keeps its place from run to run. (The projection,
+  // `state.view`, is the one the Run menu item chose.)
   const double window_x = state.output.tracing_window_x;
   const double window_y = state.output.tracing_window_y;
-  const std::array<int, 4> projection = state.output.view_projection;
   state.output = OutputOptions{};
   state.output.tracing_window_x = window_x;
   state.output.tracing_window_y = window_y;
-  state.output.view_projection = projection;
 
   state.file_names = FileNames{};
   state.file_list = FileList{};
@@ -85,6 +83,16 @@ void set_entry_values(Session& session, Run3DState& state) {
   state.secondaries = SecondaryOptions{};
   state.test_planes = TestPlaneOptions{};
   state.focus = FocusSettings{};
+  // Every set is read from the input data file until an own line; no
+  // cathode, no pulsed beam, nothing stopped.
+  state.pass = RayPassState{};
+  state.cathode = CathodeData{};
+  // The rays and test-plane crossings the plots draw are this run's only:
+  // a run without rays (or one that ends before its rays) draws none of
+  // the previous run's.
+  state.ray_start_data.clear();
+  state.test_plane_crossings.clear();
+  state.previous_test_plane.clear();
 
   // The particle's other values keep those of the last run until the
   // particle line sets them.

@@ -30,14 +30,15 @@ int named_projection(const std::string& line) {
 void read_field_of_view(Session& session, Run3DState& state) {
   RayLimits& limits = state.ray_limits;
   OutputOptions& output = state.output;
+  std::array<int, 4>& projection = state.view.view_projection;
   output.save_picture = 0;
   for (int j = 1; j <= 3; ++j) {
     const std::string line = read_input_line(session, state, picture_line_width);
     read_line_values(session, state, line, limits.view(j, 1), limits.view(j, 2));
     const int k = named_projection(line);
     if (k >= 0) {
-      output.view_projection = {0, 0, 0, 0};
-      output.view_projection[static_cast<std::size_t>(k)] = 1;
+      projection = {0, 0, 0, 0};
+      projection[static_cast<std::size_t>(k)] = 1;
     }
     const std::size_t p = line.find("file=");
     if (p != std::string::npos) {

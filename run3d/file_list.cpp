@@ -31,7 +31,7 @@ void OPEN_FILE_LIST(Session& session, Run3DState& state, int channel_number, std
     return;
   }
 
-  if (state.switches.focus_active != 0 || state.ray_options.cathode_rays != 0) return;
+  if (state.switches.focus_active != 0 || state.cathode.cathode_kind[cathode::active] != 0) return;
   write_both(session, "The following 'background' files have been re-used or created:");
   for (int k = 0; k < list.file_count; ++k) {
     write_both(session, fixed_text(list.file_name[static_cast<std::size_t>(k)], 128));

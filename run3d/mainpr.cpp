@@ -81,7 +81,7 @@ void MAINPR(Session& session, Run3DState& state, std::string_view run_file_name,
   }
   mainpr::read_stepping_and_scattering_lines(session, state);
   mainpr::read_particle_section(session, state);
-  mainpr::standin_run_phase(session, state);
+  mainpr::standin_RUN_PROBLEM(session, state);
 }
 
 }  // namespace tyx

@@ -127,6 +127,7 @@ void read_stepping_and_scattering_lines(Session& session, Run3DState& state);
 
 void standin_mesh_method_with_oscillating_voltages(Session& session, Run3DState& state);
 void standin_secondaries_lines(Session& session, Run3DState& state, char option_letter);
-void standin_run_phase(Session& session, Run3DState& state);
+// The run loop's side of the tracing passes (run_loop_standin.cpp).
+void standin_RUN_PROBLEM(Session& session, Run3DState& state);
 
 }  // namespace tyx::mainpr

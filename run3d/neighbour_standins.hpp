@@ -1,11 +1,8 @@
 // STAND-INS for records of neighbouring subsystems that the run driver
 // fills or reads but that those subsystems own: settings of the field
-// evaluation that its record does not hold yet (among them the stochastic
-// switches of the scattering option, which the tracer will read), and the
-// plots' electrode palette table.
-// They hold only what the run driver touches, in the layout the palette
-// file uses, and live in `tyx::standin` so that the owners'
-// records replace them without a clash of names.
+// evaluation that its record does not hold yet. They hold only what the run
+// driver touches and live in `tyx::standin` so that the owners' records
+// replace them without a clash of names.
 #pragma once
 
 #include <array>
@@ -18,21 +15,6 @@ namespace standin {
 struct FieldEvalSettings {
   int dielectric_field_integer = 9;  // read by the dielectric field routine
   int first_evaluation = 0;
-  // The stochastic interactions of the scattering option: on; on fully; the
-  // space-charge iteration from which they act (1000: from the last cathode
-  // iteration); with simulated lens action, in every iteration. Quantised
-  // (discrete) charges.
-  int stochastic_on = 0;
-  int full_stochastic = 0;
-  int stochastic_start = 0;
-  int stochastic_lens_action = 0;
-  int quantised_charges = 0;
-};
-
-// The plots' electrode palette: the 42 values of colour3d.def.
-struct PaletteSettings {
-  static constexpr int entries = 42;
-  std::array<int, entries> palette{};
 };
 
 }  // namespace standin

@@ -1,8 +1,8 @@
 // STAND-INS for the option sections of the input data file whose readers
-// are still to be built: the mesh method with oscillating voltages, the
-// lines of the secondaries, and the run phase. Each reads its lines
-// only so far as to leave the input data file where the next section
-// begins, and stores what the later phases of this run driver test; none
+// are still to be built: the mesh method with oscillating voltages and the
+// lines of the secondaries. Each reads its lines only so far as to leave
+// the input data file where the next section begins, and stores what the
+// later phases of this run driver test; none
 // of them checks, reports or computes what its real reader will.
 #include <span>
 #include <string>
@@ -37,13 +37,6 @@ void standin_mesh_method_with_oscillating_voltages(Session& session, Run3DState&
 void standin_secondaries_lines(Session& session, Run3DState& state, char option_letter) {
   const int lines = option_letter == 'S' ? 3 : 2;
   for (int k = 0; k < lines; ++k) read_input_line(session, state, 120);
-}
-
-
-// STAND-IN: no rays are traced yet; the run ends after the particle line.
-void standin_run_phase(Session& session, Run3DState&) {
-  session.units.write(channel::info_box,
-                      "The rays of this data file are not traced: this version of the program has no ray tracer yet.");
 }
 
 }  // namespace tyx::mainpr

@@ -333,7 +333,7 @@ void OUTPUT_POTSFLDS(Session& session, Run3DState& state, int message_level) {
   const int n = state.values.number_of_segments;
   const std::span<double> charges(state.values.segment_charges);
   const SymmetryIntegers s = state.geometry.reflection.plane_codes;
-  SegmentFieldValues values(ctx, n, charges, s, state.values.iteration_number, magnetic, vector_option);
+  SegmentFieldValues values(ctx, n, charges, s, state.pass.pass_count, magnetic, vector_option);
   // The net force takes the field of the segment charges alone.
   SegmentFieldValues field_without_space_charge(ctx, n, charges, s, 0, magnetic, vector_option);
 

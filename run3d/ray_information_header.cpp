@@ -47,7 +47,7 @@ bool read_ray_information_header(Session& session, Run3DState& state) {
   if (r.rays_requested == 0) {
     state.output.ray_count = 0;
     r.ray_method_letter = 'd';
-    state.values.iteration_number = 0;
+    state.pass.pass_count = 0;
     g.potential_inaccuracy = g.inaccuracy_factor * 0.0001;
     return false;
   }

@@ -29,7 +29,7 @@ namespace {
 // last cathode iteration; -2 or less: the same with lens action). A field
 // without a number leaves the start and both switches 0.
 void read_stochastic_start(Run3DState& state, const std::string& line) {
-  standin::FieldEvalSettings& f = state.field_eval;
+  FieldEvalSettings& f = state.field.eval;
   RunSwitches& sw = state.switches;
   f.stochastic_on = 1;
   int start = 0;
@@ -51,7 +51,7 @@ void read_stochastic_start(Run3DState& state, const std::string& line) {
 }
 
 void read_scattering_options(Session& session, Run3DState& state, const std::string& line) {
-  standin::FieldEvalSettings& f = state.field_eval;
+  FieldEvalSettings& f = state.field.eval;
   RunSwitches& sw = state.switches;
   if (column(line, 9) != 'S') {
     sw.scattering_on = 0;
@@ -142,7 +142,7 @@ std::string read_run_option_line(Session& session, Run3DState& state) {
     planes.crossing_display_limit = 8000;
   }
 
-  state.field_eval.quantised_charges = column(line, 12) == 'q' ? 1 : 0;
+  state.field.eval.quantised_charges = column(line, 12) == 'q' ? 1 : 0;
 
   if (column(line, 13) == 's') {
     planes.stop_at_plane = 1;

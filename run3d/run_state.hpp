@@ -24,18 +24,26 @@
 #include "geometry3d/geometry_run_state.hpp"
 #include "geometry3d/reflection_symmetry.hpp"
 #include "geometry3d/segment_tables.hpp"
+#include "records3d/cathode_records.hpp"
 #include "records3d/charge_option_records.hpp"
 #include "records3d/compiled_limits.hpp"
+#include "records3d/drawing_windows.hpp"
 #include "records3d/general_options.hpp"
 #include "records3d/magnetic_records.hpp"
 #include "plugin_glue/plugin_glue.hpp"
 #include "run3d/neighbour_standins.hpp"
+#include "records3d/palette_records.hpp"
 #include "records3d/particle_records.hpp"
 #include "records3d/ray_option_records.hpp"
+#include "records3d/ray_pass_records.hpp"
+#include "records3d/ray_plot_records.hpp"
 #include "records3d/run_file_records.hpp"
 #include "records3d/run_switches.hpp"
 #include "records3d/scatter_block.hpp"
+#include "records3d/view_records.hpp"
 #include "records3d/voltage_records.hpp"
+#include "rays3d/tracer_frame.hpp"
+#include "rays3d/tracer_standins.hpp"
 
 namespace tyx {
 
@@ -46,8 +54,6 @@ struct MainprValues {
   int printing_level = 0;   // -1 n and N, 0 p, 1 m, 2 a (the header line)
   std::string header_line;  // the title line, 72 characters
   int ray_count = 0;
-  int iteration_number = 0;     // space-charge passes completed
-  int last_iteration = 10000;   // 10000: the space-charge iterations are open-ended
   int plot_step_limit = 50000;  // ray steps drawn in the 3D view at most
   double general_reference_length = 1e10;  // mm
   int space_charge_switch = 0;
@@ -56,7 +62,6 @@ struct MainprValues {
   SymmetryArray reflection_symmetry{};
   std::vector<double> segment_charges = std::vector<double>(limits3d::max_segments, 0.0);
   std::vector<double> final_ray_work = std::vector<double>(2 * limits3d::max_rays, 0.0);
-  std::vector<double> ray_marks = std::vector<double>(limits3d::max_rays, 0.0);
 
   // The ray-tracing values handed to the run loop: the final time of every
   // ray (ms, negative when rays are traced backwards), the maximum step
@@ -176,6 +181,11 @@ struct Run3DState {
   ParticleConstants particle_constants;
   ParticleSettings particle;
 
+  // ---- the tracing passes ----
+  // Pass counters, the set being traced and its per-ray tables.
+  RayPassState pass;
+  CathodeData cathode;
+
   // ---- geometry and charges ----
   ElectrodeReaderRecords electrode_records;
   GeometryRunState geometry;
@@ -194,9 +204,28 @@ struct Run3DState {
   // The colouring named by the printing-level line (kept from run to run).
   int colour_custom = 0;
 
+  // ---- the plots' records, kept from run to run ----
+  // The palette record of colour3d.def and the working colours of the
+  // drawings, loaded early in every run; the ray tracer replaces the ray
+  // colours of a run that has a colour line.
+  PaletteSettings palette;
+  RayColours ray_colours;
+  // The projection of the run (Run menu, view keywords) and the view of
+  // the final projection plot.
+  ViewState view;
+  // The stored points of the traced rays and the first test plane with its
+  // crossings; for a run with previously calculated rays, the test plane
+  // read with those rays.
+  RayStartData ray_start_data;
+  TestPlaneCrossings test_plane_crossings;
+  TestPlaneCrossings previous_test_plane;
+  // The drawing windows of the Graphics window; nothing is drawn until the
+  // program's plots are put in place.
+  NoDrawing no_drawing;
+  DrawingWindows* drawing = &no_drawing;
+
   // ---- neighbours' records (stand-ins) ----
   standin::FieldEvalSettings field_eval;
-  standin::PaletteSettings palette;
   UserRoutineBlock& user_block = field.user_block;
 
   // ---- the user plug-ins, kept for the life of the program ----
@@ -220,6 +249,13 @@ struct Run3DState {
   MagneticContext magnetic_context(Session& session) {
     return {session, magnetic_items, magnetic_scale, magnetic_field, user_block, general.output_headers};
   }
+  // What the ray tracer reaches of the frame (the program's frame puts its
+  // own in place; without one nothing is shown), and the producers of the
+  // rays that are still to be built (stand-ins that stop the pass naming
+  // the set's keyword; tests put their own in place).
+  std::unique_ptr<TracerFrame> tracer_frame = std::make_unique<WindowlessTracerFrame>();
+  std::unique_ptr<RaySetSources> ray_set_sources = std::make_unique<standin::PendingRaySetSources>();
+  std::unique_ptr<RayTracer> ray_tracer = std::make_unique<standin::PendingRayTracer>();
 };
 
 }  // namespace tyx

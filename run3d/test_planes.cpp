@@ -100,7 +100,7 @@ void read_test_planes(Session& session, Run3DState& state, const std::string& op
     // mark of the cathode test.
     if (p(4, 1) > 990000.0) {
       state.ray_options.cathode_test_off = 1;
-      for (double& mark : state.values.ray_marks) mark = 1.0;
+      for (int k = 1; k <= ray_pass::max_set_rays; ++k) state.pass.ray_plane_flags(1, k) = 1;
     }
   }
   check_stop_plane(session, state);

@@ -107,14 +107,17 @@ TEST_F(OpenedFile, FixturesSetTheRecordsTheirLinesDescribe) {
   EXPECT_TRUE(builder.symmetry.ray[0]);
   EXPECT_TRUE(builder.symmetry.ray[3]);
   EXPECT_FALSE(builder.symmetry.compounding_disabled);
-  EXPECT_EQ(builder.nearaxis.lines.size(), 3u);
+  EXPECT_TRUE(builder.nearaxis.on);
+  EXPECT_EQ(builder.nearaxis.first, "lenses.dat");
+  EXPECT_EQ(builder.nearaxis.second, "coeffs.dat");
   EXPECT_TRUE(builder.segment.concentration);
   EXPECT_EQ(builder.segment.concentration_count, 50);
   EXPECT_TRUE(builder.segment_extras.import_charges);
   EXPECT_FALSE(builder.segment_extras.net_force);
   EXPECT_DOUBLE_EQ(builder.alongline.list[1].time, 1.5);
   // The footnote of the file opened before is not carried over.
-  EXPECT_EQ(builder.tail.text.find("einzel"), std::string::npos);
+  EXPECT_EQ(builder.footnote.find("einzel"), std::string::npos);
+  EXPECT_EQ(builder.footnote, "\nfootnote after a blank line\n");
 
   write_file("u.dat", read_file(fixture("front_user.dat")));
   ASSERT_EQ(HOST_FC(builder, settings), 0);
@@ -126,7 +129,8 @@ TEST_F(OpenedFile, FixturesSetTheRecordsTheirLinesDescribe) {
   EXPECT_EQ(builder.magnets.list[0].ignore_missing, 1);
   EXPECT_EQ(builder.magnets.list[1].ignore_missing, 0);
   EXPECT_TRUE(builder.segment.zero_total_charge_disabled);
-  EXPECT_EQ(builder.tail.text, "previously calculated rays \nthe file ends without a line break");
+  EXPECT_TRUE(builder.ray_settings.no_ray_information);
+  EXPECT_EQ(builder.footnote, "the file ends without a line break");
 }
 
 TEST_F(OpenedFile, WindowsLineEndsAreReadAsLineEnds) {

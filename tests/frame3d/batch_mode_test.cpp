@@ -7,13 +7,19 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/constants.hpp"
+#include "common/whole_numbers.hpp"
 #include "frame3d/batch_mode.hpp"
 #include "frame3d/run_driver.hpp"
+#include "platform/bitmap_file.hpp"
+#include "plots3d/colour_table.hpp"
+#include "plots3d/drawing_primitives.hpp"
+#include "rays3d/ray_tracer.hpp"
 #include "tests/frame3d/frame_test_support.hpp"
 
 namespace tyx::frame3d {
@@ -434,14 +440,23 @@ TEST(BatchRun, ElectrodesTooCloseEndTheRunWithExitCode1) {
   EXPECT_EQ(errors.find("%bf"), std::string::npos);
 }
 
+// The message with which the ray tracer's stand-in of the per-ray stages
+// ends a run whose ray set is a set of individual rays.
+const std::string individual_rays_pending =
+    "The ray set with the keyword set cannot be traced:\n"
+    "this version of the program does not produce individual rays yet.";
+
 // Two plates with rays: the ray-option lines are read and reported, and
-// the run reaches the particle line. An x, y or z spacing of the mesh
-// method that is zero ends the run with exit code 1.
+// the run reaches the particle line and the ray set after it. An x, y or z
+// spacing of the mesh method that is zero ends the run with exit code 1.
 TEST(BatchRun, RunWithRaysReachesTheParticleLine) {
   WorkingDirectory dir;
   const std::filesystem::path data = std::filesystem::path(TYX_TEST_DATA_DIR) / "run3d" / "plates_rays.dat";
   std::filesystem::copy_file(data, "plates.dat");
-  ASSERT_EQ(run_tyx3d("plates.dat"), 0) << file_text("stderr.txt");
+  // The per-ray tracing is not built yet: its stand-in ends the run at the
+  // set of individual rays after the particle line, with exit code 1.
+  ASSERT_EQ(run_tyx3d("plates.dat"), 1) << file_text("stderr.txt");
+  EXPECT_NE(file_text("stderr.txt").find(individual_rays_pending), std::string::npos) << file_text("stderr.txt");
   const std::string ray = file_text("plates.ray");
   EXPECT_NE(ray.find("\n  boundary limits are:    xmin=-1.0000E+01,   xmax= 1.0000E+01\n"), std::string::npos) << ray;
   EXPECT_NE(ray.find("rhomin=-0.1414E+02"), std::string::npos);
@@ -459,13 +474,16 @@ TEST(BatchRun, RunWithRaysReachesTheParticleLine) {
 
 // Two plates with two test planes and automatic focusing on a centre of the
 // first plane: the run reports its test planes and its applied voltages and
-// reaches the particle line. A stop plane that is not one of the test
-// planes ends the run with exit code 1.
+// reaches the particle line and the ray set after it. A stop plane that is
+// not one of the test planes ends the run with exit code 1.
 TEST(BatchRun, RunWithTestPlanesAndFocusingReachesTheParticleLine) {
   WorkingDirectory dir;
   const std::filesystem::path data = std::filesystem::path(TYX_TEST_DATA_DIR) / "run3d" / "plates_focus.dat";
   std::filesystem::copy_file(data, "plates.dat");
-  ASSERT_EQ(run_tyx3d("plates.dat"), 0) << file_text("stderr.txt");
+  // The stand-in of the per-ray tracing ends the run at the set of
+  // individual rays, with exit code 1.
+  ASSERT_EQ(run_tyx3d("plates.dat"), 1) << file_text("stderr.txt");
+  EXPECT_NE(file_text("stderr.txt").find(individual_rays_pending), std::string::npos) << file_text("stderr.txt");
   const std::string ray = file_text("plates.ray");
   EXPECT_NE(ray.find("\nRay data will be given at test planes that have been specified\n"), std::string::npos) << ray;
   EXPECT_NE(ray.find("\nApplied voltages are:\n"), std::string::npos);
@@ -485,6 +503,21 @@ TEST(BatchRun, RunWithTestPlanesAndFocusingReachesTheParticleLine) {
       << errors;
 }
 
+// Per-ray stages for the runs in this process that must end normally: the
+// ray lines are counted and no ray makes a step.
+class RaysNotTraced : public RayTracer {
+ public:
+  void read_ray_line(Session&, TracerRecords& r, int ray, const std::string&, const std::string&) override {
+    r.pass.set_ray_count = ray;
+  }
+  void trace_ray(Session&, TracerRecords&, const PassSettings&, PassTables&, TracedRay&, RunControlPoll&) override {}
+  bool read_previous_ray(Session&, TracerRecords&, const PassSettings&, PassTables&, TracedRay&,
+                         RunControlPoll&) override {
+    return false;
+  }
+  void finish_pass(Session&, TracerRecords&, const PassSettings&, PassTables&) override {}
+};
+
 // A view keyword of the field-of-view lines replaces the projection of the
 // Run menu item; the run's field of view reaches the Run command.
 TEST(BatchRun, ViewKeywordOfTheRunChoosesTheProjection) {
@@ -493,9 +526,31 @@ TEST(BatchRun, ViewKeywordOfTheRunChoosesTheProjection) {
   const std::string z_line = "0 50    minimum and maximum z ";
   ASSERT_NE(text.find(z_line), std::string::npos);
   text.replace(text.find(z_line), z_line.size(), "0 50    min, max z  view=zx file=run1.bmp");
+  // Time markers every 0.1 ms (the letter m in column 12).
+  const std::string time_line = "1   final time (ms) ";
+  ASSERT_NE(text.find(time_line), std::string::npos);
+  text.replace(text.find(time_line), time_line.size(), "1          m 0.1 final time (ms), add time marker, at (ms) ");
   make_file("plates.dat", text);
+  {
+    // The stand-in of the per-ray tracing ends the run at the set of
+    // individual rays (exit code 1); the projection still comes back.
+    StartedFrame f(testing::test_day, "plates.dat");
+    f.s().run_driver = mainpr_run_driver();
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    f.start();
+    ::testing::internal::GetCapturedStdout();
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(f.s().exit_code, 1);
+    EXPECT_NE(errors.find(individual_rays_pending), std::string::npos) << errors;
+    EXPECT_EQ(f.s().view.view_projection, (std::array<int, 4>{0, 0, 1, 0}));
+    EXPECT_EQ(f.s().run.output.save_picture, 1);
+  }
+  // With per-ray stages that trace nothing in place of the stand-in, the run
+  // ends normally and its field of view and projection reach the Run command.
   StartedFrame f(testing::test_day, "plates.dat");
   f.s().run_driver = mainpr_run_driver();
+  f.s().run.ray_tracer = std::make_unique<RaysNotTraced>();
   ::testing::internal::CaptureStdout();
   f.start();
   ::testing::internal::GetCapturedStdout();
@@ -504,6 +559,215 @@ TEST(BatchRun, ViewKeywordOfTheRunChoosesTheProjection) {
   EXPECT_EQ(f.s().menu.check_zx, 1);
   EXPECT_EQ(f.s().run_results.field_of_view.limits, (std::array<double, 6>{-10, 10, -10, 10, 0, 50}));
   EXPECT_EQ(f.s().run.output.save_picture, 1);
+  // The final view takes the run's ray options: the interpolation points of
+  // the step line, the time markers and the picture file.
+  const plots3d::RunForPlots& p = f.s().plot.run;
+  EXPECT_EQ(p.interpolation_points, 3);
+  EXPECT_EQ(p.time_marker_switch, 1);
+  EXPECT_DOUBLE_EQ(p.time_marker_interval, 0.1);
+  EXPECT_EQ(p.ray_symmetry_letter, 'c');  // no magnetic section: compounded
+  EXPECT_EQ(p.save_picture, 1);
+  EXPECT_EQ(p.picture_file, "run1.bmp");
+}
+
+// A batch run whose field-of-view line asks for a picture ("file=NAME").
+// The picture is the final view, which the Run command draws only after a
+// run that ends normally; the run of individual rays ends in the stand-in
+// of the per-ray tracing, an error box that ends the program, so no final
+// view is drawn and no picture written.
+TEST(BatchRun, PictureFileOfTheFieldOfViewLines) {
+  WorkingDirectory dir;
+  std::string text = file_text((std::filesystem::path(TYX_TEST_DATA_DIR) / "run3d" / "plates_rays.dat").string());
+  const std::string z_line = "0 50    minimum and maximum z ";
+  ASSERT_NE(text.find(z_line), std::string::npos);
+  text.replace(text.find(z_line), z_line.size(), "0 50    min, max z  view=zx file=final.bmp");
+  make_file("plates.dat", text);
+  EXPECT_EQ(run_tyx3d("plates.dat"), 1);
+  EXPECT_NE(file_text("stderr.txt").find(individual_rays_pending), std::string::npos) << file_text("stderr.txt");
+  EXPECT_FALSE(std::filesystem::exists("final.bmp"));
+
+  // With per-ray stages that trace nothing in place of the stand-in, the
+  // run ends normally: the final ZX view of the two plates is written to
+  // the file the line names, as the Graphics window shows it.
+  StartedFrame f(testing::test_day, "plates.dat");
+  f.s().run_driver = mainpr_run_driver();
+  f.s().run.ray_tracer = std::make_unique<RaysNotTraced>();
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  f.start();
+  ::testing::internal::GetCapturedStdout();
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(f.s().exit_code, 0) << errors;
+  EXPECT_EQ(f.s().run_results.picture_file, "final.bmp");
+  EXPECT_EQ(f.s().view.view_axes[3], 3);  // the ZX view
+  const std::optional<gui::Image> picture = gui::read_bmp("final.bmp");
+  ASSERT_TRUE(picture.has_value());
+  EXPECT_EQ(picture->width, 873);  // 0.7 x 0.65 x the screen width of 1920
+  // The plates, edge-on in the ZX view (z across, x upwards), are two
+  // upright lines in the colours of their voltages, the lower plate (z = 0)
+  // left of the upper one (z = 5).
+  const plots3d::RgbColourTable& rgb = f.s().plot.rgb_colours;
+  const RayColours& colours = f.s().run.ray_colours;
+  const gui::Rgb lower = plots3d::MY_RGB(rgb, electrode_colour(colours, 1));
+  const gui::Rgb upper = plots3d::MY_RGB(rgb, electrode_colour(colours, 2));
+  ASSERT_NE(lower, upper);
+  std::array<int, 2> columns{-1, -1};
+  for (int x = 0; x < picture->width; ++x) {
+    int count_lower = 0, count_upper = 0;
+    for (int y = 0; y < picture->height; ++y) {
+      count_lower += picture->pixel(x, y) == lower ? 1 : 0;
+      count_upper += picture->pixel(x, y) == upper ? 1 : 0;
+    }
+    if (count_lower > picture->height / 2 && columns[0] < 0) columns[0] = x;
+    if (count_upper > picture->height / 2 && columns[1] < 0) columns[1] = x;
+  }
+  ASSERT_GE(columns[0], 0);
+  ASSERT_GE(columns[1], 0);
+  EXPECT_LT(columns[0], columns[1]);
+}
+
+// The ray-option lines of the fixture with rays, from the method line to
+// the test planes, each with its line end.
+std::string ray_option_lines() {
+  const std::string text = file_text((std::filesystem::path(TYX_TEST_DATA_DIR) / "run3d" / "plates_rays.dat").string());
+  const std::size_t first = text.find("d      direct");
+  const std::size_t particle = text.find("\nel ");
+  return text.substr(first, particle + 1 - first);
+}
+
+// The ray section names the user's own ray data file, which does not
+// exist: the run ends with the own-file message on standard error and exit
+// code 1, and no such file is created.
+TEST(BatchRun, MissingOwnRayDataFileEndsTheRunWithExitCode1) {
+  WorkingDirectory dir;
+  std::string text = file_text(std::string(TYX_SOURCE_DIR) + "/examples/parallel_plates.dat");
+  const std::string no_rays = "no ray information\n";
+  ASSERT_NE(text.find(no_rays), std::string::npos);
+  text.replace(text.find(no_rays), no_rays.size(),
+               "start of ray information\n" + ray_option_lines() +
+                   "el   electrons\n"
+                   "k    kinetic energies\n"
+                   "own  rays from the user's own ray data file\n"
+                   "beam.rays\n");
+  make_file("plates.dat", text);
+  EXPECT_EQ(run_tyx3d("plates.dat"), 1);
+  const std::string errors = file_text("stderr.txt");
+  EXPECT_NE(errors.find("Error message and advice for restarting:\n"
+                        "The program calls the file named\n"
+                        "beam.rays\n"
+                        "which should contain the users own ray data\n"
+                        "but this does not exist or is in use by\n"
+                        "another program, or has been corrupted.\n"),
+            std::string::npos)
+      << errors;
+  EXPECT_FALSE(std::filesystem::exists("beam.rays"));
+}
+
+}  // namespace
+}  // namespace tyx::frame3d
+
+namespace tyx::frame3d {
+namespace {
+
+// The run driver of the program, with the picture file asked for as the
+// field-of-view lines ask for it.
+RunDriver driver_asking_for_picture(std::string name) {
+  return [name](Tyx3dState& s, const std::string& run_name, const std::string& shown_name) {
+    mainpr_run_driver()(s, run_name, shown_name);
+    s.run_results.save_picture = 1;
+    s.run_results.picture_file = name;
+  };
+}
+
+// A batch run of the concentric spheres writes the final ZY view as a
+// bitmap: the electrodes coloured by electrode number (inner sphere red and
+// green, outer sphere blue and yellow), each within its radius (the
+// segments' corners, a little outside the spheres after the inscribing
+// correction) and reaching it.
+TEST(BatchRun, PictureFileHoldsTheFinalView) {
+  WorkingDirectory dir;
+  std::filesystem::copy_file(std::filesystem::path(TYX_SOURCE_DIR) / "examples" / "sphere_in_sphere.dat",
+                             "spheres.dat");
+  StartedFrame f(testing::test_day, "spheres.dat");
+  f.s().run_driver = driver_asking_for_picture("spheres.bmp");
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  f.start();
+  ::testing::internal::GetCapturedStdout();
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(f.s().exit_code, 0) << errors;
+  const std::optional<gui::Image> picture = gui::read_bmp("spheres.bmp");
+  ASSERT_TRUE(picture.has_value());
+  EXPECT_EQ(picture->width, 873);  // 0.7 x 0.65 x the screen width of 1920
+  EXPECT_EQ(f.s().view.view_axes[3], 1);  // all three views end in the ZY view
+  gui::Canvas area(picture->width, picture->height);
+  plots3d::RgbColourTable rgb = f.s().plot.rgb_colours;
+  plots3d::Drawing d(f.s().plot.graphics, area, rgb, f.s().run.ray_colours);
+  d.SELECT_WINDOW(1);
+  const double cx = static_cast<int>(d.SCALEX(0.0));
+  const double cy = picture->height - static_cast<int>(d.SCALEY(0.0));
+  const double per_mm = d.SCALEX(1.0) - d.SCALEX(0.0);
+  // The largest distance of the corners from the x axis (the ZY view's
+  // centre) for the inner (electrodes 1, 2) and outer sphere.
+  std::array<double, 2> corner_max{0.0, 0.0};
+  for (int i = 1; i <= f.s().run.values.number_of_segments; ++i) {
+    const SegmentRecord& seg = f.s().run.segments[i];
+    const std::size_t outer = whole(seg(seg::electrode_number)) >= 3 ? 1 : 0;
+    for (int k = 0; k < 3; ++k) {
+      const Vec3 c = seg.vec(seg::corner1 + 3 * k);
+      corner_max[outer] = std::max(corner_max[outer], std::hypot(c.y, c.z));
+    }
+  }
+  struct Sphere {
+    gui::Rgb a, b;
+    double radius;
+    double corners;
+  };
+  const Sphere spheres[] = {{{255, 0, 0}, {0, 255, 0}, 10.0, corner_max[0]},
+                            {{0, 0, 255}, {255, 255, 0}, 20.0, corner_max[1]}};
+  for (const Sphere& sphere : spheres) {
+    double farthest = 0.0;
+    for (int y = 0; y < picture->height; ++y) {
+      for (int x = 0; x < picture->width; ++x) {
+        const gui::Rgb p = picture->pixel(x, y);
+        if (p == sphere.a || p == sphere.b) farthest = std::max(farthest, std::hypot(x - cx, y - cy));
+      }
+    }
+    EXPECT_GT(farthest, sphere.radius * per_mm) << sphere.radius;
+    EXPECT_LE(farthest, sphere.corners * per_mm + 1.0) << sphere.radius;
+  }
+}
+
+TEST(BatchRun, PictureFileThatCannotBeWrittenEndsWithExitCode1) {
+  WorkingDirectory dir;
+  std::filesystem::copy_file(std::filesystem::path(TYX_SOURCE_DIR) / "examples" / "sphere_in_sphere.dat",
+                             "spheres.dat");
+  StartedFrame f(testing::test_day, "spheres.dat");
+  f.s().run_driver = driver_asking_for_picture("no such directory/spheres.bmp");
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  f.start();
+  const std::string output = ::testing::internal::GetCapturedStdout();
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(f.s().exit_code, 1);
+  EXPECT_NE(errors.find("The picture file no such directory/spheres.bmp could not be written."), std::string::npos)
+      << errors;
+  EXPECT_EQ(output.find("could not be written"), std::string::npos);
+  // The name of the input data file is refused: the file stays as it was.
+  WorkingDirectory other;
+  std::filesystem::copy_file(std::filesystem::path(TYX_SOURCE_DIR) / "examples" / "sphere_in_sphere.dat",
+                             "spheres.dat");
+  const std::string data = file_text("spheres.dat");
+  StartedFrame g(testing::test_day, "spheres.dat");
+  g.s().run_driver = driver_asking_for_picture("spheres.dat");
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  g.start();
+  ::testing::internal::GetCapturedStdout();
+  const std::string refused = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(g.s().exit_code, 1);
+  EXPECT_NE(refused.find("The picture file spheres.dat could not be written."), std::string::npos) << refused;
+  EXPECT_EQ(file_text("spheres.dat"), data);
 }
 
 }  // namespace

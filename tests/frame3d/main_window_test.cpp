@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "frame3d/main_window.hpp"
+#include "frame3d/plot_commands.hpp"
 #include "frame3d/plot_standins.hpp"
 #include "tests/frame3d/frame_test_support.hpp"
 

@@ -10,6 +10,7 @@
 #include "frame3d/file_commands.hpp"
 #include "frame3d/run_command.hpp"
 #include "frame3d/run_control.hpp"
+#include "frame3d/run_driver.hpp"
 #include "tests/frame3d/frame_test_support.hpp"
 
 namespace tyx::frame3d {
@@ -146,14 +147,26 @@ TEST(RunCommand, ProjectionAndViewBoxAfterARun) {
   r.open_for_running();
   r.f.driver.results.ray_count = 5;
   r.f.driver.results.field_of_view.limits = {-1, 2, -3, 4, 5, 60};
+  // One flat triangle with corners (0, 0, 0), (10, 0, 0), (0, 10, 0): its
+  // default field of view is the cube x, y -1..11, z -6..6.
+  r.f.driver.during_run = [](Tyx3dState& s) {
+    s.run.values.number_of_segments = 1;
+    SegmentRecord& t = s.run.segments[1];
+    t(seg::type_code) = 1.1;
+    t.set_vec(seg::corner1, {0, 0, 0});
+    t.set_vec(seg::corner2, {10, 0, 0});
+    t.set_vec(seg::corner3, {0, 10, 0});
+  };
   ASSERT_TRUE(r.menu({"&Run", all_views}));
   EXPECT_EQ(r.s().view.view_axes, (std::array<int, 4>{3, 2, 1, 1}));
   EXPECT_EQ(r.s().menu.check_zy, 1);
   EXPECT_EQ(r.s().menu.check_xy + r.s().menu.check_zx, 0);
   // The first picture shows the field of view; the saved boxes hold its
-  // union with the extent of the electrodes (the origin here).
+  // union with the default field of view of the electrodes.
   EXPECT_EQ(r.s().view.current.limits, (std::array<double, 6>{-1, 2, -3, 4, 5, 60}));
-  EXPECT_EQ(r.s().view.saved.limits, (std::array<double, 6>{-1, 2, -3, 4, 0, 60}));
+  const std::array<double, 6>& saved = r.s().view.saved.limits;
+  const std::array<double, 6> expected{-1, 11, -3, 11, -6, 60};
+  for (std::size_t k = 0; k < 6; ++k) EXPECT_NEAR(saved[k], expected[k], 1e-12) << k;
   EXPECT_EQ(r.s().view.saved_full.limits, r.s().view.saved.limits);
 
   ASSERT_TRUE(r.menu({"&Run", "X&Y view"}));
@@ -161,6 +174,13 @@ TEST(RunCommand, ProjectionAndViewBoxAfterARun) {
   EXPECT_EQ(r.s().menu.check_xy, 1);
   ASSERT_TRUE(r.menu({"&Run", "Z&X view"}));
   EXPECT_EQ(r.s().view.view_axes, (std::array<int, 4>{3, 1, 2, 3}));
+}
+
+// The field-of-view lines give minimum x, y, z, then maximum x, y, z; the
+// view box pairs the minimum and maximum of each axis.
+TEST(RunCommand, FieldOfViewOfTheRunBecomesTheViewBoxAxisByAxis) {
+  EXPECT_EQ(view_box_of_field_of_view({-10, -20, 0, 10, 20, 50}).limits,
+            (std::array<double, 6>{-10, 10, -20, 20, 0, 50}));
 }
 
 TEST(RunCommand, FieldOutputIsRepeatedAfterTheRunUnlessStopped) {
@@ -198,7 +218,7 @@ TEST(RunCommand, MenuStatesAfterACompletedRun) {
   EXPECT_EQ(s.menu.axes + s.menu.solid, 0);
   EXPECT_EQ(s.menu.open_running, 0);
   EXPECT_EQ(s.data_file.save_builder, 1);
-  EXPECT_EQ(s.plot.mouse_disabled, 0);
+  EXPECT_EQ(s.plot.graphics.mouse_callback_off, 0);
 
   // A file opened for running: Voltages enabled.
   RunFrame other;

@@ -45,7 +45,7 @@ TEST(StartupFiles, PaletteDefOrTheBuiltInColoursWithTheGreyRamp) {
     WorkingDirectory dir;
     StartedFrame f;
     f.start();
-    const OpenGlColours& t = f.s().plot.opengl_colours;
+    const plots3d::RgbColourTable& t = f.s().plot.rgb_colours;
     EXPECT_EQ(t.rgb[7], (std::array<int, 3>{255, 75, 25}));  // colour 8
     EXPECT_EQ(t.rgb[16], (std::array<int, 3>{0, 0, 0}));     // colour 17
     EXPECT_EQ(t.rgb[31], (std::array<int, 3>{240, 240, 240}));
@@ -58,7 +58,7 @@ TEST(StartupFiles, PaletteDefOrTheBuiltInColoursWithTheGreyRamp) {
     make_file("palette.def", palette + "0\n");
     StartedFrame f;
     f.start();
-    const OpenGlColours& t = f.s().plot.opengl_colours;
+    const plots3d::RgbColourTable& t = f.s().plot.rgb_colours;
     EXPECT_EQ(t.rgb[0], (std::array<int, 3>{10, 20, 101}));
     EXPECT_EQ(t.rgb[15], (std::array<int, 3>{10, 20, 116}));
     EXPECT_EQ(t.rgb[17], (std::array<int, 3>{16, 16, 16}));
@@ -70,7 +70,7 @@ TEST(StartupFiles, PaletteDefOrTheBuiltInColoursWithTheGreyRamp) {
     make_file("palette.def", "  1   2   3\n  4   5   6\n");
     StartedFrame f;
     f.start();
-    const OpenGlColours& t = f.s().plot.opengl_colours;
+    const plots3d::RgbColourTable& t = f.s().plot.rgb_colours;
     EXPECT_EQ(t.rgb[1], (std::array<int, 3>{4, 5, 6}));
     EXPECT_EQ(t.rgb[2], (std::array<int, 3>{0, 0, 255}));
     EXPECT_EQ(t.white_background, 1);

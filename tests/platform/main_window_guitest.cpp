@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,55 @@ TEST(FltkMainWindow, AppearsWithItsMenuBarTextWindowDrawingAndOpenGlView) {
   // The user's close of the Graphics window is refused; the main window
   // takes the attached windows along when it closes.
   EXPECT_FALSE(gui.request_close(s.drawing));
+  s.main_window_open = 0;
+  gui.update(s.main_window_open);
+  EXPECT_TRUE(gui.windows().empty());
+  gui.yield();
+}
+
+// "x,y wxh" of a node's "screen" state.
+Rect screen_of(const Node& n) {
+  Rect r;
+  char sep = 0;
+  std::istringstream in(n.get("screen"));
+  in >> r.x >> sep >> r.y >> r.width >> sep >> r.height;
+  return r;
+}
+
+// The windows attached to a window with a frame region are subwindows of
+// it: placed in its pixels, moved by the program, and moving with the main
+// window.
+TEST(FltkMainWindow, AttachedWindowsLiveInsideTheFrameRegion) {
+  if (choose_backend(false) != BackendKind::fltk) GTEST_SKIP() << "no X display";
+  Gui gui(BackendKind::fltk);
+  SampleState s;
+  testing::open_sample_windows(gui, s, draw_scene);
+  gui.move(s.drawing, 40, 30);
+  gui.move(s.text_window, 600, 10);
+  for (int k = 0; k < 3; ++k) gui.yield();
+  const Node shown = gui.native_snapshot();
+  const Node* main = window_node(shown, testing::main_caption);
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(main->get("inside_frame"), "0");
+  const Node* frame = main->find("", "frame_region");
+  ASSERT_NE(frame, nullptr);
+  const Rect f = screen_of(*frame);
+  for (const std::string caption : {testing::text_caption, testing::opengl_caption, testing::drawing_caption}) {
+    const Node* w = window_node(shown, caption);
+    ASSERT_NE(w, nullptr) << caption;
+    EXPECT_EQ(w->get("inside_frame"), "1") << caption;
+    const Rect r = screen_of(*w);
+    EXPECT_GE(r.x, f.x) << caption;
+    EXPECT_GE(r.y, f.y) << caption;
+  }
+  const Rect drawing = screen_of(*window_node(shown, testing::drawing_caption));
+  EXPECT_EQ(drawing.x, f.x + 40);
+  EXPECT_EQ(drawing.y, f.y + 30);
+  EXPECT_EQ(gui.geometry(s.drawing).x, 40);
+  EXPECT_EQ(screen_of(*window_node(shown, testing::text_caption)).x, f.x + 600);
+  // The drawing area is shown on the screen inside the window.
+  const Rect region = screen_of(*window_node(shown, testing::drawing_caption)->find("", "graphics_region"));
+  EXPECT_GT(region.y, drawing.y);  // below the title strip
   s.main_window_open = 0;
   gui.update(s.main_window_open);
   EXPECT_TRUE(gui.windows().empty());

@@ -38,7 +38,7 @@ std::map<std::string, std::string> dump(const Run3DState& s) {
     view += g(x);
   }
   d["view"] = view;
-  const auto& p = s.output.view_projection;
+  const auto& p = s.view.view_projection;
   d["projection"] = std::to_string(p[0]) + std::to_string(p[1]) + std::to_string(p[2]) + std::to_string(p[3]);
   d["picture"] = std::to_string(s.output.save_picture) + "," + trimmed(s.output.picture_file);
   d["picture_length"] = std::to_string(s.output.picture_file.size());

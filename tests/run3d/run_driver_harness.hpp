@@ -19,6 +19,7 @@
 #include "common/session.hpp"
 #include "fields3d/side_files.hpp"
 #include "geometry3d/primary_segment_records.hpp"
+#include "rays3d/ray_tracer.hpp"
 #include "run3d/mainpr.hpp"
 #include "run3d/run_state.hpp"
 
@@ -227,6 +228,26 @@ class TestServices : public KnownChargeServices {
   }
 };
 
+// The per-ray stages for the tests of the run driver, whose runs end before
+// any ray would be traced: the ray lines of a set of individual rays are
+// counted, no ray makes a step, and no previously calculated ray is found.
+class UntracedRays : public RayTracer {
+ public:
+  void read_ray_line(Session&, TracerRecords& r, int ray, const std::string&, const std::string&) override {
+    r.pass.set_ray_count = ray;
+  }
+  void trace_ray(Session&, TracerRecords&, const PassSettings&, PassTables&, TracedRay&, RunControlPoll&) override {}
+  bool read_previous_ray(Session&, TracerRecords&, const PassSettings&, PassTables&, TracedRay&,
+                         RunControlPoll&) override {
+    return false;
+  }
+  void finish_pass(Session&, TracerRecords&, const PassSettings&, PassTables&) override {}
+};
+
+// The ray set that ends the input data files of the tests with rays: one
+// ray, traced with the stages above.
+inline const std::vector<std::string> one_ray_set{"set", "0 0 5 0 0 1 100 -1", "l   last of this set of rays"};
+
 // One program session: the run state lives across runs, as in the frame.
 class RunDriverSession {
  public:
@@ -238,6 +259,7 @@ class RunDriverSession {
       test_services = services.get();
       state->services = std::move(services);
     }
+    state->ray_tracer = std::make_unique<UntracedRays>();
     session.units.attach_sink(channel::info_box, [this](std::string_view record) {
       info_box += record;
       info_box += '\n';

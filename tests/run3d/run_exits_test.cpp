@@ -113,6 +113,26 @@ TEST_F(RunExits, RunWithoutRaysEndsAfterTheFieldOutput) {
   EXPECT_EQ(s.state->ray_options.rays_requested, 0);
 }
 
+// The stored rays and test-plane crossings of the plots belong to the run
+// that traced them: the next run starts without them, so a run without
+// rays draws none.
+TEST_F(RunExits, RunStartsWithoutThePreviousRunsRaysAndTestPlanes) {
+  RayStartData& rays = s.state->ray_start_data;
+  rays.add_point({0, 0, 1, 0, 0, 0, 1});
+  rays.add_point({0, 0, 2, 1e-6, 0, 0, 1});
+  rays.end_ray();
+  s.state->test_plane_crossings.corners[0] = {1, 1, 40};
+  s.state->test_plane_crossings.points.assign(7, 1.0);
+  s.state->previous_test_plane.points.assign(14, 2.0);
+  ASSERT_TRUE(s.run_text("plates.dat", plates)) << s.error_text();
+  EXPECT_EQ(rays.ray_count, 0);
+  EXPECT_EQ(rays.point_count(), 0);
+  EXPECT_TRUE(rays.last_point.empty());
+  EXPECT_EQ(s.state->test_plane_crossings.crossing_count(), 0);
+  EXPECT_EQ(s.state->test_plane_crossings.corners[0], (std::array<double, 3>{0, 0, 0}));
+  EXPECT_EQ(s.state->previous_test_plane.crossing_count(), 0);
+}
+
 TEST_F(RunExits, HeaderWithRaysLeadsToTheParticleLine) {
   struct Case {
     std::string header;
@@ -121,10 +141,11 @@ TEST_F(RunExits, HeaderWithRaysLeadsToTheParticleLine) {
   };
   for (const Case& c : {Case{"start of ray information ", 0, 0}, Case{"start of ray information, output fields after ", 0, 1},
                         Case{"previously calculated rays ", 1, 0}}) {
-    ASSERT_TRUE(s.run_text("plates.dat", plates_with_tail(rays_tail(c.header, "d      direct (d), or mesh (m) method",
-                                                                     {"co  particle", "2 4.0026  charge and mass numbers",
-                                                                      "k   kinetic energies"}))))
-        << s.error_text();
+    std::vector<std::string> tail = rays_tail(c.header, "d      direct (d), or mesh (m) method",
+                                              {"co  particle", "2 4.0026  charge and mass numbers",
+                                               "k   kinetic energies"});
+    tail.insert(tail.end(), one_ray_set.begin(), one_ray_set.end());
+    ASSERT_TRUE(s.run_text("plates.dat", plates_with_tail(tail))) << s.error_text();
     EXPECT_EQ(s.state->ray_options.rays_requested, 1) << c.header;
     EXPECT_EQ(s.state->switches.reuse_previous_rays, c.reuse) << c.header;
     EXPECT_EQ(s.state->output.repeat_field_output, c.repeat) << c.header;
@@ -165,7 +186,8 @@ TEST_F(RunExits, ParticleLineAndEnergyLine) {
       {{"co", "0 1", "k"}, 0.0, 0, 1e10},
   };
   for (const Case& c : cases) {
-    const std::vector<std::string> tail = rays_tail("start of ray information ", "d      direct", c.lines);
+    std::vector<std::string> tail = rays_tail("start of ray information ", "d      direct", c.lines);
+    tail.insert(tail.end(), one_ray_set.begin(), one_ray_set.end());
     ASSERT_TRUE(s.run_text("plates.dat", plates_with_tail(tail))) << c.lines[0] << s.error_text();
     EXPECT_DOUBLE_EQ(s.state->particle.charge_to_mass, c.charge_to_mass) << c.lines[0];
     EXPECT_EQ(s.state->particle.variable_mass, c.variable_mass) << c.lines[0];
@@ -175,8 +197,9 @@ TEST_F(RunExits, ParticleLineAndEnergyLine) {
   EXPECT_EQ(s.info_box.find("Particle has mass number"), std::string::npos);  // level p
   // At printing level m the mass and charge numbers are reported.
   // (The ray printing-level line sets the level from there on.)
-  std::string text =
-      with_line(plates_with_tail(rays_tail("start of ray information ", "d      direct", {"co", "-1 16", "k"})), 4, "m");
+  std::vector<std::string> tail = rays_tail("start of ray information ", "d      direct", {"co", "-1 16", "k"});
+  tail.insert(tail.end(), one_ray_set.begin(), one_ray_set.end());
+  std::string text = with_line(plates_with_tail(tail), 4, "m");
   text = with_line(text, line_number(text, "p    'n/p/m/a'"), "m    'n/p/m/a' printing level");
   ASSERT_TRUE(s.run_text("plates.dat", text)) << s.error_text();
   EXPECT_NE(s.info_box.find("Particle has mass number (atomic weight) 1.600E+01\ncharge number -1.000E+00\n"),

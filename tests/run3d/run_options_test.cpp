@@ -25,7 +25,7 @@ std::string option_line(int planes, const std::map<int, char>& letters = {}, con
 std::map<std::string, std::string> dump(const Run3DState& s) {
   const FocusSettings& f = s.focus;
   const TestPlaneOptions& t = s.test_planes;
-  const standin::FieldEvalSettings& e = s.field_eval;
+  const FieldEvalSettings& e = s.field.eval;
   const RunSwitches& sw = s.switches;
   const MagneticScale& m = s.magnetic_scale;
   std::map<std::string, std::string> d;
@@ -50,7 +50,7 @@ std::map<std::string, std::string> dump(const Run3DState& s) {
     }
     d["plane" + std::to_string(i)] = plane;
   }
-  d["cathode_test_off"] = std::to_string(s.ray_options.cathode_test_off) + "," + g(s.values.ray_marks[7999]);
+  d["cathode_test_off"] = std::to_string(s.ray_options.cathode_test_off) + "," + std::to_string(s.pass.ray_plane_flags(1, 8000));
   std::string variables = std::to_string(f.variable_count);
   for (int k = 1; k <= f.variable_count; ++k) {
     variables += ":" + std::to_string(f.variable_numbers(k));

@@ -1,0 +1,73 @@
+#include "builder3d/particle_section.hpp"
+
+namespace tyx::builder3d {
+
+namespace {
+
+constexpr const char* particle_eof_text =
+    "Premature end-of-file reading the particle type: no line begins with el, co or va.\nAre you using a 2D data "
+    "file?";
+constexpr const char* energy_eof_text = "Premature end-of-file reading the particle type.\nAre you using a 2D data file?";
+
+bool is_particle_line(const std::string& text) {
+  const std::string_view kind = columns(text, 1, 2);
+  return kind == "el" || kind == "co" || kind == "va";
+}
+
+}  // namespace
+
+void write_particle_type(std::string& out, const particle_info& p, const ParticleOptions& s) {
+  const char* kind = p.variable ? "va" : p.constant_mass ? "co" : "el";
+  put_line(out, c_format("%s %c     'el' for electron; or 'co' or 'va' for other particles", kind,
+                         s.image_force ? 'i' : ' '));
+  if (!p.variable && p.constant_mass) {
+    put_line(out, c_format("%.8lg %.8lg      particle charge and atomic mass", p.charge, p.mass));
+  }
+  if (s.total_energy) {
+    put_line(out, c_format("t %s%.8lg      kinetic energy (k); or total energy (t) and potential",
+                           p.no_small_energy_tests ? "x    " : "     ", p.initial_potential));
+  } else {
+    put_line(out, c_format("k %skinetic energy (k); or total energy (t) and potential",
+                           p.no_small_energy_tests ? "x       " : ""));
+  }
+}
+
+ReadResult read_particle_type(LineCursor& cursor, particle_info& p, ParticleOptions& s, BuilderUi& ui) {
+  FileLine line;
+  // Lines before the particle line are passed over, as the run does.
+  do {
+    if (!cursor.next(line)) {
+      ui.warning(particle_eof_text);
+      return ReadResult::stopped;
+    }
+  } while (!is_particle_line(line.text));
+
+  s.image_force = column(line.text, 4) == 'i';
+  const std::string_view kind = columns(line.text, 1, 2);
+  p.electron = kind == "el";
+  p.constant_mass = kind == "co";
+  p.variable = kind == "va";
+  if (p.constant_mass) {
+    if (!cursor.next(line)) {
+      ui.warning(energy_eof_text);
+      return ReadResult::stopped;
+    }
+    Numbers numbers(line);
+    p.charge = numbers.real();
+    p.mass = numbers.real();
+  }
+
+  if (!cursor.next(line)) {
+    ui.warning(energy_eof_text);
+    return ReadResult::stopped;
+  }
+  p.no_small_energy_tests = column(line.text, 3) == 'x';
+  s.total_energy = column(line.text, 1) == 't';
+  s.kinetic_energy = !s.total_energy;
+  // The potential of a total energy: the first number from column 2, or
+  // from column 4 after the x of column 3.
+  if (s.total_energy) p.initial_potential = Numbers(line, p.no_small_energy_tests ? 4 : 2).real();
+  return ReadResult::ok;
+}
+
+}  // namespace tyx::builder3d

@@ -1,0 +1,50 @@
+// The particle section: which particles are traced (electrons "el", one
+// kind of constant mass and charge "co", or electrons whose mass and charge
+// each ray source gives "va"), whether mirror-image forces act on them (i in
+// column 4), and how the initial energy is given: as a kinetic energy (k), or
+// as a total energy (t) with an assumed initial potential (V). Charges are in
+// units of the electron charge, masses in atomic mass units.
+//
+// The section is read as the run driver reads it: lines before the particle
+// line (one that begins with el, co or va) are passed over; on the energy
+// line only a small t in column 1 gives total energies and only a small x
+// in column 3 the letter x.
+#pragma once
+
+#include <string>
+
+#include "builder3d/builder_ui.hpp"
+#include "builder3d/read_result.hpp"
+#include "builder3d/text_lines.hpp"
+
+namespace tyx::builder3d {
+
+struct particle_info {
+  bool constant_mass = false;  // co
+  bool electron = false;       // el
+  bool variable = false;       // va
+  double mass = 0;             // atomic mass units
+  double charge = 0;           // units of the electron charge
+  double initial_potential = 0;  // V, with total energies
+  bool no_small_energy_tests = false;  // letter x
+};
+
+// The settings kept beside the record.
+struct ParticleOptions {
+  bool kinetic_energy = true;
+  bool total_energy = false;
+  bool image_force = false;  // i in column 4
+};
+
+// Whether the rays carry their own masses and charges (va).
+inline bool variable_particles(const particle_info& particle) { return particle.variable; }
+
+void write_particle_type(std::string& out, const particle_info& particle, const ParticleOptions& settings);
+
+// Reads the particle line (after passing over the lines before it), the
+// charge and mass line of co and the energy line. Throws `UnreadableNumber`
+// for a line that cannot be read as the run reads it.
+ReadResult read_particle_type(LineCursor& cursor, particle_info& particle, ParticleOptions& settings,
+                              BuilderUi& ui);
+
+}  // namespace tyx::builder3d

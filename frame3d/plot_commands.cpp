@@ -1,0 +1,83 @@
+#include "frame3d/plot_commands.hpp"
+
+#include "frame3d/run_command.hpp"
+#include "frame3d/tyx3d_state.hpp"
+#include "plots3d/drawing_primitives.hpp"
+#include "plots3d/final_view.hpp"
+#include "plots3d/view_menus.hpp"
+#include "run3d/palette_standin.hpp"
+
+namespace tyx::frame3d {
+
+void bind_plots_to_run(Tyx3dState& s) {
+  plots3d::RunForPlots& p = s.plot.run;
+  Run3DState& r = s.run;
+  p.segments = &r.segments;
+  p.segment_count = &r.values.number_of_segments;
+  p.symmetry = &r.values.reflection_symmetry;
+  p.colouring_mode = &r.builder_settings.word[builder3d::colouring_mode_word];
+  p.voltage_count = &r.voltages.voltage_count;
+  p.neumann_present = &r.switches.neumann_present;
+  p.rays = &r.ray_start_data;
+  p.test_plane = &r.test_plane_crossings;
+  p.previous_test_plane = &r.previous_test_plane;
+}
+
+void plot_options_after_run(Tyx3dState& s) {
+  plots3d::RunForPlots& p = s.plot.run;
+  const Run3DState& r = s.run;
+  p.previously_calculated_rays = r.switches.reuse_previous_rays;
+  p.ray_reflection = r.ray_limits.ray_reflection;
+  p.magnetic_letter = r.magnetic_scale.magnetic_field_present;
+  // The interpolation points per step and the time markers of the
+  // ray-tracing option lines; the compounding letter of the magnetic
+  // section's ray-reflection line.
+  p.interpolation_points = r.ray_limits.interpolation_points;
+  p.time_marker_switch = r.ray_limits.time_marker_on;
+  p.time_marker_interval = r.ray_limits.time_marker_interval;
+  p.ray_symmetry_letter = r.magnetic_scale.ray_compounding;
+  p.save_picture = s.run_results.save_picture;
+  p.picture_file = s.run_results.picture_file;
+  p.run_files = {s.data_file.data_file_name, s.data_file.run_file_name, r.file_names.processed_name,
+                 r.file_names.ray_output_name};
+}
+
+std::string shown_file_name(const Tyx3dState& s) {
+  return s.data_file.builder_holds_data ? s.data_file.data_file_name : s.data_file.run_file_name;
+}
+
+void redraw_3d_view(Tyx3dState& s) {
+  if (s.gui.has_gl_region(opengl_region_id)) s.gui.gl_redraw(opengl_region_id);
+}
+
+void DISABLE_CONTOURS(Tyx3dState& s) { plots3d::DISABLE_CONTOURS(s.plot); }
+void DISABLE_DW_CALLBACK(Tyx3dState& s) { plots3d::DISABLE_DW_CALLBACK(s.plot.graphics); }
+void ENABLE_DW_CALLBACK(Tyx3dState& s) { plots3d::ENABLE_DW_CALLBACK(s.plot.graphics); }
+void LOAD_PALETTE(Tyx3dState& s) { load_electrode_palette(s.session, s.run); }
+
+void LIMITS(Tyx3dState& s, std::array<double, 6>& box) {
+  const SymmetryArray& symmetry = s.run.values.reflection_symmetry;
+  plots3d::LIMITS(s.run.values.number_of_segments, s.run.segments, {symmetry[0], symmetry[1], symmetry[2], symmetry[3]},
+                  box[0], box[1], box[2], box[3], box[4], box[5]);
+}
+
+void PLOT2D_SUB(Tyx3dState& s) { plots3d::PLOT2D_SUB(s.plots); }
+
+namespace {
+
+int choose_projection(Tyx3dState& s, int k) {
+  s.view.view_projection = {0, 0, 0, 0};
+  s.view.view_projection[static_cast<std::size_t>(k)] = 1;
+  s.menu.run = 1;
+  s.menu.three_d = 0;
+  return RUN(s);
+}
+
+}  // namespace
+
+int ZYVIEW_CALLBACK(Tyx3dState& s) { return choose_projection(s, projection::zy); }
+int XYVIEW_CALLBACK(Tyx3dState& s) { return choose_projection(s, projection::xy); }
+int ZXVIEW_CALLBACK(Tyx3dState& s) { return choose_projection(s, projection::zx); }
+int ALL3VIEW_CALLBACK(Tyx3dState& s) { return choose_projection(s, projection::all_three); }
+
+}  // namespace tyx::frame3d

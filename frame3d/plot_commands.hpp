@@ -1,0 +1,45 @@
+// How the frame reaches the plots (plots3d/): the context of the plotting
+// routines on the program's state, the plotting routines the frame calls by
+// its own name, the Run menu items, and the handing over of a run's ray
+// options to the final view.
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace tyx::frame3d {
+
+struct Tyx3dState;
+
+// Points the plots' view of the run at the run's own records.
+void bind_plots_to_run(Tyx3dState& state);
+// Copies what the final view takes of a run that has ended (ray options,
+// the picture file, the names of the run's files) into the plots' records.
+void plot_options_after_run(Tyx3dState& state);
+
+// The file the status line names: the data builder's file while it holds
+// the data, else the file run.
+std::string shown_file_name(const Tyx3dState& state);
+// Redraws the OpenGL view after a View item (the 3D view is not part of the
+// program yet: the region's own drawing is run again).
+void redraw_3d_view(Tyx3dState& state);
+
+// ---- the plotting routines the frame calls
+void DISABLE_CONTOURS(Tyx3dState& state);
+void DISABLE_DW_CALLBACK(Tyx3dState& state);
+void ENABLE_DW_CALLBACK(Tyx3dState& state);
+// colour3d.def into the palette record and the working colours, as the run
+// driver loads it; the defaults, written to the file, when it is unusable.
+void LOAD_PALETTE(Tyx3dState& state);
+// The default field of view of the run's segments (minimum x, maximum x,
+// minimum y, ... in mm), symmetric about the planes of reflection symmetry.
+void LIMITS(Tyx3dState& state, std::array<double, 6>& box);
+void PLOT2D_SUB(Tyx3dState& state);
+
+// ---- the Run menu items: choose the projection of the run and run it
+int ZYVIEW_CALLBACK(Tyx3dState& state);
+int XYVIEW_CALLBACK(Tyx3dState& state);
+int ZXVIEW_CALLBACK(Tyx3dState& state);
+int ALL3VIEW_CALLBACK(Tyx3dState& state);
+
+}  // namespace tyx::frame3d

@@ -1,0 +1,76 @@
+#include "rays3d/ray_set_lines.hpp"
+
+#include <algorithm>
+
+namespace tyx {
+
+char line_column(std::string_view line, std::size_t c) { return c >= 1 && c <= line.size() ? line[c - 1] : ' '; }
+
+std::string line_columns(std::string_view line, std::size_t first, std::size_t last) {
+  std::string out;
+  for (std::size_t c = first; c <= last; ++c) out += line_column(line, c);
+  return out;
+}
+
+std::string word_of(std::string_view line, std::size_t width) {
+  const std::string_view word = line.substr(0, std::min(line.find(' '), line.size()));
+  return std::string(word.substr(0, std::min(width, word.size())));
+}
+
+std::string padded_text(std::string_view text, std::size_t width) {
+  std::string out(text.substr(0, std::min(width, text.size())));
+  out.resize(width, ' ');
+  return out;
+}
+
+void ray_set_format_error(Session& session, const RayPassState& pass, fio::IoStat status) {
+  // Stop was pressed and the rest of a set was being skipped: the run ends
+  // quietly.
+  if (pass.run_stopped == 1) abort_run_now(session);
+
+  const int unit = pass.input_unit;
+  std::string record;
+  if (session.units.is_open(unit)) {
+    // After a read that found the end of the file the first step back only
+    // leaves the end; one more reaches the last line.
+    if (status == fio::IoStat::end_of_file) session.units.backspace(unit);
+    session.units.backspace(unit);
+    if (session.units.read_record(unit, record) != fio::IoStat::ok) record.clear();
+  }
+  MessageLines lines;
+  CLEAR_S(lines);
+  lines.set(2, padded_text(record, 80));
+  lines.set(1, "The following line in the input data file has a format error:");
+  if (status == fio::IoStat::end_of_file) {
+    lines.set(3, unit == channel::own_ray_data
+                     ? "The users own ray data file ends after this line, but more lines were expected."
+                     : "The input data file ends after this line, but more lines were expected.");
+  }
+  if (session.units.is_open(channel::ray_output)) {
+    session.units.write(channel::ray_output, "A line in the input data file has a format error:");
+  }
+  STOP_MESSAGE2(session, lines);
+}
+
+void stop_ray_pass(Session& session, std::string_view records) {
+  MessageLines lines;
+  CLEAR_S(lines);
+  write_message_everywhere(session, lines, records);
+  STOP_MESSAGE2(session, lines);
+}
+
+void warn_ray_pass(Session& session, std::string_view records) {
+  MessageLines lines;
+  CLEAR_S(lines);
+  write_message_everywhere(session, lines, records);
+  PAUSE_MESSAGE(session, lines);
+}
+
+std::string read_ray_set_line(Session& session, const RayPassState& pass, std::size_t width) {
+  std::string record;
+  const fio::IoStat status = session.units.read_record(pass.input_unit, record);
+  if (status != fio::IoStat::ok) ray_set_format_error(session, pass, status);
+  return padded_text(record, width);
+}
+
+}  // namespace tyx

@@ -1,0 +1,78 @@
+#include "rays3d/tracer_standins.hpp"
+
+#include <string>
+
+namespace tyx {
+namespace standin {
+
+namespace {
+
+std::string trimmed(const std::string& text) {
+  const std::size_t last = text.find_last_not_of(' ');
+  return last == std::string::npos ? std::string() : text.substr(0, last + 1);
+}
+
+// The stop of a set whose rays this version cannot produce.
+[[noreturn]] void stop_unbuilt(Session& session, const TracerRecords& records, const std::string& what) {
+  MessageLines lines;
+  CLEAR_S(lines);
+  const std::string text = "The ray set with the keyword " + trimmed(records.pass.set_keyword) +
+                           " cannot be traced:\n" + "this version of the program does not produce " + what +
+                           " yet.";
+  write_message_everywhere(session, lines, text);
+  STOP_MESSAGE2(session, lines);
+}
+
+}  // namespace
+
+void PendingRaySetSources::ROUND_BEAM(Session& session, TracerRecords& records) {
+  stop_unbuilt(session, records, "disc and cylinder beams");
+}
+
+void PendingRaySetSources::RECTANGULAR_BEAM(Session& session, TracerRecords& records) {
+  stop_unbuilt(session, records, "rectangular beams");
+}
+
+void PendingRaySetSources::LENS_TRAJ(Session& session, TracerRecords& records) {
+  stop_unbuilt(session, records, "lens coefficient rays");
+}
+
+void PendingRaySetSources::CATHODE_TRAJ(Session& session, TracerRecords& records) {
+  stop_unbuilt(session, records, "cathode rays");
+}
+
+void PendingRaySetSources::LOADCATHODE(Session& session, TracerRecords& records) {
+  stop_unbuilt(session, records, "user cathode laws");
+}
+
+void PendingRayTracer::read_ray_line(Session& session, TracerRecords& records, int, const std::string&,
+                                     const std::string&) {
+  stop_unbuilt(session, records, "individual rays");
+}
+
+void PendingRayTracer::trace_ray(Session& session, TracerRecords& records, const PassSettings&, PassTables&,
+                                 TracedRay&, RunControlPoll&) {
+  stop_unbuilt(session, records, "traced rays");
+}
+
+bool PendingRayTracer::read_previous_ray(Session& session, TracerRecords&, const PassSettings&, PassTables&,
+                                         TracedRay&, RunControlPoll&) {
+  MessageLines lines;
+  CLEAR_S(lines);
+  write_message_everywhere(session, lines,
+                           "The previously calculated rays cannot be used:\n"
+                           "this version of the program does not read the Ray coordinates file yet.");
+  STOP_MESSAGE2(session, lines);
+}
+
+void PendingRayTracer::finish_pass(Session&, TracerRecords& records, const PassSettings&, PassTables&) {
+  RayPassState& p = records.pass;
+  const int n = p.set_ray_count;
+  p.last_set_ray_count = n;
+  p.deposit_ray_count = n;
+  const RayStartData& store = records.ray_start_data;
+  for (int i = 1; i <= n; ++i) p.deposit_ray_ends(i) = i <= store.ray_count ? store.last_point_of(i) : 0;
+}
+
+}  // namespace standin
+}  // namespace tyx

@@ -1,0 +1,62 @@
+// The cathode of a run: what the keyword and iteration lines of a cathode
+// set (the, us1, fie, us2, ext, zer, ite) leave for the cathode set-up, the
+// emission laws, the ray start and the run loop. Header-only.
+//
+// `MAINPR` clears the record at the start of every run; a later set changes
+// the fields it names, the others keep their values from pass to pass. The
+// cathode set-up adds its own fields (segments, reference point, virtual
+// segments) as it is built.
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace tyx {
+
+namespace cathode {
+// The entries of `cathode_kind`.
+inline constexpr std::size_t active = 0;      // a cathode set is active
+inline constexpr std::size_t thermionic = 1;  // the, us1, zer
+inline constexpr std::size_t field = 2;       // fie, us2 (ext sets neither kind)
+// The entries of `user_cathode_law`.
+inline constexpr std::size_t thermionic_law = 0;  // us1
+inline constexpr std::size_t field_law = 1;       // us2
+}  // namespace cathode
+
+// A sub-key of a keyword line with its number: switched on, and the value.
+struct KeyedValue {
+  int on = 0;
+  double value = 0.0;
+};
+
+struct CathodeData {
+  std::array<int, 3> cathode_kind{0, 0, 0};
+  std::array<int, 2> user_cathode_law{0, 0};
+  // 1 after a zer set (rays started with zero kinetic energy).
+  int zero_energy_set = 0;
+
+  // Current densities (mA/mm^2): of the cathode as set up (signed with the
+  // particle's charge), and the largest an iteration allows.
+  double cathode_current_density = 0.0;
+  double maximum_current_density = 0.0;
+  // Richardson mode of a thermionic cathode: temperature (K), work function
+  // (eV) and constant (A/(cm^2 K^2)); the temperature is 0 when the current
+  // density is given directly.
+  double cathode_temperature = 0.0;
+  double richardson_work_function = 0.0;
+  double richardson_constant = 0.0;
+
+  // Damping of the cathode currents from one iteration to the next (0..0.98).
+  double damping_constant = 0.0;
+  // Constants of the field-emission and Schottky laws.
+  std::array<double, 4> emission_constants{0.0, 0.0, 0.0, 0.0};
+
+  // Sub-keys of a fie or ext keyword line: "xm" the distance (mm) from its
+  // segment at which every ray starts; "xa" an energy (eV) added to the
+  // starting energy of every ray; "xs" the starting energy of every ray (eV).
+  KeyedValue field_distance_option;
+  KeyedValue added_start_energy;
+  KeyedValue fixed_start_energy;
+};
+
+}  // namespace tyx

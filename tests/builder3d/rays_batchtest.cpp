@@ -1,0 +1,106 @@
+// Batch runs of tyx3d on the builder's ray fixtures: the data builder reads
+// each file and writes scratch.tmp, which must be the file itself, and the
+// run driver reads scratch.tmp through its ray information to the particle
+// line and the ray set after it. A ray line the builder cannot read ends the
+// run with exit code 1 and the line on standard error; a file whose reading
+// stopped early is not run.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "test_support.hpp"
+
+namespace tyx::builder3d {
+namespace {
+
+using testing::read_file;
+using testing::ScopedWorkDir;
+using testing::write_file;
+
+std::filesystem::path rays_dir() { return std::filesystem::path(TYX_TEST_DATA_DIR) / "builder3d" / "rays"; }
+
+std::vector<std::string> ray_fixture_names() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(rays_dir())) {
+    if (entry.path().extension() == ".dat") names.push_back(entry.path().stem().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Runs the built tyx3d in the working directory without a display; returns
+// its exit code, with standard output and standard error in files.
+int run_tyx3d(const std::string& arguments) {
+  const std::string program = std::string(TYX_BIN_DIR) + "/tyx3d";
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + program + " " + arguments +
+                              " </dev/null >stdout.txt 2>stderr.txt";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// How the run of a fixture ends today. The producers of the rays and the
+// per-ray tracing are stand-ins that end the run at the first ray set with
+// an error naming the set's keyword (previously calculated rays are not read
+// back yet), so every run ends with exit code 1 after the particle line.
+// Two fixtures end before that: the own ray data file they name does not
+// exist, and 'f' in column 11 with a stochastic start below -1 is refused by
+// the run option line (the builder keeps both as written).
+std::string expected_end(const std::string& fixture) {
+  if (fixture == "own_ray_data_file") return "The program calls the file named\nmyrays.dat\n";
+  if (fixture == "test_letters_stochastic") {
+    return "The \"full stochastic\" option cannot be used with\nthe \"special stochastic\" option.";
+  }
+  if (fixture == "rayinfo_previous_keyword") return "The previously calculated rays cannot be used:\n";
+  return " cannot be traced:\nthis version of the program does not produce ";
+}
+
+class RayFixtureBatchRun : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(RayFixtureBatchRun, WritesTheFileItselfAsScratchAndReachesTheParticleLine) {
+  ScopedWorkDir dir;
+  const std::string original = read_file(rays_dir() / (GetParam() + ".dat"));
+  write_file("case.dat", original);
+  const int code = run_tyx3d("case.dat");
+  const std::string errors = read_file("stderr.txt");
+  const std::string output = read_file("stdout.txt");
+  // The stand-ins of the ray tracer end the run (see expected_end).
+  EXPECT_EQ(code, 1) << errors << output;
+  EXPECT_NE(errors.find(expected_end(GetParam())), std::string::npos) << errors;
+  EXPECT_EQ(read_file("scratch.tmp"), original);
+  EXPECT_EQ(output.find("Cannot find a line that starts with el or co or va"), std::string::npos) << output;
+  EXPECT_EQ(errors.find("Cannot find a line that starts with el or co or va"), std::string::npos) << errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(RayOptions, RayFixtureBatchRun, ::testing::ValuesIn(ray_fixture_names()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+TEST(RayLineBatchRun, UnreadableRayLineEndsWithExitCode1AndTheLineOnStandardError) {
+  ScopedWorkDir dir;
+  std::string text = read_file(rays_dir() / "set_cartesian_polar.dat");
+  const std::string ray = "1.25 -3.5 0.5 0.1 0 1 12.5 0.002";
+  text.replace(text.find(ray), ray.size(), "1.25 -3.5 0.5 0.1 0 1 12.5");
+  write_file("case.dat", text);
+  EXPECT_EQ(run_tyx3d("case.dat"), 1);
+  const std::string errors = read_file("stderr.txt");
+  EXPECT_NE(errors.find("1.25 -3.5 0.5 0.1 0 1 12.5"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("Warning"), std::string::npos) << errors;
+  EXPECT_FALSE(std::filesystem::exists("plates.pro"));  // nothing was run
+}
+
+TEST(RayLineBatchRun, FileWhoseReadingStoppedEarlyIsNotRun) {
+  ScopedWorkDir dir;
+  const std::string text = read_file(rays_dir() / "set_cartesian_polar.dat");
+  write_file("case.dat", text.substr(0, text.find("last of this set")));
+  EXPECT_EQ(run_tyx3d("case.dat"), 1);
+  const std::string errors = read_file("stderr.txt");
+  EXPECT_NE(errors.find("Premature end-of-file while reading a set of rays."), std::string::npos) << errors;
+  EXPECT_FALSE(std::filesystem::exists("plates.pro"));
+}
+
+}  // namespace
+}  // namespace tyx::builder3d

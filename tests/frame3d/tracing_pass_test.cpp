@@ -1,0 +1,234 @@
+// A tracing pass in the frame: the ray tracer's window services on the
+// headless windows (ray table, status line, the "Ray tracing" window), and
+// the Pause, Step, Resume and Stop buttons pressed during the N-th yield of
+// a pass whose rays come from a stub step source.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "frame3d/frame_tracer_window.hpp"
+#include "rays3d/trajint.hpp"
+#include "run3d/run_tracer.hpp"
+#include "tests/frame3d/frame_test_support.hpp"
+
+namespace tyx::frame3d {
+namespace {
+
+using testing::StartedFrame;
+using testing::WorkingDirectory;
+using tyx::testing::make_file;
+
+// Every ray makes `steps_per_ray` steps, each followed by the poll.
+class FrameTestStepSource : public RayTracer {
+ public:
+  void read_ray_line(Session&, TracerRecords& r, int ray, const std::string&, const std::string&) override {
+    r.pass.set_ray_count = ray;
+  }
+  void trace_ray(Session& session, TracerRecords&, const PassSettings&, PassTables&, TracedRay& traced,
+                 RunControlPoll& poll) override {
+    rays.push_back(traced.ray);
+    for (int k = 0; k < steps_per_ray; ++k) {
+      ++steps;
+      if (!poll.after_drawn_step()) return;
+      controls.push_back(session.flags.run_control);
+    }
+  }
+  bool read_previous_ray(Session&, TracerRecords&, const PassSettings&, PassTables&, TracedRay&,
+                         RunControlPoll&) override {
+    return false;
+  }
+  void finish_pass(Session&, TracerRecords&, const PassSettings&, PassTables&) override {}
+
+  int steps_per_ray = 0;
+  int steps = 0;
+  std::vector<int> rays;
+  std::vector<int> controls;  // run_control after each poll that let the ray go on
+};
+
+// The frame's window services, with the user's presses posted on the
+// "Ray tracing" window during the yields numbered in `presses`; the steps
+// made before each yield are noted.
+class PressingFrame : public TracerFrame {
+ public:
+  PressingFrame(Tyx3dState& s, TracerFrame& frame, const FrameTestStepSource& source)
+      : s_(s), frame_(frame), source_(source) {}
+
+  void open_ray_tracing_window() override { frame_.open_ray_tracing_window(); }
+  void close_ray_tracing_window() override { frame_.close_ray_tracing_window(); }
+  void PRNT_TRJ(const RayPoint& p, char m, char r) override { frame_.PRNT_TRJ(p, m, r); }
+  void PRNT_TRJ2(const RayPoint& p, int f) override { frame_.PRNT_TRJ2(p, f); }
+  void write_ray_status(std::string_view t) override { frame_.write_ray_status(t); }
+  void show_status(std::string_view t) override { frame_.show_status(t); }
+  void yield() override {
+    post_press();
+    frame_.yield();
+  }
+  void wait_for_input() override {
+    ASSERT_LT(yields, 1000) << "the pause loop never ends";
+    post_press();
+    frame_.wait_for_input();
+  }
+
+  std::map<int, std::string> presses;
+  std::map<std::string, int> steps_at_press;
+  int yields = 0;
+
+ private:
+  void post_press() {
+    ++yields;
+    const auto p = presses.find(yields);
+    if (p == presses.end()) return;
+    steps_at_press[p->second] = source_.steps;
+    const std::string button = p->second;
+    s_.gui.post([this, button] { EXPECT_TRUE(s_.gui.press(s_.ray_tracing_window, button)) << button; });
+  }
+  Tyx3dState& s_;
+  TracerFrame& frame_;
+  const FrameTestStepSource& source_;
+};
+
+struct FramePass {
+  FramePass() {
+    f.start();
+    s().run.particle_constants.particle_mass = 9.109534e-31;
+    s().run.particle_constants.charge_number = -1.0;
+    s().run.general.ray_inaccuracy = 3e-3;
+  }
+  Tyx3dState& s() { return f.s(); }
+
+  // Traces one pass of the ray section `text` (channel 4) with the "Ray
+  // tracing" window open; false when the pass ended the run.
+  bool trace(const std::string& text) {
+    make_file("rays.dat", text);
+    s().session.units.open(channel::input_data, "rays.dat", {.status = fio::OpenStatus::old});
+    s().run.tracer_frame->open_ray_tracing_window();
+    TracerRecords records = tracer_records(s().run);
+    try {
+      TRAJINT(s().session, records, frame, *s().run.ray_set_sources, source);
+    } catch (const RunAborted&) {
+      return false;
+    }
+    return true;
+  }
+  std::string next_input_line() {
+    std::string record;
+    if (s().session.units.read_record(channel::input_data, record) != fio::IoStat::ok) return "(end of file)";
+    return record;
+  }
+
+  WorkingDirectory dir;
+  StartedFrame f;
+  FrameTestStepSource source;
+  PressingFrame frame{f.s(), *f.s().run.tracer_frame, source};
+};
+
+const std::string ray = "0 0 5 0 0 1 100 -1\n";
+
+TEST(TracingPassInTheFrame, PauseStepResumeFromTheButtons) {
+  FramePass t;
+  t.source.steps_per_ray = 8;
+  t.frame.presses = {{2, "&Pause"}, {5, "&Step"}, {8, "&Resume"}};
+  ASSERT_TRUE(t.trace("set\n" + ray + "l\n"));
+  EXPECT_EQ(t.source.steps, 8);
+  // Paused after step 2; Step let step 3 run; paused again until Resume.
+  EXPECT_EQ(t.frame.steps_at_press["&Step"], 2);
+  EXPECT_EQ(t.frame.steps_at_press["&Resume"], 3);
+  EXPECT_EQ(t.source.controls, std::vector<int>(8, -1));
+  EXPECT_EQ(t.s().session.flags.run_control, -1);
+  EXPECT_EQ(t.s().run.pass.stop_run, 0);
+}
+
+TEST(TracingPassInTheFrame, StopInASetOfIndividualRaysSkipsToItsLastLine) {
+  FramePass t;
+  t.source.steps_per_ray = 3;
+  t.s().data_file.builder_holds_data = true;
+  t.frame.presses = {{5, "St&op"}};
+  ASSERT_TRUE(t.trace("set\n" + ray + ray + ray + "l   last of this set of rays\nfinish of trajectories\n"));
+  EXPECT_EQ(t.source.rays, (std::vector<int>{1, 2}));
+  EXPECT_EQ(t.source.steps, 5);
+  EXPECT_EQ(t.next_input_line(), "finish of trajectories");
+  const RayPassState& p = t.s().run.pass;
+  EXPECT_EQ(p.stop_run, 1);
+  EXPECT_EQ(p.run_stopped, 1);
+  EXPECT_EQ(p.rays_aborted, 1);
+  EXPECT_EQ(p.pass_count, 0);
+  EXPECT_EQ(p.last_pass, 0);
+  // Stop gives the data builder's file items back.
+  EXPECT_EQ(t.s().data_file.close_builder, 1);
+  EXPECT_EQ(t.s().ui.error_boxes_shown, 0);
+}
+
+TEST(TracingPassInTheFrame, StopInASetWithoutItsLastLineEndsTheRunWithoutABox) {
+  FramePass t;
+  t.source.steps_per_ray = 3;
+  t.frame.presses = {{2, "St&op"}};
+  const std::size_t boxes = t.s().gui.modal_log().size();
+  EXPECT_FALSE(t.trace("set\n" + ray + ray));
+  EXPECT_EQ(t.s().session.flags.abort_run, 1);
+  EXPECT_EQ(t.s().gui.modal_log().size(), boxes);
+  EXPECT_EQ(t.source.rays, (std::vector<int>{1}));
+}
+
+TEST(TracingPassInTheFrame, WindowServicesWriteTheRayTableAndTheStatusLine) {
+  WorkingDirectory dir;
+  StartedFrame f;
+  f.start();
+  Tyx3dState& s = f.s();
+  TracerFrame& frame = *s.run.tracer_frame;
+  s.ray_table.lines[3] = std::string(ray_table_width, 'o');
+  frame.open_ray_tracing_window();
+  EXPECT_EQ(s.ray_tracing_window_open, -1);
+  EXPECT_TRUE(s.gui.find_window("Ray tracing"));
+  EXPECT_EQ(s.ray_table.lines[3], std::string(ray_table_width, ' '));
+
+  frame.PRNT_TRJ({1.0, 2.0, 3.0, 0.0, 0.0, 1.0e6, 2.8, 5.0, 2.2, 1.0e-6}, 'd', 'c');
+  EXPECT_EQ(s.ray_table.lines[0].substr(0, 28), "direct method of ray tracing");
+  EXPECT_EQ(s.ray_table.line, 12);
+  frame.write_ray_status("Ray   1 has hit an electrode");
+  EXPECT_EQ(s.ray_table.lines[11], "Ray   1 has hit an electrode" + std::string(12, ' '));
+  EXPECT_EQ(s.ray_table.line, 13);
+  frame.write_ray_status("Ray   2 has hit an electrode");
+  for (int k = 14; k <= ray_table_lines; ++k) EXPECT_EQ(s.ray_table.lines[static_cast<std::size_t>(k - 1)], std::string(40, ' '));
+
+  frame.show_status("Ray   7");
+  EXPECT_EQ(s.status_lines[1], "Ray   7" + std::string(73, ' '));
+
+  frame.close_ray_tracing_window();
+  EXPECT_EQ(s.ray_tracing_window_open, 0);
+  EXPECT_FALSE(s.gui.find_window("Ray tracing"));
+}
+
+// During focus trials the ray table shows the run's focus variables: the
+// varied voltages as entered (the zero-total-charge offset added back), then
+// the magnetic scale factors their numbers stand for.
+TEST(TracingPassInTheFrame, FocusBlockShowsTheFocusVariablesOfTheRun) {
+  WorkingDirectory dir;
+  StartedFrame f;
+  f.start();
+  Tyx3dState& s = f.s();
+  Run3DState& run = s.run;
+  run.voltages.voltage_count = 2;
+  run.voltages.voltage(1) = 100.0;
+  run.voltages.voltage(2) = -2.5;
+  run.charge_options.zero_charge_offset = 1.0;
+  run.focus.variable_count = 3;
+  run.focus.variable_numbers(1) = 1;
+  run.focus.variable_numbers(2) = 2;
+  run.focus.variable_numbers(3) = 3;  // the number after the voltage lines
+  run.magnetic_scale.magnetic_variable_count = 1;
+  run.magnetic_scale.scale_factor_slot(3) = 1;
+  run.magnetic_scale.scale_factor[0] = 0.5;
+  TracerFrame& frame = *run.tracer_frame;
+  frame.open_ray_tracing_window();
+  frame.PRNT_TRJ2({12.5, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0}, 1);
+  EXPECT_EQ(s.ray_table.lines[6], "Focus optimization voltages:" + std::string(12, ' '));
+  EXPECT_EQ(s.ray_table.lines[7], "  1  1.010E+02  2    -1.5000" + std::string(12, ' '));
+  EXPECT_EQ(s.ray_table.lines[8], "  3     0.5000" + std::string(26, ' '));
+  frame.close_ray_tracing_window();
+}
+
+}  // namespace
+}  // namespace tyx::frame3d

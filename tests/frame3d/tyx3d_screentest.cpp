@@ -1,0 +1,275 @@
+// tyx3d on an X server of its own, as a user sees it: the information box,
+// the Graphics window and the 3D-Display are windows inside the main
+// window's frame region, drawn as soon as the program starts and after a
+// run. The test starts its own Xvfb (so that no other program's window
+// lies on top), captures the root window after start-up and after
+// Run > XY view of examples/sphere_in_sphere.dat, and finds in the capture
+// the information box's text and the Graphics window's drawing, the outer
+// sphere's colours reaching its 20 mm circle and no farther. Skipped when
+// Xvfb cannot be started.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+#include "frame3d/main_window.hpp"
+#include "frame3d/startup.hpp"
+#include "plots3d/drawing_primitives.hpp"
+#include "tests/frame3d/frame_test_support.hpp"
+
+extern char** environ;
+
+namespace tyx::frame3d {
+namespace {
+
+using testing::WorkingDirectory;
+
+// An Xvfb server of the test's own, 1600 x 1000 pixels; DISPLAY names it
+// while the object lives.
+class OwnXServer {
+ public:
+  OwnXServer() {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    const std::string fd = std::to_string(fds[1]);
+    std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
+                                  "-noreset"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (spawned != 0) {
+      pid_ = -1;
+      ::close(fds[0]);
+      return;
+    }
+    std::string number;
+    char c = 0;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(fds[0]);
+    if (number.empty()) return;
+    if (const char* d = std::getenv("DISPLAY")) previous_ = d;
+    display_ = ":" + number;
+    ::setenv("DISPLAY", display_.c_str(), 1);
+  }
+  ~OwnXServer() {
+    if (!previous_.empty()) ::setenv("DISPLAY", previous_.c_str(), 1);
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+    }
+  }
+  OwnXServer(const OwnXServer&) = delete;
+  OwnXServer& operator=(const OwnXServer&) = delete;
+  bool running() const { return !display_.empty(); }
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+  std::string previous_;
+};
+
+// The root window's pixels.
+gui::Image capture_root(const std::string& display) {
+  ::Display* d = XOpenDisplay(display.c_str());
+  if (!d) return {};
+  const ::Window root = DefaultRootWindow(d);
+  XWindowAttributes a;
+  XGetWindowAttributes(d, root, &a);
+  XImage* x = XGetImage(d, root, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes,
+                        ZPixmap);
+  gui::Image image(a.width, a.height);
+  if (x) {
+    for (int yy = 0; yy < a.height; ++yy) {
+      for (int xx = 0; xx < a.width; ++xx) {
+        const unsigned long p = XGetPixel(x, xx, yy);
+        image.set_pixel(xx, yy, {static_cast<std::uint8_t>((p & x->red_mask) >> 16),
+                                 static_cast<std::uint8_t>((p & x->green_mask) >> 8),
+                                 static_cast<std::uint8_t>(p & x->blue_mask)});
+      }
+    }
+    XDestroyImage(x);
+  }
+  XCloseDisplay(d);
+  return image;
+}
+
+// "x,y wxh" of a node's "screen" state.
+gui::Rect screen_rect(const gui::Node& n) {
+  gui::Rect r;
+  char sep = 0;
+  std::istringstream in(n.get("screen"));
+  in >> r.x >> sep >> r.y >> r.width >> sep >> r.height;
+  return r;
+}
+
+gui::Image crop(const gui::Image& image, const gui::Rect& r) {
+  gui::Image out(r.width, r.height);
+  for (int y = 0; y < r.height; ++y) {
+    for (int x = 0; x < r.width; ++x) out.set_pixel(x, y, image.pixel(r.x + x, r.y + y));
+  }
+  return out;
+}
+
+const gui::Node* window_node(const gui::Node& all, const std::string& caption) {
+  for (const gui::Node& w : all.children) {
+    if (w.label == caption) return &w;
+  }
+  return nullptr;
+}
+
+// Dark pixels (text) in an image.
+long long dark_pixels(const gui::Image& image) {
+  long long n = 0;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const gui::Rgb p = image.pixel(x, y);
+      n += p.r + p.g + p.b < 200 ? 1 : 0;
+    }
+  }
+  return n;
+}
+
+void settle(Tyx3dState& s) {
+  for (int k = 0; k < 10; ++k) {
+    s.gui.yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+}
+
+struct ScreenCheck {
+  gui::Rect text;
+  gui::Rect region;
+  gui::Image capture;
+};
+
+// The capture and where the information box's text window and the
+// Graphics window's drawing area are on the screen.
+ScreenCheck look(Tyx3dState& s, const OwnXServer& x) {
+  settle(s);
+  ScreenCheck c;
+  const gui::Node shown = s.gui.native_snapshot();
+  const gui::Node* info = window_node(shown, info_caption);
+  const gui::Node* graphics = window_node(shown, graphics_caption);
+  const gui::Node* display = window_node(shown, display3d_caption);
+  EXPECT_NE(info, nullptr);
+  EXPECT_NE(graphics, nullptr);
+  EXPECT_NE(display, nullptr);
+  if (!info || !graphics || !display) return c;
+  for (const gui::Node* w : {info, graphics, display}) EXPECT_EQ(w->get("inside_frame"), "1") << w->label;
+  c.text = screen_rect(*info->find("", "text_window"));
+  c.region = screen_rect(*graphics->find("", "graphics_region"));
+  c.capture = capture_root(x.display());
+  return c;
+}
+
+TEST(Tyx3dScreen, ChildWindowsAreInViewAfterStartUpAndAfterARun) {
+  OwnXServer x;
+  if (!x.running()) GTEST_SKIP() << "Xvfb cannot be started";
+  WorkingDirectory dir;
+  std::filesystem::copy_file(std::filesystem::path(TYX_SOURCE_DIR) / "examples" / "sphere_in_sphere.dat",
+                             "sphere_in_sphere.dat");
+  Tyx3dState s(gui::BackendKind::fltk, StartupEnvironment{"", testing::test_day});
+  ASSERT_EQ(s.gui.backend_kind(), gui::BackendKind::fltk);
+  ASSERT_TRUE(start_program(s));
+  s.session.units.write(channel::info_box, "Information box: the first line written");
+
+  // After start-up: the text window and the drawing area are on the screen
+  // as the toolkit draws them.
+  ScreenCheck start = look(s, x);
+  ASSERT_FALSE(start.capture.empty());
+  const gui::Image text = crop(start.capture, start.text);
+  EXPECT_GT(dark_pixels(text), 100);
+  const gui::Image info_picture = s.gui.screenshot(s.windows.info_box);
+  const gui::Node* info = window_node(s.gui.native_snapshot(), info_caption);
+  const gui::Rect info_window = screen_rect(*info);
+  const gui::Rect inside{start.text.x - info_window.x, start.text.y - info_window.y, start.text.width, start.text.height};
+  EXPECT_EQ(text, crop(info_picture, inside));
+  EXPECT_EQ(crop(start.capture, start.region), s.gui.canvas(graphics_region_id).image());
+
+  // File > Open for running and databuilding, then Run > XY view.
+  ::setenv("TYX_PATHPICK_REPLY", (dir.path() / "sphere_in_sphere.dat").c_str(), 1);
+  ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&File", "&Open for running and databuilding"}));
+  ::unsetenv("TYX_PATHPICK_REPLY");
+  ASSERT_TRUE(s.data_file.builder_holds_data);
+  ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&Run", "X&Y view"}));
+  ASSERT_GT(s.run.values.number_of_segments, 0);
+
+  ScreenCheck after = look(s, x);
+  const gui::Image drawing = crop(after.capture, after.region);
+  const gui::Image canvas = s.gui.canvas(graphics_region_id).image();
+  EXPECT_EQ(drawing, canvas);
+  EXPECT_GT(dark_pixels(crop(after.capture, after.text)), 300);
+
+  // The outer sphere (electrodes 3 and 4, blue and yellow) reaches its
+  // 20 mm circle in pixels and goes no farther than its segments' corners,
+  // which the inscribing correction of the data file sets a little outside
+  // the sphere (at most 5 percent for this coarse division).
+  double corner_max = 0.0;
+  for (int i = 1; i <= s.run.values.number_of_segments; ++i) {
+    for (int k = 0; k < 3; ++k) {
+      const Vec3 c = s.run.segments[i].vec(seg::corner1 + 3 * k);
+      corner_max = std::max(corner_max, std::hypot(c.x, c.y));
+    }
+  }
+  ASSERT_GE(corner_max, 20.0);
+  ASSERT_LT(corner_max, 21.0);
+  plots3d::Drawing d = s.plots.drawing();
+  const double cx = static_cast<int>(d.SCALEX(0.0));
+  const double cy = canvas.height - static_cast<int>(d.SCALEY(0.0));
+  const double per_mm = (d.SCALEX(20.0) - d.SCALEX(0.0)) / 20.0;
+  double farthest = 0.0;
+  long long outer = 0;
+  for (int yy = 0; yy < drawing.height; ++yy) {
+    for (int xx = 0; xx < drawing.width; ++xx) {
+      const gui::Rgb p = drawing.pixel(xx, yy);
+      if (p != gui::Rgb{0, 0, 255} && p != gui::Rgb{255, 255, 0}) continue;
+      ++outer;
+      farthest = std::max(farthest, std::hypot(xx - cx, yy - cy));
+    }
+  }
+  EXPECT_GT(outer, 1000);
+  EXPECT_GT(farthest, 20.0 * per_mm);
+  EXPECT_GT(farthest, corner_max * per_mm - 1.5);
+  EXPECT_LE(farthest, corner_max * per_mm + 1.0);
+  // The window's own picture shows the same drawing.
+  const gui::Image picture = s.gui.screenshot(s.windows.graphics);
+  EXPECT_GT(picture.count_not(gui::colour::white), canvas.count_not(gui::colour::white) / 2);
+
+  // Window > Arrange: the Graphics window in view, drawn again.
+  ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&Window", "&Arrange"}));
+  ScreenCheck arranged = look(s, x);
+  const gui::Image area = s.gui.canvas(graphics_region_id).image();
+  const gui::Rect seen{arranged.region.x, arranged.region.y, std::min(arranged.region.width, 1600 - arranged.region.x),
+                       std::min(arranged.region.height, 1000 - arranged.region.y)};
+  gui::Image visible = crop(arranged.capture, seen);
+  EXPECT_GT(visible.count_not(gui::colour::white), 1000);
+
+  ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&File", "E&xit"}));
+  s.gui.yield();
+  EXPECT_TRUE(s.gui.windows().empty());
+}
+
+}  // namespace
+}  // namespace tyx::frame3d
