@@ -164,6 +164,8 @@ const char* kind_name(ControlKind k) {
     case ControlKind::text_field: return "text_field";
     case ControlKind::list_box: return "list_box";
     case ControlKind::text_area: return "text_area";
+    case ControlKind::edit_box: return "edit_box";
+    case ControlKind::parameter_list: return "parameter_list";
     case ControlKind::progress_bar: return "progress_bar";
     case ControlKind::text_window: return "text_window";
     case ControlKind::text_array: return "text_array";
@@ -255,6 +257,20 @@ Node control_node(const Gui& gui, const WindowRecord& w, const Control& c) {
     }
     case ControlKind::progress_bar:
       n.state["value"] = format_real(*c.real_value);
+      break;
+    case ControlKind::edit_box:
+      if (c.edit) {
+        n.state["value"] = c.edit->text;
+        n.state["caret"] = std::to_string(c.edit->caret);
+        n.state["changed"] = std::to_string(c.edit->changed);
+        if (c.edit->has_selection()) n.state["selection"] = c.edit->selected();
+      }
+      if (c.width) n.state["width"] = std::to_string(c.width);
+      n.state["rows"] = std::to_string(c.height);
+      break;
+    case ControlKind::parameter_list:
+      n.state["width"] = std::to_string(c.width);
+      n.state["rows"] = std::to_string(c.height);
       break;
     case ControlKind::text_window: {
       n.state["channel"] = std::to_string(c.channel);
@@ -1053,6 +1069,97 @@ void Gui::copy_image(const Image& image) {
 }
 
 const Clipboard& Gui::clipboard() const { return s_->clipboard; }
+
+// ---- editors ----------------------------------------------------------------------------
+
+void Gui::edited(EditBuffer& buffer) {
+  std::vector<std::pair<WindowRecord*, Control*>> bound;
+  for (const auto& [id, w] : s_->windows) {
+    if (!w->open) continue;
+    for (Control* c : w->controls) {
+      if (c->kind == ControlKind::edit_box && c->edit == &buffer) bound.emplace_back(w.get(), c);
+    }
+  }
+  for (auto& [w, c] : bound) {
+    if (c->action && w->open && invoke(c->action) == 0 && w->open) close_record(*w, 0);
+  }
+  refresh();
+  collect_closed();
+}
+
+bool Gui::edit_file(EditBuffer& buffer, const std::string& path, std::string* error) {
+  std::string why;
+  const bool ok = load_edit_file(buffer, path, why);
+  if (!ok && error) *error = why;
+  refresh();
+  return ok;
+}
+
+bool Gui::edit_file_save(EditBuffer& buffer, const std::string& path, std::string* error) {
+  std::string why;
+  const bool ok = save_edit_file(buffer, path, why);
+  if (!ok && error) *error = why;
+  refresh();
+  return ok;
+}
+
+std::optional<std::string> Gui::save_file_dialog(const std::string& filter, const std::string& proposed) {
+  std::string name = proposed;
+  Description d;
+  d.caption("Save As").style(Style::thin_3d).escape_closes();
+  d.text("File name:").text_field(name, {.width = 40, .max_length = 1024, .label = "File name"}).new_line();
+  d.text("Files of type: " + filter).new_line();
+  d.new_line().centre();
+  d.button("OK", {}, {.width = 9, .is_default = true});
+  d.button("Cancel", {}, {.width = 9});
+  const int code = run_modal(std::move(d));
+  const std::string chosen = trim(name);
+  if (code != 1 || chosen.empty()) return std::nullopt;
+  return chosen;
+}
+
+void Gui::edit_copy(EditBuffer& buffer) {
+  if (buffer.has_selection()) copy_text(buffer.selected());
+}
+
+void Gui::edit_cut(EditBuffer& buffer) {
+  if (!buffer.has_selection()) return;
+  copy_text(buffer.selected());
+  buffer.erase_selection();
+  edited(buffer);
+}
+
+void Gui::edit_paste(EditBuffer& buffer) {
+  if (s_->clipboard.text.empty()) return;
+  buffer.insert(s_->clipboard.text);
+  edited(buffer);
+}
+
+bool Gui::find_edit_string(EditBuffer& buffer, std::string_view needle, bool backwards, bool match_case,
+                           bool select) {
+  const bool found = gui::find_edit_string(buffer, needle, backwards, match_case, select);
+  refresh();
+  return found;
+}
+
+std::size_t Gui::advance_edit_buffer(EditBuffer& buffer, long characters) {
+  const std::size_t moved = gui::advance_edit_buffer(buffer, characters);
+  refresh();
+  return moved;
+}
+
+bool Gui::edit_type(WindowId id, std::string_view typed) {
+  WindowRecord* w = record(id);
+  if (!w) return false;
+  for (Control* c : w->controls) {
+    if (c->kind == ControlKind::edit_box && c->edit && usable(*c)) {
+      c->edit->insert(typed);
+      edited(*c->edit);
+      return true;
+    }
+  }
+  return false;
+}
 
 // ---- printing stand-in ----------------------------------------------------------------
 

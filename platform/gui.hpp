@@ -219,6 +219,31 @@ class Gui {
   void copy_image(const Image& image);
   const Clipboard& clipboard() const;
 
+  // ---- editors: text boxes bound to an EditBuffer (edit_buffer.hpp)
+  // The edit-file action: the file's text into the buffer, shown at once;
+  // false (buffer unchanged, `error` saying why) when it cannot be read.
+  bool edit_file(EditBuffer& buffer, const std::string& path, std::string* error = nullptr);
+  // The edit-file-save action: the whole text written to the file, every
+  // step checked; false (`error` saying why) when it failed.
+  bool edit_file_save(EditBuffer& buffer, const std::string& path, std::string* error = nullptr);
+  // The platform's own save dialog: a modal "Save As" window with the file
+  // name and its filter; nothing when cancelled.
+  std::optional<std::string> save_file_dialog(const std::string& filter, const std::string& proposed);
+  // The clipboard actions on an edit box: copy and cut take the selection,
+  // paste puts the clipboard's text in place of it (or at the caret).
+  void edit_copy(EditBuffer& buffer);
+  void edit_cut(EditBuffer& buffer);
+  void edit_paste(EditBuffer& buffer);
+  // The search and the caret move of edit_buffer.hpp, shown at once.
+  bool find_edit_string(EditBuffer& buffer, std::string_view needle, bool backwards, bool match_case, bool select);
+  std::size_t advance_edit_buffer(EditBuffer& buffer, long characters);
+  // The user types into the window's edit box at its caret (the selection
+  // replaced); runs the box's change call-back.
+  bool edit_type(WindowId id, std::string_view typed);
+  // The buffer was edited by the user: runs the change call-backs of the
+  // edit boxes bound to it and shows it again.
+  void edited(EditBuffer& buffer);
+
   // ---- printing stand-in
   // Asks for the PDF file that a print job goes to: a modal "Print" window
   // with the file name and OK / Cancel. Nothing when cancelled.

@@ -1,5 +1,6 @@
 #include "platform/gui_description.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -364,6 +365,40 @@ Description& Description::text_area(std::string& text, AreaOptions options) {
   c.vscroll = options.vscroll;
   c.label = std::move(options.label);
   add(std::move(c));
+  return *this;
+}
+
+Description& Description::edit_box(EditBuffer& buffer, EditBoxOptions options) {
+  Control c;
+  c.kind = ControlKind::edit_box;
+  c.edit = &buffer;
+  c.width = options.width;
+  c.height = options.rows;
+  c.fixed_font = options.fixed_font;
+  c.hscroll = options.hscroll;
+  c.vscroll = options.vscroll;
+  c.label = std::move(options.label);
+  c.action = std::move(options.on_change);
+  add(std::move(c));
+  return *this;
+}
+
+Description& Description::parameter_list(std::vector<ParameterEntry> entries, ParameterListOptions options) {
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const ParameterEntry& a, const ParameterEntry& b) { return a.name < b.name; });
+  Control list;
+  list.kind = ControlKind::parameter_list;
+  list.width = options.width;
+  list.height = options.rows;
+  for (const ParameterEntry& e : entries) {
+    Control field;
+    field.kind = ControlKind::real_field;
+    field.label = e.name;
+    field.real_value = e.value;
+    field.width = options.width / 2;
+    list.children.push_back(std::move(field));
+  }
+  add(std::move(list));
   return *this;
 }
 

@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/edit_buffer.hpp"
 #include "platform/image.hpp"
 #include "platform/message_markup.hpp"
 
@@ -106,6 +107,8 @@ enum class ControlKind {
   text_field,
   list_box,
   text_area,        // multi-line text, read-only or editable
+  edit_box,         // the text box of an editor, bound to an EditBuffer
+  parameter_list,   // a scrolling list of named real values; its children are real fields
   progress_bar,
   text_window,      // scrolling window of the records written on a channel
   text_array,       // block of fixed-width lines with character attributes
@@ -147,6 +150,7 @@ struct Control {
   int* int_value = nullptr;          // int field, check box, radio, list selection, bitmap state
   double* real_value = nullptr;      // real field, progress bar
   std::string* text_value = nullptr; // text field, status line, text area
+  EditBuffer* edit = nullptr;        // edit box
   int* enabled = nullptr;            // 1 usable, 0 grey; none: always usable
   Action action;                     // button, check box, radio, field change, list activation
 
@@ -238,6 +242,28 @@ struct AreaOptions {
   std::string label;
 };
 
+struct EditBoxOptions {
+  int width = 40;  // characters
+  int rows = 10;   // lines
+  bool fixed_font = true;
+  bool border = false;
+  bool hscroll = true;
+  bool vscroll = true;
+  std::string label;
+  Action on_change;  // run after every change the user makes to the text
+};
+
+// One entry of a parameter list: its name and the real it shows and sets.
+struct ParameterEntry {
+  std::string name;
+  double* value = nullptr;
+};
+
+struct ParameterListOptions {
+  int width = 30;  // characters
+  int rows = 5;    // entries shown at a time
+};
+
 struct RegionOptions {
   bool full_mouse_input = false;  // every move, not only clicks
   bool user_resize = false;       // the user may resize it with its window
@@ -317,6 +343,13 @@ class Description {
   Description& list_box(std::vector<std::string> items, int& selection, ListOptions options = {});
   Description& text_area(std::string& text, AreaOptions options = {});
   Description& progress_bar(double& fraction, int width = 20, Rgb colour = colour::blue);
+  // The text box of an editor: `buffer` holds the text, the caret, the
+  // selection and the changed flag; the user's edits write it at once.
+  Description& edit_box(EditBuffer& buffer, EditBoxOptions options = {});
+  // A list of named real values sorted by name, `rows` shown at a time;
+  // each entry is a real field labelled by its name, which the user may
+  // change (double click in the list).
+  Description& parameter_list(std::vector<ParameterEntry> entries, ParameterListOptions options = {});
 
   // ---- windows inside the window
   // A scrolling text window showing the records written on `channel`

@@ -25,6 +25,7 @@
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Output.H>
 #include <FL/Fl_Progress.H>
+#include <FL/Fl_Scroll.H>
 #include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Round_Button.H>
 #include <FL/Fl_Spinner.H>
@@ -203,6 +204,21 @@ class ChannelTextWidget : public Fl_Text_Display {
  private:
   FltkBackend* b_;
   int channel_;
+};
+
+// The text box of an editor: what the user types goes into the bound
+// EditBuffer at once (text and changed flag), and after every event the
+// caret and the selection as well.
+class EditBoxWidget : public Fl_Text_Editor {
+ public:
+  EditBoxWidget(int x, int y, int w, int h, Binding* b) : Fl_Text_Editor(x, y, w, h), b_(b) {}
+  int handle(int event) override;
+  void pull_position();
+  static void modified(int pos, int inserted, int deleted, int restyled, const char* deleted_text, void* self);
+  bool pushing = false;  // the program is setting the text
+
+ private:
+  Binding* b_;
 };
 
 // The menu bar reads the grey and check states from their integers each
@@ -491,6 +507,39 @@ class FltkBackend final : public Backend {
 // ---- call-backs -------------------------------------------------------------------
 
 WindowRecord* record_of(const Binding* b) { return b->backend->gui().record(b->window); }
+
+void EditBoxWidget::pull_position() {
+  EditBuffer* edit = b_->control->edit;
+  if (!edit || !buffer()) return;
+  edit->caret = std::min(static_cast<std::size_t>(std::max(0, insert_position())), edit->text.size());
+  int start = 0;
+  int end = 0;
+  if (buffer()->selection_position(&start, &end) && end > start) {
+    edit->selection_start = std::min(static_cast<std::size_t>(start), edit->text.size());
+    edit->selection_end = std::min(static_cast<std::size_t>(end), edit->text.size());
+  } else {
+    edit->selection_start = edit->selection_end = edit->caret;
+  }
+}
+
+int EditBoxWidget::handle(int event) {
+  const int used = Fl_Text_Editor::handle(event);
+  if (record_of(b_)) pull_position();
+  return used;
+}
+
+void EditBoxWidget::modified(int, int inserted, int deleted, int, const char*, void* self) {
+  auto* box = static_cast<EditBoxWidget*>(self);
+  if (box->pushing || (inserted == 0 && deleted == 0) || !record_of(box->b_)) return;
+  EditBuffer* edit = box->b_->control->edit;
+  if (!edit) return;
+  char* now = box->buffer()->text();
+  edit->text = now;
+  std::free(now);
+  edit->changed = 1;
+  box->pull_position();
+  box->b_->backend->gui().edited(*edit);
+}
 
 void button_cb(Fl_Widget*, void* data) {
   auto* b = static_cast<Binding*>(data);
@@ -823,6 +872,10 @@ Point FltkBackend::measure(Control& c, const std::vector<int>& tabs) {
       const bool fixed = c.fixed_font;
       return {std::max(c.width, 4) * (fixed ? fcw : cw) + 24, std::max(c.height, 1) * (fixed ? flh : lh) + 24};
     }
+    case ControlKind::edit_box:
+      return {std::max(c.width, 4) * fcw + 24, std::max(c.height, 1) * flh + 24};
+    case ControlKind::parameter_list:
+      return {std::max(c.width, 10) * cw + 24, std::max(c.height, 1) * (control_height + row_gap) + 8};
     case ControlKind::progress_bar:
       return {std::max(c.width, 2) * cw, control_height - 4};
     case ControlKind::text_window:
@@ -1017,6 +1070,26 @@ Fl_Widget* FltkBackend::create_one(NativeWindow& n, WindowRecord& w, Control& c,
       widget = d;
       break;
     }
+    case ControlKind::edit_box: {
+      n.buffers.push_back(std::make_unique<Fl_Text_Buffer>());
+      Fl_Text_Buffer* buf = n.buffers.back().get();
+      auto* box = new EditBoxWidget(x, y, cw, ch, bind(n, id, &c));
+      box->buffer(buf);
+      box->textfont(c.fixed_font ? FL_COURIER : FL_HELVETICA);
+      box->textsize(normal_size);
+      box->box(FL_FLAT_BOX);
+      box->scrollbar_align(FL_ALIGN_BOTTOM_RIGHT);
+      if (c.edit) {
+        box->pushing = true;
+        buf->text(c.edit->text.c_str());
+        box->pushing = false;
+        box->insert_position(static_cast<int>(std::min(c.edit->caret, c.edit->text.size())));
+      }
+      buf->add_modify_callback(EditBoxWidget::modified, box);
+      entry.buffer = buf;
+      widget = box;
+      break;
+    }
     case ControlKind::progress_bar: {
       auto* p = new Fl_Progress(x, y, cw, ch);
       p->minimum(0);
@@ -1096,6 +1169,27 @@ void FltkBackend::create(NativeWindow& n, WindowRecord& w, std::vector<Control>&
         create(n, w, c.children, x + box_pad, y + top);
         g->end();
         n.widgets.push_back(WidgetEntry{&c, g, nullptr});
+        break;
+      }
+      case ControlKind::parameter_list: {
+        // One row per entry, its name and its field, in a list that scrolls.
+        auto* scroll = new Fl_Scroll(x, y, p.w, p.h);
+        scroll->type(Fl_Scroll::VERTICAL_ALWAYS);
+        scroll->box(FL_DOWN_BOX);
+        const int row = control_height + row_gap;
+        const int field_width = (p.w - 24) / 2;
+        int top = y + 4;
+        for (Control& entry : c.children) {
+          auto* name = new Fl_Box(x + 4, top, p.w - 28 - field_width, control_height);
+          name->copy_label(entry.label.c_str());
+          name->labelsize(normal_size);
+          name->labelfont(FL_COURIER);
+          name->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+          create_one(n, w, entry, x + p.w - 20 - field_width, top, field_width, control_height);
+          top += row;
+        }
+        scroll->end();
+        n.widgets.push_back(WidgetEntry{&c, scroll, nullptr});
         break;
       }
       case ControlKind::sheet: {
@@ -1357,6 +1451,27 @@ void FltkBackend::refresh(WindowRecord& w) {
         std::free(now);
         break;
       }
+      case ControlKind::edit_box: {
+        if (!c.edit || !e.buffer) break;
+        auto* box = static_cast<EditBoxWidget*>(widget);
+        const EditBuffer& edit = *c.edit;
+        char* now = e.buffer->text();
+        if (edit.text != now) {
+          box->pushing = true;
+          e.buffer->text(edit.text.c_str());
+          box->pushing = false;
+        }
+        std::free(now);
+        if (Fl::focus() == widget) break;  // the user is moving in it
+        if (edit.has_selection()) {
+          e.buffer->select(static_cast<int>(edit.selection_start), static_cast<int>(edit.selection_end));
+        } else {
+          e.buffer->unselect();
+        }
+        box->insert_position(static_cast<int>(std::min(edit.caret, edit.text.size())));
+        box->show_insert_position();
+        break;
+      }
       case ControlKind::progress_bar:
         static_cast<Fl_Progress*>(widget)->value(static_cast<float>(std::clamp(*c.real_value, 0.0, 1.0)));
         break;
@@ -1564,6 +1679,28 @@ std::optional<Node> FltkBackend::native_snapshot(const WindowRecord& w) const {
       if (e.submenu()) stack.push_back(added);
     }
     win.children.push_back(std::move(bar));
+  }
+  // The edit boxes as their toolkit buffers hold them: the text, the caret
+  // and the selection, and where they are on the screen.
+  for (const WidgetEntry& e : n->widgets) {
+    if (e.control->kind != ControlKind::edit_box || !e.buffer) continue;
+    auto* box = static_cast<EditBoxWidget*>(e.widget);
+    Node t;
+    t.kind = "edit_box";
+    t.label = e.control->label;
+    char* text = e.buffer->text();
+    t.state["value"] = text;
+    std::free(text);
+    t.state["caret"] = std::to_string(box->insert_position());
+    int start = 0;
+    int end = 0;
+    if (e.buffer->selection_position(&start, &end) && end > start) {
+      char* selected = e.buffer->selection_text();
+      t.state["selection"] = selected;
+      std::free(selected);
+    }
+    t.state["screen"] = screen_rect(e.widget->x(), e.widget->y(), e.widget->w(), e.widget->h());
+    win.children.push_back(std::move(t));
   }
   // The text windows as their toolkit buffers hold them.
   for (const WidgetEntry& e : n->widgets) {

@@ -15,6 +15,11 @@ constexpr double points_per_inch = 72.0;
 
 }  // namespace
 
+Point page_pixels(int dots_per_inch, PaperSize paper) {
+  const int dpi = dots_per_inch > 0 ? dots_per_inch : 600;
+  return {static_cast<int>(paper.width_mm / mm_per_inch * dpi), static_cast<int>(paper.height_mm / mm_per_inch * dpi)};
+}
+
 PrintJob::PrintJob(std::string path, int dots_per_inch, PaperSize paper)
     : path_(std::move(path)), dpi_(dots_per_inch > 0 ? dots_per_inch : 600), paper_(paper) {
   const double w_pt = paper_.width_mm / mm_per_inch * points_per_inch;
@@ -30,8 +35,9 @@ PrintJob::PrintJob(std::string path, int dots_per_inch, PaperSize paper)
   d->surface = s;
   d->cr = cairo_create(s);
   d->is_image = false;
-  d->width = static_cast<int>(paper_.width_mm / mm_per_inch * dpi_);
-  d->height = static_cast<int>(paper_.height_mm / mm_per_inch * dpi_);
+  const Point size = page_pixels(dpi_, paper_);
+  d->width = size.x;
+  d->height = size.y;
   cairo_scale(d->cr, points_per_inch / dpi_, points_per_inch / dpi_);
   d->set_up_context();
   page_ = std::make_unique<Canvas>(std::move(d));

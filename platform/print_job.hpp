@@ -19,6 +19,11 @@ struct PaperSize {
   double height_mm = 297.0;
 };
 
+// The drawing area of a page in printer pixels (x across, y down), as a
+// job of this resolution and paper would have it; known before any file is
+// made, so that a print can be set up and still be given up without a file.
+Point page_pixels(int dots_per_inch = 600, PaperSize paper = {});
+
 class PrintJob {
  public:
   explicit PrintJob(std::string path, int dots_per_inch = 600, PaperSize paper = {});

@@ -227,6 +227,8 @@ void PLOT2D_SUB(const PlotContext& ctx) {
   g.ray_colours_changed = 0;
   g.other_colours_changed = 0;
   ++plot.plot2d_calls;
+  if (plot.plot2d_areas.size() == PlotState::kept_plot2d_areas) plot.plot2d_areas.erase(plot.plot2d_areas.begin());
+  plot.plot2d_areas.push_back({canvas.width(), canvas.height()});
   // The picture of the Graphics window; a print page is not a picture.
   if (plot.print_target == nullptr) write_picture_file(ctx.session, run, canvas);
 }

@@ -150,6 +150,10 @@ struct PlotState {
 
   ElectrodeWork work;
   int plot2d_calls = 0;  // projection views drawn so far
+  // The drawing area (width x height pixels) of the latest projection views
+  // drawn, the newest last; at most `kept_plot2d_areas` are kept.
+  static constexpr std::size_t kept_plot2d_areas = 16;
+  std::vector<gui::Point> plot2d_areas;
 };
 
 // The references a plotting routine works with.

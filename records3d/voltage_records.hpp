@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "records3d/compiled_limits.hpp"
 #include "records3d/one_based.hpp"
@@ -54,6 +55,17 @@ struct AppliedVoltages {
   void set_oscillation(int k, const std::array<double, oscillation_slots>& slots) {
     for (int j = 1; j <= oscillation_slots; ++j) oscillation(j, k) = slots[static_cast<std::size_t>(j - 1)];
   }
+};
+
+// The voltage re-run that the frame's voltage editing asks for: while
+// `rerun_request` is 1, a run takes applied voltages 1 to n from
+// `edited_voltages` (volts as entered, before any offset; n its size) in
+// place of the values of the voltage lines, when the file has n applied
+// voltages. The geometry, and so the unit charge sets, are the file's. Kept
+// from run to run; the frame withdraws the request.
+struct VoltageEditFlags {
+  int rerun_request = 0;
+  std::vector<double> edited_voltages;
 };
 
 }  // namespace tyx

@@ -167,6 +167,9 @@ struct Run3DState {
 
   // ---- options read from the input data file ----
   AppliedVoltages& voltages = field.voltages;
+  // The voltage re-run request of the frame's voltage editing; kept from
+  // run to run (the entry values leave it alone).
+  VoltageEditFlags voltage_edit_flags;
   ChargeOptions& charge_options = field.charge_options;
   ImportOptions& import_options = field.import;
   MagneticItems magnetic_items;

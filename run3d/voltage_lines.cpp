@@ -201,6 +201,14 @@ void read_voltage_section(Session& session, Run3DState& state) {
   a.voltage_line_count = a.voltage_count;
   if (a.voltages_related == 1) apply_related_voltages(session, state, derived_count);
 
+  // A re-run with the voltages edited after the last run takes them in
+  // place of the lines' values, when the file still has as many.
+  const VoltageEditFlags& edit = state.voltage_edit_flags;
+  if (edit.rerun_request == 1 && static_cast<int>(edit.edited_voltages.size()) == a.voltage_count) {
+    for (int k = 1; k <= a.voltage_count; ++k) a.voltage(k) = edit.edited_voltages[static_cast<std::size_t>(k - 1)];
+    session.units.write(channel::info_box, "The applied voltages are those edited after the last run.");
+  }
+
   RayOptions& r = state.ray_options;
   r.max_abs_voltage = 0.0;
   for (int k = 1; k <= a.voltage_count; ++k) {
