@@ -8,7 +8,8 @@
 
 #include "builder3d/text_files.hpp"
 #include "common/fortran_format.hpp"
-#include "frame3d/frame_standins.hpp"
+#include "frame3d/example_files.hpp"
+#include "frame3d/manual_editor.hpp"
 #include "frame3d/message_boxes.hpp"
 #include "frame3d/plot_commands.hpp"
 #include "frame3d/plot_standins.hpp"
@@ -31,6 +32,8 @@ void set_file_menu_states(Tyx3dState& s, FileCommand c) {
   const bool builder_open = c == FileCommand::builder_open || c == FileCommand::builder_save ||
                             c == FileCommand::builder_save_as;
   const bool closed = c == FileCommand::builder_close || c == FileCommand::close;
+  // Voltages edited after a run belong to the file that was run.
+  withdraw_voltage_rerun(s);
 
   m.run = c == FileCommand::file_open || builder_open ? 1 : 0;
   m.zoom = 0;
@@ -197,7 +200,10 @@ std::optional<std::string> select_file(Tyx3dState& s, int request_code) {
 int FILE_OPEN(Tyx3dState& s) {
   const std::optional<std::string> chosen = select_file(s, open_request);
   if (!chosen) return 1;
-  if (s.frame.manual_editor_open == 1) CLOSE_EDIT_BOX(s);
+  if (s.frame.manual_editor_open == 1) {
+    CLOSE_EDIT_BOX(s);
+    if (s.frame.manual_editor_open == 1) return 1;  // the editor kept its text
+  }
   // After Save As the data builder still holds the data while this item is
   // enabled: its changes are offered for saving before it lets them go.
   if (s.data_file.builder_holds_data) {

@@ -92,6 +92,19 @@ struct GraphicsWindow {
   gui::WindowId tool_window;
 };
 
+// The manual editor: the text box's state (text, caret, selection, changed
+// flag), its window, and the Find settings, which last for the life of the
+// program.
+inline constexpr std::size_t find_text_length = 30;
+
+struct ManualEditor {
+  gui::EditBuffer text;  // editor_state
+  gui::WindowId window;
+  std::string find_text;  // at most 30 characters; blank at start
+  int match_case = 0;
+  int search_backwards = 0;
+};
+
 // The window of a run's ray tracing: its keep-open control and the table it
 // shows, 20 lines of 40 characters with one attribute byte per character.
 inline constexpr int ray_table_lines = 20;

@@ -6,7 +6,10 @@
 
 #include "frame3d/builder_standins.hpp"
 #include "frame3d/file_commands.hpp"
-#include "frame3d/frame_standins.hpp"
+#include "frame3d/information_boxes.hpp"
+#include "frame3d/manual_editor.hpp"
+#include "frame3d/voltage_editing.hpp"
+#include "frame3d/print_commands.hpp"
 #include "frame3d/plot_commands.hpp"
 #include "frame3d/plot_standins.hpp"
 #include "frame3d/startup.hpp"
@@ -209,9 +212,10 @@ Description describe_main_window(Tyx3dState& s) {
   add_file_menu(s, d);
   add_databuilder_menu(s, d);
   if (s.frame.manual_editing != 0) {
-    auto edit = [&s](const char* name) { return [&s, name] { return EDIT_MENU_STANDIN(s, name); }; };
-    d.menu(submenu("&Edit", {menu_item("&Copy", edit("COPY")), menu_item("Cu&t", edit("CUT")),
-                             menu_item("&Paste", edit("PASTE")), menu_item("&Find", edit("FIND"))})
+    d.menu(submenu("&Edit", {menu_item("&Copy", [&s] { return EDIT_COPY(s); }),
+                             menu_item("Cu&t", [&s] { return EDIT_CUT(s); }),
+                             menu_item("&Paste", [&s] { return EDIT_PASTE(s); }),
+                             menu_item("&Find", [&s] { return FIND(s); })})
                .grey(s.menu.edit_menu));
   }
   add_menu_bar(s, d);

@@ -58,4 +58,19 @@ int THREE_D(Tyx3dState& state) {
 
 int PLOT_ITEM_STANDIN(Tyx3dState&, const std::string&) { return 1; }
 
+void SETUPLIGHT(Tyx3dState& state) { state.view3d_calls.push_back("SETUPLIGHT"); }
+void MYRESHAPE(Tyx3dState& state, int width, int height) {
+  state.view3d_calls.push_back("MYRESHAPE " + std::to_string(width) + " " + std::to_string(height));
+}
+void PLOT3D_SUB(Tyx3dState& state, int mode, double, double, double) {
+  state.view3d_calls.push_back("PLOT3D_SUB " + std::to_string(mode) + " rebuild " +
+                               std::to_string(state.plot.rebuild_lists));
+}
+void DO_TRANSLATION(Tyx3dState& state, int no_swap) {
+  state.view3d_calls.push_back("DO_TRANSLATION " + std::to_string(no_swap));
+}
+void CLIPBD(Tyx3dState& state, int display_bits) {
+  state.view3d_calls.push_back("CLIPBD " + std::to_string(display_bits));
+}
+
 }  // namespace tyx::frame3d

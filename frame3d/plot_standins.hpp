@@ -25,4 +25,16 @@ void close_tool_window(Tyx3dState& state);
 // The Contour and Palette items (stand-ins).
 int PLOT_ITEM_STANDIN(Tyx3dState& state, const std::string& name);
 
+// The routines of the OpenGL 3D view that printing and the clipboard call:
+// the light set-up, the projection for a drawing size, the set-up of the
+// view with its display lists (mode and three reals), the drawing of the
+// scene (1: without a buffer swap), and the copy of the view's pixels to the
+// clipboard with the display's bits per pixel. Each records its call, with
+// its arguments, in `state.view3d_calls`; nothing is drawn.
+void SETUPLIGHT(Tyx3dState& state);
+void MYRESHAPE(Tyx3dState& state, int width, int height);
+void PLOT3D_SUB(Tyx3dState& state, int mode, double a, double b, double c);
+void DO_TRANSLATION(Tyx3dState& state, int no_swap);
+void CLIPBD(Tyx3dState& state, int display_bits);
+
 }  // namespace tyx::frame3d

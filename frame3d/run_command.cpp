@@ -4,7 +4,8 @@
 #include <string>
 
 #include "frame3d/file_commands.hpp"
-#include "frame3d/frame_standins.hpp"
+#include "frame3d/information_boxes.hpp"
+#include "frame3d/manual_editor.hpp"
 #include "frame3d/plot_commands.hpp"
 #include "frame3d/plot_standins.hpp"
 #include "frame3d/tyx3d_state.hpp"
@@ -150,7 +151,7 @@ void run_builder_data(Tyx3dState& s) {
     return;
   }
   if (s.windows.main_window) s.gui.focus(s.windows.main_window);
-  set_status_line(s, 1, s.data_file.data_file_name);
+  set_status_line(s, 1, shown_file_name(s));
   set_status_line(s, 2, "");
   call_run_driver(s, builder3d::scratch_file, s.data_file.run_file_name);
   s.data_file.data_file_name = kept_data_file;
@@ -161,6 +162,7 @@ void run_builder_data(Tyx3dState& s) {
 }  // namespace
 
 bool SAVE_AS_TEMPORARY_FILE(Tyx3dState& s) {
+  if (!s.data_file.builder_holds_data) return write_editor_scratch(s);
   return builder3d::HOST_TEMP_FILE(s.builder, s.builder_settings) == 1;
 }
 

@@ -21,8 +21,8 @@ inline constexpr int max_run_repetitions = 100;
 
 int RUN(Tyx3dState& state);
 
-// Writes the data that the data builder holds to scratch.tmp; false when it
-// could not be written.
+// Writes the data that the data builder or the manual editor holds to
+// scratch.tmp; false when it could not be written.
 bool SAVE_AS_TEMPORARY_FILE(Tyx3dState& state);
 
 }  // namespace tyx::frame3d

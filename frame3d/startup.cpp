@@ -9,7 +9,7 @@
 #include "frame3d/batch_mode.hpp"
 #include "frame3d/builder_standins.hpp"
 #include "frame3d/file_commands.hpp"
-#include "frame3d/frame_standins.hpp"
+#include "frame3d/information_boxes.hpp"
 #include "frame3d/main_window.hpp"
 #include "frame3d/plot_commands.hpp"
 #include "frame3d/plot_standins.hpp"

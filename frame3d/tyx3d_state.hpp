@@ -48,6 +48,7 @@ struct Tyx3dState {
   CurrentDataFile data_file;
   BatchInfo batch_info;
   GraphicsWindow windows;
+  ManualEditor editor;
   std::array<std::string, 2> status_lines{std::string(status_line_length, ' '),
                                           std::string(status_line_length, ' ')};
 
@@ -68,6 +69,7 @@ struct Tyx3dState {
   // The exit code of the program.
   int exit_code = 0;
   int reset_view_calls = 0;  // calls of the 3D view's reset (a stand-in), for the tests
+  std::vector<std::string> view3d_calls;  // calls of the 3D view's stand-ins, for the tests
 
   // What the plotting routines work with, and the drawing windows of the
   // runs on the Graphics window (the run's drawing interface points here).

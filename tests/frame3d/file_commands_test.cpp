@@ -171,15 +171,17 @@ TEST(FileCommands, NamesAreKeptAsChosenAndSuppliedFilesAreReadOnly) {
   EXPECT_EQ(s.data_file.save_as_builder, 1);
   EXPECT_EQ(s.status_lines[0], (std::string("Select Databuilder to build data, Run to run file:") + std::string(30, ' ')));
   EXPECT_EQ(s.status_lines[1].substr(0, 13), "Test3d01.dat ");
-  EXPECT_TRUE(s.gui.modal_log().empty());  // no template box
+  // No template box: only the description box of the benchmark file.
+  ASSERT_EQ(s.gui.modal_log().size(), 1u);
+  EXPECT_EQ(s.gui.modal_log()[0].window.label, "Test or example file");
   ASSERT_TRUE(ff.choose("Close &data builder"));
 
   // The template file: its box, and Save greyed.
   std::filesystem::copy_file("Sphere.dat", "default3.dat");
   ff.f.selector.replies = {"default3.dat"};
   ASSERT_TRUE(ff.choose("O&pen for running and databuilding"));
-  ASSERT_EQ(s.gui.modal_log().size(), 1u);
-  EXPECT_NE(s.gui.modal_log()[0].window.find("This is the default data file, intended as a template."), nullptr);
+  ASSERT_EQ(s.gui.modal_log().size(), 2u);
+  EXPECT_NE(s.gui.modal_log()[1].window.find("This is the default data file, intended as a template."), nullptr);
   EXPECT_EQ(s.data_file.save_builder, 0);
 }
 

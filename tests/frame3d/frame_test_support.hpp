@@ -138,12 +138,22 @@ struct StartedFrame {
     };
     state->start_selector = selector.start();
   }
-  void start() { MAIN(*state); }
+  // The start-up shows the welcome, warning, advice and citation boxes
+  // unless splash.ini holds a negative count; an interactive start of a
+  // test that is about something else gets such a file first (when it has
+  // none of its own), so that its modal boxes are the test's own.
+  void start() {
+    if (quiet_start && state->environment.command_line.empty() && !std::filesystem::exists("splash.ini")) {
+      tyx::testing::make_file("splash.ini", "-50\n0\n");
+    }
+    MAIN(*state);
+  }
   Tyx3dState& s() { return *state; }
 
   RecordingDriver driver;
   ScriptedSelector selector;
   std::unique_ptr<Tyx3dState> state;
+  bool quiet_start = true;
 };
 
 // One row of a menu table: the label as the menu format writes it ("~" for

@@ -99,6 +99,7 @@ int integer(const std::string& line) { return std::stoi(line); }
 TEST(StartupFiles, FirstStartWritesTheCounterFiles) {
   WorkingDirectory dir;
   StartedFrame f;
+  f.quiet_start = false;
   f.start();
   const auto splash = lines_of("splash.ini");
   ASSERT_EQ(splash.size(), 3u);

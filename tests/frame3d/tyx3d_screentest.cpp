@@ -188,11 +188,15 @@ TEST(Tyx3dScreen, ChildWindowsAreInViewAfterStartUpAndAfterARun) {
   OwnXServer x;
   if (!x.running()) GTEST_SKIP() << "Xvfb cannot be started";
   WorkingDirectory dir;
+  // No welcome boxes: they would wait for a user.
+  tyx::testing::make_file("splash.ini", "-50\n0\n");
   std::filesystem::copy_file(std::filesystem::path(TYX_SOURCE_DIR) / "examples" / "sphere_in_sphere.dat",
                              "sphere_in_sphere.dat");
   Tyx3dState s(gui::BackendKind::fltk, StartupEnvironment{"", testing::test_day});
   ASSERT_EQ(s.gui.backend_kind(), gui::BackendKind::fltk);
   ASSERT_TRUE(start_program(s));
+  // No completion box after a run either.
+  tyx::testing::make_file("splash3.ini", "1 1\n");
   s.session.units.write(channel::info_box, "Information box: the first line written");
 
   // After start-up: the text window and the drawing area are on the screen
@@ -209,7 +213,9 @@ TEST(Tyx3dScreen, ChildWindowsAreInViewAfterStartUpAndAfterARun) {
   EXPECT_EQ(crop(start.capture, start.region), s.gui.canvas(graphics_region_id).image());
 
   // File > Open for running and databuilding, then Run > XY view.
-  ::setenv("TYX_PATHPICK_REPLY", (dir.path() / "sphere_in_sphere.dat").c_str(), 1);
+  // A name inside the working directory: the scratch directory's own name
+  // holds "test", which would open the description box of a benchmark file.
+  ::setenv("TYX_PATHPICK_REPLY", "sphere_in_sphere.dat", 1);
   ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&File", "&Open for running and databuilding"}));
   ::unsetenv("TYX_PATHPICK_REPLY");
   ASSERT_TRUE(s.data_file.builder_holds_data);

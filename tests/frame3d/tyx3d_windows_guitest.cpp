@@ -27,8 +27,12 @@ const gui::Node* window_node(const gui::Node& all, const std::string& caption) {
 TEST(Tyx3dWindows, StartUpShowsTheFourWindowsAndExitClosesThem) {
   if (gui::choose_backend(false) != gui::BackendKind::fltk) GTEST_SKIP() << "no X display";
   WorkingDirectory dir;
+  // No welcome boxes: they would wait for a user.
+  tyx::testing::make_file("splash.ini", "-50\n0\n");
   Tyx3dState s(gui::BackendKind::fltk, StartupEnvironment{"", testing::test_day});
   ASSERT_TRUE(start_program(s));
+  // No completion box after a run either.
+  tyx::testing::make_file("splash3.ini", "1 1\n");
   for (int k = 0; k < 5; ++k) s.gui.yield();
 
   const gui::Node shown = s.gui.native_snapshot();
@@ -57,23 +61,90 @@ TEST(Tyx3dWindows, StartUpShowsTheFourWindowsAndExitClosesThem) {
 TEST(Tyx3dWindows, OpenThroughPathpickAndRun) {
   if (gui::choose_backend(false) != gui::BackendKind::fltk) GTEST_SKIP() << "no X display";
   WorkingDirectory dir;
+  // No welcome boxes: they would wait for a user.
+  tyx::testing::make_file("splash.ini", "-50\n0\n");
   std::filesystem::copy_file(testing::fixture("sphere.dat"), "My Sphere.dat");
-  ::setenv("TYX_PATHPICK_REPLY", (dir.path() / "My Sphere.dat").c_str(), 1);
+  // A name inside the working directory: the scratch directory's own name
+  // holds "test", which would open the description box of a benchmark file.
+  ::setenv("TYX_PATHPICK_REPLY", "My Sphere.dat", 1);
   Tyx3dState s(gui::BackendKind::fltk, StartupEnvironment{"", testing::test_day});
   testing::RecordingDriver driver;
   s.run_driver = driver.driver();
   ASSERT_TRUE(start_program(s));
+  // No completion box after a run either.
+  tyx::testing::make_file("splash3.ini", "1 1\n");
   s.gui.yield();
   ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&File", "&Open for running and databuilding"}));
   ::unsetenv("TYX_PATHPICK_REPLY");
-  EXPECT_EQ(s.data_file.data_file_name, (dir.path() / "My Sphere.dat").string());
+  EXPECT_EQ(s.data_file.data_file_name, "My Sphere.dat");
   ASSERT_TRUE(s.data_file.builder_holds_data);
   ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&Run", "&ZY view"}));
   ASSERT_EQ(driver.calls.size(), 1u);
   EXPECT_EQ(driver.calls[0].run_name, "scratch.tmp");
-  EXPECT_EQ(driver.calls[0].shown_name, (dir.path() / "My Sphere.dat").string());
+  EXPECT_EQ(driver.calls[0].shown_name, "My Sphere.dat");
   EXPECT_EQ(s.menu.view, 1);
   s.gui.yield();
+  ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&File", "E&xit"}));
+  s.gui.yield();
+  EXPECT_TRUE(s.gui.windows().empty());
+}
+
+// The Editor window as a real window: the file's text in the toolkit's
+// buffer, typing at the caret, Find selecting its match there, Save writing
+// the file, and Exit without a question once the text is saved.
+TEST(Tyx3dWindows, EditorWindowTypingFindAndSave) {
+  if (gui::choose_backend(false) != gui::BackendKind::fltk) GTEST_SKIP() << "no X display";
+  WorkingDirectory dir;
+  // No welcome boxes: they would wait for a user.
+  tyx::testing::make_file("splash.ini", "-50\n0\n");
+  tyx::testing::make_file("manual.dat", "2024 3 15\n");
+  tyx::testing::make_file("lens.dat", "first line\nsecond voltage line\n");
+  ::setenv("TYX_PATHPICK_REPLY", "lens.dat", 1);
+  Tyx3dState s(gui::BackendKind::fltk, StartupEnvironment{"", testing::test_day});
+  ASSERT_TRUE(start_program(s));
+  s.gui.yield();
+  ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&File", "Ope&n for manual editing"}));
+  ::unsetenv("TYX_PATHPICK_REPLY");
+  for (int k = 0; k < 5; ++k) s.gui.yield();
+
+  auto shown_box = [&s]() -> gui::Node {
+    const gui::Node shown = s.gui.native_snapshot();
+    const gui::Node* editor = window_node(shown, "Editor");
+    if (editor == nullptr) return {};
+    const gui::Node* box = editor->find("Editor", "edit_box");
+    return box ? *box : gui::Node{};
+  };
+  const gui::Node shown = s.gui.native_snapshot();
+  const gui::Node* editor = window_node(shown, "Editor");
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->get("shown"), "1");
+  EXPECT_EQ(editor->get("x11_title"), "Editor");
+  EXPECT_EQ(shown_box().get("value"), "first line\nsecond voltage line\n");
+
+  s.editor.text.set_caret(0);
+  ASSERT_TRUE(s.gui.edit_type(s.editor.window, "new "));
+  s.gui.yield();
+  EXPECT_EQ(shown_box().get("value"), "new first line\nsecond voltage line\n");
+  EXPECT_EQ(shown_box().get("caret"), "4");
+  EXPECT_EQ(s.editor.text.changed, 1);
+
+  // Find, as the user presses its buttons while the dialog is up.
+  s.gui.post([&s] {
+    const gui::WindowId w = s.gui.find_window("Find");
+    s.gui.type(w, "Text", "voltage");
+    s.gui.press(w, "&Find");
+    s.gui.press(w, "&Close");
+  });
+  ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&Edit", "&Find"}));
+  s.gui.yield();
+  EXPECT_EQ(s.editor.text.caret, 22u);
+  EXPECT_EQ(shown_box().get("selection"), "voltage");
+  EXPECT_EQ(shown_box().get("caret"), "22");
+
+  ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&File", "&Save"}));
+  EXPECT_EQ(tyx::testing::file_text("lens.dat"), "new first line\nsecond voltage line\n");
+  EXPECT_EQ(s.editor.text.changed, 0);
+
   ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&File", "E&xit"}));
   s.gui.yield();
   EXPECT_TRUE(s.gui.windows().empty());

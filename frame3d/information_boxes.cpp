@@ -1,0 +1,221 @@
+#include "frame3d/information_boxes.hpp"
+
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/fortran_format.hpp"
+#include "frame3d/tyx3d_state.hpp"
+#include "records3d/compiled_limits.hpp"
+
+namespace tyx::frame3d {
+
+namespace {
+
+using gui::Description;
+using gui::Rgb;
+
+constexpr Rgb red = gui::colour::red;
+constexpr Rgb blue = gui::colour::blue;
+constexpr Rgb black = gui::colour::black;
+constexpr const char* box_font = "Times New Roman";
+constexpr double box_font_scale = 1.1;
+
+struct Line {
+  std::string text;
+  Rgb colour = black;
+};
+
+// The start of the four boxes of the start-up: thin border, caption,
+// Escape closes, bold Times New Roman at 1.1 times the normal size.
+Description welcome_kind_box(const char* caption) {
+  Description d;
+  d.style(gui::Style::thin_3d).caption(caption).escape_closes();
+  d.font(box_font, box_font_scale);
+  return d;
+}
+
+// Centred bold lines; an empty text is an empty line.
+void centred_lines(Description& d, const std::vector<Line>& lines) {
+  for (const Line& line : lines) {
+    if (line.text.empty()) {
+      d.new_line();
+    } else {
+      d.centre().text(line.text, line.colour, true).new_line();
+    }
+  }
+}
+
+void ok_button(Description& d) { d.centre().button("OK", {}, {.width = 9, .is_default = true}); }
+
+// The completion boxes: left-aligned text in the normal font, then the
+// centred check box and OK.
+int completion_box(Tyx3dState& s, const char* caption, const std::vector<std::string>& lines, int& do_not_show) {
+  Description d;
+  d.style(gui::Style::thin_3d).caption(caption);
+  for (const std::string& line : lines) {
+    if (line.empty()) {
+      d.new_line();
+    } else {
+      d.text(line).new_line();
+    }
+  }
+  d.centre().check_box(completion_check_label, do_not_show).new_line();
+  d.new_line();
+  ok_button(d);
+  return s.gui.run_modal(std::move(d));
+}
+
+// The two completion flags of splash3.ini (0 show, 1 do not show). A file
+// that is missing or unreadable (removed, or rewritten by another program)
+// counts as 0 0: the boxes are shown.
+std::pair<int, int> read_completion_flags() {
+  std::ifstream in("splash3.ini");
+  std::string line;
+  std::string all;
+  while (std::getline(in, line)) all += line + "\n";
+  fio::StringRecords records(all);
+  int first = 0;
+  int second = 0;
+  if (fio::read_list(records, first, second) != fio::IoStat::ok) return {0, 0};
+  return {first, second};
+}
+
+void write_completion_flags(int first, int second) {
+  static const fio::Format two_i12("(2I12)");
+  std::ofstream out("splash3.ini", std::ios::trunc);
+  out << fio::write(two_i12, first, second) << '\n';
+}
+
+}  // namespace
+
+void ABOUT_BOX(Tyx3dState& s, int& do_not_show, int from_menu) {
+  Description d = welcome_kind_box(welcome_caption);
+  centred_lines(d, {{"Welcome to TYX", red},
+                    {"Based on the powerful, versatile and very accurate", blue},
+                    {"Boundary Element Method (BEM).", red},
+                    {""},
+                    {"Click on Help for comprehensive information.", blue},
+                    {"Many test and example data files are supplied to help in setting up", red},
+                    {"and to illustrate the high accuracy and speed.", red},
+                    {""},
+                    {"Segments: " + std::to_string(limits3d::max_segments), blue},
+                    {""}});
+  if (from_menu == 0) {
+    d.new_line();
+    d.centre().check_box(welcome_check_label, do_not_show).new_line();
+    d.new_line();
+  } else {
+    d.new_line().new_line();
+  }
+  ok_button(d);
+  s.gui.run_modal(std::move(d));
+}
+
+void SECOND_BOX(Tyx3dState& s) {
+  Description d = welcome_kind_box(warned_caption);
+  centred_lines(d, {{"Please be warned", red},
+                    {""},
+                    {"When you click on \"open\" or \"save-as\", then the folder containing"},
+                    {"the data files might appear as an icon on the bottom bar of your screen,"},
+                    {"instead of in the foreground."},
+                    {"This is caused by recent changes in the Windows operating system"},
+                    {"and we working on a more reliable method."},
+                    {""}});
+  ok_button(d);
+  s.gui.run_modal(std::move(d));
+}
+
+void ADVICE_BOX(Tyx3dState& s) {
+  Description d = welcome_kind_box(advice_caption);
+  centred_lines(d, {{"First, data file names that include spaces cannot be read."},
+                    {""},
+                    {"General advice:"},
+                    {""},
+                    {"Segments in critical regions near the beam should be"},
+                    {"significantly smaller than those in non-critical regions far from the beam"},
+                    {"-the program cannot check for this."},
+                    {""},
+                    {"Segments should be smaller where the charge density is highest,"},
+                    {"at edges and corners, if these are in critical regions."},
+                    {""},
+                    {"Electrodes that are not \"seen\" by the beam"},
+                    {"should be omitted from the simulation."},
+                    {""},
+                    {"Finally, simulations involving space-charge and\\or cathodes"},
+                    {"can be difficult, so it is important to look at"},
+                    {"Help/index/space-charge\\general information, or"},
+                    {"Help/index/cathodes\\general information."},
+                    {""}});
+  ok_button(d);
+  s.gui.run_modal(std::move(d));
+}
+
+// The reference is this package's own documentation: there is no journal
+// article of the package to point to.
+void CITATION_BOX(Tyx3dState& s) {
+  Description d = welcome_kind_box(citation_caption);
+  centred_lines(d, {{"Finally, please remember to cite the TYX programs in all publications "},
+                    {"for which the programs are used, in the form:"},
+                    {"TYX: charged-particle optics by the boundary element method,", red},
+                    {"the TYX developers,", red},
+                    {"TYX package documentation (README.md and docs/architecture.md).", red},
+                    {""},
+                    {"This reference can also be found in Help\\index\\publications"},
+                    {""}});
+  ok_button(d);
+  s.gui.run_modal(std::move(d));
+}
+
+int ABOUT(Tyx3dState& s) {
+  int do_not_show = 0;
+  ABOUT_BOX(s, do_not_show, 1);
+  SECOND_BOX(s);
+  ADVICE_BOX(s);
+  return 1;
+}
+
+int TRACING_FINISHED(Tyx3dState& s, int& do_not_show) {
+  if (s.run_results.rays_traced == 1) {
+    return completion_box(s, "Ray tracing",
+                          {"Ray tracing complete.", "OK goes to 2D view.", "", "Segments will be displayed in black,",
+                           "rays in various colours and 1st test plane in green.", "",
+                           "Click on OK for complete picture.", ""},
+                          do_not_show);
+  }
+  return completion_box(s, "Simulation",
+                        {"Simulation complete.", "OK goes to 2D view.", "", "Click on OK for complete picture.", ""},
+                        do_not_show);
+}
+
+int QUICKVIEW_FINISHED(Tyx3dState& s, int& do_not_show) {
+  return completion_box(s, "Quick view", {"Surface charges have not been calculated.", "", ""}, do_not_show);
+}
+
+int show_startup_boxes(Tyx3dState& s) {
+  int do_not_show = 0;
+  ABOUT_BOX(s, do_not_show, 0);
+  SECOND_BOX(s);
+  ADVICE_BOX(s);
+  CITATION_BOX(s);
+  return do_not_show;
+}
+
+void completion_step(Tyx3dState& s) {
+  if (s.session.flags.batch_mode != 0) return;
+  const auto [first, second] = read_completion_flags();
+  if (s.session.flags.view_only_run == 0) {
+    if (first != 0) return;
+    int copy = first;
+    TRACING_FINISHED(s, copy);
+    if (copy != first) write_completion_flags(copy, second);
+  } else {
+    if (second != 0) return;
+    int copy = second;
+    QUICKVIEW_FINISHED(s, copy);
+    if (copy != second) write_completion_flags(first, copy);
+  }
+}
+
+}  // namespace tyx::frame3d

@@ -1,0 +1,59 @@
+// The manual editor: a data file edited as text in the Editor window inside
+// the main window, searched with Find, saved, and run without saving (the
+// Run command writes the text to scratch.tmp first).
+//
+// The file is read and written by its name exactly as chosen; an
+// upper-case copy serves only to recognise the supplied and template files.
+// Closing the editor with unsaved changes asks whether to save them: Yes
+// writes the file (a failure keeps the editor and its text), No drops the
+// changes, and closing the question any other way keeps the editor.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace tyx::frame3d {
+
+struct Tyx3dState;
+
+inline constexpr const char* editor_caption = "Editor";
+inline constexpr const char* find_caption = "Find";
+inline constexpr const char* not_found_text = "String not found ";
+inline constexpr const char* save_question_caption = "";
+inline constexpr const char* data_file_filter = "*.dat";
+
+// The number of characters of `text` up to and including the last
+// non-blank one among its first n; 0 when they are all blanks.
+std::size_t LEN_TRIM(const std::string& text, std::size_t n);
+
+// File > Open for manual editing: the file chosen through the selector is
+// loaded into the Editor window.
+int EDIT_FILE_OPEN(Tyx3dState& state);
+// The editor's Save and Save As (the platform's own save dialog).
+int EDIT_FILE_SAVE(Tyx3dState& state);
+int EDIT_FILE_SAVE_AS(Tyx3dState& state);
+// Closes the manual editor (asking about its changes) or, when the data
+// builder holds the data, the data builder; sets close_permitted. Also the
+// Editor window's closure call-back: returns 1, the routine closes the
+// window itself when the close goes on.
+int CLOSE_EDIT_BOX(Tyx3dState& state);
+// Edit > Find and its Find button.
+int FIND(Tyx3dState& state);
+int MY_FIND(Tyx3dState& state);
+// Edit > Copy, Cut, Paste on the window that has the focus (the Editor's
+// text box, else the information box for Copy).
+int EDIT_COPY(Tyx3dState& state);
+int EDIT_CUT(Tyx3dState& state);
+int EDIT_PASTE(Tyx3dState& state);
+
+// The editor's text to scratch.tmp before a run; false when it could not
+// be written.
+bool write_editor_scratch(Tyx3dState& state);
+
+void move_manual_editor_window(Tyx3dState& state, int x, int y, int width, int height);
+
+// Withdraws the voltage re-run that the voltage editing asked for (every
+// file command and every edit of the text).
+void withdraw_voltage_rerun(Tyx3dState& state);
+
+}  // namespace tyx::frame3d
