@@ -216,6 +216,11 @@ class EditBoxWidget : public Fl_Text_Editor {
   void pull_position();
   static void modified(int pos, int inserted, int deleted, int restyled, const char* deleted_text, void* self);
   bool pushing = false;  // the program is setting the text
+  // The caret and selection as last taken from or given to the buffer: a
+  // difference from the buffer's own is the program's move, shown then.
+  std::size_t synced_caret = 0;
+  std::size_t synced_start = 0;
+  std::size_t synced_end = 0;
 
  private:
   Binding* b_;
@@ -520,6 +525,9 @@ void EditBoxWidget::pull_position() {
   } else {
     edit->selection_start = edit->selection_end = edit->caret;
   }
+  synced_caret = edit->caret;
+  synced_start = edit->selection_start;
+  synced_end = edit->selection_end;
 }
 
 int EditBoxWidget::handle(int event) {
@@ -1084,6 +1092,8 @@ Fl_Widget* FltkBackend::create_one(NativeWindow& n, WindowRecord& w, Control& c,
         buf->text(c.edit->text.c_str());
         box->pushing = false;
         box->insert_position(static_cast<int>(std::min(c.edit->caret, c.edit->text.size())));
+        box->synced_caret = std::min(c.edit->caret, c.edit->text.size());
+        box->synced_start = box->synced_end = box->synced_caret;
       }
       buf->add_modify_callback(EditBoxWidget::modified, box);
       entry.buffer = buf;
@@ -1456,13 +1466,19 @@ void FltkBackend::refresh(WindowRecord& w) {
         auto* box = static_cast<EditBoxWidget*>(widget);
         const EditBuffer& edit = *c.edit;
         char* now = e.buffer->text();
-        if (edit.text != now) {
+        const bool new_text = edit.text != now;
+        if (new_text) {
           box->pushing = true;
           e.buffer->text(edit.text.c_str());
           box->pushing = false;
         }
         std::free(now);
-        if (Fl::focus() == widget) break;  // the user is moving in it
+        // Only a move of the program's (or a new text) is shown: the user's
+        // own moves are in the buffer already.
+        if (!new_text && edit.caret == box->synced_caret && edit.selection_start == box->synced_start &&
+            edit.selection_end == box->synced_end) {
+          break;
+        }
         if (edit.has_selection()) {
           e.buffer->select(static_cast<int>(edit.selection_start), static_cast<int>(edit.selection_end));
         } else {
@@ -1470,6 +1486,9 @@ void FltkBackend::refresh(WindowRecord& w) {
         }
         box->insert_position(static_cast<int>(std::min(edit.caret, edit.text.size())));
         box->show_insert_position();
+        box->synced_caret = edit.caret;
+        box->synced_start = edit.selection_start;
+        box->synced_end = edit.selection_end;
         break;
       }
       case ControlKind::progress_bar:

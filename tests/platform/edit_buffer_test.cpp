@@ -88,7 +88,8 @@ TEST(EditBox, TypingCutPasteAndTheChangeCallBack) {
   ASSERT_TRUE(gui.edit_type(w, "big "));
   EXPECT_EQ(b.text, "alpha big beta");
   EXPECT_EQ(changes, 1);
-  const Node* box = gui.snapshot(w).find("Editor", "edit_box");
+  const Node tree = gui.snapshot(w);
+  const Node* box = tree.find("Editor", "edit_box");
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->get("value"), "alpha big beta");
   EXPECT_EQ(box->get("caret"), "10");
