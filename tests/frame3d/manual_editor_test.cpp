@@ -208,6 +208,19 @@ TEST(ManualEditor, CloseQuestionYesWritesNoDiscardsEscapeKeeps) {
   }
 }
 
+TEST(ManualEditor, NoOnTheQuestionLetsTheMainWindowClose) {
+  EditorFrame e;
+  Tyx3dState& s = e.s();
+  ASSERT_TRUE(e.open_editor());
+  ASSERT_TRUE(e.menu({"&Window", "&Arrange"}));
+  EXPECT_EQ(s.gui.geometry(s.editor.window), (gui::Rect{251, 0, 261, 250}));
+  e.replace_text("An isolated", "A single");
+  s.gui.answer_next().press("&No");
+  EXPECT_TRUE(s.gui.request_close(s.windows.main_window));
+  EXPECT_TRUE(s.gui.windows().empty());
+  EXPECT_EQ(file_text("case.dat").find("A single"), std::string::npos);
+}
+
 TEST(ManualEditor, ShortNameFollowsTheLastSeparator) {
   for (const std::string& folder : {std::string("runs/"), std::string("runs\\")}) {
     EditorFrame e;
