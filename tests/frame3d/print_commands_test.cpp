@@ -108,6 +108,18 @@ TEST(PrintCommands, CancelledPrinterDialogOrPrintSetupPrintsNothingAndRedraws) {
   }
 }
 
+TEST(PrintCommands, PrintFileThatCannotBeWrittenIsReported) {
+  PrintFrame p;
+  Tyx3dState& s = p.s();
+  const int drawn = s.plot.plot2d_calls;
+  s.gui.answer_next("Print").type("File name", "no/such/folder/views.pdf");
+  ASSERT_TRUE(p.print());
+  const gui::Node* error = logged(s, "Error");
+  ASSERT_NE(error, nullptr);
+  EXPECT_NE(error->find("The picture was not printed:", "text"), nullptr);
+  EXPECT_EQ(s.plot.plot2d_calls, drawn + 1);  // the screen is drawn again
+}
+
 TEST(PrintCommands, ThreeDViewIsDrawnAfreshInAPageSizedContext) {
   PrintFrame p;
   Tyx3dState& s = p.s();
