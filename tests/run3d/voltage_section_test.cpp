@@ -198,3 +198,31 @@ TEST_F(VoltageSection, UserTimeDependenceLoadsTheUserLibrary) {
 
 }  // namespace
 }  // namespace tyx::run3d_testing
+
+namespace tyx::run3d_testing {
+namespace {
+
+// The voltage re-run of the frame's voltage editing: while it is asked for,
+// the edited voltages stand in for the lines' values (derived voltages
+// included), as long as the file has as many; without the request, or with
+// another count, the lines' values hold.
+TEST_F(VoltageSection, EditedVoltagesStandInForTheLinesWhileTheRerunIsAsked) {
+  const std::string two = plates_with(2, ' ', {"-2500.5             anode", "30                  0.3 0.2"});
+  s.state->voltage_edit_flags = {1, {-100.0, 7.5}};
+  ASSERT_TRUE(run(two)) << s.error_text();
+  EXPECT_EQ(s.state->voltages.voltage(1), -100.0);
+  EXPECT_EQ(s.state->voltages.voltage(2), 7.5);
+  EXPECT_EQ(s.state->ray_options.max_abs_voltage, 100.0);
+  EXPECT_EQ(s.state->voltage_edit_flags.rerun_request, 1);  // kept for the next run
+
+  s.state->voltage_edit_flags = {1, {-100.0, 7.5, 3.0}};
+  ASSERT_TRUE(run(two)) << s.error_text();
+  EXPECT_EQ(s.state->voltages.voltage(1), -2500.5);
+
+  s.state->voltage_edit_flags = {0, {-100.0, 7.5}};
+  ASSERT_TRUE(run(two)) << s.error_text();
+  EXPECT_EQ(s.state->voltages.voltage(2), 30.0);
+}
+
+}  // namespace
+}  // namespace tyx::run3d_testing
