@@ -206,7 +206,9 @@ TEST(Tyx3dScreen, ChildWindowsAreInViewAfterStartUpAndAfterARun) {
   const gui::Image text = crop(start.capture, start.text);
   EXPECT_GT(dark_pixels(text), 100);
   const gui::Image info_picture = s.gui.screenshot(s.windows.info_box);
-  const gui::Node* info = window_node(s.gui.native_snapshot(), info_caption);
+  const gui::Node screen_tree = s.gui.native_snapshot();
+  const gui::Node* info = window_node(screen_tree, info_caption);
+  ASSERT_NE(info, nullptr);
   const gui::Rect info_window = screen_rect(*info);
   const gui::Rect inside{start.text.x - info_window.x, start.text.y - info_window.y, start.text.width, start.text.height};
   EXPECT_EQ(text, crop(info_picture, inside));
