@@ -5,12 +5,14 @@
 // lies on top), captures the root window after start-up and after
 // Run > XY view of examples/sphere_in_sphere.dat, and finds in the capture
 // the information box's text and the Graphics window's drawing, the outer
-// sphere's colours reaching its 20 mm circle and no farther. Skipped when
-// Xvfb cannot be started.
+// sphere's colours reaching its 20 mm circle and no farther; then keys
+// typed into the Editor window reach the editor's text, which Save writes.
+// Skipped when Xvfb cannot be started.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -151,6 +153,52 @@ long long dark_pixels(const gui::Image& image) {
   return n;
 }
 
+// Real key and mouse events through the X server's test extension (loaded
+// when the test runs; no header of it is needed for these three calls).
+class FakeInput {
+ public:
+  FakeInput() {
+    library_ = ::dlopen("libXtst.so.6", RTLD_NOW);
+    display_ = XOpenDisplay(nullptr);
+    if (library_ && display_) {
+      key_ = reinterpret_cast<KeyFn>(::dlsym(library_, "XTestFakeKeyEvent"));
+      button_ = reinterpret_cast<ButtonFn>(::dlsym(library_, "XTestFakeButtonEvent"));
+      motion_ = reinterpret_cast<MotionFn>(::dlsym(library_, "XTestFakeMotionEvent"));
+    }
+  }
+  ~FakeInput() {
+    if (display_) XCloseDisplay(display_);
+    if (library_) ::dlclose(library_);
+  }
+  FakeInput(const FakeInput&) = delete;
+  FakeInput& operator=(const FakeInput&) = delete;
+  bool ready() const { return key_ && button_ && motion_; }
+  void click(int x, int y) {
+    motion_(display_, -1, x, y, 0);
+    button_(display_, 1, True, 0);
+    button_(display_, 1, False, 0);
+    XFlush(display_);
+  }
+  void type(const std::string& keys) {
+    for (char c : keys) {
+      const KeyCode code = XKeysymToKeycode(display_, static_cast<KeySym>(c));
+      key_(display_, code, True, 0);
+      key_(display_, code, False, 0);
+    }
+    XFlush(display_);
+  }
+
+ private:
+  using KeyFn = int (*)(Display*, unsigned int, int, unsigned long);
+  using ButtonFn = int (*)(Display*, unsigned int, int, unsigned long);
+  using MotionFn = int (*)(Display*, int, int, int, unsigned long);
+  void* library_ = nullptr;
+  Display* display_ = nullptr;
+  KeyFn key_ = nullptr;
+  ButtonFn button_ = nullptr;
+  MotionFn motion_ = nullptr;
+};
+
 void settle(Tyx3dState& s) {
   for (int k = 0; k < 10; ++k) {
     s.gui.yield();
@@ -188,8 +236,10 @@ TEST(Tyx3dScreen, ChildWindowsAreInViewAfterStartUpAndAfterARun) {
   OwnXServer x;
   if (!x.running()) GTEST_SKIP() << "Xvfb cannot be started";
   WorkingDirectory dir;
-  // No welcome boxes: they would wait for a user.
+  // No welcome boxes: they would wait for a user. Manual editing on, for
+  // the Editor at the end.
   tyx::testing::make_file("splash.ini", "-50\n0\n");
+  tyx::testing::make_file("manual.dat", "2024 3 15\n");
   std::filesystem::copy_file(std::filesystem::path(TYX_SOURCE_DIR) / "examples" / "sphere_in_sphere.dat",
                              "sphere_in_sphere.dat");
   Tyx3dState s(gui::BackendKind::fltk, StartupEnvironment{"", testing::test_day});
@@ -218,7 +268,7 @@ TEST(Tyx3dScreen, ChildWindowsAreInViewAfterStartUpAndAfterARun) {
   // A name inside the working directory: the scratch directory's own name
   // holds "test", which would open the description box of a benchmark file.
   ::setenv("TYX_PATHPICK_REPLY", "sphere_in_sphere.dat", 1);
-  ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&File", "&Open for running and databuilding"}));
+  ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&File", "Open for running and databuilding"}));
   ::unsetenv("TYX_PATHPICK_REPLY");
   ASSERT_TRUE(s.data_file.builder_holds_data);
   ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&Run", "X&Y view"}));
@@ -273,6 +323,34 @@ TEST(Tyx3dScreen, ChildWindowsAreInViewAfterStartUpAndAfterARun) {
                        std::min(arranged.region.height, 1000 - arranged.region.y)};
   gui::Image visible = crop(arranged.capture, seen);
   EXPECT_GT(visible.count_not(gui::colour::white), 1000);
+
+  // The Editor: keys typed into its box as a user types them reach the
+  // editor's text, which Save writes.
+  ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&File", "Close &data builder"}));
+  tyx::testing::make_file("lens.dat", "first line\nsecond voltage line\n");
+  ::setenv("TYX_PATHPICK_REPLY", "lens.dat", 1);
+  ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&File", "Ope&n for manual editing"}));
+  ::unsetenv("TYX_PATHPICK_REPLY");
+  ASSERT_EQ(s.frame.manual_editor_open, 1);
+  settle(s);
+  const gui::Node* editor = window_node(s.gui.native_snapshot(), "Editor");
+  ASSERT_NE(editor, nullptr);
+  FakeInput input;
+  if (input.ready()) {
+    const gui::Node shown = s.gui.native_snapshot();
+    const gui::Rect box = screen_rect(*window_node(shown, "Editor")->find("Editor", "edit_box"));
+    input.click(box.x + box.width - 30, box.y + box.height - 30);  // below the text: the caret goes to its end
+    settle(s);
+    EXPECT_EQ(s.editor.text.caret, s.editor.text.text.size());
+    input.type("ok");
+    settle(s);
+    EXPECT_EQ(s.editor.text.text, "first line\nsecond voltage line\nok");
+    EXPECT_EQ(s.editor.text.changed, 1);
+    const gui::Node after_typing = s.gui.native_snapshot();
+    EXPECT_EQ(window_node(after_typing, "Editor")->find("Editor", "edit_box")->get("value"), s.editor.text.text);
+    ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&File", "&Save"}));
+    EXPECT_EQ(tyx::testing::file_text("lens.dat"), "first line\nsecond voltage line\nok");
+  }
 
   ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&File", "E&xit"}));
   s.gui.yield();

@@ -4,15 +4,9 @@
 // them all. Skipped when there is no display.
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/keysym.h>
-#include <dlfcn.h>
 #include <stdlib.h>
 
-#include <chrono>
 #include <filesystem>
-#include <sstream>
-#include <thread>
 
 #include "frame3d/main_window.hpp"
 #include "frame3d/startup.hpp"
@@ -95,60 +89,6 @@ TEST(Tyx3dWindows, OpenThroughPathpickAndRun) {
   EXPECT_TRUE(s.gui.windows().empty());
 }
 
-// Real key and mouse events through the X server's test extension (loaded
-// when the test runs; no header of it is needed for these three calls).
-class FakeInput {
- public:
-  FakeInput() {
-    library_ = ::dlopen("libXtst.so.6", RTLD_NOW);
-    display_ = XOpenDisplay(nullptr);
-    if (library_ && display_) {
-      key_ = reinterpret_cast<KeyFn>(::dlsym(library_, "XTestFakeKeyEvent"));
-      button_ = reinterpret_cast<ButtonFn>(::dlsym(library_, "XTestFakeButtonEvent"));
-      motion_ = reinterpret_cast<MotionFn>(::dlsym(library_, "XTestFakeMotionEvent"));
-    }
-  }
-  ~FakeInput() {
-    if (display_) XCloseDisplay(display_);
-    if (library_) ::dlclose(library_);
-  }
-  FakeInput(const FakeInput&) = delete;
-  FakeInput& operator=(const FakeInput&) = delete;
-  bool ready() const { return key_ && button_ && motion_; }
-  void click(int x, int y) {
-    motion_(display_, -1, x, y, 0);
-    button_(display_, 1, True, 0);
-    button_(display_, 1, False, 0);
-    XFlush(display_);
-  }
-  void type(const std::string& keys) {
-    for (char c : keys) {
-      const KeyCode code = XKeysymToKeycode(display_, static_cast<KeySym>(c));
-      key_(display_, code, True, 0);
-      key_(display_, code, False, 0);
-    }
-    XFlush(display_);
-  }
-
- private:
-  using KeyFn = int (*)(Display*, unsigned int, int, unsigned long);
-  using ButtonFn = int (*)(Display*, unsigned int, int, unsigned long);
-  using MotionFn = int (*)(Display*, int, int, int, unsigned long);
-  void* library_ = nullptr;
-  Display* display_ = nullptr;
-  KeyFn key_ = nullptr;
-  ButtonFn button_ = nullptr;
-  MotionFn motion_ = nullptr;
-};
-
-gui::Rect screen_rect(const gui::Node& n) {
-  gui::Rect r;
-  char sep = 0;
-  std::istringstream in(n.get("screen"));
-  in >> r.x >> sep >> r.y >> r.width >> sep >> r.height;
-  return r;
-}
-
 // The Editor window as a real window: the file's text in the toolkit's
 // buffer, typing at the caret, Find selecting its match there, Save writing
 // the file, and Exit without a question once the text is saved.
@@ -180,29 +120,6 @@ TEST(Tyx3dWindows, EditorWindowTypingFindAndSave) {
   EXPECT_EQ(editor->get("shown"), "1");
   EXPECT_EQ(editor->get("x11_title"), "Editor");
   EXPECT_EQ(shown_box().get("value"), "first line\nsecond voltage line\n");
-
-  // Keys typed into the box as a user types them reach the editor's text.
-  FakeInput input;
-  if (input.ready()) {
-    const gui::Rect box = screen_rect(shown_box());
-    input.click(box.x + box.width - 30, box.y + box.height - 30);  // below the text: the caret goes to its end
-    for (int k = 0; k < 20 && s.editor.text.caret != s.editor.text.text.size(); ++k) {
-      s.gui.yield();
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    input.type("ok");
-    for (int k = 0; k < 50 && s.editor.text.changed == 0; ++k) {
-      s.gui.yield();
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    s.gui.yield();
-    EXPECT_EQ(s.editor.text.text, "first line\nsecond voltage line\nok");
-    EXPECT_EQ(s.editor.text.changed, 1);
-    EXPECT_EQ(shown_box().get("value"), s.editor.text.text);
-    // Back to the file's text, unchanged as loaded.
-    s.editor.text.text = "first line\nsecond voltage line\n";
-    s.gui.refresh();
-  }
 
   s.editor.text.set_caret(0);
   ASSERT_TRUE(s.gui.edit_type(s.editor.window, "new "));
