@@ -19,7 +19,6 @@ struct Tyx3dState;
 inline constexpr const char* editor_caption = "Editor";
 inline constexpr const char* find_caption = "Find";
 inline constexpr const char* not_found_text = "String not found ";
-inline constexpr const char* save_question_caption = "";
 inline constexpr const char* data_file_filter = "*.dat";
 
 // The number of characters of `text` up to and including the last
