@@ -731,6 +731,14 @@ bool Gui::type(WindowId id, std::string_view field, std::string_view text) {
                         ControlKind::text_area}) {
     if ((c = find_control(*w, field, k))) break;
   }
+  // An edit box takes the text as typed at its caret.
+  if (!c) {
+    if (Control* box = find_control(*w, field, ControlKind::edit_box); box && box->edit && usable(*box)) {
+      box->edit->insert(text);
+      edited(*box->edit);
+      return true;
+    }
+  }
   if (!c || !usable(*c) || c->read_only) return false;
   const bool ok = commit_field(*w, *c, text);
   refresh();
@@ -795,6 +803,14 @@ void Gui::answer_modal(WindowRecord& w) {
             for (ControlKind k : {ControlKind::int_field, ControlKind::real_field, ControlKind::text_field,
                                   ControlKind::text_area}) {
               if ((c = find_control(w, step.label, k))) break;
+            }
+            // An edit box takes the text as typed at its caret.
+            if (!c) {
+              if (Control* box = find_control(w, step.label, ControlKind::edit_box); box && box->edit) {
+                box->edit->insert(step.text);
+                edited(*box->edit);
+                break;
+              }
             }
             commit_field(w, need(c, "field"), step.text);
             refresh();

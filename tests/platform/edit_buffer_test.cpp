@@ -106,6 +106,27 @@ TEST(EditBox, TypingCutPasteAndTheChangeCallBack) {
   EXPECT_EQ(changes, 3);
 }
 
+TEST(EditBox, TheScriptAndTypeWriteAtTheCaret) {
+  Gui gui(BackendKind::headless);
+  EditBuffer b;
+  b.text = "one";
+  b.set_caret(3);
+  Description d;
+  d.caption("Notes").edit_box(b, {.label = "Notes"});
+  d.button("OK", {}, {.is_default = true});
+  gui.answer_next("Notes").type("Notes", " two");
+  gui.run_modal(std::move(d));
+  EXPECT_EQ(b.text, "one two");
+  EXPECT_EQ(b.changed, 1);
+
+  Description m;
+  m.caption("Editor").edit_box(b, {.label = "Editor"});
+  const WindowId w = gui.open(std::move(m));
+  b.set_caret(0);
+  EXPECT_TRUE(gui.type(w, "Editor", "zero "));
+  EXPECT_EQ(b.text, "zero one two");
+}
+
 TEST(EditBox, SaveDialogGivesTheNameOrNothing) {
   Gui gui(BackendKind::headless);
   gui.answer_next("Save As").type("File name", "new.dat");

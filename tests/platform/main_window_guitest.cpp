@@ -265,5 +265,46 @@ TEST(FltkMainWindow, ModalBoxAnswersAndFieldLimits) {
   EXPECT_NE(gui.modal_log()[0].window.find("File 100% %tc[red] & more"), nullptr);
 }
 
+TEST(FltkMainWindow, ParameterListAndEditBoxInRealWindows) {
+  if (choose_backend(false) != BackendKind::fltk) GTEST_SKIP() << "no X display";
+  Gui gui(BackendKind::fltk);
+  std::vector<double> values{1000.0, -250.0, 0.5, 7.0, 8.0, 9.0};
+  std::vector<ParameterEntry> entries;
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    entries.push_back({"Voltage   " + std::to_string(k + 1) + "  ", &values[k]});
+  }
+  Description d;
+  d.caption("Edit voltage facility").style(Style::shadow | Style::thin_3d);
+  d.text("Double click on a voltage to change it.").new_line();
+  d.parameter_list(std::move(entries), {.width = 30, .rows = 5});
+  d.new_line().centre().button("&OK", {}, {.width = 7, .is_default = true}).button("&Cancel", {}, {.width = 7});
+  gui.post([&] {
+    const WindowId w = gui.find_window("Edit voltage facility");
+    gui.type(w, "Voltage   6  ", "2");
+    gui.press(w, "&OK");
+  });
+  EXPECT_EQ(gui.run_modal(std::move(d)), 1);
+  EXPECT_EQ(values[5], 2.0);
+  EXPECT_EQ(values[0], 1000.0);
+
+  EditBuffer text;
+  text.text = "first line\nsecond line\n";
+  Description e;
+  e.caption("Editor").edit_box(text, {.label = "Editor"});
+  const WindowId editor = gui.open(std::move(e));
+  for (int k = 0; k < 3; ++k) gui.yield();
+  ASSERT_TRUE(find_edit_string(text, "second", false, false, true));
+  gui.refresh();
+  const Node shown = gui.native_snapshot();
+  const Node* w = window_node(shown, "Editor");
+  ASSERT_NE(w, nullptr);
+  const Node* box = w->find("Editor", "edit_box");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->get("value"), text.text);
+  EXPECT_EQ(box->get("selection"), "second");
+  EXPECT_EQ(box->get("caret"), "11");
+  gui.close(editor);
+}
+
 }  // namespace
 }  // namespace tyx::gui
