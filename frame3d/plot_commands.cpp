@@ -5,7 +5,7 @@
 #include "plots3d/drawing_primitives.hpp"
 #include "plots3d/final_view.hpp"
 #include "plots3d/view_menus.hpp"
-#include "run3d/palette_standin.hpp"
+#include "view3d/palette_file.hpp"
 
 namespace tyx::frame3d {
 
@@ -53,7 +53,7 @@ void redraw_3d_view(Tyx3dState& s) {
 void DISABLE_CONTOURS(Tyx3dState& s) { plots3d::DISABLE_CONTOURS(s.plot); }
 void DISABLE_DW_CALLBACK(Tyx3dState& s) { plots3d::DISABLE_DW_CALLBACK(s.plot.graphics); }
 void ENABLE_DW_CALLBACK(Tyx3dState& s) { plots3d::ENABLE_DW_CALLBACK(s.plot.graphics); }
-void LOAD_PALETTE(Tyx3dState& s) { load_electrode_palette(s.session, s.run); }
+void LOAD_PALETTE(Tyx3dState& s) { view3d::LOAD_PALETTE(s.session, s.run.palette, s.run.ray_colours); }
 
 void LIMITS(Tyx3dState& s, std::array<double, 6>& box) {
   const SymmetryArray& symmetry = s.run.values.reflection_symmetry;

@@ -29,7 +29,7 @@ Tyx3dState::Tyx3dState(gui::BackendKind backend, StartupEnvironment startup)
             run.ray_colours,
             status_lines,
             [this] { return shown_file_name(*this); },
-            [this] { redraw_3d_view(*this); }} {
+            [this](plots3d::Redraw3D) { redraw_3d_view(*this); }} {
   bind_plots_to_run(*this);
   run.drawing = &drawing;
   run.tracer_frame = std::make_unique<FrameTracerWindow>(*this);

@@ -40,6 +40,9 @@ struct GuiState {
   int zoom_idle = 1;     // 0 while a zoom box is being dragged
   int equal_scales = 1;  // both shown axes get the same scale
   std::array<double, 3> light{0.0, 0.0, 0.0};  // light position (mm)
+  // The 3D view has placed the light for its field of view; every 2D redraw
+  // of the electrodes places it afresh and clears this.
+  int light_placed = 0;
   double cut_fraction = 0.0;  // fraction hidden by the Nearest part cut-away
   // A redraw asked for by the palette dialog redraws only the layers whose
   // colours changed.
@@ -152,6 +155,13 @@ struct PlotState {
   int plot2d_calls = 0;  // projection views drawn so far
 };
 
+// What a View item or a resize asks of the 3D view while it shows:
+// render and then run the list builder (Segments, Rays, Test plane), rebuild
+// the lists and render (Axes), run the list builder only (Time markers,
+// Illumination, a resize), render only (Solid), or set up the light again
+// and render (the light source).
+enum class Redraw3D { render_then_lists, rebuild_and_render, lists_only, render_only, relight };
+
 // The references a plotting routine works with.
 struct PlotContext {
   gui::Gui& gui;
@@ -165,7 +175,7 @@ struct PlotContext {
   // is open, else the file run.
   std::function<std::string()> shown_file;
   // Redraws the 3D view after a View item (the 3D view's own routines).
-  std::function<void()> redraw_3d;
+  std::function<void(Redraw3D)> redraw_3d;
 
   // The drawing area the views draw into.
   gui::Canvas& target() const;
