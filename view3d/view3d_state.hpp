@@ -80,6 +80,13 @@ struct PanelValues {
   gui::WindowId window{};
 };
 
+// The palette dialog's copy of the 42 palette entries, edited by its boxes,
+// and the entries as they were when it opened.
+struct PaletteDialogState {
+  std::array<int, PaletteSettings::entries> copy{};
+  std::array<int, PaletteSettings::entries> kept{};
+};
+
 struct View3DState {
   OpenGLView gl;
   View3D view;
@@ -96,6 +103,7 @@ struct View3DState {
   // 2 y, 3 z) first found turned.
   int rotation_order = 0;
   OpenGLColours base_colours = default_opengl_colours();
+  PaletteDialogState palette_dialog;
 };
 
 // The plots' routines the 3D view calls back.
