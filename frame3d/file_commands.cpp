@@ -11,7 +11,6 @@
 #include "frame3d/frame_standins.hpp"
 #include "frame3d/message_boxes.hpp"
 #include "frame3d/plot_commands.hpp"
-#include "frame3d/plot_standins.hpp"
 #include "frame3d/tyx3d_state.hpp"
 
 namespace tyx::frame3d {

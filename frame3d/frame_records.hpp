@@ -88,8 +88,6 @@ struct GraphicsWindow {
   int height = 0;
   int cursor = arrow_cursor;
   // The free-standing "3D view" tool window of the 3D display mode.
-  int tool_window_open = 0;
-  gui::WindowId tool_window;
 };
 
 // The window of a run's ray tracing: its keep-open control and the table it

@@ -139,11 +139,7 @@ struct PlotState {
   int colour_scale_open = 0;     // keep-open control of the colour-scale window
   double depth_coordinate = 0.0;  // the map grid's coordinate along the line of sight (mm)
 
-  // The 3D view's state that the Run command resets.
-  double scale = 1.0;
-  double previous_scale = 1.0;
-  double previous_depth = 25.0;
-  int reset_marker = 0;
+  // The 3D view's display lists and the Solid state its electrode drawing used.
   int rebuild_lists = 1;  // rebuild the OpenGL display lists when next shown
   int solid_switch = 0;   // the Solid state the last electrode drawing used
 

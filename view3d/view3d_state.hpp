@@ -109,8 +109,9 @@ struct View3DState {
 // The plots' routines the 3D view calls back.
 struct View3DHooks {
   std::function<void()> plot2d;  // the projection view (PLOT2D_SUB)
-  gui::WindowId display_window{};   // the 3D-Display, which takes the keyboard focus
-  gui::WindowId graphics_window{};  // the Graphics window
+  // The 3D-Display, which takes the keyboard focus, and the Graphics window.
+  std::function<gui::WindowId()> display_window;
+  std::function<gui::WindowId()> graphics_window;
 };
 
 struct View3DContext {

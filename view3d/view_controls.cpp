@@ -187,7 +187,9 @@ int THREE_D(const View3DContext& ctx) {
   ctx.gui().refresh();
   reshape_to_region(ctx);
   DO_TRANSLATION(ctx, 0);
-  if (ctx.hooks.display_window) ctx.gui().focus(ctx.hooks.display_window);
+  if (ctx.hooks.display_window) {
+    if (const gui::WindowId w = ctx.hooks.display_window()) ctx.gui().focus(w);
+  }
   return 1;
 }
 
@@ -200,7 +202,9 @@ int TWO_D(const View3DContext& ctx) {
   m.solid = 0;
   close_panel(ctx);
   ctx.gui().refresh();
-  if (ctx.hooks.graphics_window) ctx.gui().focus(ctx.hooks.graphics_window);
+  if (ctx.hooks.graphics_window) {
+    if (const gui::WindowId w = ctx.hooks.graphics_window()) ctx.gui().focus(w);
+  }
   redraw_2d(ctx);
   return 1;
 }

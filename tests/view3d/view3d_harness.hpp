@@ -15,7 +15,8 @@ namespace tyx::view3d::testing {
 inline constexpr int region = 1;
 
 struct View3DHarness : plots3d::testing::PlotHarness {
-  explicit View3DHarness(int gl_width = 200, int gl_height = 200) : PlotHarness(400, 400) {
+  explicit View3DHarness(int gl_width = 200, int gl_height = 200, gui::BackendKind kind = gui::BackendKind::headless)
+      : PlotHarness(400, 400, kind) {
     gui::Description d;
     d.caption("3D-Display");
     d.opengl_region(region, gl_width, gl_height,
@@ -23,8 +24,8 @@ struct View3DHarness : plots3d::testing::PlotHarness {
                        return OPENGL_PROC(v, r);
                      }});
     display = gui.open(std::move(d));
-    v.hooks.display_window = display;
-    v.hooks.graphics_window = window;
+    v.hooks.display_window = [this] { return display; };
+    v.hooks.graphics_window = [this] { return window; };
     menu.axes = 0;
     menu.illumination = 1;
     menu.three_d = 1;  // the 2D view shows
