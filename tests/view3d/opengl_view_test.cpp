@@ -2,6 +2,7 @@
 // flat square, its colour and the background, the rotation order, Reset,
 // the clipboard bitmap and the picture file.
 #include <GL/gl.h>
+#include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -293,6 +294,45 @@ TEST(PictureFile, TheThreeDViewIsWrittenAndFailuresReported) {
   h.plot.run.run_files = {"lens.dat"};
   PLOT3D_SUB(h.v, 0, 0, 0, 0);
   EXPECT_EQ(h.info_box, std::vector<std::string>{"The picture file lens.dat could not be written."});
+}
+
+}  // namespace
+}  // namespace tyx::view3d
+
+namespace tyx::view3d {
+namespace {
+
+// A marker sphere of radius scale / 300 at the origin, seen from 50 units
+// with 25 degrees of perspective: 45 pixels of radius on a 200-pixel area.
+TEST(OpenGLView, MarkerSphereHasTheRadiusOfTheScale) {
+  testing::View3DHarness h;
+  h.gui.gl_make_current(testing::region);
+  h.menu.solid = 1;
+  h.state.gl.scale = 1500.0;  // radius 5
+  MYRESHAPE(h.v, 200, 200);
+  CLEAR(h.v);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  gluLookAt(0, 0, 50, 0, 0, 0, 0, 1, 0);
+  OPENGLCOLOUR(h.v, 3);
+  DRAWMARKER(h.v, 0.0, 0.0, 0.0);
+  h.state.gl.marker_size = 10.0;  // the crossing markers: radius 0.1 x 10 = 1, here 8 below the middle
+  DRAWMARKER_MODIFIED(h.v, 0.0, -8.0, 0.0);
+  glFlush();
+  const gui::Image im = h.picture();
+  const double r = 5.0 / (50.0 * std::tan(12.5 * pi / 180.0)) * 100.0;  // 45.1
+  auto coloured = [](gui::Rgb p) { return p != gui::colour::white; };
+  EXPECT_TRUE(coloured(im.pixel(100, 100)));
+  // Ten slices: along x the outline is the chord between slices 36 degrees
+  // apart, cos 18 = 0.95 of the radius.
+  EXPECT_TRUE(coloured(im.pixel(100 + static_cast<int>(0.93 * r), 100)));
+  EXPECT_FALSE(coloured(im.pixel(100 + static_cast<int>(r) + 2, 100)));
+  // The small marker 72 pixels below the middle, 9 pixels of radius.
+  const int my = 100 + static_cast<int>(8.0 / (50.0 * std::tan(12.5 * pi / 180.0)) * 100.0);
+  EXPECT_TRUE(coloured(im.pixel(100, my)));
+  EXPECT_TRUE(coloured(im.pixel(100 + 6, my)));
+  EXPECT_FALSE(coloured(im.pixel(100 + 12, my)));
 }
 
 }  // namespace
