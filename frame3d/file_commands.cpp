@@ -12,7 +12,6 @@
 #include "frame3d/manual_editor.hpp"
 #include "frame3d/message_boxes.hpp"
 #include "frame3d/plot_commands.hpp"
-#include "frame3d/plot_standins.hpp"
 #include "frame3d/tyx3d_state.hpp"
 
 namespace tyx::frame3d {

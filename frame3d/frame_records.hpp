@@ -88,8 +88,6 @@ struct GraphicsWindow {
   int height = 0;
   int cursor = arrow_cursor;
   // The free-standing "3D view" tool window of the 3D display mode.
-  int tool_window_open = 0;
-  gui::WindowId tool_window;
 };
 
 // The manual editor: the text box's state (text, caret, selection, changed

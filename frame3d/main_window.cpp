@@ -16,6 +16,7 @@
 #include "frame3d/tyx3d_state.hpp"
 #include "plots3d/mouse_zoom.hpp"
 #include "plots3d/view_menus.hpp"
+#include "view3d/opengl_view.hpp"
 
 namespace tyx::frame3d {
 
@@ -192,7 +193,7 @@ void add_menu_bar(Tyx3dState& s, Description& d) {
     d.menu(menu_item("V&oltages", frame([&s] { return EDIT_VOLTS(s); })).grey(m.voltages));
   }
   d.menu(submenu("&Window", {menu_item("&Arrange", [&s] { return ARRANGE(s); })}));
-  d.menu(plot_item("&Palette", "SET_PALETTE").grey(m.view));
+  d.menu(menu_item("&Palette", [&s] { return SET_PALETTE(s); }).grey(m.view));
   d.menu(submenu(std::string(35, ' ') + "&Help", {menu_item("H&elp on TYX", [&s] { return DATA_BUILDER_HELP(s); }),
                                                   menu_item("About", frame([&s] { return ABOUT(s); }))}));
 }
@@ -249,7 +250,9 @@ Description describe_3d_display(Tyx3dState& s) {
   d.style(gui::Style::no_border);
   d.font("Times New Roman", 1.8);
   d.grow().opengl_region(opengl_region_id, s.windows.width, s.windows.height,
-                         {.double_buffer = true, .depth_bits = 16, .on_draw = [](gui::GlReason) { return 1; }});
+                         {.double_buffer = true, .depth_bits = 16, .on_draw = [&s](gui::GlReason reason) {
+                           return view3d::OPENGL_PROC(s.view3d_context, reason);
+                         }});
   d.keep_open(s.windows.display3d_open);
   return d;
 }

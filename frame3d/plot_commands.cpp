@@ -5,7 +5,10 @@
 #include "plots3d/drawing_primitives.hpp"
 #include "plots3d/final_view.hpp"
 #include "plots3d/view_menus.hpp"
-#include "run3d/palette_standin.hpp"
+#include "view3d/opengl_view.hpp"
+#include "view3d/palette_dialog.hpp"
+#include "view3d/palette_file.hpp"
+#include "view3d/view_controls.hpp"
 
 namespace tyx::frame3d {
 
@@ -46,14 +49,33 @@ std::string shown_file_name(const Tyx3dState& s) {
   return s.data_file.builder_holds_data ? s.data_file.data_file_name : s.data_file.run_file_name;
 }
 
-void redraw_3d_view(Tyx3dState& s) {
-  if (s.gui.has_gl_region(opengl_region_id)) s.gui.gl_redraw(opengl_region_id);
+void redraw_3d_view(Tyx3dState& s, plots3d::Redraw3D kind) { view3d::redraw_3d(s.view3d_context, kind); }
+
+void RESET_VIEW(Tyx3dState& s) { view3d::RESET_VIEW(s.view3d_context); }
+
+void CLEAR(Tyx3dState& s) {
+  if (!s.gui.has_gl_region(opengl_region_id)) return;
+  s.gui.gl_make_current(opengl_region_id);
+  view3d::CLEAR(s.view3d_context);
 }
+
+void OPENGLSETUP(Tyx3dState& s) {
+  view3d::mymod::OPENGLSETUP(s.view3d.gl);
+  s.plot.rebuild_lists = 1;
+  s.view3d.perspective.flag = 1;
+  s.view3d.perspective.angle = 54.0;
+}
+
+int CUT_CALLBACK(Tyx3dState& s, int k) { return view3d::CUT_CALLBACK(s.view3d_context, k); }
+int TWO_D(Tyx3dState& s) { return view3d::TWO_D(s.view3d_context); }
+int THREE_D(Tyx3dState& s) { return view3d::THREE_D(s.view3d_context); }
+int SET_PALETTE(Tyx3dState& s) { return view3d::SET_PALETTE(s.view3d_context); }
+void close_tool_window(Tyx3dState& s) { view3d::close_panel(s.view3d_context); }
 
 void DISABLE_CONTOURS(Tyx3dState& s) { plots3d::DISABLE_CONTOURS(s.plot); }
 void DISABLE_DW_CALLBACK(Tyx3dState& s) { plots3d::DISABLE_DW_CALLBACK(s.plot.graphics); }
 void ENABLE_DW_CALLBACK(Tyx3dState& s) { plots3d::ENABLE_DW_CALLBACK(s.plot.graphics); }
-void LOAD_PALETTE(Tyx3dState& s) { load_electrode_palette(s.session, s.run); }
+void LOAD_PALETTE(Tyx3dState& s) { view3d::LOAD_PALETTE(s.session, s.run.palette, s.run.ray_colours); }
 
 void LIMITS(Tyx3dState& s, std::array<double, 6>& box) {
   const SymmetryArray& symmetry = s.run.values.reflection_symmetry;

@@ -7,10 +7,11 @@
 #include <utility>
 
 #include "frame3d/plot_commands.hpp"
-#include "frame3d/plot_standins.hpp"
 #include "frame3d/tyx3d_state.hpp"
 #include "platform/offscreen_gl.hpp"
 #include "platform/print_job.hpp"
+#include "view3d/list_builder.hpp"
+#include "view3d/opengl_view.hpp"
 
 namespace tyx::frame3d {
 
@@ -107,11 +108,11 @@ void print_3d(Tyx3dState& s) {
       print_error_box(s, e.what());
       return;
     }
-    SETUPLIGHT(s);
-    MYRESHAPE(s, w, h);
+    view3d::SETUPLIGHT(s.view3d_context);
+    view3d::MYRESHAPE(s.view3d_context, w, h);
     s.plot.rebuild_lists = 1;
-    PLOT3D_SUB(s, 0, 0.0, 0.0, 0.0);
-    DO_TRANSLATION(s, 1);
+    view3d::PLOT3D_SUB(s.view3d_context, 0, 0.0, 0.0, 0.0);
+    view3d::DO_TRANSLATION(s.view3d_context, 1);
     job.page().draw_image(page_gl.read(), 0, 0);
   }
   if (job.finish().empty()) print_error_box(s, job.error());
@@ -120,10 +121,10 @@ void print_3d(Tyx3dState& s) {
   if (s.gui.has_gl_region(opengl_region_id)) {
     s.gui.gl_make_current(opengl_region_id);
     const gui::Point size = s.gui.gl_size(opengl_region_id);
-    SETUPLIGHT(s);
-    MYRESHAPE(s, size.x, size.y);
+    view3d::SETUPLIGHT(s.view3d_context);
+    view3d::MYRESHAPE(s.view3d_context, size.x, size.y);
     s.plot.rebuild_lists = 1;
-    DO_TRANSLATION(s, 0);
+    view3d::DO_TRANSLATION(s.view3d_context, 0);
   }
 }
 
@@ -135,7 +136,7 @@ int CLIPBOARD_CALLBACK(Tyx3dState& s) {
       s.gui.copy_region_to_clipboard(graphics_region_id, 0, 0, s.windows.width, s.windows.height);
     }
   } else {
-    CLIPBD(s, display_bits_per_pixel);
+    view3d::CLIPBD(s.view3d_context, display_bits_per_pixel);
   }
   return 1;
 }

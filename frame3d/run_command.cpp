@@ -7,7 +7,6 @@
 #include "frame3d/information_boxes.hpp"
 #include "frame3d/manual_editor.hpp"
 #include "frame3d/plot_commands.hpp"
-#include "frame3d/plot_standins.hpp"
 #include "frame3d/tyx3d_state.hpp"
 
 namespace tyx::frame3d {
@@ -185,10 +184,7 @@ int RUN(Tyx3dState& s) {
   std::string run_name;
   for (int repetition = 0;; ++repetition) {
     if (flags.quickview_rerun != 0) s.session.units.close(channel::input_data);
-    s.plot.scale = 1.0;
-    s.plot.previous_scale = 1.0;
-    s.plot.previous_depth = 25.0;
-    s.plot.reset_marker = 0;
+    view3d::reset_for_run(s.view3d);
     DISABLE_DW_CALLBACK(s);
     if (s.gui.has_region(graphics_region_id)) {
       gui::Canvas& canvas = s.gui.canvas(graphics_region_id);

@@ -12,8 +12,8 @@
 #include "frame3d/information_boxes.hpp"
 #include "frame3d/main_window.hpp"
 #include "frame3d/plot_commands.hpp"
-#include "frame3d/plot_standins.hpp"
 #include "frame3d/tyx3d_state.hpp"
+#include "view3d/opengl_colours.hpp"
 
 namespace tyx::frame3d {
 
@@ -204,7 +204,7 @@ void WINDOWS_SETUP(Tyx3dState& s) {
 
   s.run.ray_colours.electrode.fill(0);
   s.run.ray_colours.ray.fill(0);
-  plots3d::READ_OPENGL_COLOURS(s.plot.rgb_colours);
+  view3d::READ_OPENGL_COLOURS(s.plot.rgb_colours, s.view3d.base_colours);
   s.builder_settings.word[1] = 1;  // dielectric electrodes may be entered
   s.builder_settings.word[2] = 0;  // the Neumann run flag, 0 at start-up
   DISABLE_CONTOURS(s);

@@ -29,8 +29,11 @@ Tyx3dState::Tyx3dState(gui::BackendKind backend, StartupEnvironment startup)
             run.ray_colours,
             status_lines,
             [this] { return shown_file_name(*this); },
-            [this] { redraw_3d_view(*this); }} {
+            [this](plots3d::Redraw3D kind) { redraw_3d_view(*this, kind); }} {
   bind_plots_to_run(*this);
+  view3d_context.hooks.plot2d = [this] { PLOT2D_SUB(*this); };
+  view3d_context.hooks.display_window = [this] { return windows.display3d; };
+  view3d_context.hooks.graphics_window = [this] { return windows.graphics; };
   run.drawing = &drawing;
   run.tracer_frame = std::make_unique<FrameTracerWindow>(*this);
 }

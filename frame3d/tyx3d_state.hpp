@@ -21,6 +21,7 @@
 #include "plots3d/plot_state.hpp"
 #include "plots3d/projection_windows.hpp"
 #include "run3d/run_state.hpp"
+#include "view3d/view3d_state.hpp"
 
 namespace tyx::frame3d {
 
@@ -68,13 +69,15 @@ struct Tyx3dState {
   std::vector<std::function<void()>> deferred_commands;
   // The exit code of the program.
   int exit_code = 0;
-  int reset_view_calls = 0;  // calls of the 3D view's reset (a stand-in), for the tests
-  std::vector<std::string> view3d_calls;  // calls of the 3D view's stand-ins, for the tests
 
   // What the plotting routines work with, and the drawing windows of the
   // runs on the Graphics window (the run's drawing interface points here).
   plots3d::PlotContext plots;
   plots3d::ProjectionWindows drawing{plots};
+  // The OpenGL 3D view, on the plots' context, the palette record of the
+  // runs and the data builder's colouring mode.
+  view3d::View3DState view3d;
+  view3d::View3DContext view3d_context{plots, view3d, run.palette, builder_settings.word[0], {}, opengl_region_id};
 };
 
 }  // namespace tyx::frame3d

@@ -86,6 +86,10 @@ Answer& Answer::close_box() {
   steps.push_back({ScriptStep::Kind::close_box, {}, {}, 0});
   return *this;
 }
+Answer& Answer::click(int region_id, int x, int y) {
+  steps.push_back({ScriptStep::Kind::click, {}, {}, region_id, Point{x, y}});
+  return *this;
+}
 
 // ---- state --------------------------------------------------------------------
 
@@ -382,6 +386,7 @@ WindowId Gui::open_window(Description description, bool modal) {
   s_->windows[w.id.value] = std::move(rec);
   s_->focused = w.id;
   s_->backend->show(w);
+  if (const Action& opened = w.description.opening_action()) invoke(opened);
   if (!modal) return w.id;
 
   DepthGuard guard(s_->depth);
@@ -542,6 +547,16 @@ int Gui::invoke_region(const RegionAction& action, const RegionEvent& e) {
   }
   refresh();
   return r;
+}
+
+void Gui::control_focused(WindowRecord& w, Control* c, Point mouse) {
+  if (w.focused == c) return;
+  FocusChange change{w.focused, c, mouse};
+  w.focused = c;
+  const FocusMonitor monitor = w.description.focus_monitor_action();
+  if (!monitor) return;
+  monitor(change);
+  refresh();
 }
 
 int Gui::invoke_gl(const GlAction& action, GlReason reason) {
@@ -740,6 +755,7 @@ bool Gui::type(WindowId id, std::string_view field, std::string_view text) {
     }
   }
   if (!c || !usable(*c) || c->read_only) return false;
+  control_focused(*w, c);
   const bool ok = commit_field(*w, *c, text);
   refresh();
   collect_closed();
@@ -812,8 +828,19 @@ void Gui::answer_modal(WindowRecord& w) {
                 break;
               }
             }
-            commit_field(w, need(c, "field"), step.text);
+            control_focused(w, &need(c, "field"));
+            commit_field(w, *c, step.text);
             refresh();
+            break;
+          }
+          case ScriptStep::Kind::click: {
+            RegionRecord* r = region(step.value);
+            if (!r || r->owner != w.id) {
+              throw ScriptError("no drawing area " + std::to_string(step.value) + " in the window \"" +
+                                w.description.caption_text() + "\"");
+            }
+            region_event(step.value, RegionEvent{RegionEvent::Kind::mouse, step.at.x, step.at.y, 1, 0, 0});
+            region_event(step.value, RegionEvent{RegionEvent::Kind::mouse, step.at.x, step.at.y, 0, 0, 0});
             break;
           }
           case ScriptStep::Kind::choose:
@@ -955,7 +982,10 @@ void Gui::region_event(int region_id, RegionEvent e) {
     s_->backend->region_changed(*r);
   }
   r->last = e;
-  if (WindowRecord* w = record(r->owner)) s_->backend->commit_fields(*w);
+  if (WindowRecord* w = record(r->owner)) {
+    s_->backend->commit_fields(*w);
+    if (e.kind == RegionEvent::Kind::mouse && e.buttons != 0) control_focused(*w, r->control, Point{e.x, e.y});
+  }
   const RegionAction action = r->control->on_region;
   invoke_region(action, e);
   collect_closed();

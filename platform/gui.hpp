@@ -85,11 +85,12 @@ std::string print(const Node& node);
 
 // One scripted action of the headless answer to a modal window.
 struct ScriptStep {
-  enum class Kind { tick, type, choose, select, press, escape, close_box };
+  enum class Kind { tick, type, choose, select, press, escape, close_box, click };
   Kind kind = Kind::press;
   std::string label;
   std::string text;
   int value = 0;
+  Point at;  // click: the position in the drawing area `value`
 };
 
 // How to answer the next modal window. After the steps, a window still open
@@ -106,6 +107,8 @@ struct Answer {
   Answer& press(std::string button);
   Answer& escape();
   Answer& close_box();
+  // A left click at (x, y) of drawing area `region_id` (press and release).
+  Answer& click(int region_id, int x, int y);
 };
 
 // A script step that does not fit the window it is applied to.
@@ -279,7 +282,8 @@ class Gui {
   bool choose(WindowId id, std::string_view radio);
   bool select(WindowId id, std::string_view list, int item, bool activate = false);
   bool escape(WindowId id);
-  // Mouse and resize events of a graphics region.
+  // Mouse and resize events of a graphics region. A press gives the region
+  // the keyboard focus.
   void region_event(int region_id, RegionEvent event);
   // A drag with the left button from `from` to `to` (press, move, release);
   // in selection mode it selects that rectangle.
@@ -301,6 +305,10 @@ class Gui {
   int invoke_region(const RegionAction& action, const RegionEvent& e);
   // Runs an OpenGL region's call-back (no refresh: it runs while the toolkit draws).
   int invoke_gl(const GlAction& action, GlReason reason);
+  // The keyboard focus went to control c of window w (nullptr: to none of
+  // its controls); runs the window's focus monitor when the control changed.
+  // Typing into a field and pressing the mouse in a drawing area report it.
+  void control_focused(WindowRecord& w, Control* c, Point mouse = {});
   // Shows the regions drawn into since the last call and runs posted events.
   void after_events();
   int text_window_line_limit() const;

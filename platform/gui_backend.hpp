@@ -21,6 +21,7 @@ struct WindowRecord {
   Rect geometry;
   // Every control of the description, depth first, in description order.
   std::vector<Control*> controls;
+  Control* focused = nullptr;  // the control with the keyboard focus, as last reported
 };
 
 struct RegionRecord {

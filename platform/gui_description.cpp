@@ -104,6 +104,16 @@ Description& Description::keep_open(int& control) {
   return *this;
 }
 
+Description& Description::on_open(Action action) {
+  on_open_ = std::move(action);
+  return *this;
+}
+
+Description& Description::focus_monitor(FocusMonitor monitor) {
+  focus_monitor_ = std::move(monitor);
+  return *this;
+}
+
 Description& Description::on_close(Action action) {
   on_close_ = std::move(action);
   return *this;

@@ -276,6 +276,17 @@ struct GlOptions {
   GlAction on_draw;
 };
 
+// A change of the keyboard focus between the controls of a window that has
+// a focus monitor: the control that had the focus and the one that has it
+// now (nullptr: none of the window's controls), and for a drawing area the
+// mouse position in it (pixels from its top-left corner).
+struct FocusChange {
+  const Control* previous = nullptr;
+  const Control* now = nullptr;
+  Point mouse;
+};
+using FocusMonitor = std::function<int(const FocusChange&)>;
+
 class Description {
  public:
   // ---- the window
@@ -295,6 +306,12 @@ class Description {
   // Closure call-back, run when the user closes the window (close box,
   // Escape, Exit); returning 1 refuses the close.
   Description& on_close(Action action);
+  // Focus monitor: runs at every change of the keyboard focus between the
+  // window's controls (a field entered, a drawing area clicked).
+  Description& focus_monitor(FocusMonitor monitor);
+  // Runs once when the window has opened, before a modal window waits for
+  // the user (the place to paint its drawing areas).
+  Description& on_open(Action action);
   // Frame region of a main window: the client area of width x height pixels
   // in which attached windows are placed.
   Description& frame_region(int width, int height);
@@ -382,6 +399,8 @@ class Description {
   WindowId parent() const { return parent_; }
   int* keep_open_control() const { return keep_open_; }
   const Action& closure() const { return on_close_; }
+  const FocusMonitor& focus_monitor_action() const { return focus_monitor_; }
+  const Action& opening_action() const { return on_open_; }
   std::optional<Point> frame_region_size() const { return frame_; }
   int* cursor_selector() const { return cursor_; }
   const std::vector<int>& tab_columns() const { return tabs_; }
@@ -403,6 +422,8 @@ class Description {
   WindowId parent_;
   int* keep_open_ = nullptr;
   Action on_close_;
+  FocusMonitor focus_monitor_;
+  Action on_open_;
   std::optional<Point> frame_;
   int* cursor_ = nullptr;
   std::vector<int> tabs_;

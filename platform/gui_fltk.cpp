@@ -245,6 +245,7 @@ class WindowWidget : public Fl_Double_Window {
   bool inside_frame = false;  // a subwindow of its parent's frame region
 
  private:
+  int handle_own(int event);
   FltkBackend* b_;
   WindowId id_;
 };
@@ -469,6 +470,8 @@ class FltkBackend final : public Backend {
   void sync_menu(NativeWindow& n);
   void show_canvas(RegionWidget& widget, int id);
   int region_event(int id, int event, int x, int y);
+  // Reports the widget that now has the keyboard focus to the window layer.
+  void focus_changed(WindowId id, Fl_Widget* focus);
 
  private:
   void build_menu(NativeWindow& n, std::vector<MenuItem>& items, WindowId id);
@@ -664,6 +667,11 @@ int RegionWidget::handle(int event) {
     case FL_UNFOCUS:
       return 1;
     case FL_PUSH:
+      // A click gives the drawing area the keyboard focus, as the window
+      // library's regions take it.
+      b_->region_event(id_, event, Fl::event_x() - x(), Fl::event_y() - y());
+      if (Fl::focus() != this) take_focus();
+      return 1;
     case FL_DRAG:
     case FL_RELEASE:
     case FL_MOVE:
@@ -671,6 +679,25 @@ int RegionWidget::handle(int event) {
     default:
       return Fl_Widget::handle(event);
   }
+}
+
+void FltkBackend::focus_changed(WindowId id, Fl_Widget* focus) {
+  NativeWindow* n = native(id);
+  WindowRecord* w = gui_.record(id);
+  if (!n || !w || !w->description.focus_monitor_action()) return;
+  Control* now = nullptr;
+  // A spin box's text lies inside the spinner widget.
+  for (const WidgetEntry& e : n->widgets) {
+    if (e.widget == focus || (focus && e.widget == focus->parent() && e.spinner)) {
+      now = e.control;
+      break;
+    }
+  }
+  Point mouse;
+  if (now && now->kind == ControlKind::graphics_region) {
+    if (RegionRecord* r = gui_.region(now->region_id)) mouse = Point{r->last.x, r->last.y};
+  }
+  gui_.control_focused(*w, now, mouse);
 }
 
 int FltkBackend::region_event(int id, int event, int x, int y) {
@@ -734,6 +761,13 @@ int MenuBarWidget::handle(int event) {
 }
 
 int WindowWidget::handle(int event) {
+  Fl_Widget* const focus_before = Fl::focus();
+  const int handled = handle_own(event);
+  if (Fl::focus() != focus_before && Fl::focus() != nullptr) b_->focus_changed(id_, Fl::focus());
+  return handled;
+}
+
+int WindowWidget::handle_own(int event) {
   if (event == FL_PUSH && inside_frame) raise_subwindow(*this);
   if (event == FL_SHORTCUT && (Fl::event_state() & FL_CTRL) && (Fl::event_key() == 'c' || Fl::event_key() == 'C')) {
     WindowRecord* w = b_->gui().record(id_);

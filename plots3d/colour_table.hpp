@@ -24,12 +24,6 @@ struct RgbColourTable {
 // The built-in colours 1 to 16 and the white background (palette.def absent).
 RgbColourTable default_rgb_colour_table();
 
-// Reads palette.def of the working directory (16 lines of three numbers,
-// then the white-background flag; values not read keep the built-in ones)
-// into colours 1 to 16 and lays down the grey ramp of colours 17 to 32:
-// colour 16 + k has all three components 16 (k - 1).
-void READ_OPENGL_COLOURS(RgbColourTable& table);
-
 // The display colour of colour number k: entry k for 1 <= k <= 50, black
 // otherwise. Components outside 0..255 are limited to that range.
 gui::Rgb MY_RGB(const RgbColourTable& table, int k);

@@ -194,14 +194,8 @@ PositionRange nearest_part_positions(int count, double f) {
   return {count - m + 1, count};
 }
 
-void PLOT_ELECTRODE(Drawing& d, const ElectrodeView& e, int view, int n, ElectrodeWork& work) {
-  RayColours& colours = d.colours();
+std::size_t collect_images(const ElectrodeView& e, int n, ElectrodeWork& work) {
   const int c = e.cut_away_code;
-  colours.current = colours.electrode[1];
-  colours.line = colours.electrode[1];
-  if (view < 1 || view > 3) return;  // the 3D view records its own display list
-
-  // The images of every segment, with the cut-away applied.
   if (work.images.size() < static_cast<std::size_t>(max_images)) work.images.resize(max_images);
   std::vector<ImageRecord>& images = work.images;
   std::size_t count = 0;
@@ -230,6 +224,18 @@ void PLOT_ELECTRODE(Drawing& d, const ElectrodeView& e, int view, int n, Electro
       }
     }
   }
+  return count;
+}
+
+void PLOT_ELECTRODE(Drawing& d, const ElectrodeView& e, int view, int n, ElectrodeWork& work) {
+  RayColours& colours = d.colours();
+  const int c = e.cut_away_code;
+  colours.current = colours.electrode[1];
+  colours.line = colours.electrode[1];
+  if (view < 1 || view > 3) return;  // the 3D view records its own display list
+
+  std::vector<ImageRecord>& images = work.images;
+  const std::size_t count = collect_images(e, n, work);
   if (count == 0) return;
   const int total = static_cast<int>(count);
 

@@ -59,6 +59,11 @@ int cut_away_code(const std::array<int, 8>& states);
 // for the field of view (minimum x, y, z, then maximum x, y, z; mm).
 void SETUP3VIEW(Drawing& d, const std::array<int, 4>& view_projection, const std::array<double, 6>& field_of_view);
 
+// Collects the images of the first n segments with their mirror images
+// into work.images, leaving out those the cut-away code hides by the mean
+// of their corners (codes 1..3 and 5..7); returns their number.
+std::size_t collect_images(const ElectrodeView& e, int n, ElectrodeWork& work);
+
 // Draws the first n segments in view 1..3 into the selected window.
 void PLOT_ELECTRODE(Drawing& d, const ElectrodeView& e, int view, int n, ElectrodeWork& work);
 

@@ -150,6 +150,10 @@ void redraw_rays(Drawing& d, RunForPlots& run, const RayStartData& rays, const V
 }
 
 bool write_picture_file(Session& session, const RunForPlots& run, const gui::Canvas& canvas) {
+  return write_picture_file(session, run, [&canvas] { return canvas.image(); });
+}
+
+bool write_picture_file(Session& session, const RunForPlots& run, const std::function<gui::Image()>& picture) {
   if (run.save_picture == 0) return true;
   std::string name = run.picture_file;
   while (!name.empty() && name.back() == ' ') name.pop_back();
@@ -157,7 +161,7 @@ bool write_picture_file(Session& session, const RunForPlots& run, const gui::Can
   for (const std::string& f : run.run_files) {
     if (!refused && !f.empty() && same_file(name, f)) refused = true;
   }
-  if (!refused && gui::write_bmp(name, canvas.image())) return true;
+  if (!refused && gui::write_bmp(name, picture())) return true;
   const std::string text = "The picture file " + name + " could not be written.";
   if (session.flags.batch_mode == 0) {
     session.units.write(channel::info_box, text);
@@ -203,6 +207,7 @@ void PLOT2D_SUB(const PlotContext& ctx) {
   const bool run_has_rays = run.rays != nullptr && run.rays->ray_count > 0;
 
   if ((!partial || g.electrode_colours_changed != 0) && ctx.menu.segments != 0 && run.segments != nullptr) {
+    g.light_placed = 0;
     g.light[static_cast<std::size_t>(axes.depth - 1)] = 2.0 * limits.min(axes.depth) - limits.max(axes.depth);
     g.light[static_cast<std::size_t>(axes.h - 1)] = (limits.min(axes.h) + limits.max(axes.h)) / 2.0;
     g.light[static_cast<std::size_t>(axes.v - 1)] = (limits.min(axes.v) + limits.max(axes.v)) / 2.0;

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 
 #include "plots3d/electrode_plot.hpp"
@@ -36,6 +37,8 @@ int ray_colour_of(const RayColours& colours, const RunForPlots& run, int ray_cou
 // asked for one; reports a name that cannot be written. True when nothing
 // was asked or the picture was written.
 bool write_picture_file(Session& session, const RunForPlots& run, const gui::Canvas& canvas);
+// The same for a picture made only when it is written (the 3D view's).
+bool write_picture_file(Session& session, const RunForPlots& run, const std::function<gui::Image()>& picture);
 
 // The first status line of the projection view: "2D view: Z Y    File: "
 // and the file name, 80 characters.

@@ -136,7 +136,7 @@ int DW_CALLBACK(const PlotContext& ctx, const gui::RegionEvent& event) {
       if (mode == 2) {
         PLOT2D_SUB(ctx);
       } else if (ctx.redraw_3d) {
-        ctx.redraw_3d();
+        ctx.redraw_3d(Redraw3D::lists_only);
       }
     }
     return 1;

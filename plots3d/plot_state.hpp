@@ -40,6 +40,9 @@ struct GuiState {
   int zoom_idle = 1;     // 0 while a zoom box is being dragged
   int equal_scales = 1;  // both shown axes get the same scale
   std::array<double, 3> light{0.0, 0.0, 0.0};  // light position (mm)
+  // The 3D view has placed the light for its field of view; every 2D redraw
+  // of the electrodes places it afresh and clears this.
+  int light_placed = 0;
   double cut_fraction = 0.0;  // fraction hidden by the Nearest part cut-away
   // A redraw asked for by the palette dialog redraws only the layers whose
   // colours changed.
@@ -136,11 +139,7 @@ struct PlotState {
   int colour_scale_open = 0;     // keep-open control of the colour-scale window
   double depth_coordinate = 0.0;  // the map grid's coordinate along the line of sight (mm)
 
-  // The 3D view's state that the Run command resets.
-  double scale = 1.0;
-  double previous_scale = 1.0;
-  double previous_depth = 25.0;
-  int reset_marker = 0;
+  // The 3D view's display lists and the Solid state its electrode drawing used.
   int rebuild_lists = 1;  // rebuild the OpenGL display lists when next shown
   int solid_switch = 0;   // the Solid state the last electrode drawing used
 
@@ -156,6 +155,13 @@ struct PlotState {
   std::vector<gui::Point> plot2d_areas;
 };
 
+// What a View item or a resize asks of the 3D view while it shows:
+// render and then run the list builder (Segments, Rays, Test plane), rebuild
+// the lists and render (Axes), run the list builder only (Time markers,
+// Illumination, a resize), render only (Solid), or set up the light again
+// and render (the light source).
+enum class Redraw3D { render_then_lists, rebuild_and_render, lists_only, render_only, relight };
+
 // The references a plotting routine works with.
 struct PlotContext {
   gui::Gui& gui;
@@ -169,7 +175,7 @@ struct PlotContext {
   // is open, else the file run.
   std::function<std::string()> shown_file;
   // Redraws the 3D view after a View item (the 3D view's own routines).
-  std::function<void()> redraw_3d;
+  std::function<void(Redraw3D)> redraw_3d;
 
   // The drawing area the views draw into.
   gui::Canvas& target() const;

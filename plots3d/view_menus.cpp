@@ -22,13 +22,13 @@ int choose_axes(const PlotContext& ctx, int code) {
 
 // Segments: 1 becomes 0, anything else 1; the other toggles: anything but 0
 // becomes 0, 0 becomes 1.
-int toggle(const PlotContext& ctx, int& state, bool segments) {
+int toggle(const PlotContext& ctx, int& state, bool segments, Redraw3D redraw) {
   const bool on = segments ? state == 1 : state != 0;
   state = on ? 0 : 1;
   if (ctx.menu.two_d == 0) {
     PLOT2D_SUB(ctx);
   } else if (ctx.redraw_3d) {
-    ctx.redraw_3d();
+    ctx.redraw_3d(redraw);
   }
   return 1;
 }
@@ -53,13 +53,19 @@ int ZY_CALLBACK(const PlotContext& ctx) { return choose_axes(ctx, 1); }
 int XY_CALLBACK(const PlotContext& ctx) { return choose_axes(ctx, 2); }
 int ZX_CALLBACK(const PlotContext& ctx) { return choose_axes(ctx, 3); }
 
-int SEG_CALLBACK(const PlotContext& ctx) { return toggle(ctx, ctx.menu.segments, true); }
-int TRAJ_CALLBACK(const PlotContext& ctx) { return toggle(ctx, ctx.menu.rays, false); }
-int SPECIAL_CALLBACK(const PlotContext& ctx) { return toggle(ctx, ctx.menu.test_plane, false); }
-int AXES_CALLBACK(const PlotContext& ctx) { return toggle(ctx, ctx.menu.axes, false); }
-int TIME_MARKER_CALLBACK(const PlotContext& ctx) { return toggle(ctx, ctx.menu.time_markers, false); }
-int FILL_CALLBACK(const PlotContext& ctx) { return toggle(ctx, ctx.menu.solid, false); }
-int FILL_CONSTANT(const PlotContext& ctx) { return toggle(ctx, ctx.menu.illumination, false); }
+int SEG_CALLBACK(const PlotContext& ctx) {
+  return toggle(ctx, ctx.menu.segments, true, Redraw3D::render_then_lists);
+}
+int TRAJ_CALLBACK(const PlotContext& ctx) { return toggle(ctx, ctx.menu.rays, false, Redraw3D::render_then_lists); }
+int SPECIAL_CALLBACK(const PlotContext& ctx) {
+  return toggle(ctx, ctx.menu.test_plane, false, Redraw3D::render_then_lists);
+}
+int AXES_CALLBACK(const PlotContext& ctx) { return toggle(ctx, ctx.menu.axes, false, Redraw3D::rebuild_and_render); }
+int TIME_MARKER_CALLBACK(const PlotContext& ctx) {
+  return toggle(ctx, ctx.menu.time_markers, false, Redraw3D::lists_only);
+}
+int FILL_CALLBACK(const PlotContext& ctx) { return toggle(ctx, ctx.menu.solid, false, Redraw3D::render_only); }
+int FILL_CONSTANT(const PlotContext& ctx) { return toggle(ctx, ctx.menu.illumination, false, Redraw3D::lists_only); }
 
 int ZOOMA_CALLBACK(const PlotContext& ctx) { return arm_zoom(ctx, 1); }
 int ZOOMN_CALLBACK(const PlotContext& ctx) { return arm_zoom(ctx, 0); }
@@ -93,7 +99,7 @@ int LLUM_CALLBACK(const PlotContext& ctx) {
   if (ctx.menu.two_d == 0) {
     PLOT2D_SUB(ctx);
   } else if (ctx.redraw_3d) {
-    ctx.redraw_3d();
+    ctx.redraw_3d(Redraw3D::relight);
   }
   return 1;
 }

@@ -10,7 +10,7 @@
 #include "common/whole_numbers.hpp"
 #include "run3d/input_lines.hpp"
 #include "run3d/mainpr_phases.hpp"
-#include "run3d/palette_standin.hpp"
+#include "view3d/palette_file.hpp"
 
 namespace tyx::mainpr {
 
@@ -82,7 +82,7 @@ void close_geometry_phase(Session& session, Run3DState& state) {
 
   if (state.values.colour_letter_given != 0) colour_segments(state);
 
-  load_electrode_palette(session, state);
+  view3d::LOAD_PALETTE(session, state.palette, state.ray_colours);
 
   const char letter = state.voltages.time_dependence_letter;
   if ((letter == 's' || letter == 't') && state.charge_options.zero_total_charge == 'y' &&

@@ -261,7 +261,7 @@ TEST(MainWindow, AttachedWindowsRefuseTheUserAndCloseWithTheMainWindow) {
   // (File > Exit through CLOSE_ALL_DOWN) closes it too.
   s.menu.three_d = 1;
   ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&3D"}));
-  ASSERT_TRUE(s.gui.is_open(s.windows.tool_window));
+  ASSERT_TRUE(s.gui.is_open(s.view3d.panel.window));
   ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&File", "E&xit"}));
   EXPECT_TRUE(s.gui.windows().empty());
   EXPECT_EQ(s.frame.main_window_open, 0);

@@ -126,23 +126,16 @@ TEST(PrintCommands, ThreeDViewIsDrawnAfreshInAPageSizedContext) {
   ASSERT_TRUE(p.menu({"&3D"}));
   s.gui.answer_next("Print").type("File name", "view3d.pdf");
   ASSERT_TRUE(p.print());
-  const std::vector<std::string> printed{"SETUPLIGHT", "MYRESHAPE 4960 7015", "PLOT3D_SUB 0 rebuild 1",
-                                         "DO_TRANSLATION 1"};
-  ASSERT_GE(s.view3d_calls.size(), printed.size());
-  EXPECT_EQ(std::vector<std::string>(s.view3d_calls.begin(), s.view3d_calls.begin() + 4), printed);
-  // Then the screen's own view again.
-  const gui::Point screen = s.gui.gl_size(opengl_region_id);
-  EXPECT_EQ(std::vector<std::string>(s.view3d_calls.begin() + 4, s.view3d_calls.end()),
-            (std::vector<std::string>{"SETUPLIGHT",
-                                      "MYRESHAPE " + std::to_string(screen.x) + " " + std::to_string(screen.y),
-                                      "DO_TRANSLATION 0"}));
   EXPECT_EQ(pdf_pages("view3d.pdf"), 1);
+  // The display lists were built afresh for the page's context, and are
+  // built again for the screen's own context at its next drawing.
+  EXPECT_EQ(s.plot.rebuild_lists, 1);
 
   // Without a printer nothing is drawn.
-  s.view3d_calls.clear();
+  s.plot.rebuild_lists = 0;
   s.gui.answer_next("Print").type("File name", "again.pdf").press("Cancel");
   ASSERT_TRUE(p.print());
-  EXPECT_TRUE(s.view3d_calls.empty());
+  EXPECT_EQ(s.plot.rebuild_lists, 0);
   EXPECT_FALSE(std::filesystem::exists("again.pdf"));
 }
 
@@ -156,7 +149,12 @@ TEST(PrintCommands, ClipboardHoldsTheGraphicsAreaAndOneMorePixelOrTheThreeDView)
   EXPECT_EQ(s.gui.clipboard().image.height, 801);
   ASSERT_TRUE(p.menu({"&3D"}));
   ASSERT_TRUE(p.menu({"&File", "Cop&y graphics to clipboard"}));
-  EXPECT_EQ(s.view3d_calls, (std::vector<std::string>{"CLIPBD 24"}));
+  // The 3D view's pixels, its width cut to a whole number of 3-byte pixels
+  // of the bitmap's rows.
+  const gui::Point view = s.gui.gl_size(opengl_region_id);
+  EXPECT_EQ(s.gui.clipboard().image.height, view.y);
+  EXPECT_LE(s.gui.clipboard().image.width, view.x);
+  EXPECT_GT(s.gui.clipboard().image.width, view.x - 3);
 }
 
 }  // namespace

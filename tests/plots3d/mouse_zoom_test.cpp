@@ -175,7 +175,10 @@ TEST(ViewItems, TogglesFlipTheirStateAndRedraw) {
   EXPECT_EQ(h.plot.plot2d_calls, drawn + 5);
   // While the 3D view shows, the 3D view is redrawn instead.
   int redrawn_3d = 0;
-  h.ctx.redraw_3d = [&redrawn_3d] { ++redrawn_3d; };
+  h.ctx.redraw_3d = [&redrawn_3d](Redraw3D kind) {
+    EXPECT_EQ(kind, Redraw3D::lists_only);
+    ++redrawn_3d;
+  };
   h.menu.two_d = 1;
   TIME_MARKER_CALLBACK(h.ctx);
   EXPECT_EQ(redrawn_3d, 1);

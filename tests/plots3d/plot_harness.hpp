@@ -20,7 +20,8 @@
 namespace tyx::plots3d::testing {
 
 struct PlotHarness {
-  explicit PlotHarness(int width = 400, int height = 400) {
+  explicit PlotHarness(int width = 400, int height = 400, gui::BackendKind kind = gui::BackendKind::headless)
+      : gui(kind) {
     gui.set_screen_size({1600, 1000});
     session.units.attach_sink(channel::info_box, [this](std::string_view r) { info_box.emplace_back(r); });
     gui::Description d;
@@ -64,7 +65,7 @@ struct PlotHarness {
 
   gui::Canvas& canvas() { return gui.canvas(graphics_region_id); }
 
-  gui::Gui gui{gui::BackendKind::headless};
+  gui::Gui gui;
   tyx::testing::RecordingUserInterface ui;
   Session session{ui};
   PlotState plot;
