@@ -1,9 +1,65 @@
 #include "run3d/run_tracer.hpp"
 
+#include <memory>
+
+#include "fields3d/magnetic_field.hpp"
+#include "fields3d/neighbour_services.hpp"
+#include "fields3d/segment_cache.hpp"
+#include "rays3d/ray_field_source.hpp"
+#include "rays3d/step_loop.hpp"
 #include "rays3d/trajint.hpp"
 #include "run3d/run_state.hpp"
 
 namespace tyx {
+
+namespace {
+
+// The field routines of one tracing pass: the segment cache is built on the
+// first evaluation and serves every ray of the pass; the neighbouring
+// routines are the program's own.
+struct PassFieldRoutines {
+  PassFieldRoutines(Session& session, Run3DState& state) : services(session, state.plugins) {}
+  SegmentCache cache;
+  NeighbourServices services;
+};
+
+TracerEnvironment program_environment(Session& session, Run3DState& state, PassFieldRoutines& routines) {
+  TracerEnvironment env{.frame = *state.tracer_frame,
+                        .drawing = *state.drawing,
+                        .segments = state.segments,
+                        .reflection = state.geometry.reflection,
+                        .limits = state.ray_limits,
+                        .secondaries = state.secondaries};
+  env.view_projection = state.view.view_projection;
+  env.final_time = state.values.final_time;
+  env.magnetic_field = state.magnetic_scale.magnetic_field_present == 'y' ? 'y' : 'n';
+  env.image_force = state.particle.image_forces;
+  env.common_time_factor = state.ray_options.mesh_oscillating;
+  env.helix.increased_accuracy = state.switches.helical_option;
+  env.helix.helix_tolerance = state.switches.helical_inaccuracy;
+  env.helix.helix_distance = state.switches.helical_step;
+  env.helix.helix_first_step = state.switches.helical_forced;
+  env.helix.step_in_length = state.ray_options.step_is_length;
+  env.reference_extent = state.ray_limits.smallest_extent;
+  env.make_fields = [&session, &state, &routines](int pass_count) -> std::unique_ptr<RayFieldSource> {
+    const FieldContext ctx{session,      state.segments, state.geometry, state.electrode_records.solid_electrodes,
+                           state.field, routines.cache, routines.services};
+    MagneticFieldFunction bfield;
+    if (state.magnetic_scale.magnetic_field_present == 'y') {
+      bfield = [&session, &state](const Vec3& p) {
+        MagneticContext magnetic = state.magnetic_context(session);
+        return BFIELD(magnetic, p);
+      };
+    }
+    return std::make_unique<SegmentChargeFieldSource>(
+        ctx, state.ray_options.ray_method_letter, state.values.number_of_segments,
+        std::span<double>(state.values.segment_charges), state.geometry.reflection.plane_codes, pass_count,
+        state.unit_charges, state.particle.image_forces, bfield);
+  };
+  return env;
+}
+
+}  // namespace
 
 TracerRecords tracer_records(Run3DState& s) {
   return TracerRecords{.pass = s.pass,
@@ -27,7 +83,13 @@ TracerRecords tracer_records(Run3DState& s) {
 
 void trace_pass(Session& session, Run3DState& state) {
   TracerRecords records = tracer_records(state);
-  TRAJINT(session, records, *state.tracer_frame, *state.ray_set_sources, *state.ray_tracer);
+  if (state.ray_tracer) {
+    TRAJINT(session, records, *state.tracer_frame, *state.ray_set_sources, *state.ray_tracer);
+    return;
+  }
+  PassFieldRoutines routines(session, state);
+  StepLoopTracer tracer(program_environment(session, state, routines));
+  TRAJINT(session, records, *state.tracer_frame, *state.ray_set_sources, tracer);
 }
 
 }  // namespace tyx
