@@ -233,7 +233,6 @@ void StepLoopTracer::read_ray_line(Session& session, TracerRecords& r, int n, co
     p.ray_particles(2, n) = mass;
     r.particle_constants.charge_number = charge;
     r.particle.charge_sign = charge < 0.0 ? -1.0 : 1.0;
-    r.particle_constants.particle_mass = mass * electron_mass * amu;
   }
   p.ray_currents(1, n) = eighth;
   p.ray_currents(2, n) = eighth;
@@ -616,7 +615,10 @@ void StepLoopTracer::trace_ray(Session& session, TracerRecords& r, const PassSet
     const Vec3 v_now = velocity_of(ray.y);
     const double v_abs = norm(v_now);
     traced.maximum_step = region_step(o, ray.y[2], ray.t, point[ray_value::energy]);
-    const double v_for_length = v_abs > 0.0 ? v_abs : std::sqrt(vs2);
+    // The first step of a ray started at rest (1e-6 m/s) is measured with
+    // the speed it reaches in that step, as a zero speed would be.
+    const bool at_rest = v_abs <= 0.0 || (st.step_number == 1 && start_from_rest);
+    const double v_for_length = at_rest ? std::sqrt(vs2) : v_abs;
     const double hmax = length_mode ? traced.maximum_step / v_for_length : traced.maximum_step;
     const double hdef = length_mode ? o.requested_max_step / v_for_length : o.requested_max_step;
     {

@@ -229,6 +229,93 @@ TEST(StepLoop, NegativeFinalTimeTracesBackwards) {
   EXPECT_LT(store.value(store.last_point_of(1), ray_point::z), -1.0e-5 * v);
 }
 
+// ---- ray lines and ray start ------------------------------------------------
+
+TEST(RayStart, PolarRayLinesGiveTheirDirections) {
+  StepLoopHarness h(std::make_unique<UniformFields>(Vec3{}));
+  h.final_time = 1.0e-6;
+  h.input("set\nz 30 0 0 0 -10 100 0.1\nx 30 0 0 0 -10 100 0.1\ny 30 0 0 0 -10 100 0.1\n" + last_of_set);
+  ASSERT_TRUE(h.run()) << h.error_text();
+  const std::array<std::array<double, 3>, 3> directions{{{0.5, 0.0, 0.8660254}, {0.8660254, 0.5, 0.0},
+                                                         {0.0, 0.8660254, 0.5}}};
+  for (int n = 1; n <= 3; ++n) {
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(h.pass.ray_source_table(4 + k, n), directions[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(k)], 1e-7);
+    }
+    EXPECT_EQ(h.pass.ray_source_table(3, n), -10.0);
+    EXPECT_EQ(h.pass.ray_source_table(7, n), 100.0);
+    // An electron's current takes the sign of its charge.
+    EXPECT_EQ(h.pass.ray_currents(1, n), -0.1);
+  }
+}
+
+TEST(RayStart, NegativeEnergyIsTakenFromTheVelocity) {
+  StepLoopHarness h(std::make_unique<UniformFields>(Vec3{}));
+  h.limits.limit(3, 2) = 0.5;
+  h.input("set\n0 0 0 0 0 1.0e6 -1 0.1\n" + last_of_set);
+  ASSERT_TRUE(h.run()) << h.error_text();
+  EXPECT_NEAR(h.pass.ray_source_table(7, 1), 0.5 * 9.109534e-31 * 1.0e12 / 1.602189e-19, 1e-9);
+  EXPECT_NEAR(h.pass.ray_source_table(7, 1), 2.8428, 1e-4);
+}
+
+TEST(RayStart, RayLineWithoutVelocityStopsThePass) {
+  StepLoopHarness h(std::make_unique<UniformFields>(Vec3{}));
+  h.input("set\n0 0 0 0 0 0 100 0.1\n" + last_of_set);
+  EXPECT_FALSE(h.run());
+  EXPECT_EQ(h.error_text(), "All 3 velocity components of the ray are zero");
+  StepLoopHarness g(std::make_unique<UniformFields>(Vec3{}));
+  g.limits.limit(3, 2) = 0.5;
+  g.input("set\n0 0 0 0 0 1e-6 100 0.1\n" + last_of_set);
+  EXPECT_TRUE(g.run()) << g.error_text();
+}
+
+TEST(RayStart, StartTimeOfOscillatingVoltagesKeepsItsSign) {
+  StepLoopHarness h(std::make_unique<UniformFields>(Vec3{}));
+  h.voltages.time_dependence_letter = 's';
+  h.limits.limit(3, 2) = 0.5;
+  h.input("set\n0 0 0 0 0 1 100 0.25\n" + last_of_set);
+  ASSERT_TRUE(h.run()) << h.error_text();
+  EXPECT_EQ(h.pass.ray_currents(1, 1), 0.25);
+  EXPECT_GE(h.ray_start_data.value(1, ray_point::t), 0.25);
+}
+
+// Total energies: T - V0 + V for an electron started where the potential
+// is V; a ray whose kinetic energy comes out negative is not started and
+// the pass goes on with the next ray.
+TEST(RayStart, TotalEnergyGivesTheKineticEnergyOrLeavesTheRayUnstarted) {
+  StepLoopHarness h(std::make_unique<UniformFields>(Vec3{0.0, 0.0, -10.0}));  // V = 10 z
+  h.particle.energy_potential = 0.0;
+  h.limits.limit(3, 2) = 12.0;
+  // At z = 1 (V = 10 V): 50 eV total gives 60 eV; at z = -8 (V = -80 V): -30 eV.
+  h.input("set\n0 0 1 0 0 1 50 0.1\n0 0 -8 0 0 1 50 0.1\n0 0 2 0 0 1 50 0.1\n" + last_of_set);
+  ASSERT_TRUE(h.run()) << h.error_text();
+  EXPECT_NEAR(h.pass.ray_source_table(7, 1), 60.0, 1e-12);
+  EXPECT_NEAR(h.pass.ray_source_table(7, 2), -30.0, 1e-12);
+  EXPECT_NEAR(h.pass.ray_source_table(7, 3), 70.0, 1e-12);
+  const RayStartData& store = h.ray_start_data;
+  ASSERT_EQ(store.ray_count, 3);
+  EXPECT_EQ(store.last_point_of(2) - store.last_point_of(1), 1);  // only its start point
+  EXPECT_GT(store.last_point_of(3) - store.last_point_of(2), 1);
+  EXPECT_NE(h.info_box.find("which is negative, so this ray is not started"), std::string::npos) << h.info_box;
+}
+
+// A ray of kinetic energy 0 starts from rest along (1, 1, 1) / sqrt(3) at
+// 1e-8 eV and is accelerated by the field.
+TEST(RayStart, RayFromRestIsAcceleratedByTheField) {
+  StepLoopHarness h(std::make_unique<UniformFields>(Vec3{0.0, 0.0, -100.0}));
+  h.limits.limit(3, 2) = 3.0;
+  h.input("set\n0 0 0 0 0 1 0 0.1\n" + last_of_set);
+  ASSERT_TRUE(h.run()) << h.error_text();
+  const RayStartData& store = h.ray_start_data;
+  EXPECT_NEAR(store.value(1, ray_point::vx), 1.0e-6 / std::sqrt(3.0), 1e-12);
+  const int last = store.last_point_of(1);
+  EXPECT_GT(store.value(last, ray_point::z), 3.0);
+  // Energy gained: 100 V/mm x z.
+  const Vec3 v{store.value(last, ray_point::vx), store.value(last, ray_point::vy), store.value(last, ray_point::vz)};
+  const double E = rays_testing::kinetic_energy(9.109534e-31, norm(v));
+  EXPECT_NEAR(E / (100.0 * store.value(last, ray_point::z)), 1.0, 1e-6);
+}
+
 // Three rays in all three views, two colours, two intermediate points a
 // step: every step is drawn once per window, the colours repeat, and the
 // picture lags one step behind (the last step is drawn when the ray ends).
