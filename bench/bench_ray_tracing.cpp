@@ -5,13 +5,17 @@
 // y = 0 as planes of reflection: four images of every step in the electrode
 // search), two test planes, the crossing test on, ray printing level p.
 //
-// Counters: steps/s (accepted steps of the pass per second), the field
-// evaluations of the pass (electric fields and potentials), their unit
-// costs measured at points inside the lens, and the tracer's own share of
-// the pass: (pass time - evaluations x unit cost) / pass time, the part
-// spent outside the field evaluation (mostly the electrode search over
-// segments x images).
+// The pass is traced as a batch run traces it, the rays side by side, with
+// 1 and with 8 threads (argument). Counters: steps/s (accepted steps of the
+// pass per second), the field evaluations of the pass (electric fields and
+// potentials), their unit costs measured at points inside the lens, and the
+// tracer's own share of the pass: (pass time - evaluations x unit cost) /
+// pass time, the part spent outside the field evaluation (mostly the
+// electrode search over segments x images); meaningful with 1 thread.
 #include <benchmark/benchmark.h>
+#include <omp.h>
+
+#include <atomic>
 
 #include <chrono>
 #include <cmath>
@@ -59,23 +63,10 @@ SegmentRecord rectangle(const Vec3& c1, const Vec3& c2, const Vec3& c3, double v
   return r;
 }
 
-// Counts the evaluations of the fields it forwards.
-class CountingFields : public RayFieldSource {
- public:
-  explicit CountingFields(std::unique_ptr<RayFieldSource> s) : s_(std::move(s)) {}
-  double potential(const Vec3& p, double t) override {
-    ++potentials;
-    return s_->potential(p, t);
-  }
-  Vec3 electric_field(const Vec3& p, double t) override {
-    ++fields;
-    return s_->electric_field(p, t);
-  }
-  long long potentials = 0;
-  long long fields = 0;
-
- private:
-  std::unique_ptr<RayFieldSource> s_;
+// The pass's totals of the evaluations.
+struct Counts {
+  std::atomic<long long> potentials{0};
+  std::atomic<long long> fields{0};
 };
 
 struct Lens {
@@ -216,6 +207,8 @@ std::string ray_set() {
 }
 
 void BM_RayTracingPass(benchmark::State& state) {
+  const int threads_before = omp_get_max_threads();
+  omp_set_num_threads(static_cast<int>(state.range(0)));
   Lens lens;
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tyx_bench_ray_tracing";
   std::filesystem::create_directories(dir);
@@ -238,7 +231,7 @@ void BM_RayTracingPass(benchmark::State& state) {
     WindowlessTracerFrame frame;
     NoDrawing drawing;
     standin::PendingRaySetSources sources;
-    CountingFields* counting = nullptr;
+    Counts counts;
     TracerEnvironment env{.frame = frame,
                           .drawing = drawing,
                           .segments = *lens.segments,
@@ -247,12 +240,32 @@ void BM_RayTracingPass(benchmark::State& state) {
                           .secondaries = pr.secondaries};
     env.final_time = 1.0;
     env.reference_extent = pr.limits.smallest_extent;
-    env.make_fields = [&](int pass_count) -> std::unique_ptr<RayFieldSource> {
-      auto f = std::make_unique<CountingFields>(std::make_unique<SegmentChargeFieldSource>(
-          lens.ctx(), 'd', lens.n, std::span<double>(lens.charges), lens.geometry.reflection.plane_codes, pass_count,
-          lens.unit_charges, 0));
-      counting = f.get();
-      return f;
+    env.trace_in_parallel = true;
+    // The fields of one worker, with its own copies of the records the
+    // field routines write, counting its evaluations.
+    env.make_worker_fields = [&lens, &counts](Session& worker, int pass_count) -> std::unique_ptr<RayFieldSource> {
+      struct Worker : RayFieldSource {
+        Worker(Session& s, Lens& lens, Counts& counts, int pass_count)
+            : records(lens.records),
+              geometry(lens.geometry),
+              counts(counts),
+              source(FieldContext{s, *lens.segments, geometry, lens.solids, records, lens.cache, lens.services}, 'd',
+                     lens.n, std::span<double>(lens.charges), lens.geometry.reflection.plane_codes, pass_count,
+                     lens.unit_charges, 0) {}
+        double potential(const Vec3& p, double t) override {
+          ++counts.potentials;
+          return source.potential(p, t);
+        }
+        Vec3 electric_field(const Vec3& p, double t) override {
+          ++counts.fields;
+          return source.electric_field(p, t);
+        }
+        FieldRecords records;
+        GeometryRunState geometry;
+        Counts& counts;
+        SegmentChargeFieldSource source;
+      };
+      return std::make_unique<Worker>(worker, lens, counts, pass_count);
     };
     StepLoopTracer tracer(env);
     TracerRecords r = pr.records(lens.n);
@@ -261,8 +274,8 @@ void BM_RayTracingPass(benchmark::State& state) {
     const auto t1 = std::chrono::steady_clock::now();
     pass_seconds = std::chrono::duration<double>(t1 - t0).count();
     steps = tracer.step_count();
-    fields = counting->fields;
-    potentials = counting->potentials;
+    fields = counts.fields;
+    potentials = counts.potentials;
   }
 
   // Unit costs of the evaluations, at points inside the lens.
@@ -290,10 +303,12 @@ void BM_RayTracingPass(benchmark::State& state) {
   state.counters["field_us"] = 1e6 * field_cost;
   state.counters["potential_us"] = 1e6 * potential_cost;
   state.counters["own_share"] = (pass_seconds - evaluation_seconds) / pass_seconds;
+  state.counters["threads"] = static_cast<double>(state.range(0));
   session.units.close_all();
   std::filesystem::remove_all(dir);
+  omp_set_num_threads(threads_before);
 }
 
 }  // namespace
 
-BENCHMARK(BM_RayTracingPass)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_RayTracingPass)->Arg(1)->Arg(8)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cmath>
 #include <string>
+#include <exception>
+#include <limits>
 #include <vector>
 
 #include "common/fortran_format.hpp"
@@ -195,6 +197,18 @@ void window_not_defined_stop(Session& session) {
   STOP_MESSAGE2(session, lines);
 }
 
+namespace {
+void add_corner_warning(void* events, const std::string& text);
+}  // namespace
+
+void StepLoopTracer::RayContext::warn_once(Session& s, const std::string& text) {
+  if (events == nullptr) {
+    warn_ray_pass(s, text);
+  } else {
+    add_corner_warning(events, text);
+  }
+}
+
 StepLoopTracer::StepLoopTracer(TracerEnvironment environment) : env_(std::move(environment)) {}
 StepLoopTracer::~StepLoopTracer() = default;
 
@@ -262,8 +276,265 @@ bool StepLoopTracer::read_previous_ray(Session& session, TracerRecords& records,
   standin::READ_PREVIOUS_RAYS(session, records);
 }
 
-void StepLoopTracer::finish_pass(Session&, TracerRecords& records, const PassSettings&, PassTables&) {
+void StepLoopTracer::finish_pass(Session& session, TracerRecords& records, const PassSettings& settings,
+                                 PassTables& tables) {
+  if (!queued_.empty()) trace_queued(session, records, settings, tables);
   standin::hand_over_pass(records);
+}
+
+namespace {
+
+// What a ray traced beside others did, in order: lines to the information
+// box (unit 2) and the ray output file (unit 7), warning boxes, the error
+// box that ended it, the once-a-pass corner warning, and the calls of the
+// frame; replayed on the pass's own session and frame in ray order.
+struct RayEvent {
+  enum Kind { line, pause, error, corner_warning, status, ray_status, point_table } kind;
+  int unit = 0;
+  std::string text;
+  MessageLines lines;
+  RayPoint point{};
+};
+
+void add_corner_warning(void* events, const std::string& text) {
+  static_cast<std::vector<RayEvent>*>(events)->push_back({RayEvent::corner_warning, 0, text});
+}
+
+class SilentProgress : public ProgressWindow {
+ public:
+  void set_status(const std::string&) override {}
+  void set_fraction(double) override {}
+};
+
+class EventUi : public UserInterface {
+ public:
+  explicit EventUi(std::vector<RayEvent>& events) : events_(events) {}
+  void error_box(const MessageLines& lines) override { events_.push_back({RayEvent::error, 0, {}, lines}); }
+  void pause_box(const MessageLines& lines) override { events_.push_back({RayEvent::pause, 0, {}, lines}); }
+  void stop_box(const MessageLines& lines, bool) override { events_.push_back({RayEvent::error, 0, {}, lines}); }
+  int choice_box(const std::string&, const MessageLines&, const std::vector<std::string>&,
+                 int default_button) override {
+    return default_button;
+  }
+  bool cathode_box(const MessageLines&) override { return false; }
+  std::unique_ptr<ProgressWindow> open_progress(const std::string&, const std::string&,
+                                                std::function<int()>) override {
+    return std::make_unique<SilentProgress>();
+  }
+  void yield() override {}
+  void request_program_end(int) override {}
+
+ private:
+  std::vector<RayEvent>& events_;
+};
+
+class EventFrame : public TracerFrame {
+ public:
+  explicit EventFrame(std::vector<RayEvent>& events) : events_(events) {}
+  void open_ray_tracing_window() override {}
+  void close_ray_tracing_window() override {}
+  void PRNT_TRJ(const RayPoint& point, char method, char radius) override {
+    RayEvent e{RayEvent::point_table, 0, std::string{method, radius}};
+    e.point = point;
+    events_.push_back(e);
+  }
+  void PRNT_TRJ2(const RayPoint& point, int focus_run) override {
+    RayEvent e{RayEvent::point_table, focus_run, {}};
+    e.point = point;
+    events_.push_back(e);
+  }
+  void write_ray_status(std::string_view text) override {
+    events_.push_back({RayEvent::ray_status, 0, std::string(text)});
+  }
+  void show_status(std::string_view text) override { events_.push_back({RayEvent::status, 0, std::string(text)}); }
+  void yield() override {}
+  void wait_for_input() override {}
+
+ private:
+  std::vector<RayEvent>& events_;
+};
+
+// The lines of one ray's drawing, replayed in order on the pass's windows.
+class DrawingRecord : public DrawingWindows {
+ public:
+  explicit DrawingRecord(std::array<bool, 4> defined) : defined_(defined) {}
+  bool SELECT_WINDOW(int w) override {
+    calls.push_back({w, 0, 0, 0, 0, -1});
+    return w >= 1 && w <= 3 && defined_[static_cast<std::size_t>(w)];
+  }
+  void DRAW_LINE(double x1, double y1, double x2, double y2, int colour) override {
+    calls.push_back({0, x1, y1, x2, y2, colour});
+  }
+  void SETUP3VIEW(const std::array<double, 6>&) override {}
+  void SEGPLOT(int, int, int) override {}
+
+  struct Call {
+    int window;  // 0: a line
+    double x1, y1, x2, y2;
+    int colour;
+  };
+  std::vector<Call> calls;
+
+ private:
+  std::array<bool, 4> defined_;
+};
+
+// One ray traced beside others: its own session, frame, drawing, point
+// store, storing switch, test-plane values and pass state.
+struct WorkerRay {
+  std::vector<RayEvent> events;
+  EventUi ui{events};
+  Session session{ui};
+  EventFrame frame{events};
+  std::unique_ptr<DrawingRecord> drawing;
+  RayStartData store;
+  int store_points = 1;
+  OneBasedTable<double> plane_values{TestPlaneOptions::plane_values, TestPlaneOptions::max_planes, 0.0};
+  StepTestPassState pass_state;
+  bool corner_warned = false;
+  long long steps = 0;
+  std::exception_ptr failure;
+  bool aborted = false;
+  double last_time = 0.0;
+  int drawn_steps = 0;
+  std::array<int, TestPlaneOptions::max_planes> planes_written{};
+};
+
+}  // namespace
+
+void StepLoopTracer::trace_queued(Session& session, TracerRecords& r, const PassSettings& settings,
+                                  PassTables& tables) {
+  RayPassState& p = r.pass;
+  const int count = static_cast<int>(queued_.size());
+  std::array<bool, 4> defined{false, false, false, false};
+  for (int w = 1; w <= 3; ++w) defined[static_cast<std::size_t>(w)] = env_.drawing.SELECT_WINDOW(w);
+  std::vector<std::unique_ptr<WorkerRay>> rays(static_cast<std::size_t>(count));
+  for (auto& w : rays) {
+    w = std::make_unique<WorkerRay>();
+    w->drawing = std::make_unique<DrawingRecord>(defined);
+    w->plane_values = r.test_planes.test_planes;
+    w->session.flags = session.flags;
+    w->session.flags.batch_mode = 0;  // boxes are recorded and shown in order
+    std::vector<RayEvent>* events = &w->events;
+    w->session.units.attach_sink(channel::info_box, [events](std::string_view record) {
+      events->push_back({RayEvent::line, channel::info_box, std::string(record)});
+    });
+    if (session.units.is_open(channel::ray_output)) {
+      w->session.units.attach_sink(channel::ray_output, [events](std::string_view record) {
+        events->push_back({RayEvent::line, channel::ray_output, std::string(record)});
+      });
+    }
+  }
+
+#pragma omp parallel
+  {
+    std::unique_ptr<RayFieldSource> fields;
+#pragma omp for schedule(dynamic, 1)
+    for (int i = 0; i < count; ++i) {
+      WorkerRay& w = *rays[static_cast<std::size_t>(i)];
+      try {
+        if (!fields) fields = env_.make_worker_fields(w.session, p.pass_count);
+        RayContext rc{.session = w.session,
+                      .frame = w.frame,
+                      .drawing = *w.drawing,
+                      .fields = *fields,
+                      .store = w.store,
+                      .store_points = w.store_points,
+                      .store_capacity = std::numeric_limits<int>::max(),
+                      .plane_values = w.plane_values,
+                      .pass_state = w.pass_state,
+                      .corner_warned = w.corner_warned,
+                      .steps = w.steps,
+                      .poll = nullptr};
+        rc.events = &w.events;  // the corner warning goes there
+        TracedRay traced = queued_[static_cast<std::size_t>(i)].traced;
+        trace_one(rc, r, settings, tables, traced, queued_[static_cast<std::size_t>(i)].t0);
+        w.last_time = rc.last_time;
+        w.drawn_steps = rc.drawn_steps;
+        w.planes_written = rc.planes_written;
+      } catch (const RunAborted&) {
+        w.aborted = true;
+      } catch (...) {
+        w.failure = std::current_exception();
+      }
+    }
+  }
+
+  // ---- the rays in order
+  RayStartData& store = r.ray_start_data;
+  const int headers = r.general.output_headers;
+  for (int i = 0; i < count; ++i) {
+    WorkerRay& w = *rays[static_cast<std::size_t>(i)];
+    if (w.failure) std::rethrow_exception(w.failure);
+    // The point store of the pass: the message of a full store at the
+    // ray's start, then its points up to the capacity.
+    if (p.store_points == 1 && store.point_count() + 1 > p.stored_point_capacity) {
+      if (r.ray_options.print_level >= -1) {
+        write_both(session, headers,
+                   fio::write("('3D screen plotting stops at a total of',I7,' ray steps'/"
+                              "'(but rays continue to appear on 2D plots'/"
+                              "'and information continues to be put in ray output file')",
+                              p.stored_point_capacity));
+      }
+      p.store_points = 0;
+    }
+    for (const RayEvent& e : w.events) {
+      switch (e.kind) {
+        case RayEvent::line:
+          session.units.write(e.unit, e.text);
+          break;
+        case RayEvent::pause:
+          PAUSE_MESSAGE(session, e.lines);
+          break;
+        case RayEvent::error:
+          STOP_MESSAGE2(session, e.lines);
+        case RayEvent::corner_warning:
+          if (!corner_warned_) {
+            corner_warned_ = true;
+            warn_ray_pass(session, e.text);
+          }
+          break;
+        case RayEvent::status:
+          env_.frame.show_status(e.text);
+          break;
+        case RayEvent::ray_status:
+          env_.frame.write_ray_status(e.text);
+          break;
+        case RayEvent::point_table:
+          if (e.text.size() == 2) {
+            env_.frame.PRNT_TRJ(e.point, e.text[0], e.text[1]);
+          } else {
+            env_.frame.PRNT_TRJ2(e.point, e.unit);
+          }
+          break;
+      }
+    }
+    if (w.aborted) abort_run_now(session);  // (an error box was among the events)
+    if (p.store_points == 1 && w.store.ray_count == 1) {
+      const int points = w.store.last_point_of(1);
+      const int room = p.stored_point_capacity - store.point_count();
+      const int taken = std::min(points, room);
+      store.points.insert(store.points.end(), w.store.points.begin(),
+                          w.store.points.begin() + static_cast<std::ptrdiff_t>(taken) * ray_point::values);
+      if (taken < points || w.store_points == 0) p.store_points = 0;
+    }
+    store.end_ray();
+    for (int k = 1; k <= r.test_planes.test_plane_count; ++k) {
+      if (w.planes_written[static_cast<std::size_t>(k - 1)] == 0) continue;
+      for (int e = 5; e <= 14; ++e) r.test_planes.test_planes(e, k) = w.plane_values(e, k);
+    }
+    test_pass_.plane2_total_current += w.pass_state.plane2_total_current;
+    steps_ += w.steps;
+    p.pulse_start_time = w.last_time;
+    for (const DrawingRecord::Call& c : w.drawing->calls) {
+      if (c.window != 0) {
+        env_.drawing.SELECT_WINDOW(c.window);
+      } else {
+        env_.drawing.DRAW_LINE(c.x1, c.y1, c.x2, c.y2, c.colour);
+      }
+    }
+  }
+  queued_.clear();
 }
 
 void StepLoopTracer::trace_ray(Session& session, TracerRecords& r, const PassSettings& settings, PassTables& tables,
@@ -271,17 +542,12 @@ void StepLoopTracer::trace_ray(Session& session, TracerRecords& r, const PassSet
   RayPassState& p = r.pass;
   RayStartData& store = r.ray_start_data;
   const int n = traced.ray;
-  const RayOptions& o = r.ray_options;
-  const GeneralOptions& g = r.general;
-  const int print_level = o.print_level;
-  const int headers = g.output_headers;
   const char td = r.voltages.time_dependence_letter;
   const bool time_dependent = td == 's' || td == 't';
   const bool individual = p.set_keyword == "set";
-  const bool length_mode = o.step_is_length != 0;
-  const char radius_letter = o.radial_limit_kind == 's' ? 's' : ' ';
 
   if (n == 1) {
+    queued_.clear();
     test_pass_ = StepTestPassState{};
     corner_warned_ = false;
   }
@@ -289,20 +555,15 @@ void StepLoopTracer::trace_ray(Session& session, TracerRecords& r, const PassSet
     stop_with(session, "Secondary particles cannot be traced:\n"
                        "this version of the program does not produce secondaries yet.");
   }
-  if (!fields_ || fields_pass_ != p.pass_count) {
+  if (!env_.trace_in_parallel && (!fields_ || fields_pass_ != p.pass_count)) {
     fields_ = env_.make_fields(p.pass_count);
     fields_pass_ = p.pass_count;
   }
-  RayFieldSource& fields = *fields_;
-
   // ---- starting values
   if (!individual) {
     p.ray_currents(1, n) = p.current_factor * p.ray_source_table(8, n);
     p.ray_currents(2, n) = p.ray_currents(1, n);
   }
-  RayPoint start{};
-  for (int k = 0; k < 6; ++k) start[static_cast<std::size_t>(k)] = p.ray_source_table(k + 1, n);
-  const double energy = p.ray_source_table(7, n);
   double t0 = individual && time_dependent ? p.ray_currents(1, n) : 0.0;
   if (p.pulsed_beam == 1) {
     const bool later_rep_pass = p.pass_count >= 1 && p.set_keyword == "rep";
@@ -310,6 +571,48 @@ void StepLoopTracer::trace_ray(Session& session, TracerRecords& r, const PassSet
     t0 += p.pulse_offsets(n);
   }
   p.pulse_start_time = t0;
+
+  if (env_.trace_in_parallel) {
+    // Traced with the other rays of the pass at its close.
+    queued_.push_back(QueuedRay{traced, t0});
+    return;
+  }
+  RayContext rc{.session = session,
+                .frame = env_.frame,
+                .drawing = env_.drawing,
+                .fields = *fields_,
+                .store = store,
+                .store_points = p.store_points,
+                .store_capacity = p.stored_point_capacity,
+                .plane_values = r.test_planes.test_planes,
+                .pass_state = test_pass_,
+                .corner_warned = corner_warned_,
+                .steps = steps_,
+                .poll = &poll};
+  trace_one(rc, r, settings, tables, traced, t0);
+  p.pulse_start_time = rc.last_time;
+}
+
+void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSettings& settings, PassTables& tables,
+                               TracedRay& traced, double t0) {
+  RayPassState& p = r.pass;
+  Session& session = rc.session;
+  RayStartData& store = rc.store;
+  RayFieldSource& fields = rc.fields;
+  const int n = traced.ray;
+  const RayOptions& o = r.ray_options;
+  const GeneralOptions& g = r.general;
+  const int print_level = o.print_level;
+  const int headers = g.output_headers;
+  const char td = r.voltages.time_dependence_letter;
+  const bool time_dependent = td == 's' || td == 't';
+  const bool length_mode = o.step_is_length != 0;
+  const char radius_letter = o.radial_limit_kind == 's' ? 's' : ' ';
+  RayPoint start{};
+  for (int k = 0; k < 6; ++k) start[static_cast<std::size_t>(k)] = p.ray_source_table(k + 1, n);
+  const double energy = p.ray_source_table(7, n);
+  rc.last_time = t0;
+
 
   // ---- the particle
   double Z = r.particle_constants.charge_number;
@@ -322,18 +625,18 @@ void StepLoopTracer::trace_ray(Session& session, TracerRecords& r, const PassSet
   }
   if (rest_q_m == 0.0 && m0 > 0.0) rest_q_m = Z * e_charge / m0;
 
-  env_.frame.show_status(status_label(r, n));
+  rc.frame.show_status(status_label(r, n));
 
   // ---- the point store
-  if (p.store_points == 1 && store.point_count() + 1 > p.stored_point_capacity) {
+  if (rc.store_points == 1 && store.point_count() + 1 > rc.store_capacity) {
     if (print_level >= -1) {
       write_both(session, headers,
                  fio::write("('3D screen plotting stops at a total of',I7,' ray steps'/"
                             "'(but rays continue to appear on 2D plots'/"
                             "'and information continues to be put in ray output file')",
-                            p.stored_point_capacity));
+                            rc.store_capacity));
     }
-    p.store_points = 0;
+    rc.store_points = 0;
   }
 
   // ---- start potential and kinetic energy
@@ -368,7 +671,7 @@ void StepLoopTracer::trace_ray(Session& session, TracerRecords& r, const PassSet
                  "But if using a field emmission cathode\n"
                  "see Help, field emmission crashes.");
     }
-    if (p.store_points == 1) store.add_point({start[0], start[1], start[2], 0.0, start[3], start[4], start[5]});
+    if (rc.store_points == 1) store.add_point({start[0], start[1], start[2], 0.0, start[3], start[4], start[5]});
     store.end_ray();
     if (p.set_keyword == "coe") {
       stop_with(session, "Evaluation of lens coefficients terminated.\nInformation is in ray output file.");
@@ -439,11 +742,11 @@ void StepLoopTracer::trace_ray(Session& session, TracerRecords& r, const PassSet
   }
 
   if (r.focus.focus_run != 0) {
-    env_.frame.PRNT_TRJ2(start, r.focus.focus_run);
+    rc.frame.PRNT_TRJ2(start, r.focus.focus_run);
   } else {
-    env_.frame.PRNT_TRJ(start, o.ray_method_letter, radius_letter);
+    rc.frame.PRNT_TRJ(start, o.ray_method_letter, radius_letter);
   }
-  if (p.store_points == 1) store.add_point({start[0], start[1], start[2], t0, start[3], start[4], start[5]});
+  if (rc.store_points == 1) store.add_point({start[0], start[1], start[2], t0, start[3], start[4], start[5]});
 
   // Step regions at the start point.
   traced.maximum_step = region_step(o, start[2], t0, E);
@@ -488,16 +791,16 @@ void StepLoopTracer::trace_ray(Session& session, TracerRecords& r, const PassSet
   }
 
   // Corner warning, once per pass.
-  if (print_level >= 1 && !corner_warned_) {
-    for (int j = 1; j <= r.segment_count && !corner_warned_; ++j) {
+  if (print_level >= 1 && !rc.corner_warned) {
+    for (int j = 1; j <= r.segment_count && !rc.corner_warned; ++j) {
       const SegmentRecord& sr = env_.segments[j];
       const int type = static_cast<int>(sr(seg::type_code));
       const int corners =
           type == segment_type::flat_rectangle || type == segment_type::cylindrical_rectangle ? 4 : 3;
       for (int c = 0; c < corners; ++c) {
         if (norm(sr.vec(seg::corner1 + 3 * c) - start_position) < 1.0e-3 * sr(seg::radius)) {
-          corner_warned_ = true;
-          warn_ray_pass(session,
+          rc.corner_warned = true;
+          rc.warn_once(session,
                         fio::write("('Warning'/'Ray number ',I6,' starts very close'/"
                                    "'to a corner of a segment of electrode number ',I6/"
                                    "'at x,y,z = ',1P,3E12.4/"
@@ -564,7 +867,7 @@ void StepLoopTracer::trace_ray(Session& session, TracerRecords& r, const PassSet
 
   // ---- the step loop
   StepTestContext test_ctx{.session = session,
-                           .frame = env_.frame,
+                           .frame = rc.frame,
                            .fields = fields,
                            .segments = env_.segments,
                            .reflection = env_.reflection,
@@ -573,7 +876,7 @@ void StepLoopTracer::trace_ray(Session& session, TracerRecords& r, const PassSet
                            .pass = p,
                            .store = store,
                            .tables = tables,
-                           .pass_state = test_pass_};
+                           .pass_state = rc.pass_state};
   test_ctx.segment_count = r.segment_count;
   test_ctx.crossing_test = env_.secondaries.stop_on_crossing;
   test_ctx.secondaries_on = env_.secondaries.secondaries_on;
@@ -591,12 +894,17 @@ void StepLoopTracer::trace_ray(Session& session, TracerRecords& r, const PassSet
   test_ctx.radius_letter = radius_letter;
   test_ctx.reference_length = r.general_reference_length;
   test_ctx.evaluate_potential = !time_dependent;
+  if (rc.poll == nullptr) {
+    test_ctx.store_switch = &rc.store_points;
+    test_ctx.plane_values = &rc.plane_values;
+    test_ctx.planes_written = &rc.planes_written;
+  }
   const TestedRay tested{.ray = n, .charge_number = Z, .start_energy = E, .start_potential = V0};
 
   const int colour_count = std::max(r.ray_colours.ray[0], 1);
   const int colour = r.ray_colours.ray[static_cast<std::size_t>((n - 1) % std::min(colour_count, RayColours::rotation_length) + 1)];
   const int m = std::clamp(env_.limits.interpolation_points, 0, max_interpolation_points);
-  StepDrawing drawing(session, env_.drawing, env_.view_projection, colour, m);
+  StepDrawing drawing(session, rc.drawing, env_.view_projection, colour, m);
 
   const double eps = g.ray_inaccuracy;
   const double f_up = 1.0 + 10.0 * std::pow(eps, 0.25);
@@ -700,7 +1008,7 @@ void StepLoopTracer::trace_ray(Session& session, TracerRecords& r, const PassSet
       // 12. The step.
       const BulirschStoerStep bs = BSSTEP(motion, ray.tables, ray.y, dydx, ray.t, htry, eps, yscal, n);
       hdid = bs.hdid;
-      ++steps_;
+      ++rc.steps;
 
       // 13. Speed-change control.
       const Vec3 v_new = velocity_of(ray.y);
@@ -783,7 +1091,7 @@ void StepLoopTracer::trace_ray(Session& session, TracerRecords& r, const PassSet
     }
 
     // 14. The accepted point.
-    p.pulse_start_time = ray.t;
+    rc.last_time = ray.t;
     RayPoint next{};
     for (std::size_t i = 0; i < 6; ++i) next[i] = ray.y[i];
     next[ray_value::radius] = point_radius(next[0], next[1], next[2], radius_letter);
@@ -872,7 +1180,8 @@ void StepLoopTracer::trace_ray(Session& session, TracerRecords& r, const PassSet
     if (result.ray_alive == 0) {
       drawing.last_step(st.step_number, previous, point, st.recent_points, st.secondary_start_step);
     }
-    if (!poll.after_drawn_step()) {
+    ++rc.drawn_steps;
+    if (rc.poll != nullptr && !rc.poll->after_drawn_step()) {
       traced.alive = 0;
       break;
     }
@@ -884,13 +1193,13 @@ void StepLoopTracer::trace_ray(Session& session, TracerRecords& r, const PassSet
   for (int k = 1; k <= r.test_planes.test_plane_count; ++k) {
     if (st.crossing_count[static_cast<std::size_t>(k - 1)] < 0.5) continue;
     const std::array<int, 9> elements{5, 6, 7, 8, 9, 10, 11, 12, 14};
-    for (int v = 1; v <= 9; ++v) tables.crossing(k, n, v) = r.test_planes.test_planes(elements[static_cast<std::size_t>(v - 1)], k);
+    for (int v = 1; v <= 9; ++v) tables.crossing(k, n, v) = rc.plane_values(elements[static_cast<std::size_t>(v - 1)], k);
   }
   const int final_plane = r.cathode.cathode_kind[cathode::active] != 0 ? 2 : 1;
   if (final_plane <= r.test_planes.test_plane_count && st.crossing_count[static_cast<std::size_t>(final_plane - 1)] >= 0.5) {
     const std::array<int, 7> elements{5, 6, 7, 8, 9, 10, 14};
     for (int v = 1; v <= 7; ++v) {
-      p.final_ray_values(v, n) = r.test_planes.test_planes(elements[static_cast<std::size_t>(v - 1)], final_plane);
+      p.final_ray_values(v, n) = rc.plane_values(elements[static_cast<std::size_t>(v - 1)], final_plane);
     }
   }
 }

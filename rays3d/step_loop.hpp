@@ -31,6 +31,8 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "geometry3d/reflection_symmetry.hpp"
 #include "geometry3d/segment_tables.hpp"
@@ -66,6 +68,16 @@ struct TracerEnvironment {
   double reference_extent = 1.0e10;
   // Makes the fields of the segment charges for a pass with this count.
   std::function<std::unique_ptr<RayFieldSource>(int pass_count)> make_fields;
+  // The rays of the pass are independent (a batch run without per-step
+  // drawing on screen or pausing, space charge, time-dependent voltages,
+  // magnetic fields, image forces, scattering, the stochastic option,
+  // secondaries or user plug-ins, by the direct method): they are traced
+  // side by side at the close of the pass, each with the fields of its
+  // thread (`make_worker_fields`, with its own copies of the records the
+  // field routines write, reporting through the given session), and merged
+  // in ray order.
+  bool trace_in_parallel = false;
+  std::function<std::unique_ptr<RayFieldSource>(Session& session, int pass_count)> make_worker_fields;
 };
 
 // The tracer of individual rays and of the rays that the sources filled
@@ -89,7 +101,39 @@ class StepLoopTracer : public RayTracer {
   long long step_count() const { return steps_; }
 
  private:
+  // Where one ray's stages write: the pass's own session, frame, windows,
+  // store and tables when rays are traced one after another; a worker's
+  // records (and `events`, the ray's output in order) beside other rays.
+  struct RayContext {
+    Session& session;
+    TracerFrame& frame;
+    DrawingWindows& drawing;
+    RayFieldSource& fields;
+    RayStartData& store;
+    int& store_points;
+    int store_capacity;
+    OneBasedTable<double>& plane_values;
+    StepTestPassState& pass_state;
+    bool& corner_warned;
+    long long& steps;
+    RunControlPoll* poll;  // none beside other rays
+    void* events = nullptr;
+    double last_time = 0.0;
+    int drawn_steps = 0;
+    std::array<int, TestPlaneOptions::max_planes> planes_written{};
+    void warn_once(Session& session, const std::string& text);
+  };
+  struct QueuedRay {
+    TracedRay traced;
+    double t0 = 0.0;
+  };
+
+  void trace_one(RayContext& rc, TracerRecords& records, const PassSettings& settings, PassTables& tables,
+                 TracedRay& traced, double t0);
+  void trace_queued(Session& session, TracerRecords& records, const PassSettings& settings, PassTables& tables);
+
   TracerEnvironment env_;
+  std::vector<QueuedRay> queued_;
   std::unique_ptr<RayFieldSource> fields_;
   int fields_pass_ = -1;
   StepTestPassState test_pass_;

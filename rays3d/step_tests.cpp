@@ -153,14 +153,15 @@ bool first_step_energy(StepTestContext& ctx, const TestedRay& ray, const RayPoin
 
 // The point store's bounds for the end point of this step.
 void point_store_limits(StepTestContext& ctx, const TestedRay& ray, const RayPoint& end, StepTestResult& r) {
-  RayPassState& p = ctx.pass;
-  if (p.store_points != 1) return;
+  int& store_points = ctx.store_switch != nullptr ? *ctx.store_switch : ctx.pass.store_points;
+  if (store_points != 1) return;
   const int count = ctx.store.point_count() + 1;
-  if (count > p.stored_point_capacity) {
+  const int capacity = ctx.store_switch != nullptr ? count : ctx.pass.stored_point_capacity;
+  if (count > capacity) {
     r.store_stop_state = 1;
-    r.store_stop_step = p.stored_point_capacity;
+    r.store_stop_step = capacity;
     r.store_stop_time = end[ray_value::t];
-    p.store_points = 0;
+    store_points = 0;
     return;
   }
   // The points of this ray follow the last point of the rays before it.
@@ -169,7 +170,7 @@ void point_store_limits(StepTestContext& ctx, const TestedRay& ray, const RayPoi
     r.store_stop_state = 2;
     r.store_stop_step = count - 1;
     r.store_stop_time = end[ray_value::t];
-    p.store_points = 0;
+    store_points = 0;
   }
 }
 
@@ -315,12 +316,17 @@ void ray_limits(StepTestContext& ctx, const TestedRay& ray, const RayPoint& end,
 void test_planes(StepTestContext& ctx, StepTestState& s, const TestedRay& ray, const RayPoint& start, RayPoint& end,
                  const RayPoint& entry_end, int secondary_start_at_entry, StepTestResult& r) {
   TestPlaneOptions& tp = ctx.test_planes;
+  OneBasedTable<double>& values = ctx.plane_values != nullptr ? *ctx.plane_values : tp.test_planes;
   RayPassState& pass = ctx.pass;
+  const int store_points = ctx.store_switch != nullptr ? *ctx.store_switch : pass.store_points;
+  auto mark_written = [&](int k) {
+    if (ctx.planes_written != nullptr) (*ctx.planes_written)[static_cast<std::size_t>(k - 1)] = 1;
+  };
   const bool secondaries = ctx.secondaries_on != 0;
   const double current = pass.ray_currents(2, ray.ray);
   for (int k = 1; k <= tp.test_plane_count; ++k) {
     PlaneRecord plane{};
-    for (int e = 1; e <= TestPlaneOptions::plane_values; ++e) element(plane, e) = tp.test_planes(e, k);
+    for (int e = 1; e <= TestPlaneOptions::plane_values; ++e) element(plane, e) = values(e, k);
     double& counter = s.crossing_count[static_cast<std::size_t>(k - 1)];
     if (counter <= 0.05) {
       const double f0 = plane_value(plane, start);
@@ -332,7 +338,8 @@ void test_planes(StepTestContext& ctx, StepTestState& s, const TestedRay& ray, c
         if (s.step_number != 1) {
           counter += 1.0;
           if (counter > 0.05) counter = 1.0;
-          for (int e = 0; e < 10; ++e) tp.test_planes(5 + e, k) = start[static_cast<std::size_t>(e)];
+          for (int e = 0; e < 10; ++e) values(5 + e, k) = start[static_cast<std::size_t>(e)];
+          mark_written(k);
           ctx.tables.plane_currents(k, ray.ray) = current;
         }
         continue;
@@ -376,7 +383,8 @@ void test_planes(StepTestContext& ctx, StepTestState& s, const TestedRay& ray, c
       element(plane, 12) = V;
       element(plane, 11) = ray.start_energy + ray.charge_number * (ray.start_potential - V) + ray.energy_gain;
     }
-    for (int e = 5; e <= 14; ++e) tp.test_planes(e, k) = element(plane, e);
+    for (int e = 5; e <= 14; ++e) values(e, k) = element(plane, e);
+    mark_written(k);
     if (at_stop_plane) {
       // The stopping test plane ends the ray, whatever the voltages do.
       r.ray_alive = 0;
@@ -385,7 +393,7 @@ void test_planes(StepTestContext& ctx, StepTestState& s, const TestedRay& ray, c
       for (int e = 0; e < 10; ++e) end[static_cast<std::size_t>(e)] = element(plane, 5 + e);
       record_hit_point(ctx, ray.ray, end);
       r.electrode_hit = 1;
-      if (pass.store_points == 1 && ctx.store.point_count() > 0) {
+      if (store_points == 1 && ctx.store.point_count() > 0) {
         const auto entry = store_entry(end);
         std::copy(entry.begin(), entry.end(),
                   ctx.store.points.end() - static_cast<std::ptrdiff_t>(ray_point::values));
@@ -548,7 +556,8 @@ StepTestResult TESTS(StepTestContext& ctx, StepTestState& s, const TestedRay& ra
 
   if (r.electrode_hit == 0) ray_limits(ctx, ray, end, r);
 
-  if (ctx.pass.store_points == 1) ctx.store.add_point(store_entry(end));
+  const int store_points = ctx.store_switch != nullptr ? *ctx.store_switch : ctx.pass.store_points;
+  if (store_points == 1) ctx.store.add_point(store_entry(end));
 
   test_planes(ctx, s, ray, start, end, entry_end, secondary_start_at_entry, r);
   return r;

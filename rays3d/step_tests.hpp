@@ -140,6 +140,13 @@ struct StepTestContext {
   // Potentials at crossings are evaluated (static voltages, particle
   // unchanged by plug-ins, no secondary in this call).
   bool evaluate_potential = true;
+  // A ray traced on its own (beside others): its own storing switch, with
+  // no pass capacity (the pass's limits are applied when the rays are
+  // merged in order), and its own copy of the test planes' values 1-15, in
+  // which the planes it wrote are marked. Null: the pass's own.
+  int* store_switch = nullptr;
+  OneBasedTable<double>* plane_values = nullptr;
+  std::array<int, TestPlaneOptions::max_planes>* planes_written = nullptr;
 };
 
 // The ray being tested: its number, its particle and the energy at its start.

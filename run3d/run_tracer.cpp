@@ -56,6 +56,39 @@ TracerEnvironment program_environment(Session& session, Run3DState& state, PassF
         std::span<double>(state.values.segment_charges), state.geometry.reflection.plane_codes, pass_count,
         state.unit_charges, state.particle.image_forces, bfield);
   };
+  // Rays that nothing ties together are traced side by side in batch runs.
+  const bool independent =
+      session.flags.batch_mode != 0 && state.pass.pass_count == 0 && state.switches.space_charge_active == 0 &&
+      state.voltages.time_dependence_letter != 's' && state.voltages.time_dependence_letter != 't' &&
+      state.switches.scattering_on == 0 && state.field.eval.stochastic_on == 0 && state.switches.special_stochastic == 0 &&
+      state.secondaries.secondaries_on == 0 && state.ray_options.ray_method_letter == 'd' &&
+      state.magnetic_scale.magnetic_field_present != 'y' && state.particle.image_forces == 0 &&
+      state.field.user_field == 0 && state.switches.near_axis_option == 0 &&
+      state.cathode.cathode_kind[cathode::active] == 0 && state.switches.reuse_previous_rays == 0;
+  if (independent) {
+    // The segment cache is built once, before the rays run; each worker
+    // copies the records that the field routines write.
+    routines.cache.ensure(state.segments, state.values.number_of_segments);
+    env.trace_in_parallel = true;
+    env.make_worker_fields = [&state, &routines](Session& worker, int pass_count) -> std::unique_ptr<RayFieldSource> {
+      struct WorkerFields : RayFieldSource {
+        WorkerFields(Session& session, Run3DState& state, PassFieldRoutines& routines, int pass_count)
+            : records(state.field),
+              geometry(state.geometry),
+              source(FieldContext{session, state.segments, geometry, state.electrode_records.solid_electrodes, records,
+                                  routines.cache, routines.services},
+                     'd', state.values.number_of_segments, std::span<double>(state.values.segment_charges),
+                     state.geometry.reflection.plane_codes, pass_count, state.unit_charges, 0) {}
+        double potential(const Vec3& p, double t) override { return source.potential(p, t); }
+        double direct_potential(const Vec3& p, double t) override { return source.direct_potential(p, t); }
+        Vec3 electric_field(const Vec3& p, double t) override { return source.electric_field(p, t); }
+        FieldRecords records;
+        GeometryRunState geometry;
+        SegmentChargeFieldSource source;
+      };
+      return std::make_unique<WorkerFields>(worker, state, routines, pass_count);
+    };
+  }
   return env;
 }
 

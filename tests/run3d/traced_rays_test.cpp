@@ -3,9 +3,12 @@
 // field between them is V(r) = 100 (20/r - 1) V, focus an electron started
 // on the circular-orbit energy at an angle to the tangent onto the far axis
 // where the Kepler orbit says.
+#include <omp.h>
+
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "run_driver_harness.hpp"
 
@@ -15,13 +18,18 @@ namespace {
 // The example with one electron in the plane z = 0, started at (r0, 0, 0)
 // at the angle alpha to the tangent, and the test plane y = 0, whose first
 // crossing after the start is on the far side.
-std::string spheres_with_ray(double r0, double alpha, double energy, double final_time) {
+std::string spheres_with_rays(double r0, const std::vector<double>& alphas, double energy, double final_time) {
   std::string text = example_text("sphere_in_sphere.dat");
   const std::string none = "no ray information\n";
   const std::size_t at = text.find(none);
   if (at == std::string::npos) return {};
-  char rays[120];
-  std::snprintf(rays, sizeof rays, "%.12g 0 0 %.12g %.12g 0 %.12g 0.001", r0, std::sin(alpha), std::cos(alpha), energy);
+  std::string rays;
+  for (const double alpha : alphas) {
+    char line[120];
+    std::snprintf(line, sizeof line, "%.12g 0 0 %.12g %.12g 0 %.12g 0.001     x,y,z,vx,vy,vz,eV,I\n", r0,
+                  std::sin(alpha), std::cos(alpha), energy);
+    rays += line;
+  }
   const std::string section =
       "start of ray information \n"
       "d      direct (d), or mesh (m) method and mesh spacing\n"
@@ -45,8 +53,7 @@ std::string spheres_with_ray(double r0, double alpha, double energy, double fina
       "el       'el' for electron; or 'co' or 'va' for other particles\n"
       "k         kinetic energy (k); or total energy (t) and potential\n"
       "set of single rays:                                                     \n" +
-      std::string(rays) +
-      "     x,y,z,vx,vy,vz,eV,I\n"
+      rays +
       "last of this set of rays\n"
       "n     calculate space-charges?\n"
       "0 0 0 0    symmetries of rays in yz,zx,xy and x=y planes\n";
@@ -61,7 +68,7 @@ TEST(TracedRays, ElectronBetweenConcentricSpheresCrossesTheFarAxisOnTheKeplerOrb
   // The circular-orbit energy at r0: e B / (2 r0) with B = 2000 V mm.
   const double energy = 2000.0 / (2.0 * r0);
   // A little over half an orbit (period 2 pi r0 / v, v = 4.84e6 m/s).
-  const std::string text = spheres_with_ray(r0, alpha, energy, 1.5e-5);
+  const std::string text = spheres_with_rays(r0, {alpha}, energy, 1.5e-5);
   ASSERT_FALSE(text.empty());
   make_file("spheres.dat", text);
   RunDriverSession s(/*product_services=*/true);
@@ -82,6 +89,61 @@ TEST(TracedRays, ElectronBetweenConcentricSpheresCrossesTheFarAxisOnTheKeplerOrb
   EXPECT_EQ(plane(6, 1), 0.0);
   EXPECT_NEAR(-plane(5, 1) / expected, 1.0, 2.5 * field_error) << "field error " << field_error;
   EXPECT_EQ(s.state->ray_start_data.ray_count, 1);
+}
+
+// Batch runs trace the rays of a pass side by side: with 1 and with 8
+// threads the information box, the ray output file, the point store, the
+// crossings and the ends of the rays are the same to the last bit, and the
+// same as a run that traces them one after another.
+TEST(TracedRays, RaysTracedSideBySideGiveTheSameResultsOnAnyNumberOfThreads) {
+  WorkingDirectory dir;
+  std::vector<double> alphas;
+  for (int i = 0; i < 12; ++i) alphas.push_back(-0.3 + 0.05 * i);
+  make_file("spheres.dat", spheres_with_rays(15.0, alphas, 2000.0 / 30.0, 1.5e-5));
+  RunDriverSession s(/*product_services=*/true);
+  s.state->ray_tracer = nullptr;
+  ASSERT_TRUE(s.run("spheres.dat")) << s.error_text();  // solves the charges; the runs below reuse them
+
+  struct Outcome {
+    std::string info_box, ray_file;
+    std::vector<double> points;
+    std::vector<int> last_points;
+    std::vector<double> planes;
+    std::vector<double> ends;
+  };
+  auto traced = [&](int batch, int threads) {
+    omp_set_num_threads(threads);
+    s.session.flags.batch_mode = batch;
+    EXPECT_TRUE(s.run("spheres.dat")) << s.error_text();
+    s.session.flags.batch_mode = 0;
+    s.session.units.close_all();
+    Outcome o{s.info_box, file_text("spheres.ray"), s.state->ray_start_data.points,
+              s.state->ray_start_data.last_point, {}, {}};
+    for (int k = 5; k <= 14; ++k) o.planes.push_back(s.state->test_planes.test_planes(k, 1));
+    for (int n = 1; n <= 12; ++n)
+      for (int v = 1; v <= 7; ++v) o.ends.push_back(s.state->pass.final_ray_values(v, n));
+    return o;
+  };
+  const int threads_before = omp_get_max_threads();
+  ::testing::internal::CaptureStderr();
+  const Outcome one = traced(1, 1);
+  const Outcome eight = traced(1, 8);
+  ::testing::internal::GetCapturedStderr();
+  const Outcome serial = traced(0, 8);
+  omp_set_num_threads(threads_before);
+
+  ASSERT_EQ(one.last_points.size(), 12u);
+  EXPECT_GT(one.points.size(), 12u * 7u * 10u);
+  EXPECT_EQ(one.info_box, eight.info_box);
+  EXPECT_EQ(one.ray_file, eight.ray_file);
+  EXPECT_EQ(one.points, eight.points);
+  EXPECT_EQ(one.last_points, eight.last_points);
+  EXPECT_EQ(one.planes, eight.planes);
+  EXPECT_EQ(one.ends, eight.ends);
+  EXPECT_EQ(serial.points, eight.points);
+  EXPECT_EQ(serial.planes, eight.planes);
+  EXPECT_EQ(serial.ends, eight.ends);
+  EXPECT_EQ(serial.info_box, eight.info_box);
 }
 
 }  // namespace
