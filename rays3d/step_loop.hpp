@@ -24,8 +24,12 @@
 //   window not defined" (exit code 1 in batch runs); the run's files are
 //   closed by their owners on the way out.
 //
-// Single-threaded per ray: everything a ray changes while it is traced is
-// in its own `RayRun` record, apart from the pass's tables and point store.
+// Rays side by side: everything a ray changes while it is traced is in its
+// own records (`RayRun`, and with `trace_in_parallel` its own session,
+// frame and drawing records, point store and test-plane values); the
+// pass's tables are written only in the ray's own entries. Rays traced
+// side by side are merged in ray order, so the files and the picture are
+// those of tracing them one after another.
 #pragma once
 
 #include <array>
