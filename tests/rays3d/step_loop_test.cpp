@@ -316,6 +316,33 @@ TEST(RayStart, RayFromRestIsAcceleratedByTheField) {
   EXPECT_NEAR(E / (100.0 * store.value(last, ray_point::z)), 1.0, 1e-6);
 }
 
+// A pulsed beam: each ray starts once, at r x pulse length after its own
+// start time, r drawn once per ray start; a later pass of a rep set keeps
+// the offsets of the first pass.
+TEST(RayStart, PulsedBeamStartsEachRayOnceWithinThePulse) {
+  StepLoopHarness h(std::make_unique<UniformFields>(Vec3{}));
+  h.pass.pulsed_beam = 1;
+  h.pass.pulse_length = 2.0e-6;
+  h.final_time = 1.0e-5;
+  h.limits.limit(3, 2) = 2.0;
+  const std::string line = cartesian_ray(0, 0, 0, 0, 0, 1, 100.0, 1e-3);
+  h.input("set\n" + line + line + line + last_of_set);
+  ASSERT_TRUE(h.run()) << h.error_text();
+  const RayStartData& store = h.ray_start_data;
+  ASSERT_EQ(store.ray_count, 3);
+  std::vector<double> starts;
+  for (int n = 1; n <= 3; ++n) {
+    const double t = store.value(store.first_point_of(n), ray_point::t);
+    EXPECT_GE(t, 0.0);
+    EXPECT_LT(t, 2.0e-6);
+    EXPECT_EQ(t, h.pass.pulse_offsets(n));
+    starts.push_back(t);
+  }
+  EXPECT_NE(starts[0], starts[1]);
+  EXPECT_NE(starts[1], starts[2]);
+  EXPECT_EQ(h.pass.pulse_generator_seeded, 1);
+}
+
 // Three rays in all three views, two colours, two intermediate points a
 // step: every step is drawn once per window, the colours repeat, and the
 // picture lags one step behind (the last step is drawn when the ray ends).
