@@ -237,7 +237,10 @@ void BM_RayTracingPass(benchmark::State& state) {
                           .segments = *lens.segments,
                           .reflection = lens.geometry.reflection,
                           .limits = pr.limits,
-                          .secondaries = pr.secondaries};
+                          .secondaries = pr.secondaries,
+                          .helix = {},
+                          .make_fields = {},
+                          .make_worker_fields = {}};
     env.final_time = 1.0;
     env.reference_extent = pr.limits.smallest_extent;
     env.trace_in_parallel = true;

@@ -289,15 +289,24 @@ namespace {
 // box that ended it, the once-a-pass corner warning, and the calls of the
 // frame; replayed on the pass's own session and frame in ray order.
 struct RayEvent {
-  enum Kind { line, pause, error, corner_warning, status, ray_status, point_table } kind;
+  enum Kind { line, pause, error, corner_warning, status, ray_status, point_table } kind = line;
   int unit = 0;
   std::string text;
   MessageLines lines;
   RayPoint point{};
 };
 
+RayEvent ray_event(RayEvent::Kind kind, int unit, std::string text, const MessageLines& lines = MessageLines{}) {
+  RayEvent e;
+  e.kind = kind;
+  e.unit = unit;
+  e.text = std::move(text);
+  e.lines = lines;
+  return e;
+}
+
 void add_corner_warning(void* events, const std::string& text) {
-  static_cast<std::vector<RayEvent>*>(events)->push_back({RayEvent::corner_warning, 0, text});
+  static_cast<std::vector<RayEvent>*>(events)->push_back(ray_event(RayEvent::corner_warning, 0, text));
 }
 
 class SilentProgress : public ProgressWindow {
@@ -309,9 +318,9 @@ class SilentProgress : public ProgressWindow {
 class EventUi : public UserInterface {
  public:
   explicit EventUi(std::vector<RayEvent>& events) : events_(events) {}
-  void error_box(const MessageLines& lines) override { events_.push_back({RayEvent::error, 0, {}, lines}); }
-  void pause_box(const MessageLines& lines) override { events_.push_back({RayEvent::pause, 0, {}, lines}); }
-  void stop_box(const MessageLines& lines, bool) override { events_.push_back({RayEvent::error, 0, {}, lines}); }
+  void error_box(const MessageLines& lines) override { events_.push_back(ray_event(RayEvent::error, 0, {}, lines)); }
+  void pause_box(const MessageLines& lines) override { events_.push_back(ray_event(RayEvent::pause, 0, {}, lines)); }
+  void stop_box(const MessageLines& lines, bool) override { events_.push_back(ray_event(RayEvent::error, 0, {}, lines)); }
   int choice_box(const std::string&, const MessageLines&, const std::vector<std::string>&,
                  int default_button) override {
     return default_button;
@@ -334,19 +343,19 @@ class EventFrame : public TracerFrame {
   void open_ray_tracing_window() override {}
   void close_ray_tracing_window() override {}
   void PRNT_TRJ(const RayPoint& point, char method, char radius) override {
-    RayEvent e{RayEvent::point_table, 0, std::string{method, radius}};
+    RayEvent e = ray_event(RayEvent::point_table, 0, std::string{method, radius});
     e.point = point;
     events_.push_back(e);
   }
   void PRNT_TRJ2(const RayPoint& point, int focus_run) override {
-    RayEvent e{RayEvent::point_table, focus_run, {}};
+    RayEvent e = ray_event(RayEvent::point_table, focus_run, {});
     e.point = point;
     events_.push_back(e);
   }
   void write_ray_status(std::string_view text) override {
-    events_.push_back({RayEvent::ray_status, 0, std::string(text)});
+    events_.push_back(ray_event(RayEvent::ray_status, 0, std::string(text)));
   }
-  void show_status(std::string_view text) override { events_.push_back({RayEvent::status, 0, std::string(text)}); }
+  void show_status(std::string_view text) override { events_.push_back(ray_event(RayEvent::status, 0, std::string(text))); }
   void yield() override {}
   void wait_for_input() override {}
 
@@ -417,11 +426,11 @@ void StepLoopTracer::trace_queued(Session& session, TracerRecords& r, const Pass
     w->session.flags.batch_mode = 0;  // boxes are recorded and shown in order
     std::vector<RayEvent>* events = &w->events;
     w->session.units.attach_sink(channel::info_box, [events](std::string_view record) {
-      events->push_back({RayEvent::line, channel::info_box, std::string(record)});
+      events->push_back(ray_event(RayEvent::line, channel::info_box, std::string(record)));
     });
     if (session.units.is_open(channel::ray_output)) {
       w->session.units.attach_sink(channel::ray_output, [events](std::string_view record) {
-        events->push_back({RayEvent::line, channel::ray_output, std::string(record)});
+        events->push_back(ray_event(RayEvent::line, channel::ray_output, std::string(record)));
       });
     }
   }

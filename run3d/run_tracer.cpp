@@ -29,7 +29,10 @@ TracerEnvironment program_environment(Session& session, Run3DState& state, PassF
                         .segments = state.segments,
                         .reflection = state.geometry.reflection,
                         .limits = state.ray_limits,
-                        .secondaries = state.secondaries};
+                        .secondaries = state.secondaries,
+                          .helix = {},
+                          .make_fields = {},
+                          .make_worker_fields = {}};
   env.view_projection = state.view.view_projection;
   env.final_time = state.values.final_time;
   env.magnetic_field = state.magnetic_scale.magnetic_field_present == 'y' ? 'y' : 'n';
