@@ -284,9 +284,9 @@ void BM_RayTracingPass(benchmark::State& state) {
   // Unit costs of the evaluations, at points inside the lens.
   SegmentChargeFieldSource f(lens.ctx(), 'd', lens.n, std::span<double>(lens.charges),
                              lens.geometry.reflection.plane_codes, 0, lens.unit_charges, 0);
-  const int samples = 400;
+  const int samples = 2000;
   double sink = 0.0;
-  auto point = [](int i) { return Vec3{3.0 * std::cos(0.1 * i), 3.0 * std::sin(0.1 * i), 0.25 * i}; };
+  auto point = [](int i) { return Vec3{3.0 * std::cos(0.1 * i), 3.0 * std::sin(0.1 * i), 0.05 * i}; };
   auto t0 = std::chrono::steady_clock::now();
   for (int i = 0; i < samples; ++i) sink += f.electric_field(point(i), 0.0).z;
   auto t1 = std::chrono::steady_clock::now();
