@@ -3,7 +3,8 @@
 // the tracer and the space-charge code (they are built on it), so they are
 // reached through this record of functions, which the run driver fills with
 // the real routines. The wave form of oscillating voltages is the field library's own
-// (fields3d/wave_form.hpp); the tracer's and the space-charge entries hold
+// (fields3d/wave_form.hpp); the segment-crossing test is the
+// tracer's own (geometry3d/step_segment_hit.hpp); the space-charge entries hold
 // stand-ins until those subsystems are built, which keep the routine's
 // contract in its simplest form, and say so below. The
 // user routine's entries are the plug-in glue's (plugin_glue/, below this
@@ -17,25 +18,13 @@
 #include "common/session.hpp"
 #include "common/vec3.hpp"
 #include "fields3d/wave_form.hpp"
+#include "geometry3d/step_segment_hit.hpp"
 #include "records3d/general_options.hpp"
 #include "fields3d/neighbour_records.hpp"
 #include "fields3d/reflection_images.hpp"
 #include "plugin_glue/plugin_glue.hpp"
 
 namespace tyx {
-
-// Result of the segment-crossing test.
-struct SegmentHit {
-  int hit = 0;            // 1 when the step from A to B crosses the segment
-  double fraction = 0.0;  // where along the step it meets the segment's plane
-};
-
-// Corners of a flat segment: three points (a triangle, corner_count 3) or the
-// first three corners of a parallelogram (corner_count 4).
-struct SegmentCorners {
-  int corner_count = 3;
-  std::array<Vec3, 4> corner{};
-};
 
 struct NeighbourServices {
   // Segment-crossing test of the ray tracer: whether the straight step from
@@ -72,13 +61,6 @@ struct NeighbourServices {
 };
 
 namespace standin {
-
-// The ray tracer's crossing test, as the tracer's step tests define it:
-// parametric coordinates of the crossing along corner 1 - corner 2 and
-// corner 3 - corner 2, with the tracer's tolerances.
-SegmentHit HIT_SEGMENT(const SegmentCorners& corners, const Vec3& normal, double tolerance,
-                       double plane_constant, int axis1, int axis2, const Vec3& A, const Vec3& B, int mode);
-
 
 // No ray space charge.
 double SPCH_V(const Vec3& point, const SymmetryIntegers& s);

@@ -7,7 +7,7 @@
 
 #include "platform/bitmap_file.hpp"
 #include "plots3d/electrode_plot.hpp"
-#include "plots3d/polint_standin.hpp"
+#include "common/polint.hpp"
 
 namespace tyx::plots3d {
 
@@ -29,7 +29,7 @@ void set_view_axes(ViewState& view, const ViewMenuStates& menu) {
 double interpolate(const double* t, const double* values, int n, double at) {
   double y = values[n - 1];
   double dy = 0.0;
-  standin::POLINT(t, values, n, at, y, dy);
+  POLINT(t, values, n, at, y, dy);
   return y;
 }
 

@@ -50,6 +50,7 @@ struct PassTables {
                               ray_pass::no_value),
         crossing_counts(ray_pass::max_test_planes, ray_pass::max_set_rays, 0),
         hit_points(ray_pass::hit_values, ray_pass::max_set_rays, ray_pass::no_value),
+        plane_currents(ray_pass::max_test_planes, ray_pass::max_set_rays, 0.0),
         ray_flags(ray_pass::max_set_rays, 0) {}
 
   // Value k (1..9) of the crossing of test plane `plane` by ray `ray`.
@@ -59,6 +60,7 @@ struct PassTables {
   std::vector<double> plane_crossing_values;
   OneBasedTable<int> crossing_counts;  // (plane, ray)
   OneBasedTable<double> hit_points;    // (value, ray): where each ray ended
+  OneBasedTable<double> plane_currents;  // (plane, ray): the ray's current where it crossed the plane (mA)
   OneBasedList<int> ray_flags;
 
  private:

@@ -45,18 +45,7 @@ void PendingRaySetSources::LOADCATHODE(Session& session, TracerRecords& records)
   stop_unbuilt(session, records, "user cathode laws");
 }
 
-void PendingRayTracer::read_ray_line(Session& session, TracerRecords& records, int, const std::string&,
-                                     const std::string&) {
-  stop_unbuilt(session, records, "individual rays");
-}
-
-void PendingRayTracer::trace_ray(Session& session, TracerRecords& records, const PassSettings&, PassTables&,
-                                 TracedRay&, RunControlPoll&) {
-  stop_unbuilt(session, records, "traced rays");
-}
-
-bool PendingRayTracer::read_previous_ray(Session& session, TracerRecords&, const PassSettings&, PassTables&,
-                                         TracedRay&, RunControlPoll&) {
+void READ_PREVIOUS_RAYS(Session& session, TracerRecords&) {
   MessageLines lines;
   CLEAR_S(lines);
   write_message_everywhere(session, lines,
@@ -65,7 +54,7 @@ bool PendingRayTracer::read_previous_ray(Session& session, TracerRecords&, const
   STOP_MESSAGE2(session, lines);
 }
 
-void PendingRayTracer::finish_pass(Session&, TracerRecords& records, const PassSettings&, PassTables&) {
+void hand_over_pass(TracerRecords& records) {
   RayPassState& p = records.pass;
   const int n = p.set_ray_count;
   p.last_set_ray_count = n;

@@ -1,7 +1,6 @@
 // STAND-INS for the producers of rays and the per-ray stages that are still
 // to be built: the beam, lens-coefficient and cathode sources, the loading
-// of a user cathode law, the reading of individual ray lines, the ray start
-// and step loop, and the re-reading of previously calculated rays. Each
+// of a user cathode law, and the re-reading of previously calculated rays. Each
 // stops the pass with an error box that names the set's keyword (written
 // also to the information box and the ray output file), so that a set of
 // their kind is never traced as an empty set and reported as a success.
@@ -12,6 +11,7 @@
 
 #include "rays3d/ray_set_sources.hpp"
 #include "rays3d/ray_tracer.hpp"
+#include "rays3d/tracer_records.hpp"
 
 namespace tyx {
 namespace standin {
@@ -25,17 +25,13 @@ class PendingRaySetSources : public RaySetSources {
   void LOADCATHODE(Session& session, TracerRecords& records) override;
 };
 
-class PendingRayTracer : public RayTracer {
- public:
-  void read_ray_line(Session& session, TracerRecords& records, int ray, const std::string& line,
-                     const std::string& rest) override;
-  void trace_ray(Session& session, TracerRecords& records, const PassSettings& settings, PassTables& tables,
-                 TracedRay& traced, RunControlPoll& poll) override;
-  bool read_previous_ray(Session& session, TracerRecords& records, const PassSettings& settings, PassTables& tables,
-                         TracedRay& traced, RunControlPoll& poll) override;
-  void finish_pass(Session& session, TracerRecords& records, const PassSettings& settings,
-                   PassTables& tables) override;
-};
+// Previously calculated rays: the Ray coordinates file is not read back
+// yet; the pass stops with an error box that says so.
+[[noreturn]] void READ_PREVIOUS_RAYS(Session& session, TracerRecords& records);
+
+// The close of a pass until the summaries are built: the set's ray count
+// and each ray's last stored point go to the run loop.
+void hand_over_pass(TracerRecords& records);
 
 }  // namespace standin
 }  // namespace tyx

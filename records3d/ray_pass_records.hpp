@@ -13,6 +13,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <random>
 #include <string>
 
 #include "common/units.hpp"
@@ -79,6 +81,13 @@ struct RayPassState {
   int pulsed_beam = 0;
   double pulse_length = 0.0;
   double pulse_start_time = 0.0;
+  // The random numbers of the pulsed start times, seeded from the clock at
+  // their first use in a run (`MAINPR` clears the mark at every run start),
+  // and the offset (ms) each ray of the set was given on the set's first
+  // pass, which the later passes of a rep set keep.
+  int pulse_generator_seeded = 0;
+  std::mt19937_64 pulse_generator;
+  OneBasedList<double> pulse_offsets{ray_pass::max_set_rays, 0.0};
 
   // Reflections of the rays in the planes x=0, y=0, z=0 and x=y (0 or 1),
   // set by the run loop.
@@ -110,6 +119,9 @@ struct RayPassState {
   // Per ray: set when the ray emits or crosses test plane 1; when it crosses
   // test plane 2. Cleared by the run loop before every pass.
   OneBasedTable<int> ray_plane_flags{2, ray_pass::max_set_rays, 0};
+  // Per ray of a run of variable particles: its charge number and its
+  // atomic mass (u).
+  OneBasedTable<double> ray_particles{2, ray_pass::max_set_rays, 0.0};
 
   // ---- hand-over to the run loop at the end of a pass
   int deposit_ray_count = 0;

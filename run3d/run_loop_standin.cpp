@@ -5,7 +5,8 @@
 // at its start, every pass is prepared as the run loop prepares it, and each
 // ray set is traced in one pass. A set marked to be traced once (no
 // iterations) may be followed by a further set, as in the run loop; nothing
-// after the last set is read.
+// after the last set is read. Before the passes it lays out the drawing
+// windows of the run's projection and draws the electrodes into them.
 #include <string>
 
 #include "run3d/mainpr_phases.hpp"
@@ -38,6 +39,19 @@ bool opens_further_set(const std::string& record) {
   return word == "set" || word == "rep" || word == "cyl" || word == "rec";
 }
 
+// The drawing windows of the run's projection over its field of view, with
+// the electrodes in each, as the run loop lays them out before its passes:
+// the tracer draws every step into them (off screen in batch runs).
+void lay_out_views(Run3DState& state) {
+  DrawingWindows& d = *state.drawing;
+  d.SETUP3VIEW(state.ray_limits.field_of_view);
+  const std::array<int, 4>& v = state.view.view_projection;
+  for (int w = 1; w <= 3; ++w) {
+    const bool shown = v[projection::all_three] != 0 || v[static_cast<std::size_t>(w - 1)] != 0;
+    if (shown) d.SEGPLOT(state.values.number_of_segments, w, 1);
+  }
+}
+
 }  // namespace
 
 void standin_RUN_PROBLEM(Session& session, Run3DState& state) {
@@ -47,6 +61,7 @@ void standin_RUN_PROBLEM(Session& session, Run3DState& state) {
   p.last_pass = ray_pass::no_iteration;
   p.pulsed_beam = 0;
   state.cathode.user_cathode_law = {0, 0};
+  lay_out_views(state);
 
   while (true) {
     // Before every pass.

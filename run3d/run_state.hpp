@@ -253,12 +253,14 @@ struct Run3DState {
     return {session, magnetic_items, magnetic_scale, magnetic_field, user_block, general.output_headers};
   }
   // What the ray tracer reaches of the frame (the program's frame puts its
-  // own in place; without one nothing is shown), and the producers of the
-  // rays that are still to be built (stand-ins that stop the pass naming
-  // the set's keyword; tests put their own in place).
+  // own in place; without one nothing is shown), the producers of the rays
+  // that are still to be built (stand-ins that stop the pass naming the
+  // set's keyword; tests put their own in place), and the per-ray stages:
+  // none here means the program's step-loop tracer on this state, made
+  // afresh for every pass (tests may put their own in place).
   std::unique_ptr<TracerFrame> tracer_frame = std::make_unique<WindowlessTracerFrame>();
   std::unique_ptr<RaySetSources> ray_set_sources = std::make_unique<standin::PendingRaySetSources>();
-  std::unique_ptr<RayTracer> ray_tracer = std::make_unique<standin::PendingRayTracer>();
+  std::unique_ptr<RayTracer> ray_tracer;
 };
 
 }  // namespace tyx

@@ -1,9 +1,101 @@
 #include "run3d/run_tracer.hpp"
 
+#include <memory>
+
+#include "fields3d/magnetic_field.hpp"
+#include "fields3d/neighbour_services.hpp"
+#include "fields3d/segment_cache.hpp"
+#include "rays3d/ray_field_source.hpp"
+#include "rays3d/step_loop.hpp"
 #include "rays3d/trajint.hpp"
 #include "run3d/run_state.hpp"
 
 namespace tyx {
+
+namespace {
+
+// The field routines of one tracing pass: the segment cache is built on the
+// first evaluation and serves every ray of the pass; the neighbouring
+// routines are the program's own.
+struct PassFieldRoutines {
+  PassFieldRoutines(Session& session, Run3DState& state) : services(session, state.plugins) {}
+  SegmentCache cache;
+  NeighbourServices services;
+};
+
+TracerEnvironment program_environment(Session& session, Run3DState& state, PassFieldRoutines& routines) {
+  TracerEnvironment env{.frame = *state.tracer_frame,
+                        .drawing = *state.drawing,
+                        .segments = state.segments,
+                        .reflection = state.geometry.reflection,
+                        .limits = state.ray_limits,
+                        .secondaries = state.secondaries,
+                          .helix = {},
+                          .make_fields = {},
+                          .make_worker_fields = {}};
+  env.view_projection = state.view.view_projection;
+  env.final_time = state.values.final_time;
+  env.magnetic_field = state.magnetic_scale.magnetic_field_present == 'y' ? 'y' : 'n';
+  env.image_force = state.particle.image_forces;
+  env.common_time_factor = state.ray_options.mesh_oscillating;
+  env.helix.increased_accuracy = state.switches.helical_option;
+  env.helix.helix_tolerance = state.switches.helical_inaccuracy;
+  env.helix.helix_distance = state.switches.helical_step;
+  env.helix.helix_first_step = state.switches.helical_forced;
+  env.helix.step_in_length = state.ray_options.step_is_length;
+  env.reference_extent = state.ray_limits.smallest_extent;
+  env.make_fields = [&session, &state, &routines](int pass_count) -> std::unique_ptr<RayFieldSource> {
+    const FieldContext ctx{session,      state.segments, state.geometry, state.electrode_records.solid_electrodes,
+                           state.field, routines.cache, routines.services};
+    MagneticFieldFunction bfield;
+    if (state.magnetic_scale.magnetic_field_present == 'y') {
+      bfield = [&session, &state](const Vec3& p) {
+        MagneticContext magnetic = state.magnetic_context(session);
+        return BFIELD(magnetic, p);
+      };
+    }
+    return std::make_unique<SegmentChargeFieldSource>(
+        ctx, state.ray_options.ray_method_letter, state.values.number_of_segments,
+        std::span<double>(state.values.segment_charges), state.geometry.reflection.plane_codes, pass_count,
+        state.unit_charges, state.particle.image_forces, bfield);
+  };
+  // Rays that nothing ties together are traced side by side in batch runs.
+  const bool independent =
+      session.flags.batch_mode != 0 && state.pass.pass_count == 0 && state.switches.space_charge_active == 0 &&
+      state.voltages.time_dependence_letter != 's' && state.voltages.time_dependence_letter != 't' &&
+      state.switches.scattering_on == 0 && state.field.eval.stochastic_on == 0 && state.switches.special_stochastic == 0 &&
+      state.secondaries.secondaries_on == 0 && state.ray_options.ray_method_letter == 'd' &&
+      state.magnetic_scale.magnetic_field_present != 'y' && state.particle.image_forces == 0 &&
+      state.field.user_field == 0 && state.switches.near_axis_option == 0 &&
+      state.cathode.cathode_kind[cathode::active] == 0 && state.switches.reuse_previous_rays == 0;
+  if (independent) {
+    // The segment cache is built once, before the rays run; each worker
+    // copies the records that the field routines write.
+    routines.cache.ensure(state.segments, state.values.number_of_segments);
+    env.trace_in_parallel = true;
+    env.make_worker_fields = [&state, &routines](Session& worker, int pass_count) -> std::unique_ptr<RayFieldSource> {
+      struct WorkerFields : RayFieldSource {
+        WorkerFields(Session& session, Run3DState& state, PassFieldRoutines& routines, int pass_count)
+            : records(state.field),
+              geometry(state.geometry),
+              source(FieldContext{session, state.segments, geometry, state.electrode_records.solid_electrodes, records,
+                                  routines.cache, routines.services},
+                     'd', state.values.number_of_segments, std::span<double>(state.values.segment_charges),
+                     state.geometry.reflection.plane_codes, pass_count, state.unit_charges, 0) {}
+        double potential(const Vec3& p, double t) override { return source.potential(p, t); }
+        double direct_potential(const Vec3& p, double t) override { return source.direct_potential(p, t); }
+        Vec3 electric_field(const Vec3& p, double t) override { return source.electric_field(p, t); }
+        FieldRecords records;
+        GeometryRunState geometry;
+        SegmentChargeFieldSource source;
+      };
+      return std::make_unique<WorkerFields>(worker, state, routines, pass_count);
+    };
+  }
+  return env;
+}
+
+}  // namespace
 
 TracerRecords tracer_records(Run3DState& s) {
   return TracerRecords{.pass = s.pass,
@@ -27,7 +119,13 @@ TracerRecords tracer_records(Run3DState& s) {
 
 void trace_pass(Session& session, Run3DState& state) {
   TracerRecords records = tracer_records(state);
-  TRAJINT(session, records, *state.tracer_frame, *state.ray_set_sources, *state.ray_tracer);
+  if (state.ray_tracer) {
+    TRAJINT(session, records, *state.tracer_frame, *state.ray_set_sources, *state.ray_tracer);
+    return;
+  }
+  PassFieldRoutines routines(session, state);
+  StepLoopTracer tracer(program_environment(session, state, routines));
+  TRAJINT(session, records, *state.tracer_frame, *state.ray_set_sources, tracer);
 }
 
 }  // namespace tyx

@@ -43,13 +43,29 @@ int run_tyx3d(const std::string& arguments) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// How the run of a fixture ends today. The producers of the rays and the
-// per-ray tracing are stand-ins that end the run at the first ray set with
-// an error naming the set's keyword (previously calculated rays are not read
-// back yet), so every run ends with exit code 1 after the particle line.
-// Two fixtures end before that: the own ray data file they name does not
-// exist, and 'f' in column 11 with a stochastic start below -1 is refused by
-// the run option line (the builder keeps both as written).
+// The fixtures whose ray sets are sets of individual rays that the tracer
+// traces to their ends: their runs end normally (exit code 0), with no
+// error on standard error.
+bool traced_to_the_end(const std::string& fixture) {
+  static const std::vector<std::string> traced{
+      "focus_auto_specified",         "focus_free_centre",
+      "focus_maximise_free_points_stop", "focus_multiple_points",
+      "focus_step_voltage",           "rayinfo_mesh_markers_regions_helical",
+      "rayinfo_regions_by_z_lengths", "sc_focus_elements_footnote",
+      "sc_mesh_stochastic_density",   "sc_repeat_ticked_empty",
+      "sc_tubes_regions_repeat_elements", "set_cartesian_polar",
+      "set_pulsed_variable_mass"};
+  return std::find(traced.begin(), traced.end(), fixture) != traced.end();
+}
+
+// How the run of any other fixture ends today. The producers of beam,
+// coefficient and cathode rays and the secondaries are stand-ins that end
+// the run at the first such set with an error naming what is not produced
+// (previously calculated rays are not read back yet), so those runs end
+// with exit code 1 after the particle line. Two fixtures end before that:
+// the own ray data file they name does not exist, and 'f' in column 11
+// with a stochastic start below -1 is refused by the run option line (the
+// builder keeps both as written).
 std::string expected_end(const std::string& fixture) {
   if (fixture == "own_ray_data_file") return "The program calls the file named\nmyrays.dat\n";
   if (fixture == "test_letters_stochastic") {
@@ -68,9 +84,14 @@ TEST_P(RayFixtureBatchRun, WritesTheFileItselfAsScratchAndReachesTheParticleLine
   const int code = run_tyx3d("case.dat");
   const std::string errors = read_file("stderr.txt");
   const std::string output = read_file("stdout.txt");
-  // The stand-ins of the ray tracer end the run (see expected_end).
-  EXPECT_EQ(code, 1) << errors << output;
-  EXPECT_NE(errors.find(expected_end(GetParam())), std::string::npos) << errors;
+  if (traced_to_the_end(GetParam())) {
+    EXPECT_EQ(code, 0) << errors << output;
+    EXPECT_EQ(errors.find("Error message"), std::string::npos) << errors;
+  } else {
+    // The stand-ins of the ray sources end the run (see expected_end).
+    EXPECT_EQ(code, 1) << errors << output;
+    EXPECT_NE(errors.find(expected_end(GetParam())), std::string::npos) << errors;
+  }
   EXPECT_EQ(read_file("scratch.tmp"), original);
   EXPECT_EQ(output.find("Cannot find a line that starts with el or co or va"), std::string::npos) << output;
   EXPECT_EQ(errors.find("Cannot find a line that starts with el or co or va"), std::string::npos) << errors;

@@ -440,12 +440,6 @@ TEST(BatchRun, ElectrodesTooCloseEndTheRunWithExitCode1) {
   EXPECT_EQ(errors.find("%bf"), std::string::npos);
 }
 
-// The message with which the ray tracer's stand-in of the per-ray stages
-// ends a run whose ray set is a set of individual rays.
-const std::string individual_rays_pending =
-    "The ray set with the keyword set cannot be traced:\n"
-    "this version of the program does not produce individual rays yet.";
-
 // Two plates with rays: the ray-option lines are read and reported, and
 // the run reaches the particle line and the ray set after it. An x, y or z
 // spacing of the mesh method that is zero ends the run with exit code 1.
@@ -453,10 +447,10 @@ TEST(BatchRun, RunWithRaysReachesTheParticleLine) {
   WorkingDirectory dir;
   const std::filesystem::path data = std::filesystem::path(TYX_TEST_DATA_DIR) / "run3d" / "plates_rays.dat";
   std::filesystem::copy_file(data, "plates.dat");
-  // The per-ray tracing is not built yet: its stand-in ends the run at the
-  // set of individual rays after the particle line, with exit code 1.
-  ASSERT_EQ(run_tyx3d("plates.dat"), 1) << file_text("stderr.txt");
-  EXPECT_NE(file_text("stderr.txt").find(individual_rays_pending), std::string::npos) << file_text("stderr.txt");
+  // The set of individual rays after the particle line is traced and the
+  // run ends normally.
+  ASSERT_EQ(run_tyx3d("plates.dat"), 0) << file_text("stderr.txt");
+  EXPECT_EQ(file_text("stderr.txt").find("Error message"), std::string::npos) << file_text("stderr.txt");
   const std::string ray = file_text("plates.ray");
   EXPECT_NE(ray.find("\n  boundary limits are:    xmin=-1.0000E+01,   xmax= 1.0000E+01\n"), std::string::npos) << ray;
   EXPECT_NE(ray.find("rhomin=-0.1414E+02"), std::string::npos);
@@ -480,10 +474,9 @@ TEST(BatchRun, RunWithTestPlanesAndFocusingReachesTheParticleLine) {
   WorkingDirectory dir;
   const std::filesystem::path data = std::filesystem::path(TYX_TEST_DATA_DIR) / "run3d" / "plates_focus.dat";
   std::filesystem::copy_file(data, "plates.dat");
-  // The stand-in of the per-ray tracing ends the run at the set of
-  // individual rays, with exit code 1.
-  ASSERT_EQ(run_tyx3d("plates.dat"), 1) << file_text("stderr.txt");
-  EXPECT_NE(file_text("stderr.txt").find(individual_rays_pending), std::string::npos) << file_text("stderr.txt");
+  // The set of individual rays is traced and the run ends normally.
+  ASSERT_EQ(run_tyx3d("plates.dat"), 0) << file_text("stderr.txt");
+  EXPECT_EQ(file_text("stderr.txt").find("Error message"), std::string::npos) << file_text("stderr.txt");
   const std::string ray = file_text("plates.ray");
   EXPECT_NE(ray.find("\nRay data will be given at test planes that have been specified\n"), std::string::npos) << ray;
   EXPECT_NE(ray.find("\nApplied voltages are:\n"), std::string::npos);
@@ -532,8 +525,8 @@ TEST(BatchRun, ViewKeywordOfTheRunChoosesTheProjection) {
   text.replace(text.find(time_line), time_line.size(), "1          m 0.1 final time (ms), add time marker, at (ms) ");
   make_file("plates.dat", text);
   {
-    // The stand-in of the per-ray tracing ends the run at the set of
-    // individual rays (exit code 1); the projection still comes back.
+    // The program's tracer traces the set of individual rays into the ZX
+    // view and the run ends normally.
     StartedFrame f(testing::test_day, "plates.dat");
     f.s().run_driver = mainpr_run_driver();
     ::testing::internal::CaptureStdout();
@@ -541,8 +534,8 @@ TEST(BatchRun, ViewKeywordOfTheRunChoosesTheProjection) {
     f.start();
     ::testing::internal::GetCapturedStdout();
     const std::string errors = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(f.s().exit_code, 1);
-    EXPECT_NE(errors.find(individual_rays_pending), std::string::npos) << errors;
+    EXPECT_EQ(f.s().exit_code, 0) << errors;
+    EXPECT_GT(f.s().run.ray_start_data.point_count(), 1);
     EXPECT_EQ(f.s().view.view_projection, (std::array<int, 4>{0, 0, 1, 0}));
     EXPECT_EQ(f.s().run.output.save_picture, 1);
   }
@@ -571,10 +564,8 @@ TEST(BatchRun, ViewKeywordOfTheRunChoosesTheProjection) {
 }
 
 // A batch run whose field-of-view line asks for a picture ("file=NAME").
-// The picture is the final view, which the Run command draws only after a
-// run that ends normally; the run of individual rays ends in the stand-in
-// of the per-ray tracing, an error box that ends the program, so no final
-// view is drawn and no picture written.
+// The picture is the final view, which the Run command draws after a run
+// that ends normally, as the traced run of individual rays does.
 TEST(BatchRun, PictureFileOfTheFieldOfViewLines) {
   WorkingDirectory dir;
   std::string text = file_text((std::filesystem::path(TYX_TEST_DATA_DIR) / "run3d" / "plates_rays.dat").string());
@@ -582,13 +573,13 @@ TEST(BatchRun, PictureFileOfTheFieldOfViewLines) {
   ASSERT_NE(text.find(z_line), std::string::npos);
   text.replace(text.find(z_line), z_line.size(), "0 50    min, max z  view=zx file=final.bmp");
   make_file("plates.dat", text);
-  EXPECT_EQ(run_tyx3d("plates.dat"), 1);
-  EXPECT_NE(file_text("stderr.txt").find(individual_rays_pending), std::string::npos) << file_text("stderr.txt");
-  EXPECT_FALSE(std::filesystem::exists("final.bmp"));
+  EXPECT_EQ(run_tyx3d("plates.dat"), 0) << file_text("stderr.txt");
+  EXPECT_TRUE(std::filesystem::exists("final.bmp"));
+  std::filesystem::remove("final.bmp");
 
-  // With per-ray stages that trace nothing in place of the stand-in, the
-  // run ends normally: the final ZX view of the two plates is written to
-  // the file the line names, as the Graphics window shows it.
+  // With per-ray stages that trace nothing, the final ZX view of the two
+  // plates alone is written to the file the line names, as the Graphics
+  // window shows it.
   StartedFrame f(testing::test_day, "plates.dat");
   f.s().run_driver = mainpr_run_driver();
   f.s().run.ray_tracer = std::make_unique<RaysNotTraced>();

@@ -9,7 +9,7 @@
 #include "platform/bitmap_file.hpp"
 #include "platform/print_job.hpp"
 #include "plots3d/final_view.hpp"
-#include "plots3d/polint_standin.hpp"
+#include "common/polint.hpp"
 #include "tests/plots3d/plot_harness.hpp"
 #include "tests/support/scratch_dir.hpp"
 
@@ -30,16 +30,16 @@ TEST(Interpolation, NevilleReproducesACubicAndDropsANearDuplicate) {
   double f[4];
   for (int k = 0; k < 4; ++k) f[k] = 2.0 - t[k] + 0.5 * t[k] * t[k] * t[k];
   double y = 0, dy = 0;
-  standin::POLINT(t, f, 4, 3.3, y, dy);
+  POLINT(t, f, 4, 3.3, y, dy);
   EXPECT_NEAR(y, 2.0 - 3.3 + 0.5 * 3.3 * 3.3 * 3.3, 1e-12);
   // Two abscissae within 1e-6 of the span: the first of them is dropped
   // (keeping the second gives 7 at 1, keeping the first would give 5).
   const double tt[] = {0.0, 1.0, 1.0 + 1e-9};
   const double ff[] = {1.0, 5.0, 7.0};
-  standin::POLINT(tt, ff, 3, 1.0, y, dy);
+  POLINT(tt, ff, 3, 1.0, y, dy);
   EXPECT_NEAR(y, 7.0, 1e-6);
   // One node: its value.
-  standin::POLINT(tt + 1, ff + 1, 1, 3.0, y, dy);
+  POLINT(tt + 1, ff + 1, 1, 3.0, y, dy);
   EXPECT_DOUBLE_EQ(y, 5.0);
 }
 

@@ -162,10 +162,8 @@ TEST_F(TracingPasses, SetsWhoseRaysAreNotProducedYetStopNamingTheirKeyword) {
                 "this version of the program does not produce cathode rays yet."},
       {{"us1", "law.dat"}, "The ray set with the keyword us1 cannot be traced:\n"
                            "this version of the program does not produce user cathode laws yet."},
-      {{"set", "0 0 5 0 0 1 100 -1", "l"}, "The ray set with the keyword set cannot be traced:\n"
-                                           "this version of the program does not produce individual rays yet."},
   };
-  s.state->ray_tracer = std::make_unique<standin::PendingRayTracer>();
+  s.state->ray_tracer = nullptr;  // the program's tracer
   for (const Case& c : cases) {
     EXPECT_FALSE(s.run_text("plates.dat", plates_with_sets(c.set))) << c.set[0];
     EXPECT_EQ(s.error_text(), c.message);
@@ -175,7 +173,7 @@ TEST_F(TracingPasses, SetsWhoseRaysAreNotProducedYetStopNamingTheirKeyword) {
 }
 
 TEST_F(TracingPasses, PreviouslyCalculatedRaysAreNotReadBackYet) {
-  s.state->ray_tracer = std::make_unique<standin::PendingRayTracer>();
+  s.state->ray_tracer = nullptr;  // the program's tracer
   std::string text = plates_with_sets({"non"});
   text.replace(text.find("start of ray information "), 25, "previously calculated rays");
   EXPECT_FALSE(s.run_text("plates.dat", text));

@@ -1,10 +1,10 @@
-#include "plots3d/polint_standin.hpp"
+#include "common/polint.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-namespace tyx::standin {
+namespace tyx {
 
 void POLINT(const double* xa_in, const double* ya_in, int n, double x, double& y, double& dy) {
   constexpr int max_points = 20;
@@ -63,4 +63,4 @@ void POLINT(const double* xa_in, const double* ya_in, int n, double x, double& y
   }
 }
 
-}  // namespace tyx::standin
+}  // namespace tyx

@@ -1,0 +1,1216 @@
+#include "rays3d/step_loop.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <exception>
+#include <limits>
+#include <vector>
+
+#include "common/fortran_format.hpp"
+#include "rays3d/bulirsch_stoer.hpp"
+#include "rays3d/equations_of_motion.hpp"
+#include "rays3d/ray_set_lines.hpp"
+#include "rays3d/tracer_standins.hpp"
+
+namespace tyx {
+
+namespace {
+
+constexpr double e_charge = 1.602189e-19;         // C
+constexpr double c_squared = 8.98740441e16;        // (m/s)^2
+constexpr double c_light = 299790000.0;            // m/s
+constexpr double electron_mass = 9.109534e-31;     // kg
+constexpr double amu = 1822.858;                   // electron masses
+constexpr double electron_q_over_m = 1.758805e11;  // C/kg
+constexpr double relativistic_speed = 3.0e6;       // m/s: above it speeds are corrected
+constexpr double rest_energy = 1.0e-8;             // eV of a ray started at rest
+constexpr double rest_speed = 1.0e-6;              // m/s
+constexpr double rest_direction = 0.5773502691896258;
+constexpr int max_interpolation_points = 20;
+
+void write_both(Session& session, int output_headers, const std::string& records) {
+  if (output_headers == 1) session.units.write(channel::ray_output, records);
+  session.units.write(channel::info_box, records);
+}
+
+// The speed (m/s) of kinetic energy E (eV) for rest mass m (kg), corrected
+// for relativity above 3e6 m/s.
+double speed_of_energy(double E, double m) {
+  const double v = std::sqrt(2.0 * e_charge * E / m);
+  if (v <= relativistic_speed) return v;
+  const double r = e_charge * E / (m * c_squared);
+  return v * std::sqrt(1.0 + 0.5 * r) / (1.0 + r);
+}
+
+double sign_of(double s) { return s < 0.0 ? -1.0 : 1.0; }
+
+// The uniform random number of a pulsed start, seeding the generator from
+// the clock at its first use in the run.
+double pulse_random(RayPassState& p) {
+  if (p.pulse_generator_seeded == 0) {
+    p.pulse_generator.seed(static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+    p.pulse_generator_seeded = 1;
+  }
+  return std::uniform_real_distribution<double>(0.0, 1.0)(p.pulse_generator);
+}
+
+// The maximum step at a point: the default, or the step of the last step
+// region (z, time or kinetic energy) that holds the point.
+double region_step(const RayOptions& o, double z, double t, double E) {
+  double step = o.requested_max_step;
+  const char letter = o.step_region_variable;
+  const double s = letter == 'z' ? z : (letter == 't' ? t : E);
+  if (letter != 'z' && letter != 't' && letter != 'n') return step;
+  for (int k = 1; k <= o.step_region_count; ++k) {
+    const double lower = o.step_region(k, 1);
+    const double upper = o.step_region(k, 2);
+    const double region = o.step_region(k, 3);
+    if (region > 0.0 && lower <= s && s <= upper) step = region;
+  }
+  return step;
+}
+
+std::string status_label(const TracerRecords& r, int n) {
+  const RayPassState& p = r.pass;
+  const int focus_run = r.focus.focus_run;
+  std::string text;
+  if (p.pass_count >= 1 && focus_run != 0) {
+    text = fio::write("('focus run',I3,1X,' of',I4,', space-charge run',I3,1X,' of',I3,1X,', ray',I4,' of',I4)",
+                      focus_run + 1, r.focus.trial_limit, p.pass_count, p.last_pass, n, p.set_ray_count);
+  } else if (p.pass_count >= 1 && p.last_pass == ray_pass::no_iteration) {
+    text = fio::write("('space-charge run',I4,', ray',I4,' of',I4)", p.pass_count, n, p.set_ray_count);
+  } else if (p.pass_count >= 1) {
+    text = fio::write("('space-charge run',I4,' of',I4,', ray',I4,' of',I4)", p.pass_count, p.last_pass, n,
+                      p.set_ray_count);
+  } else if (focus_run != 0) {
+    text = fio::write("('focus run',I4,' of',I4,', ray',I4,' of',I4)", focus_run + 1, r.focus.trial_limit, n,
+                      p.set_ray_count);
+  } else if (p.set_keyword == "set") {
+    text = fio::write("('Ray',I4)", n);
+  } else {
+    text = fio::write("('Ray',I4,' of',I4)", n, p.set_ray_count);
+  }
+  return padded_text(text, 80);
+}
+
+// The projection windows of the run's view and the coordinates each shows
+// (horizontal, vertical: 0 x, 1 y, 2 z).
+struct ViewWindow {
+  int window;
+  int h;
+  int v;
+};
+std::vector<ViewWindow> view_windows(const std::array<int, 4>& projection) {
+  static const std::array<ViewWindow, 3> all{ViewWindow{1, 2, 1}, ViewWindow{2, 0, 1}, ViewWindow{3, 2, 0}};
+  if (projection[3] != 0) return {all[0], all[1], all[2]};
+  for (int k = 0; k < 3; ++k)
+    if (projection[static_cast<std::size_t>(k)] != 0) return {all[static_cast<std::size_t>(k)]};
+  return {all[0]};
+}
+
+// The drawing of one ray's steps in the views of the run.
+class StepDrawing {
+ public:
+  StepDrawing(Session& session, DrawingWindows& drawing, const std::array<int, 4>& projection, int colour, int m)
+      : session_(session), drawing_(drawing), windows_(view_windows(projection)), colour_(colour), m_(m) {}
+
+  // After the step lines of step `step` from `start` (the step's
+  // intermediate points are those of the previous step when m >= 1).
+  void step(int step, const RayPoint& start, const RayPoint& end, const RecentPoints& recent, int secondary_start) {
+    if (m_ == 0) {
+      draw({start, end});
+    } else if (step >= 2) {
+      std::vector<RayPoint> line{last_};
+      std::array<RayPoint, max_interpolation_points> inner{};
+      EXTRAPTS(m_, recent, step, secondary_start, std::span<RayPoint>(inner.data(), static_cast<std::size_t>(m_)), 1);
+      for (int i = 0; i < m_; ++i) line.push_back(inner[static_cast<std::size_t>(i)]);
+      line.push_back(start);
+      draw(line);
+    }
+    last_ = start;
+  }
+
+  // At the end of a ray of more than one step: its last step.
+  void last_step(int steps, const RayPoint& start, const RayPoint& end, const RecentPoints& recent,
+                 int secondary_start) {
+    if (m_ == 0 || steps <= 1) return;
+    std::vector<RayPoint> line{start};
+    std::array<RayPoint, max_interpolation_points> inner{};
+    EXTRAPTS(m_, recent, steps, secondary_start, std::span<RayPoint>(inner.data(), static_cast<std::size_t>(m_)), 2);
+    for (int i = 0; i < m_; ++i) line.push_back(inner[static_cast<std::size_t>(i)]);
+    line.push_back(end);
+    draw(line);
+  }
+
+ private:
+  void draw(const std::vector<RayPoint>& line) {
+    for (const ViewWindow& w : windows_) {
+      if (!drawing_.SELECT_WINDOW(w.window)) window_not_defined_stop(session_);
+      for (std::size_t i = 1; i < line.size(); ++i) {
+        const RayPoint& a = line[i - 1];
+        const RayPoint& b = line[i];
+        drawing_.DRAW_LINE(a[static_cast<std::size_t>(w.h)], a[static_cast<std::size_t>(w.v)],
+                           b[static_cast<std::size_t>(w.h)], b[static_cast<std::size_t>(w.v)], colour_);
+      }
+    }
+  }
+
+  Session& session_;
+  DrawingWindows& drawing_;
+  std::vector<ViewWindow> windows_;
+  int colour_;
+  int m_;
+  RayPoint last_{};
+};
+
+// Everything the tracer keeps for the ray being traced.
+struct RayRun {
+  RayKinematics kinematics;
+  BulirschStoerTables tables;
+  HelicalStepState helix;
+  StepTestState tests;
+  RayState y{};
+  double t = 0.0;
+  int slowing_control = 0;
+  int speeding_control = 0;
+  int stop_predicted = 0;
+  int step_redo = 0;
+  double previous_acc = 0.0;
+};
+
+[[noreturn]] void stop_with(Session& session, const std::string& text) { stop_ray_pass(session, text); }
+
+}  // namespace
+
+void window_not_defined_stop(Session& session) {
+  MessageLines lines;
+  CLEAR_S(lines);
+  write_message_everywhere(session, lines, "error, window not defined");
+  if (session.flags.batch_mode == 0) {
+    session.ui->request_program_end(1);
+    session.flags.abort_run = 1;
+  }
+  // The batch driver and the frame end the program; every file is closed
+  // by its owner on the way.
+  STOP_MESSAGE2(session, lines);
+}
+
+namespace {
+void add_corner_warning(void* events, const std::string& text);
+}  // namespace
+
+void StepLoopTracer::RayContext::warn_once(Session& s, const std::string& text) {
+  if (events == nullptr) {
+    warn_ray_pass(s, text);
+  } else {
+    add_corner_warning(events, text);
+  }
+}
+
+StepLoopTracer::StepLoopTracer(TracerEnvironment environment) : env_(std::move(environment)) {}
+StepLoopTracer::~StepLoopTracer() = default;
+
+void StepLoopTracer::read_ray_line(Session& session, TracerRecords& r, int n, const std::string& line,
+                                   const std::string& rest) {
+  RayPassState& p = r.pass;
+  const char first = line.empty() ? ' ' : line[0];
+  const bool variable = r.particle.variable_mass != 0;
+  double x = 0, y = 0, z = 0, vx = 0, vy = 0, vz = 0, energy = 0, eighth = 0, charge = 0, mass = 0;
+  if (first == 'x' || first == 'y' || first == 'z') {
+    double theta = 0, phi = 0;
+    if (variable) {
+      read_field_values(session, p, rest, theta, phi, x, y, z, energy, eighth, charge, mass);
+    } else {
+      read_field_values(session, p, rest, theta, phi, x, y, z, energy, eighth);
+    }
+    const double to_radians = r.particle_constants.pi_value / 180.0;
+    const double st = std::sin(theta * to_radians);
+    const double ct = std::cos(theta * to_radians);
+    const double sp = std::sin(phi * to_radians);
+    const double cp = std::cos(phi * to_radians);
+    if (first == 'z') {
+      vx = st * cp, vy = st * sp, vz = ct;
+    } else if (first == 'x') {
+      vx = ct, vy = st * cp, vz = st * sp;
+    } else {
+      vx = st * sp, vy = ct, vz = st * cp;
+    }
+  } else if (variable) {
+    read_field_values(session, p, line, x, y, z, vx, vy, vz, energy, eighth, charge, mass);
+  } else {
+    read_field_values(session, p, line, x, y, z, vx, vy, vz, energy, eighth);
+  }
+  if (variable) {
+    p.ray_particles(1, n) = charge;
+    p.ray_particles(2, n) = mass;
+    r.particle_constants.charge_number = charge;
+    r.particle.charge_sign = charge < 0.0 ? -1.0 : 1.0;
+  }
+  p.ray_currents(1, n) = eighth;
+  p.ray_currents(2, n) = eighth;
+  p.ray_line_current_sum += eighth;
+  if (energy < 0.0) {
+    energy = 0.5 * r.particle_constants.particle_mass * (vx * vx + vy * vy + vz * vz) / e_charge;
+  }
+  if (std::fabs(vx) < 1.0e-6 && std::fabs(vy) < 1.0e-6 && std::fabs(vz) < 1.0e-6) {
+    stop_with(session, "All 3 velocity components of the ray are zero");
+  }
+  p.set_ray_count = std::max(p.set_ray_count, n);
+  const char td = r.voltages.time_dependence_letter;
+  if (td != 's' && td != 't') {
+    const double sign = env_.secondaries.secondaries_on != 0 && r.particle.primary_charge_number != 0.0
+                            ? sign_of(r.particle.primary_charge_number)
+                            : (r.particle.charge_sign != 0.0 ? r.particle.charge_sign : -1.0);
+    p.ray_currents(1, n) = sign * std::fabs(p.ray_currents(1, n));
+  }
+  p.ray_currents(2, n) = p.ray_currents(1, n);
+  const std::array<double, 7> values{x, y, z, vx, vy, vz, energy};
+  for (int k = 1; k <= 7; ++k) p.ray_source_table(k, n) = values[static_cast<std::size_t>(k - 1)];
+  p.ray_source_table(8, n) = p.ray_currents(1, n);
+}
+
+bool StepLoopTracer::read_previous_ray(Session& session, TracerRecords& records, const PassSettings&, PassTables&,
+                                       TracedRay&, RunControlPoll&) {
+  standin::READ_PREVIOUS_RAYS(session, records);
+}
+
+void StepLoopTracer::finish_pass(Session& session, TracerRecords& records, const PassSettings& settings,
+                                 PassTables& tables) {
+  if (!queued_.empty()) trace_queued(session, records, settings, tables);
+  standin::hand_over_pass(records);
+}
+
+namespace {
+
+// What a ray traced beside others did, in order: lines to the information
+// box (unit 2) and the ray output file (unit 7), warning boxes, the error
+// box that ended it, the once-a-pass corner warning, and the calls of the
+// frame; replayed on the pass's own session and frame in ray order.
+struct RayEvent {
+  enum Kind { line, pause, error, corner_warning, status, ray_status, point_table } kind = line;
+  int unit = 0;
+  std::string text;
+  MessageLines lines;
+  RayPoint point{};
+};
+
+RayEvent ray_event(RayEvent::Kind kind, int unit, std::string text, const MessageLines& lines = MessageLines{}) {
+  RayEvent e;
+  e.kind = kind;
+  e.unit = unit;
+  e.text = std::move(text);
+  e.lines = lines;
+  return e;
+}
+
+void add_corner_warning(void* events, const std::string& text) {
+  static_cast<std::vector<RayEvent>*>(events)->push_back(ray_event(RayEvent::corner_warning, 0, text));
+}
+
+class SilentProgress : public ProgressWindow {
+ public:
+  void set_status(const std::string&) override {}
+  void set_fraction(double) override {}
+};
+
+class EventUi : public UserInterface {
+ public:
+  explicit EventUi(std::vector<RayEvent>& events) : events_(events) {}
+  void error_box(const MessageLines& lines) override { events_.push_back(ray_event(RayEvent::error, 0, {}, lines)); }
+  void pause_box(const MessageLines& lines) override { events_.push_back(ray_event(RayEvent::pause, 0, {}, lines)); }
+  void stop_box(const MessageLines& lines, bool) override { events_.push_back(ray_event(RayEvent::error, 0, {}, lines)); }
+  int choice_box(const std::string&, const MessageLines&, const std::vector<std::string>&,
+                 int default_button) override {
+    return default_button;
+  }
+  bool cathode_box(const MessageLines&) override { return false; }
+  std::unique_ptr<ProgressWindow> open_progress(const std::string&, const std::string&,
+                                                std::function<int()>) override {
+    return std::make_unique<SilentProgress>();
+  }
+  void yield() override {}
+  void request_program_end(int) override {}
+
+ private:
+  std::vector<RayEvent>& events_;
+};
+
+class EventFrame : public TracerFrame {
+ public:
+  explicit EventFrame(std::vector<RayEvent>& events) : events_(events) {}
+  void open_ray_tracing_window() override {}
+  void close_ray_tracing_window() override {}
+  void PRNT_TRJ(const RayPoint& point, char method, char radius) override {
+    RayEvent e = ray_event(RayEvent::point_table, 0, std::string{method, radius});
+    e.point = point;
+    events_.push_back(e);
+  }
+  void PRNT_TRJ2(const RayPoint& point, int focus_run) override {
+    RayEvent e = ray_event(RayEvent::point_table, focus_run, {});
+    e.point = point;
+    events_.push_back(e);
+  }
+  void write_ray_status(std::string_view text) override {
+    events_.push_back(ray_event(RayEvent::ray_status, 0, std::string(text)));
+  }
+  void show_status(std::string_view text) override { events_.push_back(ray_event(RayEvent::status, 0, std::string(text))); }
+  void yield() override {}
+  void wait_for_input() override {}
+
+ private:
+  std::vector<RayEvent>& events_;
+};
+
+// The lines of one ray's drawing, replayed in order on the pass's windows.
+class DrawingRecord : public DrawingWindows {
+ public:
+  explicit DrawingRecord(std::array<bool, 4> defined) : defined_(defined) {}
+  bool SELECT_WINDOW(int w) override {
+    calls.push_back({w, 0, 0, 0, 0, -1});
+    return w >= 1 && w <= 3 && defined_[static_cast<std::size_t>(w)];
+  }
+  void DRAW_LINE(double x1, double y1, double x2, double y2, int colour) override {
+    calls.push_back({0, x1, y1, x2, y2, colour});
+  }
+  void SETUP3VIEW(const std::array<double, 6>&) override {}
+  void SEGPLOT(int, int, int) override {}
+
+  struct Call {
+    int window;  // 0: a line
+    double x1, y1, x2, y2;
+    int colour;
+  };
+  std::vector<Call> calls;
+
+ private:
+  std::array<bool, 4> defined_;
+};
+
+// One ray traced beside others: its own session, frame, drawing, point
+// store, storing switch, test-plane values and pass state.
+struct WorkerRay {
+  std::vector<RayEvent> events;
+  EventUi ui{events};
+  Session session{ui};
+  EventFrame frame{events};
+  std::unique_ptr<DrawingRecord> drawing;
+  RayStartData store;
+  int store_points = 1;
+  OneBasedTable<double> plane_values{TestPlaneOptions::plane_values, TestPlaneOptions::max_planes, 0.0};
+  StepTestPassState pass_state;
+  bool corner_warned = false;
+  long long steps = 0;
+  std::exception_ptr failure;
+  bool aborted = false;
+  double last_time = 0.0;
+  int drawn_steps = 0;
+  std::array<int, TestPlaneOptions::max_planes> planes_written{};
+};
+
+}  // namespace
+
+void StepLoopTracer::trace_queued(Session& session, TracerRecords& r, const PassSettings& settings,
+                                  PassTables& tables) {
+  RayPassState& p = r.pass;
+  const int count = static_cast<int>(queued_.size());
+  std::array<bool, 4> defined{false, false, false, false};
+  for (int w = 1; w <= 3; ++w) defined[static_cast<std::size_t>(w)] = env_.drawing.SELECT_WINDOW(w);
+  std::vector<std::unique_ptr<WorkerRay>> rays(static_cast<std::size_t>(count));
+  for (auto& w : rays) {
+    w = std::make_unique<WorkerRay>();
+    w->drawing = std::make_unique<DrawingRecord>(defined);
+    w->plane_values = r.test_planes.test_planes;
+    w->session.flags = session.flags;
+    w->session.flags.batch_mode = 0;  // boxes are recorded and shown in order
+    std::vector<RayEvent>* events = &w->events;
+    w->session.units.attach_sink(channel::info_box, [events](std::string_view record) {
+      events->push_back(ray_event(RayEvent::line, channel::info_box, std::string(record)));
+    });
+    if (session.units.is_open(channel::ray_output)) {
+      w->session.units.attach_sink(channel::ray_output, [events](std::string_view record) {
+        events->push_back(ray_event(RayEvent::line, channel::ray_output, std::string(record)));
+      });
+    }
+  }
+
+#pragma omp parallel
+  {
+    std::unique_ptr<RayFieldSource> fields;
+#pragma omp for schedule(dynamic, 1)
+    for (int i = 0; i < count; ++i) {
+      WorkerRay& w = *rays[static_cast<std::size_t>(i)];
+      try {
+        if (!fields) fields = env_.make_worker_fields(w.session, p.pass_count);
+        RayContext rc{.session = w.session,
+                      .frame = w.frame,
+                      .drawing = *w.drawing,
+                      .fields = *fields,
+                      .store = w.store,
+                      .store_points = w.store_points,
+                      .store_capacity = std::numeric_limits<int>::max(),
+                      .plane_values = w.plane_values,
+                      .pass_state = w.pass_state,
+                      .corner_warned = w.corner_warned,
+                      .steps = w.steps,
+                      .poll = nullptr};
+        rc.events = &w.events;  // the corner warning goes there
+        TracedRay traced = queued_[static_cast<std::size_t>(i)].traced;
+        trace_one(rc, r, settings, tables, traced, queued_[static_cast<std::size_t>(i)].t0);
+        w.last_time = rc.last_time;
+        w.drawn_steps = rc.drawn_steps;
+        w.planes_written = rc.planes_written;
+      } catch (const RunAborted&) {
+        w.aborted = true;
+      } catch (...) {
+        w.failure = std::current_exception();
+      }
+    }
+  }
+
+  // ---- the rays in order
+  RayStartData& store = r.ray_start_data;
+  const int headers = r.general.output_headers;
+  for (int i = 0; i < count; ++i) {
+    WorkerRay& w = *rays[static_cast<std::size_t>(i)];
+    if (w.failure) std::rethrow_exception(w.failure);
+    // The point store of the pass: the message of a full store at the
+    // ray's start, then its points up to the capacity.
+    if (p.store_points == 1 && store.point_count() + 1 > p.stored_point_capacity) {
+      if (r.ray_options.print_level >= -1) {
+        write_both(session, headers,
+                   fio::write("('3D screen plotting stops at a total of',I7,' ray steps'/"
+                              "'(but rays continue to appear on 2D plots'/"
+                              "'and information continues to be put in ray output file')",
+                              p.stored_point_capacity));
+      }
+      p.store_points = 0;
+    }
+    for (const RayEvent& e : w.events) {
+      switch (e.kind) {
+        case RayEvent::line:
+          session.units.write(e.unit, e.text);
+          break;
+        case RayEvent::pause:
+          PAUSE_MESSAGE(session, e.lines);
+          break;
+        case RayEvent::error:
+          STOP_MESSAGE2(session, e.lines);
+        case RayEvent::corner_warning:
+          if (!corner_warned_) {
+            corner_warned_ = true;
+            warn_ray_pass(session, e.text);
+          }
+          break;
+        case RayEvent::status:
+          env_.frame.show_status(e.text);
+          break;
+        case RayEvent::ray_status:
+          env_.frame.write_ray_status(e.text);
+          break;
+        case RayEvent::point_table:
+          if (e.text.size() == 2) {
+            env_.frame.PRNT_TRJ(e.point, e.text[0], e.text[1]);
+          } else {
+            env_.frame.PRNT_TRJ2(e.point, e.unit);
+          }
+          break;
+      }
+    }
+    if (w.aborted) abort_run_now(session);  // (an error box was among the events)
+    if (p.store_points == 1 && w.store.ray_count == 1) {
+      const int points = w.store.last_point_of(1);
+      const int room = p.stored_point_capacity - store.point_count();
+      const int taken = std::min(points, room);
+      store.points.insert(store.points.end(), w.store.points.begin(),
+                          w.store.points.begin() + static_cast<std::ptrdiff_t>(taken) * ray_point::values);
+      if (taken < points || w.store_points == 0) p.store_points = 0;
+    }
+    store.end_ray();
+    for (int k = 1; k <= r.test_planes.test_plane_count; ++k) {
+      if (w.planes_written[static_cast<std::size_t>(k - 1)] == 0) continue;
+      for (int e = 5; e <= 14; ++e) r.test_planes.test_planes(e, k) = w.plane_values(e, k);
+    }
+    test_pass_.plane2_total_current += w.pass_state.plane2_total_current;
+    steps_ += w.steps;
+    p.pulse_start_time = w.last_time;
+    for (const DrawingRecord::Call& c : w.drawing->calls) {
+      if (c.window != 0) {
+        env_.drawing.SELECT_WINDOW(c.window);
+      } else {
+        env_.drawing.DRAW_LINE(c.x1, c.y1, c.x2, c.y2, c.colour);
+      }
+    }
+  }
+  queued_.clear();
+}
+
+void StepLoopTracer::trace_ray(Session& session, TracerRecords& r, const PassSettings& settings, PassTables& tables,
+                               TracedRay& traced, RunControlPoll& poll) {
+  RayPassState& p = r.pass;
+  RayStartData& store = r.ray_start_data;
+  const int n = traced.ray;
+  const char td = r.voltages.time_dependence_letter;
+  const bool time_dependent = td == 's' || td == 't';
+  const bool individual = p.set_keyword == "set";
+
+  if (n == 1) {
+    queued_.clear();
+    test_pass_ = StepTestPassState{};
+    corner_warned_ = false;
+  }
+  if (env_.secondaries.secondaries_on != 0) {
+    stop_with(session, "Secondary particles cannot be traced:\n"
+                       "this version of the program does not produce secondaries yet.");
+  }
+  if (!env_.trace_in_parallel && (!fields_ || fields_pass_ != p.pass_count)) {
+    fields_ = env_.make_fields(p.pass_count);
+    fields_pass_ = p.pass_count;
+  }
+  // ---- starting values
+  if (!individual) {
+    p.ray_currents(1, n) = p.current_factor * p.ray_source_table(8, n);
+    p.ray_currents(2, n) = p.ray_currents(1, n);
+  }
+  double t0 = individual && time_dependent ? p.ray_currents(1, n) : 0.0;
+  if (p.pulsed_beam == 1) {
+    const bool later_rep_pass = p.pass_count >= 1 && p.set_keyword == "rep";
+    if (!later_rep_pass) p.pulse_offsets(n) = pulse_random(p) * p.pulse_length;
+    t0 += p.pulse_offsets(n);
+  }
+  p.pulse_start_time = t0;
+
+  if (env_.trace_in_parallel) {
+    // Traced with the other rays of the pass at its close.
+    queued_.push_back(QueuedRay{traced, t0});
+    return;
+  }
+  RayContext rc{.session = session,
+                .frame = env_.frame,
+                .drawing = env_.drawing,
+                .fields = *fields_,
+                .store = store,
+                .store_points = p.store_points,
+                .store_capacity = p.stored_point_capacity,
+                .plane_values = r.test_planes.test_planes,
+                .pass_state = test_pass_,
+                .corner_warned = corner_warned_,
+                .steps = steps_,
+                .poll = &poll};
+  trace_one(rc, r, settings, tables, traced, t0);
+  p.pulse_start_time = rc.last_time;
+}
+
+void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSettings& settings, PassTables& tables,
+                               TracedRay& traced, double t0) {
+  RayPassState& p = r.pass;
+  Session& session = rc.session;
+  RayStartData& store = rc.store;
+  RayFieldSource& fields = rc.fields;
+  const int n = traced.ray;
+  const RayOptions& o = r.ray_options;
+  const GeneralOptions& g = r.general;
+  const int print_level = o.print_level;
+  const int headers = g.output_headers;
+  const char td = r.voltages.time_dependence_letter;
+  const bool time_dependent = td == 's' || td == 't';
+  const bool length_mode = o.step_is_length != 0;
+  const char radius_letter = o.radial_limit_kind == 's' ? 's' : ' ';
+  RayPoint start{};
+  for (int k = 0; k < 6; ++k) start[static_cast<std::size_t>(k)] = p.ray_source_table(k + 1, n);
+  const double energy = p.ray_source_table(7, n);
+  rc.last_time = t0;
+
+
+  // ---- the particle
+  double Z = r.particle_constants.charge_number;
+  double m0 = r.particle_constants.particle_mass;
+  double rest_q_m = settings.rest_charge_to_mass;
+  if (r.particle.variable_mass != 0) {
+    Z = p.ray_particles(1, n);
+    m0 = p.ray_particles(2, n) * electron_mass * amu;
+    rest_q_m = Z * electron_q_over_m / (p.ray_particles(2, n) * amu);
+  }
+  if (rest_q_m == 0.0 && m0 > 0.0) rest_q_m = Z * e_charge / m0;
+
+  rc.frame.show_status(status_label(r, n));
+
+  // ---- the point store
+  if (rc.store_points == 1 && store.point_count() + 1 > rc.store_capacity) {
+    if (print_level >= -1) {
+      write_both(session, headers,
+                 fio::write("('3D screen plotting stops at a total of',I7,' ray steps'/"
+                            "'(but rays continue to appear on 2D plots'/"
+                            "'and information continues to be put in ray output file')",
+                            rc.store_capacity));
+    }
+    rc.store_points = 0;
+  }
+
+  // ---- start potential and kinetic energy
+  if (time_dependent && !fields.voltages_at(t0)) user_time_dependence_stop(session);
+  const Vec3 start_position{start[0], start[1], start[2]};
+  const double V0 = fields.potential(start_position, t0);
+  start[ray_value::potential] = V0;
+  start[ray_value::radius] = point_radius(start[0], start[1], start[2], radius_letter);
+  start[ray_value::t] = t0;
+  double E = energy;
+  const bool kinetic = r.particle.energy_potential > 1.0e9;
+  double total = 0.0;
+  if (kinetic) {
+    if (E < 0.0) stop_with(session, "Read-in kinetic energy is negative");
+  } else {
+    total = r.particle.energy_potential * Z + energy;
+    E = total - Z * V0;
+  }
+  p.ray_source_table(7, n) = E;
+  if (E < 0.0) {
+    // Not started.
+    if (print_level >= 0) {
+      write_both(session, headers,
+                 fio::write("('Read-in total energy=',1P,E11.4/'calculated potential=',E11.4,', charge number=',E8.1/"
+                            "'therefore calculated kinetic energy=',E11.4,'eV'/"
+                            "'which is negative, so this ray is not started')",
+                            total, V0, Z, E));
+      write_both(session, headers,
+                 "Not started, initial kinetic energy is negative,\n"
+                 "probably because the calculated potential is not accurate enough,\n"
+                 "in which case try higher accuracy and/or smaller step lengths.\n"
+                 "But if using a field emmission cathode\n"
+                 "see Help, field emmission crashes.");
+    }
+    if (rc.store_points == 1) store.add_point({start[0], start[1], start[2], 0.0, start[3], start[4], start[5]});
+    store.end_ray();
+    if (p.set_keyword == "coe") {
+      stop_with(session, "Evaluation of lens coefficients terminated.\nInformation is in ray output file.");
+    }
+    return;
+  }
+
+  // ---- start checks
+  if (headers == 1 && print_level >= 1 && !kinetic) {
+    write_both(session, headers,
+               fio::write("(' '/'You have chosen to specify total energies, not kinetic energies,'/"
+                          "'for an assumed initial potential ',1P,E12.5,'V  -see Help.'/' ')",
+                          r.particle.energy_potential));
+  }
+  const double vstart = speed_of_energy(E, m0);
+  Vec3 direction{start[3], start[4], start[5]};
+  double speed = vstart;
+  if (E < rest_energy) {
+    direction = Vec3{rest_direction, rest_direction, rest_direction};
+    speed = rest_speed;
+    E = rest_energy;
+  } else {
+    direction = (1.0 / norm(direction)) * direction;
+  }
+  Vec3 velocity = speed * direction;
+  start[3] = velocity.x, start[4] = velocity.y, start[5] = velocity.z;
+  start[ray_value::energy] = E;
+
+  // Oscillating voltages: the shortest period and the quarter-period warning.
+  if (td == 's') {
+    double t_min = 1.0e10;
+    for (int k = 1; k <= r.voltages.voltage_count; ++k) {
+      const auto W = r.voltages.oscillation_slots_of(k);
+      const bool sections = W[10] > 2.0;
+      double period = sections ? W[8] : W[1];
+      if (std::fabs(period) < 1.0e-10) {
+        bool silent = true;
+        for (int a = 0; a < (sections ? 4 : 1); ++a) silent = silent && std::fabs(W[static_cast<std::size_t>(a)]) < 1.0e-10;
+        if (!silent) {
+          stop_with(session, "The time period of an oscillatory wave form is zero\nbut the voltage amplitude is non-zero.");
+        }
+        period = 1.0e10;
+      }
+      t_min = std::min(t_min, std::fabs(period));
+    }
+    const double dt = length_mode ? traced.maximum_step / vstart : traced.maximum_step;
+    if (print_level >= 0 && t_min / 4.0 < dt) {
+      const std::string text =
+          length_mode
+              ? fio::write("('One of the applied voltages is oscillatory with a period',1P,E9.2,' ms'/"
+                           "'so a quarter of a period is less than dt'/"
+                           "'where the step duration dt =',E9.2,' ms'/"
+                           "'and is defined here as the maximum step length (=',E10.2,'mm)'/"
+                           "'divided by the initial velocity (=',E9.2,'m per s).'/"
+                           "'This might give inaccurate ray tracing.'/"
+                           "'You should experiment with different step lengths.'/' '/"
+                           "'This message does not appear at lower print levels.'/' ')",
+                           t_min, dt, traced.maximum_step, vstart)
+              : fio::write("('One of the applied voltages is oscillatory with a period',1P,E9.2,' ms'/"
+                           "'so a quarter of a period is less than the requested step time'/"
+                           "'(ie step duration) dt =',E9.2,' ms.'/"
+                           "'This might give inaccurate ray tracing.'/"
+                           "'You should experiment with different step lengths.'/' '/"
+                           "'This message does not appear at lower print levels.')",
+                           t_min, dt);
+      warn_ray_pass(session, text);
+    }
+  }
+
+  if (r.focus.focus_run != 0) {
+    rc.frame.PRNT_TRJ2(start, r.focus.focus_run);
+  } else {
+    rc.frame.PRNT_TRJ(start, o.ray_method_letter, radius_letter);
+  }
+  if (rc.store_points == 1) store.add_point({start[0], start[1], start[2], t0, start[3], start[4], start[5]});
+
+  // Step regions at the start point.
+  traced.maximum_step = region_step(o, start[2], t0, E);
+  traced.initial_step = 0.25 * traced.maximum_step;
+
+  // The first time step.
+  RayRun ray;
+  RayKinematics& kin = ray.kinematics;
+  kin.rest_charge_to_mass = rest_q_m;
+  kin.charge_number = Z;
+  kin.particle_mass = m0;
+  kin.speed_of_light = c_light;
+  MotionSwitches switches;
+  switches.per_derivative_time = settings.per_derivative_time;
+  switches.common_time_factor = env_.common_time_factor;
+  switches.magnetic_field = env_.magnetic_field;
+  switches.image_force = env_.image_force;
+  MotionContext motion{session, fields, switches, kin};
+
+  double dt0 = length_mode ? traced.initial_step / vstart : traced.initial_step;
+  double vs2 = 0.0;
+  bool start_from_rest = false;
+  if (std::fabs(E) < 0.01 * settings.expected_energy_error) {
+    start_from_rest = true;
+    kin.field_e = fields.electric_field(start_position, t0);
+    const double a = std::fabs(rest_q_m) * norm(kin.field_e);
+    if (a > 0.0) {
+      dt0 = length_mode ? std::sqrt(2.0 * traced.initial_step / a) : traced.initial_step;
+      vs2 = (a * dt0) * (a * dt0);
+    } else {
+      stop_with(session,
+                fio::write("('The electric field is zero and the initial energy of'/"
+                           "'the particle (',1P,E9.2,' eV) is small, and so the ray'/"
+                           "'cannot be started.  More precisely, the energy is less'/"
+                           "'than 1 percent of the product of the largest voltage'/"
+                           "'(',E10.3,'), the charge number (',E8.1,') and the'/"
+                           "'requested inaccuracy (',E8.1,'percent).'/"
+                           "'To disable go to \"Particle type\" in the data-builder menu'/"
+                           "'or search for \"disable...\" in the Help menu.')",
+                           E, settings.largest_voltage, Z, 100.0 * g.potential_inaccuracy / g.inaccuracy_factor));
+    }
+  }
+
+  // Corner warning, once per pass.
+  if (print_level >= 1 && !rc.corner_warned) {
+    for (int j = 1; j <= r.segment_count && !rc.corner_warned; ++j) {
+      const SegmentRecord& sr = env_.segments[j];
+      const int type = static_cast<int>(sr(seg::type_code));
+      const int corners =
+          type == segment_type::flat_rectangle || type == segment_type::cylindrical_rectangle ? 4 : 3;
+      for (int c = 0; c < corners; ++c) {
+        if (norm(sr.vec(seg::corner1 + 3 * c) - start_position) < 1.0e-3 * sr(seg::radius)) {
+          rc.corner_warned = true;
+          rc.warn_once(session,
+                        fio::write("('Warning'/'Ray number ',I6,' starts very close'/"
+                                   "'to a corner of a segment of electrode number ',I6/"
+                                   "'at x,y,z = ',1P,3E12.4/"
+                                   "'This is not advisable if the behaviour of your system is very sensitive'/"
+                                   "'to the initial field.'/"
+                                   "'It is better to start rays at or near the centres of segments if possible,'/"
+                                   "'but if not then try to avoid starting rays on or very near'/"
+                                   "'the surfaces of the electrodes.'/' '/"
+                                   "'This message does not appear at low printing levels for the rays.'/' ')",
+                                   n, static_cast<int>(sr(seg::electrode_number)), start[0], start[1], start[2]));
+          break;
+        }
+      }
+    }
+  }
+
+  // Per-ray resets of the step tests.
+  StepTestState& st = ray.tests;
+  st.step_number = 0;
+  for (int k = 1; k <= r.test_planes.test_plane_count; ++k) {
+    st.crossing_count[static_cast<std::size_t>(k - 1)] = r.test_planes.test_planes(15, k);
+  }
+  st.crossings_left = env_.secondaries.crossing_count_initial;
+  st.recent_points.fill(start);
+
+  // The direction of time is the run's: the sign of the final time.
+  const double direction_of_time = sign_of(env_.final_time);
+  double htry = length_mode ? std::fabs(dt0) : std::min(std::fabs(traced.initial_step), traced.maximum_step);
+  htry *= direction_of_time;
+
+  // Source position check, first ray of the set.
+  if (n == 1 && print_level >= 1 && r.segment_count > 0) {
+    std::array<double, 3> lo{1e30, 1e30, 1e30};
+    std::array<double, 3> hi{-1e30, -1e30, -1e30};
+    for (int j = 1; j <= r.segment_count; ++j) {
+      const SegmentRecord& sr = env_.segments[j];
+      for (int c = 0; c < 3; ++c) {
+        const Vec3 q = sr.vec(seg::corner1 + 3 * c);
+        for (int i = 0; i < 3; ++i) {
+          lo[static_cast<std::size_t>(i)] = std::min(lo[static_cast<std::size_t>(i)], q[i]);
+          hi[static_cast<std::size_t>(i)] = std::max(hi[static_cast<std::size_t>(i)], q[i]);
+        }
+      }
+    }
+    for (int i = 0; i < 3; ++i) {
+      if (env_.reflection.image_count[static_cast<std::size_t>(i)] >= 2) {
+        SORT_ORDER(lo[static_cast<std::size_t>(i)], hi[static_cast<std::size_t>(i)], 1);
+      }
+    }
+    bool inside = true;
+    for (int i = 0; i < 3; ++i) inside = inside && lo[static_cast<std::size_t>(i)] <= start_position[i] &&
+                                         start_position[i] <= hi[static_cast<std::size_t>(i)];
+    if (!inside) {
+      warn_ray_pass(session,
+                    "Warning\n"
+                    "The position of the source seems to be outside the electrodes.\n"
+                    "Although TYX allows the electrode system to be unenclosed (open),\n"
+                    "it is not advisable to have an unenclosed source\n"
+                    "because the potential is then less controlled.\n"
+                    "\n"
+                    "This message does not appear at low printing levels.\n");
+    }
+  }
+
+  // ---- the step loop
+  StepTestContext test_ctx{.session = session,
+                           .frame = rc.frame,
+                           .fields = fields,
+                           .segments = env_.segments,
+                           .reflection = env_.reflection,
+                           .limits = env_.limits,
+                           .test_planes = r.test_planes,
+                           .pass = p,
+                           .store = store,
+                           .tables = tables,
+                           .pass_state = rc.pass_state};
+  test_ctx.segment_count = r.segment_count;
+  test_ctx.crossing_test = env_.secondaries.stop_on_crossing;
+  test_ctx.secondaries_on = env_.secondaries.secondaries_on;
+  test_ctx.restrict_active_segments = env_.secondaries.restrict_active_segments;
+  test_ctx.first_active_segment = env_.secondaries.first_active_segment;
+  test_ctx.last_active_segment = env_.secondaries.last_active_segment;
+  test_ctx.final_time = env_.final_time;
+  test_ctx.print_level = print_level;
+  test_ctx.output_headers = headers;
+  test_ctx.expected_energy_error = settings.expected_energy_error;
+  test_ctx.largest_voltage = settings.largest_voltage;
+  test_ctx.field_inaccuracy = g.potential_inaccuracy;
+  test_ctx.inaccuracy_reference = g.inaccuracy_factor;
+  test_ctx.cathode_set = r.cathode.cathode_kind[cathode::active] != 0 ? 1 : 0;
+  test_ctx.radius_letter = radius_letter;
+  test_ctx.reference_length = r.general_reference_length;
+  test_ctx.evaluate_potential = !time_dependent;
+  if (rc.poll == nullptr) {
+    test_ctx.store_switch = &rc.store_points;
+    test_ctx.plane_values = &rc.plane_values;
+    test_ctx.planes_written = &rc.planes_written;
+  }
+  const TestedRay tested{.ray = n, .charge_number = Z, .start_energy = E, .start_potential = V0};
+
+  const int colour_count = std::max(r.ray_colours.ray[0], 1);
+  const int colour = r.ray_colours.ray[static_cast<std::size_t>((n - 1) % std::min(colour_count, RayColours::rotation_length) + 1)];
+  const int m = std::clamp(env_.limits.interpolation_points, 0, max_interpolation_points);
+  StepDrawing drawing(session, rc.drawing, env_.view_projection, colour, m);
+
+  const double eps = g.ray_inaccuracy;
+  const double f_up = 1.0 + 10.0 * std::pow(eps, 0.25);
+  const double f_down = 1.0 / f_up;
+  const bool magnetic = env_.magnetic_field == 'y';
+  const bool energy_balance_possible = !time_dependent && env_.common_time_factor == 0;
+
+  ray.y = ray_state(start_position, velocity);
+  ray.t = t0;
+  RayPoint previous = start;
+  RayPoint point = start;
+  double hdid = 0.0;
+  while (true) {
+    // 1. Step number, step regions, the clip of the step.
+    ++st.step_number;
+    const Vec3 v_now = velocity_of(ray.y);
+    const double v_abs = norm(v_now);
+    traced.maximum_step = region_step(o, ray.y[2], ray.t, point[ray_value::energy]);
+    // The first step of a ray started at rest (1e-6 m/s) is measured with
+    // the speed it reaches in that step, as a zero speed would be.
+    const bool at_rest = v_abs <= 0.0 || (st.step_number == 1 && start_from_rest);
+    const double v_for_length = at_rest ? std::sqrt(vs2) : v_abs;
+    const double hmax = length_mode ? traced.maximum_step / v_for_length : traced.maximum_step;
+    const double hdef = length_mode ? o.requested_max_step / v_for_length : o.requested_max_step;
+    {
+      double h = std::fabs(htry);
+      h = std::min(h, hmax);
+      h = std::max(h, 0.2 * hmax);
+      htry = direction_of_time * h;
+    }
+
+    // 4. The state at the step start and the speed reference.
+    const RayState y_start = ray.y;
+    const double t_start = ray.t;
+    const double v2 = dot(v_now, v_now);
+    if (st.step_number == 1) {
+      if (v2 > 1.0) vs2 = v2;
+    } else {
+      vs2 = v2;
+    }
+    if (vs2 < 1.0e-10) {
+      stop_with(session, "The velocity of the particle is zero or very small.\n"
+                         "Has the kinetic energy been entered incorrectly?");
+    }
+    // 5. The mass at this speed.
+    const double gfac = 1.0 - v2 / c_squared;
+    if (gfac <= 0.0) {
+      stop_with(session, "The velocity has become too large.\n"
+                         "Is this a space-charge re-run and the data file was \n"
+                         "not saved before re-running it?\n"
+                         "Or the program is searching for the magnetic field at a\n"
+                         "point outside the range defined by the User.\n"
+                         "Otherwise click on field emission crashes in Help index.");
+    }
+    kin.charge_to_mass = std::sqrt(gfac) * rest_q_m;
+    // 6. Fields at the point.
+    const Vec3 here = position_of(ray.y);
+    if (!(st.step_number == 1 && start_from_rest)) kin.field_e = fields.electric_field(here, ray.t);
+    if (magnetic) kin.field_b = fields.magnetic_field(here, ray.t);
+    kin.relativistic = gfac <= 1.0 - eps ? 1 : 0;
+
+    // 7. The helical step.
+    bool helical = false;
+    if (env_.helix.increased_accuracy != 0 && magnetic && kin.relativistic == 0) {
+      const RayEnergies energies{E, V0, 0.0};
+      const std::optional<HelicalStep> hs =
+          helical_step(motion, env_.helix, ray.helix, ray.y, ray.t, st.step_number == 1, energies);
+      if (hs) {
+        ray.y = hs->y;
+        ray.t = hs->t;
+        hdid = hs->hdid;
+        helical = true;
+      }
+    }
+
+    if (!helical) {
+      // 8. Derivatives at the step start, with the fields just evaluated.
+      kin.fields_ready = 'y';
+      const RayState dydx = DERIVS(motion, ray.t, ray.y);
+      kin.fields_ready = 'n';
+      // 9. Error scales.
+      double xmax = 0.0, vmax = 0.0, amax = -1.0;
+      for (std::size_t i = 0; i < 3; ++i) {
+        xmax = std::max(xmax, std::fabs(ray.y[i]));
+        vmax = std::max(vmax, std::fabs(ray.y[i + 3]));
+        amax = std::max(amax, std::fabs(dydx[i + 3]));
+      }
+      const double gg = 1.0 - v2 / c_squared;
+      const double gamma = gg < 1.0e-4 ? 100.0 : 1.0 / std::sqrt(gg);
+      RayState yscal{};
+      for (std::size_t i = 0; i < 3; ++i) {
+        yscal[i] = (env_.reference_extent + xmax) / 2.0 + 10.0 * std::fabs(htry) * gamma * vmax;
+        yscal[i + 3] = 10.0 * std::fabs(htry) * gamma * amax + vmax;
+      }
+      // 10. Time-dependent voltages once per step, at its middle.
+      if (time_dependent && settings.per_derivative_time == 'n') {
+        if (!fields.voltages_at(ray.t + 0.5 * htry)) user_time_dependence_stop(session);
+      }
+      // 11. The fixed first step.
+      if (o.constant_step != 0) htry = direction_of_time * hdef;
+      // 12. The step.
+      const BulirschStoerStep bs = BSSTEP(motion, ray.tables, ray.y, dydx, ray.t, htry, eps, yscal, n);
+      hdid = bs.hdid;
+      ++rc.steps;
+
+      // 13. Speed-change control.
+      const Vec3 v_new = velocity_of(ray.y);
+      const double ratio = dot(v_new, v_new) / vs2;
+      const double vold = std::sqrt(vs2);
+      const double vnew = norm(v_new);
+      bool redo = false;
+      if ((ratio < f_down && ray.stop_predicted == 0 && !magnetic) || ray.slowing_control != 0) {
+        if (ray.slowing_control == 0) {
+          ray.slowing_control = 1;
+          htry = std::fabs((1.0 - std::sqrt(f_down)) / (1.0 - std::sqrt(ratio))) * hdid;
+          if (!length_mode) htry = sign_of(htry) * std::min(std::fabs(htry), traced.maximum_step);
+          redo = true;
+        } else {
+          const double acc = (vnew - vold) / std::fabs(hdid);
+          const double tstop = acc != 0.0 ? -vnew / acc : -1.0;
+          ray.previous_acc = acc;
+          if (std::fabs(hdid) < tstop || tstop < 0.0) {
+            htry = hdid;
+            if (length_mode) {
+              const double distance = (0.5 * std::fabs(hdid) * acc + vnew) * std::fabs(hdid);
+              if (distance > traced.maximum_step && distance > 0.0) htry *= traced.maximum_step / distance;
+            } else {
+              htry = sign_of(htry) * std::min(std::fabs(htry), traced.maximum_step);
+            }
+          } else {
+            htry = sign_of(htry) * 2.0 * tstop;
+            ray.slowing_control = 0;
+            ray.speeding_control = 1;
+            ray.stop_predicted = 1;
+          }
+          if (ratio >= f_down && ray.stop_predicted == 0 && ray.step_redo == 0) {
+            ray.slowing_control = 0;
+            ray.speeding_control = 0;
+          }
+          ray.step_redo = 0;
+        }
+      } else if (ray.stop_predicted != 0 || ratio > 2.0 * f_up || ray.speeding_control != 0) {
+        if (ray.speeding_control == 0 && ray.stop_predicted == 0) {
+          ray.speeding_control = 1;
+          htry = std::fabs((std::sqrt(2.0 * f_up) - 1.0) / (std::sqrt(ratio) - 1.0)) * htry;
+          if (!length_mode) htry = sign_of(htry) * std::min(std::fabs(htry), traced.maximum_step);
+          redo = true;
+        } else {
+          double acc = 0.0;
+          if (ray.stop_predicted != 0) {
+            acc = std::fabs(ray.previous_acc);
+            ray.stop_predicted = 0;
+          } else {
+            acc = (vnew - vold) / std::fabs(hdid);
+          }
+          ray.previous_acc = acc;
+          const double s = sign_of(htry);
+          if (acc != 0.0) {
+            if (length_mode) {
+              const double L1 = std::min(traced.maximum_step, std::fabs((0.5 * f_down - 1.0) * vnew * vnew / (2.0 * acc)));
+              htry = s * std::fabs((std::sqrt(std::max(2.0 * L1 * acc + vnew * vnew, 0.0)) - vnew) / acc);
+            } else {
+              htry = s * std::min(std::fabs((vnew - std::sqrt(0.5 * f_down * vnew * vnew)) / acc), traced.maximum_step);
+            }
+          }
+          if (ratio < 2.0 * f_up && ray.stop_predicted == 0 && ray.step_redo == 0) {
+            ray.slowing_control = 0;
+            ray.speeding_control = 0;
+          }
+          ray.step_redo = 0;
+        }
+      } else {
+        htry = bs.hnext;
+        if (!length_mode) htry = sign_of(htry) * std::min(std::fabs(htry), traced.maximum_step);
+      }
+      if (redo) {
+        ray.y = y_start;
+        ray.t = t_start;
+        --st.step_number;
+        ray.step_redo = 1;
+        continue;
+      }
+      if (!std::isfinite(htry) || htry == 0.0) htry = bs.hnext;
+    }
+
+    // 14. The accepted point.
+    rc.last_time = ray.t;
+    RayPoint next{};
+    for (std::size_t i = 0; i < 6; ++i) next[i] = ray.y[i];
+    next[ray_value::radius] = point_radius(next[0], next[1], next[2], radius_letter);
+    next[ray_value::t] = ray.t;
+
+    // 15. Energy balance.
+    const Vec3 pos = position_of(ray.y);
+    bool energy_stop = false;
+    if (energy_balance_possible) {
+      const double V = fields.potential(pos, ray.t);
+      const double Ek = E - Z * (V - V0);
+      if (Ek > 0.0) {
+        const Vec3 v = velocity_of(ray.y);
+        const double vabs = norm(v);
+        double vE = std::sqrt(2.0 * e_charge * Ek / m0);
+        if (vabs > relativistic_speed) vE = speed_of_energy(Ek, m0);
+        if (vabs > 0.0) {
+          const Vec3 scaled = (vE / vabs) * v;
+          ray.y[3] = scaled.x, ray.y[4] = scaled.y, ray.y[5] = scaled.z;
+          next[3] = scaled.x, next[4] = scaled.y, next[5] = scaled.z;
+        }
+      } else if (!(std::fabs(Ek) < 1.0e-4 * std::max({std::fabs(V), std::fabs(V0), E}) ||
+                   env_.helix.increased_accuracy != 0)) {
+        energy_stop = true;
+      }
+      next[ray_value::energy] = Ek;
+      next[ray_value::potential] = V;
+    } else {
+      const double vabs = norm(velocity_of(ray.y));
+      double Ek = 0.0;
+      if (vabs > relativistic_speed) {
+        const double beta = vabs / c_light;
+        if (beta > 1.0) stop_with(session, "Velocity is greater than the velocity of light.");
+        Ek = m0 * c_squared * (1.0 / std::sqrt(1.0 - beta * beta) - 1.0) / e_charge;
+      } else {
+        Ek = 0.5 * m0 * vabs * vabs / e_charge;
+      }
+      next[ray_value::energy] = Ek;
+      next[ray_value::potential] = fields.potential(pos, ray.t);
+    }
+
+    // 16. Next-step limits.
+    if (!helical) {
+      const double vE = norm(velocity_of(ray.y));
+      if (ray.slowing_control == 0 && ray.speeding_control == 0) {
+        if (length_mode) {
+          if (std::fabs(htry) * vE > traced.maximum_step && vE > 0.0) htry = sign_of(htry) * traced.maximum_step / vE;
+        } else {
+          htry = sign_of(htry) * std::min(std::fabs(htry), traced.maximum_step);
+        }
+      }
+      if (st.step_number == 2) {
+        const double limit = 0.5 * (traced.maximum_step + traced.initial_step);
+        if (length_mode) {
+          if (std::fabs(htry) * vE > limit && vE > 0.0) htry = sign_of(htry) * limit / vE;
+        } else {
+          htry = sign_of(htry) * std::min(std::fabs(htry), limit);
+        }
+      }
+      if (ray.stop_predicted == 0) htry = sign_of(htry) * std::min(std::fabs(htry), 2.0 * std::fabs(hdid));
+      if (!length_mode) htry = sign_of(htry) * std::min(std::fabs(htry), traced.maximum_step);
+    }
+
+    // 17. The step tests.
+    std::rotate(st.recent_points.begin(), st.recent_points.begin() + 1, st.recent_points.end());
+    st.recent_points.back() = next;
+    previous = point;
+    point = next;
+    StepTestResult result = TESTS(test_ctx, st, tested, previous, point);
+    if (energy_stop && result.ray_alive == 1) {
+      result.ray_alive = 0;
+      if (print_level >= 0) result.stop_reason = 6;
+    }
+    if (result.electrode_hit == 1) {
+      st.recent_points.back() = point;
+      if (st.step_number >= 3) {
+        RayPoint& p5 = st.recent_points[4];
+        const double t4 = st.recent_points[3][ray_value::t];
+        const double t3 = st.recent_points[2][ray_value::t];
+        if (std::fabs(p5[ray_value::t] - t4) < 1.0e-6 * std::fabs(t4 - t3)) p5[ray_value::t] = t4 + 1.0e-6 * (t4 - t3);
+      }
+    }
+
+    // The drawing of the step, then the run control.
+    drawing.step(st.step_number, previous, point, st.recent_points, st.secondary_start_step);
+    if (result.ray_alive == 0) {
+      drawing.last_step(st.step_number, previous, point, st.recent_points, st.secondary_start_step);
+    }
+    ++rc.drawn_steps;
+    if (rc.poll != nullptr && !rc.poll->after_drawn_step()) {
+      traced.alive = 0;
+      break;
+    }
+    if (result.ray_alive == 0) break;
+  }
+
+  // ---- the end of the ray
+  store.end_ray();
+  for (int k = 1; k <= r.test_planes.test_plane_count; ++k) {
+    if (st.crossing_count[static_cast<std::size_t>(k - 1)] < 0.5) continue;
+    const std::array<int, 9> elements{5, 6, 7, 8, 9, 10, 11, 12, 14};
+    for (int v = 1; v <= 9; ++v) tables.crossing(k, n, v) = rc.plane_values(elements[static_cast<std::size_t>(v - 1)], k);
+  }
+  const int final_plane = r.cathode.cathode_kind[cathode::active] != 0 ? 2 : 1;
+  if (final_plane <= r.test_planes.test_plane_count && st.crossing_count[static_cast<std::size_t>(final_plane - 1)] >= 0.5) {
+    const std::array<int, 7> elements{5, 6, 7, 8, 9, 10, 14};
+    for (int v = 1; v <= 7; ++v) {
+      p.final_ray_values(v, n) = rc.plane_values(elements[static_cast<std::size_t>(v - 1)], final_plane);
+    }
+  }
+}
+
+}  // namespace tyx

@@ -1,0 +1,151 @@
+// The per-ray stages of a tracing pass: the reading of a ray line of a set
+// of individual rays, the start of every ray (particle, start time, start
+// potential, starting kinetic energy, or why it is not started), and the
+// step loop that integrates it (time step from the step regions and the
+// maximum step, fields at the step start, one Bulirsch-Stoer or helical
+// step, speed-change control, energy balance) until the step tests end it,
+// with every accepted step drawn in the views of the run.
+//
+// Edges and decisions.
+// - Direction of time: a ray runs in the direction of the run's final time
+//   (forward for a positive final time, backward in time for a negative
+//   one, which the electrode-hit line has declared with '-'); the step clip
+//   at the head of every step keeps the step's magnitude between 0.2 and 1
+//   times the longest step and its sign. A ray whose start time already lies
+//   beyond the final time ends after its first step.
+// - Pulsed beams: the start time of a ray is increased once, at its start,
+//   by r x pulse length (r uniform in [0, 1)); the generator is seeded from
+//   the clock at its first use in a run. On the passes after the first of a
+//   rep set no new offset is drawn: the ray keeps the offset drawn for it on
+//   the set's first pass.
+// - The point store's limits (50000 points a pass, 500 a ray) stop only the
+//   storing of points for the plots; the rays are traced to their ends.
+// - A view window that cannot be selected ends the program with "error,
+//   window not defined" (exit code 1 in batch runs); the run's files are
+//   closed by their owners on the way out.
+//
+// Rays side by side: everything a ray changes while it is traced is in its
+// own records (`RayRun`, and with `trace_in_parallel` its own session,
+// frame and drawing records, point store and test-plane values); the
+// pass's tables are written only in the ray's own entries. Rays traced
+// side by side are merged in ray order, so the files and the picture are
+// those of tracing them one after another.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "geometry3d/reflection_symmetry.hpp"
+#include "geometry3d/segment_tables.hpp"
+#include "rays3d/helical_step.hpp"
+#include "rays3d/ray_field_source.hpp"
+#include "rays3d/ray_tracer.hpp"
+#include "rays3d/step_tests.hpp"
+#include "rays3d/tracer_frame.hpp"
+#include "records3d/drawing_windows.hpp"
+#include "records3d/ray_option_records.hpp"
+
+namespace tyx {
+
+// What the per-ray stages reach of the run besides the tracer records.
+struct TracerEnvironment {
+  TracerFrame& frame;
+  DrawingWindows& drawing;
+  // ZY, XY, ZX, all three views (one is 1).
+  std::array<int, 4> view_projection{1, 0, 0, 0};
+  const SegmentTable& segments;
+  const ReflectionSymmetry& reflection;
+  const RayLimits& limits;
+  const SecondaryOptions& secondaries;
+  // The final time of flight (ms), negative for backward tracing.
+  double final_time = 0.0;
+  char magnetic_field = 'n';
+  int image_force = 0;
+  // Mesh method with oscillating voltages: one time factor.
+  int common_time_factor = 0;
+  HelixSettings helix;
+  // The smallest extent of the limits and the field of view (mm), the
+  // position scale of the integration error.
+  double reference_extent = 1.0e10;
+  // Makes the fields of the segment charges for a pass with this count.
+  std::function<std::unique_ptr<RayFieldSource>(int pass_count)> make_fields;
+  // The rays of the pass are independent (a batch run without per-step
+  // drawing on screen or pausing, space charge, time-dependent voltages,
+  // magnetic fields, image forces, scattering, the stochastic option,
+  // secondaries or user plug-ins, by the direct method): they are traced
+  // side by side at the close of the pass, each with the fields of its
+  // thread (`make_worker_fields`, with its own copies of the records the
+  // field routines write, reporting through the given session), and merged
+  // in ray order.
+  bool trace_in_parallel = false;
+  std::function<std::unique_ptr<RayFieldSource>(Session& session, int pass_count)> make_worker_fields;
+};
+
+// The tracer of individual rays and of the rays that the sources filled
+// into `ray_source_table`. Previously calculated rays are not read back
+// yet; the close of a pass hands the ray ends to the run loop.
+class StepLoopTracer : public RayTracer {
+ public:
+  explicit StepLoopTracer(TracerEnvironment environment);
+  ~StepLoopTracer() override;
+
+  void read_ray_line(Session& session, TracerRecords& records, int ray, const std::string& line,
+                     const std::string& rest) override;
+  void trace_ray(Session& session, TracerRecords& records, const PassSettings& settings, PassTables& tables,
+                 TracedRay& traced, RunControlPoll& poll) override;
+  bool read_previous_ray(Session& session, TracerRecords& records, const PassSettings& settings, PassTables& tables,
+                         TracedRay& traced, RunControlPoll& poll) override;
+  void finish_pass(Session& session, TracerRecords& records, const PassSettings& settings,
+                   PassTables& tables) override;
+
+  // Steps taken by the rays of this tracer (all passes).
+  long long step_count() const { return steps_; }
+
+ private:
+  // Where one ray's stages write: the pass's own session, frame, windows,
+  // store and tables when rays are traced one after another; a worker's
+  // records (and `events`, the ray's output in order) beside other rays.
+  struct RayContext {
+    Session& session;
+    TracerFrame& frame;
+    DrawingWindows& drawing;
+    RayFieldSource& fields;
+    RayStartData& store;
+    int& store_points;
+    int store_capacity;
+    OneBasedTable<double>& plane_values;
+    StepTestPassState& pass_state;
+    bool& corner_warned;
+    long long& steps;
+    RunControlPoll* poll;  // none beside other rays
+    void* events = nullptr;
+    double last_time = 0.0;
+    int drawn_steps = 0;
+    std::array<int, TestPlaneOptions::max_planes> planes_written{};
+    void warn_once(Session& session, const std::string& text);
+  };
+  struct QueuedRay {
+    TracedRay traced;
+    double t0 = 0.0;
+  };
+
+  void trace_one(RayContext& rc, TracerRecords& records, const PassSettings& settings, PassTables& tables,
+                 TracedRay& traced, double t0);
+  void trace_queued(Session& session, TracerRecords& records, const PassSettings& settings, PassTables& tables);
+
+  TracerEnvironment env_;
+  std::vector<QueuedRay> queued_;
+  std::unique_ptr<RayFieldSource> fields_;
+  int fields_pass_ = -1;
+  StepTestPassState test_pass_;
+  bool corner_warned_ = false;
+  long long steps_ = 0;
+};
+
+// The stop of the program when a view window cannot be selected.
+[[noreturn]] void window_not_defined_stop(Session& session);
+
+}  // namespace tyx

@@ -1,0 +1,402 @@
+// The step loop through TRAJINT against closed-form orbits: the far-axis
+// crossing of a spherical analyser (V = A + B/r), the period of gyration in
+// a uniform magnetic field, the stopping plane with oscillating voltages,
+// backward tracing for a negative final time, and the drawing of the steps.
+#include "rays3d/step_loop.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/rays3d/closed_form_fields.hpp"
+#include "tests/rays3d/pass_harness.hpp"
+
+namespace tyx::rays3d_testing {
+namespace {
+
+using rays_testing::FunctionFields;
+using rays_testing::UniformFields;
+
+const std::string last_of_set = "l   last of this set of rays\n";
+
+// Records every window selection and line: (window, x1, y1, x2, y2, colour).
+class DrawingLog : public DrawingWindows {
+ public:
+  struct Line {
+    int window;
+    double x1, y1, x2, y2;
+    int colour;
+  };
+  bool SELECT_WINDOW(int w) override {
+    selected = w;
+    return w <= defined_windows;
+  }
+  void DRAW_LINE(double x1, double y1, double x2, double y2, int colour) override {
+    lines.push_back({selected, x1, y1, x2, y2, colour});
+  }
+  void SETUP3VIEW(const std::array<double, 6>&) override {}
+  void SEGPLOT(int, int, int) override {}
+
+  int selected = 0;
+  int defined_windows = 3;
+  std::vector<Line> lines;
+};
+
+// The pass harness with the program's step loop behind a closed-form field.
+class StepLoopHarness : public PassHarness {
+ public:
+  explicit StepLoopHarness(std::unique_ptr<RayFieldSource> f) : field(std::move(f)) {
+    segment_count = 0;
+    for (int k = 1; k <= 7; ++k) {
+      limits.limit(k, 1) = -1.0e20;
+      limits.limit(k, 2) = 1.0e20;
+    }
+    ray_options.requested_max_step = 1.0;
+    ray_options.step_is_length = 1;
+    general.ray_inaccuracy = 1.0e-7;
+    test_planes.test_plane_count = 0;
+    ray_colours.ray[0] = 1;
+    ray_colours.ray[1] = 5;
+  }
+
+  void add_plane(double a, double b, double c, double d, double counter_start = -0.1) {
+    const int k = ++test_planes.test_plane_count;
+    test_planes.test_planes(1, k) = a;
+    test_planes.test_planes(2, k) = b;
+    test_planes.test_planes(3, k) = c;
+    test_planes.test_planes(4, k) = d;
+    test_planes.test_planes(15, k) = counter_start;
+  }
+
+  // The particle: charge number Z, mass in u.
+  void particle_of(double Z, double mass_u) {
+    particle_constants.charge_number = Z;
+    particle_constants.particle_mass = mass_u * 1822.858 * 9.109534e-31;
+    particle.charge_sign = Z < 0.0 ? -1.0 : 1.0;
+  }
+
+  bool run() {
+    RayFieldSource* f = field.get();
+    TracerEnvironment env{.frame = frame,
+                          .drawing = drawing,
+                          .segments = *segments,
+                          .reflection = reflection,
+                          .limits = limits,
+                          .secondaries = secondaries};
+    env.view_projection = view_projection;
+    env.final_time = final_time;
+    env.magnetic_field = magnetic;
+    env.reference_extent = reference_extent;
+    env.make_fields = [f](int) {
+      // The source outlives the tracer: hand out a forwarding view.
+      struct View : RayFieldSource {
+        explicit View(RayFieldSource& s) : s(s) {}
+        bool voltages_at(double t) override { return s.voltages_at(t); }
+        double potential(const Vec3& p, double t) override { return s.potential(p, t); }
+        Vec3 electric_field(const Vec3& p, double t) override { return s.electric_field(p, t); }
+        Vec3 magnetic_field(const Vec3& p, double t) override { return s.magnetic_field(p, t); }
+        RayFieldSource& s;
+      };
+      return std::unique_ptr<RayFieldSource>(std::make_unique<View>(*f));
+    };
+    tracer = std::make_unique<StepLoopTracer>(env);
+    aborted = false;
+    TracerRecords r = records();
+    try {
+      TRAJINT(session, r, frame, sources, *tracer);
+    } catch (const RunAborted& e) {
+      aborted = true;
+      exit_code = e.exit_code;
+    }
+    return !aborted;
+  }
+
+  std::unique_ptr<RayFieldSource> field;
+  std::unique_ptr<SegmentTable> segments = std::make_unique<SegmentTable>();
+  ReflectionSymmetry reflection;
+  RayLimits limits;
+  SecondaryOptions secondaries;
+  DrawingLog drawing;
+  std::array<int, 4> view_projection{1, 0, 0, 0};
+  double final_time = 1.0;
+  char magnetic = 'n';
+  double reference_extent = 100.0;
+  std::unique_ptr<StepLoopTracer> tracer;
+};
+
+// A Cartesian ray line (it must fit the 120 columns of a ray line).
+std::string cartesian_ray(double x, double y, double z, double vx, double vy, double vz, double E, double I) {
+  std::string line;
+  for (const double v : {x, y, z, vx, vy, vz, E, I}) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.13g ", v);
+    line += text;
+  }
+  return line + "\n";
+}
+
+// V = A + B / r (V, mm): the field of concentric spheres between them.
+std::unique_ptr<FunctionFields> spherical_field(double A, double B) {
+  auto f = std::make_unique<FunctionFields>();
+  f->V = [A, B](const Vec3& p) { return A + B / norm(p); };
+  f->E = [B](const Vec3& p) {
+    const double r = norm(p);
+    return (B / (r * r * r)) * p;
+  };
+  return f;
+}
+
+// A negative particle started at r0 on the x axis at the circular-orbit
+// energy B / (2 r0), at the angle alpha to the tangent, crosses the far
+// axis at r0 / (2 / cos^2(alpha) - 1). A heavy particle keeps the motion
+// non-relativistic, as the closed form is.
+TEST(StepLoop, SphericalAnalyserCrossesTheFarAxisWhereTheOrbitSays) {
+  for (const double alpha : {0.05, 0.3}) {
+    StepLoopHarness h(spherical_field(-100.0, 2000.0));
+    h.particle_of(-1.0, 1000.0);
+    const double r0 = 15.0;
+    const double E = 2000.0 / (2.0 * r0);
+    h.add_plane(0.0, 1.0, 0.0, 0.0);  // y = 0: the first crossing after the start is at the far side
+    h.input("set\n" + cartesian_ray(r0, 0, 0, std::sin(alpha), std::cos(alpha), 0, E, 1e-3) + last_of_set);
+    ASSERT_TRUE(h.run()) << h.error_text();
+    const double expected = r0 / (2.0 / (std::cos(alpha) * std::cos(alpha)) - 1.0);
+    EXPECT_LT(h.test_planes.test_planes(5, 1), 0.0);
+    EXPECT_NEAR(-h.test_planes.test_planes(5, 1) / expected, 1.0, 1e-6) << "alpha " << alpha;
+    EXPECT_EQ(h.test_planes.test_planes(6, 1), 0.0);
+    EXPECT_NEAR(h.pass.final_ray_values(1, 1), h.test_planes.test_planes(5, 1), 1e-15);
+  }
+}
+
+// An electron of 1 keV in 0.01 T along z, started at the origin along x,
+// is back on the plane x = 0 through its start after one period of
+// gyration with the relativistic mass.
+TEST(StepLoop, UniformMagneticFieldSecondCrossingIsAtTheStartAfterOnePeriod) {
+  StepLoopHarness h(std::make_unique<UniformFields>(Vec3{}, Vec3{0.0, 0.0, 0.01}));
+  h.magnetic = 'y';
+  h.general.ray_inaccuracy = 1.0e-9;
+  h.final_time = 1.0e-3;
+  h.reference_extent = 20.0;  // a field of view just around the orbit (radius 10.7 mm)
+  h.ray_options.requested_max_step = 0.5;
+  h.add_plane(1.0, 0.0, 0.0, 0.0, 0.1 - 2);
+  const double E = 1000.0;
+  h.input("set\n" + cartesian_ray(0, 0, 0, 1, 0, 0, E, 1e-3) + last_of_set);
+  ASSERT_TRUE(h.run()) << h.error_text();
+  const double m0 = 9.109534e-31;
+  const double gamma = 1.0 + 1.602189e-19 * E / (m0 * 8.98740441e16);
+  const double period_ms = 1000.0 * 2.0 * M_PI * gamma * m0 / (1.602189e-19 * 0.01);
+  EXPECT_NEAR(h.test_planes.test_planes(14, 1) / period_ms, 1.0, 1e-8);
+  EXPECT_EQ(h.test_planes.test_planes(5, 1), 0.0);
+  EXPECT_NEAR(h.test_planes.test_planes(6, 1), 0.0, 1e-6);
+}
+
+// With oscillating voltages the potential at a crossing is not evaluated,
+// yet the stopping plane still ends the ray there.
+TEST(StepLoop, StoppingPlaneStopsTheRayWithOscillatingVoltages) {
+  StepLoopHarness h(std::make_unique<UniformFields>(Vec3{0.0, 0.0, -10.0}));
+  h.voltages.time_dependence_letter = 's';
+  h.add_plane(0.0, 0.0, 1.0, 5.0);
+  h.add_plane(0.0, 0.0, 1.0, 8.0);
+  h.test_planes.stop_at_plane = 1;
+  h.test_planes.stop_plane = 1;
+  h.input("set\n" + cartesian_ray(0, 0, 0, 0, 0, 1, 100.0, 0.0) + last_of_set);
+  ASSERT_TRUE(h.run()) << h.error_text();
+  const RayStartData& store = h.ray_start_data;
+  ASSERT_EQ(store.ray_count, 1);
+  EXPECT_EQ(store.value(store.last_point_of(1), ray_point::z), 5.0);
+  EXPECT_EQ(h.test_planes.test_planes(7, 2), 0.0);  // never reached z = 8
+}
+
+// A negative final time traces the ray backwards in time: with no field
+// the ray reaches z = -3 mm at t = -3 / v.
+TEST(StepLoop, NegativeFinalTimeTracesBackwards) {
+  StepLoopHarness h(std::make_unique<UniformFields>(Vec3{}));
+  h.final_time = -1.0e-5;
+  h.add_plane(0.0, 0.0, 1.0, -3.0);
+  const double E = 100.0;
+  h.input("set\n" + cartesian_ray(0, 0, 0, 0, 0, 1, E, 1e-3) + last_of_set);
+  ASSERT_TRUE(h.run()) << h.error_text();
+  const double v = rays_testing::speed_of(9.109534e-31, E);
+  EXPECT_EQ(h.test_planes.test_planes(7, 1), -3.0);
+  EXPECT_NEAR(h.test_planes.test_planes(14, 1), -3.0 / v, 1e-9 * 3.0 / v);
+
+  // The ray ended at the final time, on the negative side.
+  const RayStartData& store = h.ray_start_data;
+  EXPECT_LT(store.value(store.last_point_of(1), ray_point::t), -1.0e-5);
+  EXPECT_LT(store.value(store.last_point_of(1), ray_point::z), -1.0e-5 * v);
+}
+
+// ---- ray lines and ray start ------------------------------------------------
+
+TEST(RayStart, PolarRayLinesGiveTheirDirections) {
+  StepLoopHarness h(std::make_unique<UniformFields>(Vec3{}));
+  h.final_time = 1.0e-6;
+  h.input("set\nz 30 0 0 0 -10 100 0.1\nx 30 0 0 0 -10 100 0.1\ny 30 0 0 0 -10 100 0.1\n" + last_of_set);
+  ASSERT_TRUE(h.run()) << h.error_text();
+  const std::array<std::array<double, 3>, 3> directions{{{0.5, 0.0, 0.8660254}, {0.8660254, 0.5, 0.0},
+                                                         {0.0, 0.8660254, 0.5}}};
+  for (int n = 1; n <= 3; ++n) {
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(h.pass.ray_source_table(4 + k, n), directions[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(k)], 1e-7);
+    }
+    EXPECT_EQ(h.pass.ray_source_table(3, n), -10.0);
+    EXPECT_EQ(h.pass.ray_source_table(7, n), 100.0);
+    // An electron's current takes the sign of its charge.
+    EXPECT_EQ(h.pass.ray_currents(1, n), -0.1);
+  }
+}
+
+TEST(RayStart, NegativeEnergyIsTakenFromTheVelocity) {
+  StepLoopHarness h(std::make_unique<UniformFields>(Vec3{}));
+  h.limits.limit(3, 2) = 0.5;
+  h.input("set\n0 0 0 0 0 1.0e6 -1 0.1\n" + last_of_set);
+  ASSERT_TRUE(h.run()) << h.error_text();
+  EXPECT_NEAR(h.pass.ray_source_table(7, 1), 0.5 * 9.109534e-31 * 1.0e12 / 1.602189e-19, 1e-9);
+  EXPECT_NEAR(h.pass.ray_source_table(7, 1), 2.8428, 1e-4);
+}
+
+TEST(RayStart, RayLineWithoutVelocityStopsThePass) {
+  StepLoopHarness h(std::make_unique<UniformFields>(Vec3{}));
+  h.input("set\n0 0 0 0 0 0 100 0.1\n" + last_of_set);
+  EXPECT_FALSE(h.run());
+  EXPECT_EQ(h.error_text(), "All 3 velocity components of the ray are zero");
+  StepLoopHarness g(std::make_unique<UniformFields>(Vec3{}));
+  g.limits.limit(3, 2) = 0.5;
+  g.input("set\n0 0 0 0 0 1e-6 100 0.1\n" + last_of_set);
+  EXPECT_TRUE(g.run()) << g.error_text();
+}
+
+TEST(RayStart, StartTimeOfOscillatingVoltagesKeepsItsSign) {
+  StepLoopHarness h(std::make_unique<UniformFields>(Vec3{}));
+  h.voltages.time_dependence_letter = 's';
+  h.limits.limit(3, 2) = 0.5;
+  h.input("set\n0 0 0 0 0 1 100 0.25\n" + last_of_set);
+  ASSERT_TRUE(h.run()) << h.error_text();
+  EXPECT_EQ(h.pass.ray_currents(1, 1), 0.25);
+  EXPECT_GE(h.ray_start_data.value(1, ray_point::t), 0.25);
+}
+
+// Total energies: T - V0 + V for an electron started where the potential
+// is V; a ray whose kinetic energy comes out negative is not started and
+// the pass goes on with the next ray.
+TEST(RayStart, TotalEnergyGivesTheKineticEnergyOrLeavesTheRayUnstarted) {
+  StepLoopHarness h(std::make_unique<UniformFields>(Vec3{0.0, 0.0, -10.0}));  // V = 10 z
+  h.particle.energy_potential = 0.0;
+  h.limits.limit(3, 2) = 12.0;
+  // At z = 1 (V = 10 V): 50 eV total gives 60 eV; at z = -8 (V = -80 V): -30 eV.
+  h.input("set\n0 0 1 0 0 1 50 0.1\n0 0 -8 0 0 1 50 0.1\n0 0 2 0 0 1 50 0.1\n" + last_of_set);
+  ASSERT_TRUE(h.run()) << h.error_text();
+  EXPECT_NEAR(h.pass.ray_source_table(7, 1), 60.0, 1e-12);
+  EXPECT_NEAR(h.pass.ray_source_table(7, 2), -30.0, 1e-12);
+  EXPECT_NEAR(h.pass.ray_source_table(7, 3), 70.0, 1e-12);
+  const RayStartData& store = h.ray_start_data;
+  ASSERT_EQ(store.ray_count, 3);
+  EXPECT_EQ(store.last_point_of(2) - store.last_point_of(1), 1);  // only its start point
+  EXPECT_GT(store.last_point_of(3) - store.last_point_of(2), 1);
+  EXPECT_NE(h.info_box.find("which is negative, so this ray is not started"), std::string::npos) << h.info_box;
+}
+
+// A ray of kinetic energy 0 starts from rest along (1, 1, 1) / sqrt(3) at
+// 1e-8 eV and is accelerated by the field.
+TEST(RayStart, RayFromRestIsAcceleratedByTheField) {
+  StepLoopHarness h(std::make_unique<UniformFields>(Vec3{0.0, 0.0, -100.0}));
+  h.limits.limit(3, 2) = 3.0;
+  h.input("set\n0 0 0 0 0 1 0 0.1\n" + last_of_set);
+  ASSERT_TRUE(h.run()) << h.error_text();
+  const RayStartData& store = h.ray_start_data;
+  EXPECT_NEAR(store.value(1, ray_point::vx), 1.0e-6 / std::sqrt(3.0), 1e-12);
+  const int last = store.last_point_of(1);
+  EXPECT_GT(store.value(last, ray_point::z), 3.0);
+  // Energy gained: 100 V/mm x z.
+  const Vec3 v{store.value(last, ray_point::vx), store.value(last, ray_point::vy), store.value(last, ray_point::vz)};
+  const double E = rays_testing::kinetic_energy(9.109534e-31, norm(v));
+  EXPECT_NEAR(E / (100.0 * store.value(last, ray_point::z)), 1.0, 1e-6);
+}
+
+// A pulsed beam: each ray starts once, at r x pulse length after its own
+// start time, r drawn once per ray start; a later pass of a rep set keeps
+// the offsets of the first pass.
+TEST(RayStart, PulsedBeamStartsEachRayOnceWithinThePulse) {
+  StepLoopHarness h(std::make_unique<UniformFields>(Vec3{}));
+  h.pass.pulsed_beam = 1;
+  h.pass.pulse_length = 2.0e-6;
+  h.final_time = 1.0e-5;
+  h.limits.limit(3, 2) = 2.0;
+  const std::string line = cartesian_ray(0, 0, 0, 0, 0, 1, 100.0, 1e-3);
+  h.input("set\n" + line + line + line + last_of_set);
+  ASSERT_TRUE(h.run()) << h.error_text();
+  const RayStartData& store = h.ray_start_data;
+  ASSERT_EQ(store.ray_count, 3);
+  std::vector<double> starts;
+  for (int n = 1; n <= 3; ++n) {
+    const double t = store.value(store.first_point_of(n), ray_point::t);
+    EXPECT_GE(t, 0.0);
+    EXPECT_LT(t, 2.0e-6);
+    EXPECT_EQ(t, h.pass.pulse_offsets(n));
+    starts.push_back(t);
+  }
+  EXPECT_NE(starts[0], starts[1]);
+  EXPECT_NE(starts[1], starts[2]);
+  EXPECT_EQ(h.pass.pulse_generator_seeded, 1);
+}
+
+// Three rays in all three views, two colours, two intermediate points a
+// step: every step is drawn once per window, the colours repeat, and the
+// picture lags one step behind (the last step is drawn when the ray ends).
+TEST(StepDrawing, ThreeWindowsRepeatingColoursAndOneStepLag) {
+  StepLoopHarness h(std::make_unique<UniformFields>(Vec3{}));
+  h.view_projection = {0, 0, 0, 1};
+  h.ray_colours.ray[0] = 2;
+  h.ray_colours.ray[1] = 7;
+  h.ray_colours.ray[2] = 9;
+  h.limits.interpolation_points = 2;
+  h.limits.limit(3, 2) = 4.5;  // z above 4.5 mm ends the ray: five 1 mm steps
+  const std::string line = cartesian_ray(1, 2, 0, 0, 0, 1, 100.0, 1e-3);
+  h.input("set\n" + line + line + line + last_of_set);
+  ASSERT_TRUE(h.run()) << h.error_text();
+  const RayStartData& store = h.ray_start_data;
+  ASSERT_EQ(store.ray_count, 3);
+  const int steps = store.last_point_of(1) - 1;
+  ASSERT_GE(steps, 3);
+  // Per ray and window: steps 2, 3, ... draw the previous step as 3 pieces,
+  // and the ray's end draws its last step as 3 more.
+  const std::size_t per_ray = 3u * 3u * static_cast<std::size_t>(steps);
+  ASSERT_EQ(h.drawing.lines.size(), 3u * per_ray);
+  const std::array<int, 3> colours{7, 9, 7};
+  for (std::size_t i = 0; i < h.drawing.lines.size(); ++i) {
+    EXPECT_EQ(h.drawing.lines[i].colour, colours[i / per_ray]) << i;
+  }
+  // The first pieces of a ray (drawn after its second step) are in window
+  // 1 (z, y), 2 (x, y), 3 (z, x) in turn, each from the start point (z = 0)
+  // to a third of the first step.
+  const auto& l = h.drawing.lines;
+  const double z1 = store.value(2, ray_point::z);
+  EXPECT_EQ(l[0].window, 1);
+  EXPECT_DOUBLE_EQ(l[0].x1, 0.0);
+  EXPECT_DOUBLE_EQ(l[0].y1, 2.0);
+  EXPECT_NEAR(l[0].x2, z1 / 3.0, 1e-9);
+  EXPECT_EQ(l[3].window, 2);
+  EXPECT_DOUBLE_EQ(l[3].x1, 1.0);
+  EXPECT_DOUBLE_EQ(l[3].y1, 2.0);
+  EXPECT_EQ(l[6].window, 3);
+  EXPECT_DOUBLE_EQ(l[6].y1, 1.0);
+  // The last piece of a ray ends at its end point.
+  EXPECT_NEAR(l[per_ray - 1].x2, store.value(store.last_point_of(1), ray_point::z), 1e-9);
+}
+
+TEST(StepDrawing, WindowThatIsNotDefinedEndsTheProgram) {
+  StepLoopHarness h(std::make_unique<UniformFields>(Vec3{}));
+  h.view_projection = {0, 0, 0, 1};
+  h.drawing.defined_windows = 2;
+  h.limits.limit(3, 2) = 4.5;
+  h.input("set\n" + cartesian_ray(1, 2, 0, 0, 0, 1, 100.0, 1e-3) + last_of_set);
+  EXPECT_FALSE(h.run());
+  EXPECT_EQ(h.error_text(), "error, window not defined");
+  EXPECT_EQ(h.ui.end_requests, std::vector<int>{1});
+}
+
+}  // namespace
+}  // namespace tyx::rays3d_testing
