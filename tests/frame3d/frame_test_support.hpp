@@ -138,12 +138,18 @@ struct StartedFrame {
     };
     state->start_selector = selector.start();
   }
-  void start() { MAIN(*state); }
+  // Starts the frame. Without a splash2.ini of the test's own the tips box
+  // is kept out of the start-up (tip number -1), unless `show_tips` is set.
+  void start() {
+    if (!show_tips && !std::filesystem::exists("splash2.ini")) tyx::testing::make_file("splash2.ini", "-1\n");
+    MAIN(*state);
+  }
   Tyx3dState& s() { return *state; }
 
   RecordingDriver driver;
   ScriptedSelector selector;
   std::unique_ptr<Tyx3dState> state;
+  bool show_tips = false;
 };
 
 // One row of a menu table: the label as the menu format writes it ("~" for

@@ -188,6 +188,7 @@ TEST(Tyx3dScreen, ChildWindowsAreInViewAfterStartUpAndAfterARun) {
   OwnXServer x;
   if (!x.running()) GTEST_SKIP() << "Xvfb cannot be started";
   WorkingDirectory dir;
+  tyx::testing::make_file("splash2.ini", "-1\n");  // no tips box at start-up
   std::filesystem::copy_file(std::filesystem::path(TYX_SOURCE_DIR) / "examples" / "sphere_in_sphere.dat",
                              "sphere_in_sphere.dat");
   Tyx3dState s(gui::BackendKind::fltk, StartupEnvironment{"", testing::test_day});

@@ -27,6 +27,7 @@ const gui::Node* window_node(const gui::Node& all, const std::string& caption) {
 TEST(Tyx3dWindows, StartUpShowsTheFourWindowsAndExitClosesThem) {
   if (gui::choose_backend(false) != gui::BackendKind::fltk) GTEST_SKIP() << "no X display";
   WorkingDirectory dir;
+  tyx::testing::make_file("splash2.ini", "-1\n");  // no tips box at start-up
   Tyx3dState s(gui::BackendKind::fltk, StartupEnvironment{"", testing::test_day});
   ASSERT_TRUE(start_program(s));
   for (int k = 0; k < 5; ++k) s.gui.yield();
@@ -57,6 +58,7 @@ TEST(Tyx3dWindows, StartUpShowsTheFourWindowsAndExitClosesThem) {
 TEST(Tyx3dWindows, OpenThroughPathpickAndRun) {
   if (gui::choose_backend(false) != gui::BackendKind::fltk) GTEST_SKIP() << "no X display";
   WorkingDirectory dir;
+  tyx::testing::make_file("splash2.ini", "-1\n");  // no tips box at start-up
   std::filesystem::copy_file(testing::fixture("sphere.dat"), "My Sphere.dat");
   ::setenv("TYX_PATHPICK_REPLY", (dir.path() / "My Sphere.dat").c_str(), 1);
   Tyx3dState s(gui::BackendKind::fltk, StartupEnvironment{"", testing::test_day});
