@@ -1,6 +1,5 @@
 // The entries of the data builder's editors, help and tips box (see the
-// header). STAND-INS: the editors of the symmetries, the potentials and
-// fields output and the ray sections say in a "Warning" box that they are
+// header). STAND-INS: the editors of the potentials and fields output and the ray sections say in a "Warning" box that they are
 // not built yet.
 #include "frame3d/builder_standins.hpp"
 
@@ -34,6 +33,8 @@ int launch_builder_editor(Tyx3dState& state, BuilderEditor editor) {
       return builder3d::GET_FILENAMES(e);
     case BuilderEditor::printing_levels:
       return builder3d::PRINTING_LEVEL_CALLBACK(e);
+    case BuilderEditor::symmetries:
+      return builder3d::EDIT_SYMMETRIES(e);
     case BuilderEditor::electrodes:
       return builder3d::EDIT_ELECTRODES(e);
     case BuilderEditor::segments:

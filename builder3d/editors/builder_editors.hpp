@@ -88,6 +88,11 @@ int PRINTING_LEVEL_CALLBACK(BuilderEditors& editors);
 // percent: 0 (close) inside 0.00001 .. 5 percent, else the warning and 1.
 int consistency_ok(BuilderUi& ui, double percent);
 
+// ---- symmetries ------------------------------------------------------------------
+
+// The "Symmetries" dialog. Returns 1.
+int EDIT_SYMMETRIES(BuilderEditors& editors);
+
 // ---- segments and voltages -------------------------------------------------------
 
 // The segment and charge information dialog. Returns 1.

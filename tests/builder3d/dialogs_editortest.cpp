@@ -57,6 +57,12 @@ const DialogCase dialog_cases[] = {
      },
      {{4, "m      e  n/p/m/a for print level, cumulative, colour electrodes"},
       {7, "0.001  5    0   allowed consistency error, side/length ratio check, allow outside zs"}}},
+    {"Symmetries",
+     [](EditorBench& b, bool ok) {
+       finish(b.gui.answer_next("Symmetries").choose("symmetric"), ok);
+       EDIT_SYMMETRIES(b.editors);
+     },
+     {{5, "1 0 0 0   voltage reflection symmetries in x,y,z,x=y planes"}}},
     {"Segments",
      [](EditorBench& b, bool ok) {
        finish(b.gui.answer_next("Segment and charge information").tick("Disable zero total charge option", 0), ok);
@@ -118,6 +124,26 @@ TEST_P(DialogEdit, OkChangesExactlyItsLinesAndCancelNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, DialogEdit, ::testing::ValuesIn(dialog_cases),
                          [](const ::testing::TestParamInfo<DialogCase>& info) { return std::string(info.param.name); });
+
+// With yz none the x=y row is greyed, and OK sets x=y to none even when it
+// was symmetric.
+TEST(SymmetriesDialog, DiagonalNeedsBothAxialPlanes) {
+  ScopedWorkDir dir;
+  EditorBench b;
+  std::string text = read_file(example("isolated_sphere.dat"));
+  text.replace(text.find("0 0 0 0   voltage"), 7, "1 1 0 1");
+  ASSERT_EQ(b.open("sym.dat", text), 1);
+  ASSERT_TRUE(b.builder.symmetry.voltage[3].symmetric);
+  b.gui.answer_next("Symmetries").choose("none");
+  EDIT_SYMMETRIES(b.editors);
+  const gui::Node* row = b.gui.modal_log().back().window.find("x=y symmetry (diagonal)");
+  ASSERT_NE(row, nullptr);
+  EXPECT_TRUE(b.builder.symmetry.voltage[0].none);
+  EXPECT_TRUE(b.builder.symmetry.voltage[3].none);
+  EXPECT_FALSE(b.builder.symmetry.voltage[3].symmetric);
+  ASSERT_TRUE(b.save_as("out.dat"));
+  EXPECT_EQ(lines_of(read_file("out.dat")).at(4), "0 1 0 0   voltage reflection symmetries in x,y,z,x=y planes");
+}
 
 TEST(ConsistencyCheck, AllowedReadingErrorLiesBetweenOneTenMillionthAndFivePercent) {
   struct Case {
