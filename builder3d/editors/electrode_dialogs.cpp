@@ -15,6 +15,7 @@
 #include "builder3d/editors/builder_editors.hpp"
 #include "builder3d/editors/dialog_support.hpp"
 #include "builder3d/electrode_extent.hpp"
+#include "builder3d/electrode_reader.hpp"
 #include "builder3d/text_lines.hpp"
 
 namespace tyx::builder3d {
@@ -623,9 +624,104 @@ int information_box(BuilderEditors& editors, const char* caption, std::initializ
   return 2;
 }
 
-// The closing steps that fold a users-equation record's values onto pi are
-// the reader's; the users-equation dialog is not offered yet (see
-// open_type_dialog).
+// The users-equation dialog: a surface x, y, z of two variables and up to
+// four fixed parameters, on three sheets.
+int user_electrode(BuilderEditors& editors) {
+  DataBuilder& b = editors.builder;
+  Electrode& e = b.electrodes.work;
+  e.type_word = "usr";
+  e.is_users = 1;
+  const std::string topic_before = editors.requested_help_topic;
+
+  gui::Description d;
+  d.caption("Surface defined by users equations");
+  d.font("Times New Roman");
+  d.begin_sheet();
+  d.page("Enter equations");
+  d.text("The variables to be used in the equations:", colour::black, true).new_line();
+  const std::array<const char*, 2> variable_rows{"name of variable number 1", "name of variable number 2"};
+  for (std::size_t k = 0; k < 2; ++k) {
+    const std::string row = variable_rows[k];
+    std::array<double, 2>& limits = k == 0 ? e.u_limits : e.v_limits;
+    d.text(row);
+    d.text_field(e.names[k], {.width = 6, .max_length = name_length, .label = row});
+    d.text("number of subdivisions (minimum 2)");
+    d.int_field(k == 0 ? e.subdiv1 : e.subdiv2, {.width = 4, .label = row + " subdivisions"});
+    d.text("minimum");
+    d.real_field(limits[0], {.width = 12, .label = row + " minimum"});
+    d.text("maximum");
+    d.real_field(limits[1], {.width = 12, .label = row + " maximum"});
+    d.new_line();
+  }
+  d.text("Leave the following parameters blank if not used.").new_line();
+  for (std::size_t k = 2; k < 6; ++k) {
+    const std::string row = "Name of parameter number " + std::to_string(k - 1);
+    d.text(row);
+    d.text_field(e.names[k], {.width = 6, .max_length = name_length, .label = row});
+    d.text("and its fixed value");
+    d.real_field(e.param_values[k], {.width = 12, .label = row + " value"});
+    d.new_line();
+  }
+  d.text("Define the equations using these variables and parameters:", colour::black, true).new_line();
+  const std::array<const char*, 3> equation_rows{"Equation for x", "Equation for y", "Equation for z"};
+  for (std::size_t k = 0; k < 3; ++k) {
+    d.text(equation_rows[k]);
+    d.text_field(e.equations[k], {.width = 51, .max_length = equation_length, .label = equation_rows[k]});
+    d.new_line();
+  }
+  d.text("Now enter further data in the next sheet", colour::red).text(std::string(20, '*'), colour::red);
+  d.text("and save before running.", colour::red).new_line();
+  d.page("Further necessary data");
+  d.text("Comment line");
+  d.text_field(e.comment, {.width = 20, .max_length = std::max(comment_length, static_cast<int>(e.comment.size())),
+                           .label = "Comment line"});
+  d.new_line();
+  voltages_and_zs(d, editors);
+  d.button("Clipping", [&editors] { return enable_clipping(editors); });
+  d.new_line();
+  colour_by_numbers(d, editors);
+  d.page("Information, advice and warnings");
+  lines(d, {"The three equations define x, y and z in terms of up to 6 named parameters:",
+            "the first 2 are the variables and the other 4 have fixed values.",
+            "For example the parabola z = 4*(x^2 + y^2) can be made from r, theta and u",
+            "with x = r*cos(theta), y = r*sin(theta), z = u*r^2 (u fixed at 4).",
+            "Names have up to 6 characters; names that are not defined are not used.",
+            "Equations have up to 50 characters, including spaces.",
+            "The operators are + - * / ^ and the functions abs, exp, log10, log, sqrt,",
+            "sinh, cosh, tanh, sin, cos, tan, asin, acos, atan.",
+            "Clipping may be used.",
+            "With planes of reflection symmetry the surface is defined for the basic region only.",
+            "Messages are given for obvious errors only."});
+  d.end_sheet();
+  d.new_line();
+  editors.requested_help_topic = "users equations";
+  int accepted = 0;
+  d.button("OK", accept_on_ok(accepted), {.is_default = true});
+  d.button("Cancel");
+  d.button("Help", [&editors] { return global_help(editors); });
+  editors.gui.run_modal(std::move(d));
+  editors.requested_help_topic = topic_before;
+  if (accepted == 0) return 2;
+
+  // A parameter left blank (or named from '0') is not used: it gets the
+  // reader's and the writer's mark of an unused parameter, the name "0",
+  // and the value 0. (A single blank would be written as a parameter.)
+  for (std::size_t k = 2; k < 6; ++k) {
+    const std::string& name = e.names[k];
+    if (name.find_first_not_of(' ') == std::string::npos || name[0] == '0') {
+      e.names[k] = "0";
+      e.param_values[k] = 0.0;
+    }
+  }
+  for (std::string& equation : e.equations) {
+    if (equation.size() > static_cast<std::size_t>(equation_length)) equation.resize(equation_length);
+  }
+  e.at_ends = 0;
+  for (double& v : e.u_limits) v = fold_onto_pi(v);
+  for (double& v : e.v_limits) v = fold_onto_pi(v);
+  for (std::size_t k = 2; k < 6; ++k) e.param_values[k] = fold_onto_pi(e.param_values[k]);
+  return 1;
+}
 
 }  // namespace
 
@@ -662,11 +758,11 @@ int open_type_dialog(BuilderEditors& editors, const std::string& type_word) {
                             "Click on Help below for more information,"},
                            "OK", "torus, 3D");
   }
+  if (type_word == "usr") return user_electrode(editors);
   const auto& table = type_dialogs();
   const auto found = table.find(type_word);
   if (found == table.end()) {
-    // Electrodes defined by users equations and the other types have no
-    // dialog here: the box sends the user to Help.
+    // The other types have no dialog: the box sends the user to Help.
     return information_box(editors, "Other types of electrodes",
                            {"To find out about other types of electrodes", "that can be created, click on Help below."},
                            "Cancel", "other types of 3D electrodes");
