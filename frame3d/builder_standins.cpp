@@ -1,6 +1,6 @@
 // The entries of the data builder's editors, help and tips box (see the
-// header). STAND-INS: the editors of the potentials and fields output and the ray sections say in a "Warning" box that they are
-// not built yet.
+// header). STAND-INS: the editors of the ray sections say in a "Warning"
+// box that they are not built yet.
 #include "frame3d/builder_standins.hpp"
 
 #include <array>
@@ -41,6 +41,8 @@ int launch_builder_editor(Tyx3dState& state, BuilderEditor editor) {
       return builder3d::EDIT_SEGMENT_INFO(e);
     case BuilderEditor::voltages:
       return builder3d::EDIT_VOLTAGES_CALLBACK(e);
+    case BuilderEditor::potentials_and_fields:
+      return builder3d::EDIT_ALONGLINE_CALLBACK(e);
     case BuilderEditor::footnotes:
       return builder3d::EDIT_FOOTNOTE(e);
     default:

@@ -100,6 +100,14 @@ int EDIT_SEGMENT_INFO(BuilderEditors& editors);
 // The voltages editor "Editing applied voltages and magnetic fields". Returns 1.
 int EDIT_VOLTAGES_CALLBACK(BuilderEditors& editors);
 
+// ---- potentials and fields output ------------------------------------------------
+
+// The dialog "Potentials and Fields" on the requests list. Returns 1.
+int EDIT_ALONGLINE_CALLBACK(BuilderEditors& editors);
+// The check of a request before a list button or OK: 1 valid; 0 refused
+// after one box with every reason (each on a line of its own).
+int check(const alongline& request, double consistency_error, BuilderUi& ui);
+
 // ---- electrodes --------------------------------------------------------------------
 
 // Opens the modeless electrode list editor (or brings the open one
