@@ -130,10 +130,162 @@ int EDIT_SEGMENT_INFO(BuilderEditors& editors) {
   return 1;
 }
 
+namespace {
+
+// A parameter dialog of a time-dependent voltage: OK (default), Cancel and
+// Help; Cancel puts back the values it shows.
+bool parameter_dialog(BuilderEditors& editors, gui::Description d, voltages& shown, const char* topic) {
+  const voltages copy = shown;
+  const std::string topic_before = editors.requested_help_topic;
+  editors.requested_help_topic = topic;
+  int accepted = 0;
+  d.button("OK", accept_on_ok(accepted), {.is_default = true});
+  d.button("Cancel");
+  d.button("Help", [&editors] { return global_help(editors); });
+  editors.gui.run_modal(std::move(d));
+  editors.requested_help_topic = topic_before;
+  if (accepted == 0) shown = copy;
+  return accepted != 0;
+}
+
+void value_row(gui::Description& d, const char* label, double& value) {
+  d.text(label);
+  d.real_field(value, {.width = 12, .label = label});
+}
+
+void edit_sine_data(BuilderEditors& editors, voltages& shown) {
+  gui::Description d;
+  d.caption("Sine-wave time dependence");
+  d.text("Warning:  all voltages must have the same form of time dependence.", colour::red).new_line();
+  d.text("The equation used for the time dependence is:").new_line();
+  d.text("V(t)=V0+V1 sin(2 pi t/tau+phi)").new_line();
+  d.text("where tau is in milliseconds and phi is in radians.").new_line();
+  d.text("Set the parameters:").new_line();
+  value_row(d, "V0", shown.values[0]);
+  value_row(d, "V1", shown.values[1]);
+  value_row(d, "tau", shown.values[2]);
+  value_row(d, "phi", shown.values[3]);
+  d.new_line();
+  parameter_dialog(editors, std::move(d), shown, "time variation of voltages");
+}
+
+void edit_linesection_data(BuilderEditors& editors, voltages& shown) {
+  gui::Description d;
+  d.caption("Line-section time dependence");
+  for (const char* line : {"This is a general wave form that can be used to generate wave forms",
+                           "composed of straight sections, such as saw-tooth and rectangular.",
+                           "The voltage starts at V0 at time T0",
+                           "then changes linearly to V0 + V1 at time To + T1",
+                           "then changes linearly to V0 + V2 at time To + T2",
+                           "then changes linearly to V0 + V3 at time To + T3",
+                           "then changes linearly to V0 + V4 at time To + T4",
+                           "then changes linearly to the original V0 at time To + T5.", "The period is therefore T5.",
+                           "A step voltage change can be achieved by making the time interval zero",
+                           "Times are in milliseconds.", "Set the parameters:"}) {
+    d.text(line).new_line();
+  }
+  // values: V0, V1, V2, V3, V4, T1, T2, T3, T4, T5, T0.
+  value_row(d, "Initial V0", shown.values[0]);
+  value_row(d, "at time T0", shown.values[10]);
+  d.new_line();
+  value_row(d, "V1", shown.values[1]);
+  value_row(d, "and time T1", shown.values[5]);
+  d.new_line();
+  value_row(d, "V2", shown.values[2]);
+  value_row(d, "and time T2", shown.values[6]);
+  d.new_line();
+  value_row(d, "V3", shown.values[3]);
+  value_row(d, "and time T3", shown.values[7]);
+  d.new_line();
+  value_row(d, "V4", shown.values[4]);
+  value_row(d, "and time T4", shown.values[8]);
+  d.new_line();
+  value_row(d, "V0 again at time T5", shown.values[9]);
+  d.new_line();
+  parameter_dialog(editors, std::move(d), shown, "time variation of voltages");
+}
+
+void edit_user_data(BuilderEditors& editors) {
+  std::string& name = editors.builder.voltages.timedata_file;
+  const std::string copy = name;
+  const std::string topic_before = editors.requested_help_topic;
+  gui::Description d;
+  d.caption("User-defined time dependence");
+  d.text("Name of file that holds data that is read by User-supplied routine");
+  d.text_field(name, {.width = 20,
+                      .max_length = std::max(128, static_cast<int>(name.size())),
+                      .label = "Name of file that holds data that is read by User-supplied routine"});
+  d.new_line();
+  d.text("Click on Help below for detailed information.").new_line();
+  editors.requested_help_topic = "time dependence of voltages, User-supplied";
+  int accepted = 0;
+  d.button("OK", accept_on_ok(accepted), {.is_default = true});
+  d.button("Help", [&editors] { return global_help(editors); });
+  editors.gui.run_modal(std::move(d));
+  editors.requested_help_topic = topic_before;
+  if (accepted == 0) name = copy;
+}
+
+// The time-dependence choice of the shown voltage, and then the
+// parameters of the form chosen.
+int time_dependence_callback(BuilderEditors& editors) {
+  voltage_class& v = editors.builder.voltages;
+  voltages& shown = v.shown;
+  const voltages copy = shown;
+  const TimeDependence mode_copy = v.mode;
+  const auto time_form_callback = [&v, &shown] {
+    if (shown.sinusoidal != 0 || shown.line_section != 0) {
+      v.mode = TimeDependence::sinusoidal_or_line_section;
+    } else if (shown.user_defined != 0) {
+      v.mode = TimeDependence::user_defined;
+    } else {
+      v.mode = TimeDependence::constant;
+    }
+    return 1;
+  };
+  gui::Description d;
+  d.caption("Time dependent voltages");
+  d.begin_box("Time dependent options");
+  const gui::RadioOptions form{.group = "time dependence", .action = time_form_callback};
+  d.radio("Disable time dependence (all voltages)", shown.constant, 1, form).new_line();
+  d.radio("Sinusoidal", shown.sinusoidal, 1, form).new_line();
+  d.radio("Line-section", shown.line_section, 1, form).new_line();
+  d.radio("User-defined", shown.user_defined, 1, form);
+  d.end_box();
+  d.new_line();
+  const std::string topic_before = editors.requested_help_topic;
+  editors.requested_help_topic = "voltages, general information";
+  int accepted = 0;
+  d.button("OK", accept_on_ok(accepted), {.is_default = true});
+  d.button("Cancel");
+  d.button("Help", [&editors] { return global_help(editors); });
+  editors.gui.run_modal(std::move(d));
+  editors.requested_help_topic = topic_before;
+  if (accepted == 0) {
+    shown = copy;
+    v.mode = mode_copy;
+  } else if (shown.sinusoidal != 0) {
+    edit_sine_data(editors, shown);
+  } else if (shown.line_section != 0) {
+    edit_linesection_data(editors, shown);
+  } else if (shown.user_defined != 0) {
+    edit_user_data(editors);
+  }
+  if (shown.constant == 0 && shown.sinusoidal == 0 && shown.line_section == 0 && shown.user_defined == 0) {
+    shown.constant = 1;
+  }
+  editors.gui.refresh();
+  return 1;
+}
+
+}  // namespace
+
 int EDIT_VOLTAGES_CALLBACK(BuilderEditors& editors) {
   DataBuilder& b = editors.builder;
   database<voltages>& list = b.voltages.list;
   voltages& shown = b.voltages.shown;
+  const TimeDependence mode_copy = b.voltages.mode;
+  const std::string timedata_copy = b.voltages.timedata_file;
   list.backup();
   list.beginning();
   if (list.number() > 0) {
@@ -222,6 +374,11 @@ int EDIT_VOLTAGES_CALLBACK(BuilderEditors& editors) {
     return load();
   }, {.enabled = &not_empty});
   d.button("Add", [&] { return add_new(false); });
+  d.button("Time dependence", [&] {
+    time_dependence_callback(editors);
+    show();
+    return 1;
+  }, {.enabled = &not_empty});
   d.new_line();
   d.text("(Please use File|Save after 'Insert', 'Delete' or 'Add')");
   d.end_sheet();
@@ -238,6 +395,8 @@ int EDIT_VOLTAGES_CALLBACK(BuilderEditors& editors) {
   editors.gui.run_modal(std::move(d));
   if (accepted == 0) {
     list.cancel();
+    b.voltages.mode = mode_copy;
+    b.voltages.timedata_file = timedata_copy;
     list.beginning();
     if (list.number() > 0) list.current(shown);
   }
