@@ -4,6 +4,7 @@
 
 #include "builder3d/editors/builder_editors.hpp"
 #include "builder3d/editors/dialog_support.hpp"
+#include "builder3d/editors/magnet_dialogs.hpp"
 
 namespace tyx::builder3d {
 
@@ -381,12 +382,16 @@ int EDIT_VOLTAGES_CALLBACK(BuilderEditors& editors) {
   }, {.enabled = &not_empty});
   d.new_line();
   d.text("(Please use File|Save after 'Insert', 'Delete' or 'Add')");
+  MagneticSheet magnetic;
+  prepare_magnetic_sheet(editors, magnetic);
+  add_magnetic_page(d, editors, magnetic);
   d.end_sheet();
   d.new_line();
   editors.requested_help_topic = "applied voltages and magnetic fields";
   int accepted = 0;
   d.button("OK", accept_on_ok(accepted, [&] {
     store();
+    store_magnetic_sheet(editors, magnetic);
     return 0;
   }), {.is_default = true});
   d.button("Cancel");
@@ -394,6 +399,7 @@ int EDIT_VOLTAGES_CALLBACK(BuilderEditors& editors) {
 
   editors.gui.run_modal(std::move(d));
   if (accepted == 0) {
+    cancel_magnetic_sheet(editors, magnetic);
     list.cancel();
     b.voltages.mode = mode_copy;
     b.voltages.timedata_file = timedata_copy;
