@@ -14,6 +14,162 @@ int flag(bool b) { return b ? 1 : 0; }
 
 }  // namespace
 
+namespace {
+
+// A sub-dialog of the segment dialog: OK and Help, no Cancel (its edits
+// stay; the segment dialog's Cancel covers the segment record).
+void run_sub_dialog(BuilderEditors& editors, gui::Description d, const char* topic) {
+  const std::string topic_before = editors.requested_help_topic;
+  editors.requested_help_topic = topic;
+  d.button("OK", {}, {.is_default = true});
+  d.button("Help", [&editors] { return global_help(editors); });
+  editors.gui.run_modal(std::move(d));
+  editors.requested_help_topic = topic_before;
+}
+
+int name_length_for(const std::string& name) { return std::max(128, static_cast<int>(name.size())); }
+
+int get_advanced_adaptive(BuilderEditors& editors) {
+  segment_info& s = editors.builder.segment;
+  int exact = flag(s.exact_way);
+  int aspect = flag(s.aspect_weighting);
+  int concentration = flag(s.concentration);
+  gui::Description d;
+  d.caption("Advanced options for adaptive segmentation");
+  d.check_box("Use 'exact' way of increasing number of segments", exact).new_line();
+  d.text("-this is usually not recommended").new_line();
+  d.text("-the program will try hard to give the requested total number").new_line();
+  d.text(" of segments, but the subdivisions might be irregular and less acceptable.").new_line();
+  d.check_box("Option to decrease aspect ratios of segments (see Help below)", aspect, {.action = [] { return 1; }});
+  d.text("Weighting factor");
+  d.real_field(s.aspect_weighting_factor, {.width = 10, .enabled = &aspect, .label = "Weighting factor"});
+  d.new_line();
+  d.check_box("Enable 'concentration' of segments", concentration, {.action = [] { return 1; }});
+  d.new_line();
+  d.text("Number of segments to apply concentration to");
+  d.int_field(s.concentration_count,
+              {.width = 8, .enabled = &concentration, .label = "Number of segments to apply concentration to"});
+  d.text("Concentration factor");
+  d.real_field(s.concentration_factor, {.width = 10, .enabled = &concentration, .label = "Concentration factor"});
+  d.new_line();
+  run_sub_dialog(editors, std::move(d), "advanced options for adaptive segmentation");
+  s.exact_way = exact != 0;
+  s.aspect_weighting = aspect != 0;
+  s.concentration = concentration != 0;
+  return 1;
+}
+
+int get_adaptive_parameters(BuilderEditors& editors) {
+  DataBuilder& b = editors.builder;
+  segment_info& s = b.segment;
+  int advanced = flag(b.segment_extras.advanced_options);
+  int advanced_button = flag(b.segment_extras.advanced_button);
+  gui::Description d;
+  d.caption("Option for adaptive segmentation");
+  d.text("This option is often useful or necessary.").new_line();
+  d.text("But if possible it is better not to use it but instead").new_line();
+  d.text("retain control of the subdivisions  -see Help.").new_line();
+  d.text("Number of steps for adaptive segmentation (>1)");
+  d.int_field(s.steps, {.width = 6, .label = "Number of steps for adaptive segmentation (>1)"});
+  d.new_line();
+  d.text("Weight ");
+  d.real_field(s.weight, {.width = 10, .label = "Weight "});
+  d.new_line();
+  d.check_box("Advanced options", advanced, {.action = [&] {
+                advanced_button = advanced;
+                if (advanced == 0) {
+                  s.aspect_weighting = false;
+                  s.concentration = false;
+                }
+                return 1;
+              }});
+  d.button("Settings", [&editors] { return get_advanced_adaptive(editors); }, {.enabled = &advanced_button});
+  d.new_line();
+  run_sub_dialog(editors, std::move(d), "adaptive segmentation");
+  b.segment_extras.advanced_options = advanced != 0;
+  b.segment_extras.advanced_button = advanced_button != 0;
+  if (s.steps > 9) s.steps = 9;
+  return 1;
+}
+
+int get_import_filename(BuilderEditors& editors) {
+  SegmentSectionSettings& x = editors.builder.segment_extras;
+  gui::Description d;
+  if (x.import_potentials) {
+    d.caption("Option for importing User-supplied grid of potentials");
+    d.text("File name:");
+    d.text_field(x.import_file, {.width = 40, .max_length = name_length_for(x.import_file), .label = "File name:"});
+    d.new_line();
+    run_sub_dialog(editors, std::move(d), "importing grid of potentials");
+    return 1;
+  }
+  int ordinary = static_cast<int>(x.ordinary_segments);
+  int imported = static_cast<int>(x.imported_segments);
+  d.caption("Option for importing charges on selected segments");
+  d.text("Number of ordinary segments:");
+  d.int_field(ordinary, {.width = 8, .min = 0, .label = "Number of ordinary segments:"});
+  d.new_line();
+  d.text("Number of segments with imported charges:");
+  d.int_field(imported, {.width = 8, .min = 0, .label = "Number of segments with imported charges:"});
+  d.new_line();
+  for (const char* line : {"The sum of these 2 numbers must equal the total number of segments",
+                           "-that is, the segments with charges must be the last in the list of segments.",
+                           "So please check these numbers, by using the output information on the segments",
+                           "or by looking at the graphics.",
+                           "-Remember that the program sometimes changes the number of segments in an electrode."}) {
+    d.text(line).new_line();
+  }
+  d.text("Scale factor:");
+  d.real_field(x.charge_scale, {.width = 12, .label = "Scale factor:"});
+  d.new_line();
+  d.text("File name:");
+  d.text_field(x.import_file, {.width = 40, .max_length = name_length_for(x.import_file), .label = "File name:"});
+  d.new_line();
+  d.text("If the imported charges are changed then the processed data file must be deleted,", colour::red, true)
+      .new_line();
+  d.text("so that the non-imported charges can be recalculated.", colour::red, true).new_line();
+  run_sub_dialog(editors, std::move(d), "charges, importing option");
+  x.ordinary_segments = static_cast<unsigned>(ordinary);
+  x.imported_segments = static_cast<unsigned>(imported);
+  return 1;
+}
+
+int get_nearaxis_filenames(BuilderEditors& editors) {
+  nearaxis_filenames& n = editors.builder.nearaxis;
+  gui::Description d;
+  d.caption("Option for improving near-axis field");
+  d.text("First file, lens types, positions etc:");
+  d.text_field(n.first, {.width = 40, .max_length = name_length_for(n.first), .label = "First file, lens types, positions etc:"});
+  d.new_line();
+  d.text("Second file, polynomial coefficients:");
+  d.text_field(n.second,
+               {.width = 40, .max_length = name_length_for(n.second), .label = "Second file, polynomial coefficients:"});
+  d.new_line();
+  run_sub_dialog(editors, std::move(d), "near-axis field, improving, 3D");
+  return 1;
+}
+
+int get_elec_forcens(BuilderEditors& editors) {
+  SegmentSectionSettings& x = editors.builder.segment_extras;
+  int first = static_cast<int>(x.first_segment);
+  int last = static_cast<int>(x.last_segment);
+  int exclude = flag(x.exclude_symmetry_related);
+  gui::Description d;
+  d.caption("Option for net force on selected segments");
+  d.text("Range of selected segments:");
+  d.int_field(first, {.width = 8, .min = 0, .label = "First selected segment"});
+  d.int_field(last, {.width = 8, .min = 0, .label = "Last selected segment"});
+  d.new_line();
+  d.check_box("Exclude symmetry-related segments", exclude).new_line();
+  run_sub_dialog(editors, std::move(d), "electrostatic force on a body");
+  x.first_segment = static_cast<unsigned>(first);
+  x.last_segment = static_cast<unsigned>(last);
+  x.exclude_symmetry_related = exclude != 0;
+  return 1;
+}
+
+}  // namespace
+
 int EDIT_SEGMENT_INFO(BuilderEditors& editors) {
   DataBuilder& b = editors.builder;
   segment_info& s = b.segment;
@@ -52,7 +208,13 @@ int EDIT_SEGMENT_INFO(BuilderEditors& editors) {
   d.text("subdivided by approximately the same factor to reach approximately the requested number.").new_line();
   d.text("If a number smaller than N is required then please start by entering 0 above").new_line();
   d.text("and then use the conversion program described in Help to combine segments.").new_line();
-  d.check_box("Use adaptive segmentation", use_adaptive);
+  int adaptive_button = flag(s.adaptive_button_enabled);
+  d.check_box("Use adaptive segmentation", use_adaptive, {.action = [&] {
+                adaptive_button = use_adaptive;
+                return 1;
+              }});
+  d.button("Adaptive parameters", [&editors] { return get_adaptive_parameters(editors); },
+           {.enabled = &adaptive_button});
   d.new_line();
   d.text("Try to avoid using the adaptive segmentation option", colour::red).new_line();
   d.text("-it is usually better to use a more controlled subdivision.", colour::red).new_line();
@@ -94,6 +256,34 @@ int EDIT_SEGMENT_INFO(BuilderEditors& editors) {
   d.text("This reduction factor applies to tests of large segments near to small ones.").new_line();
   d.text("After making any changes to nearness tests please change the", colour::red).new_line();
   d.text("name of the processed data file and then save the primary data file.", colour::red).new_line();
+  SegmentSectionSettings& x = b.segment_extras;
+  int nearaxis_on = flag(b.nearaxis.on);
+  int import_potentials = flag(x.import_potentials);
+  int import_charges = flag(x.import_charges);
+  int net_force = flag(x.net_force);
+  d.check_box("Activate User-supplied routine for near-axis fields", nearaxis_on, {.action = [] { return 1; }});
+  d.button("Data file name", [&editors] { return get_nearaxis_filenames(editors); }, {.enabled = &nearaxis_on});
+  d.new_line();
+  d.text("(After making any changes to this option please change the").new_line();
+  d.text("name of the processed data file and then save the primary data file.)").new_line();
+  // The import options are kept in the record beside the segment record
+  // as they change, so that the file-name dialog opens the right form.
+  d.check_box("Import User-supplied grid of potentials", import_potentials, {.action = [&] {
+                x.import_potentials = import_potentials != 0;
+                return 1;
+              }});
+  d.button("Data file name", [&editors] { return get_import_filename(editors); }, {.enabled = &import_potentials});
+  d.new_line();
+  d.check_box("Import selected segment charges", import_charges, {.action = [&] {
+                x.import_charges = import_charges != 0;
+                return 1;
+              }});
+  d.button("Range and file name", [&editors] { return get_import_filename(editors); }, {.enabled = &import_charges});
+  d.new_line();
+  d.text("Note that the above 2 options cannot be used together.").new_line();
+  d.check_box("Calculate net force on selected segments", net_force, {.action = [] { return 1; }});
+  d.button("Range of segments", [&editors] { return get_elec_forcens(editors); }, {.enabled = &net_force});
+  d.new_line();
   d.check_box("Allow 2 different voltages to be applied at points outside electrodes", allow_outside);
   d.end_sheet();
   d.new_line();
@@ -105,16 +295,23 @@ int EDIT_SEGMENT_INFO(BuilderEditors& editors) {
 
   editors.gui.run_modal(std::move(d));
   const bool accepted = ok != 0;
-  // Allow outside is a header setting, kept beside the record: it keeps its
-  // edit on Cancel too.
+  // The settings kept beside the record keep their edits on Cancel too:
+  // allow outside, the imports, the near-axis option and net force.
   h.allow_outside = allow_outside != 0 ? 1u : 0u;
+  b.nearaxis.on = nearaxis_on != 0;
+  x.import_potentials = import_potentials != 0;
+  x.import_potentials_button = x.import_potentials || x.import_potentials_button;
+  x.import_charges = import_charges != 0;
+  x.import_charges_button = x.import_charges || x.import_charges_button;
+  x.net_force = net_force != 0;
+  x.net_force_button = x.net_force;
   if (!accepted) {
     s = segment_copy;
     return 1;
   }
   s.final_segments = final_segments;
   s.use_adaptive = use_adaptive != 0;
-  s.adaptive_button_enabled = s.use_adaptive;
+  s.adaptive_button_enabled = adaptive_button != 0;
   if (inscribing != 0) {
     h.inscribe_always = inscribing == 1;
     h.inscribe_sometimes = inscribing == 2;

@@ -145,6 +145,44 @@ TEST(SymmetriesDialog, DiagonalNeedsBothAxialPlanes) {
   EXPECT_EQ(lines_of(read_file("out.dat")).at(4), "0 1 0 0   voltage reflection symmetries in x,y,z,x=y planes");
 }
 
+TEST(SegmentDialog, SubDialogsSetTheAdaptiveStepsAndTheNetForceRange) {
+  ScopedWorkDir dir;
+  EditorBench b;
+  ASSERT_EQ(b.open("sphere.dat", read_file(example("isolated_sphere.dat"))), 1);
+  b.gui.answer_next("Segment and charge information")
+      .tick("Use adaptive segmentation")
+      .press("Adaptive parameters")
+      .tick("Calculate net force on selected segments")
+      .press("Range of segments");
+  b.gui.answer_next("Option for adaptive segmentation")
+      .type("Number of steps for adaptive segmentation (>1)", "12")
+      .type("Weight ", "0.3");
+  b.gui.answer_next("Option for net force on selected segments")
+      .type("First selected segment", "1")
+      .type("Last selected segment", "10");
+  EDIT_SEGMENT_INFO(b.editors);
+  EXPECT_EQ(b.gui.pending_answers(), 0u);
+  const segment_info& s = b.builder.segment;
+  EXPECT_TRUE(s.use_adaptive);
+  EXPECT_EQ(s.steps, 9);  // capped
+  EXPECT_DOUBLE_EQ(s.weight, 0.3);
+  const SegmentSectionSettings& x = b.builder.segment_extras;
+  EXPECT_TRUE(x.net_force);
+  EXPECT_EQ(x.first_segment, 1u);
+  EXPECT_EQ(x.last_segment, 10u);
+  ASSERT_TRUE(b.save_as("out.dat"));
+  const std::string saved = read_file("out.dat");
+  EXPECT_NE(saved.find("\nf 1 10  range of segments for calculating net force\n"), std::string::npos) << saved;
+
+  // Cancel restores the segment record; the net-force setting beside it
+  // keeps its edit.
+  b.gui.answer_next("Segment and charge information").press("Adaptive parameters").press("Cancel");
+  b.gui.answer_next("Option for adaptive segmentation").type("Weight ", "0.7");
+  EDIT_SEGMENT_INFO(b.editors);
+  EXPECT_DOUBLE_EQ(b.builder.segment.weight, 0.3);
+  EXPECT_TRUE(b.builder.segment_extras.net_force);
+}
+
 TEST(ConsistencyCheck, AllowedReadingErrorLiesBetweenOneTenMillionthAndFivePercent) {
   struct Case {
     double percent;
