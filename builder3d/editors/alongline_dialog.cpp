@@ -150,10 +150,11 @@ int EDIT_ALONGLINE_CALLBACK(BuilderEditors& editors) {
   d.new_line();
   point_fields(d, "End", shown.end, &shown.line);
   d.new_line();
-  d.radio("Along a circle", shown.circle, 1, {.group = "kind of request", .action = [&shown] {
-                                                shown.line = 1;
-                                                return 1;
-                                              }});
+  const auto alongline_type_callback = [&shown] {
+    if (shown.circle != 0) shown.line = 1;  // an arc is a line with a centre
+    return 1;
+  };
+  d.radio("Along a circle", shown.circle, 1, {.group = "kind of request", .action = alongline_type_callback});
   point_fields(d, "Centre", shown.centre, &shown.circle);
   d.end_box();
   d.new_line();
@@ -192,16 +193,16 @@ int EDIT_ALONGLINE_CALLBACK(BuilderEditors& editors) {
                                    .label = "Name of the file:"});
   d.end_box();
   d.new_line();
-  const auto quantity_changed = [&shown] {
+  const auto alongline_callback = [&shown] {
     shown.inaccuracy_enabled = shown.potentials != 0 || shown.fields != 0 ? 1 : 0;
     shown.inaccuracy_percent = 0.001;
     return 1;
   };
   d.begin_box("Type");
-  d.check_box("Electrostatic &Potentials", shown.potentials, {.action = quantity_changed});
-  d.check_box("Electrostatic Fields", shown.fields, {.action = quantity_changed});
-  d.check_box("Magnetic field", shown.magnetic_field, {.action = quantity_changed});
-  d.check_box("Magnetic vector potential", shown.vector_potential, {.action = quantity_changed});
+  d.check_box("Electrostatic &Potentials", shown.potentials, {.action = alongline_callback});
+  d.check_box("Electrostatic Fields", shown.fields, {.action = alongline_callback});
+  d.check_box("Magnetic field", shown.magnetic_field, {.action = alongline_callback});
+  d.check_box("Magnetic vector potential", shown.vector_potential, {.action = alongline_callback});
   d.end_box();
   d.new_line();
   d.text("Inaccuracy of potentials or fields, percent");

@@ -472,7 +472,8 @@ int stretch_electrode(BuilderEditors& editors) {
   const std::string topic_before = editors.requested_help_topic;
   gui::Description d;
   d.caption("Stretching");
-  d.check_box("Enable/Disable stretching of this electrode", e.stretch_on, {.action = [] { return 1; }});
+  const auto enable_stretch = [] { return 1; };  // the greying follows the switch
+  d.check_box("Enable/Disable stretching of this electrode", e.stretch_on, {.action = enable_stretch});
   d.new_line();
   d.text("Stretching factor (can be < 1)");
   d.real_field(e.stretch_factor, {.width = 10, .enabled = &e.stretch_on, .label = "Stretching factor (can be < 1)"});
@@ -498,7 +499,8 @@ int enable_clipping(BuilderEditors& editors) {
   const std::string topic_before = editors.requested_help_topic;
   gui::Description d;
   d.caption("Clipping");
-  d.check_box("Enable/Disable clipping of this electrode", e.clip_on, {.action = [] { return 1; }});
+  const auto enable_clip = [] { return 1; };  // the greying follows the switch
+  d.check_box("Enable/Disable clipping of this electrode", e.clip_on, {.action = enable_clip});
   d.new_line();
   if (users && (sym.plane_value[0] != 0 || sym.plane_value[1] != 0 || sym.plane_value[2] != 0)) {
     lines(d, {"You are using planes of reflection symmetry, therefore electrodes defined by users equations",
@@ -581,11 +583,12 @@ int specialized_options(BuilderEditors& editors) {
             "so any inscribing expansions are not taken into account."});
   if (e.type_word == "sph") {
     d.text("Second 'specialized' option, for spheres only:").new_line();
-    d.check_box("Change to off-centred sphere", e.off_centre, {.action = [&e] {
-                  e.offset_on = e.off_centre != 0 ? 1 : 0;
-                  if (e.off_centre == 0) e.offset = 0;
-                  return 1;
-                }});
+    const auto offsphere_callback = [&e] {
+      e.offset_on = e.off_centre != 0 ? 1 : 0;
+      if (e.off_centre == 0) e.offset = 0;
+      return 1;
+    };
+    d.check_box("Change to off-centred sphere", e.off_centre, {.action = offsphere_callback});
     d.button("Off-set distance", [&editors] { return get_s_offsphere(editors); }, {.enabled = &e.offset_on});
     d.new_line();
   }

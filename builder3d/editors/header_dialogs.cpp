@@ -157,10 +157,13 @@ int PRINTING_LEVEL_CALLBACK(BuilderEditors& editors) {
   d.page("General, printing");
   d.text("General options for all printing.").new_line();
   d.text("Suppress all headers (ie all words) in the ray output file:").new_line();
-  d.check_box("No hea&ders", no_headers, {.action = [&] {
-                commas_enabled = no_headers;
-                return 1;
-              }});
+  // The commas box is usable only while no headers is on; switching no
+  // headers off greys it without clearing it.
+  const auto headers_callback = [&] {
+    commas_enabled = no_headers;
+    return 1;
+  };
+  d.check_box("No hea&ders", no_headers, {.action = headers_callback});
   d.new_line();
   d.text("Separate numbers by commas in the ray output file:").new_line();
   d.check_box("Separate by &commas", commas, {.enabled = &commas_enabled});

@@ -85,12 +85,17 @@ int HINT(BuilderEditors& editors, int n) {
   d.check_box("Do not show this screen for next 100 times", do_not_show);
   d.new_line();
   d.button("OK", {}, {.is_default = true});
-  d.button("Next tip", [&editors, show_tip] { return show_tip((editors.current_tip + 1) % tip_count); });
-  d.button("Previous", [&editors, show_tip] { return show_tip((editors.current_tip + tip_count - 1) % tip_count); });
-  d.button("Help", [&editors] {
+  const auto next_hint = [&editors, show_tip] { return show_tip((editors.current_tip + 1) % tip_count); };
+  const auto previous_hint = [&editors, show_tip] {
+    return show_tip((editors.current_tip + tip_count - 1) % tip_count);
+  };
+  const auto help_hint = [&editors] {
     editors.requested_help_topic = tip_topic(editors.current_tip + 1);
     return global_help(editors);
-  });
+  };
+  d.button("Next tip", next_hint);
+  d.button("Previous", previous_hint);
+  d.button("Help", help_hint);
   editors.gui.run_modal(std::move(d));
   return do_not_show != 0 ? -99 : editors.current_tip + 1;
 }

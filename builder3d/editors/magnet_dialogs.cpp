@@ -394,11 +394,12 @@ void add_magnetic_page(gui::Description& d, BuilderEditors& editors, MagneticShe
   },
            {.enabled = &sheet.not_empty});
   d.new_line();
-  d.check_box("Scale magnetic field", sheet.scale_on, {.action = [&editors, &sheet] {
-                if (editors.builder.magnets.list.number() == 0) sheet.scale_on = 0;
-                sheet.scale_button = sheet.scale_on != 0 && editors.builder.magnets.list.number() > 0 ? 1 : 0;
-                return 1;
-              }});
+  const auto scale_magnetic_callback = [&editors, &sheet] {
+    if (editors.builder.magnets.list.number() == 0) sheet.scale_on = 0;
+    sheet.scale_button = sheet.scale_on != 0 && editors.builder.magnets.list.number() > 0 ? 1 : 0;
+    return 1;
+  };
+  d.check_box("Scale magnetic field", sheet.scale_on, {.action = scale_magnetic_callback});
   d.button("Scale factors", [&editors] { return get_magnetic_scale(editors); }, {.enabled = &sheet.scale_button});
   d.new_line();
   if (grid_shown) d.text("(User-supplied fields can also be scaled by adding factor to end of data.) ");

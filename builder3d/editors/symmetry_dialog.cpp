@@ -97,10 +97,11 @@ int EDIT_SYMMETRIES(BuilderEditors& editors) {
       d.text("compounded together to make a single transformation, ").new_line();
       d.text("but this can be disabled here to give separate reflections.").new_line();
     }
-    d.check_box("Force hexagonal symmetry (advanced option)", forced, {.action = [&] {
-                  sign_enabled = forced;
-                  return 1;
-                }});
+    const auto hexagonal_callback = [&] {
+      sign_enabled = forced;
+      return 1;
+    };
+    d.check_box("Force hexagonal symmetry (advanced option)", forced, {.action = hexagonal_callback});
     d.check_box("anti-symmetric +-+-+-, instead of symmetric ++++++", sign_box, {.enabled = &sign_enabled});
     d.new_line();
   }
@@ -111,8 +112,13 @@ int EDIT_SYMMETRIES(BuilderEditors& editors) {
   d.button("Help", [&editors] { return global_help(editors); });
   editors.gui.run_modal(std::move(d));
 
-  if (accepted == 0) {
+  // Cancel puts back the whole record as it was when the dialog opened.
+  const auto cancel_symmetry = [&sym, &copy] {
     sym = copy;
+    return 0;
+  };
+  if (accepted == 0) {
+    cancel_symmetry();
     return 1;
   }
   if (xy_enabled == 0) choice[3] = 1;
