@@ -10,7 +10,7 @@ namespace {
 constexpr const char* segment_eof_text =
     "Premature end-of-file reading segment information.\nAre you using a 2D data file?";
 
-// The charge inaccuracy the builder always uses (fractional).
+// The charge inaccuracy of a new file (fractional).
 constexpr double builder_charge_inaccuracy = 1e-7;
 // The dielectric inaccuracy that replaces a value outside 0 .. 0.1.
 constexpr double default_dielectric_inaccuracy = 0.001;
@@ -175,10 +175,11 @@ ReadResult read_segment_info(LineCursor& cursor, segment_info& s, SegmentSection
     s.concentration_factor = numbers.real();
   }
 
-  // The inaccuracy line. The builder keeps its own charge inaccuracy.
+  // The inaccuracy line. The charge inaccuracy is kept as read: the run
+  // takes 0.999 or more as a view-only run (no charges solved), so a value
+  // replaced here would change what the file asks for.
   if (!next(line)) return ReadResult::stopped;
-  Numbers(line).real();
-  s.charge_inaccuracy = builder_charge_inaccuracy;
+  s.charge_inaccuracy = Numbers(line).real();
   bool antisymmetric = false;
   for (int value : plane_values) antisymmetric = antisymmetric || value == -1;
   s.zero_total_charge_disabled = column(line.text, 15) == 'n' || antisymmetric;

@@ -1,10 +1,11 @@
 // The entries of the data builder that the Databuilder and Help menus and
 // the start-up open.
 //
-// STAND-INS: the data builder's editors and its tips box are not part of the
-// program yet. A launcher says in a "Warning" box that its editor is not
-// built yet; the tips box shows nothing and leaves the tip number as it was.
-// `BUILDER_HELP` is complete: it starts the help viewer.
+// The file names, printing levels, symmetries, electrodes, segments,
+// voltages, potentials and fields and footnote items open the data
+// builder's dialogs (builder3d/editors/), and the help item and the tips box
+// are the builder's. STAND-INS: the other items (the ray sections) say in a
+// "Warning" box that their editor is not built yet.
 #pragma once
 
 namespace tyx::frame3d {
@@ -30,7 +31,8 @@ enum class BuilderEditor {
 int launch_builder_editor(Tyx3dState& state, BuilderEditor editor);
 
 // Help > Help on TYX: opens the help topic "Welcome to TYX programs" in the
-// help viewer; a "Warning" box when it cannot be started. Returns 1.
+// help viewer; a "Warning" box naming the topic when it cannot be started.
+// Returns 1.
 int DATA_BUILDER_HELP(Tyx3dState& state);
 
 // The tips box opened at tip n (1 to 222): the number of the tip on show when

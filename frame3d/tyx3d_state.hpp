@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "builder3d/data_builder.hpp"
+#include "builder3d/editors/builder_editors.hpp"
 #include "common/session.hpp"
 #include "frame3d/frame_records.hpp"
 #include "frame3d/frame_ui.hpp"
@@ -45,6 +46,7 @@ struct Tyx3dState {
   StartupEnvironment environment;
   FrameFlags frame;
   builder3d::BuilderSettings builder_settings;
+  builder3d::BuilderEditors editors{gui, builder, builder_settings};  // the data builder's dialogs
   MenuStates menu;
   CurrentDataFile data_file;
   BatchInfo batch_info;

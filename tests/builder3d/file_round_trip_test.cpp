@@ -159,6 +159,33 @@ TEST_F(OpenedFile, NoRayInformationEndsTheFileWithTheFootnote) {
   EXPECT_EQ(scratch.substr(scratch.size() - end.size()), end);
 }
 
+// The isolated sphere of the examples with another inaccuracy line.
+std::string sphere_with_inaccuracy_line(const std::string& line) {
+  std::string text = read_file(std::filesystem::path(TYX_SOURCE_DIR) / "examples" / "isolated_sphere.dat");
+  const std::string old_line = "1e-07         n     0.001      Q inacc,non-0 total Q,improve matrix,import,diel inacc\n";
+  const std::size_t at = text.find(old_line);
+  if (at == std::string::npos) return {};
+  return text.replace(at, old_line.size(), line + "\n");
+}
+
+TEST_F(OpenedFile, ChargeInaccuracyOfTheFileIsKeptThroughOpenAndSave) {
+  struct Case {
+    const char* line;
+    double inaccuracy;
+  };
+  for (const Case& c : {Case{"1e-05         n     0.001      Q inacc,non-0 total Q,improve matrix,import,diel inacc", 1e-5},
+                        Case{"0.999         n     0.001      Q inacc,non-0 total Q,improve matrix,import,diel inacc", 0.999},
+                        Case{"1             n     0.001      Q inacc,non-0 total Q,improve matrix,import,diel inacc", 1.0}}) {
+    const std::string original = sphere_with_inaccuracy_line(c.line);
+    ASSERT_FALSE(original.empty());
+    write_file("in.dat", original);
+    ASSERT_EQ(open("in.dat"), 1) << c.line;
+    EXPECT_DOUBLE_EQ(builder.segment.charge_inaccuracy, c.inaccuracy) << c.line;
+    ASSERT_TRUE(HOST_SAVEAS(builder, settings, CurrentDataFile{"out.dat", 7}));
+    EXPECT_EQ(read_file("out.dat"), original) << c.line;
+  }
+}
+
 TEST_F(OpenedFile, FreshBuilderWritesTheDefaults) {
   settings.word[colouring_mode_word] = 1;
   ASSERT_EQ(HOST_TEMP_FILE(builder, settings), 1);

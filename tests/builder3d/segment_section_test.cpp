@@ -120,16 +120,19 @@ TEST(SegmentSection, InaccuracyLineOptions) {
     bool antisymmetric_plane;
     bool zero_total_disabled;
     double dielectric;
+    double charge;
   };
-  for (const Case& c : {Case{"1e-05               0.001     Q inacc", false, false, 0.001},
-                        Case{"1e-07               0.2       Q inacc", false, false, 0.001},
-                        Case{"1e-07               0.05      Q inacc", true, true, 0.05},
-                        Case{"1e-07         n     0.02", false, true, 0.02}, Case{"1e-07", false, false, 0.004}}) {
+  for (const Case& c : {Case{"1e-05               0.001     Q inacc", false, false, 0.001, 1e-5},
+                        Case{"1e-07               0.2       Q inacc", false, false, 0.001, 1e-7},
+                        Case{"1e-07               0.05      Q inacc", true, true, 0.05, 1e-7},
+                        Case{"1.0           n     0.02", false, true, 0.02, 1.0},
+                        Case{"0.999", false, false, 0.004, 0.999}}) {
     Section s;
     s.segment.dielectric_inaccuracy = 0.004;
     if (c.antisymmetric_plane) s.planes = {1, -1, 0, 0};
     ASSERT_EQ(s.read(std::string("0 1 0.5\n") + c.line + "\nend of segment information\n"), ReadResult::ok) << c.line;
-    EXPECT_DOUBLE_EQ(s.segment.charge_inaccuracy, 1e-7);
+    // The charge inaccuracy is kept as read (0.999 or more: a view-only run).
+    EXPECT_DOUBLE_EQ(s.segment.charge_inaccuracy, c.charge) << c.line;
     EXPECT_EQ(s.segment.zero_total_charge_disabled, c.zero_total_disabled) << c.line;
     EXPECT_DOUBLE_EQ(s.segment.dielectric_inaccuracy, c.dielectric) << c.line;
   }

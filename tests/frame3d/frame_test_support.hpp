@@ -146,6 +146,9 @@ struct StartedFrame {
     if (quiet_start && state->environment.command_line.empty() && !std::filesystem::exists("splash.ini")) {
       tyx::testing::make_file("splash.ini", "-50\n0\n");
     }
+    // Without a splash2.ini of the test's own the tips box is kept out of
+    // the start-up (tip number -1), unless `show_tips` is set.
+    if (!show_tips && !std::filesystem::exists("splash2.ini")) tyx::testing::make_file("splash2.ini", "-1\n");
     MAIN(*state);
   }
   Tyx3dState& s() { return *state; }
@@ -154,6 +157,7 @@ struct StartedFrame {
   ScriptedSelector selector;
   std::unique_ptr<Tyx3dState> state;
   bool quiet_start = true;
+  bool show_tips = false;
 };
 
 // One row of a menu table: the label as the menu format writes it ("~" for

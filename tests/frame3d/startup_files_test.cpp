@@ -100,7 +100,11 @@ TEST(StartupFiles, FirstStartWritesTheCounterFiles) {
   WorkingDirectory dir;
   StartedFrame f;
   f.quiet_start = false;
+  f.show_tips = true;
   f.start();
+  // The tips box showed tip 1.
+  ASSERT_FALSE(f.s().gui.modal_log().empty());
+  EXPECT_EQ(f.s().gui.modal_log().back().window.label, "TYX - tips");
   const auto splash = lines_of("splash.ini");
   ASSERT_EQ(splash.size(), 3u);
   EXPECT_EQ(integer(splash[0]), 1);

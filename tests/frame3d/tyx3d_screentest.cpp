@@ -240,6 +240,7 @@ TEST(Tyx3dScreen, ChildWindowsAreInViewAfterStartUpAndAfterARun) {
   // the Editor at the end.
   tyx::testing::make_file("splash.ini", "-50\n0\n");
   tyx::testing::make_file("manual.dat", "2024 3 15\n");
+  tyx::testing::make_file("splash2.ini", "-1\n");  // no tips box at start-up
   std::filesystem::copy_file(std::filesystem::path(TYX_SOURCE_DIR) / "examples" / "sphere_in_sphere.dat",
                              "sphere_in_sphere.dat");
   Tyx3dState s(gui::BackendKind::fltk, StartupEnvironment{"", testing::test_day});

@@ -29,6 +29,7 @@ TEST(Tyx3dWindows, StartUpShowsTheFourWindowsAndExitClosesThem) {
   WorkingDirectory dir;
   // No welcome boxes: they would wait for a user.
   tyx::testing::make_file("splash.ini", "-50\n0\n");
+  tyx::testing::make_file("splash2.ini", "-1\n");  // no tips box at start-up
   Tyx3dState s(gui::BackendKind::fltk, StartupEnvironment{"", testing::test_day});
   ASSERT_TRUE(start_program(s));
   // No completion box after a run either.
@@ -63,6 +64,7 @@ TEST(Tyx3dWindows, OpenThroughPathpickAndRun) {
   WorkingDirectory dir;
   // No welcome boxes: they would wait for a user.
   tyx::testing::make_file("splash.ini", "-50\n0\n");
+  tyx::testing::make_file("splash2.ini", "-1\n");  // no tips box at start-up
   std::filesystem::copy_file(testing::fixture("sphere.dat"), "My Sphere.dat");
   // A name inside the working directory: the scratch directory's own name
   // holds "test", which would open the description box of a benchmark file.

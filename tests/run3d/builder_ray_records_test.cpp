@@ -429,16 +429,17 @@ TEST(BuilderStochasticStart, FourCharacterStartIsReadWholeFromTheScratchFile) {
 }
 
 // The charge inaccuracy of the segment-information section: the builder
-// always writes its own, 1e-07, in place of the file's 1e-04. The charge
-// solution takes any requested inaccuracy between 1e-7 and 0.1 as 1e-7, so
-// the run of the file solves the charges to 1e-7 too, and every record of
-// the two runs is the same.
-TEST(BuilderChargeInaccuracy, ScratchFileWithTheBuildersChargeInaccuracySolvesAlike) {
+// writes the file's own, 1e-04, back (a value of 0.999 or more makes a
+// view-only run, so the value is never replaced). The charge solution takes
+// any requested inaccuracy between 1e-7 and 0.1 as 1e-7, so both runs solve
+// the charges to 1e-7, and every record of the two runs is the same.
+TEST(BuilderChargeInaccuracy, ScratchFileKeepsTheFilesChargeInaccuracyAndSolvesAlike) {
   WorkingDirectory dir;
   const std::string text =
       edited(builder_fixture_text(set), {{"1e-07", {"1e-04               0.001      Q inacc,non-0 total Q"}}});
   const BothRuns both = run_both(text);
-  EXPECT_EQ(line_number(file_text("scratch.tmp"), "1e-07"), line_number(text, "1e-04"));
+  // Written in the builder's own form of the number.
+  EXPECT_EQ(line_number(file_text("scratch.tmp"), "0.0001  "), line_number(text, "1e-04"));
   expect_same_records(both);
   EXPECT_EQ(both.file.records.at("general.charge_inaccuracy"), "9.9999999999999995e-08");
   EXPECT_EQ(both.file.records.at("general.potential_inaccuracy_requested"), "9.9999999999999995e-08");
