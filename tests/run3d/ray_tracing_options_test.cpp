@@ -347,14 +347,17 @@ TEST_F(RayTracingOptions, MeshSpacingIsTestedAgainstTheGeneralReferenceLength) {
 
 TEST_F(RayTracingOptions, MeshMethodWithTimeDependentVoltagesStops) {
   // Oscillating voltages: the mesh method keeps a steady and an
-  // oscillating part, which this version does not build yet.
+  // oscillating part of one common wave form, so a voltage of another
+  // period (here the second, 0 ms) is refused.
   std::string text = with_line(fixture, 6, "2    s   number of different voltages, time dependence");
   text = edited(text, {{segment_inaccuracy_line, {"1e-07         n     0.001      Q inacc"}},
                        {"1.0000000E+02", {"100 5 1e-3 0"}},
                        {"0.0000000E+00", {"0 0 0 0"}},
                        {method_line, {"m 0.5  mesh"}}});
   EXPECT_FALSE(run(text));
-  EXPECT_EQ(first_error_line(), "The mesh method of ray tracing with oscillating voltages");
+  EXPECT_EQ(s.error_text(),
+            "The mesh method of ray tracing can be used with oscillatory voltages\n"
+            "but all the types and times must be the same.");
   // User-supplied time dependence: refused before the spacings are read.
   text = with_line(fixture, 6, "2    t User-defined time dependence, through custom3d.dll");
   text = edited(text, {{segment_inaccuracy_line, {"1e-07         n     0.001      Q inacc"}},
