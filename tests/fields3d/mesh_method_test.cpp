@@ -182,6 +182,27 @@ TEST(MeshMethod, FoldedNodesMatchTheFieldOfAllImages) {
   }
 }
 
+// The ray space charge enters the stored values from the second tracing
+// pass on (counter 1), never in sine mode.
+TEST(MeshMethod, RaySpaceChargeEntersFromTheSecondPass) {
+  for (int iteration : {0, 1}) {
+    MeshSphere m(1.0, {}, 1);
+    m.sys.services.spch_v = [](const Vec3&, const SymmetryIntegers&) { return 0.25; };
+    m.sys.services.spch_e = [](const Vec3&, const SymmetryIntegers&, int) { return Vec3{0.5, 0.0, 0.0}; };
+    auto ctx = m.ctx();
+    reset_mesh_caches(ctx, {8.0, 0.0, 0.0}, m.sys.charges, m.sys.n, no_planes, iteration);
+    const Vec3 node{9.0, 1.0, 2.0};
+    const double V = CALC_V(ctx, node, m.sys.n, m.sys.charges, 0, 0);
+    const Vec3 E = CALC_E(ctx, node, m.sys.n, m.sys.charges, 0, 0, 0, 0);
+    const double extra = iteration >= 1 ? 1.0 : 0.0;
+    EXPECT_NEAR(MESH_V(ctx, node, m.sys.charges, m.sys.n, no_planes, iteration), V + 0.25 * extra, 1e-13);
+    EXPECT_LT(norm(MESH_E(ctx, node, m.sys.charges, m.sys.n, no_planes, iteration) - E - Vec3{0.5 * extra, 0, 0}),
+              1e-13);
+    EXPECT_NEAR(m.sys.records.potential_mesh.values[0],
+                CALC_V(ctx, {8, 0, 0}, m.sys.n, m.sys.charges, 0, 0) + 0.25 * extra, 1e-13);
+  }
+}
+
 TEST(MeshMethod, NegativeIndicesWidenTheOffsetsAndKeepTheTableAscending) {
   MeshSphere m(1.0, {}, 1);
   m.reset({7.0, 6.0, 5.0});
