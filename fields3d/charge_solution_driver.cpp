@@ -315,6 +315,7 @@ void read_import_lines(Driver& d, char letter, int stages) {
                               "\nbut this does not exist or is in use by another program");
   }
   rec.import.import_file_open = 1;
+  rec.import_grid.print_level = d.printing_level;
   if (rec.import.import_potentials != 0 && ctx.solids.in_use != 0) {
     ctx.solids.in_use = 0;
     d.inform(1,

@@ -504,17 +504,13 @@ Vec3 ELECFIELDD(FieldContext& ctx, char method, const Vec3& point, int n, std::s
     if (iteration >= 1) E += ctx.services.spch_e(f.p, s, iteration);
   } else {
     const MeshParams& mesh = rec.mesh;
-    std::array<double, 3> corner{}, frac{};
-    for (int a = 0; a < 3; ++a) {
-      const std::size_t i = static_cast<std::size_t>(a);
-      const int k = NEWINT((f.p[a] - mesh.origin[i] + 1.0e-10) / mesh.h[i]);
-      corner[i] = k * mesh.h[i] + mesh.origin[i];
-      frac[i] = (f.p[a] - corner[i]) / mesh.h[i];
-    }
+    const MeshCell cell = mesh_cell(ctx, f.p);
+    const std::array<double, 3>& frac = cell.fraction;
     for (int al = 0; al < 2; ++al)
       for (int be = 0; be < 2; ++be)
         for (int ga = 0; ga < 2; ++ga) {
-          const Vec3 node{corner[0] + al * mesh.h[0], corner[1] + be * mesh.h[1], corner[2] + ga * mesh.h[2]};
+          const Vec3 node{cell.corner.x + al * mesh.h[0], cell.corner.y + be * mesh.h[1],
+                          cell.corner.z + ga * mesh.h[2]};
           const double w =
               (al ? frac[0] : 1.0 - frac[0]) * (be ? frac[1] : 1.0 - frac[1]) * (ga ? frac[2] : 1.0 - frac[2]);
           E += w * MESH_E(ctx, node, charges, n, s, iteration);

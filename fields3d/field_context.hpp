@@ -9,6 +9,8 @@
 #include "common/session.hpp"
 #include "fields3d/dielectric_cache.hpp"
 #include "fields3d/field_eval_settings.hpp"
+#include "fields3d/imported_grid_records.hpp"
+#include "fields3d/mesh_records.hpp"
 #include "records3d/general_options.hpp"
 #include "fields3d/neighbour_records.hpp"
 #include "fields3d/neighbour_services.hpp"
@@ -38,7 +40,10 @@ struct FieldRecords {
   ChargeOptions charge_options;
   ImportOptions import;
   MeshParams mesh;
+  PotentialMesh potential_mesh;
+  FieldMesh field_mesh;
   SineChargeSets sine;
+  ImportGrid import_grid;
   CathodeState cathode;
   UserRoutineBlock user_block;
   DielectricCache dielectric_cache;

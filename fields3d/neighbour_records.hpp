@@ -1,6 +1,7 @@
-// Records of the ray tracer and the mesh method, reduced to what the
-// potential and field routines read. Each is a stand-in until the subsystem
-// that owns it defines the full record; the members here keep the names and
+// Records of the ray tracer, reduced to what the potential and field
+// routines read (the mesh method's own records are in mesh_records.hpp).
+// Each is a stand-in until the subsystem that owns it defines the full
+// record; the members here keep the names and
 // meanings that record will have. The applied voltages, the charge options
 // and the import options are the run driver's records (header-only, in
 // records3d/); the user routine's block is the plug-in glue's
@@ -18,22 +19,6 @@
 #include "plugin_glue/plugin_records.hpp"
 
 namespace tyx {
-
-// Stand-in for the mesh method's parameters: the mesh sizes (mm) and the
-// lattice origin (mm) that the ray tracer sets at each reset.
-struct MeshParams {
-  std::array<double, 3> h{0.0, 0.0, 0.0};
-  std::array<double, 3> origin{0.0, 0.0, 0.0};
-};
-
-// Stand-in for the charge sets of the mesh method with sine time dependence:
-// the steady and amplitude charges of every segment and the wave factor (the
-// sine wave form at the current ray time).
-struct SineChargeSets {
-  std::vector<double> steady;
-  std::vector<double> amplitude;
-  double wave_factor = 0.0;
-};
 
 // What the field routines read of the ray tracer's cathode state: the
 // cathode segments are the first records of the segment table, and while

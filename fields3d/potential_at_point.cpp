@@ -451,18 +451,13 @@ double POTENTIALL(FieldContext& ctx, char method, const Vec3& point, int n, std:
   // Mesh method: trilinear interpolation over the corners of the lattice
   // cell that contains the folded point.
   const MeshParams& mesh = rec.mesh;
-  std::array<double, 3> corner{}, f{};
-  for (int a = 0; a < 3; ++a) {
-    const std::size_t i = static_cast<std::size_t>(a);
-    const int k = NEWINT((p[a] - mesh.origin[i] + 1.0e-10) / mesh.h[i]);
-    corner[i] = k * mesh.h[i] + mesh.origin[i];
-    f[i] = (p[a] - corner[i]) / mesh.h[i];
-  }
+  const MeshCell cell = mesh_cell(ctx, p);
+  const std::array<double, 3>& f = cell.fraction;
   double V = 0.0;
   for (int al = 0; al < 2; ++al)
     for (int be = 0; be < 2; ++be)
       for (int ga = 0; ga < 2; ++ga) {
-        const Vec3 node{corner[0] + al * mesh.h[0], corner[1] + be * mesh.h[1], corner[2] + ga * mesh.h[2]};
+        const Vec3 node{cell.corner.x + al * mesh.h[0], cell.corner.y + be * mesh.h[1], cell.corner.z + ga * mesh.h[2]};
         const double w = (al ? f[0] : 1.0 - f[0]) * (be ? f[1] : 1.0 - f[1]) * (ga ? f[2] : 1.0 - f[2]);
         V += w * MESH_V(ctx, node, charges, n, s, iteration);
       }

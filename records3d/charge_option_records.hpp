@@ -31,6 +31,7 @@ struct ImportOptions {
   int import_potentials = 0;  // a grid of potentials is imported (letter y)
   int import_charges = 0;     // charges of selected segments are imported (letter q)
   int import_file_open = 0;   // the imported potentials file is open on channel 21
+  int potentials_only = 0;    // set by the grid reader: the file holds potentials only
   std::string import_file_name;
   double import_scale = 0.0;
   // With imported charges: the ordinary segments come first, the selected

@@ -251,6 +251,7 @@ void reload_segments_and_charges(Session& session, Run3DState& state) {
       open_failure_stop(session, state, imp.import_file_name);
     }
     imp.import_file_open = 1;
+    state.field.import_grid.print_level = v.printing_level;
   }
 
   // 8. The dielectric inaccuracy: the number the charge solution wrote in

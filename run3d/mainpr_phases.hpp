@@ -76,6 +76,9 @@ void report_applied_voltages(Session& session, const Run3DState& state);
 
 // ---- ray-tracing options, in the order of their lines ----------------------
 
+// The checks and charge sets of the mesh method with oscillating voltages
+// (mesh_oscillating_voltages.cpp).
+void mesh_method_with_oscillating_voltages(Session& session, Run3DState& state);
 // The method line: direct or mesh method with its spacings.
 void read_ray_method_line(Session& session, Run3DState& state);
 // The ray printing level, the radial quantity and the extreme-coordinates
@@ -125,7 +128,6 @@ void read_stepping_and_scattering_lines(Session& session, Run3DState& state);
 // ---- STAND-INS of the option sections still to be built ----------------------
 // (option_section_standins.cpp; each says what it does and does not do.)
 
-void standin_mesh_method_with_oscillating_voltages(Session& session, Run3DState& state);
 void standin_secondaries_lines(Session& session, Run3DState& state, char option_letter);
 // The run loop's side of the tracing passes (run_loop_standin.cpp).
 void standin_RUN_PROBLEM(Session& session, Run3DState& state);

@@ -1,9 +1,8 @@
 // STAND-INS for the option sections of the input data file whose readers
-// are still to be built: the mesh method with oscillating voltages and the
-// lines of the secondaries. Each reads its lines only so far as to leave
-// the input data file where the next section begins, and stores what the
-// later phases of this run driver test; none
-// of them checks, reports or computes what its real reader will.
+// are still to be built: the lines of the secondaries. Each reads its lines
+// only so far as to leave the input data file where the next section
+// begins, and stores what the later phases of this run driver test; none of
+// them checks, reports or computes what its real reader will.
 #include <span>
 #include <string>
 #include <vector>
@@ -19,16 +18,6 @@ namespace {
 constexpr int unit4 = channel::input_data;
 
 }  // namespace
-
-// STAND-IN: the mesh method with oscillating voltages (a steady and an
-// oscillating part of every charge, one common wave form) is not built yet;
-// such a run stops here with a message that says so.
-void standin_mesh_method_with_oscillating_voltages(Session& session, Run3DState& state) {
-  stop_with_message(session, state,
-                    "The mesh method of ray tracing with oscillating voltages\n"
-                    "is not available in this version of the program.\n"
-                    "Use the direct method (d) for this data file.");
-}
 
 // STAND-IN: with the secondaries options 's' and 'S' the secondary-emission
 // parameter line, the multiplication line and, for 'S', the charge and

@@ -36,6 +36,7 @@ void read_ray_method_line(Session& session, Run3DState& state) {
   const char time_dependence = state.voltages.time_dependence_letter;
   r.ray_method_letter = letter;
   r.mesh_oscillating = 0;
+  state.field.sine_mesh_mode = 0;
   if (letter == 'd') r.direct_method = 1;
   if (letter == 'm') {
     r.direct_method = 0;
@@ -70,7 +71,7 @@ void read_ray_method_line(Session& session, Run3DState& state) {
                           "Should be m or d or t.\n"
                           "Search for \"ray tracing...\" in the Help menu.");
   }
-  if (r.mesh_oscillating == 1) standin_mesh_method_with_oscillating_voltages(session, state);
+  if (r.mesh_oscillating == 1) mesh_method_with_oscillating_voltages(session, state);
 }
 
 }  // namespace tyx::mainpr

@@ -347,14 +347,17 @@ TEST_F(RayTracingOptions, MeshSpacingIsTestedAgainstTheGeneralReferenceLength) {
 
 TEST_F(RayTracingOptions, MeshMethodWithTimeDependentVoltagesStops) {
   // Oscillating voltages: the mesh method keeps a steady and an
-  // oscillating part, which this version does not build yet.
+  // oscillating part of one common wave form, so a voltage of another
+  // period (here the second, 0 ms) is refused.
   std::string text = with_line(fixture, 6, "2    s   number of different voltages, time dependence");
   text = edited(text, {{segment_inaccuracy_line, {"1e-07         n     0.001      Q inacc"}},
                        {"1.0000000E+02", {"100 5 1e-3 0"}},
                        {"0.0000000E+00", {"0 0 0 0"}},
                        {method_line, {"m 0.5  mesh"}}});
   EXPECT_FALSE(run(text));
-  EXPECT_EQ(first_error_line(), "The mesh method of ray tracing with oscillating voltages");
+  EXPECT_EQ(s.error_text(),
+            "The mesh method of ray tracing can be used with oscillatory voltages\n"
+            "but all the types and times must be the same.");
   // User-supplied time dependence: refused before the spacings are read.
   text = with_line(fixture, 6, "2    t User-defined time dependence, through custom3d.dll");
   text = edited(text, {{segment_inaccuracy_line, {"1e-07         n     0.001      Q inacc"}},
@@ -365,6 +368,34 @@ TEST_F(RayTracingOptions, MeshMethodWithTimeDependentVoltagesStops) {
   EXPECT_EQ(s.error_text(),
             "Cannot use mesh method with User-supplied time-dependent potentials\n"
             "Search for \"mesh...\" or \"note 21c...\" in the Help menu.");
+}
+
+// Oscillating voltages of one period and phase (the second voltage with
+// zero amplitude): the mesh method keeps a steady and an oscillating charge
+// set and the common wave form of amplitude 1.
+TEST_F(RayTracingOptions, MeshMethodWithOneCommonWaveFormIsAccepted) {
+  std::string text = with_line(fixture, 6, "2    s   number of different voltages, time dependence");
+  text = edited(text, {{segment_inaccuracy_line, {"1e-07         n     0.001      Q inacc"}},
+                       {"1.0000000E+02", {"100 5 1e-3 0.2"}},
+                       {"0.0000000E+00", {"0 0 1e-3 0.2"}},
+                       {method_line, {"m 0.5  mesh"}}});
+  ASSERT_TRUE(run(text)) << s.error_text();
+  const Run3DState& st = *s.state;
+  EXPECT_EQ(st.field.sine_mesh_mode, 1);
+  EXPECT_EQ(st.general.waveform_table[0], 1.0);
+  EXPECT_EQ(st.general.waveform_table[1], 1e-3);
+  EXPECT_EQ(st.general.waveform_table[2], 0.2);
+  const int n = st.values.number_of_segments;
+  ASSERT_GT(n, 0);
+  for (int i = 1; i <= n; ++i) {
+    const std::size_t j = static_cast<std::size_t>(i - 1);
+    EXPECT_DOUBLE_EQ(st.field.sine.amplitude[j], 5.0 * st.unit_charges(i, 1));
+    EXPECT_DOUBLE_EQ(st.field.sine.steady[j], st.voltages.voltage(1) * st.unit_charges(i, 1) +
+                                                  st.voltages.voltage(2) * st.unit_charges(i, 2));
+  }
+  // A run with the direct method after it is not in sine mode.
+  ASSERT_TRUE(run(edited(text, {{"m 0.5  mesh", {"d"}}}))) << s.error_text();
+  EXPECT_EQ(s.state->field.sine_mesh_mode, 0);
 }
 
 TEST_F(RayTracingOptions, BoundaryLimitsAreReported) {
