@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "fields3d/field_at_point.hpp"
+#include "fields3d/mesh_method.hpp"
 #include "fields3d/potential_at_point.hpp"
 #include "fields3d/wave_form.hpp"
 
@@ -77,6 +78,10 @@ bool SegmentChargeFieldSource::voltages_at(double t) {
     superpose(voltages_);
   }
   return true;
+}
+
+void SegmentChargeFieldSource::start_pass(const Vec3& start) {
+  if (method_ == 'm') reset_mesh_caches(ctx_, start, charges_, n_, symmetries_, pass_count_);
 }
 
 double SegmentChargeFieldSource::potential(const Vec3& p, double t) {

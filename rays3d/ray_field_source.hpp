@@ -43,6 +43,11 @@ class RayFieldSource {
   // without time-dependent voltages do nothing.
   virtual bool voltages_at(double t) { return true; }
 
+  // Called at the first ray of a tracing pass, with its start point, before
+  // any field of that ray: the mesh method's caches of the previous pass
+  // (other charges, voltages or space charge) are emptied there.
+  virtual void start_pass(const Vec3& start) {}
+
   virtual double potential(const Vec3& p, double t) = 0;
   // The potential by the direct sum even when the ray method is the mesh
   // method (the helical step's test of the potential ahead).
@@ -85,6 +90,7 @@ class SegmentChargeFieldSource : public RayFieldSource {
                            int image_force, MagneticFieldFunction bfield = {});
 
   bool voltages_at(double t) override;
+  void start_pass(const Vec3& start) override;
   double potential(const Vec3& p, double t) override;
   double direct_potential(const Vec3& p, double t) override;
   Vec3 electric_field(const Vec3& p, double t) override;

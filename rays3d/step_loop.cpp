@@ -651,6 +651,7 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
   // ---- start potential and kinetic energy
   if (time_dependent && !fields.voltages_at(t0)) user_time_dependence_stop(session);
   const Vec3 start_position{start[0], start[1], start[2]};
+  if (n == 1) fields.start_pass(start_position);
   const double V0 = fields.potential(start_position, t0);
   start[ray_value::potential] = V0;
   start[ray_value::radius] = point_radius(start[0], start[1], start[2], radius_letter);

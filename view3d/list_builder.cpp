@@ -11,7 +11,7 @@
 #include "plots3d/drawing_primitives.hpp"
 #include "plots3d/electrode_plot.hpp"
 #include "plots3d/final_view.hpp"
-#include "plots3d/polint_standin.hpp"
+#include "common/polint.hpp"
 #include "view3d/opengl_view.hpp"
 
 namespace tyx::view3d {
@@ -44,7 +44,7 @@ class GraphicsLines : public MoveDrawTarget {
 double interpolate(const std::vector<double>& p, const std::vector<double>& v, int lo, int hi, double t) {
   double y = v[static_cast<std::size_t>(hi - 1)];
   double dy = 0.0;
-  standin::POLINT(p.data() + lo - 1, v.data() + lo - 1, hi - lo + 1, t, y, dy);
+  POLINT(p.data() + lo - 1, v.data() + lo - 1, hi - lo + 1, t, y, dy);
   return y;
 }
 

@@ -67,6 +67,27 @@ TEST(SegmentChargeFieldSource, OscillatingVoltagesRebuildTheChargesForTheirTime)
   EXPECT_EQ(100.0 + WAVE_FORM(a.oscillation_slots_of(1), 0.75), 81.0);
 }
 
+// The mesh method's caches belong to one pass: the start of the next pass
+// (here with every charge doubled, as after a voltage step) empties them,
+// so the potential at a cached node follows the new charges.
+TEST(SegmentChargeFieldSource, StartOfAPassEmptiesTheMeshCaches) {
+  PlateSystem plate;
+  for (double& q : plate.sys.charges) q = 1e-12;
+  plate.sys.records.mesh.h = {1.0, 1.0, 1.0};
+  const Vec3 start{0.3, 0.2, 5.4};
+  auto mesh = std::make_unique<SegmentChargeFieldSource>(plate.sys.ctx(), 'm', plate.sys.n, plate.sys.charges,
+                                                         SymmetryIntegers{0, 0, 0, 0}, 0, *plate.unit, 0);
+  mesh->start_pass(start);
+  const double first = mesh->potential(start, 0.0);
+  ASSERT_NE(first, 0.0);
+  EXPECT_NEAR(first, plate.source()->potential(start, 0.0), 1e-3 * std::fabs(first));
+
+  for (double& q : plate.sys.charges) q *= 2.0;
+  EXPECT_EQ(mesh->potential(start, 0.0), first);  // the same pass: the cached nodes
+  mesh->start_pass(start);
+  EXPECT_NEAR(mesh->potential(start, 0.0), 2.0 * first, 1e-12 * std::fabs(first));
+}
+
 TEST(SegmentChargeFieldSource, MeshMethodTakesOneTimeFactorForTheOscillatingCharges) {
   PlateSystem plate;
   FieldRecords& rec = plate.sys.records;
