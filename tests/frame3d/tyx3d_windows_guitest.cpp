@@ -99,6 +99,7 @@ TEST(Tyx3dWindows, EditorWindowTypingFindAndSave) {
   WorkingDirectory dir;
   // No welcome boxes: they would wait for a user.
   tyx::testing::make_file("splash.ini", "-50\n0\n");
+  tyx::testing::make_file("splash2.ini", "-1\n");  // no tips box at start-up
   tyx::testing::make_file("manual.dat", "2024 3 15\n");
   tyx::testing::make_file("lens.dat", "first line\nsecond voltage line\n");
   ::setenv("TYX_PATHPICK_REPLY", "lens.dat", 1);

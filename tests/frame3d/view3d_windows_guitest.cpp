@@ -21,10 +21,15 @@ bool bluish(gui::Rgb p) { return p.b > 60 && p.r < 20 && p.b > p.g + 30; }
 TEST(View3DWindows, ThreeDItemAfterARunShowsTheSphereInItsColour) {
   if (gui::choose_backend(false) != gui::BackendKind::fltk) GTEST_SKIP() << "no X display";
   WorkingDirectory dir;
+  // No welcome or tips boxes: they would wait for a user.
+  tyx::testing::make_file("splash.ini", "-50\n0\n");
+  tyx::testing::make_file("splash2.ini", "-1\n");
   std::filesystem::copy_file(std::filesystem::path(TYX_SOURCE_DIR) / "examples" / "sphere_in_sphere.dat",
                              "spheres.dat");
   Tyx3dState s(gui::BackendKind::fltk, StartupEnvironment{"", testing::test_day});
   ASSERT_TRUE(start_program(s));
+  // No completion box after the run either.
+  tyx::testing::make_file("splash3.ini", "1 1\n");
   s.run_driver = mainpr_run_driver();
   s.data_file.run_file_name = "spheres.dat";
   ::testing::internal::CaptureStdout();
