@@ -39,7 +39,7 @@ struct FieldRecords {
   ImportOptions import;
   MeshParams mesh;
   SineChargeSets sine;
-  CathodeState cathode;
+  CathodeData cathode;  // the run's cathode, which the ray tracer sets up
   UserRoutineBlock user_block;
   DielectricCache dielectric_cache;
 

@@ -89,6 +89,16 @@ struct CathodeData {
   // is ray 1), and whether the user law set the starting velocity.
   std::vector<double> user_cathode_currents = std::vector<double>(limits3d::max_rays, 0.0);
   int user_start_velocity = 0;
+
+  // Flags of the ray tracer that the field evaluation reads: cathode rays
+  // are being traced (the cathode segments are then skipped where a ray
+  // point's nearest segment is sought), and the virtual cathode segments are
+  // in use (their charges then join the potential and field).
+  int cathode_tracing = 0;
+  int virtual_cathodes_in_use = 0;
+
+  // The virtual cathode segments behind the real ones.
+  int virtual_segment_count() const { return cathode_segment_count * interpolation_points; }
 };
 
 }  // namespace tyx
