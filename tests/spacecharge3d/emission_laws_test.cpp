@@ -227,44 +227,52 @@ TEST_F(EmissionFixture, LangmuirLawIsTemperatureLimitedBelowTheSpaceChargeLimit)
 
 // The inner charges integrate Poisson's equation over the cathode region:
 // their sum is, up to the two-point quadrature, the jump of d|eta|/d xi
-// between the cathode and d that Langmuir's first integral gives.
+// between the cathode and d that Langmuir's first integral gives. The
+// saturation densities put the cathode at J/J0 from 0.02 to 0.8, through
+// J/J0 = 0.14, where the cathode lies at xi = -2.0 and the quadrature nodes
+// in the band -2.25 < xi < -1.5.
 TEST_F(EmissionFixture, LangmuirInnerChargesFollowTheFirstIntegral) {
   const double kT = 0.2;
+  const double d = 0.5;
+  const double dV = 5.0;
   cathode.thermal_energy = kT;
-  cathode.inner_distance = 0.5;
-  cathode.cathode_current_density = -5.0;
+  cathode.inner_distance = d;
   cathode.maximum_current_density = 1e10;
   cathode.inner_point_count = 6;
   cathode.interpolation_points = 6;
-  const double dV = 5.0;
-  double current = 0.0;
-  double Vm = 0.0;
-  int beyond = 0;
-  int emitting = 1;
-  double t = 0.0;
-  LANGMUIR_J(records, 1, nseg, current, Vm, virtual_charges, dV, -1e5, 1e-4, beyond, 'a', kT, t, 1, ray_ends,
-             emitting);
-  const double J = current / area;
-  ASSERT_GT(std::abs(J), 1e-3);
-  ASSERT_LT(std::abs(J), 0.5);
-  const double J0 = cathode.cathode_current_density;
-  const double Lf = std::pow(kT, -0.75) * std::sqrt(std::abs(J)) * particle.cathode_factor_3;
-  const double xi_c = XI_ETA(langmuir, std::log(J / J0));
-  const double xm = std::abs(xi_c) / (2.0 * Lf);
-  const double xi_d = (0.5 - xm) * Lf * 2.0;
-  const double eta_c = std::abs(std::log(J / J0));
-  const double eta_d = std::abs(ETA_XI(langmuir, xi_d));
   auto slope = [](double a, bool anode) {
     const double u = std::sqrt(a);
     if (anode) return std::sqrt(std::exp(a) * std::erfc(u) - 1.0 + 2.0 * std::sqrt(a / M_PI));
     return std::sqrt(std::expm1(a) + std::exp(a) * std::erf(u) - 2.0 * std::sqrt(a / M_PI));
   };
-  const double integral = (slope(eta_d, true) + slope(eta_c, false)) / (2.0 * Lf);  // of DEL over x
-  double sum = 0.0;
-  for (int p = 1; p <= 6; ++p) sum += virtual_charges[static_cast<std::size_t>(nseg + p - 1)];
-  const double expected = integral * J * area * particle.cathode_factor_4 / std::sqrt(kT) / 1000.0;
-  EXPECT_NEAR(sum / expected, 1.0, 0.03) << "sum " << sum << " J " << J << " xm " << xm << " eta_c " << eta_c << " eta_d " << eta_d << " xi_d " << xi_d;
-  EXPECT_EQ(beyond, 0);
+  bool near_014 = false;
+  for (double J0 : {-10.0, -5.0, -2.0, -1.5, -1.2, -0.6, -0.3, -0.2}) {
+    cathode.cathode_current_density = J0;
+    double current = 0.0;
+    double Vm = 0.0;
+    int beyond = 0;
+    int emitting = 1;
+    double t = 0.0;
+    LANGMUIR_J(records, 1, nseg, current, Vm, virtual_charges, dV, -1e5, 1e-5, beyond, 'a', kT, t, 1, ray_ends,
+               emitting);
+    const double J = current / area;
+    const double ratio = J / J0;
+    ASSERT_GT(ratio, 0.01) << J0;
+    ASSERT_LT(ratio, 0.9) << J0;
+    if (ratio > 0.11 && ratio < 0.17) near_014 = true;
+    const double Lf = std::pow(kT, -0.75) * std::sqrt(std::abs(J)) * particle.cathode_factor_3;
+    const double xi_c = XI_ETA(langmuir, std::log(ratio));
+    const double xm = std::abs(xi_c) / (2.0 * Lf);
+    const double eta_c = std::abs(std::log(ratio));
+    const double eta_d = std::abs(ETA_XI(langmuir, (d - xm) * Lf * 2.0));
+    const double integral = (slope(eta_d, true) + slope(eta_c, false)) / (2.0 * Lf);  // of DEL over x
+    double sum = 0.0;
+    for (int p = 1; p <= 6; ++p) sum += virtual_charges[static_cast<std::size_t>(nseg + p - 1)];
+    const double expected = integral * J * area * particle.cathode_factor_4 / std::sqrt(kT) / 1000.0;
+    EXPECT_NEAR(sum / expected, 1.0, 0.03) << "J/J0 " << ratio << " xi at the cathode " << xi_c;
+    EXPECT_EQ(beyond, 0);
+  }
+  EXPECT_TRUE(near_014);
 }
 
 // Fowler-Nordheim: a F^2 / (phi t^2) exp(-b v phi^1.5 / F), with the fitted
