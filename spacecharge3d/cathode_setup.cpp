@@ -367,7 +367,10 @@ void CATHODE_TRAJ(CathodeSetupRecords& r, int& set_ray_count, std::span<double> 
     const Vec3 N = side >= 0.0 ? ns : ns * -1.0;
     const bool reversed = dot(N, ns) < 0.0;
 
-    if (child_region) lay_out_virtual_segments(session, c, r.segments, segment_count, i, N);
+    if (child_region) {
+      lay_out_virtual_segments(session, c, r.segments, segment_count, i, N);
+      if (r.segment_cache != nullptr) r.segment_cache->invalidate();
+    }
 
     // Start point and current.
     double h = 0.0;

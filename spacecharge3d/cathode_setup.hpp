@@ -21,6 +21,7 @@
 
 #include "common/session.hpp"
 #include "common/vec3.hpp"
+#include "fields3d/segment_cache.hpp"
 #include "geometry3d/segment_tables.hpp"
 #include "records3d/cathode_records.hpp"
 #include "records3d/particle_records.hpp"
@@ -57,6 +58,9 @@ struct CathodeSetupRecords {
   int batch_mode = 0;
   int first_trace_of_run = 0;
   int output_headers = 1;
+  // The field library's copy of the segments: told to take the table anew
+  // once the set-up has rewritten the virtual segments behind the real ones.
+  SegmentCache* segment_cache = nullptr;
 };
 
 // ray_source_table: 8 reals per ray; emission_values: 4 per ray; voltages:

@@ -169,7 +169,12 @@ TEST_F(CathodeSetupFixture, LetterNGivesEveryRayTheNormalEnergyKtAndLetterSRepea
 }
 
 TEST_F(CathodeSetupFixture, RaysStartTowardsAnOutsideReferencePointAndVirtualSegmentsFollow) {
+  SegmentCache cache;
+  cache.build(segments, nseg + 40);
+  ASSERT_TRUE(cache.valid);
+  records.segment_cache = &cache;
   run("4 5.0\no 4 0 50\n0.1      s\n0.4 10\n");
+  EXPECT_FALSE(cache.valid);  // the field library takes the rewritten segments anew
   EXPECT_EQ(rays, 4);
   // A flat cathode: all ten points inside d, no shells.
   EXPECT_EQ(cathode.interpolation_points, 10);
