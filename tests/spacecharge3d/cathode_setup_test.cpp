@@ -213,6 +213,26 @@ TEST_F(CathodeSetupFixture, UnreadableLinesAndBadReferencePointsAreReported) {
   EXPECT_NE(ui.error_text(4).find("four 5.0"), std::string::npos);
 }
 
+TEST_F(CathodeSetupFixture, DistanceBelowHalfTheSegmentWidthIsRaisedWithAWarning) {
+  records.batch_mode = 0;
+  run("4 5.0\no 4 0 50\n0.1      s\n0.1 10\n");
+  ASSERT_EQ(ui.pauses.size(), 1u);
+  EXPECT_EQ(ui.pause_text(0).rfind("Distance for Childs Law,  1.00E-01mm, is too small.\n"
+                                   "It has therefore been reset to  3.54E-01mm",
+                                   0),
+            0u)
+      << ui.pause_text(0);
+  EXPECT_NEAR(cathode.inner_distance, std::sqrt(0.5) / 2.0, 1e-15);
+  EXPECT_NEAR(sources[2], std::sqrt(0.5) / 2.0, 1e-15);
+  cathode.zero_energy_set = 1;
+  run("4 5.0\no 4 0 50\n0.1\n");
+  ASSERT_EQ(ui.pauses.size(), 2u);
+  EXPECT_EQ(ui.pause_text(1).rfind("The starting distance from the cathode,  1.00E-01mm, is too small.", 0), 0u)
+      << ui.pause_text(1);
+  EXPECT_EQ(virtual_count, 0);
+  EXPECT_NEAR(sources[2], std::sqrt(0.5) / 2.0, 1e-15);
+}
+
 TEST_F(CathodeSetupFixture, FieldEmissionRaysStartAWidthOutWithoutCurrent) {
   cathode.cathode_kind = {1, 0, 1};
   run("4 4.5\no 4 0 50\n0.0      s\n", "fie");
