@@ -44,7 +44,7 @@ struct FieldRecords {
   FieldMesh field_mesh;
   SineChargeSets sine;
   ImportGrid import_grid;
-  CathodeState cathode;
+  CathodeData cathode;  // the run's cathode, which the ray tracer sets up
   UserRoutineBlock user_block;
   DielectricCache dielectric_cache;
 

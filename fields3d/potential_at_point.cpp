@@ -228,7 +228,7 @@ std::optional<NearSurface> find_near_surface(FieldContext& ctx, const Vec3& poin
   const ReflectionImages images(ctx.geometry.reflection);
   std::array<Vec3, 16> P{};
   for (int k = 0; k < images.count; ++k) P[static_cast<std::size_t>(k)] = images.image[static_cast<std::size_t>(k)].point(point);
-  const int first = rec.cathode.cathode_tracing ? rec.cathode.number_of_cathode_segments + 1 : 1;
+  const int first = rec.cathode.cathode_tracing ? rec.cathode.cathode_segment_count + 1 : 1;
   if (N < first) return std::nullopt;
   ctx.cache.ensure(ctx.segments, N);
   const SegmentCache& c = ctx.cache;

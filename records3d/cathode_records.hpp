@@ -10,6 +10,9 @@
 
 #include <array>
 #include <string>
+#include <vector>
+
+#include "records3d/compiled_limits.hpp"
 
 namespace tyx {
 
@@ -57,6 +60,45 @@ struct CathodeData {
   KeyedValue field_distance_option;
   KeyedValue added_start_energy;
   KeyedValue fixed_start_energy;
+
+  // What the cathode set-up lays out and the emission laws read.
+  // Cathode segments: the first `cathode_segment_count` segments, one ray
+  // each. kT of the emitted particles (eV); 1 for cosine-law directions.
+  int cathode_segment_count = 0;
+  double thermal_energy = 0.0;
+  int lambert_emission = 0;
+  // Reference point (mm) and its least distance to a cathode segment centre.
+  std::array<double, 3> reference_point{0.0, 0.0, 0.0};
+  double reference_distance = 0.0;
+  // Virtual cathode segments per cathode segment, the inner and outer share
+  // of them, and the depths (mm) of the inner region (where thermionic rays
+  // start) and of the whole cathode region.
+  int interpolation_points = 0;
+  int inner_point_count = 0;
+  int outer_point_count = 0;
+  double inner_distance = 0.0;
+  double outer_distance = 0.0;
+  // The second value of the count line of a fie, us2 or ext set: the work
+  // function (eV) of the built-in laws, a factor of the user law.
+  double emission_parameter = 0.0;
+  // Curvature factors of the Child law: of every virtual cathode segment and
+  // of every cathode segment, by segment number (index 0 is segment 1).
+  std::vector<double> virtual_child_factors = std::vector<double>(limits3d::max_segments, 1.0);
+  std::vector<double> segment_child_factors = std::vector<double>(limits3d::max_segments, 1.0);
+  // The currents (mA) the user laws gave each ray on the last pass (index 0
+  // is ray 1), and whether the user law set the starting velocity.
+  std::vector<double> user_cathode_currents = std::vector<double>(limits3d::max_rays, 0.0);
+  int user_start_velocity = 0;
+
+  // Flags of the ray tracer that the field evaluation reads: cathode rays
+  // are being traced (the cathode segments are then skipped where a ray
+  // point's nearest segment is sought), and the virtual cathode segments are
+  // in use (their charges then join the potential and field).
+  int cathode_tracing = 0;
+  int virtual_cathodes_in_use = 0;
+
+  // The virtual cathode segments behind the real ones.
+  int virtual_segment_count() const { return cathode_segment_count * interpolation_points; }
 };
 
 }  // namespace tyx

@@ -187,7 +187,9 @@ struct Run3DState {
   // ---- the tracing passes ----
   // Pass counters, the set being traced and its per-ray tables.
   RayPassState pass;
-  CathodeData cathode;
+  // The run's one cathode record: the field records' own, which the field
+  // evaluation reads, under the name the tracer and the run loop use.
+  CathodeData& cathode = field.cathode;
 
   // ---- geometry and charges ----
   ElectrodeReaderRecords electrode_records;

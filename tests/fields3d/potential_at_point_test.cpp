@@ -155,14 +155,18 @@ TEST(PotentialAtPoint, NegativeSelectorSumsOnlyTheVirtualCathodeSegments) {
   test::FieldSystem sys;
   const auto segs = test::sphere_segments(5.0, 1);  // 80 segments
   sys.set(segs, 1e-12);
-  sys.records.cathode = {1, 1, 2, 3};  // 6 virtual segments after the ordinary ones
+  sys.records.cathode.cathode_tracing = 1;
+  sys.records.cathode.virtual_cathodes_in_use = 1;
+  sys.records.cathode.cathode_segment_count = 2;
+  sys.records.cathode.interpolation_points = 3;  // 6 virtual segments after the ordinary ones
   auto ctx = sys.ctx();
   const int ordinary = sys.n - 6;
   const Vec3 P{1, 2, 3};
   double last6 = 0.0;
   for (int k = ordinary + 1; k <= sys.n; ++k) last6 += sys.charges[k - 1] * CALC_V(ctx, P, sys.n, sys.charges, k, 0);
   EXPECT_NEAR(CALC_V(ctx, P, ordinary, sys.charges, -1, 0), last6, 1e-12 * std::fabs(last6));
-  sys.records.cathode = {1, 1, 0, 0};
+  sys.records.cathode.cathode_segment_count = 0;
+  sys.records.cathode.interpolation_points = 0;
   EXPECT_EQ(CALC_V(ctx, P, ordinary, sys.charges, -1, 0), 0.0);
 }
 
