@@ -8,7 +8,9 @@
 //
 // `standin::PendingRaySetSources` (tracer_standins.hpp) takes their place
 // until they are built: it stops the pass with a message that names the
-// set's keyword, so that a set is never traced as an empty one.
+// set's keyword, so that a set is never traced as an empty one. The
+// cathode sets are made by `CathodeRaySetSources` (cathode_sources.hpp),
+// which wraps the others.
 #pragma once
 
 #include "common/session.hpp"

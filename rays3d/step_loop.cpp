@@ -10,6 +10,7 @@
 
 #include "common/fortran_format.hpp"
 #include "rays3d/bulirsch_stoer.hpp"
+#include "rays3d/cathode_start.hpp"
 #include "rays3d/equations_of_motion.hpp"
 #include "rays3d/ray_set_lines.hpp"
 #include "rays3d/tracer_standins.hpp"
@@ -564,12 +565,25 @@ void StepLoopTracer::trace_ray(Session& session, TracerRecords& r, const PassSet
     stop_with(session, "Secondary particles cannot be traced:\n"
                        "this version of the program does not produce secondaries yet.");
   }
-  if (!env_.trace_in_parallel && (!fields_ || fields_pass_ != p.pass_count)) {
+  // The rays of a cathode set share the start loop's tables: one after another.
+  const bool cathode_set = r.cathode.cathode_kind[cathode::active] != 0;
+  const bool side_by_side = env_.trace_in_parallel && !cathode_set;
+  if (!side_by_side && (!fields_ || fields_pass_ != p.pass_count)) {
     fields_ = env_.make_fields(p.pass_count);
     fields_pass_ = p.pass_count;
   }
-  // ---- starting values
-  if (!individual) {
+  // ---- starting values (a cathode set's currents are its emission law's)
+  if (cathode_set && n > 1 && p.stop_run == 1) return;  // the cathode does not emit (a focus trial)
+  if (cathode_set && n == 1) {
+    fields_->start_pass(Vec3{p.ray_source_table(1, 1), p.ray_source_table(2, 1), p.ray_source_table(3, 1)});
+    CathodeStartContext cathode{session, r, env_.segments, *fields_, env_.frame, env_.glue};
+    cathode_start_loop(cathode);
+    if (p.stop_run == 1) {
+      traced.alive = 0;
+      return;
+    }
+  }
+  if (!individual && !cathode_set) {
     p.ray_currents(1, n) = p.current_factor * p.ray_source_table(8, n);
     p.ray_currents(2, n) = p.ray_currents(1, n);
   }
@@ -581,7 +595,7 @@ void StepLoopTracer::trace_ray(Session& session, TracerRecords& r, const PassSet
   }
   p.pulse_start_time = t0;
 
-  if (env_.trace_in_parallel) {
+  if (side_by_side) {
     // Traced with the other rays of the pass at its close.
     queued_.push_back(QueuedRay{traced, t0});
     return;
@@ -652,28 +666,38 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
   if (time_dependent && !fields.voltages_at(t0)) user_time_dependence_stop(session);
   const Vec3 start_position{start[0], start[1], start[2]};
   if (n == 1) fields.start_pass(start_position);
-  const double V0 = fields.potential(start_position, t0);
+  // A cathode ray starts at the potential of the cathode start loop, with
+  // the energy it gains from the surface and from the emission.
+  const bool cathode_set = r.cathode.cathode_kind[cathode::active] != 0;
+  CathodeStartContext cathode{session, r, env_.segments, fields, rc.frame, env_.glue};
+  const double V0 = cathode_set ? r.cathode.rays.start_potentials[static_cast<std::size_t>(n - 1)]
+                                : fields.potential(start_position, t0);
   start[ray_value::potential] = V0;
   start[ray_value::radius] = point_radius(start[0], start[1], start[2], radius_letter);
   start[ray_value::t] = t0;
   double E = energy;
   const bool kinetic = r.particle.energy_potential > 1.0e9;
   double total = 0.0;
-  if (kinetic) {
+  bool started = true;
+  if (cathode_set) {
+    started = cathode_start_energy(cathode, n, V0, E);
+  } else if (kinetic) {
     if (E < 0.0) stop_with(session, "Read-in kinetic energy is negative");
   } else {
     total = r.particle.energy_potential * Z + energy;
     E = total - Z * V0;
   }
   p.ray_source_table(7, n) = E;
-  if (E < 0.0) {
+  if (E < 0.0 || !started) {
     // Not started.
     if (print_level >= 0) {
-      write_both(session, headers,
-                 fio::write("('Read-in total energy=',1P,E11.4/'calculated potential=',E11.4,', charge number=',E8.1/"
-                            "'therefore calculated kinetic energy=',E11.4,'eV'/"
-                            "'which is negative, so this ray is not started')",
-                            total, V0, Z, E));
+      if (!cathode_set) {
+        write_both(session, headers,
+                   fio::write("('Read-in total energy=',1P,E11.4/'calculated potential=',E11.4,', charge number=',E8.1/"
+                              "'therefore calculated kinetic energy=',E11.4,'eV'/"
+                              "'which is negative, so this ray is not started')",
+                              total, V0, Z, E));
+      }
       write_both(session, headers,
                  "Not started, initial kinetic energy is negative,\n"
                  "probably because the calculated potential is not accurate enough,\n"
@@ -688,9 +712,14 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
     }
     return;
   }
+  if (cathode_set) {
+    cathode_start_velocity(cathode, n, E);
+    for (int k = 0; k < 3; ++k) start[static_cast<std::size_t>(k + 3)] = p.ray_source_table(k + 4, n);
+    E = p.ray_source_table(7, n);
+  }
 
   // ---- start checks
-  if (headers == 1 && print_level >= 1 && !kinetic) {
+  if (headers == 1 && print_level >= 1 && !kinetic && !cathode_set) {
     write_both(session, headers,
                fio::write("(' '/'You have chosen to specify total energies, not kinetic energies,'/"
                           "'for an assumed initial potential ',1P,E12.5,'V  -see Help.'/' ')",

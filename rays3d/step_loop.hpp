@@ -40,6 +40,7 @@
 
 #include "geometry3d/reflection_symmetry.hpp"
 #include "geometry3d/segment_tables.hpp"
+#include "plugin_glue/plugin_glue.hpp"
 #include "rays3d/helical_step.hpp"
 #include "rays3d/ray_field_source.hpp"
 #include "rays3d/ray_tracer.hpp"
@@ -82,6 +83,8 @@ struct TracerEnvironment {
   // in ray order.
   bool trace_in_parallel = false;
   std::function<std::unique_ptr<RayFieldSource>(Session& session, int pass_count)> make_worker_fields;
+  // The plug-in glue of the user cathode laws (none: no user law is called).
+  PluginGlue* glue = nullptr;
 };
 
 // The tracer of individual rays and of the rays that the sources filled

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/vec3.hpp"
 #include "records3d/compiled_limits.hpp"
 
 namespace tyx {
@@ -30,6 +31,22 @@ inline constexpr std::size_t field_law = 1;       // us2
 struct KeyedValue {
   int on = 0;
   double value = 0.0;
+};
+
+// The per-ray tables of the cathode rays (index 0 is ray 1): filled by the
+// cathode set-up and the cathode start loop, read at every cathode ray's
+// start, and kept from pass to pass for the damping of an iteration.
+struct CathodeRayTables {
+  static constexpr std::size_t rays = static_cast<std::size_t>(limits3d::max_rays);
+  std::vector<double> start_potentials = std::vector<double>(rays, 0.0);    // V at the start point
+  std::vector<double> surface_potentials = std::vector<double>(rays, 0.0);  // V at the segment centre
+  std::vector<double> emission_values = std::vector<double>(4 * rays, 0.0); // 4 per ray
+  std::vector<double> emission_scales = std::vector<double>(rays, 0.0);
+  // Unit normal of the ray's segment towards its start side.
+  std::vector<Vec3> segment_normals = std::vector<Vec3>(rays);
+  std::vector<double> start_times = std::vector<double>(rays, 0.0);  // ms
+  std::vector<double> previous_currents = std::vector<double>(rays, 0.0);  // mA, the pass before
+  std::vector<double> earlier_currents = std::vector<double>(rays, 0.0);   // mA, two passes before
 };
 
 struct CathodeData {
@@ -96,6 +113,15 @@ struct CathodeData {
   // in use (their charges then join the potential and field).
   int cathode_tracing = 0;
   int virtual_cathodes_in_use = 0;
+
+  // The cathode rays' tables, and the values of the last start loop: the
+  // total emitting area (mm^2), the mean emitted density (mA/mm^2), the mean
+  // brightness (mA/(mm^2 sr)) and the largest emitted density (mA/mm^2).
+  CathodeRayTables rays;
+  double emitting_area = 0.0;
+  double average_emission_density = 0.0;
+  double average_brightness = 0.0;
+  double maximum_emitted_density = 0.0;
 
   // The virtual cathode segments behind the real ones.
   int virtual_segment_count() const { return cathode_segment_count * interpolation_points; }

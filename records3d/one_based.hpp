@@ -43,6 +43,9 @@ class OneBasedTable {
   int rows() const { return rows_; }
   int cols() const { return cols_; }
   void fill(const T& value) { v_.assign(v_.size(), value); }
+  // The values as stored, column 1 first.
+  std::vector<T>& values() { return v_; }
+  const std::vector<T>& values() const { return v_; }
 
  private:
   std::size_t index(int j, int k) const {

@@ -39,6 +39,7 @@
 #include "records3d/ray_plot_records.hpp"
 #include "records3d/run_file_records.hpp"
 #include "records3d/run_switches.hpp"
+#include "rays3d/cathode_sources.hpp"
 #include "records3d/scatter_block.hpp"
 #include "records3d/view_records.hpp"
 #include "records3d/voltage_records.hpp"
@@ -262,6 +263,9 @@ struct Run3DState {
   // afresh for every pass (tests may put their own in place).
   std::unique_ptr<TracerFrame> tracer_frame = std::make_unique<WindowlessTracerFrame>();
   std::unique_ptr<RaySetSources> ray_set_sources = std::make_unique<standin::PendingRaySetSources>();
+  // The random numbers of the cathode thermal starts, seeded by each
+  // cathode set-up.
+  PassCathodeRandom cathode_random;
   std::unique_ptr<RayTracer> ray_tracer;
 };
 

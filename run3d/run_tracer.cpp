@@ -5,7 +5,9 @@
 #include "fields3d/magnetic_field.hpp"
 #include "fields3d/neighbour_services.hpp"
 #include "fields3d/segment_cache.hpp"
+#include "rays3d/cathode_sources.hpp"
 #include "rays3d/ray_field_source.hpp"
+#include "rays3d/tracer_standins.hpp"
 #include "rays3d/step_loop.hpp"
 #include "rays3d/trajint.hpp"
 #include "run3d/run_state.hpp"
@@ -44,6 +46,7 @@ TracerEnvironment program_environment(Session& session, Run3DState& state, PassF
   env.helix.helix_first_step = state.switches.helical_forced;
   env.helix.step_in_length = state.ray_options.step_is_length;
   env.reference_extent = state.ray_limits.smallest_extent;
+  env.glue = &state.plugins;
   env.make_fields = [&session, &state, &routines](int pass_count) -> std::unique_ptr<RayFieldSource> {
     const FieldContext ctx{session,      state.segments, state.geometry, state.electrode_records.solid_electrodes,
                            state.field, routines.cache, routines.services};
@@ -125,6 +128,17 @@ void trace_pass(Session& session, Run3DState& state) {
   }
   PassFieldRoutines routines(session, state);
   StepLoopTracer tracer(program_environment(session, state, routines));
+  // The program's sources make the cathode sets' rays on the run's segments
+  // (tests that put their own sources in place keep them).
+  if (dynamic_cast<standin::PendingRaySetSources*>(state.ray_set_sources.get()) != nullptr) {
+    CathodeRaySetSources sources(*state.ray_set_sources,
+                                 CathodeSourceServices{.segments = state.segments,
+                                                       .random = state.cathode_random,
+                                                       .segment_cache = &routines.cache,
+                                                       .batch_mode = session.flags.batch_mode});
+    TRAJINT(session, records, *state.tracer_frame, sources, tracer);
+    return;
+  }
   TRAJINT(session, records, *state.tracer_frame, *state.ray_set_sources, tracer);
 }
 

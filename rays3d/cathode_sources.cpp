@@ -1,0 +1,42 @@
+#include "rays3d/cathode_sources.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <span>
+
+namespace tyx {
+
+void PassCathodeRandom::seed_from_clock() {
+  engine_.seed(static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+}
+
+void CathodeRaySetSources::CATHODE_TRAJ(Session& session, TracerRecords& r) {
+  RayPassState& p = r.pass;
+  const std::string& keyword = p.set_keyword;
+  if (keyword == "the" || keyword == "us1") {
+    const std::size_t first = static_cast<std::size_t>(std::max(r.segment_count, 0));
+    if (first < r.segment_charges.size()) std::fill(r.segment_charges.begin() + static_cast<std::ptrdiff_t>(first), r.segment_charges.end(), 0.0);
+  }
+  CathodeSetupRecords setup{.session = session,
+                            .cathode = r.cathode,
+                            .constants = r.particle_constants,
+                            .particle = r.particle,
+                            .segments = services_.segments,
+                            .random = services_.random,
+                            .input_unit = p.input_unit,
+                            .variable_particles = r.particle.variable_mass,
+                            .ray_particles = std::span<double>(p.ray_particles.values()),
+                            .batch_mode = services_.batch_mode,
+                            .first_trace_of_run = p.pass_count == 0 ? 1 : 0,
+                            .output_headers = r.general.output_headers,
+                            .segment_cache = services_.segment_cache};
+  const int count = r.voltages.voltage_count;
+  const std::vector<double>& all = r.voltages.voltage.values();
+  const std::span<const double> voltages(all.data(), static_cast<std::size_t>(std::clamp<int>(count, 0, static_cast<int>(all.size()))));
+  CathodeRayTables& t = r.cathode.rays;
+  tyx::CATHODE_TRAJ(setup, p.set_ray_count, std::span<double>(p.ray_source_table.values()), r.general_reference_length,
+                    virtual_count_, r.segment_count, voltages, t.surface_potentials, t.emission_values,
+                    t.segment_normals, r.ray_options.print_level, keyword);
+}
+
+}  // namespace tyx

@@ -1,0 +1,230 @@
+// The cathode ray start through TRAJINT: a planar diode (cathode z = 0 at
+// 0 V, anode z = D at V) whose thermionic cathode emits the Child current
+// of the gap between the cathode and the start points, a field-emission
+// cathode at 5e6 V/mm giving the Fowler-Nordheim current, the surface field
+// of curved segments, the damping of an iteration and the brightness stop.
+#include "rays3d/cathode_start.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "rays3d/cathode_sources.hpp"
+#include "rays3d/step_loop.hpp"
+#include "tests/rays3d/closed_form_fields.hpp"
+#include "tests/rays3d/pass_harness.hpp"
+
+namespace tyx::rays3d_testing {
+namespace {
+
+using rays_testing::UniformFields;
+
+constexpr double eps0 = 8.8541878128e-12;  // F/m
+constexpr double e_si = 1.602176634e-19;    // C
+constexpr double m_si = 9.1093837015e-31;   // kg
+
+class NoDrawing : public DrawingWindows {
+ public:
+  bool SELECT_WINDOW(int) override { return true; }
+  void DRAW_LINE(double, double, double, double, int) override {}
+  void SETUP3VIEW(const std::array<double, 6>&) override {}
+  void SEGPLOT(int, int, int) override {}
+};
+
+// The pass harness with the program's cathode source and step loop over a
+// flat cathode of four squares of side w in z = 0 (electrode 1, voltage 1)
+// and an anode of two squares in z = D (electrode 2, voltage 2), in the
+// uniform field of the gap.
+class CathodeHarness : public PassHarness {
+ public:
+  static constexpr double D = 10.0;  // mm
+
+  explicit CathodeHarness(double w, double field) : fields(Vec3{0.0, 0.0, -field}) {
+    segment_count = 6;
+    for (int i = 1; i <= 6; ++i) {
+      SegmentRecord& s = segments[i];
+      const bool anode = i > 4;
+      const double x = w * (2.0 * i);
+      const double z = anode ? D : 0.0;
+      s(seg::type_code) = 4;
+      s.set_vec(seg::corner1, Vec3{x + 0.5 * w, -0.5 * w, z});
+      s.set_vec(seg::corner2, Vec3{x - 0.5 * w, -0.5 * w, z});
+      s.set_vec(seg::corner3, Vec3{x - 0.5 * w, 0.5 * w, z});
+      s.set_vec(seg::corner4, Vec3{x + 0.5 * w, 0.5 * w, z});
+      s.set_vec(seg::centre, Vec3{x, 0.0, z});
+      s.set_vec(seg::normal, Vec3{0.0, 0.0, anode ? -1.0 : 1.0});
+      s.set_vec(seg::axis1, Vec3{1.0, 0.0, 0.0});
+      s.set_vec(seg::axis2, Vec3{0.0, 1.0, 0.0});
+      s(seg::radius) = w * std::sqrt(0.5);
+      s(seg::area) = w * w;
+      s(seg::curvature_radius) = 1e9;
+      s(seg::electrode_number) = (anode ? 2 : 1) + 0.1;
+      s(seg::voltage1) = (anode ? 2 : 1) + 0.1;
+      s(seg::voltage2) = (anode ? 2 : 1) + 0.1;
+    }
+    voltages.voltage(1) = 0.0;
+    voltages.voltage(2) = field * D;
+    segment_charges.assign(3000, 0.0);
+    const double m = 1.758805e11;
+    particle.charge_to_mass = -m;
+    particle.cathode_factor_1 = 1.0 / (8.987552e9 * 28.274337);
+    particle.cathode_factor_2 = std::sqrt(2.0 * m) * particle.cathode_factor_1 * 1000.0;
+    particle.cathode_factor_3 = 266036.12 * std::pow(m, -0.25) / 31.622776601683793;
+    particle.cathode_factor_4 = std::sqrt(6.28318 / m);
+    particle.energy_potential = 1.0e10;  // kinetic energies
+    for (int k = 1; k <= 7; ++k) {
+      limits.limit(k, 1) = -1.0e20;
+      limits.limit(k, 2) = 1.0e20;
+    }
+    ray_options.requested_max_step = 0.05 * w;
+    ray_options.step_is_length = 1;
+    general.ray_inaccuracy = 1.0e-5;
+    // The cathode test plane and the focal plane.
+    test_planes.test_plane_count = 2;
+    for (int k = 1; k <= 2; ++k) {
+      test_planes.test_planes(3, k) = 1.0;
+      test_planes.test_planes(4, k) = 0.25 * k * D;
+      test_planes.test_planes(15, k) = -0.1;
+    }
+    session.flags.batch_mode = 1;
+  }
+
+  // One pass of the ray section `text`; false when it ended with an error.
+  bool pass_over(const std::string& text) {
+    input(text);
+    TracerEnvironment env{.frame = frame, .drawing = drawing, .segments = segments, .reflection = reflection,
+                          .limits = limits, .secondaries = secondaries};
+    env.final_time = final_time;
+    env.reference_extent = 100.0;
+    RayFieldSource* f = &fields;
+    env.make_fields = [f](int) {
+      struct View : RayFieldSource {
+        explicit View(RayFieldSource& s) : s(s) {}
+        double potential(const Vec3& p, double t) override { return s.potential(p, t); }
+        Vec3 electric_field(const Vec3& p, double t) override { return s.electric_field(p, t); }
+        RayFieldSource& s;
+      };
+      return std::unique_ptr<RayFieldSource>(std::make_unique<View>(*f));
+    };
+    StepLoopTracer stepper(env);
+    CathodeRaySetSources cathode_sources(sources, CathodeSourceServices{.segments = segments, .random = random});
+    aborted = false;
+    TracerRecords r = records();
+    try {
+      TRAJINT(session, r, frame, cathode_sources, stepper);
+    } catch (const RunAborted& e) {
+      aborted = true;
+      exit_code = e.exit_code;
+    }
+    return !aborted;
+  }
+
+  UniformFields fields;
+  SegmentTable segments;
+  ReflectionSymmetry reflection;
+  RayLimits limits;
+  SecondaryOptions secondaries;
+  NoDrawing drawing;
+  PassCathodeRandom random;
+  double final_time = 2.0e-7;  // ms
+};
+
+TEST(CathodeStart, ThermionicCathodeFarAboveTheLimitEmitsTheChildCurrentOfTheGapToItsStartPoints) {
+  const double V = 1000.0;
+  CathodeHarness h(1.0, V / CathodeHarness::D);
+  const double hd = 0.4;  // the cathode distance
+  ASSERT_TRUE(h.pass_over("the\n4 1.0e6\no 4 0 50\n0.0      s\n0.4 10\n")) << h.error_text();
+  // K = (4 eps0 / 9) sqrt(2 e / m) in mA/mm^2 per V^1.5 mm^-2.
+  const double K = 4.0 * eps0 / 9.0 * std::sqrt(2.0 * e_si / m_si) * 1000.0;
+  const double expected = -1.0 * K * std::pow(V * hd / CathodeHarness::D, 1.5) / (hd * hd);  // area 1 mm^2
+  for (int n = 1; n <= 4; ++n) {
+    EXPECT_NEAR(h.pass.ray_currents(1, n) / expected, 1.0, 0.005) << "ray " << n;
+    EXPECT_EQ(h.pass.ray_currents(2, n), h.pass.ray_currents(1, n));
+    EXPECT_NEAR(h.cathode.rays.start_potentials[static_cast<std::size_t>(n - 1)], V * hd / CathodeHarness::D, 1e-9);
+  }
+  EXPECT_NEAR(h.pass.set_total_current / (4.0 * expected), 1.0, 0.005);
+  EXPECT_NEAR(h.cathode.average_emission_density / expected, 1.0, 0.005);
+  // Every ray started along the normal with the energy of the gap it crossed.
+  EXPECT_EQ(h.ray_start_data.ray_count, 4);
+  for (int n = 1; n <= 4; ++n) {
+    EXPECT_NEAR(h.pass.ray_source_table(7, n), V * hd / CathodeHarness::D, 1e-6) << "ray " << n;
+    EXPECT_EQ(h.pass.ray_source_table(4, n), 0.0);
+    EXPECT_GT(h.pass.ray_source_table(6, n), 0.0);
+    EXPECT_GT(h.ray_start_data.last_point_of(n) - (n == 1 ? 0 : h.ray_start_data.last_point_of(n - 1)), 2);
+  }
+}
+
+TEST(CathodeStart, FieldEmissionCathodeAtFiveMegavoltsPerMillimetreGivesTheFowlerNordheimCurrent) {
+  const double F = 5.0e6;  // V/mm
+  const double w = 1.0e-3;  // 1 micrometre squares
+  CathodeHarness h(w, F);
+  h.final_time = 1.0e-10;
+  ASSERT_TRUE(h.pass_over("fie\n4 4.5\no 0.008 0 50\n0.0      s\n")) << h.error_text();
+  // a F^2 / (phi t^2) exp(-b v phi^1.5 / F), y = c sqrt(F) / phi.
+  const double phi = 4.5;
+  const double y = 0.0012 * std::sqrt(F) / phi;
+  const double t = 1.0 + 0.1107 * std::pow(y, 1.33);
+  const double v = 1.0 - std::pow(y, 1.69) + 0.0028 * std::sin(6.2832 * y);
+  const double J = 1.5414e-3 * F * F / (phi * t * t) * std::exp(-6830900.0 * v * std::pow(phi, 1.5) / F);
+  for (int n = 1; n <= 4; ++n) {
+    EXPECT_NEAR(h.pass.ray_currents(1, n) / (-J * w * w), 1.0, 0.02) << "ray " << n;
+    EXPECT_GT(h.pass.ray_source_table(7, n), 0.0);
+  }
+  EXPECT_EQ(h.ray_start_data.ray_count, 4);
+}
+
+TEST(CathodeStart, CathodeThatDoesNotEmitStopsThePassWithTheBrightnessMessage) {
+  // The field holds the electrons back: no current.
+  CathodeHarness h(1.0, -100.0);
+  EXPECT_FALSE(h.pass_over("the\n4 1.0e6\no 4 0 50\n0.0      s\n0.4 10\n"));
+  EXPECT_EQ(h.exit_code, 1);  // a batch run ends
+  EXPECT_NE(h.info_box.find("Average cathode brightness (see Help) =  0.000E+00 A/ster.cm**2\n"
+                            "Calculation is therefore stopped because its magnitude is less than 1.E-12"),
+            std::string::npos)
+      << h.info_box;
+  const std::string out = h.ray_output();
+  EXPECT_NE(out.find("Rays and currents:\n    1 -0.000E+00\n    2"), std::string::npos) << out;
+}
+
+TEST(CathodeStart, BrightnessStopInAFocusTrialEndsThePassAtTheFirstSetKeyword) {
+  CathodeHarness h(1.0, -100.0);
+  h.focus.focus_trial_flag = 1;
+  h.focus.focus_run = 3;
+  ASSERT_TRUE(h.pass_over("start of rays\nthe\n4 1.0e6\no 4 0 50\n0.0      s\n0.4 10\n")) << h.error_text();
+  EXPECT_EQ(h.pass.stop_run, 1);
+  EXPECT_EQ(h.pass.run_stopped, 1);
+  EXPECT_NE(h.info_box.find("A high, artificial focus size will be returned"), std::string::npos);
+  EXPECT_EQ(h.next_input_line(), "the");
+}
+
+TEST(CathodeStart, SurfaceFieldAndDampingFollowTheirRules) {
+  struct Damp {
+    double current, previous, earlier, damping;
+    int pass;
+    double expected;
+  };
+  const Damp cases[] = {
+      {3.0, 1.0, 1.0, 0.5, 1, 2.0},    // more than doubled: twice the previous
+      {1.5, 1.0, 1.0, 0.5, 1, 1.25},   // damped halfway back
+      {1.5, 1.0, 1.0, 0.0, 1, 1.5},    // no damping
+      {0.5, 1.0, 1.0, 0.5, 1, 0.5},    // a fall is kept
+      {0.5, 1.0, 2.0, 0.5, 2, 0.5},    // the mean 7/6 would be larger
+      {1.2, 1.0, 2.0, 0.0, 2, 1.2},    // mean 1.4 larger: kept
+      {-1.5, -1.0, -1.0, 0.5, 1, -1.25},  // electrons
+  };
+  for (const Damp& c : cases) {
+    EXPECT_NEAR(damped_current(c.current, c.previous, c.earlier, c.damping, c.pass), c.expected, 1e-12)
+        << c.current << " after " << c.previous;
+  }
+  // The field at a curved segment's surface, from the field 0.1 mm out.
+  EXPECT_NEAR(surface_field_factor(2, 1.0, 0.1), 1.1025, 1e-12);
+  EXPECT_NEAR(surface_field_factor(5, 1.0, 0.1), 1.1, 1e-12);
+  EXPECT_EQ(surface_field_factor(4, 1.0, 0.1), 1.0);
+  // From the third pass on a current that had fallen is averaged.
+  EXPECT_NEAR(damped_current(3.0, 2.0, 2.5, 0.0, 2), 2.5, 1e-12);
+}
+
+}  // namespace
+}  // namespace tyx::rays3d_testing
