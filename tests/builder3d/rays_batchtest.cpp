@@ -54,12 +54,13 @@ bool traced_to_the_end(const std::string& fixture) {
       "rayinfo_regions_by_z_lengths", "sc_focus_elements_footnote",
       "sc_mesh_stochastic_density",   "sc_repeat_ticked_empty",
       "sc_tubes_regions_repeat_elements", "set_cartesian_polar",
-      "set_pulsed_variable_mass"};
+      "set_pulsed_variable_mass",     "the_density_segments_pulsed_variable",
+      "zer_pulsed_temperature",       "zer_variable_mass"};
   return std::find(traced.begin(), traced.end(), fixture) != traced.end();
 }
 
 // How the run of any other fixture ends today. The producers of beam,
-// coefficient and cathode rays and the secondaries are stand-ins that end
+// coefficient and user-law cathode rays and the secondaries are stand-ins that end
 // the run at the first such set with an error naming what is not produced
 // (previously calculated rays are not read back yet), so those runs end
 // with exit code 1 after the particle line. Two fixtures end before that:
@@ -72,6 +73,16 @@ std::string expected_end(const std::string& fixture) {
     return "The \"full stochastic\" option cannot be used with\nthe \"special stochastic\" option.";
   }
   if (fixture == "rayinfo_previous_keyword") return "The previously calculated rays cannot be used:\n";
+  // Cathodes in a field that holds the electrons back (the cathode plate is
+  // the positive one) or too weak for field emission emit nothing.
+  static const std::vector<std::string> not_emitting{
+      "ext_move_away",       "ext_pulsed_no_iterations",          "fie_move_away",
+      "fie_pulsed_add_energy", "fie_start_energy",                "sc_iteration_focus_blank",
+      "sc_tubes_maximum_radius_temperature", "sc_tubes_proportional_iteration", "the_temperature_electrodes"};
+  if (std::find(not_emitting.begin(), not_emitting.end(), fixture) != not_emitting.end()) {
+    return "Average cathode brightness (see Help) =  0.000E+00 A/ster.cm**2\n"
+           "Calculation is therefore stopped because its magnitude is less than 1.E-12\n";
+  }
   return " cannot be traced:\nthis version of the program does not produce ";
 }
 

@@ -158,8 +158,6 @@ TEST_F(TracingPasses, SetsWhoseRaysAreNotProducedYetStopNamingTheirKeyword) {
                 "this version of the program does not produce rectangular beams yet."},
       {{"coe"}, "The ray set with the keyword coe cannot be traced:\n"
                 "this version of the program does not produce lens coefficient rays yet."},
-      {{"zer"}, "The ray set with the keyword zer cannot be traced:\n"
-                "this version of the program does not produce cathode rays yet."},
       {{"us1", "law.dat"}, "The ray set with the keyword us1 cannot be traced:\n"
                            "this version of the program does not produce user cathode laws yet."},
   };
@@ -170,6 +168,12 @@ TEST_F(TracingPasses, SetsWhoseRaysAreNotProducedYetStopNamingTheirKeyword) {
     EXPECT_NE(s.info_box.find(c.message), std::string::npos) << c.set[0];
     EXPECT_NE(file_text("plates.ray").find(c.message), std::string::npos) << c.set[0];
   }
+  // A cathode set is made by the cathode set-up, which reads its lines.
+  EXPECT_FALSE(s.run_text("plates.dat", plates_with_sets({"zer"})));
+  EXPECT_EQ(s.error_text(),
+            "The input data file ends too early. Its last line is:\nzer\n"
+            "More lines were expected after it: are some lines missing,\n"
+            "or is the line that ends the section missing?");
 }
 
 TEST_F(TracingPasses, PreviouslyCalculatedRaysAreNotReadBackYet) {
