@@ -1,0 +1,156 @@
+// The "Single rays" editor and the set-up window of the rays on the
+// headless window layer: the list buttons, the polar form and its axis,
+// the full list, and the particle question of Cancel.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "editor_support.hpp"
+
+namespace tyx::builder3d {
+namespace {
+
+using testing::EditorBench;
+using testing::example;
+using testing::read_file;
+using testing::ScopedWorkDir;
+
+class SingleRays : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(b.open("sphere_in_sphere.dat", read_file(example("sphere_in_sphere.dat"))), 1);
+    b.builder.sources.settings.kind = SourceKind::individual;
+    b.builder.ray_settings.no_ray_information = false;
+  }
+  database<trajectory>& list() { return b.builder.sources.trajectories.list; }
+  // Three rays with x = 1, 2, 3.
+  void three_rays() {
+    for (int k = 1; k <= 3; ++k) {
+      trajectory t;
+      t.clear_entry();
+      t.x = k;
+      t.energy = 10.0 * k;
+      list().add(t);
+    }
+  }
+  std::string shown_status() {
+    const gui::Node& w = b.gui.modal_log().back().window;
+    return gui::print(w);
+  }
+  ScopedWorkDir dir;
+  EditorBench b;
+};
+
+TEST_F(SingleRays, AnEmptyListShowsRayOneOfOneAllZeroAndCartesian) {
+  b.gui.answer_next("Single rays").press("OK");
+  EXPECT_EQ(edit_rays_callback(b.editors), 1);
+  ASSERT_EQ(list().number(), 1);
+  const trajectory& t = list()[0];
+  EXPECT_EQ(t.x, 0);
+  EXPECT_EQ(t.energy, 0);
+  EXPECT_EQ(t.cartesian, 1);
+  EXPECT_EQ(t.axis, 0);
+}
+
+TEST_F(SingleRays, InsertGivesAClearedRayAndAddACopyOfTheShownRay) {
+  three_rays();
+  // Ray 2 shown, Insert: a cleared ray 2 of 4.
+  b.gui.answer_next("Single rays").press("Next").press("Insert").type("z", "5").press("OK");
+  b.builder.sources.trajectories.edit_trajectories(b.editors);
+  ASSERT_EQ(list().number(), 4);
+  EXPECT_EQ(list()[1].x, 0);
+  EXPECT_EQ(list()[1].z, 5);
+  EXPECT_EQ(list()[2].x, 2);
+  // Add on ray 1: ray 5 of 5, a copy of ray 1.
+  b.gui.answer_next("Single rays").press("Add").press("OK");
+  b.builder.sources.trajectories.edit_trajectories(b.editors);
+  ASSERT_EQ(list().number(), 5);
+  EXPECT_EQ(list()[4].x, 1);
+  EXPECT_EQ(list()[4].energy, 10);
+  // Cancel undoes a Delete and an edit.
+  b.gui.answer_next("Single rays").press("Delete").type("x", "9").press("Cancel");
+  b.builder.sources.trajectories.edit_trajectories(b.editors);
+  ASSERT_EQ(list().number(), 5);
+  EXPECT_EQ(list()[0].x, 1);
+  EXPECT_EQ(list()[1].x, 0);
+}
+
+TEST_F(SingleRays, PolarNeedsAnAxisAndCartesianResetsIt) {
+  three_rays();
+  // Polar without an axis is refused; with the z axis it is stored.
+  b.gui.answer_next("Single rays")
+      .choose("Use polar system: axis, theta, phi")
+      .type("theta", "30")
+      .press("OK")
+      .choose("z")
+      .press("OK");
+  b.builder.sources.trajectories.edit_trajectories(b.editors);
+  ASSERT_EQ(b.ui.warnings.size(), 1u);
+  EXPECT_EQ(b.ui.warnings[0], "Please choose the polar axis x, y or z of the ray.");
+  EXPECT_EQ(list()[0].polar, 1);
+  EXPECT_EQ(list()[0].axis, 3);
+  EXPECT_EQ(list()[0].vx, 30);
+  // Back to cartesian: the axis 0, the numbers kept in vx and vy.
+  b.gui.answer_next("Single rays").choose("Use x,y,z components").press("OK");
+  b.builder.sources.trajectories.edit_trajectories(b.editors);
+  EXPECT_EQ(list()[0].polar, 0);
+  EXPECT_EQ(list()[0].cartesian, 1);
+  EXPECT_EQ(list()[0].axis, 0);
+  EXPECT_EQ(list()[0].vx, 30);
+}
+
+TEST_F(SingleRays, GoToRefusesNumbersOutsideTheList) {
+  three_rays();
+  b.gui.answer_next("Single rays").press("GoTo").type("x", "7").press("OK");
+  b.gui.answer_next("Go to a specified ray").type("Enter the number of the ray:", "3");
+  b.builder.sources.trajectories.edit_trajectories(b.editors);
+  EXPECT_EQ(list()[2].x, 7);
+  // The field keeps the number inside 1 .. N.
+  for (const auto& [typed, expected] : {std::pair{"0", 1}, std::pair{"4", 3}}) {
+    int number = 2;
+    b.gui.answer_next("Go to a specified ray").type("Enter the number of the ray:", typed);
+    EXPECT_EQ(edit_goto_ray(b.editors, 3, number), 1) << typed;
+    EXPECT_EQ(number, expected) << typed;
+  }
+}
+
+// Add on a full list is refused with the warning, and the editor goes on.
+TEST_F(SingleRays, AddOnAFullListIsRefused) {
+  trajectory t;
+  t.clear_entry();
+  while (!list().full()) list().add(t);
+  const int full = list().number();
+  b.gui.answer_next("Single rays").press("Add").press("Insert").press("OK");
+  b.builder.sources.trajectories.edit_trajectories(b.editors);
+  EXPECT_EQ(list().number(), full);
+  ASSERT_EQ(b.ui.warnings.size(), 2u);
+  EXPECT_EQ(b.ui.warnings[0], full_list_text(list().capacity(), false));
+  EXPECT_EQ(b.ui.warnings[1], full_list_text(list().capacity(), true));
+  EXPECT_TRUE(b.ui.end_requests.empty());
+}
+
+TEST(RaySetUp, CancelAfterAParticleChangeAsksAndNoKeepsTheNewKind) {
+  ScopedWorkDir dir;
+  EditorBench b;
+  ASSERT_EQ(b.open("sphere_in_sphere.dat", read_file(example("sphere_in_sphere.dat"))), 1);
+  b.builder.particle.electron = true;
+  b.ui.answers.push_back(false);
+  b.gui.answer_next("Setting up rays, space-charge, etc").choose("Variable").choose("Individual rays").press("Cancel");
+  EDIT_TRAJECTORIES_CALLBACK(b.editors);
+  ASSERT_EQ(b.ui.questions.size(), 1u);
+  EXPECT_TRUE(b.builder.particle.variable);
+  EXPECT_EQ(b.builder.sources.settings.kind, SourceKind::no_rays);  // the source choice is cancelled
+  EXPECT_TRUE(b.builder.ray_settings.no_ray_information);
+
+  // Only the energy form changed: no question, and it keeps its edit.
+  b.ui.questions.clear();
+  b.gui.answer_next("Setting up rays, space-charge, etc").choose("Total energy").press("Cancel");
+  EDIT_TRAJECTORIES_CALLBACK(b.editors);
+  EXPECT_TRUE(b.ui.questions.empty());
+  EXPECT_TRUE(b.builder.particle_options.total_energy);
+}
+
+}  // namespace
+}  // namespace tyx::builder3d
