@@ -188,6 +188,14 @@ int particle_callback();
 // without the opening steps of `trajectory_class::edit_trajectories`).
 // Returns 1.
 int edit_individual_rays(BuilderEditors& editors);
+// The source editors: "Cylindrical beam" (OK needs a distribution) with its
+// randomisation options, the starting-plane dialog of the beams, "Lens
+// coefficients" and the own ray data file. Each returns 1.
+int edit_disc_source(BuilderEditors& editors);
+int edit_random_callback(BuilderEditors& editors);
+int get_starting_params(BuilderEditors& editors);
+int edit_lens_coeffs(BuilderEditors& editors);
+int edit_own_raydata(BuilderEditors& editors);
 // "Go to a specified ray": 1 with `number` (1..count) set on OK, else 0.
 int edit_goto_ray(BuilderEditors& editors, int count, int& number);
 

@@ -289,6 +289,12 @@ int edit_rays_callback(BuilderEditors& editors) {
   switch (kind) {
     case SourceKind::individual:
       return editors.builder.sources.trajectories.edit_trajectories(editors);
+    case SourceKind::cylindrical:
+      return edit_disc_source(editors);
+    case SourceKind::lens_coefficients:
+      return edit_lens_coeffs(editors);
+    case SourceKind::own_file:
+      return edit_own_raydata(editors);
     case SourceKind::no_rays:
     case SourceKind::keyword_only:
       return 1;

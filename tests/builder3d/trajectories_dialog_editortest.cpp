@@ -152,5 +152,75 @@ TEST(RaySetUp, CancelAfterAParticleChangeAsksAndNoKeepsTheNewKind) {
   EXPECT_TRUE(b.builder.particle_options.total_energy);
 }
 
+// The cylindrical beam stays open until a distribution is chosen, and
+// unticking "Do not start at window" clears the starting plane.
+TEST(SourceEditors, CylindricalBeamNeedsADistribution) {
+  ScopedWorkDir dir;
+  EditorBench b;
+  ASSERT_EQ(b.open("sphere_in_sphere.dat", read_file(example("sphere_in_sphere.dat"))), 1);
+  b.builder.sources.settings.kind = SourceKind::cylindrical;
+  b.builder.ray_settings.no_ray_information = false;
+  b.gui.answer_next("Cylindrical beam")
+      .type("window radius", "1")
+      .type("window centre x", "15")
+      .tick("Do not start at window")
+      .press("Parameters")
+      .press("OK")
+      .choose("Uniform distribution for disc and pupil")
+      .press("OK");
+  b.gui.answer_next("Option for starting a beam away from a window").choose("z").type("Value of the coordinate", "2");
+  edit_rays_callback(b.editors);
+  EXPECT_EQ(b.gui.pending_answers(), 0u);
+  ASSERT_EQ(b.ui.warnings.size(), 1u);
+  EXPECT_EQ(b.ui.warnings[0], "Please set one of the source options\n");
+  const SourceSettings& s = b.builder.sources.settings;
+  EXPECT_TRUE(s.uniform);
+  EXPECT_TRUE(s.start_z);
+  EXPECT_EQ(b.builder.sources.disc.window_centre[0], 15);
+  EXPECT_EQ(b.builder.sources.disc.energy, 1.0);  // an energy not above 0 becomes 1
+  ASSERT_TRUE(b.save_as("beam.dat"));
+  const std::string with_plane = read_file("beam.dat");
+  EXPECT_NE(with_plane.find("z=2"), std::string::npos) << with_plane;
+
+  b.gui.answer_next("Cylindrical beam").tick("Do not start at window", 0).press("OK");
+  edit_rays_callback(b.editors);
+  EXPECT_FALSE(b.builder.sources.settings.start_z);
+  ASSERT_TRUE(b.save_as("beam2.dat"));
+  EXPECT_EQ(read_file("beam2.dat").find("z=2"), std::string::npos);
+
+  // Cancel puts the beam back.
+  b.gui.answer_next("Cylindrical beam").type("window radius", "3").choose("Completely random disc and pupil").press("Cancel");
+  edit_rays_callback(b.editors);
+  EXPECT_EQ(b.builder.sources.disc.window_radius, 1);
+  EXPECT_TRUE(b.builder.sources.settings.uniform);
+  EXPECT_FALSE(b.builder.sources.settings.completely_random);
+}
+
+TEST(SourceEditors, LensAndOwnFileEditorsAndTheirCancel) {
+  ScopedWorkDir dir;
+  EditorBench b;
+  const std::string original = read_file(testing::fixture("rays/lens_coefficients.dat"));
+  ASSERT_EQ(b.open("lens.dat", original), 1);
+  ASSERT_EQ(b.builder.sources.settings.kind, SourceKind::lens_coefficients);
+  b.gui.answer_next("Lens coefficients").type("Step y direction", "0.5").type("Order Energy", "3").press("Cancel");
+  edit_rays_callback(b.editors);
+  ASSERT_TRUE(b.save_as("cancelled.dat"));
+  EXPECT_EQ(read_file("cancelled.dat"), original);
+  b.gui.answer_next("Lens coefficients").type("Order Energy", "3");
+  edit_rays_callback(b.editors);
+  EXPECT_EQ(b.builder.sources.lens_rays.order[6], 1);  // the energy's order is 0 or 1
+
+  b.builder.sources.settings.kind = SourceKind::own_file;
+  b.builder.sources.settings.own_file = "rays.dat";
+  b.gui.answer_next("Own ray data, read from a user-supplied file")
+      .type("Name of file that holds users ray data", "other.dat")
+      .press("Cancel");
+  edit_rays_callback(b.editors);
+  EXPECT_EQ(b.builder.sources.settings.own_file, "rays.dat");
+  b.gui.answer_next("Own ray data, read from a user-supplied file").type("Name of file that holds users ray data", "other.dat");
+  edit_rays_callback(b.editors);
+  EXPECT_EQ(b.builder.sources.settings.own_file, "other.dat");
+}
+
 }  // namespace
 }  // namespace tyx::builder3d
