@@ -42,12 +42,17 @@ void point_fields(gui::Description& d, const std::string& name, std::array<doubl
 
 int get_starting_params(BuilderEditors& editors) {
   SourceSettings& s = editors.builder.sources.settings;
+  // A rectangular beam starts from a z plane only: the tracer refuses x
+  // and y planes for it.
+  const bool z_only = s.kind == SourceKind::rectangular;
+  int x_and_y = z_only ? 0 : 1;
   int plane = s.start_x ? 1 : s.start_y ? 2 : s.start_z ? 3 : 0;
+  if (z_only) plane = 3;
   gui::Description d;
   d.caption("Option for starting a beam away from a window");
   d.begin_box("Plane");
-  d.radio("x", plane, 1);
-  d.radio("y", plane, 2);
+  d.radio("x", plane, 1, {.enabled = &x_and_y});
+  d.radio("y", plane, 2, {.enabled = &x_and_y});
   d.radio("z", plane, 3);
   d.end_box();
   d.new_line();
@@ -205,6 +210,179 @@ int edit_disc_source(BuilderEditors& editors) {
     src = copy;
     s = settings_copy;
   }
+  return 1;
+}
+
+namespace {
+
+void pair_fields(gui::Description& d, const std::string& text, const std::string& name, double& low, double& high) {
+  d.text(text);
+  d.real_field(low, {.width = 10, .label = name + " minimum"});
+  d.real_field(high, {.width = 10, .label = name + " maximum"});
+}
+
+const char* const current_text[3] = {
+    "(The current will be shared between the rays, each of which represents",
+    "a model particle that moves in the field as if it were a single electron or ion",
+    "but carries the charge and current of many adjacent electrons or ions.)"};
+
+}  // namespace
+
+int edit_rectangle_callback(BuilderEditors& editors) {
+  DataBuilder& b = editors.builder;
+  Sourcerect& r = b.sources.rectangle;
+  SourceSettings& s = b.sources.settings;
+  const Sourcerect copy = r;
+  const SourceSettings settings_copy = s;
+  gui::Description d;
+  const auto source_points = [&] {
+    d.begin_box("Parameters of source (ie window)");
+    d.text("z coordinate of source");
+    d.real_field(r.window_z, {.width = 10, .label = "z coordinate of source"});
+    d.new_line();
+    pair_fields(d, "Min and max limits in x direction", "source x", r.window_x_min, r.window_x_max);
+    d.text("Number of points");
+    d.int_field(r.window_nx, {.width = 6, .label = "source points x"});
+    d.new_line();
+    pair_fields(d, "Min and max limits in y direction", "source y", r.window_y_min, r.window_y_max);
+    d.text("Number of points");
+    d.int_field(r.window_ny, {.width = 6, .label = "source points y"});
+    d.end_box();
+    d.new_line();
+  };
+  if (r.random != 0) {
+    d.caption("Rectangular beam, random source and pupil");
+    d.begin_box("Number of rays and random seed");
+    d.text("Total number of rays");
+    d.int_field(r.rays_or_pupil_points, {.width = 8, .label = "Total number of rays"});
+    d.new_line();
+    d.text("Seed, >0 for controlled random, 0 for uncontrolled");
+    d.real_field(r.seed, {.width = 10, .label = "Seed, >0 for controlled random, 0 for uncontrolled"});
+    d.end_box();
+    d.new_line();
+    d.begin_box("Parameters of source (ie window)");
+    d.text("z coordinate of source");
+    d.real_field(r.window_z, {.width = 10, .label = "z coordinate of source"});
+    d.new_line();
+    pair_fields(d, "Min and max limits of source in x direction", "source x", r.window_x_min, r.window_x_max);
+    d.new_line();
+    pair_fields(d, "Min and max limits of source in y direction", "source y", r.window_y_min, r.window_y_max);
+    d.end_box();
+    d.new_line();
+    d.begin_box("Parameters of pupil (ie defining aperture)");
+    d.text("z coordinate of pupil");
+    d.real_field(r.pupil_z, {.width = 10, .label = "z coordinate of pupil"});
+    d.new_line();
+    pair_fields(d, "Min and max limits of pupil in x direction", "pupil x", r.pupil_x_min, r.pupil_x_max);
+    d.new_line();
+    pair_fields(d, "Min and max limits of pupil in y direction", "pupil y", r.pupil_y_min, r.pupil_y_max);
+    d.end_box();
+  } else if (r.pupil_random != 0) {
+    d.caption("Rectangular beam, non-random source, random pupil");
+    source_points();
+    d.begin_box("Parameters of pupil (ie defining aperture)");
+    d.text("Number of pupil points");
+    d.int_field(r.rays_or_pupil_points, {.width = 8, .label = "Number of pupil points"});
+    d.new_line();
+    d.text("Seed, >0 for controlled random, 0 for uncontrolled");
+    d.real_field(r.seed, {.width = 10, .label = "Seed, >0 for controlled random, 0 for uncontrolled"});
+    d.new_line();
+    d.text("z coordinate of pupil");
+    d.real_field(r.pupil_z, {.width = 10, .label = "z coordinate of pupil"});
+    d.new_line();
+    pair_fields(d, "Min and max limits in x direction", "pupil x", r.pupil_x_min, r.pupil_x_max);
+    d.new_line();
+    pair_fields(d, "Min and max limits in y direction", "pupil y", r.pupil_y_min, r.pupil_y_max);
+    d.end_box();
+  } else {
+    d.caption("Rectangular beam, non-random source and pupil");
+    source_points();
+    d.begin_box("Parameters of pupil (ie defining aperture)");
+    d.text("z coordinate of pupil");
+    d.real_field(r.pupil_z, {.width = 10, .label = "z coordinate of pupil"});
+    d.new_line();
+    pair_fields(d, "Min and max limits in x direction", "pupil x", r.pupil_x_min, r.pupil_x_max);
+    d.text("Number of points");
+    d.int_field(r.pupil_nx, {.width = 6, .label = "pupil points x"});
+    d.new_line();
+    pair_fields(d, "Min and max limits in y direction", "pupil y", r.pupil_y_min, r.pupil_y_max);
+    d.text("Number of points");
+    d.int_field(r.pupil_ny, {.width = 6, .label = "pupil points y"});
+    d.end_box();
+  }
+  d.new_line();
+  int away = flag(s.do_not_start_at_window);
+  int away_enabled = away;
+  d.check_box("Do not start at window", away, {.action = [&] {
+                away_enabled = away;
+                s.do_not_start_at_window = away != 0;
+                s.starting_parameters_enabled = away != 0;
+                if (away == 0) s.start_x = s.start_y = s.start_z = false;
+                return 1;
+              }});
+  d.button("Parameters", [&editors] { return get_starting_params(editors); }, {.enabled = &away_enabled});
+  d.new_line();
+  d.begin_box("Energy and current");
+  for (const char* line : current_text) d.text(line).new_line();
+  d.text("Energy (eV)");
+  d.real_field(r.energy, {.width = 12, .label = "Energy (eV)"});
+  d.text("Current (mA)");
+  d.real_field(r.current, {.width = 12, .label = "Current (mA)"});
+  d.end_box();
+  d.new_line();
+  editors.requested_help_topic = "rays, specifying disc source";
+  int accepted = 0;
+  d.button("OK", accept_on_ok(accepted), {.is_default = true});
+  d.button("Cancel");
+  d.button("Help", [&editors] { return global_help(editors); });
+  editors.gui.run_modal(std::move(d));
+  if (accepted == 0) {
+    r = copy;
+    s = settings_copy;
+  }
+  return 1;
+}
+
+int edit_rectangle_source(BuilderEditors& editors) {
+  DataBuilder& b = editors.builder;
+  Sourcerect& r = b.sources.rectangle;
+  SourceSettings& s = b.sources.settings;
+  const Sourcerect copy = r;
+  int kind = r.random != 0 ? 3 : r.pupil_random != 0 ? 2 : 1;
+  const auto kind_callback = [&] {
+    r.non_random = flag(kind == 1);
+    r.pupil_random = flag(kind == 2);
+    r.random = flag(kind == 3);
+    r.distribution = kind == 3 ? 'r' : kind == 1 ? 'n' : 'p';
+    return 1;
+  };
+  int variable = flag(b.particle.variable);
+  gui::Description d;
+  d.caption("Rectangular beam");
+  d.begin_box("Non-random or random?");
+  d.radio("Non-random source, non-random pupil", kind, 1, {.action = kind_callback}).new_line();
+  d.radio("Non-random source, random pupil   ", kind, 2, {.action = kind_callback}).new_line();
+  d.radio("Random source, random pupil   ", kind, 3, {.action = kind_callback}).new_line();
+  d.button("Edit beam parameters", [&editors] { return edit_rectangle_callback(editors); });
+  d.end_box();
+  d.new_line();
+  d.begin_box("Mass and charge");
+  d.text("(enabled when variable mass particles are selected)").new_line();
+  d.text("eg for singly charged atomic carbon, mass = 12.0, charge number = +1").new_line();
+  d.text("or for electron, mass = 5.4858E-4, charge number = -1").new_line();
+  d.text("Atomic mass");
+  d.real_field(s.beam_mass, {.width = 12, .enabled = &variable, .label = "Atomic mass"});
+  d.text("Charge");
+  d.real_field(s.beam_charge, {.width = 12, .enabled = &variable, .label = "Charge"});
+  d.end_box();
+  d.new_line();
+  editors.requested_help_topic = "rays, specifying disc source";
+  int accepted = 0;
+  d.button("OK", accept_on_ok(accepted), {.is_default = true});
+  d.button("Cancel");
+  d.button("Help", [&editors] { return global_help(editors); });
+  editors.gui.run_modal(std::move(d));
+  if (accepted == 0) r = copy;
   return 1;
 }
 

@@ -193,6 +193,10 @@ int edit_individual_rays(BuilderEditors& editors);
 // coefficients" and the own ray data file. Each returns 1.
 int edit_disc_source(BuilderEditors& editors);
 int edit_random_callback(BuilderEditors& editors);
+// "Rectangular beam" and the parameter dialog of its distribution; its
+// starting plane is a z plane only.
+int edit_rectangle_source(BuilderEditors& editors);
+int edit_rectangle_callback(BuilderEditors& editors);
 int get_starting_params(BuilderEditors& editors);
 int edit_lens_coeffs(BuilderEditors& editors);
 int edit_own_raydata(BuilderEditors& editors);

@@ -291,6 +291,8 @@ int edit_rays_callback(BuilderEditors& editors) {
       return editors.builder.sources.trajectories.edit_trajectories(editors);
     case SourceKind::cylindrical:
       return edit_disc_source(editors);
+    case SourceKind::rectangular:
+      return edit_rectangle_source(editors);
     case SourceKind::lens_coefficients:
       return edit_lens_coeffs(editors);
     case SourceKind::own_file:

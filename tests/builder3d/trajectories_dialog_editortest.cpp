@@ -196,6 +196,40 @@ TEST(SourceEditors, CylindricalBeamNeedsADistribution) {
   EXPECT_FALSE(b.builder.sources.settings.completely_random);
 }
 
+// A rectangular beam starts from a z plane only.
+TEST(SourceEditors, RectangularBeamStartsFromAZPlaneOnly) {
+  ScopedWorkDir dir;
+  EditorBench b;
+  ASSERT_EQ(b.open("sphere_in_sphere.dat", read_file(example("sphere_in_sphere.dat"))), 1);
+  b.builder.sources.settings.kind = SourceKind::rectangular;
+  b.builder.ray_settings.no_ray_information = false;
+  b.gui.answer_next("Rectangular beam").choose("Random source, random pupil   ").press("Edit beam parameters");
+  b.gui.answer_next("Rectangular beam, random source and pupil")
+      .type("Total number of rays", "50")
+      .type("z coordinate of pupil", "5")
+      .tick("Do not start at window")
+      .press("Parameters");
+  b.gui.answer_next("Option for starting a beam away from a window").type("Value of the coordinate", "1");
+  edit_rays_callback(b.editors);
+  EXPECT_EQ(b.gui.pending_answers(), 0u);
+  const auto& log = b.gui.modal_log();
+  ASSERT_GE(log.size(), 3u);
+  const gui::Node* x = log[2].window.find("x", "radio");
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(x->get("enabled"), "0");
+  const Sourcerect& r = b.builder.sources.rectangle;
+  EXPECT_EQ(r.random, 1);
+  EXPECT_EQ(r.rays_or_pupil_points, 50);
+  EXPECT_EQ(r.pupil_z, 5);
+  EXPECT_TRUE(b.builder.sources.settings.start_z);
+  EXPECT_FALSE(b.builder.sources.settings.start_x);
+
+  // Cancel of the beam window puts the distribution back.
+  b.gui.answer_next("Rectangular beam").choose("Non-random source, non-random pupil").press("Cancel");
+  edit_rays_callback(b.editors);
+  EXPECT_EQ(b.builder.sources.rectangle.random, 1);
+}
+
 TEST(SourceEditors, LensAndOwnFileEditorsAndTheirCancel) {
   ScopedWorkDir dir;
   EditorBench b;
