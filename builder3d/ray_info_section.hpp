@@ -79,6 +79,8 @@ struct ray_info {
   bool region_by_energy = false;
   double field_inaccuracy_percent = 0.001;
   double ray_inaccuracy_percent = 0.01;
+
+  bool operator==(const ray_info&) const = default;
 };
 
 // Secondary particles started where a ray hits an electrode.

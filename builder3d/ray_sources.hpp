@@ -28,6 +28,8 @@
 
 namespace tyx::builder3d {
 
+struct BuilderEditors;
+
 // One ray of a set of single rays.
 struct trajectory {
   double x = 0;
@@ -211,6 +213,9 @@ struct trajectory_class {
   // the end line.
   void write_trajectories(std::string& out, const SourceSettings& sources, bool variable_mass,
                           bool time_dependent) const;
+  // The "Single rays" editor (builder3d/editors/): an empty list gets one
+  // cleared ray first. Returns 1.
+  int edit_trajectories(BuilderEditors& editors);
 };
 
 // The records the section fills.

@@ -24,6 +24,8 @@
 
 namespace tyx::builder3d {
 
+struct BuilderEditors;
+
 struct test {
   double a = 0;
   double b = 0;
@@ -65,6 +67,8 @@ struct test_class {
   // list cannot take another plane.
   ReadResult read_test(LineCursor& cursor, focus_data& focus, BuilderUi& ui);
   int write_test(std::string& out, const focus_data& focus) const;
+  // The "Test planes" window (builder3d/editors/). Returns 1.
+  int edit_test(BuilderEditors& editors);
 };
 
 // Whether the stochastic option is in force as the run reads the line: S in

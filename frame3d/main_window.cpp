@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "frame3d/builder_standins.hpp"
+#include "frame3d/builder_items.hpp"
 #include "frame3d/file_commands.hpp"
 #include "frame3d/information_boxes.hpp"
 #include "frame3d/manual_editor.hpp"

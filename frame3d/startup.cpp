@@ -7,7 +7,7 @@
 
 #include "common/fortran_format.hpp"
 #include "frame3d/batch_mode.hpp"
-#include "frame3d/builder_standins.hpp"
+#include "frame3d/builder_items.hpp"
 #include "frame3d/file_commands.hpp"
 #include "frame3d/information_boxes.hpp"
 #include "frame3d/main_window.hpp"

@@ -4,6 +4,7 @@
 
 #include "frame3d/frame_tracer_window.hpp"
 #include "frame3d/plot_commands.hpp"
+#include "frame3d/quick_view.hpp"
 
 namespace tyx::frame3d {
 
@@ -36,6 +37,7 @@ Tyx3dState::Tyx3dState(gui::BackendKind backend, StartupEnvironment startup)
   view3d_context.hooks.graphics_window = [this] { return windows.graphics; };
   run.drawing = &drawing;
   run.tracer_frame = std::make_unique<FrameTracerWindow>(*this);
+  editors.quick_view = [this] { view_electrodes(*this); };
 }
 
 }  // namespace tyx::frame3d

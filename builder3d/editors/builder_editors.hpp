@@ -55,6 +55,8 @@ struct BuilderEditors {
   std::string electrode_text;
   int goto_number = 0;
   int chosen_type = 1;  // the item selected in the type chooser (from 1)
+  // The test-plane list holds a plane (set when the planes window closes).
+  int test_planes_enabled = 0;
 };
 
 // ---- help, tips and footnote -------------------------------------------------
@@ -123,5 +125,90 @@ int open_type_dialog(BuilderEditors& editors, const std::string& type_word);
 // side exceeds half the header's side/length ratio gets 4 subdivisions and
 // the warning. Returns 0.
 int edit_triangle_check(Electrode& e, double side_length_ratio, BuilderUi& ui);
+
+// ---- ray information ------------------------------------------------------------
+
+// The dialog "Tracing and screen options". Returns 1.
+int EDIT_RAY_INFO(BuilderEditors& editors);
+// Its OK check: the inaccuracies typed in percent lie in 0.00001 .. 10
+// percent (else the box "Checking ray information" and 1, the dialog stays
+// open); with the distance limit on and a limit changed since `opened`, a
+// maximum distance below the extent of the ray limits gets a warning.
+// Returns 0 (close) otherwise.
+int edit_ray_check(BuilderEditors& editors, const ray_info& opened);
+// The range test of the two percentages alone: 0 inside, else the box and 1.
+int ray_inaccuracies_ok(BuilderEditors& editors, double ray_percent, double field_percent);
+// Its Cancel: asks before a changed record is put back to `copy`; 1 when
+// the user keeps the dialog open.
+int edit_ray_info_cancel(BuilderEditors& editors, const ray_info& copy);
+
+// ---- test planes -----------------------------------------------------------------
+
+// The "Test planes" window (`test_class::edit_test`); afterwards the
+// enable flag of the planes says whether a plane exists. Returns 1.
+int EDIT_SPECIAL_CALLBACK(BuilderEditors& editors);
+
+// ---- focusing ---------------------------------------------------------------------
+
+// "Focusing method", then the dialog of the method chosen. Returns 1.
+int SET_FOCUS_STATE(BuilderEditors& editors);
+int edit_step_data(BuilderEditors& editors);
+// "Focus information" and its sub-dialogs. Each returns 1.
+int edit_focus_data(BuilderEditors& editors);
+int edit_focus_voltages(BuilderEditors& editors);
+int edit_focus_points(BuilderEditors& editors, bool free_points);
+int edit_v_limits(BuilderEditors& editors);
+int edit_angle_limits(BuilderEditors& editors);
+int maximise_current_options(BuilderEditors& editors);
+// OK of "Focus information": a centre mode and a measure are chosen and a
+// given centre (or every multiple focus point) lies on the tested plane;
+// 0 closes, 1 keeps the window open after the box.
+int check_focus_data(BuilderEditors& editors);
+// Whether (x, y, z) lies on the first test plane (the second for a
+// cathode) within 1e-5 of the sizes of the plane's normal and the point:
+// 0 on it, else the box and 1 (also without planes).
+int focus_on_first_test_plane(BuilderEditors& editors, double x, double y, double z);
+// The focus points' ray ranges follow one another from ray 1 to the number
+// of rays: 0, else the warning and 1.
+int check_ray_data(const focus_data& focus, int point_count, BuilderUi& ui);
+// Every voltage constraint is lower or upper: 0, else the warning and 1.
+int check_lower_upper(const focus_data& focus, BuilderUi& ui);
+
+// ---- rays and particles ------------------------------------------------------------
+
+// The window "Setting up rays, space-charge, etc". Returns 1.
+int EDIT_TRAJECTORIES_CALLBACK(BuilderEditors& editors);
+// Its "Edit source of rays": the editor of the chosen source. Returns 1.
+int edit_rays_callback(BuilderEditors& editors);
+// The particle part of its Cancel: asks before changed particle settings
+// are put back to `copy`; 1 when the user keeps them.
+int edit_particle_type_cancel(BuilderEditors& editors, const particle_info& copy);
+int particle_callback();
+// The "Single rays" window on the list as it stands (no menu opens it
+// without the opening steps of `trajectory_class::edit_trajectories`).
+// Returns 1.
+int edit_individual_rays(BuilderEditors& editors);
+// The source editors: "Cylindrical beam" (OK needs a distribution) with its
+// randomisation options, the starting-plane dialog of the beams, "Lens
+// coefficients" and the own ray data file. Each returns 1.
+int edit_disc_source(BuilderEditors& editors);
+int edit_random_callback(BuilderEditors& editors);
+// "Rectangular beam" and the parameter dialog of its distribution; its
+// starting plane is a z plane only.
+int edit_rectangle_source(BuilderEditors& editors);
+int edit_rectangle_callback(BuilderEditors& editors);
+int get_starting_params(BuilderEditors& editors);
+int edit_lens_coeffs(BuilderEditors& editors);
+int edit_own_raydata(BuilderEditors& editors);
+// "Go to a specified ray": 1 with `number` (1..count) set on OK, else 0.
+int edit_goto_ray(BuilderEditors& editors, int count, int& number);
+
+// The parameter dialogs of the ray-information dialog's advanced options.
+// Each returns 1.
+int get_hitting_range(BuilderEditors& editors);
+int get_change_zte(BuilderEditors& editors);
+int get_change_dlmax(BuilderEditors& editors);
+int get_limit_rhorad(BuilderEditors& editors);
+int get_helical_parameters(BuilderEditors& editors);
 
 }  // namespace tyx::builder3d

@@ -1,11 +1,8 @@
 // The entries of the data builder that the Databuilder and Help menus and
 // the start-up open.
 //
-// The file names, printing levels, symmetries, electrodes, segments,
-// voltages, potentials and fields and footnote items open the data
-// builder's dialogs (builder3d/editors/), and the help item and the tips box
-// are the builder's. STAND-INS: the other items (the ray sections) say in a
-// "Warning" box that their editor is not built yet.
+// Every item opens its data builder dialog (builder3d/editors/), and the
+// help item and the tips box are the builder's.
 #pragma once
 
 namespace tyx::frame3d {

@@ -1,30 +1,11 @@
 // The entries of the data builder's editors, help and tips box (see the
-// header). STAND-INS: the editors of the ray sections say in a "Warning"
-// box that they are not built yet.
-#include "frame3d/builder_standins.hpp"
-
-#include <array>
-#include <string>
+// header).
+#include "frame3d/builder_items.hpp"
 
 #include "builder3d/editors/builder_editors.hpp"
 #include "frame3d/tyx3d_state.hpp"
 
 namespace tyx::frame3d {
-
-namespace {
-
-const char* editor_title(BuilderEditor editor) {
-  static constexpr std::array<const char*, 12> titles{
-      "File names",          "Printing levels and checks",
-      "Symmetries",          "Edit electrodes",
-      "Segments",            "Editing applied voltages and magnetic fields",
-      "Potential and field information", "Test planes",
-      "Setting up rays, space-charge, etc", "Tracing and screen options",
-      "Focusing method",     "Footnotes"};
-  return titles[static_cast<std::size_t>(editor)];
-}
-
-}  // namespace
 
 int launch_builder_editor(Tyx3dState& state, BuilderEditor editor) {
   builder3d::BuilderEditors& e = state.editors;
@@ -43,12 +24,17 @@ int launch_builder_editor(Tyx3dState& state, BuilderEditor editor) {
       return builder3d::EDIT_VOLTAGES_CALLBACK(e);
     case BuilderEditor::potentials_and_fields:
       return builder3d::EDIT_ALONGLINE_CALLBACK(e);
+    case BuilderEditor::test_planes:
+      return builder3d::EDIT_SPECIAL_CALLBACK(e);
+    case BuilderEditor::rays_and_space_charge:
+      return builder3d::EDIT_TRAJECTORIES_CALLBACK(e);
+    case BuilderEditor::ray_tracing:
+      return builder3d::EDIT_RAY_INFO(e);
+    case BuilderEditor::focusing:
+      return builder3d::SET_FOCUS_STATE(e);
     case BuilderEditor::footnotes:
       return builder3d::EDIT_FOOTNOTE(e);
-    default:
-      break;
   }
-  state.ui.warning(std::string("The data builder's editor \"") + editor_title(editor) + "\" is not built yet.");
   return 1;
 }
 
