@@ -135,7 +135,7 @@ MapEvaluation EVALUATE_MAP(ContourGrid& grid, char quantity, MapPointValues& val
       if (!workers.empty()) {
         if (yield.yield && yield.yield()) return cancelled();
         bool failed = false;
-#pragma omp parallel for schedule(static) num_threads(static_cast<int>(workers.size()))
+#pragma omp parallel for schedule(dynamic, 2) num_threads(static_cast<int>(workers.size()))
         for (int i = 1; i <= n; ++i) {
           MapPointValues& w = *workers[static_cast<std::size_t>(omp_get_thread_num())];
           try {
