@@ -11,7 +11,7 @@
 #include "frame3d/voltage_editing.hpp"
 #include "frame3d/print_commands.hpp"
 #include "frame3d/plot_commands.hpp"
-#include "frame3d/plot_standins.hpp"
+#include "frame3d/field_maps.hpp"
 #include "frame3d/startup.hpp"
 #include "frame3d/tyx3d_state.hpp"
 #include "plots3d/mouse_zoom.hpp"
@@ -121,7 +121,7 @@ void add_databuilder_menu(Tyx3dState& s, Description& d) {
 
 std::vector<MenuItem> contour_four(Tyx3dState& s, const std::string& prefix, const std::string& grid_label) {
   auto item = [&s](std::string label, std::string name) {
-    return menu_item(std::move(label), [&s, name] { return PLOT_ITEM_STANDIN(s, name); });
+    return menu_item(std::move(label), [&s, name] { return CONTOUR_MENU_ITEM(s, name); });
   };
   return {item("&Colour", prefix + "COL_CALLBACK"), item("C&ontour", prefix + "CONT_CALLBACK"),
           item("&Vector", prefix + "VECT_CALLBACK"), item(grid_label, prefix + "GRID_CALLBACK")};
@@ -131,7 +131,7 @@ void add_menu_bar(Tyx3dState& s, Description& d) {
   MenuStates& m = s.menu;
   auto frame = [&s](std::function<int()> f) { return frame_command(s, std::move(f)); };
   auto plot_item = [&s](std::string label, std::string name) {
-    return menu_item(std::move(label), [&s, name] { return PLOT_ITEM_STANDIN(s, name); });
+    return menu_item(std::move(label), [&s, name] { return CONTOUR_MENU_ITEM(s, name); });
   };
 
   d.menu(submenu("&Run", {menu_item("&ZY view", frame([&s] { return ZYVIEW_CALLBACK(s); })),

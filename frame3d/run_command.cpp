@@ -194,6 +194,9 @@ int RUN(Tyx3dState& s) {
     s.gui.update(s.windows.graphics_open);
     if (colours_unloaded(s)) LOAD_PALETTE(s);
     s.ray_table.blank();
+    // The first map after a run is evaluated afresh.
+    s.contour.force = 1;
+    s.contour.contour_count = 16;
 
     const int error_boxes_before = s.ui.error_boxes_shown;
     if (s.data_file.builder_holds_data || (s.frame.manual_editor_open != 0 && s.frame.editor_window_open != 0)) {

@@ -1,5 +1,7 @@
 #include "frame3d/tyx3d_state.hpp"
 
+#include "frame3d/field_maps.hpp"
+
 #include <array>
 
 #include "frame3d/frame_tracer_window.hpp"
@@ -32,6 +34,7 @@ Tyx3dState::Tyx3dState(gui::BackendKind backend, StartupEnvironment startup)
             [this] { return shown_file_name(*this); },
             [this](plots3d::Redraw3D kind) { redraw_3d_view(*this, kind); }} {
   bind_plots_to_run(*this);
+  plots.map_layer = [this](plots3d::Drawing& d, int stage) { draw_field_map_layer(*this, d, stage); };
   view3d_context.hooks.plot2d = [this] { PLOT2D_SUB(*this); };
   view3d_context.hooks.display_window = [this] { return windows.display3d; };
   view3d_context.hooks.graphics_window = [this] { return windows.graphics; };

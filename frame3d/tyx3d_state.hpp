@@ -17,6 +17,7 @@
 #include "frame3d/frame_records.hpp"
 #include "frame3d/frame_ui.hpp"
 #include "frame3d/run_driver.hpp"
+#include "maps3d/contour_grid.hpp"
 #include "platform/gui.hpp"
 #include "platform/process.hpp"
 #include "plots3d/plot_state.hpp"
@@ -63,6 +64,7 @@ struct Tyx3dState {
   Run3DState run;  // the records of the runs, for the life of the program
   ViewState& view = run.view;  // the projection of the runs and the final view
   plots3d::PlotState plot;
+  maps3d::ContourGrid contour;  // the field map of the Contour menu
   RunDriver run_driver;
   FieldOutput field_output;
   SelectorStart start_selector;

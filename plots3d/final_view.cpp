@@ -206,6 +206,8 @@ void PLOT2D_SUB(const PlotContext& ctx) {
   const double marker_radius = (limits.max(axes.h) - limits.min(axes.h)) / 180.0;
   const bool run_has_rays = run.rays != nullptr && run.rays->ray_count > 0;
 
+  const bool map_layers = (!partial || g.other_colours_changed != 0) && ctx.map_layer;
+  if (map_layers) ctx.map_layer(d, 1);
   if ((!partial || g.electrode_colours_changed != 0) && ctx.menu.segments != 0 && run.segments != nullptr) {
     g.light_placed = 0;
     g.light[static_cast<std::size_t>(axes.depth - 1)] = 2.0 * limits.min(axes.depth) - limits.max(axes.depth);
@@ -222,6 +224,7 @@ void PLOT2D_SUB(const PlotContext& ctx) {
     const TestPlaneCrossings* plane = run.previously_calculated_rays != 0 ? run.previous_test_plane : run.test_plane;
     if (plane) draw_test_plane(d, *plane, axes, marker_radius, ctx.colours.test_plane);
   }
+  if (map_layers) ctx.map_layer(d, 2);
 
   if (plot.print_target == nullptr) {
     ctx.gui.show_region(graphics_region_id);

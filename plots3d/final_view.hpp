@@ -9,8 +9,8 @@
 // run's own files, is reported and nothing is overwritten.
 //
 // The field maps of the Contour menu (colour map, contours, vectors and the
-// colour-scale window) are drawn by the field-map routines, which are not
-// part of the program yet: their layers are left out here.
+// colour-scale window) are drawn by the field-map routines through the
+// context's `map_layer`.
 #pragma once
 
 #include <array>

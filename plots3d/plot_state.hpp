@@ -176,6 +176,11 @@ struct PlotContext {
   std::function<std::string()> shown_file;
   // Redraws the 3D view after a View item (the 3D view's own routines).
   std::function<void(Redraw3D)> redraw_3d;
+  // The field-map layers of the projection view, drawn by the field-map
+  // routines the frame hands in: stage 1 the colour map (under the
+  // electrodes), stage 2 the contour lines, the arrows and the colour scale
+  // (over the rays and the test plane). Empty: no map layers.
+  std::function<void(Drawing& d, int stage)> map_layer;
 
   // The drawing area the views draw into.
   gui::Canvas& target() const;

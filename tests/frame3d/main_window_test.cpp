@@ -9,7 +9,7 @@
 
 #include "frame3d/main_window.hpp"
 #include "frame3d/plot_commands.hpp"
-#include "frame3d/plot_standins.hpp"
+#include "frame3d/field_maps.hpp"
 #include "tests/frame3d/frame_test_support.hpp"
 
 namespace tyx::frame3d {

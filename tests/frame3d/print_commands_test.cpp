@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "frame3d/plot_standins.hpp"
+#include "frame3d/field_maps.hpp"
 #include "frame3d/print_commands.hpp"
 #include "tests/frame3d/frame_test_support.hpp"
 
