@@ -42,6 +42,7 @@
 #include "geometry3d/segment_tables.hpp"
 #include "rays3d/helical_step.hpp"
 #include "rays3d/ray_field_source.hpp"
+#include "rays3d/ray_output_records.hpp"
 #include "rays3d/ray_tracer.hpp"
 #include "rays3d/step_tests.hpp"
 #include "rays3d/tracer_frame.hpp"
@@ -135,6 +136,13 @@ class StepLoopTracer : public RayTracer {
   void trace_one(RayContext& rc, TracerRecords& records, const PassSettings& settings, PassTables& tables,
                  TracedRay& traced, double t0);
   void trace_queued(Session& session, TracerRecords& records, const PassSettings& settings, PassTables& tables);
+  // The lines of the ray output file and the information box at the end of
+  // a ray: the last step's points, the stop reason, the step count, the
+  // crossings, or the re-use records of the nearly-zero printing level.
+  void write_ray_end_lines(RayContext& rc, TracerRecords& records, const PassTables& tables,
+                           const RayOutputStyle& style, int ray, const StepTestState& state, int m,
+                           const RayPoint& previous, const RayPoint& end, int stop_reason,
+                           const std::string& stop_label, const std::function<void(const RayPoint&)>& end_fields);
 
   TracerEnvironment env_;
   std::vector<QueuedRay> queued_;

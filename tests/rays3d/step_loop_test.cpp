@@ -8,10 +8,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <omp.h>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/fortran_format.hpp"
 #include "tests/rays3d/closed_form_fields.hpp"
 #include "tests/rays3d/pass_harness.hpp"
 
@@ -79,6 +82,20 @@ class StepLoopHarness : public PassHarness {
     particle.charge_sign = Z < 0.0 ? -1.0 : 1.0;
   }
 
+  // A forwarding view of the closed-form field (a worker's own source when
+  // rays are traced side by side: the closed forms keep no state).
+  std::unique_ptr<RayFieldSource> env_fields() {
+    struct View : RayFieldSource {
+      explicit View(RayFieldSource& s) : s(s) {}
+      bool voltages_at(double t) override { return s.voltages_at(t); }
+      double potential(const Vec3& p, double t) override { return s.potential(p, t); }
+      Vec3 electric_field(const Vec3& p, double t) override { return s.electric_field(p, t); }
+      Vec3 magnetic_field(const Vec3& p, double t) override { return s.magnetic_field(p, t); }
+      RayFieldSource& s;
+    };
+    return std::make_unique<View>(*field);
+  }
+
   bool run() {
     RayFieldSource* f = field.get();
     TracerEnvironment env{.frame = frame,
@@ -103,6 +120,8 @@ class StepLoopHarness : public PassHarness {
       };
       return std::unique_ptr<RayFieldSource>(std::make_unique<View>(*f));
     };
+    env.trace_in_parallel = parallel;
+    env.make_worker_fields = [this](Session&, int) { return worker_field ? worker_field() : env_fields(); };
     tracer = std::make_unique<StepLoopTracer>(env);
     aborted = false;
     TracerRecords r = records();
@@ -125,6 +144,8 @@ class StepLoopHarness : public PassHarness {
   double final_time = 1.0;
   char magnetic = 'n';
   double reference_extent = 100.0;
+  bool parallel = false;
+  std::function<std::unique_ptr<RayFieldSource>()> worker_field;
   std::unique_ptr<StepLoopTracer> tracer;
 };
 
@@ -396,6 +417,236 @@ TEST(StepDrawing, WindowThatIsNotDefinedEndsTheProgram) {
   EXPECT_FALSE(h.run());
   EXPECT_EQ(h.error_text(), "error, window not defined");
   EXPECT_EQ(h.ui.end_requests, std::vector<int>{1});
+}
+
+// ---- ray output lines -------------------------------------------------------
+//
+// A 100 eV electron along z in a field-free region, stopped by the test
+// plane z = 2.5 mm: every point is x = y = 0, vz = v, E = 100 eV, V = 0,
+// rho = 0 and z = v t, and it ends on the plane at t = 2.5 / v.
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t from = 0;
+  while (from < text.size()) {
+    const std::size_t end = text.find('\n', from);
+    out.push_back(text.substr(from, end == std::string::npos ? std::string::npos : end - from));
+    if (end == std::string::npos) break;
+    from = end + 1;
+  }
+  return out;
+}
+
+// The expected point line, built from the layout: marker, 6 fields of 14
+// characters, two blanks, 4 fields of 14 (or the comma form: 10 fields of
+// 13 with commas, or the box form of two lines).
+std::string e_field(double v, int w, int d) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%*.*E", w, d, v);
+  return text;
+}
+std::string expected_point(char marker, const std::array<double, 10>& p) {
+  std::string s(1, marker);
+  for (int i = 0; i < 6; ++i) s += e_field(p[static_cast<std::size_t>(i)], 14, 6);
+  s += "  ";
+  for (int i = 6; i < 10; ++i) s += e_field(p[static_cast<std::size_t>(i)], 14, 6);
+  return s;
+}
+std::string expected_comma(const std::array<double, 10>& p) {
+  std::string s;
+  for (int i = 0; i < 10; ++i) s += (i ? "," : "") + e_field(p[static_cast<std::size_t>(i)], 13, 6);
+  return s;
+}
+std::string expected_box(char marker, const std::array<double, 10>& p) {
+  std::string s(1, marker);
+  for (int i = 0; i < 6; ++i) s += e_field(p[static_cast<std::size_t>(i)], 14, 6);
+  s += "\n" + std::string(25, ' ');
+  for (int i = 6; i < 10; ++i) s += e_field(p[static_cast<std::size_t>(i)], 14, 6);
+  return s;
+}
+
+// The point of the straight ray at z (the potential of the field-free
+// source is -0.0, which the layout writes with its sign).
+std::array<double, 10> straight_point(double z, double v) { return {0, 0, z, 0, 0, v, 100.0, -0.0, 0.0, z / v}; }
+
+// The z values of the point lines of the straight ray in `lines` (plain
+// form, checked field by field against the closed form).
+std::vector<double> straight_points(const std::vector<std::string>& lines, double v, char marker) {
+  std::vector<double> z;
+  for (const std::string& line : lines) {
+    if (line.size() != 143 || line[0] != marker) continue;
+    const double zz = std::stod(line.substr(29, 14));
+    EXPECT_EQ(line, expected_point(marker, straight_point(zz, v)));
+    z.push_back(zz);
+  }
+  return z;
+}
+
+struct StraightRay {
+  explicit StraightRay(int level, int m = 0) : h(std::make_unique<UniformFields>(Vec3{})) {
+    h.ray_options.print_level = level;
+    h.limits.interpolation_points = m;
+    h.add_plane(0.0, 0.0, 1.0, 2.5);
+    h.test_planes.stop_at_plane = 1;
+    h.test_planes.stop_plane = 1;
+  }
+  bool run(int rays = 1) {
+    std::string set = "set\n";
+    for (int i = 0; i < rays; ++i) set += cartesian_ray(0.1 * i, 0, 0, 0, 0, 1, 100.0, 1e-3);
+    h.input(set + last_of_set);
+    return h.run();
+  }
+  StepLoopHarness h;
+  const double v = rays_testing::speed_of(9.109534e-31, 100.0);
+};
+
+const std::string header_line = "Ray number   1  (current=-1.000E-03mA, source area=  0.000E+00mm_sq)";
+const std::string titles_one =
+    "   x(mm)         y(mm)         z(mm)         vx(m/s)       vy(m/s)       vz(m/s)"
+    "         energy(eV)    potential(V)  rho(mm)       time(ms)";
+const std::string titles_box = "   x(mm)         y(mm)         z(mm)         vx(m/s)       vy(m/s)       vz(m/s)\n" +
+                               std::string(27, ' ') + "energy(eV)    potential(V)  rho(mm)       time(ms)";
+const std::string stop_line = "Ray is stopped because it has hit a stopping test plane.";
+const std::string plane_line =
+    "At test plane  0.0000E+00*x+ 0.0000E+00*y+ 1.0000E+00*z= 2.5000E+00, crossing number  1:";
+
+TEST(RayOutputLines, LevelMListsEveryStepWithHeaderStopAndCrossing) {
+  StraightRay ray(1);
+  ASSERT_TRUE(ray.run()) << ray.h.error_text();
+  const std::vector<std::string> file = lines_of(ray.h.ray_output());
+  ASSERT_GE(file.size(), 6u);
+  EXPECT_EQ(file[0], header_line);
+  EXPECT_EQ(file[1], titles_one);
+  EXPECT_EQ(file[2], expected_point(' ', straight_point(0.0, ray.v)));
+  const std::vector<double> z = straight_points(file, ray.v, ' ');
+  // The start, every step, and the crossing's values; the steps climb to the plane.
+  const int steps = ray.h.ray_start_data.last_point_of(1) - 1;
+  ASSERT_EQ(static_cast<int>(z.size()), 1 + steps + 1);
+  for (std::size_t i = 1; i + 1 < z.size(); ++i) EXPECT_GT(z[i], z[i - 1]);
+  EXPECT_EQ(z[z.size() - 2], 2.5);
+  const std::size_t tail = file.size();
+  EXPECT_EQ(file[tail - 3], stop_line);
+  EXPECT_EQ(file[tail - 2], plane_line);
+  EXPECT_EQ(file[tail - 1], expected_point(' ', straight_point(2.5, ray.v)));
+
+  // The information box: the two-line header and the box form of every point.
+  const std::string box = ray.h.info_box;
+  EXPECT_NE(box.find(header_line + "\n" + titles_box + "\n" + expected_box(' ', straight_point(0.0, ray.v))),
+            std::string::npos);
+  EXPECT_NE(box.find(stop_line + "\n" + plane_line + "\n" + expected_box(' ', straight_point(2.5, ray.v))),
+            std::string::npos);
+}
+
+TEST(RayOutputLines, LevelPListsHeaderStartEndStopAndCrossingsOnly) {
+  StraightRay ray(0);
+  ASSERT_TRUE(ray.run()) << ray.h.error_text();
+  const std::vector<std::string> expected{header_line,
+                                          titles_one,
+                                          expected_point(' ', straight_point(0.0, ray.v)),
+                                          expected_point(' ', straight_point(2.5, ray.v)),
+                                          stop_line,
+                                          plane_line,
+                                          expected_point(' ', straight_point(2.5, ray.v))};
+  EXPECT_EQ(lines_of(ray.h.ray_output()), expected);
+}
+
+// Titles nh: the short header and bare numbers, no words; nhc: commas, and
+// no crossing value line. The information box keeps every word.
+TEST(RayOutputLines, TitleOptionsChooseShortHeaderAndCommaForms) {
+  struct Case {
+    int headers, comma;
+    std::vector<std::string> file;
+  };
+  const double v = rays_testing::speed_of(9.109534e-31, 100.0);
+  const std::vector<Case> cases{
+      {0, 0,
+       {"   1 -1.000E-03 0.000E+00", expected_point(' ', straight_point(0.0, v)),
+        expected_point(' ', straight_point(2.5, v)), expected_point(' ', straight_point(2.5, v))}},
+      {0, 1,
+       {"   1,-1.000E-03, 0.000E+00", expected_comma(straight_point(0.0, v)), expected_comma(straight_point(2.5, v))}},
+  };
+  for (const Case& c : cases) {
+    StraightRay ray(0);
+    ray.h.general.output_headers = c.headers;
+    ray.h.general.comma_output = c.comma;
+    ASSERT_TRUE(ray.run()) << ray.h.error_text();
+    EXPECT_EQ(lines_of(ray.h.ray_output()), c.file) << "comma " << c.comma;
+    EXPECT_NE(ray.h.info_box.find(stop_line + "\n" + plane_line + "\n" + expected_box(' ', straight_point(2.5, v))),
+              std::string::npos);
+  }
+}
+
+// Level a with one intermediate point a step: '*' marks the integration
+// points, the midpoints (blank marker) lag one step, and the last step's
+// midpoint and the end point come at the end of the ray, before the step
+// count of the point store.
+TEST(RayOutputLines, LevelAIntermediatePointsLagOneStep) {
+  StraightRay ray(2, 1);
+  ASSERT_TRUE(ray.run()) << ray.h.error_text();
+  const std::vector<std::string> file = lines_of(ray.h.ray_output());
+  const std::vector<double> marked = straight_points(file, ray.v, '*');
+  const int points = ray.h.ray_start_data.last_point_of(1);
+  ASSERT_EQ(static_cast<int>(marked.size()), points);
+  EXPECT_EQ(marked.back(), 2.5);
+  // Between two integration points lies one midpoint.
+  std::vector<std::string> points_only;
+  for (const std::string& l : file)
+    if (l.size() == 143) points_only.push_back(l);
+  ASSERT_EQ(static_cast<int>(points_only.size()), 2 * points - 1 + 1);  // and the crossing's values
+  for (int i = 0; i + 1 < points; ++i) {
+    const std::string& mid = points_only[static_cast<std::size_t>(2 * i + 1)];
+    ASSERT_EQ(mid[0], ' ');
+    const double z = 0.5 * (marked[static_cast<std::size_t>(i)] + marked[static_cast<std::size_t>(i + 1)]);
+    EXPECT_NEAR(std::stod(mid.substr(29, 14)), z, 1e-6 * z) << i;
+  }
+  const std::size_t tail = file.size();
+  EXPECT_EQ(file[tail - 4], stop_line);
+  EXPECT_EQ(file[tail - 3], "Cumulative number of ray steps is " + std::to_string(points).insert(0, 6 - std::to_string(points).size(), ' '));
+}
+
+// Level N: one re-use record per plane and ray: the crossed plane with its
+// direction cosines, a plane not crossed by a ray that ends without a hit
+// as nt = 0 with 1.0e10.
+TEST(RayOutputLines, LevelNWritesReuseRecordsPerPlane) {
+  StepLoopHarness h(std::make_unique<UniformFields>(Vec3{}));
+  h.ray_options.print_level = -1;
+  h.ray_options.ray_numbers = 1;
+  h.add_plane(0.0, 0.0, 1.0, 1.5);
+  h.add_plane(0.0, 0.0, 1.0, 100.0);
+  const double v = rays_testing::speed_of(9.109534e-31, 100.0);
+  h.final_time = 3.0 / v;
+  h.input("set\n" + cartesian_ray(0, 0, 0, 0, 0, 1, 100.0, 1e-3) + last_of_set);
+  ASSERT_TRUE(h.run()) << h.error_text();
+  auto record = [](int ray, int nt, const std::array<double, 8>& x, double current) {
+    std::string s = fio::write("(I5,I3)", ray, nt);
+    for (int i = 0; i < 6; ++i) s += e_field(x[static_cast<std::size_t>(i)], 14, 6);
+    s += e_field(x[6], 15, 7) + e_field(x[7], 13, 5) + e_field(current, 13, 5);
+    return s;
+  };
+  const std::vector<std::string> expected{
+      record(1, 1, {0, 0, 1.5, 0, 0, 1, 100.0, 1.5 / v}, -1e-3),
+      record(1, 0, {1e10, 1e10, 1e10, 0.57735026918962584, 0.57735026918962584, 0.57735026918962584, 1e10, 1e10},
+             -1e-3)};
+  EXPECT_EQ(lines_of(h.ray_output()), expected);
+}
+
+// Rays traced side by side write the same bytes as one after another, on
+// 1 and 8 threads, with the per-step lines and the step count of the store.
+TEST(RayOutputLines, SideBySideRaysWriteTheSameBytes) {
+  std::vector<std::pair<std::string, std::string>> outputs;
+  for (const int threads : {0, 1, 8}) {
+    StraightRay ray(3, 3);
+    ray.h.parallel = threads > 0;
+    ray.h.worker_field = [] { return std::unique_ptr<RayFieldSource>(std::make_unique<UniformFields>(Vec3{})); };
+    if (threads > 0) omp_set_num_threads(threads);
+    ASSERT_TRUE(ray.run(5)) << ray.h.error_text();
+    outputs.emplace_back(ray.h.ray_output(), ray.h.info_box);
+  }
+  EXPECT_NE(outputs[0].first.find("Cumulative number of ray steps is"), std::string::npos);
+  for (std::size_t i = 1; i < outputs.size(); ++i) {
+    EXPECT_EQ(outputs[i].first, outputs[0].first) << i;
+    EXPECT_EQ(outputs[i].second, outputs[0].second) << i;
+  }
 }
 
 }  // namespace
