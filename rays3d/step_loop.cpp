@@ -11,6 +11,7 @@
 #include "common/fortran_format.hpp"
 #include "rays3d/bulirsch_stoer.hpp"
 #include "rays3d/equations_of_motion.hpp"
+#include "rays3d/pass_summaries.hpp"
 #include "rays3d/ray_output_records.hpp"
 #include "rays3d/ray_set_lines.hpp"
 #include "rays3d/tracer_standins.hpp"
@@ -281,7 +282,7 @@ bool StepLoopTracer::read_previous_ray(Session& session, TracerRecords& records,
 void StepLoopTracer::finish_pass(Session& session, TracerRecords& records, const PassSettings& settings,
                                  PassTables& tables) {
   if (!queued_.empty()) trace_queued(session, records, settings, tables);
-  standin::hand_over_pass(records);
+  write_pass_summaries(session, records, tables, env_.segments, started_);
 }
 
 namespace {
@@ -574,7 +575,9 @@ void StepLoopTracer::trace_ray(Session& session, TracerRecords& r, const PassSet
     queued_.clear();
     test_pass_ = StepTestPassState{};
     corner_warned_ = false;
+    started_.clear();
   }
+  if (started_.size() < static_cast<std::size_t>(n)) started_.resize(static_cast<std::size_t>(n), 0);
   if (env_.secondaries.secondaries_on != 0) {
     stop_with(session, "Secondary particles cannot be traced:\n"
                        "this version of the program does not produce secondaries yet.");
@@ -920,7 +923,8 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
     }
   }
 
-  // ---- the step loop
+  // ---- the step loop (the ray counts as started for the pass summaries)
+  started_[static_cast<std::size_t>(n - 1)] = 1;
   StepTestContext test_ctx{.session = session,
                            .frame = rc.frame,
                            .fields = fields,

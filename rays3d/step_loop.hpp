@@ -151,6 +151,8 @@ class StepLoopTracer : public RayTracer {
   StepTestPassState test_pass_;
   bool corner_warned_ = false;
   long long steps_ = 0;
+  // Per ray of the pass (index ray - 1): 1 once it made its first step.
+  std::vector<char> started_;
 };
 
 // The stop of the program when a view window cannot be selected.

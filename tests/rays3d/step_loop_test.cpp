@@ -437,6 +437,19 @@ std::vector<std::string> lines_of(const std::string& text) {
   return out;
 }
 
+// The lines of the rays: those before the pass summaries (which begin
+// with a line of one or two blanks).
+std::vector<std::string> ray_lines_of(const std::string& text) {
+  std::vector<std::string> out = lines_of(text);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (out[i] == " " || out[i] == "  ") {
+      out.resize(i);
+      break;
+    }
+  }
+  return out;
+}
+
 // The expected point line, built from the layout: marker, 6 fields of 14
 // characters, two blanks, 4 fields of 14 (or the comma form: 10 fields of
 // 13 with commas, or the box form of two lines).
@@ -513,7 +526,7 @@ const std::string plane_line =
 TEST(RayOutputLines, LevelMListsEveryStepWithHeaderStopAndCrossing) {
   StraightRay ray(1);
   ASSERT_TRUE(ray.run()) << ray.h.error_text();
-  const std::vector<std::string> file = lines_of(ray.h.ray_output());
+  const std::vector<std::string> file = ray_lines_of(ray.h.ray_output());
   ASSERT_GE(file.size(), 6u);
   EXPECT_EQ(file[0], header_line);
   EXPECT_EQ(file[1], titles_one);
@@ -547,7 +560,7 @@ TEST(RayOutputLines, LevelPListsHeaderStartEndStopAndCrossingsOnly) {
                                           stop_line,
                                           plane_line,
                                           expected_point(' ', straight_point(2.5, ray.v))};
-  EXPECT_EQ(lines_of(ray.h.ray_output()), expected);
+  EXPECT_EQ(ray_lines_of(ray.h.ray_output()), expected);
 }
 
 // Titles nh: the short header and bare numbers, no words; nhc: commas, and
@@ -570,7 +583,7 @@ TEST(RayOutputLines, TitleOptionsChooseShortHeaderAndCommaForms) {
     ray.h.general.output_headers = c.headers;
     ray.h.general.comma_output = c.comma;
     ASSERT_TRUE(ray.run()) << ray.h.error_text();
-    EXPECT_EQ(lines_of(ray.h.ray_output()), c.file) << "comma " << c.comma;
+    EXPECT_EQ(ray_lines_of(ray.h.ray_output()), c.file) << "comma " << c.comma;
     EXPECT_NE(ray.h.info_box.find(stop_line + "\n" + plane_line + "\n" + expected_box(' ', straight_point(2.5, v))),
               std::string::npos);
   }
@@ -583,7 +596,7 @@ TEST(RayOutputLines, TitleOptionsChooseShortHeaderAndCommaForms) {
 TEST(RayOutputLines, LevelAIntermediatePointsLagOneStep) {
   StraightRay ray(2, 1);
   ASSERT_TRUE(ray.run()) << ray.h.error_text();
-  const std::vector<std::string> file = lines_of(ray.h.ray_output());
+  const std::vector<std::string> file = ray_lines_of(ray.h.ray_output());
   const std::vector<double> marked = straight_points(file, ray.v, '*');
   const int points = ray.h.ray_start_data.last_point_of(1);
   ASSERT_EQ(static_cast<int>(marked.size()), points);
@@ -627,7 +640,12 @@ TEST(RayOutputLines, LevelNWritesReuseRecordsPerPlane) {
       record(1, 1, {0, 0, 1.5, 0, 0, 1, 100.0, 1.5 / v}, -1e-3),
       record(1, 0, {1e10, 1e10, 1e10, 0.57735026918962584, 0.57735026918962584, 0.57735026918962584, 1e10, 1e10},
              -1e-3)};
-  EXPECT_EQ(lines_of(h.ray_output()), expected);
+  std::vector<std::string> with_summary = expected;
+  // The nearly-zero level's summary: two blanks, the total of all rays, the two empty lines.
+  for (const char* line : {"  ", "Total current (at 1st test plane, before sym refls) = -1.00E-03mA", "", ""}) {
+    with_summary.push_back(line);
+  }
+  EXPECT_EQ(lines_of(h.ray_output()), with_summary);
 }
 
 // Rays traced side by side write the same bytes as one after another, on
@@ -646,6 +664,92 @@ TEST(RayOutputLines, SideBySideRaysWriteTheSameBytes) {
   for (std::size_t i = 1; i < outputs.size(); ++i) {
     EXPECT_EQ(outputs[i].first, outputs[0].first) << i;
     EXPECT_EQ(outputs[i].second, outputs[0].second) << i;
+  }
+}
+
+// ---- pass summaries -----------------------------------------------------------
+
+std::string row_of(const std::vector<double>& values) {
+  std::string s;
+  for (double v : values) s += e_field(v, 14, 6);
+  return s;
+}
+
+// Two straight rays at level m through the planes z = 1 and z = 2.5 (the
+// second stops them): the first summary lists both with their plane-1
+// crossing and sums their currents, the summary on all planes lists each
+// plane's crossings with the current there.
+TEST(PassSummaries, LevelMListsBothRaysAtTheFirstPlaneAndOnAllPlanes) {
+  StepLoopHarness h(std::make_unique<UniformFields>(Vec3{}));
+  h.ray_options.print_level = 1;
+  h.add_plane(0.0, 0.0, 1.0, 1.0);
+  h.add_plane(0.0, 0.0, 1.0, 2.5);
+  h.test_planes.stop_at_plane = 1;
+  h.test_planes.stop_plane = 2;
+  h.input("set\n" + cartesian_ray(0, 0, 0, 0, 0, 1, 100.0, 1e-3) + cartesian_ray(0.5, 0, 0, 0, 0, 1, 100.0, 2e-3) +
+          last_of_set);
+  ASSERT_TRUE(h.run()) << h.error_text();
+  const double v = rays_testing::speed_of(9.109534e-31, 100.0);
+  const std::string text = h.ray_output();
+  const std::size_t from = text.find("\n \nSummary");
+  ASSERT_NE(from, std::string::npos) << text;
+  std::vector<std::string> expected{
+      " ",
+      "Summary information on rays at 1st test plane:",
+      "initial x,y,z(mm),vx,vy,vz(m/s),E(eV),current(mA); final x,y,z,vx,vy,vz,time(ms),area(mm_sq)",
+      row_of({0, 0, 0, 0, 0, 1, 100, -1e-3, 0, 0, 1, 0, 0, v, 1 / v}),
+      row_of({0.5, 0, 0, 0, 0, 1, 100, -2e-3, 0.5, 0, 1, 0, 0, v, 1 / v}),
+      "Total current (at 1st test plane, before sym refls) = -3.00E-03mA",
+      "",
+      "Summary information (final x,y,z(mm),vx,vy,vz(m/s),E(eV),V,time(ms),current(mA)) on all test planes:",
+      "Summary information for test plane number  1",
+      row_of({0, 0, 1, 0, 0, v, 100, -0.0, 1 / v, -1e-3}),
+      row_of({0.5, 0, 1, 0, 0, v, 100, -0.0, 1 / v, -2e-3}),
+      "Summary information for test plane number  2",
+      row_of({0, 0, 2.5, 0, 0, v, 100, -0.0, 2.5 / v, -1e-3}),
+      row_of({0.5, 0, 2.5, 0, 0, v, 100, -0.0, 2.5 / v, -2e-3}),
+      "",
+      ""};
+  EXPECT_EQ(lines_of(text.substr(from + 1)), expected);
+  // The hand-over: the ray count and each ray's last stored point.
+  EXPECT_EQ(h.pass.deposit_ray_count, 2);
+  EXPECT_EQ(h.pass.deposit_ray_ends(2), h.ray_start_data.point_count());
+  EXPECT_EQ(h.pass.last_set_ray_count, 2);
+}
+
+// Level p leaves out a ray that did not reach the first plane (here it ends
+// by the time limit before it) from the rows and the total; a pass in which
+// no ray started stops with the message of failed rays and no summary.
+TEST(PassSummaries, LevelPLeavesOutUnreachedRaysAndNoStartedRayStopsThePass) {
+  {
+    StepLoopHarness h(std::make_unique<UniformFields>(Vec3{0.0, 0.0, 0.0}));
+    h.ray_options.print_level = 0;
+    const double v = rays_testing::speed_of(9.109534e-31, 100.0);
+    h.final_time = 2.0 / v;
+    h.add_plane(0.0, 0.0, 1.0, 1.0);
+    h.input("set\n" + cartesian_ray(0, 0, 0, 0, 0, 1, 100.0, 1e-3) + cartesian_ray(0, 0, -5, 0, 0, 1, 100.0, 2e-3) +
+            last_of_set);
+    ASSERT_TRUE(h.run()) << h.error_text();
+    const std::string text = h.ray_output();
+    const std::size_t from = text.find("\n \nSummary");
+    ASSERT_NE(from, std::string::npos);
+    const std::vector<std::string> summary = lines_of(text.substr(from + 1));
+    ASSERT_EQ(summary.size(), 7u);
+    EXPECT_EQ(summary[3], row_of({0, 0, 0, 0, 0, 1, 100, -1e-3, 0, 0, 1, 0, 0, v, 1 / v}));
+    EXPECT_EQ(summary[4], "Total current (at 1st test plane, before sym refls) = -1.00E-03mA");
+  }
+  {
+    // Total energies: at z = 50 mm the potential is -500 V, so the electron
+    // of total energy 0 has -500 eV of kinetic energy and is not started.
+    StepLoopHarness h(std::make_unique<UniformFields>(Vec3{0.0, 0.0, 10.0}));
+    h.ray_options.print_level = 0;
+    h.particle.energy_potential = 0.0;
+    h.final_time = 1.0e-6;
+    h.add_plane(0.0, 0.0, 1.0, 1.0);
+    h.input("set\n" + cartesian_ray(0, 0, 50, 0, 0, 1, 0.0, 1e-3) + last_of_set);
+    EXPECT_FALSE(h.run());
+    EXPECT_EQ(h.first_error_line(), "All the rays have failed  -are there any rays?");
+    EXPECT_EQ(h.ray_output().find("Summary"), std::string::npos);
   }
 }
 
