@@ -282,6 +282,7 @@ bool StepLoopTracer::read_previous_ray(Session& session, TracerRecords& records,
 void StepLoopTracer::finish_pass(Session& session, TracerRecords& records, const PassSettings& settings,
                                  PassTables& tables) {
   if (!queued_.empty()) trace_queued(session, records, settings, tables);
+  coordinates_.end_set(session, records.pass, records.pass.set_ray_count);
   write_pass_summaries(session, records, tables, env_.segments, started_);
 }
 
@@ -416,6 +417,7 @@ struct WorkerRay {
   double last_time = 0.0;
   int drawn_steps = 0;
   std::array<int, TestPlaneOptions::max_planes> planes_written{};
+  RayCoordinateRecords coordinates;
 };
 
 }  // namespace
@@ -470,6 +472,7 @@ void StepLoopTracer::trace_queued(Session& session, TracerRecords& r, const Pass
         w.last_time = rc.last_time;
         w.drawn_steps = rc.drawn_steps;
         w.planes_written = rc.planes_written;
+        w.coordinates = std::move(rc.coordinates);
       } catch (const RunAborted&) {
         w.aborted = true;
       } catch (...) {
@@ -548,6 +551,7 @@ void StepLoopTracer::trace_queued(Session& session, TracerRecords& r, const Pass
       if (w.planes_written[static_cast<std::size_t>(k - 1)] == 0) continue;
       for (int e = 5; e <= 14; ++e) r.test_planes.test_planes(e, k) = w.plane_values(e, k);
     }
+    coordinates_.put_ray(session, p, w.coordinates);
     test_pass_.plane2_total_current += w.pass_state.plane2_total_current;
     steps_ += w.steps;
     p.pulse_start_time = w.last_time;
@@ -576,6 +580,7 @@ void StepLoopTracer::trace_ray(Session& session, TracerRecords& r, const PassSet
     test_pass_ = StepTestPassState{};
     corner_warned_ = false;
     started_.clear();
+    coordinates_.begin_set(p);
   }
   if (started_.size() < static_cast<std::size_t>(n)) started_.resize(static_cast<std::size_t>(n), 0);
   if (env_.secondaries.secondaries_on != 0) {
@@ -618,6 +623,7 @@ void StepLoopTracer::trace_ray(Session& session, TracerRecords& r, const PassSet
                 .poll = &poll};
   trace_one(rc, r, settings, tables, traced, t0);
   p.pulse_start_time = rc.last_time;
+  coordinates_.put_ray(session, p, rc.coordinates);
 }
 
 void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSettings& settings, PassTables& tables,
@@ -699,6 +705,9 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
                  "But if using a field emmission cathode\n"
                  "see Help, field emmission crashes.");
     }
+    // A ray that is not started leaves only its start and end records.
+    rc.coordinates.start();
+    rc.coordinates.end();
     if (rc.store_points == 1) store.add_point({start[0], start[1], start[2], 0.0, start[3], start[4], start[5]});
     store.end_ray();
     if (p.set_keyword == "coe") {
@@ -925,6 +934,7 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
 
   // ---- the step loop (the ray counts as started for the pass summaries)
   started_[static_cast<std::size_t>(n - 1)] = 1;
+  rc.coordinates.start();
   StepTestContext test_ctx{.session = session,
                            .frame = rc.frame,
                            .fields = fields,
@@ -1236,6 +1246,12 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
       }
     }
 
+    // The Ray coordinates records: the start point after the first step's
+    // tests, then the point after every step as the tests leave it.
+    if (st.step_number == 1) rc.coordinates.point(start);
+    rc.coordinates.point(point);
+    if (result.ray_alive == 0) rc.coordinates.end();
+
     // ---- ray output lines of the step (intermediate points lag one step)
     if (m == 0) {
       if (print_level >= 1) {
@@ -1262,6 +1278,7 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
     }
     ++rc.drawn_steps;
     if (rc.poll != nullptr && !rc.poll->after_drawn_step()) {
+      if (result.ray_alive != 0) rc.coordinates.end();
       traced.alive = 0;
       break;
     }

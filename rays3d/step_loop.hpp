@@ -42,6 +42,7 @@
 #include "geometry3d/segment_tables.hpp"
 #include "rays3d/helical_step.hpp"
 #include "rays3d/ray_field_source.hpp"
+#include "rays3d/ray_coordinates_records.hpp"
 #include "rays3d/ray_output_records.hpp"
 #include "rays3d/ray_tracer.hpp"
 #include "rays3d/step_tests.hpp"
@@ -126,6 +127,7 @@ class StepLoopTracer : public RayTracer {
     double last_time = 0.0;
     int drawn_steps = 0;
     std::array<int, TestPlaneOptions::max_planes> planes_written{};
+    RayCoordinateRecords coordinates;  // the ray's records of the Ray coordinates file
     void warn_once(Session& session, const std::string& text);
   };
   struct QueuedRay {
@@ -153,6 +155,7 @@ class StepLoopTracer : public RayTracer {
   long long steps_ = 0;
   // Per ray of the pass (index ray - 1): 1 once it made its first step.
   std::vector<char> started_;
+  RayCoordinatesWriter coordinates_;
 };
 
 // The stop of the program when a view window cannot be selected.

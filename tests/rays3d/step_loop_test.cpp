@@ -753,5 +753,80 @@ TEST(PassSummaries, LevelPLeavesOutUnreachedRaysAndNoStartedRayStopsThePass) {
   }
 }
 
+// ---- Ray coordinates records ------------------------------------------------
+
+std::vector<double> coordinate_records(Session& session) {
+  std::vector<double> out;
+  session.units.flush(channel::ray_coordinates);
+  for (long long k = 1;; ++k) {
+    double v = 0.0;
+    if (session.units.read_real(channel::ray_coordinates, k, v) != fio::IoStat::ok) break;
+    out.push_back(v);
+  }
+  return out;
+}
+
+// Per ray 1.0e8, 10 values per point (start and every step), 1.0e9; a ray
+// that is not started leaves 1.0e8 and 1.0e9; the set ends with 1.0e10 and
+// the ray count + 0.1; a second set writes from record 1 again.
+TEST(RayCoordinatesRecords, RaysAndSetEndInRecordOrder) {
+  StraightRay ray(0);
+  ray.h.particle.energy_potential = 1.0e10;
+  const fio::OpenOptions direct{fio::OpenStatus::replace, fio::Position::asis, fio::Access::direct, 8};
+  ASSERT_EQ(ray.h.session.units.open(channel::ray_coordinates, "rays.yzz", direct), fio::IoStat::ok);
+  ray.h.input("set\n" + cartesian_ray(0, 0, 0, 0, 0, 1, 100.0, 1e-3) + cartesian_ray(0, 0, 1, 0, 0, 1, 100.0, 1e-3) +
+              last_of_set);
+  ASSERT_TRUE(ray.h.run()) << ray.h.error_text();
+  const RayStartData& store = ray.h.ray_start_data;
+  const int p1 = store.last_point_of(1);
+  const int p2 = store.last_point_of(2) - p1;
+  std::vector<double> records = coordinate_records(ray.h.session);
+  ASSERT_EQ(static_cast<int>(records.size()), 1 + 10 * p1 + 1 + 1 + 10 * p2 + 1 + 2);
+  EXPECT_EQ(ray.h.pass.ray_record_count, static_cast<int>(records.size()));
+  EXPECT_EQ(records[0], 1.0e8);
+  EXPECT_EQ(records[static_cast<std::size_t>(10 * p1 + 1)], 1.0e9);
+  EXPECT_EQ(records[static_cast<std::size_t>(10 * p1 + 2)], 1.0e8);
+  // Each point is x, y, z, vx, vy, vz, energy, potential, rho, time.
+  EXPECT_EQ(records[3], 0.0);
+  EXPECT_EQ(records[7], 100.0);
+  EXPECT_EQ(records[static_cast<std::size_t>(10 * p1 - 10 + 1 + 2)], 2.5);
+  EXPECT_EQ(records[records.size() - 2], 1.0e10);
+  EXPECT_EQ(records.back(), 2.1);
+
+  // A second set: a ray that is not started (total energies below the
+  // potential) and one that is; from record 1 again.
+  ray.h.particle.energy_potential = 0.0;
+  ray.h.field = std::make_unique<UniformFields>(Vec3{0.0, 0.0, 10.0});
+  ray.h.input("set\n" + cartesian_ray(0, 0, 50, 0, 0, 1, 0.0, 1e-3) + cartesian_ray(0, 0, -1, 0, 0, 1, 100.0, 1e-3) +
+              last_of_set);
+  ray.h.ray_start_data.clear();
+  ray.h.pass.set_ray_count = 0;
+  ASSERT_TRUE(ray.h.run()) << ray.h.error_text();
+  const int q2 = ray.h.ray_start_data.last_point_of(2) - ray.h.ray_start_data.last_point_of(1);
+  const std::vector<double> second = coordinate_records(ray.h.session);
+  EXPECT_EQ(ray.h.pass.ray_record_count, 2 + 1 + 10 * q2 + 1 + 2);
+  EXPECT_EQ(second[0], 1.0e8);
+  EXPECT_EQ(second[1], 1.0e9);
+  EXPECT_EQ(second[2], 1.0e8);
+  EXPECT_EQ(second[static_cast<std::size_t>(ray.h.pass.ray_record_count - 2)], 1.0e10);
+}
+
+// A Ray coordinates file that cannot take the records (a full device) is
+// reported once in the pass, with its name, and the pass goes on.
+TEST(RayCoordinatesRecords, UnwritableFileIsReportedOncePerPass) {
+  StraightRay ray(0);
+  const fio::OpenOptions direct{fio::OpenStatus::old, fio::Position::asis, fio::Access::direct, 8};
+  if (ray.h.session.units.open(channel::ray_coordinates, "/dev/full", direct) != fio::IoStat::ok) {
+    GTEST_SKIP() << "no /dev/full";
+  }
+  ASSERT_TRUE(ray.run(3)) << ray.h.error_text();
+  const std::string box = ray.h.info_box;
+  const std::string message = "The Ray coordinates file could not be written:\n/dev/full\n";
+  const std::size_t first = box.find(message);
+  ASSERT_NE(first, std::string::npos) << box;
+  EXPECT_EQ(box.find(message, first + 1), std::string::npos);
+  EXPECT_NE(ray.h.ray_output().find(message), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tyx::rays3d_testing
