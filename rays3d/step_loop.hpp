@@ -88,7 +88,8 @@ struct TracerEnvironment {
 
 // The tracer of individual rays and of the rays that the sources filled
 // into `ray_source_table`. Previously calculated rays are not read back
-// yet; the close of a pass hands the ray ends to the run loop.
+// yet; the close of a pass writes the summaries and hands the ray ends to
+// the run loop.
 class StepLoopTracer : public RayTracer {
  public:
   explicit StepLoopTracer(TracerEnvironment environment);
