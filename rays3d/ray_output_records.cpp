@@ -91,12 +91,19 @@ void write_ray_header(Session& session, const RayOutputStyle& style, int ray, do
 
 void write_point(Session& session, const RayOutputStyle& style, char marker, const RayPoint& point,
                  bool file_in_comma) {
+  // The box form is the plain line broken after its six positions and
+  // velocities (85 characters), the last four values indented by 25 blanks:
+  // formatted once for both channels.
+  const std::string plain = ray_lines::point_line(marker, point);
   if (style.comma_output == 1) {
     if (file_in_comma) session.units.write(channel::ray_output, ray_lines::point_line_comma(point));
   } else {
-    session.units.write(channel::ray_output, ray_lines::point_line(marker, point));
+    session.units.write(channel::ray_output, plain);
   }
-  session.units.write(channel::info_box, ray_lines::point_line_box(marker, point));
+  std::string box;
+  box.reserve(plain.size() + 24);
+  box.append(plain, 0, 85).append("\n").append(25, ' ').append(plain, 87, std::string::npos);
+  session.units.write(channel::info_box, box);
 }
 
 namespace {
