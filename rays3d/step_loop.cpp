@@ -12,6 +12,8 @@
 #include "rays3d/bulirsch_stoer.hpp"
 #include "rays3d/cathode_start.hpp"
 #include "rays3d/equations_of_motion.hpp"
+#include "rays3d/pass_summaries.hpp"
+#include "rays3d/ray_output_records.hpp"
 #include "rays3d/ray_set_lines.hpp"
 #include "rays3d/tracer_standins.hpp"
 
@@ -200,6 +202,7 @@ void window_not_defined_stop(Session& session) {
 
 namespace {
 void add_corner_warning(void* events, const std::string& text);
+void add_step_count_line(void* events, int output_headers);
 }  // namespace
 
 void StepLoopTracer::RayContext::warn_once(Session& s, const std::string& text) {
@@ -280,7 +283,8 @@ bool StepLoopTracer::read_previous_ray(Session& session, TracerRecords& records,
 void StepLoopTracer::finish_pass(Session& session, TracerRecords& records, const PassSettings& settings,
                                  PassTables& tables) {
   if (!queued_.empty()) trace_queued(session, records, settings, tables);
-  standin::hand_over_pass(records);
+  coordinates_.end_set(session, records.pass, records.pass.set_ray_count);
+  write_pass_summaries(session, records, tables, env_.segments, started_);
 }
 
 namespace {
@@ -290,7 +294,7 @@ namespace {
 // box that ended it, the once-a-pass corner warning, and the calls of the
 // frame; replayed on the pass's own session and frame in ray order.
 struct RayEvent {
-  enum Kind { line, pause, error, corner_warning, status, ray_status, point_table } kind = line;
+  enum Kind { line, pause, error, corner_warning, status, ray_status, point_table, step_count } kind = line;
   int unit = 0;
   std::string text;
   MessageLines lines;
@@ -308,6 +312,12 @@ RayEvent ray_event(RayEvent::Kind kind, int unit, std::string text, const Messag
 
 void add_corner_warning(void* events, const std::string& text) {
   static_cast<std::vector<RayEvent>*>(events)->push_back(ray_event(RayEvent::corner_warning, 0, text));
+}
+
+// The step-count line of a ray traced beside others: the count of the
+// pass's point store is known only when the ray is merged.
+void add_step_count_line(void* events, int output_headers) {
+  static_cast<std::vector<RayEvent>*>(events)->push_back(ray_event(RayEvent::step_count, output_headers, {}));
 }
 
 class SilentProgress : public ProgressWindow {
@@ -408,6 +418,7 @@ struct WorkerRay {
   double last_time = 0.0;
   int drawn_steps = 0;
   std::array<int, TestPlaneOptions::max_planes> planes_written{};
+  RayCoordinateRecords coordinates;
 };
 
 }  // namespace
@@ -462,6 +473,7 @@ void StepLoopTracer::trace_queued(Session& session, TracerRecords& r, const Pass
         w.last_time = rc.last_time;
         w.drawn_steps = rc.drawn_steps;
         w.planes_written = rc.planes_written;
+        w.coordinates = std::move(rc.coordinates);
       } catch (const RunAborted&) {
         w.aborted = true;
       } catch (...) {
@@ -488,8 +500,18 @@ void StepLoopTracer::trace_queued(Session& session, TracerRecords& r, const Pass
       }
       p.store_points = 0;
     }
+    // The points this ray adds to the pass's store.
+    const bool storing = p.store_points == 1 && w.store.ray_count == 1;
+    const int ray_points = storing ? w.store.last_point_of(1) : 0;
+    const int taken = storing ? std::min(ray_points, p.stored_point_capacity - store.point_count()) : 0;
     for (const RayEvent& e : w.events) {
       switch (e.kind) {
+        case RayEvent::step_count: {
+          RayOutputStyle style;
+          style.output_headers = e.unit;
+          write_step_count(session, style, store.point_count() + taken);
+          break;
+        }
         case RayEvent::line:
           session.units.write(e.unit, e.text);
           break;
@@ -520,19 +542,17 @@ void StepLoopTracer::trace_queued(Session& session, TracerRecords& r, const Pass
       }
     }
     if (w.aborted) abort_run_now(session);  // (an error box was among the events)
-    if (p.store_points == 1 && w.store.ray_count == 1) {
-      const int points = w.store.last_point_of(1);
-      const int room = p.stored_point_capacity - store.point_count();
-      const int taken = std::min(points, room);
+    if (storing) {
       store.points.insert(store.points.end(), w.store.points.begin(),
                           w.store.points.begin() + static_cast<std::ptrdiff_t>(taken) * ray_point::values);
-      if (taken < points || w.store_points == 0) p.store_points = 0;
+      if (taken < ray_points || w.store_points == 0) p.store_points = 0;
     }
     store.end_ray();
     for (int k = 1; k <= r.test_planes.test_plane_count; ++k) {
       if (w.planes_written[static_cast<std::size_t>(k - 1)] == 0) continue;
       for (int e = 5; e <= 14; ++e) r.test_planes.test_planes(e, k) = w.plane_values(e, k);
     }
+    coordinates_.put_ray(session, p, w.coordinates);
     test_pass_.plane2_total_current += w.pass_state.plane2_total_current;
     steps_ += w.steps;
     p.pulse_start_time = w.last_time;
@@ -560,7 +580,10 @@ void StepLoopTracer::trace_ray(Session& session, TracerRecords& r, const PassSet
     queued_.clear();
     test_pass_ = StepTestPassState{};
     corner_warned_ = false;
+    started_.clear();
+    coordinates_.begin_set(p);
   }
+  if (started_.size() < static_cast<std::size_t>(n)) started_.resize(static_cast<std::size_t>(n), 0);
   if (env_.secondaries.secondaries_on != 0) {
     stop_with(session, "Secondary particles cannot be traced:\n"
                        "this version of the program does not produce secondaries yet.");
@@ -614,6 +637,7 @@ void StepLoopTracer::trace_ray(Session& session, TracerRecords& r, const PassSet
                 .poll = &poll};
   trace_one(rc, r, settings, tables, traced, t0);
   p.pulse_start_time = rc.last_time;
+  coordinates_.put_ray(session, p, rc.coordinates);
 }
 
 void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSettings& settings, PassTables& tables,
@@ -705,6 +729,9 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
                  "But if using a field emmission cathode\n"
                  "see Help, field emmission crashes.");
     }
+    // A ray that is not started leaves only its start and end records.
+    rc.coordinates.start();
+    rc.coordinates.end();
     if (rc.store_points == 1) store.add_point({start[0], start[1], start[2], 0.0, start[3], start[4], start[5]});
     store.end_ray();
     if (p.set_keyword == "coe") {
@@ -786,6 +813,36 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
     rc.frame.PRNT_TRJ(start, o.ray_method_letter, radius_letter);
   }
   if (rc.store_points == 1) store.add_point({start[0], start[1], start[2], t0, start[3], start[4], start[5]});
+
+  // ---- ray output lines: the header and the start point
+  RayOutputStyle out_style;
+  out_style.print_level = print_level;
+  out_style.ray_numbers = o.ray_numbers;
+  out_style.output_headers = headers;
+  out_style.comma_output = g.comma_output;
+  out_style.radius_letter = radius_letter;
+  out_style.variable_particles = r.particle.variable_mass;
+  const char point_marker = print_level >= 2 ? '*' : ' ';
+  const bool magnetic_lines = env_.magnetic_field == 'y';
+  auto write_fields_at = [&](const RayPoint& at, bool end) {
+    const Vec3 here{at[0], at[1], at[2]};
+    const Vec3 e = fields.electric_field(here, at[ray_value::t]);
+    Vec3 b{};
+    if (magnetic_lines) b = fields.magnetic_field(here, at[ray_value::t]);
+    if (end) {
+      write_end_field_line(session, out_style, e, magnetic_lines ? &b : nullptr);
+    } else {
+      write_field_lines(session, out_style, e, magnetic_lines ? &b : nullptr);
+    }
+  };
+  if (print_level >= 0) {
+    const bool area_set = p.set_keyword == "zer" || r.cathode.cathode_kind[cathode::active] != 0;
+    const double area =
+        area_set && n >= 1 && n <= SegmentTable::max_segments ? env_.segments[n](seg::area) : 0.0;
+    write_ray_header(session, out_style, n, p.ray_currents(1, n), area);
+    write_point(session, out_style, point_marker, start);
+    if (print_level >= 3) write_fields_at(start, false);
+  }
 
   // Step regions at the start point.
   traced.maximum_step = region_step(o, start[2], t0, E);
@@ -904,7 +961,9 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
     }
   }
 
-  // ---- the step loop
+  // ---- the step loop (the ray counts as started for the pass summaries)
+  started_[static_cast<std::size_t>(n - 1)] = 1;
+  rc.coordinates.start();
   StepTestContext test_ctx{.session = session,
                            .frame = rc.frame,
                            .fields = fields,
@@ -956,6 +1015,8 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
   RayPoint previous = start;
   RayPoint point = start;
   double hdid = 0.0;
+  int stop_reason = 0;
+  std::string stop_label = "      ";
   while (true) {
     // 1. Step number, step regions, the clip of the step.
     ++st.step_number;
@@ -1214,6 +1275,31 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
       }
     }
 
+    // The Ray coordinates records: the start point after the first step's
+    // tests, then the point after every step as the tests leave it.
+    if (st.step_number == 1) rc.coordinates.point(start);
+    rc.coordinates.point(point);
+    if (result.ray_alive == 0) rc.coordinates.end();
+
+    // ---- ray output lines of the step (intermediate points lag one step)
+    if (m == 0) {
+      if (print_level >= 1) {
+        write_point(session, out_style, point_marker, point);
+        if (print_level >= 3) write_fields_at(point, result.ray_alive == 0);
+      }
+    } else if (st.step_number >= 2) {
+      if (print_level >= 2) {
+        std::array<RayPoint, max_interpolation_points> inner{};
+        EXTRAPTS(m, st.recent_points, st.step_number, st.secondary_start_step,
+                 std::span<RayPoint>(inner.data(), static_cast<std::size_t>(m)), 1);
+        for (int i = 0; i < m; ++i) write_point(session, out_style, ' ', inner[static_cast<std::size_t>(i)], false);
+      }
+      if (print_level >= 1) {
+        write_point(session, out_style, point_marker, previous);
+        if (print_level >= 3) write_fields_at(previous, false);
+      }
+    }
+
     // The drawing of the step, then the run control.
     drawing.step(st.step_number, previous, point, st.recent_points, st.secondary_start_step);
     if (result.ray_alive == 0) {
@@ -1221,14 +1307,21 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
     }
     ++rc.drawn_steps;
     if (rc.poll != nullptr && !rc.poll->after_drawn_step()) {
+      if (result.ray_alive != 0) rc.coordinates.end();
       traced.alive = 0;
       break;
     }
-    if (result.ray_alive == 0) break;
+    if (result.ray_alive == 0) {
+      stop_reason = result.stop_reason;
+      stop_label = result.limit_label;
+      break;
+    }
   }
 
   // ---- the end of the ray
   store.end_ray();
+  write_ray_end_lines(rc, r, tables, out_style, n, st, m, previous, point, stop_reason, stop_label,
+                      [&](const RayPoint& at) { write_fields_at(at, true); });
   for (int k = 1; k <= r.test_planes.test_plane_count; ++k) {
     if (st.crossing_count[static_cast<std::size_t>(k - 1)] < 0.5) continue;
     const std::array<int, 9> elements{5, 6, 7, 8, 9, 10, 11, 12, 14};
@@ -1239,6 +1332,88 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
     const std::array<int, 7> elements{5, 6, 7, 8, 9, 10, 14};
     for (int v = 1; v <= 7; ++v) {
       p.final_ray_values(v, n) = rc.plane_values(elements[static_cast<std::size_t>(v - 1)], final_plane);
+    }
+  }
+}
+
+// ---- ray output lines at the end of a ray --------------------------------
+
+void StepLoopTracer::write_ray_end_lines(RayContext& rc, TracerRecords& r, const PassTables& tables,
+                                         const RayOutputStyle& style, int n, const StepTestState& st, int m,
+                                         const RayPoint& previous, const RayPoint& end, int stop_reason,
+                                         const std::string& stop_label,
+                                         const std::function<void(const RayPoint&)>& end_fields) {
+  Session& session = rc.session;
+  const int level = style.print_level;
+  const char marker = level >= 2 ? '*' : ' ';
+  const int plane_count = r.test_planes.test_plane_count;
+  if (level >= 0) {
+    // 1. The last step's intermediate points and the end point.
+    if (m >= 1 && st.step_number > 1) {
+      if (level >= 2) {
+        std::array<RayPoint, max_interpolation_points> inner{};
+        EXTRAPTS(m, st.recent_points, st.step_number, st.secondary_start_step,
+                 std::span<RayPoint>(inner.data(), static_cast<std::size_t>(m)), 2);
+        for (int i = 0; i < m; ++i) write_point(session, style, ' ', inner[static_cast<std::size_t>(i)], false);
+      }
+      if (level >= 1) {
+        write_point(session, style, marker, end);
+        if (level >= 3) end_fields(end);
+      }
+    }
+    (void)previous;
+    // 2. The end point at the lowest listing level.
+    if (level == 0) write_point(session, style, marker, end);
+    // 3. The stop reason.
+    write_stop_reason(session, style, stop_reason, stop_label, end);
+    // 4. The step count of the pass's point store.
+    if (level >= 2) {
+      if (rc.events != nullptr) {
+        add_step_count_line(rc.events, style.output_headers);
+      } else {
+        write_step_count(session, style, rc.store.point_count());
+      }
+    }
+    // 6. The test-plane crossings.
+    for (int k = 1; k <= plane_count; ++k) {
+      if (st.crossing_count[static_cast<std::size_t>(k - 1)] <= 0.05) continue;
+      PlaneRecord plane{};
+      for (int e = 1; e <= TestPlaneOptions::plane_values; ++e) {
+        plane[static_cast<std::size_t>(e - 1)] = rc.plane_values(e, k);
+      }
+      const int crossing = std::max(1, static_cast<int>(0.2 - plane[14]));
+      write_crossing(session, style, plane, crossing);
+    }
+  } else if (level == -1) {
+    // 7. The re-use records, one per test plane.
+    const RayPassState& p = r.pass;
+    for (int k = 1; k <= plane_count; ++k) {
+      ReuseRecord rec;
+      rec.ray = n;
+      rec.plane = k;
+      const std::array<int, 8> elements{5, 6, 7, 8, 9, 10, 11, 14};
+      if (st.crossing_count[static_cast<std::size_t>(k - 1)] > 0.05) {
+        for (std::size_t v = 0; v < 8; ++v) rec.values[v] = rc.plane_values(elements[v], k);
+      } else {
+        rec.plane = 0;
+        rec.values.fill(ray_pass::no_value);
+        if (tables.hit_points(1, n) < 1.0e9) {
+          rec.plane = -k;
+          for (int v = 1; v <= 7; ++v) rec.values[static_cast<std::size_t>(v - 1)] = tables.hit_points(v, n);
+          rec.values[7] = tables.hit_points(9, n);
+        }
+      }
+      const double speed = std::sqrt(rec.values[3] * rec.values[3] + rec.values[4] * rec.values[4] +
+                                     rec.values[5] * rec.values[5]);
+      if (speed > 0.0) {
+        for (std::size_t v = 3; v < 6; ++v) rec.values[v] /= speed;
+      }
+      if (style.variable_particles != 0) {
+        rec.charge_number = p.ray_particles(1, n);
+        rec.mass = p.ray_particles(2, n);
+      }
+      rec.current = p.ray_currents(1, n);
+      write_reuse_record(session, style, rec);
     }
   }
 }

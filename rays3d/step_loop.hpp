@@ -43,6 +43,8 @@
 #include "plugin_glue/plugin_glue.hpp"
 #include "rays3d/helical_step.hpp"
 #include "rays3d/ray_field_source.hpp"
+#include "rays3d/ray_coordinates_records.hpp"
+#include "rays3d/ray_output_records.hpp"
 #include "rays3d/ray_tracer.hpp"
 #include "rays3d/step_tests.hpp"
 #include "rays3d/tracer_frame.hpp"
@@ -89,7 +91,8 @@ struct TracerEnvironment {
 
 // The tracer of individual rays and of the rays that the sources filled
 // into `ray_source_table`. Previously calculated rays are not read back
-// yet; the close of a pass hands the ray ends to the run loop.
+// yet; the close of a pass writes the summaries and hands the ray ends to
+// the run loop.
 class StepLoopTracer : public RayTracer {
  public:
   explicit StepLoopTracer(TracerEnvironment environment);
@@ -128,6 +131,7 @@ class StepLoopTracer : public RayTracer {
     double last_time = 0.0;
     int drawn_steps = 0;
     std::array<int, TestPlaneOptions::max_planes> planes_written{};
+    RayCoordinateRecords coordinates;  // the ray's records of the Ray coordinates file
     void warn_once(Session& session, const std::string& text);
   };
   struct QueuedRay {
@@ -138,6 +142,13 @@ class StepLoopTracer : public RayTracer {
   void trace_one(RayContext& rc, TracerRecords& records, const PassSettings& settings, PassTables& tables,
                  TracedRay& traced, double t0);
   void trace_queued(Session& session, TracerRecords& records, const PassSettings& settings, PassTables& tables);
+  // The lines of the ray output file and the information box at the end of
+  // a ray: the last step's points, the stop reason, the step count, the
+  // crossings, or the re-use records of the nearly-zero printing level.
+  void write_ray_end_lines(RayContext& rc, TracerRecords& records, const PassTables& tables,
+                           const RayOutputStyle& style, int ray, const StepTestState& state, int m,
+                           const RayPoint& previous, const RayPoint& end, int stop_reason,
+                           const std::string& stop_label, const std::function<void(const RayPoint&)>& end_fields);
 
   TracerEnvironment env_;
   std::vector<QueuedRay> queued_;
@@ -146,6 +157,9 @@ class StepLoopTracer : public RayTracer {
   StepTestPassState test_pass_;
   bool corner_warned_ = false;
   long long steps_ = 0;
+  // Per ray of the pass (index ray - 1): 1 once it made its first step.
+  std::vector<char> started_;
+  RayCoordinatesWriter coordinates_;
 };
 
 // The stop of the program when a view window cannot be selected.

@@ -54,14 +54,5 @@ void READ_PREVIOUS_RAYS(Session& session, TracerRecords&) {
   STOP_MESSAGE2(session, lines);
 }
 
-void hand_over_pass(TracerRecords& records) {
-  RayPassState& p = records.pass;
-  const int n = p.set_ray_count;
-  p.last_set_ray_count = n;
-  p.deposit_ray_count = n;
-  const RayStartData& store = records.ray_start_data;
-  for (int i = 1; i <= n; ++i) p.deposit_ray_ends(i) = i <= store.ray_count ? store.last_point_of(i) : 0;
-}
-
 }  // namespace standin
 }  // namespace tyx

@@ -4,9 +4,6 @@
 // stops the pass with an error box that names the set's keyword (written
 // also to the information box and the ray output file), so that a set of
 // their kind is never traced as an empty set and reported as a success.
-//
-// The close of the pass hands the set's ray count and ray ends to the run
-// loop and writes no summaries.
 #pragma once
 
 #include "rays3d/ray_set_sources.hpp"
@@ -28,10 +25,6 @@ class PendingRaySetSources : public RaySetSources {
 // Previously calculated rays: the Ray coordinates file is not read back
 // yet; the pass stops with an error box that says so.
 [[noreturn]] void READ_PREVIOUS_RAYS(Session& session, TracerRecords& records);
-
-// The close of a pass until the summaries are built: the set's ray count
-// and each ray's last stored point go to the run loop.
-void hand_over_pass(TracerRecords& records);
 
 }  // namespace standin
 }  // namespace tyx

@@ -8,10 +8,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <omp.h>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/fortran_format.hpp"
 #include "tests/rays3d/closed_form_fields.hpp"
 #include "tests/rays3d/pass_harness.hpp"
 
@@ -79,6 +82,20 @@ class StepLoopHarness : public PassHarness {
     particle.charge_sign = Z < 0.0 ? -1.0 : 1.0;
   }
 
+  // A forwarding view of the closed-form field (a worker's own source when
+  // rays are traced side by side: the closed forms keep no state).
+  std::unique_ptr<RayFieldSource> env_fields() {
+    struct View : RayFieldSource {
+      explicit View(RayFieldSource& s) : s(s) {}
+      bool voltages_at(double t) override { return s.voltages_at(t); }
+      double potential(const Vec3& p, double t) override { return s.potential(p, t); }
+      Vec3 electric_field(const Vec3& p, double t) override { return s.electric_field(p, t); }
+      Vec3 magnetic_field(const Vec3& p, double t) override { return s.magnetic_field(p, t); }
+      RayFieldSource& s;
+    };
+    return std::make_unique<View>(*field);
+  }
+
   bool run() {
     RayFieldSource* f = field.get();
     TracerEnvironment env{.frame = frame,
@@ -103,6 +120,8 @@ class StepLoopHarness : public PassHarness {
       };
       return std::unique_ptr<RayFieldSource>(std::make_unique<View>(*f));
     };
+    env.trace_in_parallel = parallel;
+    env.make_worker_fields = [this](Session&, int) { return worker_field ? worker_field() : env_fields(); };
     tracer = std::make_unique<StepLoopTracer>(env);
     aborted = false;
     TracerRecords r = records();
@@ -125,6 +144,8 @@ class StepLoopHarness : public PassHarness {
   double final_time = 1.0;
   char magnetic = 'n';
   double reference_extent = 100.0;
+  bool parallel = false;
+  std::function<std::unique_ptr<RayFieldSource>()> worker_field;
   std::unique_ptr<StepLoopTracer> tracer;
 };
 
@@ -396,6 +417,415 @@ TEST(StepDrawing, WindowThatIsNotDefinedEndsTheProgram) {
   EXPECT_FALSE(h.run());
   EXPECT_EQ(h.error_text(), "error, window not defined");
   EXPECT_EQ(h.ui.end_requests, std::vector<int>{1});
+}
+
+// ---- ray output lines -------------------------------------------------------
+//
+// A 100 eV electron along z in a field-free region, stopped by the test
+// plane z = 2.5 mm: every point is x = y = 0, vz = v, E = 100 eV, V = 0,
+// rho = 0 and z = v t, and it ends on the plane at t = 2.5 / v.
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t from = 0;
+  while (from < text.size()) {
+    const std::size_t end = text.find('\n', from);
+    out.push_back(text.substr(from, end == std::string::npos ? std::string::npos : end - from));
+    if (end == std::string::npos) break;
+    from = end + 1;
+  }
+  return out;
+}
+
+// The lines of the rays: those before the pass summaries (which begin
+// with a line of one or two blanks).
+std::vector<std::string> ray_lines_of(const std::string& text) {
+  std::vector<std::string> out = lines_of(text);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (out[i] == " " || out[i] == "  ") {
+      out.resize(i);
+      break;
+    }
+  }
+  return out;
+}
+
+// The expected point line, built from the layout: marker, 6 fields of 14
+// characters, two blanks, 4 fields of 14 (or the comma form: 10 fields of
+// 13 with commas, or the box form of two lines).
+std::string e_field(double v, int w, int d) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%*.*E", w, d, v);
+  return text;
+}
+std::string expected_point(char marker, const std::array<double, 10>& p) {
+  std::string s(1, marker);
+  for (int i = 0; i < 6; ++i) s += e_field(p[static_cast<std::size_t>(i)], 14, 6);
+  s += "  ";
+  for (int i = 6; i < 10; ++i) s += e_field(p[static_cast<std::size_t>(i)], 14, 6);
+  return s;
+}
+std::string expected_comma(const std::array<double, 10>& p) {
+  std::string s;
+  for (int i = 0; i < 10; ++i) s += (i ? "," : "") + e_field(p[static_cast<std::size_t>(i)], 13, 6);
+  return s;
+}
+std::string expected_box(char marker, const std::array<double, 10>& p) {
+  std::string s(1, marker);
+  for (int i = 0; i < 6; ++i) s += e_field(p[static_cast<std::size_t>(i)], 14, 6);
+  s += "\n" + std::string(25, ' ');
+  for (int i = 6; i < 10; ++i) s += e_field(p[static_cast<std::size_t>(i)], 14, 6);
+  return s;
+}
+
+// The point of the straight ray at z (the potential of the field-free
+// source is -0.0, which the layout writes with its sign).
+std::array<double, 10> straight_point(double z, double v) { return {0, 0, z, 0, 0, v, 100.0, -0.0, 0.0, z / v}; }
+
+// The z values of the point lines of the straight ray in `lines` (plain
+// form, checked field by field against the closed form).
+std::vector<double> straight_points(const std::vector<std::string>& lines, double v, char marker) {
+  std::vector<double> z;
+  for (const std::string& line : lines) {
+    if (line.size() != 143 || line[0] != marker) continue;
+    const double zz = std::stod(line.substr(29, 14));
+    EXPECT_EQ(line, expected_point(marker, straight_point(zz, v)));
+    z.push_back(zz);
+  }
+  return z;
+}
+
+struct StraightRay {
+  explicit StraightRay(int level, int m = 0) : h(std::make_unique<UniformFields>(Vec3{})) {
+    h.ray_options.print_level = level;
+    h.limits.interpolation_points = m;
+    h.add_plane(0.0, 0.0, 1.0, 2.5);
+    h.test_planes.stop_at_plane = 1;
+    h.test_planes.stop_plane = 1;
+  }
+  bool run(int rays = 1) {
+    std::string set = "set\n";
+    for (int i = 0; i < rays; ++i) set += cartesian_ray(0.1 * i, 0, 0, 0, 0, 1, 100.0, 1e-3);
+    h.input(set + last_of_set);
+    return h.run();
+  }
+  StepLoopHarness h;
+  const double v = rays_testing::speed_of(9.109534e-31, 100.0);
+};
+
+const std::string header_line = "Ray number   1  (current=-1.000E-03mA, source area=  0.000E+00mm_sq)";
+const std::string titles_one =
+    "   x(mm)         y(mm)         z(mm)         vx(m/s)       vy(m/s)       vz(m/s)"
+    "         energy(eV)    potential(V)  rho(mm)       time(ms)";
+const std::string titles_box = "   x(mm)         y(mm)         z(mm)         vx(m/s)       vy(m/s)       vz(m/s)\n" +
+                               std::string(27, ' ') + "energy(eV)    potential(V)  rho(mm)       time(ms)";
+const std::string stop_line = "Ray is stopped because it has hit a stopping test plane.";
+const std::string plane_line =
+    "At test plane  0.0000E+00*x+ 0.0000E+00*y+ 1.0000E+00*z= 2.5000E+00, crossing number  1:";
+
+TEST(RayOutputLines, LevelMListsEveryStepWithHeaderStopAndCrossing) {
+  StraightRay ray(1);
+  ASSERT_TRUE(ray.run()) << ray.h.error_text();
+  const std::vector<std::string> file = ray_lines_of(ray.h.ray_output());
+  ASSERT_GE(file.size(), 6u);
+  EXPECT_EQ(file[0], header_line);
+  EXPECT_EQ(file[1], titles_one);
+  EXPECT_EQ(file[2], expected_point(' ', straight_point(0.0, ray.v)));
+  const std::vector<double> z = straight_points(file, ray.v, ' ');
+  // The start, every step, and the crossing's values; the steps climb to the plane.
+  const int steps = ray.h.ray_start_data.last_point_of(1) - 1;
+  ASSERT_EQ(static_cast<int>(z.size()), 1 + steps + 1);
+  for (std::size_t i = 1; i + 1 < z.size(); ++i) EXPECT_GT(z[i], z[i - 1]);
+  EXPECT_EQ(z[z.size() - 2], 2.5);
+  const std::size_t tail = file.size();
+  EXPECT_EQ(file[tail - 3], stop_line);
+  EXPECT_EQ(file[tail - 2], plane_line);
+  EXPECT_EQ(file[tail - 1], expected_point(' ', straight_point(2.5, ray.v)));
+
+  // The information box: the two-line header and the box form of every point.
+  const std::string box = ray.h.info_box;
+  EXPECT_NE(box.find(header_line + "\n" + titles_box + "\n" + expected_box(' ', straight_point(0.0, ray.v))),
+            std::string::npos);
+  EXPECT_NE(box.find(stop_line + "\n" + plane_line + "\n" + expected_box(' ', straight_point(2.5, ray.v))),
+            std::string::npos);
+}
+
+TEST(RayOutputLines, LevelPListsHeaderStartEndStopAndCrossingsOnly) {
+  StraightRay ray(0);
+  ASSERT_TRUE(ray.run()) << ray.h.error_text();
+  const std::vector<std::string> expected{header_line,
+                                          titles_one,
+                                          expected_point(' ', straight_point(0.0, ray.v)),
+                                          expected_point(' ', straight_point(2.5, ray.v)),
+                                          stop_line,
+                                          plane_line,
+                                          expected_point(' ', straight_point(2.5, ray.v))};
+  EXPECT_EQ(ray_lines_of(ray.h.ray_output()), expected);
+}
+
+// Titles nh: the short header and bare numbers, no words; nhc: commas, and
+// no crossing value line. The information box keeps every word.
+TEST(RayOutputLines, TitleOptionsChooseShortHeaderAndCommaForms) {
+  struct Case {
+    int headers, comma;
+    std::vector<std::string> file;
+  };
+  const double v = rays_testing::speed_of(9.109534e-31, 100.0);
+  const std::vector<Case> cases{
+      {0, 0,
+       {"   1 -1.000E-03 0.000E+00", expected_point(' ', straight_point(0.0, v)),
+        expected_point(' ', straight_point(2.5, v)), expected_point(' ', straight_point(2.5, v))}},
+      {0, 1,
+       {"   1,-1.000E-03, 0.000E+00", expected_comma(straight_point(0.0, v)), expected_comma(straight_point(2.5, v))}},
+  };
+  for (const Case& c : cases) {
+    StraightRay ray(0);
+    ray.h.general.output_headers = c.headers;
+    ray.h.general.comma_output = c.comma;
+    ASSERT_TRUE(ray.run()) << ray.h.error_text();
+    EXPECT_EQ(ray_lines_of(ray.h.ray_output()), c.file) << "comma " << c.comma;
+    EXPECT_NE(ray.h.info_box.find(stop_line + "\n" + plane_line + "\n" + expected_box(' ', straight_point(2.5, v))),
+              std::string::npos);
+  }
+}
+
+// Level a with one intermediate point a step: '*' marks the integration
+// points, the midpoints (blank marker) lag one step, and the last step's
+// midpoint and the end point come at the end of the ray, before the step
+// count of the point store.
+TEST(RayOutputLines, LevelAIntermediatePointsLagOneStep) {
+  StraightRay ray(2, 1);
+  ASSERT_TRUE(ray.run()) << ray.h.error_text();
+  const std::vector<std::string> file = ray_lines_of(ray.h.ray_output());
+  const std::vector<double> marked = straight_points(file, ray.v, '*');
+  const int points = ray.h.ray_start_data.last_point_of(1);
+  ASSERT_EQ(static_cast<int>(marked.size()), points);
+  EXPECT_EQ(marked.back(), 2.5);
+  // Between two integration points lies one midpoint.
+  std::vector<std::string> points_only;
+  for (const std::string& l : file)
+    if (l.size() == 143) points_only.push_back(l);
+  ASSERT_EQ(static_cast<int>(points_only.size()), 2 * points - 1 + 1);  // and the crossing's values
+  for (int i = 0; i + 1 < points; ++i) {
+    const std::string& mid = points_only[static_cast<std::size_t>(2 * i + 1)];
+    ASSERT_EQ(mid[0], ' ');
+    const double z = 0.5 * (marked[static_cast<std::size_t>(i)] + marked[static_cast<std::size_t>(i + 1)]);
+    EXPECT_NEAR(std::stod(mid.substr(29, 14)), z, 1e-6 * z) << i;
+  }
+  const std::size_t tail = file.size();
+  EXPECT_EQ(file[tail - 4], stop_line);
+  EXPECT_EQ(file[tail - 3], "Cumulative number of ray steps is " + std::to_string(points).insert(0, 6 - std::to_string(points).size(), ' '));
+}
+
+// Level N: one re-use record per plane and ray: the crossed plane with its
+// direction cosines, a plane not crossed by a ray that ends without a hit
+// as nt = 0 with 1.0e10.
+TEST(RayOutputLines, LevelNWritesReuseRecordsPerPlane) {
+  StepLoopHarness h(std::make_unique<UniformFields>(Vec3{}));
+  h.ray_options.print_level = -1;
+  h.ray_options.ray_numbers = 1;
+  h.add_plane(0.0, 0.0, 1.0, 1.5);
+  h.add_plane(0.0, 0.0, 1.0, 100.0);
+  const double v = rays_testing::speed_of(9.109534e-31, 100.0);
+  h.final_time = 3.0 / v;
+  h.input("set\n" + cartesian_ray(0, 0, 0, 0, 0, 1, 100.0, 1e-3) + last_of_set);
+  ASSERT_TRUE(h.run()) << h.error_text();
+  auto record = [](int ray, int nt, const std::array<double, 8>& x, double current) {
+    std::string s = fio::write("(I5,I3)", ray, nt);
+    for (int i = 0; i < 6; ++i) s += e_field(x[static_cast<std::size_t>(i)], 14, 6);
+    s += e_field(x[6], 15, 7) + e_field(x[7], 13, 5) + e_field(current, 13, 5);
+    return s;
+  };
+  const std::vector<std::string> expected{
+      record(1, 1, {0, 0, 1.5, 0, 0, 1, 100.0, 1.5 / v}, -1e-3),
+      record(1, 0, {1e10, 1e10, 1e10, 0.57735026918962584, 0.57735026918962584, 0.57735026918962584, 1e10, 1e10},
+             -1e-3)};
+  std::vector<std::string> with_summary = expected;
+  // The nearly-zero level's summary: two blanks, the total of all rays, the two empty lines.
+  for (const char* line : {"  ", "Total current (at 1st test plane, before sym refls) = -1.00E-03mA", "", ""}) {
+    with_summary.push_back(line);
+  }
+  EXPECT_EQ(lines_of(h.ray_output()), with_summary);
+}
+
+// Rays traced side by side write the same bytes as one after another, on
+// 1 and 8 threads, with the per-step lines and the step count of the store.
+TEST(RayOutputLines, SideBySideRaysWriteTheSameBytes) {
+  std::vector<std::pair<std::string, std::string>> outputs;
+  for (const int threads : {0, 1, 8}) {
+    StraightRay ray(3, 3);
+    ray.h.parallel = threads > 0;
+    ray.h.worker_field = [] { return std::unique_ptr<RayFieldSource>(std::make_unique<UniformFields>(Vec3{})); };
+    if (threads > 0) omp_set_num_threads(threads);
+    ASSERT_TRUE(ray.run(5)) << ray.h.error_text();
+    outputs.emplace_back(ray.h.ray_output(), ray.h.info_box);
+  }
+  EXPECT_NE(outputs[0].first.find("Cumulative number of ray steps is"), std::string::npos);
+  for (std::size_t i = 1; i < outputs.size(); ++i) {
+    EXPECT_EQ(outputs[i].first, outputs[0].first) << i;
+    EXPECT_EQ(outputs[i].second, outputs[0].second) << i;
+  }
+}
+
+// ---- pass summaries -----------------------------------------------------------
+
+std::string row_of(const std::vector<double>& values) {
+  std::string s;
+  for (double v : values) s += e_field(v, 14, 6);
+  return s;
+}
+
+// Two straight rays at level m through the planes z = 1 and z = 2.5 (the
+// second stops them): the first summary lists both with their plane-1
+// crossing and sums their currents, the summary on all planes lists each
+// plane's crossings with the current there.
+TEST(PassSummaries, LevelMListsBothRaysAtTheFirstPlaneAndOnAllPlanes) {
+  StepLoopHarness h(std::make_unique<UniformFields>(Vec3{}));
+  h.ray_options.print_level = 1;
+  h.add_plane(0.0, 0.0, 1.0, 1.0);
+  h.add_plane(0.0, 0.0, 1.0, 2.5);
+  h.test_planes.stop_at_plane = 1;
+  h.test_planes.stop_plane = 2;
+  h.input("set\n" + cartesian_ray(0, 0, 0, 0, 0, 1, 100.0, 1e-3) + cartesian_ray(0.5, 0, 0, 0, 0, 1, 100.0, 2e-3) +
+          last_of_set);
+  ASSERT_TRUE(h.run()) << h.error_text();
+  const double v = rays_testing::speed_of(9.109534e-31, 100.0);
+  const std::string text = h.ray_output();
+  const std::size_t from = text.find("\n \nSummary");
+  ASSERT_NE(from, std::string::npos) << text;
+  std::vector<std::string> expected{
+      " ",
+      "Summary information on rays at 1st test plane:",
+      "initial x,y,z(mm),vx,vy,vz(m/s),E(eV),current(mA); final x,y,z,vx,vy,vz,time(ms),area(mm_sq)",
+      row_of({0, 0, 0, 0, 0, 1, 100, -1e-3, 0, 0, 1, 0, 0, v, 1 / v}),
+      row_of({0.5, 0, 0, 0, 0, 1, 100, -2e-3, 0.5, 0, 1, 0, 0, v, 1 / v}),
+      "Total current (at 1st test plane, before sym refls) = -3.00E-03mA",
+      "",
+      "Summary information (final x,y,z(mm),vx,vy,vz(m/s),E(eV),V,time(ms),current(mA)) on all test planes:",
+      "Summary information for test plane number  1",
+      row_of({0, 0, 1, 0, 0, v, 100, -0.0, 1 / v, -1e-3}),
+      row_of({0.5, 0, 1, 0, 0, v, 100, -0.0, 1 / v, -2e-3}),
+      "Summary information for test plane number  2",
+      row_of({0, 0, 2.5, 0, 0, v, 100, -0.0, 2.5 / v, -1e-3}),
+      row_of({0.5, 0, 2.5, 0, 0, v, 100, -0.0, 2.5 / v, -2e-3}),
+      "",
+      ""};
+  EXPECT_EQ(lines_of(text.substr(from + 1)), expected);
+  // The hand-over: the ray count and each ray's last stored point.
+  EXPECT_EQ(h.pass.deposit_ray_count, 2);
+  EXPECT_EQ(h.pass.deposit_ray_ends(2), h.ray_start_data.point_count());
+  EXPECT_EQ(h.pass.last_set_ray_count, 2);
+}
+
+// Level p leaves out a ray that did not reach the first plane (here it ends
+// by the time limit before it) from the rows and the total; a pass in which
+// no ray started stops with the message of failed rays and no summary.
+TEST(PassSummaries, LevelPLeavesOutUnreachedRaysAndNoStartedRayStopsThePass) {
+  {
+    StepLoopHarness h(std::make_unique<UniformFields>(Vec3{0.0, 0.0, 0.0}));
+    h.ray_options.print_level = 0;
+    const double v = rays_testing::speed_of(9.109534e-31, 100.0);
+    h.final_time = 2.0 / v;
+    h.add_plane(0.0, 0.0, 1.0, 1.0);
+    h.input("set\n" + cartesian_ray(0, 0, 0, 0, 0, 1, 100.0, 1e-3) + cartesian_ray(0, 0, -5, 0, 0, 1, 100.0, 2e-3) +
+            last_of_set);
+    ASSERT_TRUE(h.run()) << h.error_text();
+    const std::string text = h.ray_output();
+    const std::size_t from = text.find("\n \nSummary");
+    ASSERT_NE(from, std::string::npos);
+    const std::vector<std::string> summary = lines_of(text.substr(from + 1));
+    ASSERT_EQ(summary.size(), 7u);
+    EXPECT_EQ(summary[3], row_of({0, 0, 0, 0, 0, 1, 100, -1e-3, 0, 0, 1, 0, 0, v, 1 / v}));
+    EXPECT_EQ(summary[4], "Total current (at 1st test plane, before sym refls) = -1.00E-03mA");
+  }
+  {
+    // Total energies: at z = 50 mm the potential is -500 V, so the electron
+    // of total energy 0 has -500 eV of kinetic energy and is not started.
+    StepLoopHarness h(std::make_unique<UniformFields>(Vec3{0.0, 0.0, 10.0}));
+    h.ray_options.print_level = 0;
+    h.particle.energy_potential = 0.0;
+    h.final_time = 1.0e-6;
+    h.add_plane(0.0, 0.0, 1.0, 1.0);
+    h.input("set\n" + cartesian_ray(0, 0, 50, 0, 0, 1, 0.0, 1e-3) + last_of_set);
+    EXPECT_FALSE(h.run());
+    EXPECT_EQ(h.first_error_line(), "All the rays have failed  -are there any rays?");
+    EXPECT_EQ(h.ray_output().find("Summary"), std::string::npos);
+  }
+}
+
+// ---- Ray coordinates records ------------------------------------------------
+
+std::vector<double> coordinate_records(Session& session) {
+  std::vector<double> out;
+  session.units.flush(channel::ray_coordinates);
+  for (long long k = 1;; ++k) {
+    double v = 0.0;
+    if (session.units.read_real(channel::ray_coordinates, k, v) != fio::IoStat::ok) break;
+    out.push_back(v);
+  }
+  return out;
+}
+
+// Per ray 1.0e8, 10 values per point (start and every step), 1.0e9; a ray
+// that is not started leaves 1.0e8 and 1.0e9; the set ends with 1.0e10 and
+// the ray count + 0.1; a second set writes from record 1 again.
+TEST(RayCoordinatesRecords, RaysAndSetEndInRecordOrder) {
+  StraightRay ray(0);
+  ray.h.particle.energy_potential = 1.0e10;
+  const fio::OpenOptions direct{fio::OpenStatus::replace, fio::Position::asis, fio::Access::direct, 8};
+  ASSERT_EQ(ray.h.session.units.open(channel::ray_coordinates, "rays.yzz", direct), fio::IoStat::ok);
+  ray.h.input("set\n" + cartesian_ray(0, 0, 0, 0, 0, 1, 100.0, 1e-3) + cartesian_ray(0, 0, 1, 0, 0, 1, 100.0, 1e-3) +
+              last_of_set);
+  ASSERT_TRUE(ray.h.run()) << ray.h.error_text();
+  const RayStartData& store = ray.h.ray_start_data;
+  const int p1 = store.last_point_of(1);
+  const int p2 = store.last_point_of(2) - p1;
+  std::vector<double> records = coordinate_records(ray.h.session);
+  ASSERT_EQ(static_cast<int>(records.size()), 1 + 10 * p1 + 1 + 1 + 10 * p2 + 1 + 2);
+  EXPECT_EQ(ray.h.pass.ray_record_count, static_cast<int>(records.size()));
+  EXPECT_EQ(records[0], 1.0e8);
+  EXPECT_EQ(records[static_cast<std::size_t>(10 * p1 + 1)], 1.0e9);
+  EXPECT_EQ(records[static_cast<std::size_t>(10 * p1 + 2)], 1.0e8);
+  // Each point is x, y, z, vx, vy, vz, energy, potential, rho, time.
+  EXPECT_EQ(records[3], 0.0);
+  EXPECT_EQ(records[7], 100.0);
+  EXPECT_EQ(records[static_cast<std::size_t>(10 * p1 - 10 + 1 + 2)], 2.5);
+  EXPECT_EQ(records[records.size() - 2], 1.0e10);
+  EXPECT_EQ(records.back(), 2.1);
+
+  // A second set: a ray that is not started (total energies below the
+  // potential) and one that is; from record 1 again.
+  ray.h.particle.energy_potential = 0.0;
+  ray.h.field = std::make_unique<UniformFields>(Vec3{0.0, 0.0, 10.0});
+  ray.h.input("set\n" + cartesian_ray(0, 0, 50, 0, 0, 1, 0.0, 1e-3) + cartesian_ray(0, 0, -1, 0, 0, 1, 100.0, 1e-3) +
+              last_of_set);
+  ray.h.ray_start_data.clear();
+  ray.h.pass.set_ray_count = 0;
+  ASSERT_TRUE(ray.h.run()) << ray.h.error_text();
+  const int q2 = ray.h.ray_start_data.last_point_of(2) - ray.h.ray_start_data.last_point_of(1);
+  const std::vector<double> second = coordinate_records(ray.h.session);
+  EXPECT_EQ(ray.h.pass.ray_record_count, 2 + 1 + 10 * q2 + 1 + 2);
+  EXPECT_EQ(second[0], 1.0e8);
+  EXPECT_EQ(second[1], 1.0e9);
+  EXPECT_EQ(second[2], 1.0e8);
+  EXPECT_EQ(second[static_cast<std::size_t>(ray.h.pass.ray_record_count - 2)], 1.0e10);
+}
+
+// A Ray coordinates file that cannot take the records (a full device) is
+// reported once in the pass, with its name, and the pass goes on.
+TEST(RayCoordinatesRecords, UnwritableFileIsReportedOncePerPass) {
+  StraightRay ray(0);
+  const fio::OpenOptions direct{fio::OpenStatus::old, fio::Position::asis, fio::Access::direct, 8};
+  if (ray.h.session.units.open(channel::ray_coordinates, "/dev/full", direct) != fio::IoStat::ok) {
+    GTEST_SKIP() << "no /dev/full";
+  }
+  ASSERT_TRUE(ray.run(3)) << ray.h.error_text();
+  const std::string box = ray.h.info_box;
+  const std::string message = "The Ray coordinates file could not be written:\n/dev/full\n";
+  const std::size_t first = box.find(message);
+  ASSERT_NE(first, std::string::npos) << box;
+  EXPECT_EQ(box.find(message, first + 1), std::string::npos);
+  EXPECT_NE(ray.h.ray_output().find(message), std::string::npos);
 }
 
 }  // namespace
