@@ -6,9 +6,10 @@
 // set-up also its cathode tables), and reports its errors through
 // `STOP_MESSAGE2`, which ends the pass.
 //
-// `standin::PendingRaySetSources` (tracer_standins.hpp) takes their place
-// until they are built: it stops the pass with a message that names the
-// set's keyword, so that a set is never traced as an empty one.
+// `BeamRaySetSources` (beam_sources.hpp) produces the beam and lens sets;
+// `standin::PendingRaySetSources` (tracer_standins.hpp) adds the cathode
+// sets until they are built: it stops the pass with a message that names
+// the set's keyword, so that a set is never traced as an empty one.
 #pragma once
 
 #include "common/session.hpp"

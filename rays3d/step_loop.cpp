@@ -1,5 +1,7 @@
 #include "rays3d/step_loop.hpp"
 
+#include "rays3d/beam_sources.hpp"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -279,6 +281,12 @@ bool StepLoopTracer::read_previous_ray(Session& session, TracerRecords& records,
 void StepLoopTracer::finish_pass(Session& session, TracerRecords& records, const PassSettings& settings,
                                  PassTables& tables) {
   if (!queued_.empty()) trace_queued(session, records, settings, tables);
+  // The lens coefficient of a coe set, from the rays' values at the first
+  // test plane, taken in ray order.
+  if (records.pass.coefficient_set == 1) {
+    for (int n = 1; n <= records.pass.set_ray_count; ++n) capture_lens_coefficient(records.pass, n);
+    write_lens_coefficients(session, records);
+  }
   standin::hand_over_pass(records);
 }
 
