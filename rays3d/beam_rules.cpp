@@ -117,6 +117,12 @@ void stop_with_last_lines(Session& session, const RayPassState& pass, const std:
   STOP_MESSAGE2(session, lines);
 }
 
+int count_of(double value) {
+  if (!(value > -2.0e9)) return -2000000000;
+  if (value > 2.0e9) return 2000000000;
+  return static_cast<int>(value);
+}
+
 bool read_from_text(const std::string& line, double* v, int count) {
   const std::string_view field = std::string_view(line).substr(0, std::min<std::size_t>(60, line.size()));
   fio::IoStat s = fio::IoStat::bad_value;

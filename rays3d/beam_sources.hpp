@@ -80,6 +80,10 @@ void write_note(Session& session, const std::string& text);
 [[noreturn]] void stop_with_last_lines(Session& session, const RayPassState& pass, const std::string& text,
                                        const std::string& heading, int lines_back);
 
+// A count read as a real: truncated towards zero, limited to the range of
+// a 32-bit integer.
+int count_of(double value);
+
 // Free-format values from the first 60 characters of `line`; false when
 // they cannot all be read there.
 bool read_from_text(const std::string& line, double* values, int count);

@@ -148,8 +148,14 @@ void write_lens_coefficients(Session& session, const TracerRecords& r) {
     ray_file(line1 + "\n" + line2);
   } else if (r.general.comma_output == 1) {
     std::string a, b;
-    for (int k = 0; k < 7; ++k) a += (k ? "," : "") + i2(p.coefficient_orders[static_cast<std::size_t>(k)]);
-    for (std::size_t j = 0; j < 6; ++j) b += (j ? "," : "") + fio::write("(E10.3)", c[j]);
+    for (int k = 0; k < 7; ++k) {
+      if (k > 0) a += ',';
+      a += i2(p.coefficient_orders[static_cast<std::size_t>(k)]);
+    }
+    for (std::size_t j = 0; j < 6; ++j) {
+      if (j > 0) b += ',';
+      b += fio::write("(E10.3)", c[j]);
+    }
     ray_file(a + "\n" + b);
   } else {
     ray_file(orders + "\n" + line2);

@@ -25,9 +25,9 @@ struct Rectangle {
 };
 
 std::string in_width(long long value, int width) {
-  std::string text = std::to_string(value);
-  if (static_cast<int>(text.size()) < width) text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
-  return text;
+  const std::string text = std::to_string(value);
+  const std::size_t w = static_cast<std::size_t>(width);
+  return text.size() < w ? std::string(w - text.size(), ' ') + text : text;
 }
 
 // The grid of a rectangle: x outer, y inner; a single point lies at the
@@ -80,7 +80,7 @@ void RECTANGULAR_BEAM(Session& session, TracerRecords& r) {
     if (beam_rules::read_from_text(z_line, v, 3)) {
       thickness_on = true;
       thickness = v[1];
-      Q = static_cast<int>(v[2]);
+      Q = beam_rules::count_of(v[2]);
       if (thickness < 1.0e-10 * G) Q = 1;
       if (Q < 2) {
         Q = 1;

@@ -45,18 +45,18 @@ bool make_rings(char letter, int& count, RingForm form, int s, bool pupil, std::
   }
   const int N = count;
   if (form == RingForm::square) {
-    int p = std::max(1, static_cast<int>(std::sqrt(static_cast<double>(N)) + 1e-5));
+    long long p = std::max(1LL, static_cast<long long>(std::sqrt(static_cast<double>(N)) + 1e-5));
     if ((p + 1) * (p + 1) - N < N - p * p) ++p;
     if (p > max_rings) return false;
-    count = p * p;
+    count = static_cast<int>(p * p);
     for (int q = 1; q <= p; ++q) {
-      rings.push_back({2 * q - 1, p == 1 ? 0.0 : static_cast<double>(q - 1) / (p - 1)});
+      rings.push_back({2 * q - 1, p == 1 ? 0.0 : static_cast<double>(q - 1) / static_cast<double>(p - 1)});
     }
   } else if (form == RingForm::triangular) {
-    int p = std::max(1, static_cast<int>((std::sqrt(8.0 * N + 1.0) - 1.0) / 2.0 + 1e-5));
-    if ((p + 1) * (p + 2) - 2 * N < 2 * N - p * (p + 1)) ++p;
+    long long p = std::max(1LL, static_cast<long long>((std::sqrt(8.0 * N + 1.0) - 1.0) / 2.0 + 1e-5));
+    if ((p + 1) * (p + 2) - 2LL * N < 2LL * N - p * (p + 1)) ++p;
     if (p > max_rings) return false;
-    count = static_cast<int>(p * (p + 1) * 0.5 + 1e-5);
+    count = static_cast<int>(static_cast<double>(p * (p + 1)) * 0.5 + 1e-5);
     double r0 = 0.0, dr = 0.0;
     if (p > 1) {
       if (s == 1) {
@@ -71,10 +71,10 @@ bool make_rings(char letter, int& count, RingForm form, int s, bool pupil, std::
     if (N == 1) {
       rings.push_back({1, 0.0});
     } else {
-      int p = static_cast<int>((std::sqrt(4.0 * N + 1.0) - 1.0) / 2.0 + 1e-5);
+      long long p = static_cast<long long>((std::sqrt(4.0 * N + 1.0) - 1.0) / 2.0 + 1e-5);
       if ((p + 1) * (p + 2) - N < N - p * (p + 1)) ++p;
       if (2 * p > max_rings) return false;
-      count = p * (p + 1);
+      count = static_cast<int>(p * (p + 1));
       const double dr = p > 0 ? 1.0 / (2 * p) : 0.0;
       for (int q = 1; q <= p; ++q) {
         rings.push_back({q, (2 * q - 1) * dr});
@@ -125,9 +125,9 @@ void ring_points(const std::vector<Ring>& rings, const Vec3& centre, const Vec3&
 }
 
 std::string in_width(int value, int width) {
-  std::string text = std::to_string(value);
-  if (static_cast<int>(text.size()) < width) text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
-  return text;
+  const std::string text = std::to_string(value);
+  const std::size_t w = static_cast<std::size_t>(width);
+  return text.size() < w ? std::string(w - text.size(), ' ') + text : text;
 }
 
 [[noreturn]] void too_many_rays(Session& session, long long total) {
@@ -187,7 +187,7 @@ void ROUND_BEAM(Session& session, TracerRecords& r) {
     if (beam_rules::read_from_text(axis_line, v, 5)) {
       thickness_on = true;
       thickness = v[3];
-      Q = static_cast<int>(v[4]);
+      Q = beam_rules::count_of(v[4]);
       if (thickness < 1.0e-10 * G) Q = 1;
       if (Q < 2) {
         Q = 1;
@@ -208,6 +208,9 @@ void ROUND_BEAM(Session& session, TracerRecords& r) {
   } else {
     read_ray_set_values(session, p, Nd, Np, energy, current);
   }
+  // A negative count makes no points.
+  Nd = std::max(Nd, 0);
+  Np = std::max(Np, 0);
   const int Nd_read = Nd, Np_read = Np;
 
   // ---- 3. zero current

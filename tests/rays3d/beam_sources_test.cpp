@@ -74,7 +74,9 @@ TEST(RoundBeam, MiddleRingsOfTenDiscPointsBecomeNineWithTheResetNote) {
     const Ray r = ray(h, n);
     const auto [radius, degrees] = expected[static_cast<std::size_t>(n - 1)];
     EXPECT_NEAR(std::hypot(r.x, r.y), radius, 1e-6) << n;
-    if (radius > 0) EXPECT_NEAR(angle_of(r.x, r.y), degrees, 1e-3) << n;
+    if (radius > 0) {
+      EXPECT_NEAR(angle_of(r.x, r.y), degrees, 1e-3) << n;
+    }
     EXPECT_EQ(r.z, 0.0);
     // Aimed at the pupil centre (pupil radius 0 with one pupil point).
     const double v = std::sqrt(r.vx * r.vx + r.vy * r.vy + r.vz * r.vz);
@@ -111,7 +113,9 @@ TEST(RoundBeam, RingRadiiAndEdgeAnglesOfTheDistributions) {
     for (int n = 1; n <= h.pass.set_ray_count; ++n) {
       const Ray r = ray(h, n);
       EXPECT_NEAR(std::hypot(r.x, r.y), 2.0 * c.radii[static_cast<std::size_t>(n - 1)], 1e-6) << c.letter << n;
-      if (!c.angles.empty()) EXPECT_NEAR(angle_of(r.x, r.y), c.angles[static_cast<std::size_t>(n - 1)], 1e-3);
+      if (!c.angles.empty()) {
+        EXPECT_NEAR(angle_of(r.x, r.y), c.angles[static_cast<std::size_t>(n - 1)], 1e-3);
+      }
     }
   }
   PassHarness h;
@@ -212,6 +216,8 @@ TEST(RoundBeam, StopsOfTheSet) {
       // Counts that the rounding keeps at 4 and 4 over 600 thickness points.
       {disc("u", "4 4 100 1", "0 0 -5 3 600"), "Total number of rays is  9600"},
       {disc("q", "9 1 100 1"), "Disc distribution letter is not e, m, u, or r"},
+      {disc("m", "2000000000 1 100 1"), "Number of rings in disc or pupil exceeds maximum, 500"},
+      {disc("u", "9 1 100 1", "0 0 -5 3 1e30"), "Total number of rays is 2000000000"},
       {disc("m", "9 1 100 1", "0 0 -5", "0 0 0 1"), "Distance between disc and pupil is zero"},
       {disc("m", "9 1 100 1", "0 0 0"), "Length of \"axis\" of disc is zero."},
       // The first edge point of the disc is the pupil point.
