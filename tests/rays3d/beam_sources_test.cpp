@@ -410,3 +410,61 @@ TEST(RunRandomSeeds, TruncatedTowardsZeroAndWrappedIntoSixteenBits) {
 
 }  // namespace
 }  // namespace tyx::rays3d_testing
+
+namespace tyx::rays3d_testing {
+namespace {
+
+// Rays 1 and 2 at the first test plane: ray 2 is 0.1 mm further out in x
+// and leaves at a slope of 0.02 in x.
+void two_crossings(RayPassState& p) {
+  const std::array<double, 7> one{0, 0, 9, 0, 0, 1e6, 1e-3}, two{0.1, 0, 9, 2e4, 0, 1e6, 1e-3};
+  for (int v = 1; v <= 7; ++v) {
+    p.final_ray_values(v, 1) = one[static_cast<std::size_t>(v - 1)];
+    p.final_ray_values(v, 2) = two[static_cast<std::size_t>(v - 1)];
+  }
+  p.set_ray_count = 2;
+  p.coefficient_set = 1;
+  p.coefficient_orders = {1, 0, 0, 0, 0, 0, 0};
+  p.coefficient_divisor = 0.1;
+}
+
+TEST(LensCoefficientLines, CaptureAndTheThreeForms) {
+  struct Case {
+    int headers, commas, print_level;
+    std::string info, ray_file;
+  };
+  const std::string heading =
+      "Initial parameters (in digital and word forms),\n"
+      "followed by coefficients for final x, y, z, cosx, cosy, cosz:\n";
+  const std::string worded =
+      " 1 0 0 0 0 0 0 (ie   x           )\n   1.000E+00   0.000E+00   0.000E+00   2.000E-01   0.000E+00  -1.999E-03\n";
+  const std::vector<Case> cases{
+      {1, 0, 0, heading + worded, heading + worded},
+      {0, 1, 0, heading + worded, " 1, 0, 0, 0, 0, 0, 0\n 0.100E+01, 0.000E+00, 0.000E+00, 0.200E+00, 0.000E+00,-0.200E-02\n"},
+      {0, 0, -1, worded, " 1 0 0 0 0 0 0\n   1.000E+00   0.000E+00   0.000E+00   2.000E-01   0.000E+00  -1.999E-03\n"},
+  };
+  for (const Case& c : cases) {
+    PassHarness h;
+    h.general.output_headers = c.headers;
+    h.general.comma_output = c.commas;
+    h.ray_options.print_level = c.print_level;
+    two_crossings(h.pass);
+    capture_lens_coefficient(h.pass, 1);
+    capture_lens_coefficient(h.pass, 2);
+    EXPECT_EQ(h.pass.coefficient_rays_reached, 2);
+    write_lens_coefficients(h.session, h.records());
+    EXPECT_EQ(h.info_box, c.info) << c.headers << c.commas;
+    EXPECT_EQ(h.ray_output(), c.ray_file) << c.headers << c.commas;
+  }
+  // A ray that missed the plane: no line.
+  PassHarness h;
+  two_crossings(h.pass);
+  h.pass.final_ray_values(1, 2) = 1.0e10;
+  capture_lens_coefficient(h.pass, 1);
+  capture_lens_coefficient(h.pass, 2);
+  write_lens_coefficients(h.session, h.records());
+  EXPECT_EQ(h.info_box, "");
+}
+
+}  // namespace
+}  // namespace tyx::rays3d_testing
