@@ -1,7 +1,5 @@
 #include "rays3d/step_loop.hpp"
 
-#include "rays3d/beam_sources.hpp"
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "common/fortran_format.hpp"
+#include "rays3d/beam_sources.hpp"
 #include "rays3d/bulirsch_stoer.hpp"
 #include "rays3d/equations_of_motion.hpp"
 #include "rays3d/ray_set_lines.hpp"
