@@ -6,11 +6,12 @@
 // set-up also its cathode tables), and reports its errors through
 // `STOP_MESSAGE2`, which ends the pass.
 //
-// `standin::PendingRaySetSources` (tracer_standins.hpp) takes their place
-// until they are built: it stops the pass with a message that names the
-// set's keyword, so that a set is never traced as an empty one. The
-// cathode sets are made by `CathodeRaySetSources` (cathode_sources.hpp),
-// which wraps the others.
+// `BeamRaySetSources` (beam_sources.hpp) produces the beam and lens sets;
+// the cathode sets are made by `CathodeRaySetSources` (cathode_sources.hpp),
+// which wraps the others. `standin::PendingRaySetSources`
+// (tracer_standins.hpp) stops the pass for the sets that are not built yet
+// with a message that names the set's keyword, so that a set is never
+// traced as an empty one.
 #pragma once
 
 #include "common/session.hpp"

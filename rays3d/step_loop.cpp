@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/fortran_format.hpp"
+#include "rays3d/beam_sources.hpp"
 #include "rays3d/bulirsch_stoer.hpp"
 #include "rays3d/cathode_start.hpp"
 #include "rays3d/equations_of_motion.hpp"
@@ -284,6 +285,12 @@ void StepLoopTracer::finish_pass(Session& session, TracerRecords& records, const
                                  PassTables& tables) {
   if (!queued_.empty()) trace_queued(session, records, settings, tables);
   coordinates_.end_set(session, records.pass, records.pass.set_ray_count);
+  // The lens coefficient of a coe set, from the rays' values at the first
+  // test plane, taken in ray order.
+  if (records.pass.coefficient_set == 1) {
+    for (int n = 1; n <= records.pass.set_ray_count; ++n) capture_lens_coefficient(records.pass, n);
+    write_lens_coefficients(session, records);
+  }
   write_pass_summaries(session, records, tables, env_.segments, started_);
 }
 

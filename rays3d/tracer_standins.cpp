@@ -25,18 +25,6 @@ std::string trimmed(const std::string& text) {
 
 }  // namespace
 
-void PendingRaySetSources::ROUND_BEAM(Session& session, TracerRecords& records) {
-  stop_unbuilt(session, records, "disc and cylinder beams");
-}
-
-void PendingRaySetSources::RECTANGULAR_BEAM(Session& session, TracerRecords& records) {
-  stop_unbuilt(session, records, "rectangular beams");
-}
-
-void PendingRaySetSources::LENS_TRAJ(Session& session, TracerRecords& records) {
-  stop_unbuilt(session, records, "lens coefficient rays");
-}
-
 void PendingRaySetSources::CATHODE_TRAJ(Session& session, TracerRecords& records) {
   stop_unbuilt(session, records, "cathode rays");
 }

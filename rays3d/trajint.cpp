@@ -62,6 +62,11 @@ void reset_pass_tables(TracerRecords& r) {
   RayPassState& p = r.pass;
   p.final_ray_values.fill(ray_pass::no_value);
   r.test_planes.focus_plane_currents.fill(0.0);
+  // Only a coe pass asks for a lens coefficient.
+  p.coefficient_set = 0;
+  p.reference_cosines.fill(0.0);
+  p.coefficient_differences.fill(0.0);
+  p.coefficient_rays_reached = 0;
 }
 
 bool starts_on_reflection_plane(const RayPassState& p, int ray) {

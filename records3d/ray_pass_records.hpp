@@ -20,6 +20,7 @@
 #include "common/units.hpp"
 #include "records3d/compiled_limits.hpp"
 #include "records3d/one_based.hpp"
+#include "records3d/run_random.hpp"
 
 namespace tyx {
 
@@ -88,6 +89,9 @@ struct RayPassState {
   int pulse_generator_seeded = 0;
   std::mt19937_64 pulse_generator;
   OneBasedList<double> pulse_offsets{ray_pass::max_set_rays, 0.0};
+  // The run's generator of the beam sources (disc, cylinder and rectangular
+  // beams): seeded by their distribution lines, continued otherwise.
+  RunRandom run_random;
 
   // Reflections of the rays in the planes x=0, y=0, z=0 and x=y (0 or 1),
   // set by the run loop.
@@ -122,6 +126,20 @@ struct RayPassState {
   // Per ray of a run of variable particles: its charge number and its
   // atomic mass (u).
   OneBasedTable<double> ray_particles{2, ray_pass::max_set_rays, 0.0};
+
+  // ---- the lens coefficient of a coe set
+  // 1 when the set asks for a coefficient (cleared at the start of every
+  // pass); the orders of x, y, z, cosx, cosy, cosz and energy; the product
+  // of the steps raised to their orders.
+  int coefficient_set = 0;
+  std::array<int, 7> coefficient_orders{};
+  double coefficient_divisor = 1.0;
+  // Of the pass: the direction cosines of ray 1 at the first test plane,
+  // ray 2 minus ray 1 there (x, y, z, cosx, cosy, cosz) and the number of
+  // the two rays that reached it.
+  std::array<double, 3> reference_cosines{};
+  std::array<double, 6> coefficient_differences{};
+  int coefficient_rays_reached = 0;
 
   // ---- hand-over to the run loop at the end of a pass
   int deposit_ray_count = 0;

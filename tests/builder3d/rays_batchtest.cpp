@@ -43,11 +43,17 @@ int run_tyx3d(const std::string& arguments) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The fixtures whose ray sets are sets of individual rays that the tracer
-// traces to their ends: their runs end normally (exit code 0), with no
-// error on standard error.
+// The fixtures whose ray sets (individual rays, beams, lens-coefficient
+// rays, emitting cathodes) the tracer traces to their ends: their runs end
+// normally (exit code 0), with no error on standard error.
 bool traced_to_the_end(const std::string& fixture) {
   static const std::vector<std::string> traced{
+      "cyl_completely_random_controlled", "cyl_edge_plane_total_energy",
+      "cyl_edge_random_pupil_controlled", "cyl_middle_variable_mass",
+      "cyl_pulsed_plane_middle_random", "cyl_uniform",
+      "cyl_uniform_random_pupil_same", "lens_coefficients",
+      "rec_nonrandom_plane",          "rec_random_pulsed",
+      "rec_random_pupil_variable_mass",
       "focus_auto_specified",         "focus_free_centre",
       "focus_maximise_free_points_stop", "focus_multiple_points",
       "focus_step_voltage",           "rayinfo_mesh_markers_regions_helical",
@@ -59,8 +65,8 @@ bool traced_to_the_end(const std::string& fixture) {
   return std::find(traced.begin(), traced.end(), fixture) != traced.end();
 }
 
-// How the run of any other fixture ends today. The producers of beam,
-// coefficient and user-law cathode rays and the secondaries are stand-ins that end
+// How the run of any other fixture ends today. The producers of user-law
+// cathode rays and the secondaries are stand-ins that end
 // the run at the first such set with an error naming what is not produced
 // (previously calculated rays are not read back yet), so those runs end
 // with exit code 1 after the particle line. Two fixtures end before that:

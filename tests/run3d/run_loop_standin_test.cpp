@@ -150,14 +150,6 @@ TEST_F(TracingPasses, SetsWhoseRaysAreNotProducedYetStopNamingTheirKeyword) {
     std::string message;
   };
   const std::vector<Case> cases{
-      {{"dis", "e"}, "The ray set with the keyword dis cannot be traced:\n"
-                     "this version of the program does not produce disc and cylinder beams yet."},
-      {{"Pyl", "1e-3"}, "The ray set with the keyword cyl cannot be traced:\n"
-                        "this version of the program does not produce disc and cylinder beams yet."},
-      {{"rec"}, "The ray set with the keyword rec cannot be traced:\n"
-                "this version of the program does not produce rectangular beams yet."},
-      {{"coe"}, "The ray set with the keyword coe cannot be traced:\n"
-                "this version of the program does not produce lens coefficient rays yet."},
       {{"us1", "law.dat"}, "The ray set with the keyword us1 cannot be traced:\n"
                            "this version of the program does not produce user cathode laws yet."},
   };
