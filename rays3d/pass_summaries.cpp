@@ -81,7 +81,9 @@ void write_pass_summaries(Session& session, TracerRecords& r, const PassTables& 
       ++started_count;
     }
   }
-  if (started_count == 0) all_rays_failed(session);
+  // A pass that a stop ended before its rays (the brightness stop of a
+  // cathode in a focus trial) has its own message: no rays is no fault.
+  if (started_count == 0 && p.stop_run == 0) all_rays_failed(session);
 
   auto area_of = [&](int i) { return i <= SegmentTable::max_segments ? segments[i](seg::area) : 0.0; };
   auto particle_of = [&](std::vector<double>& row, int i) {

@@ -48,7 +48,7 @@ int run_tyx3d(const std::string& arguments) {
 // normally (exit code 0), with no error on standard error.
 bool traced_to_the_end(const std::string& fixture) {
   static const std::vector<std::string> traced{
-      "cyl_completely_random_controlled", "cyl_edge_plane_total_energy",
+      "cyl_completely_random_controlled",
       "cyl_edge_random_pupil_controlled", "cyl_middle_variable_mass",
       "cyl_pulsed_plane_middle_random", "cyl_uniform",
       "cyl_uniform_random_pupil_same", "lens_coefficients",
@@ -79,6 +79,9 @@ std::string expected_end(const std::string& fixture) {
     return "The \"full stochastic\" option cannot be used with\nthe \"special stochastic\" option.";
   }
   if (fixture == "rayinfo_previous_keyword") return "The previously calculated rays cannot be used:\n";
+  // A total energy of -400 eV where the potential is 95 V leaves every ray
+  // with a negative kinetic energy: none is started.
+  if (fixture == "cyl_edge_plane_total_energy") return "All the rays have failed  -are there any rays?\n";
   // Cathodes in a field that holds the electrons back (the cathode plate is
   // the positive one) or too weak for field emission emit nothing.
   static const std::vector<std::string> not_emitting{
