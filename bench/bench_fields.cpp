@@ -24,63 +24,12 @@
 #include "geometry3d/segment_properties.hpp"
 #include "geometry3d/solid_electrodes.hpp"
 #include "geometry3d/segment_tables.hpp"
+#include "bench/tube_bench.hpp"
 
 namespace {
 
 using namespace tyx;
-
-SegmentRecord rectangle(const Vec3& c1, const Vec3& c2, const Vec3& c3) {
-  static const CurvatureTable flat;
-  SegmentRecord r;
-  const Vec3 c4 = c1 + (c3 - c2);
-  r(seg::type_code) = stored(segment_type::flat_rectangle);
-  r.set_vec(seg::corner1, c1);
-  r.set_vec(seg::corner2, c2);
-  r.set_vec(seg::corner3, c3);
-  r.set_vec(seg::corner4, c4);
-  const Vec3 centre = 0.25 * (c1 + c2 + c3 + c4);
-  r.set_vec(seg::centre, centre);
-  r(seg::curvature_row) = 1.1;
-  r(seg::radius) = std::max({distance(centre, c1), distance(centre, c2), distance(centre, c3), distance(centre, c4)});
-  r(seg::voltage1) = 1.1;
-  r(seg::voltage2) = 1.1;
-  r(seg::gradient_direction) = 1.1;
-  segment_properties(r, flat);
-  return r;
-}
-
-struct Bench {
-  Session session;
-  SegmentTable segments;
-  GeometryRunState geometry;
-  SolidElectrodes solids;
-  FieldRecords records;
-  SegmentCache cache;
-  NeighbourServices services;
-  SegmentCharges charges = make_segment_charges();
-  int n = 0;
-
-  Bench(int around, int along, double e) {
-    const double R = 10.0, z0 = -50.0, z1 = 50.0;
-    for (int k = 0; k < along; ++k) {
-      const double za = z0 + (z1 - z0) * k / along, zb = z0 + (z1 - z0) * (k + 1) / along;
-      for (int i = 0; i < around; ++i) {
-        const double a = two_pi * i / around, b = two_pi * (i + 1) / around;
-        ++n;
-        segments[n] = rectangle({R * std::cos(a), R * std::sin(a), za}, {R * std::cos(b), R * std::sin(b), za},
-                                {R * std::cos(b), R * std::sin(b), zb});
-        charges[static_cast<std::size_t>(n - 1)] = 1e-12 * (1.0 + 0.5 * std::sin(0.37 * n));
-      }
-    }
-    records.number_of_final_segments = n;
-    records.conductor_segments = n;
-    records.general.potential_inaccuracy = e;
-    records.voltages.voltage_count = 1;
-    records.voltages.voltage(1) = 100.0;
-    cache.build(segments, n);
-  }
-  FieldContext ctx() { return {session, segments, geometry, solids, records, cache, services}; }
-};
+using bench::TubeBench;
 
 enum class Where { far, inside, wall };
 enum class What { potential, field, both };
@@ -109,7 +58,7 @@ std::vector<Vec3> points(Where where) {
 void run(benchmark::State& state, Where where, What what, double e) {
   const int segs = static_cast<int>(state.range(0));
   const int around = segs == 300 ? 20 : (segs == 1000 ? 25 : 30);
-  Bench b(around, segs / around, e);
+  TubeBench b(around, segs / around, e);
   b.geometry.near_surface_correction = 1;  // on, as in a run without dielectrics
   auto ctx = b.ctx();
   const std::vector<Vec3> P = points(where);

@@ -35,36 +35,18 @@
 #include "rays3d/bulirsch_stoer.hpp"
 #include "rays3d/equations_of_motion.hpp"
 #include "rays3d/ray_field_source.hpp"
+#include "bench/tube_bench.hpp"
 
 namespace {
 
 using namespace tyx;
+using bench::rectangle;
 
 constexpr double e_charge = 1.602189e-19;
 constexpr double m_electron = 9.109534e-31;
 constexpr double mesh_size = 0.4;      // mm
 constexpr double requested = 1e-3;     // requested inaccuracy of the fields
 constexpr SymmetryIntegers no_planes{0, 0, 0, 0};
-
-SegmentRecord rectangle(const Vec3& c1, const Vec3& c2, const Vec3& c3) {
-  static const CurvatureTable flat;
-  SegmentRecord r;
-  const Vec3 c4 = c1 + (c3 - c2);
-  r(seg::type_code) = stored(segment_type::flat_rectangle);
-  r.set_vec(seg::corner1, c1);
-  r.set_vec(seg::corner2, c2);
-  r.set_vec(seg::corner3, c3);
-  r.set_vec(seg::corner4, c4);
-  const Vec3 centre = 0.25 * (c1 + c2 + c3 + c4);
-  r.set_vec(seg::centre, centre);
-  r(seg::curvature_row) = 1.1;
-  r(seg::radius) = std::max({distance(centre, c1), distance(centre, c2), distance(centre, c3), distance(centre, c4)});
-  r(seg::voltage1) = 1.1;
-  r(seg::voltage2) = 1.1;
-  r(seg::gradient_direction) = 1.1;
-  segment_properties(r, flat);
-  return r;
-}
 
 struct Lens {
   Session session;
