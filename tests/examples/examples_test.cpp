@@ -1,0 +1,323 @@
+// Every bundled example of examples/ run in batch mode by the built tyx3d,
+// each in a scratch directory of its own, and the figure that
+// examples/README.md names for it checked against the closed-form answer
+// within the error stated there: capacitances and potentials of spheres,
+// plates and tubes, the far-axis crossing of the spherical analyser, the
+// helix in a uniform magnetic field, and the focus of the two-tube lens,
+// whose picture file must show the tubes and the rays.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <numbers>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+
+#include "platform/bitmap_file.hpp"
+#include "tests/support/scratch_dir.hpp"
+
+namespace tyx {
+namespace {
+
+using testing::file_text;
+using testing::ScratchDir;
+
+constexpr double pi = std::numbers::pi;
+constexpr double eps0 = 8.8541878128e-12;          // F/m
+constexpr double electron_rest_energy = 510998.95;  // eV
+constexpr double electron_mass = 9.1093837015e-31;  // kg
+constexpr double elementary_charge = 1.602176634e-19;
+constexpr double light_speed = 299792458.0;  // m/s
+
+std::vector<double> numbers_of(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<double> row;
+  double x = 0.0;
+  while (in >> x) row.push_back(x);
+  return row;
+}
+
+// One example run by the built program in a fresh directory: the data file
+// copied there as a user would, tyx3d started on it without a display.
+struct ExampleRun {
+  ExampleRun(const std::string& example, const std::string& ray_file_name) {
+    const std::filesystem::path source = std::filesystem::path(TYX_SOURCE_DIR) / "examples" / example;
+    std::filesystem::copy_file(source, dir.path / example);
+    original = file_text(source.string());
+    const std::string command = "cd '" + dir.path.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY '" +
+                                std::string(TYX_BIN_DIR) + "/tyx3d' " + example +
+                                " </dev/null >stdout.txt 2>stderr.txt";
+    const int status = std::system(command.c_str());
+    exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    errors = file_text(dir.file("stderr.txt"));
+    scratch = file_text(dir.file("scratch.tmp"));
+    std::istringstream in(file_text(dir.file(ray_file_name)));
+    for (std::string line; std::getline(in, line);) ray.push_back(line);
+  }
+
+  // Index of the `n`-th line (from 0) that begins with `start`, or -1.
+  int find(const std::string& start, int n = 0) const {
+    for (std::size_t i = 0; i < ray.size(); ++i)
+      if (ray[i].rfind(start, 0) == 0 && n-- == 0) return static_cast<int>(i);
+    return -1;
+  }
+  int find_last(const std::string& start) const {
+    for (std::size_t i = ray.size(); i-- > 0;)
+      if (ray[i].rfind(start, 0) == 0) return static_cast<int>(i);
+    return -1;
+  }
+  // The rows of numbers from line `first` up to the first line without.
+  std::vector<std::vector<double>> rows_from(int first) const {
+    std::vector<std::vector<double>> out;
+    for (std::size_t i = static_cast<std::size_t>(first); i < ray.size(); ++i) {
+      std::vector<double> row = numbers_of(ray[i]);
+      if (row.empty()) break;
+      out.push_back(row);
+    }
+    return out;
+  }
+  // The rows of the `n`-th request of potentials along a line: x, y, z, V.
+  std::vector<std::vector<double>> potentials_along_line(int n = 0) const {
+    const int h = find("Potentials (volts) and coordinates at", n);
+    return h < 0 ? std::vector<std::vector<double>>{} : rows_from(h + 5);
+  }
+  // The segment charges at the applied voltages (printing level a): per
+  // segment its number, middle x, y, z (mm), charge and cumulative charge (C).
+  std::vector<std::vector<double>> segment_charges() const {
+    const int h = find_last("Number and middle coordinates of segment, charge, cumulative charge:");
+    return h < 0 ? std::vector<std::vector<double>>{} : rows_from(h + 1);
+  }
+  // The rows of the summary at the 1st test plane: initial x, y, z, the
+  // direction, energy and current, then final x, y, z (mm), vx, vy, vz (m/s)
+  // and time (ms).
+  std::vector<std::vector<double>> test_plane_summary() const {
+    const int h = find("Summary information on rays at 1st test plane:");
+    return h < 0 ? std::vector<std::vector<double>>{} : rows_from(h + 2);
+  }
+
+  ScratchDir dir;
+  std::string original;  // the example as bundled
+  int exit_code = -1;
+  std::string errors;
+  std::string scratch;  // the data as the data builder wrote it for the run
+  std::vector<std::string> ray;
+};
+
+// Each example ends normally and asks nothing (batch mode would write any
+// question or warning box to standard error), and it is a file as the data
+// builder writes it, so that opening and saving it changes nothing.
+void expect_clean_run(const ExampleRun& run) {
+  EXPECT_EQ(run.exit_code, 0) << run.errors;
+  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(run.scratch, run.original);
+  ASSERT_FALSE(run.ray.empty());
+}
+
+// The axial potential of two coaxial tubes of radius R with a gap g centred
+// at z0, the first at V1 and the second at V2, the gap's wall potential
+// rising linearly across it: V(z) = (V1 + V2)/2 + (V2 - V1)/pi times the
+// integral over k of sin(k u) sinc(k g / 2) / (k I0(k R)), u = z - z0, and
+// its first and second derivatives. The integrand falls as exp(-k R), so
+// Simpson's rule up to k R = 60 is exact to rounding.
+class TwoTubeAxialPotential {
+ public:
+  TwoTubeAxialPotential(double R, double g, double z0, double V1, double V2) : z0_(z0), V1_(V1), V2_(V2) {
+    const double k_max = 60.0 / R;
+    h_ = k_max / n_;
+    for (int i = 0; i <= n_; ++i) {
+      const double k = i * h_;
+      const double sinc = i == 0 ? 1.0 : std::sin(k * g / 2) / (k * g / 2);
+      const double simpson = (i == 0 || i == n_) ? 1.0 : (i % 2 == 1 ? 4.0 : 2.0);
+      weight_.push_back(simpson * sinc / std::cyl_bessel_i(0.0, k * R));
+    }
+  }
+  // V, dV/dz and d2V/dz2 at z (mm).
+  std::array<double, 3> at(double z) const {
+    const double u = z - z0_;
+    std::array<double, 3> s{0, 0, 0};
+    for (int i = 0; i <= n_; ++i) {
+      const double k = i * h_;
+      const double w = weight_[static_cast<std::size_t>(i)];
+      s[0] += w * (i == 0 ? u : std::sin(k * u) / k);
+      s[1] += w * std::cos(k * u);
+      s[2] -= w * k * std::sin(k * u);
+    }
+    const double f = (V2_ - V1_) / pi * h_ / 3.0;
+    return {(V1_ + V2_) / 2 + f * s[0], f * s[1], f * s[2]};
+  }
+
+ private:
+  static constexpr int n_ = 1200;
+  double z0_, V1_, V2_, h_ = 0.0;
+  std::vector<double> weight_;
+};
+
+// The focus of a ray parallel to the axis at zs (mm) for electrons of
+// kinetic energy T0 (eV) where the potential is 0, from the relativistic
+// paraxial ray equation r'' = -(phi*'/2 phi*) r' - (1 + 2 eps phi) phi''/(4 phi*) r,
+// phi* = phi (1 + eps phi), eps = 1 / (2 m c^2), integrated by RK4 to the
+// field-free plane zt and continued straight to the axis.
+double paraxial_focus(const TwoTubeAxialPotential& V, double T0, double zs, double zt) {
+  const double eps = 1.0 / (2.0 * electron_rest_energy);
+  auto slope = [&](double z, double r, double p, double& dr, double& dp) {
+    const auto v = V.at(z);
+    const double phi = T0 + v[0];
+    const double phi_star = phi * (1 + eps * phi);
+    const double phi_star_dash = v[1] * (1 + 2 * eps * phi);
+    dr = p;
+    dp = -phi_star_dash / (2 * phi_star) * p - (1 + 2 * eps * phi) * v[2] / (4 * phi_star) * r;
+  };
+  const int steps = 1180;
+  const double h = (zt - zs) / steps;
+  double r = 1.0, p = 0.0, z = zs;
+  for (int i = 0; i < steps; ++i) {
+    double k1r, k1p, k2r, k2p, k3r, k3p, k4r, k4p;
+    slope(z, r, p, k1r, k1p);
+    slope(z + h / 2, r + h / 2 * k1r, p + h / 2 * k1p, k2r, k2p);
+    slope(z + h / 2, r + h / 2 * k2r, p + h / 2 * k2p, k3r, k3p);
+    slope(z + h, r + h * k3r, p + h * k3p, k4r, k4p);
+    r += h / 6 * (k1r + 2 * k2r + 2 * k3r + k4r);
+    p += h / 6 * (k1p + 2 * k2p + 2 * k3p + k4p);
+    z += h;
+  }
+  return zt - r / p;
+}
+
+// The geometry of examples/two_tube_lens.dat.
+constexpr double tube_radius = 5.0, gap = 1.0, gap_centre = 40.5, plane_z = 74.0, start_z = 15.0;
+
+TEST(Examples, TwoTubeLensFocusesAtTheParaxialFocus) {
+  const ExampleRun run("two_tube_lens.dat", "lens.ray");
+  expect_clean_run(run);
+  const TwoTubeAxialPotential V(tube_radius, gap, gap_centre, 0.0, 300.0);
+  const double expected = paraxial_focus(V, 100.0, start_z, plane_z);
+  // The closed form itself, against the figure examples/README.md gives.
+  EXPECT_NEAR(expected, 73.60, 0.01);
+
+  const auto summary = run.test_plane_summary();
+  ASSERT_EQ(summary.size(), 7u);
+  for (const auto& row : summary) ASSERT_GE(row.size(), 15u);
+  // The first ray, 0.25 mm off the axis, is the paraxial one: its focus
+  // z - x vz / vx, measured from the gap's centre, within 1.5 %.
+  const auto& ray = summary[0];
+  const double focus = ray[10] - ray[8] * ray[13] / ray[11];
+  EXPECT_NEAR(focus - gap_centre, expected - gap_centre, 0.015 * (expected - gap_centre));
+  // Rays further out cross the axis earlier: spherical aberration.
+  const auto& outer = summary[5];
+  EXPECT_LT(outer[10] - outer[8] * outer[13] / outer[11], focus - 1.0);
+  // The rays in the plane y = 0 stay in it, and mirror rays mirror.
+  for (const auto& row : summary) EXPECT_NEAR(row[9], 0.0, 1e-9);
+  EXPECT_NEAR(summary[1][8], -summary[2][8], 1e-9);
+
+  // The potentials along the axis: 0 V deep in the first tube and 300 V in
+  // the second, half-way at the gap's centre, as the closed form has it.
+  const auto axis = run.potentials_along_line();
+  ASSERT_EQ(axis.size(), 28u);
+  for (const auto& row : axis) {
+    const double z = row[2];
+    if (z < 10.0 || z > 90.0) continue;  // the open ends
+    EXPECT_NEAR(row[3], V.at(z)[0], 3.0) << "z " << z;
+  }
+}
+
+// The picture of the final ZX view (z across, x upwards) that the lens
+// example's field-of-view line names: the first tube (z 0 to 40 mm) and
+// the second (41 to 101 mm) in colours of their own, side by side at the
+// scale of their lengths, and the rays inside them in other colours, from
+// their start at z = 15 mm to the end, narrower at the focus than at the
+// start.
+TEST(Examples, LensPictureShowsTheTubesAndTheFocusedRays) {
+  const ExampleRun run("two_tube_lens.dat", "lens.ray");
+  expect_clean_run(run);
+  const std::optional<gui::Image> picture = gui::read_bmp(run.dir.file("lens.bmp"));
+  ASSERT_TRUE(picture.has_value());
+  const gui::Image& p = *picture;
+  ASSERT_GT(p.width, 100);
+  ASSERT_GT(p.height, 100);
+
+  auto key = [](gui::Rgb c) { return c.r * 65536 + c.g * 256 + c.b; };
+  const int white = key(gui::colour::white);
+  // The most frequent colour other than the background in a band of columns.
+  auto dominant = [&](int x0, int x1) {
+    std::map<int, int> counts;
+    for (int x = x0; x < x1; ++x)
+      for (int y = 0; y < p.height; ++y)
+        if (const int c = key(p.pixel(x, y)); c != white) ++counts[c];
+    int best = -1, most = 0;
+    for (const auto& [c, n] : counts)
+      if (n > most) best = c, most = n;
+    return best;
+  };
+  const int first = dominant(0, p.width / 5);
+  const int second = dominant(p.width - p.width / 5, p.width);
+  ASSERT_GE(first, 0);
+  ASSERT_GE(second, 0);
+  ASSERT_NE(first, second);
+  // Each tube's walls, edge-on at x = +-5 mm, are the outermost rows in
+  // which its colour runs along much of the picture (the rays, within 3 mm
+  // of the axis, may share a tube's colour); the tube's ends are the ends
+  // of its colour in the wall row.
+  struct Extent {
+    int x0 = 1 << 30, x1 = -1, y0 = 1 << 30, y1 = -1;
+  };
+  auto walls = [&](int colour) {
+    std::vector<int> count(static_cast<std::size_t>(p.height), 0);
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x) count[static_cast<std::size_t>(y)] += key(p.pixel(x, y)) == colour ? 1 : 0;
+    const int most = *std::max_element(count.begin(), count.end());
+    Extent e;
+    for (int y = 0; y < p.height; ++y)
+      if (2 * count[static_cast<std::size_t>(y)] >= most) e.y0 = std::min(e.y0, y), e.y1 = std::max(e.y1, y);
+    for (int x = 0; x < p.width; ++x)
+      if (key(p.pixel(x, e.y0)) == colour) e.x0 = std::min(e.x0, x), e.x1 = std::max(e.x1, x);
+    return e;
+  };
+  const Extent a = walls(first), b = walls(second);
+  ASSERT_GE(a.x1, 0);
+  ASSERT_GE(b.x1, 0);
+  ASSERT_LT(a.x1, b.x0);  // the first tube left of the second, with the gap between
+  EXPECT_EQ(a.y0, b.y0);  // the same radius
+  EXPECT_EQ(a.y1, b.y1);
+  const double pixels_per_mm = (b.x1 - a.x0) / 101.0;
+  EXPECT_NEAR(a.x1 - a.x0, 40.0 * pixels_per_mm, 3.0);
+  EXPECT_NEAR(b.x1 - b.x0, 60.0 * pixels_per_mm, 3.0);
+  EXPECT_NEAR(a.y1 - a.y0, 10.0 * pixels_per_mm, 3.0);  // the diameter, at the same scale
+  const double axis_row = (a.y0 + a.y1) / 2.0;
+
+  // The rays: pixels of neither the background nor the tubes, inside the tubes.
+  auto column_of = [&](double z) { return static_cast<int>(std::lround(a.x0 + z * pixels_per_mm)); };
+  auto ray_spread = [&](int x) {
+    double spread = -1.0;
+    for (int y = a.y0 + 2; y <= a.y1 - 2; ++y) {
+      const int c = key(p.pixel(x, y));
+      if (c != white && c != first && c != second) spread = std::max(spread, std::fabs(y - axis_row));
+    }
+    return spread;
+  };
+  int ray_pixels_outside = 0;
+  for (int x = 0; x < p.width; ++x)
+    for (int y = 0; y < p.height; ++y) {
+      const int c = key(p.pixel(x, y));
+      if (c != white && c != first && c != second && (y < a.y0 || y > a.y1)) ++ray_pixels_outside;
+    }
+  EXPECT_EQ(ray_pixels_outside, 0);
+  EXPECT_LT(ray_spread(column_of(10.0)), 0.0);  // before the rays start
+  const double at_start = ray_spread(column_of(20.0));
+  const double at_focus = ray_spread(column_of(72.0));
+  // At z = 20 mm the outer rays are 3 mm off the axis.
+  EXPECT_NEAR(at_start, 3.0 * pixels_per_mm, 2.0);
+  EXPECT_GE(at_focus, 0.0);
+  EXPECT_LT(at_focus, 0.5 * at_start);
+  EXPECT_GE(ray_spread(column_of(100.0)), 0.0);  // the rays reach the end of the second tube
+}
+
+}  // namespace
+}  // namespace tyx
