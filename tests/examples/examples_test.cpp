@@ -121,6 +121,86 @@ void expect_clean_run(const ExampleRun& run) {
   ASSERT_FALSE(run.ray.empty());
 }
 
+double charge_within(const std::vector<std::vector<double>>& charges, double radius) {
+  double q = 0.0;
+  for (const auto& row : charges) {
+    if (row.size() < 6) continue;
+    if (std::hypot(row[1], row[2], row[3]) < radius) q += row[4];
+  }
+  return q;
+}
+
+TEST(Examples, ChargesOfTheSpheresMatchTheirCapacitances) {
+  struct Case {
+    std::string example, ray_file;
+    double inside_radius;  // mm: the segments of the charged sphere
+    double expected;       // C
+    double tolerance;      // relative, as examples/README.md states it
+  };
+  const std::vector<Case> cases{
+      // 4 pi eps0 V R1 R2 / (R2 - R1) for R1 = 10 mm, R2 = 20 mm, V = 100 V.
+      {"spherical_analyser.dat", "analyser.ray", 15.0, 4 * pi * eps0 * 100.0 * 0.010 * 0.020 / 0.010, 0.005},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.example);
+    const ExampleRun run(c.example, c.ray_file);
+    expect_clean_run(run);
+    const auto charges = run.segment_charges();
+    ASSERT_FALSE(charges.empty());
+    const double q = charge_within(charges, c.inside_radius);
+    EXPECT_NEAR(q, c.expected, c.tolerance * c.expected);
+  }
+}
+
+TEST(Examples, PotentialsAlongALineMatchTheClosedForms) {
+  struct Case {
+    std::string example, ray_file;
+    double (*potential)(double x, double y, double z);  // V at a point in mm
+    double tolerance;                                   // V, as examples/README.md states it
+    std::size_t points;
+  };
+  const std::vector<Case> cases{
+      // 100 (20 / r - 1) V: 0.3 % of the 100 V between the spheres.
+      {"spherical_analyser.dat", "analyser.ray",
+       [](double x, double y, double z) { return 100.0 * (20.0 / std::hypot(x, y, z) - 1.0); }, 0.3, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.example);
+    const ExampleRun run(c.example, c.ray_file);
+    expect_clean_run(run);
+    const auto rows = run.potentials_along_line();
+    ASSERT_EQ(rows.size(), c.points);
+    for (const auto& row : rows) {
+      ASSERT_EQ(row.size(), 4u);
+      EXPECT_NEAR(row[3], c.potential(row[0], row[1], row[2]), c.tolerance)
+          << "at " << row[0] << " " << row[1] << " " << row[2];
+    }
+  }
+}
+
+// The spherical analyser: in V(r) = 100 (20/r - 1) V an electron of k times
+// the circular-orbit energy 1000 V mm / r0, started along y at (r0, 0, 0),
+// is at the far point of its Kepler ellipse half a turn later, on the far
+// side of the x axis at r1 = r0 k / (2 - k); the time to get there is half
+// the period, pi sqrt(a^3 / mu) with a = (r0 + r1) / 2.
+TEST(Examples, SphericalAnalyserCrossesTheFarAxisAtTheKeplerRadius) {
+  const ExampleRun run("spherical_analyser.dat", "analyser.ray");
+  expect_clean_run(run);
+  const auto summary = run.test_plane_summary();
+  ASSERT_EQ(summary.size(), 1u);
+  ASSERT_GE(summary[0].size(), 15u);
+  const double r0 = 15.0, k = 73.333333 / (1000.0 / r0);
+  const double r1 = r0 * k / (2.0 - k);
+  const double x = summary[0][8];
+  EXPECT_NEAR(-x, r1, 0.005 * r1);
+  EXPECT_NEAR(summary[0][9], 0.0, 1e-6);
+  // mu = e/m x 2000 V mm, in m^3/s^2.
+  const double mu = elementary_charge / electron_mass * 2000.0 * 1e-3;
+  const double a = (r0 + r1) / 2.0 * 1e-3;
+  const double half_period_ms = pi * std::sqrt(a * a * a / mu) * 1e3;
+  EXPECT_NEAR(summary[0][14], half_period_ms, 0.005 * half_period_ms);
+}
+
 // The axial potential of two coaxial tubes of radius R with a gap g centred
 // at z0, the first at V1 and the second at V2, the gap's wall potential
 // rising linearly across it: V(z) = (V1 + V2)/2 + (V2 - V1)/pi times the
