@@ -201,6 +201,36 @@ TEST(Examples, SphericalAnalyserCrossesTheFarAxisAtTheKeplerRadius) {
   EXPECT_NEAR(summary[0][14], half_period_ms, 0.005 * half_period_ms);
 }
 
+// An electron of 100 keV at 45 degrees to a uniform field of 0.1 T: helix
+// radius gamma m v_perp / (e B), period 2 pi gamma m / (e B). The test
+// plane is half a turn along the axis, where the electron is a diameter
+// away from its start on the far side of the circle's centre (-r, 0).
+TEST(Examples, ElectronHelixHasTheRelativisticRadiusAndPeriod) {
+  const ExampleRun run("electron_helix.dat", "helix.ray");
+  expect_clean_run(run);
+  const auto summary = run.test_plane_summary();
+  ASSERT_EQ(summary.size(), 1u);
+  ASSERT_GE(summary[0].size(), 15u);
+  const double B = 0.1;
+  const double gamma = 1.0 + 1e5 / electron_rest_energy;
+  const double beta_gamma = std::sqrt(gamma * gamma - 1.0);
+  const double radius_mm = electron_mass * light_speed * beta_gamma * std::sqrt(0.5) / (elementary_charge * B) * 1e3;
+  const double period_ms = 2 * pi * gamma * electron_mass / (elementary_charge * B) * 1e3;
+
+  const double x = summary[0][8], y = summary[0][9], t = summary[0][14];
+  // The radius from the distance to the start, a diameter.
+  EXPECT_NEAR(std::hypot(x, y) / 2.0, radius_mm, 1e-4 * radius_mm);
+  // The period from the angle turned about the centre of the circle in the
+  // time to the plane: the electron turns anticlockwise, from the start
+  // (r, 0) seen from the centre to nearly (-r, 0).
+  double turned = std::atan2(y, x + radius_mm);
+  if (turned < 0) turned += 2 * pi;
+  const double measured_period = 2 * pi * t / turned;
+  EXPECT_NEAR(measured_period, period_ms, 1e-3 * period_ms);
+  // Far from the non-relativistic period, which is 16 % shorter.
+  EXPECT_GT(measured_period, 1.1 * 2 * pi * electron_mass / (elementary_charge * B) * 1e3);
+}
+
 // The axial potential of two coaxial tubes of radius R with a gap g centred
 // at z0, the first at V1 and the second at V2, the gap's wall potential
 // rising linearly across it: V(z) = (V1 + V2)/2 + (V2 - V1)/pi times the
