@@ -138,6 +138,8 @@ TEST(Examples, ChargesOfTheSpheresMatchTheirCapacitances) {
     double tolerance;      // relative, as examples/README.md states it
   };
   const std::vector<Case> cases{
+      // 4 pi eps0 R V for R = 10 mm, V = 1 V.
+      {"isolated_sphere.dat", "sphere.ray", 11.0, 4 * pi * eps0 * 0.010 * 1.0, 0.005},
       // 4 pi eps0 V R1 R2 / (R2 - R1) for R1 = 10 mm, R2 = 20 mm, V = 100 V.
       {"spherical_analyser.dat", "analyser.ray", 15.0, 4 * pi * eps0 * 100.0 * 0.010 * 0.020 / 0.010, 0.005},
   };
@@ -163,6 +165,13 @@ TEST(Examples, PotentialsAlongALineMatchTheClosedForms) {
       // 100 (20 / r - 1) V: 0.3 % of the 100 V between the spheres.
       {"spherical_analyser.dat", "analyser.ray",
        [](double x, double y, double z) { return 100.0 * (20.0 / std::hypot(x, y, z) - 1.0); }, 0.3, 5},
+      // 1000 ln(15 / r) / ln 3 V: 1 % of the 1000 V between the tubes.
+      {"coaxial_cylinders.dat", "coax.ray",
+       [](double x, double y, double) { return 1000.0 * std::log(15.0 / std::hypot(x, y)) / std::log(3.0); }, 10.0,
+       5},
+      // 100 (1 - z / 10) V on the axis of the plates: 0.1 % of 100 V.
+      {"parallel_plates.dat", "plates.ray", [](double, double, double z) { return 100.0 * (1.0 - z / 10.0); }, 0.1,
+       5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.example);
