@@ -52,7 +52,11 @@ struct ExampleRun {
     const std::filesystem::path source = std::filesystem::path(TYX_SOURCE_DIR) / "examples" / example;
     std::filesystem::copy_file(source, dir.path / example);
     original = file_text(source.string());
-    const std::string command = "cd '" + dir.path.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY '" +
+    // Under the leak checker of a sanitized build the list of suppressions
+    // used would go to standard error, which must hold nothing else.
+    const std::string command = "cd '" + dir.path.string() +
+                                "' && LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0\" "
+                                "env -u DISPLAY -u WAYLAND_DISPLAY '" +
                                 std::string(TYX_BIN_DIR) + "/tyx3d' " + example +
                                 " </dev/null >stdout.txt 2>stderr.txt";
     const int status = std::system(command.c_str());
