@@ -220,6 +220,8 @@ void charges_for_map_time(Tyx3dState& s, double t, bool factor_only) {
   const int nv = a.voltage_count;
   std::vector<double>& q = r.values.segment_charges;
   const char letter = a.time_dependence_letter;
+  // The field routines take the voltages near and inside electrodes at this time.
+  rec.current_time = t;
   if (letter == 's' && rec.sine_mesh_mode != 0) {
     rec.sine.wave_factor = WAVE_FORM(rec.general.waveform_table, t);
     if (factor_only) return;

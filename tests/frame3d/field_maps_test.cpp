@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <sstream>
 #include <filesystem>
 #include <string>
 
@@ -100,6 +101,52 @@ TEST(FieldMaps, CancelLeavesNoMapAndTheNextRequestEvaluatesAfresh) {
   ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&Contour", "&Electric field E", "&Vector"}));
   EXPECT_EQ(s.plot.map_ready, 1);
   EXPECT_EQ(s.plot.plot_code, "EV");
+}
+
+TEST(GridOutputDialog, SegmentCentresTakeTheVoltagesOfTheMapTime) {
+  SpheresRun run;
+  Tyx3dState& s = run.s();
+  ASSERT_EQ(s.session.flags.abort_run, 0);
+  // Voltage 1 (the inner sphere, 100 V) oscillates by 5 sin(2 pi t / 1 ms):
+  // at t = 0.25 ms the inner sphere is at 105 V; the outer stays at 0 V.
+  s.run.voltages.time_dependence_letter = 's';
+  s.run.voltages.set_oscillation(1, {5.0, 1.0, 0.0, 0, 0, 0, 0, 0, 0, 0, 1.1});
+  s.run.voltages.set_oscillation(2, {0.0, 1.0, 0.0, 0, 0, 0, 0, 0, 0, 0, 1.1});
+  s.gui.answer_next("Output coordinates and potentials of segments")
+      .tick("Add charges on segments")
+      .type("inaccuracy", "0.001")
+      .type("time", "0.25");
+  const std::size_t before = s.gui.text_of(channel::info_box).size();
+  ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&Contour", "&Potential", "&Segments"}));
+  EXPECT_EQ(s.plot.plot_code[0], 'P');
+  const std::string out = s.gui.text_of(channel::info_box).substr(before);
+  const std::size_t header = out.find("segment number, coordinates of centre, calculated potential at centre\n"
+                                      "followed by the charges on the segments\n");
+  ASSERT_NE(header, std::string::npos);
+  std::istringstream lines(out.substr(out.find('\n', out.find("followed by")) + 1));
+  const int n = s.run.values.number_of_segments;
+  int inner = 0;
+  std::string line;
+  for (int k = 1; k <= n; ++k) {
+    ASSERT_TRUE(std::getline(lines, line));
+    // I5,1X,1P,3E12.5,E11.4: fixed columns (negative numbers touch).
+    int number = 0;
+    double x = 0, y = 0, z = 0, v = 0;
+    ASSERT_EQ(fio::read("(I5,1X,3E12.5,E11.4)", line, number, x, y, z, v), fio::IoStat::ok) << line;
+    EXPECT_EQ(number, k);
+    // The potentials and charges in E11.4 for 0.001 percent.
+    EXPECT_EQ(line.size(), 5u + 1u + 36u + 11u) << line;
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_EQ(line.size(), 11u) << line;
+    const double r = std::sqrt(x * x + y * y + z * z);
+    if (r < 15.0) {
+      ++inner;
+      EXPECT_NEAR(v, 105.0, 1.05) << k;
+    } else {
+      EXPECT_NEAR(v, 0.0, 1.0) << k;
+    }
+  }
+  EXPECT_GT(inner, 0);
 }
 
 // The modal window last shown with this caption.
