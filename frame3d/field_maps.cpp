@@ -847,7 +847,7 @@ void GET_BEAM_RADIUS(Tyx3dState& s) {
   const RayStartData& rays = s.run.ray_start_data;
   const int mean_square = b.mean_square;
   const maps3d::BeamRadiusAt radius_at = [&hooks, &rays, mean_square](double z, double tolerance) {
-    return hooks.beam_radius(z, rays.points, tolerance, rays.ray_count, rays.last_point, mean_square);
+    return hooks.beam_radius(z, rays, tolerance, rays.ray_count, rays.last_point, mean_square);
   };
   try {
     maps3d::write_beam_radius(b, radius_at, output_sinks(s), [&progress](double fr) { progress.move(fr); });

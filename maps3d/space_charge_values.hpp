@@ -15,6 +15,7 @@
 #include <string>
 
 #include "common/vec3.hpp"
+#include "records3d/ray_plot_records.hpp"
 
 namespace tyx::maps3d {
 
@@ -44,12 +45,12 @@ struct SpaceChargeValues {
   // Current density (A/m^2) at a point (mm), averaged over `radius` (mm):
   // its three components.
   std::function<Vec3(const Vec3& point, double radius)> current_density;
-  // Radius (mm) of the beam at the plane z (mm) from the stored ray points
-  // (7 reals per point), the plane tolerance (mm), the number of rays and
-  // the last point of each ray (from 1); sqrt(2 x mean square distance from
-  // the axis) with `mean_square` 1, else the outermost ray's distance; 0
-  // when no ray crosses the plane.
-  std::function<double(double z, std::span<const double> points, double tolerance, int ray_count,
+  // Radius (mm) of the beam at the plane z (mm) from the stored ray points,
+  // the plane tolerance (mm), the number of rays and the last point of each
+  // ray (from 1); sqrt(2 x mean square distance from the axis) with
+  // `mean_square` 1, else the outermost ray's distance; 0 when no ray
+  // crosses the plane.
+  std::function<double(double z, const RayStartData& points, double tolerance, int ray_count,
                        std::span<const int> last_point, int mean_square)>
       beam_radius;
 

@@ -355,8 +355,9 @@ TEST(GridOutputDialog, DensityGridAndMissingCoordsFile) {
 
 // A fake of the beam-radius routine that takes the crossings of the stored
 // steps with the plane as the radius routine does.
-double crossing_radius(double z, std::span<const double> points, double tolerance, int ray_count,
+double crossing_radius(double z, const RayStartData& rays, double tolerance, int ray_count,
                        std::span<const int> last_point, int mean_square) {
+  const std::span<const double> points = rays.points;
   double sum = 0.0;
   double largest = 0.0;
   int crossings = 0;
