@@ -353,6 +353,29 @@ TEST(GridOutputDialog, DensityGridAndMissingCoordsFile) {
   EXPECT_FALSE(s.gui.find_window("Calculating grid data"));
 }
 
+TEST(GridOutputDialog, ClosingTheProgressWindowStopsALargeGrid) {
+  StartedFrame f;
+  WorkingDirectory dir;
+  f.start();
+  Tyx3dState& s = f.s();
+  FakeSpaceCharge fake;
+  fake.install(s);
+  show_xy_square(s);
+  s.gui.answer_next("Output grid of values")
+      .type("x maximum", "1")
+      .type("x points", "100")
+      .type("y maximum", "1")
+      .type("y points", "100")
+      .type("z maximum", "1")
+      .type("z points", "100");
+  s.gui.post([&s] { s.gui.request_close(s.gui.find_window("Calculating grid data")); });
+  ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&Contour", "R&ay space charge", "&Grid"}));
+  EXPECT_LT(fake.density_calls, 1000);
+  EXPECT_NE(s.gui.text_of(channel::info_box).find("The grid was stopped before its end by closing its progress window."),
+            std::string::npos);
+  EXPECT_FALSE(s.gui.find_window("Calculating grid data"));
+}
+
 // A fake of the beam-radius routine that takes the crossings of the stored
 // steps with the plane as the radius routine does.
 double crossing_radius(double z, const RayStartData& rays, double tolerance, int ray_count,
