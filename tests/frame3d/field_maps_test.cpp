@@ -77,6 +77,22 @@ TEST(FieldMaps, PotentialContoursOfTheSpheresAreTheCirclesOfTheirLevels) {
   // The level lines went to the information box.
   EXPECT_NE(s.gui.text_of(channel::info_box).find("Contour 16 at"), std::string::npos);
 
+  // The cursor over the map reads the potential: 100 V inside the inner sphere.
+  const gui::Canvas& area = s.gui.canvas(plots3d::graphics_region_id);
+  s.gui.region_event(plots3d::graphics_region_id,
+                     {gui::RegionEvent::Kind::mouse, area.width() / 2, area.height() / 2, 0, 0, 0});
+  // "Cursor potential =" value " at x=" x ", y=" y ", z=" z, 11 columns each.
+  const std::string& line = s.status_lines[0];
+  ASSERT_EQ(line.substr(0, 18), "Cursor potential =");
+  double value = 0.0, x = 0.0, y = 0.0;
+  ASSERT_EQ(fio::read_list(line.substr(18, 11), value), fio::IoStat::ok) << line;
+  ASSERT_EQ(fio::read_list(line.substr(35, 11), x), fio::IoStat::ok) << line;
+  ASSERT_EQ(fio::read_list(line.substr(50, 11), y), fio::IoStat::ok) << line;
+  const double r = std::hypot(x, y);
+  const double expected = r <= 10.0 ? 100.0 : 100.0 * (20.0 / r - 1.0);
+  EXPECT_NEAR(value, expected, 2.0) << line;
+  EXPECT_EQ(s.status_lines[1].substr(0, 16), "Grid potential =");
+
   // The same request again uses the stored grid: the progress window opens
   // and closes, and a colour map of it follows with 16 levels.
   s.gui.answer_next();
