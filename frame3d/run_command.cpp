@@ -197,6 +197,7 @@ int RUN(Tyx3dState& s) {
     // The first map after a run is evaluated afresh.
     s.contour.force = 1;
     s.contour.contour_count = 16;
+    s.map_records.grid = {};
 
     const int error_boxes_before = s.ui.error_boxes_shown;
     if (s.data_file.builder_holds_data || (s.frame.manual_editor_open != 0 && s.frame.editor_window_open != 0)) {

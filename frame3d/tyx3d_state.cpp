@@ -7,6 +7,7 @@
 #include "frame3d/frame_tracer_window.hpp"
 #include "frame3d/plot_commands.hpp"
 #include "frame3d/quick_view.hpp"
+#include "maps3d/map_readout.hpp"
 
 namespace tyx::frame3d {
 
@@ -35,6 +36,7 @@ Tyx3dState::Tyx3dState(gui::BackendKind backend, StartupEnvironment startup)
             [this](plots3d::Redraw3D kind) { redraw_3d_view(*this, kind); }} {
   bind_plots_to_run(*this);
   plots.map_layer = [this](plots3d::Drawing& d, int stage) { draw_field_map_layer(*this, d, stage); };
+  plots.map_readout = [this](double wx, double wy) { return maps3d::MAP_READOUT(plots, contour, wx, wy); };
   view3d_context.hooks.plot2d = [this] { PLOT2D_SUB(*this); };
   view3d_context.hooks.display_window = [this] { return windows.display3d; };
   view3d_context.hooks.graphics_window = [this] { return windows.graphics; };

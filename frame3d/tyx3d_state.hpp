@@ -18,6 +18,7 @@
 #include "frame3d/frame_ui.hpp"
 #include "frame3d/run_driver.hpp"
 #include "maps3d/contour_grid.hpp"
+#include "maps3d/map_records.hpp"
 #include "platform/gui.hpp"
 #include "platform/process.hpp"
 #include "plots3d/plot_state.hpp"
@@ -65,6 +66,7 @@ struct Tyx3dState {
   ViewState& view = run.view;  // the projection of the runs and the final view
   plots3d::PlotState plot;
   maps3d::ContourGrid contour;  // the field map of the Contour menu
+  maps3d::MapRecords map_records;  // the Contour menu's outputs and its space-charge hooks
   RunDriver run_driver;
   FieldOutput field_output;
   SelectorStart start_selector;

@@ -7,10 +7,13 @@
 #include <cstdio>
 
 #include "common/fortran_format.hpp"
+#include "maps3d/number_output.hpp"
 
 namespace tyx::maps3d {
 
-bool map_quantity_built(char q) { return q == 'P' || q == 'E' || q == 'D' || q == 'B' || q == 'V'; }
+bool map_quantity_built(char q) {
+  return q == 'P' || q == 'E' || q == 'D' || q == 'S' || q == 'C' || q == 'B' || q == 'V';
+}
 bool electric_vectors(char q) { return q == 'E' || q == 'D' || q == 'C'; }
 bool magnetic_vectors(char q) { return q == 'B' || q == 'V'; }
 
@@ -60,35 +63,9 @@ void set_up_grid(ContourGrid& grid, int view_code, const std::array<double, 4>& 
 
 namespace {
 
-struct PointResult {
-  double value = 0.0;
-  Vec3 vector{};
-};
+using PointResult = PointValue;
 
-PointResult evaluate_point(char q, MapPointValues& values, const Vec3& p) {
-  PointResult r;
-  switch (q) {
-    case 'P':
-      r.value = values.potential(p);
-      break;
-    case 'E':
-      r.vector = values.electric_field(p);
-      r.value = norm(r.vector);
-      break;
-    case 'D':
-      r.vector = values.electric_field(p) * values.permittivity(p);
-      r.value = norm(r.vector);
-      break;
-    case 'B':
-    case 'V':
-      r.vector = values.magnetic_field(p);
-      r.value = norm(r.vector);
-      break;
-    default:
-      break;
-  }
-  return r;
-}
+PointResult evaluate_point(char q, MapPointValues& values, const Vec3& p) { return evaluate_map_point(q, values, p); }
 
 }  // namespace
 

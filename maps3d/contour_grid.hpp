@@ -29,6 +29,12 @@ class MapPointValues {
   // The magnetic field, or the vector potential while the frame has the
   // vector-potential switch on.
   virtual Vec3 magnetic_field(const Vec3& point) = 0;
+  // The space-charge density (C/m^3) and the current density (A/m^2,
+  // components) at a point, averaged over the run's averaging radius; zero
+  // where no space charge is held. They are always evaluated on the
+  // calling thread.
+  virtual double space_charge_density(const Vec3&) { return 0.0; }
+  virtual Vec3 current_density(const Vec3&) { return {}; }
   // An evaluator of its own for another thread giving the same potentials,
   // fields and permittivities; nullptr keeps the evaluation on the calling
   // thread.
@@ -72,13 +78,14 @@ struct ContourGrid {
   int narrowed = 0;
   int cancel = 0;
   int first_readout = 0;
+  // Corners of the read-out box last drawn (h1, v1, h2, v2, world).
+  std::array<double, 4> readout_box{0.0, 0.0, 0.0, 0.0};
   int force = 1;
   bool has_key = false;
   MapCacheKey key;
 };
 
-// True for the quantities the map evaluates (P, E, D, B, V); the space-charge
-// densities S and C are not part of the program yet.
+// True for the quantities the map evaluates (P, E, D, S, C, B, V).
 bool map_quantity_built(char quantity);
 // True for the quantities stored with electric-type (E, D, C) or
 // magnetic-type (B, V) vector components.
@@ -109,7 +116,8 @@ enum class MapEvaluation { complete, cancelled };
 
 // Evaluates the quantity on the grid set up by `set_up_grid`, row by row.
 // With `threads` > 1 and workers for the quantity (P, E, D) each row is
-// evaluated in parallel and yields once; otherwise every point yields.
+// evaluated in parallel and yields once; otherwise (S, C, B, V, or no
+// workers) every point yields.
 // Values are stored and the extremes taken in slot order, so the grid is
 // the same bit for bit however many threads worked. An error of the field
 // routines unwinds (after the force flag is set, so that the incomplete

@@ -44,6 +44,7 @@ void widen_from_zoom_base(const PlotContext& ctx) {
 }
 
 void read_out(const PlotContext& ctx, double wx, double wy) {
+  if (ctx.map_readout && ctx.map_readout(wx, wy)) return;
   const ViewAxes axes = axes_of_view(ctx.view.view_axes[3]);
   std::array<double, 3> point{0.0, 0.0, 0.0};
   point[static_cast<std::size_t>(axes.h - 1)] = wx;

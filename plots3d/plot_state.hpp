@@ -181,6 +181,10 @@ struct PlotContext {
   // electrodes), stage 2 the contour lines, the arrows and the colour scale
   // (over the rays and the test plane). Empty: no map layers.
   std::function<void(Drawing& d, int stage)> map_layer;
+  // The read-out of the shown field map at the cursor (wx, wy world): the
+  // status lines and the grid-point box; false when it showed nothing, and
+  // the cursor coordinates are then shown. Empty: no map read-out.
+  std::function<bool(double wx, double wy)> map_readout;
 
   // The drawing area the views draw into.
   gui::Canvas& target() const;
