@@ -96,7 +96,6 @@ int trajectory_class::edit_trajectories(BuilderEditors& editors) {
     shown.clear_entry();
     list.add(shown);
   }
-  list.backup();
   list.beginning();
   list.current(shown);
   return edit_individual_rays(editors);
@@ -107,6 +106,9 @@ int edit_individual_rays(BuilderEditors& editors) {
   trajectory_class& rays = b.sources.trajectories;
   database<trajectory>& list = rays.list;
   trajectory& shown = rays.shown;
+  // Cancel puts back the list as the window found it (an older backup
+  // would lose the rays added since).
+  list.backup();
   const bool variable = b.particle.variable;
   int variable_enabled = flag(variable);
 

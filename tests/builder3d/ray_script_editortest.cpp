@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <array>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 #include "editor_support.hpp"
@@ -82,6 +84,23 @@ TEST(OrbitFromTheDialogs, SavedFileAndItsScratchFileAreTheFixtures) {
 
   // The batch run of the saved file reads every line the dialogs wrote.
   ASSERT_EQ(run_tyx3d("orbit.dat"), 0) << read_file("stderr.txt");
+
+  // The ray crosses the test plane x = 0 after a quarter of the circular
+  // orbit, still at r = 15 mm (within the 3 % that the 144 segments of the
+  // example allow the field).
+  const std::string output = read_file("spheres.ray");
+  const std::size_t at = output.find("At test plane");
+  ASSERT_NE(at, std::string::npos) << output;
+  const std::size_t row = output.find('\n', at) + 1;
+  std::istringstream crossing(output.substr(row, output.find('\n', row) - row));
+  std::array<double, 10> values{};  // x, y, z, vx, vy, vz, energy, potential, rho, time
+  for (double& v : values) crossing >> v;
+  ASSERT_TRUE(crossing) << output.substr(at, 400);
+  EXPECT_NEAR(values[0], 0.0, 1e-6);
+  EXPECT_GT(values[1], 0.0);
+  EXPECT_NEAR(values[8], 15.0, 0.03 * 15.0);
+  // A quarter of the period 2 pi r / v, v = 4.84e6 m/s: 4.87e-6 ms.
+  EXPECT_NEAR(values[9], 4.87e-6, 0.03 * 4.87e-6);
 }
 
 // Cancel of each ray editor after a change leaves the file as it was.

@@ -279,6 +279,45 @@ TEST_F(SetUp, SpaceChargeSheetWritesItsOptionsAndCancelRestoresThem) {
   EXPECT_TRUE(has_line(text, "finish of space-charge iterations")) << text;
 }
 
+// A cathode that can be iterated enables the iteration tick once its editor
+// has been opened; the zero-energy cathode cannot be iterated.
+TEST_F(SetUp, CathodeIterationIsWrittenAfterTheCathodesWindow) {
+  open("rays/the_temperature_electrodes.dat");
+  ASSERT_FALSE(b.builder.space_charge.iteration_available);
+  // The iteration lines belong to the space-charge section: space charge on.
+  b.gui.answer_next(setup)
+      .tick("Cathode iteration option")  // greyed: no change
+      .tick("Enable space charge")
+      .tick("Use the 'tube' method     ")
+      .type("Mesh spacing or tube diameter for space charges", "0.2")
+      .press("Edit source of rays")
+      .tick("Cathode iteration option")
+      .press("Edit iteration parameters")
+      .press("OK");
+  b.gui.answer_next("Cathodes").press("OK");
+  b.gui.answer_next("Cathode iteration option")
+      .type("Final Richardsons constant (see Help)", "120")
+      .type("Damping factor", "0.5")
+      .type("Number of iterations", "3");
+  EDIT_TRAJECTORIES_CALLBACK(b.editors);
+  EXPECT_EQ(b.gui.pending_answers(), 0u);
+  ASSERT_TRUE(b.save_as("iterated.dat"));
+  const std::string text = read_file("iterated.dat");
+  EXPECT_TRUE(has_line(text, "iterate previous cathode rays")) << text;
+  EXPECT_TRUE(has_line(text, "120 0.5 3    final Richardsons constant (see Help), damping factor, nmbr of iterations"))
+      << text;
+  EXPECT_TRUE(has_line(text, "thermionic cathode")) << text;  // iterations above 0: no mark
+
+  // Choosing the zero-energy cathode drops the iteration lines.
+  b.gui.answer_next(setup).choose("Zero kinetic energy cathode").press("Edit source of rays").press("OK");
+  b.gui.answer_next("Cathodes").press("OK");
+  EDIT_TRAJECTORIES_CALLBACK(b.editors);
+  EXPECT_FALSE(b.builder.space_charge.cathode_iteration);
+  EXPECT_FALSE(b.builder.space_charge.iteration_available);
+  ASSERT_TRUE(b.save_as("zero.dat"));
+  EXPECT_FALSE(has_line(read_file("zero.dat"), "iterate previous cathode rays"));
+}
+
 // The stochastic window is reached only from here (no window opens it).
 TEST_F(SetUp, StochasticChoiceSetsTheTestLineLetters) {
   TestLineOptions& o = b.builder.tests.options;
