@@ -255,8 +255,9 @@ int single_ray(BuilderEditors& editors);
 int uniform_disc_source(BuilderEditors& editors);
 int uniform_rectangle_source(BuilderEditors& editors);
 int repeat_factor(BuilderEditors& editors);
-// The element's text as the editor shows it (at most 20 lines).
-std::string space_charge_element_text(const space_charge_items& element, const SpaceChargeContext& context);
+// The element's text: as the editor shows it (`display`: the kind's own
+// first lines, at most 20 lines), else as it is written.
+std::string find_space_charge_type(const space_charge_items& element, const SpaceChargeContext& context, bool display);
 
 // The parameter dialogs of the ray-information dialog's advanced options.
 // Each returns 1.

@@ -60,15 +60,15 @@ int run_item_dialog(BuilderEditors& editors, gui::Description& d, space_charge_i
 
 }  // namespace
 
-std::string space_charge_element_text(const space_charge_items& e, const SpaceChargeContext& context) {
+std::string find_space_charge_type(const space_charge_items& e, const SpaceChargeContext& context, bool display) {
   std::vector<std::string> lines = element_lines(e, context);
-  if (e.kind == "ray") {
+  if (display && e.kind == "ray") {
     lines.insert(lines.begin(), "single ray (intended for manual editing of a set, see Help)");
-  } else if (e.kind == "rep") {
+  } else if (display && e.kind == "rep") {
     lines.insert(lines.begin() + 1, "with multiplying factor below");
   }
   std::string text;
-  for (std::size_t k = 0; k < lines.size() && k < shown_lines; ++k) {
+  for (std::size_t k = 0; k < lines.size() && (!display || k < shown_lines); ++k) {
     text += lines[k];
     text += '\n';
   }
@@ -380,7 +380,7 @@ int space_charge_class::edit_space_charge(BuilderEditors& editors) {
       shown.clear_entry();
     }
     not_empty = flag(count > 0);
-    text = count > 0 ? space_charge_element_text(shown, space_charge_context(b)) : std::string();
+    text = count > 0 ? find_space_charge_type(shown, space_charge_context(b), true) : std::string();
     status = c_format("space charge element %u of %u", static_cast<unsigned>(count > 0 ? list.position() + 1 : 0),
                       static_cast<unsigned>(count));
     return 1;

@@ -153,7 +153,7 @@ TEST(RepeatElementText, DisplayFormsOfTheKinds) {
   ray.clear_entry();
   ray.kind = "ray";
   ray.rays.assign(30, std::array<double, 10>{1, 2, 3, 0, 0, 1, 10, 0.5});
-  const std::string ray_text = space_charge_element_text(ray, context);
+  const std::string ray_text = find_space_charge_type(ray, context, true);
   const std::vector<std::string> lines = testing::lines_of(ray_text);
   ASSERT_EQ(lines.size(), 20u);  // the first lines that fit the text area
   EXPECT_EQ(lines[0], "single ray (intended for manual editing of a set, see Help)");
@@ -163,8 +163,12 @@ TEST(RepeatElementText, DisplayFormsOfTheKinds) {
   rep.clear_entry();
   rep.kind = "rep";
   rep.factor = 0.25;
-  EXPECT_EQ(space_charge_element_text(rep, context),
+  EXPECT_EQ(find_space_charge_type(rep, context, true),
             "repeat space charge option\nwith multiplying factor below\n0.25  = factor to multiply ORIGINAL currents\n");
+  // The written form carries every ray and no display lines.
+  EXPECT_EQ(testing::lines_of(find_space_charge_type(ray, context, false)).size(), 30u);
+  EXPECT_EQ(find_space_charge_type(rep, context, false),
+            "repeat space charge option\n0.25  = factor to multiply ORIGINAL currents\n");
 }
 
 }  // namespace
