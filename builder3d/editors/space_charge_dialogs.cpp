@@ -85,7 +85,9 @@ int iteration_options(BuilderEditors& editors) {
   const SourceKind kind = b.sources.settings.kind;
   gui::Description d;
   d.caption("Cathode iteration option");
-  if (kind != SourceKind::field_emission && kind != SourceKind::user_type2) {
+  // The iteration line of the field-emission, Schottky and type-2 user
+  // cathodes has no final value (the file holds none for them).
+  if (kind != SourceKind::field_emission && kind != SourceKind::schottky && kind != SourceKind::user_type2) {
     const char* label = b.sources.cathode.temperature_form != 0 ? "Final Richardsons constant (see Help)"
                                                                  : "Final maximum current density (see Help)";
     d.text(label);

@@ -156,11 +156,14 @@ TEST_F(SetUp, NumberOfIterationsSetsTheNoIterationsMark) {
   EXPECT_EQ(b.builder.space_charge.iterations, 5);
   EXPECT_EQ(b.builder.space_charge.damping, 0);
   EXPECT_EQ(b.builder.space_charge.final_value, 0);
-  // The field-emission cathode has no final value.
-  b.builder.sources.settings.kind = SourceKind::field_emission;
-  b.gui.answer_next("Cathode iteration option").press("OK");
-  iteration_options(b.editors);
-  EXPECT_EQ(b.gui.modal_log().back().window.find("Final maximum current density (see Help)"), nullptr);
+  // The field-emission, Schottky and type-2 user cathodes have no final
+  // value in the file, so the window has no field for it.
+  for (SourceKind kind : {SourceKind::field_emission, SourceKind::schottky, SourceKind::user_type2}) {
+    b.builder.sources.settings.kind = kind;
+    b.gui.answer_next("Cathode iteration option").press("OK");
+    iteration_options(b.editors);
+    EXPECT_EQ(b.gui.modal_log().back().window.find("Final maximum current density (see Help)"), nullptr);
+  }
 }
 
 TEST_F(SetUp, UntickingScatteringGreysTheFileButtonAndClearsStochastic) {
