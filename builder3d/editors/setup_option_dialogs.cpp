@@ -410,7 +410,7 @@ int get_stochastic_choice(BuilderEditors& editors) {
   const TestLineOptions copy = o;
   const double radius_copy = sc.averaging_radius;
   int on = flag(o.stochastic);
-  int when = o.stochastic_fully ? 1 : o.after_global_iterations ? 2 : 1;
+  int when = o.stochastic_fully ? 1 : o.stochastic ? 2 : 1;
   int lens_action = flag(o.combine_with_lens_action);
   int choices_enabled = on;
   int global_enabled = flag(on != 0 && when == 2);
@@ -453,19 +453,21 @@ int get_stochastic_choice(BuilderEditors& editors) {
     return 1;
   }
   // The stochastic letters stand on the test-plane line only with the
-  // scattering option.
+  // scattering option. The start number carries the choices as the reader
+  // takes them back: fully keeps its number; otherwise 0 for the lens
+  // action, else the number of global iterations (at least 1).
   o.stochastic = on != 0 && o.scattering;
   o.stochastic_fully = o.stochastic && when == 1;
-  o.after_global_iterations = o.stochastic && when == 2;
   o.combine_with_lens_action = o.stochastic && !o.stochastic_fully && lens_action != 0;
+  o.after_global_iterations = o.stochastic && when == 2 && !o.combine_with_lens_action;
   if (!o.stochastic) {
     o.stochastic_start.reset();
   } else if (o.stochastic_fully) {
-    if (!o.stochastic_start) o.stochastic_start = 0;
-  } else if (o.after_global_iterations) {
-    if (!o.stochastic_start || *o.stochastic_start < 1) o.stochastic_start = 1;
-  } else {
-    o.stochastic_start = o.combine_with_lens_action ? 0 : -1;
+    o.stochastic_start = o.stochastic_start.value_or(0);
+  } else if (o.combine_with_lens_action) {
+    o.stochastic_start = 0;
+  } else if (!o.stochastic_start || *o.stochastic_start < 1) {
+    o.stochastic_start = 1;
   }
   return 1;
 }

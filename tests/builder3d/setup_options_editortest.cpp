@@ -340,6 +340,14 @@ TEST_F(SetUp, StochasticChoiceSetsTheTestLineLetters) {
   ASSERT_TRUE(o.stochastic_start.has_value());
   EXPECT_EQ(*o.stochastic_start, 3);
   EXPECT_EQ(b.builder.space_charge.averaging_radius, 0.3);
+  // With the lens action the start number is 0, as the reader takes it.
+  b.gui.answer_next("Stochastic scattering option")
+      .tick("Combine stochastic scattering with simulated lens action")
+      .press("OK");
+  get_stochastic_choice(b.editors);
+  EXPECT_TRUE(o.combine_with_lens_action);
+  EXPECT_FALSE(o.after_global_iterations);
+  EXPECT_EQ(o.stochastic_start.value_or(-9), 0);
   // Without the scattering option it stays off.
   o = TestLineOptions{};
   b.gui.answer_next("Stochastic scattering option").tick("Stochastic interactions").press("OK");
