@@ -103,6 +103,29 @@ TEST(OrbitFromTheDialogs, SavedFileAndItsScratchFileAreTheFixtures) {
   EXPECT_NEAR(values[9], 4.87e-6, 0.03 * 4.87e-6);
 }
 
+// Space charge in tubes switched on in the set-up window: the run of the
+// saved file reads the space-charge lines and ends well.
+TEST(OrbitFromTheDialogs, SpaceChargeTubesFromTheSetUpWindowRun) {
+  ScopedWorkDir dir;
+  EditorBench b;
+  ASSERT_EQ(b.open("sphere_in_sphere.dat", read_file(example("sphere_in_sphere.dat"))), 1);
+  set_up_the_orbit(b);
+  b.gui.answer_next("Setting up rays, space-charge, etc")
+      .tick("Enable space charge")
+      .tick("Use the 'tube' method     ")
+      .type("Mesh spacing or tube diameter for space charges", "0.5")
+      .tick("Disable recalculation of surface charges in presence of space charges")
+      .press("OK");
+  ASSERT_EQ(EDIT_TRAJECTORIES_CALLBACK(b.editors), 1);
+  ASSERT_TRUE(b.save_as("charged.dat"));
+  const std::string saved = read_file("charged.dat");
+  EXPECT_NE(saved.find("\nD     calculate space-charges\n0.5          diameter of space-charge tubes\n"
+                       "finish of trajectories, no iterations\n"),
+            std::string::npos)
+      << saved;
+  ASSERT_EQ(run_tyx3d("charged.dat"), 0) << read_file("stderr.txt");
+}
+
 // Cancel of each ray editor after a change leaves the file as it was.
 TEST(OrbitFromTheDialogs, CancelAfterAChangeKeepsTheFile) {
   ScopedWorkDir dir;
