@@ -3,7 +3,9 @@
 // Add through the type chooser, Cancel, the full list, and an element read
 // with its own starting plane.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,14 @@ using testing::ScopedWorkDir;
 
 constexpr const char* editor = "Edit space charge repeat elements";
 constexpr const char* chooser = "Insert or add a new space-charge repeat element";
+
+int run_tyx3d(const std::string& arguments) {
+  const std::string program = std::string(TYX_BIN_DIR) + "/tyx3d";
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + program + " " + arguments +
+                              " </dev/null >stdout.txt 2>stderr.txt";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 bool has_line(const std::string& text, const std::string& line) {
   for (const std::string& l : testing::lines_of(text)) {
@@ -60,6 +70,8 @@ TEST_F(RepeatElements, EditOfASetChangesTheFirstRayAndKeepsTheRest) {
   const std::string text = read_file("edited.dat");
   EXPECT_TRUE(has_line(text, "7 0 0.5 0 0 1 10 0.004   x,y,z,vx,vy,vz,eV,I")) << text;
   EXPECT_TRUE(has_line(text, "0.5 0.5 0.5 0 0 1 10 0.001   x,y,z,vx,vy,vz,eV,I")) << text;
+  // The run reads the edited elements and traces them.
+  EXPECT_EQ(run_tyx3d("edited.dat"), 0) << read_file("stderr.txt");
 }
 
 // Cancel of the editor, and of an item dialog, saves the file as it was.
