@@ -114,9 +114,15 @@ ReadResult read_space_charge_opening(LineCursor& cursor, SpaceChargeSettings& se
 void write_space_charge_opening(std::string& out, const SpaceChargeSettings& settings,
                                 const SpaceChargeContext& context);
 
+struct BuilderEditors;
+
 struct space_charge_class {
   database<space_charge_items> list{1000};
   space_charge_items shown;
+
+  // The editor "Edit space charge repeat elements" (builder3d/editors/).
+  // Returns 1.
+  int edit_space_charge(BuilderEditors& editors);
 
   // Reads the iteration lines, the repeat elements and the finish lines.
   ReadResult read_space_charge(LineCursor& cursor, SpaceChargeSettings& settings, const SpaceChargeContext& context,

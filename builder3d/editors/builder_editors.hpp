@@ -203,6 +203,62 @@ int edit_own_raydata(BuilderEditors& editors);
 // "Go to a specified ray": 1 with `number` (1..count) set on OK, else 0.
 int edit_goto_ray(BuilderEditors& editors, int count, int& number);
 
+// ---- cathodes ------------------------------------------------------------------------
+
+// The "Cathodes" window of the chosen cathode kind (nothing for another
+// kind). After it closes a thermionic cathode without a usable Richardson
+// law (work function or constant below 0.001) gives its current density.
+// Returns 1.
+int edit_cathode(BuilderEditors& editors);
+// "Set cathode current parameters", in the form chosen; its OK check.
+int cathode_current(BuilderEditors& editors);
+// 0 when the current values may be taken, else the warning and 1.
+int check_current_density(BuilderEditors& editors);
+// The advanced options of the field-emission and Schottky cathodes.
+int fe_set_parameters(BuilderEditors& editors);
+int schottky_set_parameters(BuilderEditors& editors);
+
+// ---- set-up options ---------------------------------------------------------------------
+
+// The secondaries' parameters; OK needs a direction and an energy. Returns 1.
+int secondary_options(BuilderEditors& editors);
+// The pulse length of pulsed beams. Returns 1.
+int get_time_info(BuilderEditors& editors);
+// The tube diameters that follow the beam or the step regions, and the
+// fraction of the beam diameter. Each returns 1.
+int get_change_tube(BuilderEditors& editors);
+int get_prop_diam(BuilderEditors& editors);
+// The scattering control file. Returns 1.
+int get_scattering_filename(BuilderEditors& editors);
+// The OK check of the set-up window: warns when the space charges are to
+// be saved while the rays of the previous run are used. Returns 0.
+int edit_save_check(BuilderEditors& editors);
+// The no-iterations mark follows the number of cathode iterations (0).
+int no_cathode_iterations_callback(BuilderEditors& editors);
+// The stochastic scattering window and its two parameter dialogs (no
+// window of the builder opens them). Each returns 1.
+int get_stochastic_choice(BuilderEditors& editors);
+int get_global_number(BuilderEditors& editors);
+int get_change_range(BuilderEditors& editors);
+
+// ---- space charge ------------------------------------------------------------------------
+
+// "Cathode iteration option". Returns 1.
+int iteration_options(BuilderEditors& editors);
+// The repeat-element editor. Returns 1.
+int repeat_options(BuilderEditors& editors);
+// The type chooser of Insert and Add and the item dialogs of the shown
+// element; each returns 2 when cancelled (the shown element restored).
+int insert_space_charge(BuilderEditors& editors);
+int edit_space_charge_type(BuilderEditors& editors);
+int single_ray(BuilderEditors& editors);
+int uniform_disc_source(BuilderEditors& editors);
+int uniform_rectangle_source(BuilderEditors& editors);
+int repeat_factor(BuilderEditors& editors);
+// The element's text: as the editor shows it (`display`: the kind's own
+// first lines, at most 20 lines), else as it is written.
+std::string find_space_charge_type(const space_charge_items& element, const SpaceChargeContext& context, bool display);
+
 // The parameter dialogs of the ray-information dialog's advanced options.
 // Each returns 1.
 int get_hitting_range(BuilderEditors& editors);

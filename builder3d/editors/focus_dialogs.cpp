@@ -13,6 +13,9 @@ namespace tyx::builder3d {
 
 namespace {
 
+// The most voltage constraints a run of the focus optimisation takes.
+constexpr int max_run_voltage_constraints = 7;
+
 int flag(bool b) { return b ? 1 : 0; }
 
 bool cathode_source(SourceKind kind) {
@@ -418,7 +421,9 @@ int edit_focus_data(BuilderEditors& editors) {
   d.text("Enter 2 integers, the number of voltage constraints").new_line();
   d.text("(in the range 0 to 20) and the number of angle constraints (0 or 1).").new_line();
   d.text("Number of voltage constraints");
-  d.int_field(f.voltage_constraints, {.width = 4, .min = 0, .max = max_focus_entries, .label = "Number of voltage constraints",
+  // The run takes at most 7 voltage constraints (more stop it), so the
+  // field takes no more, whatever the text says.
+  d.int_field(f.voltage_constraints, {.width = 4, .min = 0, .max = max_run_voltage_constraints, .label = "Number of voltage constraints",
                                       .on_change = [&] {
                                         voltage_limits_enabled = flag(f.voltage_constraints > 0);
                                         return 1;

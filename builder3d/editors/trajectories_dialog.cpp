@@ -1,6 +1,7 @@
 // The window "Setting up rays, space-charge, etc": the particle and its
-// energy form, the choice of the ray source with its editor, and the
-// advanced options; and the "Single rays" editor of a set of single rays.
+// energy form, the choice of the ray source with its editor and the pulsed
+// beam, the space-charge options and the advanced options; and the
+// "Single rays" editor of a set of single rays.
 #include <string>
 
 #include "builder3d/editors/builder_editors.hpp"
@@ -95,7 +96,6 @@ int trajectory_class::edit_trajectories(BuilderEditors& editors) {
     shown.clear_entry();
     list.add(shown);
   }
-  list.backup();
   list.beginning();
   list.current(shown);
   return edit_individual_rays(editors);
@@ -106,6 +106,9 @@ int edit_individual_rays(BuilderEditors& editors) {
   trajectory_class& rays = b.sources.trajectories;
   database<trajectory>& list = rays.list;
   trajectory& shown = rays.shown;
+  // Cancel puts back the list as the window found it (an older backup
+  // would lose the rays added since).
+  list.backup();
   const bool variable = b.particle.variable;
   int variable_enabled = flag(variable);
 
@@ -285,25 +288,34 @@ int edit_individual_rays(BuilderEditors& editors) {
 }
 
 int edit_rays_callback(BuilderEditors& editors) {
-  const SourceKind kind = editors.builder.sources.settings.kind;
+  SourceSettings& s = editors.builder.sources.settings;
+  const SourceKind kind = s.kind;
   switch (kind) {
     case SourceKind::individual:
-      return editors.builder.sources.trajectories.edit_trajectories(editors);
+      editors.builder.sources.trajectories.edit_trajectories(editors);
+      break;
     case SourceKind::cylindrical:
-      return edit_disc_source(editors);
+      edit_disc_source(editors);
+      break;
     case SourceKind::rectangular:
-      return edit_rectangle_source(editors);
+      edit_rectangle_source(editors);
+      break;
     case SourceKind::lens_coefficients:
-      return edit_lens_coeffs(editors);
+      edit_lens_coeffs(editors);
+      break;
     case SourceKind::own_file:
-      return edit_own_raydata(editors);
+      edit_own_raydata(editors);
+      break;
     case SourceKind::no_rays:
     case SourceKind::keyword_only:
-      return 1;
+      break;
     default:
-      editors.builder.ui.warning("The editor of this source of rays is not built yet.");
-      return 1;
+      edit_cathode(editors);
+      break;
   }
+  // Every cathode but the zero-energy one can be iterated.
+  editors.builder.space_charge.iteration_available = is_cathode(kind) && kind != SourceKind::zero_energy;
+  return 1;
 }
 
 int EDIT_TRAJECTORIES_CALLBACK(BuilderEditors& editors) {
@@ -312,10 +324,20 @@ int EDIT_TRAJECTORIES_CALLBACK(BuilderEditors& editors) {
   ParticleOptions& po = b.particle_options;
   SourceSettings& src = b.sources.settings;
   RayInfoSettings& rs = b.ray_settings;
+  SpaceChargeSettings& sc = b.space_charge;
+  TestLineOptions& tests = b.tests.options;
   const particle_info particle_copy = p;
+  // What Cancel puts back.
   const SourceKind kind_copy = src.kind;
   const bool previous_copy = rs.previously_calculated;
   const bool no_rays_copy = rs.no_ray_information;
+  const bool space_charge_copy = sc.on;
+  const bool tube_copy = sc.tube_method;
+  const bool keep_low_copy = sc.keep_low_current_rays;
+  const bool iteration_copy = sc.cathode_iteration;
+  const bool repeat_copy = sc.repeat_items;
+  const double size_copy = sc.diameter_or_spacing;
+  const double pulse_length_copy = src.pulse_length;
 
   int particle = p.variable ? 3 : p.constant_mass ? 2 : 1;
   int mass_enabled = flag(particle == 2);
@@ -325,6 +347,53 @@ int EDIT_TRAJECTORIES_CALLBACK(BuilderEditors& editors) {
   int source = choice_of(src.kind);
   int previous = flag(rs.previously_calculated);
   int image_force = flag(po.image_force);
+  int pulsed = flag(src.pulsed);
+  int timing_enabled = pulsed;
+  // The space-charge sheet and the advanced sheet.
+  int space_charge = flag(sc.on);
+  int tube = flag(sc.tube_method);
+  int tube_option = flag(sc.tube_diameter_option);
+  int iteration = flag(sc.cathode_iteration);
+  int repeat = flag(sc.repeat_items);
+  int secondaries = flag(rs.secondaries.on);
+  int scattering = flag(tests.scattering);
+  int quantised = flag(tests.quantised);
+  int keep_low = flag(sc.keep_low_current_rays);
+  int no_recalculation = flag(sc.disable_recalculation);
+  int save_charges = flag(sc.save);
+  int sc_enabled = 0;
+  int tube_enabled = 0;
+  int tube_button = 0;
+  int iteration_enabled = 0;
+  int iteration_button = 0;
+  int repeat_button = 0;
+  int secondaries_button = 0;
+  int scattering_button = 0;
+  // Stores the ticks of both sheets and sets what they enable.
+  const auto refresh = [&] {
+    sc.on = space_charge != 0;
+    sc.tube_method = tube != 0;
+    sc.tube_diameter_option = tube_option != 0;
+    sc.cathode_iteration = iteration != 0 && sc.iteration_available;
+    sc.repeat_items = repeat != 0;
+    sc.keep_low_current_rays = keep_low != 0;
+    sc.disable_recalculation = no_recalculation != 0;
+    sc.save = save_charges != 0;
+    rs.secondaries.on = secondaries != 0;
+    tests.quantised = quantised != 0;
+    sc_enabled = space_charge;
+    tube_enabled = flag(space_charge != 0 && tube != 0);
+    tube_button = flag(space_charge != 0 && tube_option != 0);
+    iteration_enabled = flag(sc.iteration_available);
+    iteration = flag(sc.cathode_iteration);
+    iteration_button = flag(sc.cathode_iteration);
+    repeat_button = flag(space_charge != 0 && repeat != 0);
+    secondaries_button = secondaries;
+    scattering_button = scattering;
+    timing_enabled = pulsed;
+    return 1;
+  };
+  refresh();
   const auto store_particle = [&] {
     p.electron = particle == 1;
     p.constant_mass = particle == 2;
@@ -342,6 +411,7 @@ int EDIT_TRAJECTORIES_CALLBACK(BuilderEditors& editors) {
 
   gui::Description d;
   d.caption("Setting up rays, space-charge, etc");
+  d.style(gui::Style::thin_3d);
   d.begin_sheet();
   d.page("Type of particle and form of energy");
   d.begin_box("Type of particle");
@@ -379,24 +449,91 @@ int EDIT_TRAJECTORIES_CALLBACK(BuilderEditors& editors) {
   d.button("Edit source of rays", [&] {
     store_source();
     store_particle();
-    return edit_rays_callback(editors);
+    edit_rays_callback(editors);
+    return refresh();
   });
   d.new_line();
   d.check_box("Use previously calculated rays", previous);
   d.text("  (space-charges included only").new_line();
   d.text("      if option previously triggered at bottom of advanced options sheet)").new_line();
+  d.check_box("Pulsed beam", pulsed, {.action = [&] {
+                // pulsed_beam_callback: the timing button follows the tick.
+                src.pulsed = pulsed != 0;
+                return refresh();
+              }});
+  d.button("Timing information", [&editors] { return get_time_info(editors); }, {.enabled = &timing_enabled});
+  d.new_line();
+
+  d.page("Space-charge options");
+  d.text("Here are the options that concern 3D space-charge.", colour::black, true).new_line();
+  d.check_box("Enable space charge", space_charge, {.action = refresh});  // space_charge_callback
+  d.new_line();
+  d.check_box("Use the 'tube' method     ", tube, {.action = refresh, .enabled = &sc_enabled});  // tube_method_callback
+  d.text(" (otherwise the 'mesh' method will be used)").new_line();
+  d.text("Mesh spacing or tube diameter for space charges");
+  d.real_field(sc.diameter_or_spacing,
+               {.width = 10, .enabled = &sc_enabled, .label = "Mesh spacing or tube diameter for space charges"});
+  d.new_line();
+  d.text("Avoid making tube diameter less than about one half of minimum tube spacing", colour::red, true).new_line();
+  d.check_box("Advanced option for tube diameter", tube_option, {.action = refresh, .enabled = &sc_enabled});
+  d.button("Parameters", [&editors] { return get_change_tube(editors); }, {.enabled = &tube_button});
+  d.new_line();
+  d.check_box("Cathode iteration option", iteration, {.action = refresh, .enabled = &iteration_enabled});
+  d.button("Edit iteration parameters", [&editors] { return iteration_options(editors); }, {.enabled = &iteration_button});
+  d.new_line();
+  d.check_box("Space charge repeat options", repeat, {.action = refresh, .enabled = &sc_enabled});
+  d.button("Repeat space-charge options", [&editors] { return repeat_options(editors); }, {.enabled = &repeat_button});
+  d.new_line();
 
   d.page("Advanced options");
   d.text("Miscellaneous advanced options.", colour::black, true).new_line();
+  d.check_box("Secondary rays at electrodes", secondaries, {.action = [&] {
+                // secondary_callback: the two sub-options start cleared.
+                rs.secondaries.change_mass_and_charge = false;
+                rs.secondaries.more_than_one_hit = false;
+                return refresh();
+              }});
+  d.button("Parameters", [&editors] { return secondary_options(editors); }, {.enabled = &secondaries_button});
+  d.new_line();
+  d.check_box("Scattering option", scattering, {.action = [&] {
+                // scattering_callback: without scattering no stochastic
+                // scattering either.
+                tests.scattering = scattering != 0;
+                if (scattering == 0) {
+                  tests.stochastic = false;
+                  tests.stochastic_fully = false;
+                  tests.after_global_iterations = false;
+                  tests.combine_with_lens_action = false;
+                  tests.stochastic_start.reset();
+                }
+                return refresh();
+              }});
+  d.button("Data file name", [&editors] { return get_scattering_filename(editors); }, {.enabled = &scattering_button});
+  d.new_line();
+  d.check_box("Use quantised  -ie discrete-  charges", quantised, {.action = refresh, .enabled = &tube_enabled});
+  d.new_line();
+  d.check_box("Disable omission of low ray currents", keep_low, {.action = refresh, .enabled = &sc_enabled});
+  d.new_line();
   d.check_box("Add image force in ray tracing", image_force);
-  d.text(" -very rarely useful.");
+  d.text(" -very rarely useful.").new_line();
+  d.check_box("Disable recalculation of surface charges in presence of space charges", no_recalculation,
+              {.action = refresh, .enabled = &sc_enabled});
+  d.text(" -important when the pulsed beam option is being used.").new_line();
+  d.check_box("Save space-charges for a re-run (increases size of a binary file)", save_charges,
+              {.action = refresh, .enabled = &sc_enabled});
   d.end_sheet();
   d.new_line();
 
   editors.requested_help_topic = "setting up rays";
   int accepted = 0;
   bool cancel_pressed = false;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
+  d.button("OK", accept_on_ok(accepted, [&] {
+    store_particle();
+    store_source();
+    rs.previously_calculated = previous != 0;
+    refresh();
+    return edit_save_check(editors);
+  }), {.is_default = true});
   d.button("Cancel", [&] {
     cancel_pressed = true;
     store_particle();
@@ -406,10 +543,13 @@ int EDIT_TRAJECTORIES_CALLBACK(BuilderEditors& editors) {
   d.button("Help", [&editors] { return global_help(editors); });
   editors.gui.run_modal(std::move(d));
 
-  // The energy form and the advanced tick keep their edits on Cancel too.
+  // The energy form and the ticks of the advanced sheet keep their edits
+  // on Cancel too.
+  refresh();
   po.image_force = image_force != 0;
   po.kinetic_energy = energy == 1;
   po.total_energy = energy == 2;
+  src.pulsed = pulsed != 0;
   if (accepted != 0) {
     store_particle();
     store_source();
@@ -421,7 +561,16 @@ int EDIT_TRAJECTORIES_CALLBACK(BuilderEditors& editors) {
     src.kind = kind_copy;
     rs.previously_calculated = previous_copy;
     rs.no_ray_information = no_rays_copy;
+    sc.on = space_charge_copy;
+    sc.tube_method = tube_copy;
+    sc.keep_low_current_rays = keep_low_copy;
+    sc.cathode_iteration = iteration_copy;
+    sc.repeat_items = repeat_copy;
+    sc.diameter_or_spacing = size_copy;
+    src.pulse_length = pulse_length_copy;
   }
+  // Only a cathode that can be iterated carries the iteration lines.
+  if (!is_cathode(src.kind) || src.kind == SourceKind::zero_energy) sc.cathode_iteration = false;
   return 1;
 }
 

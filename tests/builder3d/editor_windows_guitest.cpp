@@ -1,8 +1,9 @@
-// The electrode editor and a cylinder dialog as real windows of an X
+// The electrode editor and a cylinder dialog, the Cathodes window and the
+// editor of the space-charge repeat elements as real windows of an X
 // server (CI: xvfb-run): the toolkit shows them with their captions, they
 // are drawn (the screenshots, kept beside the test programs in
-// test-artefacts/, are not blank), and the cylinder dialog's Cancel leaves
-// the electrode as it was. Skipped when there is no display.
+// test-artefacts/, are not blank), and Cancel leaves the data as they were.
+// Skipped when there is no display.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -96,6 +97,45 @@ TEST(EditorWindows, ElectrodeEditorAndCylinderDialogAppearAndAreDrawn) {
   ASSERT_TRUE(b.gui.press(editor, "OK"));
   b.gui.yield();
   EXPECT_FALSE(b.gui.is_open(editor));
+}
+
+TEST(EditorWindows, CathodesWindowAndRepeatElementEditorAppearAndCancel) {
+  if (gui::choose_backend(false) != gui::BackendKind::fltk) GTEST_SKIP() << "no X display";
+  ScopedWorkDir dir;
+  EditorBench b(gui::BackendKind::fltk);
+  ASSERT_EQ(b.open("cathode.dat", read_file(testing::fixture("rays/the_temperature_electrodes.dat"))), 1);
+  const int n = b.builder.sources.cathode.n;
+  gui::Image cathodes_picture;
+  b.gui.post([&] {
+    for (int k = 0; k < 5; ++k) b.gui.yield();
+    expect_shown_as_described(b.gui, "Cathodes");
+    const gui::WindowId w = b.gui.find_window("Cathodes");
+    cathodes_picture = b.gui.screenshot(w);
+    b.gui.type(w, "Number N of cathode electrodes or segments", "9");
+    b.gui.press(w, "Cancel");
+  });
+  ASSERT_EQ(edit_cathode(b.editors), 1);
+  ASSERT_FALSE(cathodes_picture.empty());
+  keep_artefact("cathodes_window.bmp", cathodes_picture);
+  EXPECT_GT(pixels_off_background(cathodes_picture), 1000);
+  EXPECT_EQ(b.builder.sources.cathode.n, n);
+
+  ASSERT_EQ(b.open("repeat.dat", read_file(testing::fixture("rays/sc_tubes_regions_repeat_elements.dat"))), 1);
+  const int elements = b.builder.repeats.list.number();
+  gui::Image editor_picture;
+  b.gui.post([&] {
+    for (int k = 0; k < 5; ++k) b.gui.yield();
+    expect_shown_as_described(b.gui, "Edit space charge repeat elements");
+    const gui::WindowId w = b.gui.find_window("Edit space charge repeat elements");
+    editor_picture = b.gui.screenshot(w);
+    b.gui.press(w, "Delete");
+    b.gui.press(w, "Cancel");
+  });
+  ASSERT_EQ(repeat_options(b.editors), 1);
+  ASSERT_FALSE(editor_picture.empty());
+  keep_artefact("repeat_elements_editor.bmp", editor_picture);
+  EXPECT_GT(pixels_off_background(editor_picture), 1000);
+  EXPECT_EQ(b.builder.repeats.list.number(), elements);
 }
 
 }  // namespace

@@ -120,6 +120,18 @@ TEST_F(FocusChecks, AutomaticFocusWindowChecksAndCancel) {
   SET_FOCUS_STATE(b.editors);
   EXPECT_TRUE(b.builder.focus.method_automatic);
   EXPECT_EQ(b.builder.focus.rays, edited.rays);
+
+  // The run takes at most 7 voltage constraints: the field takes no more.
+  b.gui.answer_next("Focusing method").choose("Automatic focussing by varying one or more voltages");
+  b.gui.answer_next("Focus information").type("Number of voltage constraints", "12").press("Cancel");
+  SET_FOCUS_STATE(b.editors);
+  EXPECT_EQ(b.builder.focus.voltage_constraints, edited.voltage_constraints);
+  b.gui.answer_next("Focusing method").choose("Automatic focussing by varying one or more voltages");
+  b.gui.answer_next("Focus information").type("Number of voltage constraints", "12").press("Edit voltage constraints").press("OK");
+  b.gui.answer_next("Edit voltage limits").press("Cancel");
+  SET_FOCUS_STATE(b.editors);
+  EXPECT_EQ(b.gui.pending_answers(), 0u);
+  EXPECT_EQ(b.builder.focus.voltage_constraints, 7);
 }
 
 TEST_F(FocusChecks, VoltageConstraintsNeedLowerOrUpper) {

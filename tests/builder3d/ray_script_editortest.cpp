@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <array>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 #include "editor_support.hpp"
@@ -82,6 +84,46 @@ TEST(OrbitFromTheDialogs, SavedFileAndItsScratchFileAreTheFixtures) {
 
   // The batch run of the saved file reads every line the dialogs wrote.
   ASSERT_EQ(run_tyx3d("orbit.dat"), 0) << read_file("stderr.txt");
+
+  // The ray crosses the test plane x = 0 after a quarter of the circular
+  // orbit, still at r = 15 mm (within the 3 % that the 144 segments of the
+  // example allow the field).
+  const std::string output = read_file("spheres.ray");
+  const std::size_t at = output.find("At test plane");
+  ASSERT_NE(at, std::string::npos) << output;
+  const std::size_t row = output.find('\n', at) + 1;
+  std::istringstream crossing(output.substr(row, output.find('\n', row) - row));
+  std::array<double, 10> values{};  // x, y, z, vx, vy, vz, energy, potential, rho, time
+  for (double& v : values) crossing >> v;
+  ASSERT_TRUE(crossing) << output.substr(at, 400);
+  EXPECT_NEAR(values[0], 0.0, 1e-6);
+  EXPECT_GT(values[1], 0.0);
+  EXPECT_NEAR(values[8], 15.0, 0.03 * 15.0);
+  // A quarter of the period 2 pi r / v, v = 4.84e6 m/s: 4.87e-6 ms.
+  EXPECT_NEAR(values[9], 4.87e-6, 0.03 * 4.87e-6);
+}
+
+// Space charge in tubes switched on in the set-up window: the run of the
+// saved file reads the space-charge lines and ends well.
+TEST(OrbitFromTheDialogs, SpaceChargeTubesFromTheSetUpWindowRun) {
+  ScopedWorkDir dir;
+  EditorBench b;
+  ASSERT_EQ(b.open("sphere_in_sphere.dat", read_file(example("sphere_in_sphere.dat"))), 1);
+  set_up_the_orbit(b);
+  b.gui.answer_next("Setting up rays, space-charge, etc")
+      .tick("Enable space charge")
+      .tick("Use the 'tube' method     ")
+      .type("Mesh spacing or tube diameter for space charges", "0.5")
+      .tick("Disable recalculation of surface charges in presence of space charges")
+      .press("OK");
+  ASSERT_EQ(EDIT_TRAJECTORIES_CALLBACK(b.editors), 1);
+  ASSERT_TRUE(b.save_as("charged.dat"));
+  const std::string saved = read_file("charged.dat");
+  EXPECT_NE(saved.find("\nD     calculate space-charges\n0.5          diameter of space-charge tubes\n"
+                       "finish of trajectories, no iterations\n"),
+            std::string::npos)
+      << saved;
+  ASSERT_EQ(run_tyx3d("charged.dat"), 0) << read_file("stderr.txt");
 }
 
 // Cancel of each ray editor after a change leaves the file as it was.

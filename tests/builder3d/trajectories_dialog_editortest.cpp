@@ -131,6 +131,23 @@ TEST_F(SingleRays, AddOnAFullListIsRefused) {
   EXPECT_TRUE(b.ui.end_requests.empty());
 }
 
+// The window without the opening steps (no menu opens it) shows the ray
+// that is current, and its Cancel puts back the list as it found it.
+TEST_F(SingleRays, IndividualRaysWindowOnTheListAsItStands) {
+  three_rays();
+  list().go_to(2);
+  list().current(b.builder.sources.trajectories.shown);
+  b.gui.answer_next("Single rays").type("x", "8").press("Add").press("Cancel");
+  EXPECT_EQ(edit_individual_rays(b.editors), 1);
+  ASSERT_EQ(list().number(), 3);
+  EXPECT_EQ(list()[2].x, 3);
+  b.gui.answer_next("Single rays").type("x", "8").press("OK");
+  edit_individual_rays(b.editors);
+  ASSERT_EQ(list().number(), 3);
+  EXPECT_EQ(list()[0].x, 8);  // after the Cancel the first ray is shown
+  EXPECT_EQ(list()[2].x, 3);
+}
+
 TEST(RaySetUp, CancelAfterAParticleChangeAsksAndNoKeepsTheNewKind) {
   ScopedWorkDir dir;
   EditorBench b;
