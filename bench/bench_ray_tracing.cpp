@@ -37,7 +37,7 @@
 #include "rays3d/ray_field_source.hpp"
 #include "rays3d/step_loop.hpp"
 #include "rays3d/trajint.hpp"
-#include "rays3d/tracer_standins.hpp"
+#include "rays3d/cathode_sources.hpp"
 
 namespace {
 
@@ -230,7 +230,7 @@ void BM_RayTracingPass(benchmark::State& state) {
     session.units.open(channel::input_data, input, {.status = fio::OpenStatus::old});
     WindowlessTracerFrame frame;
     NoDrawing drawing;
-    standin::PendingRaySetSources sources;
+    ProgramRaySetSources sources;
     Counts counts;
     TracerEnvironment env{.frame = frame,
                           .drawing = drawing,

@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <chrono>
 #include <span>
+#include <stdexcept>
 
 namespace tyx {
 
 void PassCathodeRandom::seed_from_clock() {
   engine_.seed(static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+}
+
+void CathodeRaySetSources::LOADCATHODE(Session&, TracerRecords&) {
+  if (services_.glue != nullptr) tyx::LOADCATHODE(*services_.glue);
 }
 
 void CathodeRaySetSources::CATHODE_TRAJ(Session& session, TracerRecords& r) {
@@ -37,6 +42,19 @@ void CathodeRaySetSources::CATHODE_TRAJ(Session& session, TracerRecords& r) {
   tyx::CATHODE_TRAJ(setup, p.set_ray_count, std::span<double>(p.ray_source_table.values()), r.general_reference_length,
                     virtual_count_, r.segment_count, voltages, t.surface_potentials, t.emission_values,
                     t.segment_normals, r.ray_options.print_level, keyword);
+}
+
+CathodeRaySetSources ProgramRaySetSources::cathode_sources() {
+  if (services_ == nullptr) throw std::logic_error("a cathode set was met with no cathode services bound");
+  return CathodeRaySetSources(*this, *services_);
+}
+
+void ProgramRaySetSources::CATHODE_TRAJ(Session& session, TracerRecords& records) {
+  cathode_sources().CATHODE_TRAJ(session, records);
+}
+
+void ProgramRaySetSources::LOADCATHODE(Session& session, TracerRecords& records) {
+  cathode_sources().LOADCATHODE(session, records);
 }
 
 }  // namespace tyx

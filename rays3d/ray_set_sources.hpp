@@ -8,10 +8,9 @@
 //
 // `BeamRaySetSources` (beam_sources.hpp) produces the beam and lens sets;
 // the cathode sets are made by `CathodeRaySetSources` (cathode_sources.hpp),
-// which wraps the others. `standin::PendingRaySetSources`
-// (tracer_standins.hpp) stops the pass for the sets that are not built yet
-// with a message that names the set's keyword, so that a set is never
-// traced as an empty one.
+// which wraps the others. `ProgramRaySetSources` (cathode_sources.hpp) is
+// the program's: the beams, and the cathode sets on the services of the
+// pass.
 #pragma once
 
 #include "common/session.hpp"

@@ -120,6 +120,20 @@ void set_ray_field_inaccuracy(TracerRecords& r) {
   }
 }
 
+// The field evaluation's cathode flags, from the set of the pass: while the
+// rays of a cathode set are traced its near-surface search skips the
+// cathode segments (the rays start close to them by design), and while a
+// thermionic set has virtual cathode segments behind the real ones their
+// charges join the potential and field. Set at every pass, so the flags
+// follow the set being traced and stay for the space charge between the
+// passes of an iteration; the run driver clears them at the start of a run.
+void set_cathode_tracing_flags(CathodeData& c) {
+  const bool active = c.cathode_kind[cathode::active] != 0;
+  c.cathode_tracing = active ? 1 : 0;
+  c.virtual_cathodes_in_use =
+      active && c.cathode_kind[cathode::thermionic] != 0 && c.virtual_segment_count() > 0 ? 1 : 0;
+}
+
 // The first non-blank character of a line, blank for a blank line.
 char first_character(const std::string& line) {
   const std::size_t k = line.find_first_not_of(' ');
@@ -161,7 +175,10 @@ void TRAJINT(Session& session, TracerRecords& r, TracerFrame& frame, RaySetSourc
     ray.maximum_step = r.ray_options.requested_max_step;
     ray.initial_step = 0.25 * ray.maximum_step;
 
-    if (i == 1) read_ray_information(session, r, sources);
+    if (i == 1) {
+      read_ray_information(session, r, sources);
+      set_cathode_tracing_flags(r.cathode);
+    }
     const bool individual_rays = p.set_keyword == "set";
 
     if (!reflection_warned && p.pass_count == 1 && r.ray_options.print_level >= 1 &&

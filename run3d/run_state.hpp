@@ -257,12 +257,12 @@ struct Run3DState {
   }
   // What the ray tracer reaches of the frame (the program's frame puts its
   // own in place; without one nothing is shown), the producers of the rays
-  // that are still to be built (stand-ins that stop the pass naming the
-  // set's keyword; tests put their own in place), and the per-ray stages:
+  // (the program's own, which the pass binds to the run's segments; tests
+  // may put their own in place), and the per-ray stages:
   // none here means the program's step-loop tracer on this state, made
   // afresh for every pass (tests may put their own in place).
   std::unique_ptr<TracerFrame> tracer_frame = std::make_unique<WindowlessTracerFrame>();
-  std::unique_ptr<RaySetSources> ray_set_sources = std::make_unique<standin::PendingRaySetSources>();
+  std::unique_ptr<RaySetSources> ray_set_sources = std::make_unique<ProgramRaySetSources>();
   // The random numbers of the cathode thermal starts, seeded by each
   // cathode set-up.
   PassCathodeRandom cathode_random;

@@ -7,7 +7,6 @@
 #include "fields3d/segment_cache.hpp"
 #include "rays3d/cathode_sources.hpp"
 #include "rays3d/ray_field_source.hpp"
-#include "rays3d/tracer_standins.hpp"
 #include "rays3d/step_loop.hpp"
 #include "rays3d/trajint.hpp"
 #include "run3d/run_state.hpp"
@@ -98,6 +97,23 @@ TracerEnvironment program_environment(Session& session, Run3DState& state, PassF
   return env;
 }
 
+// The program's sources hold the pass's cathode services while the pass
+// runs, however it ends.
+class BoundSources {
+ public:
+  BoundSources(ProgramRaySetSources* sources, const CathodeSourceServices& services) : sources_(sources) {
+    if (sources_ != nullptr) sources_->bind(&services);
+  }
+  ~BoundSources() {
+    if (sources_ != nullptr) sources_->bind(nullptr);
+  }
+  BoundSources(const BoundSources&) = delete;
+  BoundSources& operator=(const BoundSources&) = delete;
+
+ private:
+  ProgramRaySetSources* sources_;
+};
+
 }  // namespace
 
 TracerRecords tracer_records(Run3DState& s) {
@@ -122,23 +138,27 @@ TracerRecords tracer_records(Run3DState& s) {
 
 void trace_pass(Session& session, Run3DState& state) {
   TracerRecords records = tracer_records(state);
+  // The program's sources make the cathode sets' rays on the run's segments
+  // with the pass's segment cache (tests that put their own sources in
+  // place keep them).
+  auto* program = dynamic_cast<ProgramRaySetSources*>(state.ray_set_sources.get());
+  const auto services = [&](SegmentCache* cache) {
+    return CathodeSourceServices{.segments = state.segments,
+                                 .random = state.cathode_random,
+                                 .segment_cache = cache,
+                                 .batch_mode = session.flags.batch_mode,
+                                 .glue = &state.plugins};
+  };
   if (state.ray_tracer) {
+    const CathodeSourceServices bound = services(nullptr);
+    const BoundSources binding(program, bound);
     TRAJINT(session, records, *state.tracer_frame, *state.ray_set_sources, *state.ray_tracer);
     return;
   }
   PassFieldRoutines routines(session, state);
   StepLoopTracer tracer(program_environment(session, state, routines));
-  // The program's sources make the cathode sets' rays on the run's segments
-  // (tests that put their own sources in place keep them).
-  if (dynamic_cast<standin::PendingRaySetSources*>(state.ray_set_sources.get()) != nullptr) {
-    CathodeRaySetSources sources(*state.ray_set_sources,
-                                 CathodeSourceServices{.segments = state.segments,
-                                                       .random = state.cathode_random,
-                                                       .segment_cache = &routines.cache,
-                                                       .batch_mode = session.flags.batch_mode});
-    TRAJINT(session, records, *state.tracer_frame, sources, tracer);
-    return;
-  }
+  const CathodeSourceServices bound = services(&routines.cache);
+  const BoundSources binding(program, bound);
   TRAJINT(session, records, *state.tracer_frame, *state.ray_set_sources, tracer);
 }
 

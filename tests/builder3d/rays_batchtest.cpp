@@ -65,8 +65,8 @@ bool traced_to_the_end(const std::string& fixture) {
   return std::find(traced.begin(), traced.end(), fixture) != traced.end();
 }
 
-// How the run of any other fixture ends today. The producers of user-law
-// cathode rays and the secondaries are stand-ins that end
+// How the run of any other fixture ends today. The secondaries are a
+// stand-in that ends
 // the run at the first such set with an error naming what is not produced
 // (previously calculated rays are not read back yet), so those runs end
 // with exit code 1 after the particle line. Two fixtures end before that:
@@ -87,7 +87,9 @@ std::string expected_end(const std::string& fixture) {
   static const std::vector<std::string> not_emitting{
       "ext_move_away",       "ext_pulsed_no_iterations",          "fie_move_away",
       "fie_pulsed_add_energy", "fie_start_energy",                "sc_iteration_focus_blank",
-      "sc_tubes_maximum_radius_temperature", "sc_tubes_proportional_iteration", "the_temperature_electrodes"};
+      "sc_tubes_maximum_radius_temperature", "sc_tubes_proportional_iteration", "the_temperature_electrodes",
+      "us1_pulsed_no_iterations", "us1_temperature",               "us2_plain",
+      "us2_pulsed"};
   if (std::find(not_emitting.begin(), not_emitting.end(), fixture) != not_emitting.end()) {
     return "Average cathode brightness (see Help) =  0.000E+00 A/ster.cm**2\n"
            "Calculation is therefore stopped because its magnitude is less than 1.E-12\n";

@@ -2,14 +2,19 @@
 // 0 V, anode z = D at V) whose thermionic cathode emits the Child current
 // of the gap between the cathode and the start points, a field-emission
 // cathode at 5e6 V/mm giving the Fowler-Nordheim current, the surface field
-// of curved segments, the damping of an iteration and the brightness stop.
+// of curved segments, the damping of an iteration and the brightness stop;
+// the user laws of us1 and us2 sets through a test library of closed-form
+// laws.
 #include "rays3d/cathode_start.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
+
+#include "plugin_glue/plugin_glue.hpp"
 
 #include "rays3d/cathode_sources.hpp"
 #include "rays3d/step_loop.hpp"
@@ -98,6 +103,7 @@ class CathodeHarness : public PassHarness {
                           .limits = limits, .secondaries = secondaries};
     env.final_time = final_time;
     env.reference_extent = 100.0;
+    env.glue = glue;
     RayFieldSource* f = &fields;
     env.make_fields = [f](int) {
       struct View : RayFieldSource {
@@ -109,7 +115,7 @@ class CathodeHarness : public PassHarness {
       return std::unique_ptr<RayFieldSource>(std::make_unique<View>(*f));
     };
     StepLoopTracer stepper(env);
-    CathodeRaySetSources cathode_sources(sources, CathodeSourceServices{.segments = segments, .random = random});
+    CathodeRaySetSources cathode_sources(sources, CathodeSourceServices{.segments = segments, .random = random, .glue = glue});
     aborted = false;
     TracerRecords r = records();
     try {
@@ -129,7 +135,17 @@ class CathodeHarness : public PassHarness {
   NoDrawing drawing;
   PassCathodeRandom random;
   double final_time = 2.0e-7;  // ms
+  PluginGlue* glue = nullptr;  // the user cathode laws' (none: no user law)
 };
+
+// The glue with the test library of closed-form laws (or, with `found`
+// false, a directory that holds no library).
+PluginGlue law_glue(bool found = true) {
+  PluginGlue glue;
+  glue.directories = {found ? std::filesystem::path(TYX_RAYS3D_TEST_LIBRARIES_DIR)
+                            : std::filesystem::path(TYX_RAYS3D_TEST_LIBRARIES_DIR) / "none"};
+  return glue;
+}
 
 TEST(CathodeStart, ThermionicCathodeFarAboveTheLimitEmitsTheChildCurrentOfTheGapToItsStartPoints) {
   const double V = 1000.0;
@@ -197,6 +213,63 @@ TEST(CathodeStart, BrightnessStopInAFocusTrialEndsThePassAtTheFirstSetKeyword) {
   EXPECT_EQ(h.pass.run_stopped, 1);
   EXPECT_NE(h.info_box.find("A high, artificial focus size will be returned"), std::string::npos);
   EXPECT_EQ(h.next_input_line(), "the");
+}
+
+TEST(CathodeStart, ThermionicUserLawGetsTheGapOfEachRayAndGivesItsCurrent) {
+  // The library's law 1 is Child's law over the gap from the segment centre
+  // to the start point, capped at the J0 of the count line.
+  const double V = 1000.0;
+  const double hd = 0.4;
+  const double K = 4.0 * eps0 / 9.0 * std::sqrt(2.0 * e_si / m_si) * 1000.0;
+  const double child = K * std::pow(V * hd / CathodeHarness::D, 1.5) / (hd * hd);
+  struct Case {
+    const char* J0;
+    double expected;  // mA, area 1 mm^2
+  };
+  const Case cases[] = {{"1.0e6", -child}, {"1.0e-3", -1.0e-3}};
+  for (const Case& c : cases) {
+    CathodeHarness h(1.0, V / CathodeHarness::D);
+    PluginGlue glue = law_glue();
+    h.glue = &glue;
+    h.particle_constants.particle_mass = m_si;
+    const std::string set = std::string("us1\nlaw.dat\n4 ") + c.J0 + "\no 4 0 50\n0.0      s\n0.4 10\n";
+    ASSERT_TRUE(h.pass_over(set)) << h.error_text();
+    EXPECT_EQ(h.cathode_user.name.substr(0, 7), "law.dat");
+    for (int n = 1; n <= 4; ++n) {
+      EXPECT_NEAR(h.pass.ray_currents(1, n) / c.expected, 1.0, 1e-9) << "J0 " << c.J0 << " ray " << n;
+      EXPECT_EQ(h.cathode.user_cathode_currents[static_cast<std::size_t>(n - 1)], h.pass.ray_currents(1, n));
+    }
+    EXPECT_EQ(h.cathode_user.input_value(2), 1.0);  // the law has read its data
+    EXPECT_EQ(h.cathode.user_start_velocity, 0);
+    EXPECT_EQ(h.ray_start_data.ray_count, 4);
+  }
+}
+
+TEST(CathodeStart, FieldEmissionUserLawGetsTheSurfaceFieldAndTheStartPotential) {
+  // The library's law 2: J = 1e-9 F^2, and the emission scale is the
+  // potential at the start point, which for us2 lies W segment radii out.
+  const double F = 1000.0;  // V/mm
+  CathodeHarness h(1.0, F);
+  PluginGlue glue = law_glue();
+  h.glue = &glue;
+  h.final_time = 1.0e-7;
+  ASSERT_TRUE(h.pass_over("us2\nlaw.dat\n4 0.5\no 4 0 50\n0.0      s\n")) << h.error_text();
+  const double start = 0.5 * std::sqrt(0.5);  // W x the largest centre-corner distance, mm
+  for (int n = 1; n <= 4; ++n) {
+    EXPECT_NEAR(h.pass.ray_currents(1, n) / (-1.0e-9 * F * F), 1.0, 1e-9) << "ray " << n;
+    EXPECT_NEAR(h.pass.ray_source_table(3, n), start, 1e-12);
+    EXPECT_NEAR(h.cathode.rays.emission_scales[static_cast<std::size_t>(n - 1)], F * start, 1e-6);
+  }
+  EXPECT_EQ(h.ray_start_data.ray_count, 4);
+}
+
+TEST(CathodeStart, UserLawWithoutItsLibraryStopsTheRun) {
+  CathodeHarness h(1.0, 100.0);
+  PluginGlue glue = law_glue(false);
+  h.glue = &glue;
+  h.session.flags.batch_mode = 0;  // the error box shows the stop
+  EXPECT_FALSE(h.pass_over("us1\nlaw.dat\n4 1.0e6\no 4 0 50\n0.0      s\n0.4 10\n"));
+  EXPECT_NE(h.error_text().find("Unable to call the dll function"), std::string::npos) << h.error_text();
 }
 
 TEST(CathodeStart, SurfaceFieldAndDampingFollowTheirRules) {

@@ -1,7 +1,7 @@
 // The tracing passes of a run as the run driver hands them to the ray
 // tracer: every pass prepared as the run loop prepares it, one pass per
-// ray set, and the producers of rays that are still to come stopping the
-// run with a message that names the set's keyword.
+// ray set, the cathode sets made by the cathode set-up, and previously
+// calculated rays, which are not read back yet, stopping the run.
 #include <filesystem>
 
 #include "rays3d/tracer_standins.hpp"
@@ -144,22 +144,19 @@ TEST_F(TracingPasses, TracerReadsWhatTheRunOptionAndFocusLinesSet) {
   EXPECT_EQ(s.state->focus.focus_trial_flag, 1);
 }
 
-TEST_F(TracingPasses, SetsWhoseRaysAreNotProducedYetStopNamingTheirKeyword) {
-  struct Case {
-    std::vector<std::string> set;
-    std::string message;
-  };
-  const std::vector<Case> cases{
-      {{"us1", "law.dat"}, "The ray set with the keyword us1 cannot be traced:\n"
-                           "this version of the program does not produce user cathode laws yet."},
-  };
+TEST_F(TracingPasses, CathodeSetsAreMadeByTheCathodeSetUp) {
   s.state->ray_tracer = nullptr;  // the program's tracer
-  for (const Case& c : cases) {
-    EXPECT_FALSE(s.run_text("plates.dat", plates_with_sets(c.set))) << c.set[0];
-    EXPECT_EQ(s.error_text(), c.message);
-    EXPECT_NE(s.info_box.find(c.message), std::string::npos) << c.set[0];
-    EXPECT_NE(file_text("plates.ray").find(c.message), std::string::npos) << c.set[0];
-  }
+  // A user law: the name line is read, emitter3 is loaded (silently: there
+  // is none here), the set-up reads the cathode lines, and the first ray's
+  // current is asked of the law, which cannot be called.
+  std::string text = fixture_text("plates_cathode.dat");
+  const std::string the = "the   thermionic cathode, one ray from each segment\n";
+  ASSERT_NE(text.find(the), std::string::npos);
+  text.replace(text.find(the), the.size(), "us1   user law, one ray from each segment\nlaw.dat  its data file\n");
+  EXPECT_FALSE(s.run_text("plates.dat", text));
+  EXPECT_EQ(s.error_text().substr(0, 74),
+            "Unable to call the dll function\ncmuser_cathode of emitter3: no emitter3.so");
+  EXPECT_EQ(s.state->cathode_user_block.name, "law.dat");
   // A cathode set is made by the cathode set-up, which reads its lines.
   EXPECT_FALSE(s.run_text("plates.dat", plates_with_sets({"zer"})));
   EXPECT_EQ(s.error_text(),
