@@ -239,6 +239,8 @@ void DEPOSIT_CHARGE(Session& session, const SpaceChargeMesh& mesh, double dq, co
 
 // ---- tubes ---------------------------------------------------------------------
 
+class BeamRadiusIndex;  // the steps of the beam rays by z
+
 // The records a tube deposit reads besides the tube table.
 struct TubeDepositContext {
   // Step regions of the ray options: letter z, t or n, count 0..9, bounds.
@@ -255,6 +257,9 @@ struct TubeDepositContext {
   const RayStartData* points = nullptr;
   int beam_ray_count = 0;
   std::span<const int> beam_ray_ends;
+  // The same rays indexed by z (built by the deposit; null: BEAM_RADIUS walks
+  // every step).
+  const BeamRadiusIndex* beam_index = nullptr;
 };
 
 // Adds one tube of charge dq (replaced by the quantisation when on) for the

@@ -91,7 +91,10 @@ void ring_subdivision(char mode, const TubeGeom& g, const Vec3& X, double eps, d
     e1[jpp] = 0.0;
   }
   const Vec3 e2 = cross(u, e1);
-  const int N = std::max(3, std::min(static_cast<int>(n_f), static_cast<int>(1.0e-5 - std::log(eps))));
+  // The ring weights add up to the whole charge only for an odd count, so
+  // an even count is raised by one.
+  int N = std::max(3, std::min(static_cast<int>(n_f), static_cast<int>(1.0e-5 - std::log(eps))));
+  if (N % 2 == 0) ++N;
   const double dr = g.R / N;
   for (int n = 0; n <= N / 2; ++n) {
     const double rho_n = 2.0 * n * dr;
