@@ -313,22 +313,32 @@ void REFLECT_IN_SYM(Session& session, ReflectionRecords& r, const std::array<int
 
 // ---- surface charges --------------------------------------------------------
 
-// What the recalculation of the surface charges reads besides the fields.
+// What the recalculation of the surface charges reads besides the space
+// charge.
 struct SurfaceChargeRecords {
-  FieldContext& ctx;              // segments, voltages, options, charge solution settings
+  const SegmentTable& segments;
+  const CurvatureTable* curvature = nullptr;  // curved interface segments
+  int neumann_present = 0;
   int inverse_stored = 0;         // 1 the file holds the inverse, 0 the LU factors
-  double& field_inaccuracy;       // set from field_inaccuracy_saved
-  double field_inaccuracy_saved = 0.0;
   int improve_inverse = 0;        // the inverse-improvement option of the segment line
-  int cathode_space_charge = 0;   // a space-charge-limited cathode with virtual layers is active
-  int conductor_segments = -1;    // segments before the first interface segment (-1: all conductors)
-  // The side files to delete after a short Inverse matrix file (closed and
-  // deleted by the callee through these).
-  std::function<void()> delete_side_files;
+  // The run's inaccuracy of potentials and fields, restored from its saved
+  // value (undoing a change made for a cathode set); null: not kept here.
+  double* field_inaccuracy = nullptr;
+  double field_inaccuracy_saved = 1.0e-4;
+  // The potential (V) of the virtual-cathode charges alone at a point
+  // (CALC_V with selector -1); null without a space-charge-limited cathode.
+  std::function<double(const Vec3&)> virtual_cathode_potential;
 };
 // New segment charges (1..n) for the applied voltages V with the space
-// charge present, from the matrix in the Inverse matrix file (unit 6).
-void CALC_CHARGESC(Session& session, SurfaceChargeRecords& r, const SpaceChargeState& sc, int n,
+// charge present, from the matrix in the Inverse matrix file (unit 6). A
+// conductor segment's right-hand side is its applied voltage less the
+// potential of the space charge at its centre; a dielectric interface
+// segment (negative first voltage number) keeps its interface condition,
+// with the normal field of the space charge on the right-hand side. A short
+// or unreadable file is reported, and the processed data, binary, Inverse
+// matrix and Ray coordinates files are deleted so that the next run solves
+// afresh.
+void CALC_CHARGESC(Session& session, SurfaceChargeRecords& r, SpaceChargeState& sc, int n,
                    std::span<double> segment_charges, const AppliedVoltages& V, const SymmetryIntegers& S);
 
 // ---- densities, beam radius, nearest rays ----------------------------------
