@@ -378,13 +378,14 @@ void NEAREST_RAYS(const SpaceChargeState& sc, const Vec3& P, const SymmetryInteg
 
 // ---- set-up and deposit -------------------------------------------------------
 
-// The arguments of `ADD_SPACECHARGE`, by reference, in the order the run
-// loop passes them.
+// The arguments of `ADD_SPACECHARGE`, by reference, as the run loop passes
+// them (the point store and the per-ray tables travel in `pass` and
+// `points`; the cathode tables in the cathode record of `emission`).
 struct SpaceChargeDepositCall {
   int& pass_count;
   const std::array<int, 4>& ray_symmetries;
   RayPassState& pass;              // store_points, deposit tables, set_ray_count, last_pass, currents, flags
-  RayStartData& points;            // RayStartData with ray_step_counts
+  RayStartData& points;            // RayStartData with ray_step_counts (its last_point)
   int segment_count = 0;           // n
   std::span<double> segment_charges;  // n charges, then the virtual-cathode charges
   DepositPieces& pieces;
@@ -404,8 +405,16 @@ struct SpaceChargeDepositCall {
   double inaccuracy_reference = 3.0;
   double damping_constant = 0.5;
   double particle_mass = 9.109534e-31;
+  // Step regions, charge number, quantisation draws (the ray number is set
+  // here, ray by ray).
   TubeDepositContext tube_context;
-  ReflectionRecords* reflection = nullptr;
+  // The drawing of the rays and their images (null: nothing is drawn), the
+  // view in use and the magnetic case of the reflections.
+  DrawingWindows* drawing = nullptr;
+  std::array<int, 4> view_projection{0, 0, 0, 1};
+  int magnetic_reflection = 0;
+  // Line 2 of the status box (null: not shown).
+  std::function<void(const std::string&)> show_status;
   // The cathode laws (null: no cathode set is traced).
   EmissionRecords* emission = nullptr;
   VirtualCathodeRecords* virtual_cathode = nullptr;
