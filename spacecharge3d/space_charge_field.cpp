@@ -331,7 +331,9 @@ void plain_sum(const SpaceChargeState& sc, char mode, const Vec3& X, bool exclud
 void indexed_sum(const SpaceChargeState& sc, const SpaceChargeIndex& index, char mode, const Vec3& X, double& V,
                  Vec3& E) {
   if (index.empty()) return;
-  const double accept = std::pow(sc.field.eps() / 8.0, 2.0 / 3.0);
+  const double eps = sc.field.eps();
+  const double accept = std::pow(eps / 8.0, 2.0 / 3.0);
+  const double a = space_charge::sphere_factor * sc.mesh.cell_size;
   std::array<int, 128> stack{};
   int top = 0;
   stack[static_cast<std::size_t>(top++)] = 0;
@@ -359,11 +361,24 @@ void indexed_sum(const SpaceChargeState& sc, const SpaceChargeIndex& index, char
     }
     if (n.left < 0) {
       for (int m = n.first; m < n.first + n.count; ++m) {
+        const SpaceChargeIndex::Member& g = index.members[static_cast<std::size_t>(m)];
+        if (index.tube_method == 0) {
+          const Vec3 dc = X - g.M;
+          const double r2 = dot(dc, dc);
+          if (mode == 'p') {
+            const double inv_r = reciprocal(r2);
+            V += g.q * (inv_r > 1.0 / a ? (3.0 * a * a - r2) / (2.0 * a * a * a) : inv_r);
+          } else {
+            E += r2 <= a * a ? dc * (g.q / (a * a * a)) : dc * (g.q / (r2 * std::sqrt(r2)));
+          }
+          continue;
+        }
+        const TubeGeom t{g.p1, g.p2, g.M, g.u, g.L, g.R};
         double v = 0.0;
         Vec3 e;
-        member(sc, mode, X, index.order[static_cast<std::size_t>(m)], false, v, e);
-        V += v;
-        E += e;
+        tube_forms(mode, t, X, eps, true, false, v, e);
+        V += g.q * v;
+        E += g.q * e;
       }
       continue;
     }
@@ -591,7 +606,24 @@ SpaceChargeIndex::SpaceChargeIndex(const SpaceChargeState& sc) {
   nodes.reserve(2 * g.size() / leaf_size + 2);
   build_node(nodes, order, g, slot, 0, static_cast<int>(g.size()));
   order.resize(slot.size());
-  for (std::size_t m = 0; m < slot.size(); ++m) order[m] = members[static_cast<std::size_t>(slot[m])];
+  this->members.resize(slot.size());
+  for (std::size_t m = 0; m < slot.size(); ++m) {
+    const int i = members[static_cast<std::size_t>(slot[m])];
+    order[m] = i;
+    Member& e = this->members[m];
+    e.q = member_charge(sc, i);
+    if (tube_method == 0) {
+      e.M = sc.mesh.cell_points[static_cast<std::size_t>(i)];
+    } else {
+      const TubeGeom t = geom_of(sc.tubes, i);
+      e.p1 = t.p1;
+      e.p2 = t.p2;
+      e.M = t.M;
+      e.u = t.u;
+      e.L = t.L;
+      e.R = t.R;
+    }
+  }
 }
 
 }  // namespace tyx

@@ -7,8 +7,9 @@
 //
 // A node is taken as one expansion when (s / R)^3 stays below an eighth of
 // eps (R the distance of the field point from the node's centre): the terms
-// left out (octupole and beyond) then stay below eps of the node's share,
-// for the potential and the field alike, and every member of it lies far
+// left out (octupole and beyond, whose field is up to four times their
+// potential's share, and more as s / R grows) then stay below eps of the
+// node's share, for the potential and the field alike, and every member of it lies far
 // enough away that its own form would have been the point charge or the
 // point charge with its quadrupole term. Otherwise its children are visited,
 // and the members of a leaf take their own forms.
@@ -39,8 +40,18 @@ class SpaceChargeIndex {
     int right = -1;
   };
 
-  // The members in tree order: cell entries (0..) or tube numbers (1..).
+  // The members in tree order: cell entries (0..) or tube numbers (1..),
+  // and what their own forms read, in the same order (a cell: its point as
+  // M and its charge; a tube: its ends, midpoint, direction, length, radius
+  // and charge), so that a leaf reads one stretch of memory.
   std::vector<int> order;
+  struct Member {
+    Vec3 p1, p2, M, u;
+    double L = 0.0;
+    double R = 0.0;
+    double q = 0.0;
+  };
+  std::vector<Member> members;
   std::vector<Node> nodes;
   int tube_method = 0;
 
