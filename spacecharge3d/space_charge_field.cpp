@@ -23,6 +23,23 @@ constexpr double smallest_charge = 1.0e-24;
 // Below this length (mm) a tube has no direction: it is a point charge.
 constexpr double shortest_tube = 1.0e-10;
 
+// The order of the expansions of the index, and its multi-indices
+// (t, u, v), t + u + v <= order, with 1 / (t! u! v!) and (-1)^(t+u+v).
+constexpr int expansion_order = SpaceChargeIndex::expansion_order;
+
+const std::vector<std::array<int, 3>>& multi_indices() {
+  static const std::vector<std::array<int, 3>> list = [] {
+    std::vector<std::array<int, 3>> l;
+    for (int N = 0; N <= expansion_order; ++N) {
+      for (int t = N; t >= 0; --t) {
+        for (int u = N - t; u >= 0; --u) l.push_back({t, u, N - t - u});
+      }
+    }
+    return l;
+  }();
+  return list;
+}
+
 struct TubeGeom {
   Vec3 p1, p2, M, u;
   double L = 0.0;
@@ -327,12 +344,67 @@ void plain_sum(const SpaceChargeState& sc, char mode, const Vec3& X, bool exclud
   }
 }
 
+// The multipole expansion of node n at d = X - centre: V = sum over the
+// multi-indices a of S_a d^a(1/r), the field minus its gradient, with the
+// derivatives of 1/r by the Hermite recursion
+//   R(n; 0,0,0) = (-1)^n (2n - 1)!! / r^(2n + 1),
+//   R(n; t+1,u,v) = t R(n+1; t-1,u,v) + x R(n+1; t,u,v) (and so for u, v).
+void expansion(const SpaceChargeIndex& index, const SpaceChargeIndex::Node& n, char mode, const Vec3& d, double& V,
+               Vec3& E) {
+  constexpr int P = expansion_order + 1;
+  double R[P + 1][P + 1][P + 1][P + 1];
+  const double r2 = dot(d, d);
+  const double inv_r = 1.0 / std::sqrt(r2);
+  const double inv_r2 = inv_r * inv_r;
+  double f = inv_r;
+  for (int k = 0; k <= P; ++k) {
+    R[k][0][0][0] = f;
+    f *= -(2.0 * k + 1.0) * inv_r2;
+  }
+  for (int N = 1; N <= P; ++N) {
+    for (int t = N; t >= 0; --t) {
+      for (int u = N - t; u >= 0; --u) {
+        const int v = N - t - u;
+        for (int k = 0; k <= P - N; ++k) {
+          double value = 0.0;
+          if (t > 0) {
+            value = d.x * R[k + 1][t - 1][u][v] + (t > 1 ? (t - 1) * R[k + 1][t - 2][u][v] : 0.0);
+          } else if (u > 0) {
+            value = d.y * R[k + 1][0][u - 1][v] + (u > 1 ? (u - 1) * R[k + 1][0][u - 2][v] : 0.0);
+          } else {
+            value = d.z * R[k + 1][0][0][v - 1] + (v > 1 ? (v - 1) * R[k + 1][0][0][v - 2] : 0.0);
+          }
+          R[k][t][u][v] = value;
+        }
+      }
+    }
+  }
+  const double* S = &index.moments[static_cast<std::size_t>(n.moments)];
+  const auto& terms = multi_indices();
+  if (mode == 'p') {
+    double sum = 0.0;
+    for (std::size_t a = 0; a < terms.size(); ++a) sum += S[a] * R[0][terms[a][0]][terms[a][1]][terms[a][2]];
+    V += sum;
+  } else {
+    Vec3 g;
+    for (std::size_t a = 0; a < terms.size(); ++a) {
+      const int t = terms[a][0];
+      const int u = terms[a][1];
+      const int v = terms[a][2];
+      g.x += S[a] * R[0][t + 1][u][v];
+      g.y += S[a] * R[0][t][u + 1][v];
+      g.z += S[a] * R[0][t][u][v + 1];
+    }
+    E -= g;
+  }
+}
+
 // The sum with the index: far nodes as one expansion.
 void indexed_sum(const SpaceChargeState& sc, const SpaceChargeIndex& index, char mode, const Vec3& X, double& V,
                  Vec3& E) {
   if (index.empty()) return;
   const double eps = sc.field.eps();
-  const double accept = std::pow(eps / 8.0, 2.0 / 3.0);
+  const double accept = std::pow(eps / 16.0, 2.0 / (expansion_order + 1.0));
   const double a = space_charge::sphere_factor * sc.mesh.cell_size;
   std::array<int, 128> stack{};
   int top = 0;
@@ -342,21 +414,7 @@ void indexed_sum(const SpaceChargeState& sc, const SpaceChargeIndex& index, char
     const Vec3 d = X - n.centre;
     const double R2 = dot(d, d);
     if (n.radius * n.radius < accept * R2) {
-      const double inv_R = 1.0 / std::sqrt(R2);
-      const double inv_R2 = inv_R * inv_R;
-      const double inv_R3 = inv_R2 * inv_R;
-      const double inv_R5 = inv_R3 * inv_R2;
-      const std::array<double, 6>& q = n.quad;
-      const Vec3 Qd{q[0] * d.x + q[3] * d.y + q[4] * d.z, q[3] * d.x + q[1] * d.y + q[5] * d.z,
-                    q[4] * d.x + q[5] * d.y + q[2] * d.z};
-      const double dQd = dot(d, Qd);
-      const double pd = dot(n.dipole, d);
-      if (mode == 'p') {
-        V += n.q * inv_R + pd * inv_R3 + 0.5 * dQd * inv_R5;
-      } else {
-        E += d * (n.q * inv_R3 + 3.0 * pd * inv_R5 + 2.5 * dQd * inv_R5 * inv_R2) - n.dipole * inv_R3 -
-             Qd * inv_R5;
-      }
+      expansion(index, n, mode, d, V, E);
       continue;
     }
     if (n.left < 0) {
@@ -507,8 +565,8 @@ struct MemberGeom {
 
 constexpr int leaf_size = 8;
 
-int build_node(std::vector<SpaceChargeIndex::Node>& nodes, std::vector<int>& order, const std::vector<MemberGeom>& g,
-               std::vector<int>& slot, int first, int count) {
+int build_node(std::vector<SpaceChargeIndex::Node>& nodes, std::vector<double>& moments,
+               const std::vector<MemberGeom>& g_members, std::vector<int>& slot, int first, int count) {
   SpaceChargeIndex::Node n;
   n.first = first;
   n.count = count;
@@ -517,7 +575,7 @@ int build_node(std::vector<SpaceChargeIndex::Node>& nodes, std::vector<int>& ord
   Vec3 lo{1e300, 1e300, 1e300};
   Vec3 hi{-1e300, -1e300, -1e300};
   for (int m = first; m < first + count; ++m) {
-    const MemberGeom& e = g[static_cast<std::size_t>(slot[static_cast<std::size_t>(m)])];
+    const MemberGeom& e = g_members[static_cast<std::size_t>(slot[static_cast<std::size_t>(m)])];
     qa += std::abs(e.q);
     cq += std::abs(e.q) * e.x;
     for (int k = 0; k < 3; ++k) {
@@ -526,28 +584,38 @@ int build_node(std::vector<SpaceChargeIndex::Node>& nodes, std::vector<int>& ord
     }
   }
   n.centre = qa > 0.0 ? cq / qa : 0.5 * (lo + hi);
+  const auto& terms = multi_indices();
+  n.moments = static_cast<int>(moments.size());
+  moments.resize(moments.size() + terms.size(), 0.0);
+  double* S = &moments[static_cast<std::size_t>(n.moments)];
+  // A tube's moments are those of its line charge, exact by three-point
+  // Gauss-Legendre (polynomials of degree 5 and below).
+  const double g = std::sqrt(0.6);
+  const double gw[3] = {5.0 / 18.0, 8.0 / 18.0, 5.0 / 18.0};
   for (int m = first; m < first + count; ++m) {
-    const MemberGeom& e = g[static_cast<std::size_t>(slot[static_cast<std::size_t>(m)])];
+    const MemberGeom& e = g_members[static_cast<std::size_t>(slot[static_cast<std::size_t>(m)])];
     const Vec3 x = e.x - n.centre;
-    const double x2 = dot(x, x);
-    n.q += e.q;
-    n.dipole += e.q * x;
-    n.quad[0] += e.q * (3.0 * x.x * x.x - x2);
-    n.quad[1] += e.q * (3.0 * x.y * x.y - x2);
-    n.quad[2] += e.q * (3.0 * x.z * x.z - x2);
-    n.quad[3] += e.q * 3.0 * x.x * x.y;
-    n.quad[4] += e.q * 3.0 * x.x * x.z;
-    n.quad[5] += e.q * 3.0 * x.y * x.z;
-    if (e.L2 > 0.0) {
-      const double k = e.q * e.L2 / 12.0;
-      n.quad[0] += k * (3.0 * e.u.x * e.u.x - 1.0);
-      n.quad[1] += k * (3.0 * e.u.y * e.u.y - 1.0);
-      n.quad[2] += k * (3.0 * e.u.z * e.u.z - 1.0);
-      n.quad[3] += k * 3.0 * e.u.x * e.u.y;
-      n.quad[4] += k * 3.0 * e.u.x * e.u.z;
-      n.quad[5] += k * 3.0 * e.u.y * e.u.z;
+    n.radius = std::max(n.radius, norm(x) + e.b);
+    const int samples = e.L2 > 0.0 ? 3 : 1;
+    const double half = 0.5 * std::sqrt(e.L2);
+    for (int k = 0; k < samples; ++k) {
+      const Vec3 p = samples == 1 ? x : x + ((k - 1) * g * half) * e.u;
+      const double q = samples == 1 ? e.q : e.q * gw[k];
+      std::array<double, expansion_order + 1> px{}, py{}, pz{};
+      px[0] = py[0] = pz[0] = 1.0;
+      for (int j = 1; j <= expansion_order; ++j) {
+        px[static_cast<std::size_t>(j)] = px[static_cast<std::size_t>(j - 1)] * p.x / j;
+        py[static_cast<std::size_t>(j)] = py[static_cast<std::size_t>(j - 1)] * p.y / j;
+        pz[static_cast<std::size_t>(j)] = pz[static_cast<std::size_t>(j - 1)] * p.z / j;
+      }
+      for (std::size_t a = 0; a < terms.size(); ++a) {
+        const int t = terms[a][0];
+        const int u = terms[a][1];
+        const int v = terms[a][2];
+        const double sign = (t + u + v) % 2 == 0 ? 1.0 : -1.0;
+        S[a] += sign * q * px[static_cast<std::size_t>(t)] * py[static_cast<std::size_t>(u)] * pz[static_cast<std::size_t>(v)];
+      }
     }
-    n.radius = std::max(n.radius, std::sqrt(x2) + e.b);
   }
   const int index = static_cast<int>(nodes.size());
   nodes.push_back(n);
@@ -559,12 +627,12 @@ int build_node(std::vector<SpaceChargeIndex::Node>& nodes, std::vector<int>& ord
     const int half = count / 2;
     auto b = slot.begin() + first;
     std::nth_element(b, b + half, b + count, [&](int i, int j) {
-      const double xi = g[static_cast<std::size_t>(i)].x[axis];
-      const double xj = g[static_cast<std::size_t>(j)].x[axis];
+      const double xi = g_members[static_cast<std::size_t>(i)].x[axis];
+      const double xj = g_members[static_cast<std::size_t>(j)].x[axis];
       return xi < xj || (xi == xj && i < j);
     });
-    const int left = build_node(nodes, order, g, slot, first, half);
-    const int right = build_node(nodes, order, g, slot, first + half, count - half);
+    const int left = build_node(nodes, moments, g_members, slot, first, half);
+    const int right = build_node(nodes, moments, g_members, slot, first + half, count - half);
     nodes[static_cast<std::size_t>(index)].left = left;
     nodes[static_cast<std::size_t>(index)].right = right;
   }
@@ -604,7 +672,7 @@ SpaceChargeIndex::SpaceChargeIndex(const SpaceChargeState& sc) {
   std::vector<int> slot(g.size());
   std::iota(slot.begin(), slot.end(), 0);
   nodes.reserve(2 * g.size() / leaf_size + 2);
-  build_node(nodes, order, g, slot, 0, static_cast<int>(g.size()));
+  build_node(nodes, moments, g, slot, 0, static_cast<int>(g.size()));
   order.resize(slot.size());
   this->members.resize(slot.size());
   for (std::size_t m = 0; m < slot.size(); ++m) {

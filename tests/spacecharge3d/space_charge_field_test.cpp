@@ -224,7 +224,11 @@ TEST(SpaceChargeField, UniformRoundBeamOfTubesHasTheFieldOfGaussLaw) {
   SpaceChargeState sc = tube_beam(session, eps, beam);
   ASSERT_EQ(sc.run.tube_count, RoundBeam::rays * RoundBeam::steps);
   expect_gauss_field(sc, beam, "tubes", {0.3, 2.0});
-  // The grouped sums stay within eps of the term-by-term sums.
+  // The grouped sums stay within eps of the term-by-term sums. (A tube's
+  // own far forms are chosen by the size of the potential's first omitted
+  // term; that term's field is up to three times as large, so the fields
+  // of the two sums may differ by a few eps where the term-by-term sum takes
+  // its point charges.)
   SpaceChargeState plain = sc;
   plain.field.plain_sum = 1;
   for (const Vec3& P : {Vec3{0.3, 0.2, 100.0}, Vec3{1.9, 0.0, 3.0}, Vec3{5.0, -4.0, 150.0}, Vec3{0.0, 0.0, -30.0},
@@ -234,7 +238,7 @@ TEST(SpaceChargeField, UniformRoundBeamOfTubesHasTheFieldOfGaussLaw) {
     EXPECT_NEAR(Vg / Vp, 1.0, eps) << P.x << " " << P.z;
     const Vec3 Eg = SPCH_E(sc, P, {0, 0, 0, 0}, 1);
     const Vec3 Ep = SPCH_E(plain, P, {0, 0, 0, 0}, 1);
-    EXPECT_LT(norm(Eg - Ep), eps * norm(Ep)) << P.x << " " << P.z;
+    EXPECT_LT(norm(Eg - Ep), 4.0 * eps * norm(Ep)) << P.x << " " << P.z;
   }
 }
 
