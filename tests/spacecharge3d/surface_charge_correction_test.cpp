@@ -5,7 +5,10 @@
 // charge present; a short file is reported and the side files deleted.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+
+#include <omp.h>
 
 #include "fields3d/lu_decomposition.hpp"
 #include "fields3d/side_files.hpp"
@@ -146,6 +149,24 @@ TEST(SurfaceChargeCorrection, ConductorsStayAtTheirVoltagesAndTheInterfaceMeetsI
     ASSERT_GT(std::abs(E.z), 0.0);
     EXPECT_NEAR(b[2] - (4.0 - 1.0) * E.z, 0.0, 1e-9) << inverse;
   }
+}
+
+TEST(SurfaceChargeCorrection, OneAndEightThreadsGiveTheSameBytes) {
+  std::array<std::array<double, n>, 2> q{};
+  const int before = omp_get_max_threads();
+  for (int run = 0; run < 2; ++run) {
+    omp_set_num_threads(run == 0 ? 1 : 8);
+    Fixture f;
+    f.write_matrix(false);
+    SpaceChargeState sc = tube_state(0.1, 1.0e-4);
+    for (int k = 0; k < 200; ++k) {
+      add_tube(f.session, sc, {0.1 * k, 0.2, 0.5}, {0.1 * k + 0.1, 0.25, 0.6}, -1.0e-13, k + 1);
+    }
+    sc.rebuild_index();
+    q[static_cast<std::size_t>(run)] = f.solve(sc, 0);
+  }
+  omp_set_num_threads(before);
+  EXPECT_EQ(std::memcmp(q[0].data(), q[1].data(), sizeof(q[0])), 0);
 }
 
 TEST(SurfaceChargeCorrection, ShortInverseMatrixFileIsReportedAndTheSideFilesDeleted) {
