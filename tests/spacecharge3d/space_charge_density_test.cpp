@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "spacecharge3d/space_charge.hpp"
 #include "tests/spacecharge3d/space_charge_test_support.hpp"
+#include "tests/support/recording_ui.hpp"
 #include "tests/support/scratch_dir.hpp"
 
 namespace tyx::space_charge_testing {
@@ -202,6 +204,90 @@ TEST(NearestRays, EqualDistancesKeepTheFirstFoundAndEveryTubeOfEveryRayIsSeen) {
   EXPECT_EQ(out.ray_numbers[0], 2);
   EXPECT_DOUBLE_EQ(out.distances[1], 0.5);
   EXPECT_EQ(out.ray_numbers[1], 3);
+}
+
+}  // namespace
+}  // namespace tyx::space_charge_testing
+
+namespace tyx::space_charge_testing {
+namespace {
+
+TEST(SpaceChargeTubes, SmallChargesAreQuantisedAndTheTableHasItsLimit) {
+  tyx::testing::RecordingUserInterface ui;
+  Session session(ui);
+  SpaceChargeState sc = tube_state(0.2, 1.0e-4);
+  sc.run.quantised_charges = 1;
+  std::mt19937_64 g(11);
+  std::uniform_real_distribution<double> uniform(0.0, 1.0);
+  TubeDepositContext c;
+  c.ray = 1;
+  c.charge_number = -1.0;
+  c.uniform = [&] { return uniform(g); };
+  const double quantum = -1.602189e-19 * 1000.0;
+  const std::array<double, 6> a{0.0, 0.0, 0.0, 0.0, 0.0, 1.0e6};
+  const std::array<double, 6> b{0.0, 0.0, 1.0, 0.0, 0.0, 1.0e6};
+  int given = 0;
+  const int steps = 4000;
+  for (int k = 0; k < steps; ++k) {
+    double dq = 0.3 * quantum;
+    DEPOSIT_CHARGE_TUBE(session, sc, c, dq, a, b, 0.0, 1.0, 0.0);
+    if (dq == quantum) ++given;
+    EXPECT_TRUE(dq == quantum || dq == 0.0);
+  }
+  EXPECT_NEAR(static_cast<double>(given) / steps, 0.3, 0.03);
+  double big = 2.5 * quantum;
+  DEPOSIT_CHARGE_TUBE(session, sc, c, big, a, b, 0.0, 1.0, 0.0);
+  EXPECT_EQ(big, 2.5 * quantum);
+  EXPECT_EQ(sc.run.quantisation_counts[0], steps + 1);
+  EXPECT_EQ(sc.run.quantisation_counts[1], steps);
+  EXPECT_EQ(sc.run.quantisation_counts[2], given);
+
+  // The 50001st tube stops the run.
+  SpaceChargeState full = tube_state(0.2, 1.0e-4);
+  full.run.tube_count = 50000;
+  double dq = 1.0e-12;
+  EXPECT_THROW(DEPOSIT_CHARGE_TUBE(session, full, c, dq, a, b, 0.0, 1.0, 0.0), RunAborted);
+  EXPECT_NE(ui.error_text().find("Too many trajectory space-charge tubes have been created."), std::string::npos);
+  EXPECT_NE(ui.error_text().find("Maximum allowed number is   50000"), std::string::npos) << ui.error_text();
+}
+
+TEST(SpaceChargeTubes, RegionDiametersApplyStrictlyInsideTheirBounds) {
+  Session session;
+  SpaceChargeState sc = tube_state(0.4, 1.0e-4);
+  sc.run.diameter_change = 1;
+  sc.run.region_diameters = {1.0, 0.0};
+  TubeDepositContext c;
+  c.ray = 1;
+  c.step_region_letter = 'z';
+  c.step_region_count = 2;
+  c.region_lower = {10.0, 30.0};
+  c.region_upper = {20.0, 40.0};
+  struct Case {
+    double z, radius;
+  };
+  for (const Case k : {Case{15.0, 0.5}, Case{20.0, 0.2}, Case{10.0, 0.2}, Case{35.0, 0.2}, Case{50.0, 0.2}}) {
+    const std::array<double, 6> a{0.0, 0.0, k.z - 0.1, 0.0, 0.0, 1.0e6};
+    const std::array<double, 6> b{0.0, 0.0, k.z + 0.1, 0.0, 0.0, 1.0e6};
+    double dq = 1.0e-12;
+    DEPOSIT_CHARGE_TUBE(session, sc, c, dq, a, b, 0.0, 1.0, 0.0);
+    EXPECT_DOUBLE_EQ(sc.tubes.value(sc.run.tube_count, tube::radius), k.radius) << k.z;
+  }
+  // Following the beam (zv) with no ray crossing the plane: the diameter
+  // falls back to the one read.
+  SpaceChargeState follow = tube_state(0.4, 1.0e-4);
+  follow.run.input_diameter = 0.4;
+  follow.run.diameter_change = 1;
+  follow.run.diameter_follows_beam = 1;
+  follow.run.rms_beam_radius = 1;
+  follow.run.diameter_factor = 0.5;
+  RayStartData none;
+  TubeDepositContext f;
+  f.points = &none;
+  const std::array<double, 6> a{0.0, 0.0, 0.0, 0.0, 0.0, 1.0e6};
+  const std::array<double, 6> b{0.0, 0.0, 1.0, 0.0, 0.0, 1.0e6};
+  double dq = 1.0e-12;
+  DEPOSIT_CHARGE_TUBE(session, follow, f, dq, a, b, 0.0, 1.0, 0.0);
+  EXPECT_EQ(follow.tubes.value(1, tube::radius), 0.2);
 }
 
 }  // namespace
