@@ -1,6 +1,7 @@
 // The rays of the minimum sector reflected in the ray symmetry planes: every
 // ray and its images are drawn, the image rays are appended to the point
 // store behind the stored rays, and the per-ray end tables are extended.
+#include <algorithm>
 #include <cmath>
 
 #include "common/fortran_format.hpp"
@@ -119,8 +120,8 @@ void REFLECT_IN_SYM(Session& session, ReflectionRecords& r, const std::array<int
                     const Vec3& test_plane_normal) {
   RayPassState& pass = r.pass;
   pass.store_points = 1;
-  const int n = pass.set_ray_count;
   const std::vector<int>& ends = r.points.last_point;
+  const int n = std::min(pass.set_ray_count, static_cast<int>(ends.size()));
   auto last_of = [&](int ray) { return ends[static_cast<std::size_t>(ray - 1)]; };
   const bool any = planes[0] == 1 || planes[1] == 1 || planes[2] == 1 || planes[3] == 1;
   if (!any) {

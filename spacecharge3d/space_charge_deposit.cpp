@@ -240,7 +240,9 @@ void ADD_SPACECHARGE(Session& session, SpaceChargeState& sc, SpaceChargeDepositC
     sc.tubes.records.clear();
     sc.mesh.space_charges.assign(1, 0.0);
   }
-  const int n = p.set_ray_count;
+  // Only rays whose points are in the store (all of them, unless the
+  // store filled, which stopped the run above).
+  const int n = std::min(p.set_ray_count, static_cast<int>(a.points.last_point.size()));
   double pass_total = 0.0;
   int beyond_count = 0;
   if (!skip) {

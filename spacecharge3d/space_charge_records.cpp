@@ -18,7 +18,7 @@ void SpaceChargeMesh::reset() {
 }
 
 void SpaceChargeRayTables::before_deposit(int set_ray_count, std::span<const int> ray_step_counts) {
-  const int n = std::min(set_ray_count, space_charge::max_reflected_rays);
+  const int n = std::min({set_ray_count, space_charge::max_reflected_rays, static_cast<int>(ray_step_counts.size())});
   ray_first_points[0] = n;
   for (int r = 1; r <= n; ++r) {
     tube_ray_last[static_cast<std::size_t>(r)] = ray_step_counts[static_cast<std::size_t>(r - 1)];
