@@ -5,7 +5,10 @@
 // K = I / (2 pi eps0 (m/e) v^3), non-relativistic and electrostatic.
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "rays3d/step_loop.hpp"
@@ -62,7 +65,7 @@ class DriftHarness : public PassHarness {
     return text + "l   last of this set of rays\n0.3   tube diameter\nnext\n";
   }
 
-  bool pass(int pass_count) {
+  bool pass(int pass_count, bool in_parallel = false) {
     input(ray_set());
     pass_state_reset(pass_count);
     TracerEnvironment env{.frame = frame, .drawing = drawing, .segments = segments, .reflection = reflection,
@@ -71,6 +74,17 @@ class DriftHarness : public PassHarness {
     env.reference_extent = 10.0;
     RayFieldSource* f = &fields;
     env.make_fields = [f](int) {
+      struct View : RayFieldSource {
+        explicit View(RayFieldSource& s) : s(s) {}
+        double potential(const Vec3& p, double t) override { return s.potential(p, t); }
+        Vec3 electric_field(const Vec3& p, double t) override { return s.electric_field(p, t); }
+        RayFieldSource& s;
+      };
+      return std::unique_ptr<RayFieldSource>(std::make_unique<View>(*f));
+    };
+    // Side by side: every worker reads the same space charge (read-only).
+    env.trace_in_parallel = in_parallel;
+    env.make_worker_fields = [f](Session&, int) {
       struct View : RayFieldSource {
         explicit View(RayFieldSource& s) : s(s) {}
         double potential(const Vec3& p, double t) override { return s.potential(p, t); }
@@ -164,6 +178,21 @@ TEST(SpaceChargePasses, UniformBeamDriftingUnderItsOwnChargeFollowsTheEnvelopeEq
   const std::span<const int> ends2(h.ray_start_data.last_point);
   const double a = BEAM_RADIUS(length - 1.0, h.ray_start_data, 1.0, rays, ends2, 1);
   EXPECT_NEAR((a - a0) / (expected - a0), 1.0, 0.05) << a << " " << expected;
+}
+
+TEST(SpaceChargePasses, RaysTracedSideBySideInTheSpaceChargeFieldGiveTheSameBytes) {
+  std::array<std::vector<double>, 2> points;
+  const int before = omp_get_max_threads();
+  for (int run = 0; run < 2; ++run) {
+    omp_set_num_threads(run == 0 ? 1 : 8);
+    DriftHarness h;
+    ASSERT_TRUE(h.pass(0, true)) << h.error_text();
+    ASSERT_TRUE(h.pass(1, true)) << h.error_text();
+    points[static_cast<std::size_t>(run)] = h.ray_start_data.points;
+  }
+  omp_set_num_threads(before);
+  ASSERT_EQ(points[0].size(), points[1].size());
+  EXPECT_EQ(std::memcmp(points[0].data(), points[1].data(), points[0].size() * sizeof(double)), 0);
 }
 
 }  // namespace
