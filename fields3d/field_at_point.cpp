@@ -501,7 +501,7 @@ Vec3 ELECFIELDD(FieldContext& ctx, char method, const Vec3& point, int n, std::s
   Vec3 E{};
   if (method != 'm') {
     E = CALC_E(ctx, f.p, n, charges, iteration, 0, 0, 0);
-    if (iteration >= 1) E += ctx.services.spch_e(f.p, s, iteration);
+    if (iteration >= 1 && ctx.services.spch_e) E += ctx.services.spch_e(f.p, s, iteration);
   } else {
     const MeshParams& mesh = rec.mesh;
     const MeshCell cell = mesh_cell(ctx, f.p);

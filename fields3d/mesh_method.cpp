@@ -136,7 +136,7 @@ void new_potential(FieldContext& ctx, const Vec3& p, std::span<double> charges, 
     return;
   }
   double V = CALC_V(ctx, p, usable_count(n, charges), charges, 0, 0) + rec.charge_options.potential_offset;
-  if (iteration >= 1) V += ctx.services.spch_v(p, s);
+  if (iteration >= 1 && ctx.services.spch_v) V += ctx.services.spch_v(p, s);
   out[0] = V;
 }
 
@@ -154,7 +154,7 @@ void new_field(FieldContext& ctx, const Vec3& p, std::span<double> charges, int 
     return;
   }
   Vec3 E = CALC_E(ctx, p, usable_count(n, charges), charges, iteration, 0, 0, 0);
-  if (iteration >= 1) E += ctx.services.spch_e(p, s, iteration);
+  if (iteration >= 1 && ctx.services.spch_e) E += ctx.services.spch_e(p, s, iteration);
   put(out, E);
 }
 

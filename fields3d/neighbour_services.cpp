@@ -11,9 +11,7 @@ NeighbourServices::NeighbourServices()
       wave_form(WAVE_FORM),
       user_volts([](UserRoutineBlock& block) { block.value(9) = 2.0e9; }),
       user_elec([](UserRoutineBlock& block) { block.out = {2.0e9, 0.0, 0.0}; }),
-      user_bc([](UserRoutineBlock& block) { block.value(9) = 2.0e9; }),
-      spch_v(standin::SPCH_V),
-      spch_e(standin::SPCH_E) {}
+      user_bc([](UserRoutineBlock& block) { block.value(9) = 2.0e9; }) {}
 
 NeighbourServices::NeighbourServices(Session& session, PluginGlue& glue) : NeighbourServices() {
   user_volts = [&session, &glue](UserRoutineBlock& block) { USERVOLTS(session, glue, block); };
@@ -21,11 +19,4 @@ NeighbourServices::NeighbourServices(Session& session, PluginGlue& glue) : Neigh
   user_bc = [&session, &glue](UserRoutineBlock& block) { USERBC(session, glue, block); };
 }
 
-namespace standin {
-
-double SPCH_V(const Vec3&, const SymmetryIntegers&) { return 0.0; }
-
-Vec3 SPCH_E(const Vec3&, const SymmetryIntegers&, int) { return {}; }
-
-}  // namespace standin
 }  // namespace tyx

@@ -4,9 +4,10 @@
 // reached through this record of functions, which the run driver fills with
 // the real routines. The wave form of oscillating voltages is the field library's own
 // (fields3d/wave_form.hpp); the segment-crossing test is the
-// tracer's own (geometry3d/step_segment_hit.hpp); the space-charge entries hold
-// stand-ins until those subsystems are built, which keep the routine's
-// contract in its simplest form, and say so below. The
+// tracer's own (geometry3d/step_segment_hit.hpp); the space-charge entries are
+// bound to the run's space charge by `bind_space_charge_field`
+// (spacecharge3d/space_charge.hpp) and stay empty, adding nothing, where no
+// space charge is bound. The
 // user routine's entries are the plug-in glue's (plugin_glue/, below this
 // library), bound to the program's glue and session by the second
 // constructor.
@@ -46,7 +47,8 @@ struct NeighbourServices {
   std::function<void(UserRoutineBlock& block)> user_volts;
   std::function<void(UserRoutineBlock& block)> user_elec;
   std::function<void(UserRoutineBlock& block)> user_bc;
-  // Potential (V) and field (V/mm) of the ray space charge at a point.
+  // Potential (V) and field (V/mm) of the ray space charge at a point
+  // (empty: no space charge).
   std::function<double(const Vec3& point, const SymmetryIntegers& s)> spch_v;
   std::function<Vec3(const Vec3& point, const SymmetryIntegers& s, int iteration)> spch_e;
 
@@ -59,13 +61,5 @@ struct NeighbourServices {
   // through `session`.
   NeighbourServices(Session& session, PluginGlue& glue);
 };
-
-namespace standin {
-
-// No ray space charge.
-double SPCH_V(const Vec3& point, const SymmetryIntegers& s);
-Vec3 SPCH_E(const Vec3& point, const SymmetryIntegers& s, int iteration);
-
-}  // namespace standin
 
 }  // namespace tyx

@@ -371,11 +371,11 @@ std::optional<double> near_surface_potential(FieldContext& ctx, const Vec3& poin
   const GeneralOptions& g = rec.general;
   const double e_fine = std::max(0.01 * g.potential_inaccuracy, g.inaccuracy_factor * g.smallest_inaccuracy);
   double VQ = calc_v_at_inaccuracy(ctx, Q, N, charges, 0, 0, e_fine);
-  if (iteration >= 1) VQ += ctx.services.spch_v(Q, s);
+  if (iteration >= 1 && ctx.services.spch_v) VQ += ctx.services.spch_v(Q, s);
   VQ += offset;
   const double Vprime = Us + (VQ - Us) * best / h;
   double VP = CALC_V(ctx, near->P, N, charges, 0, 0);
-  if (iteration >= 1) VP += ctx.services.spch_v(near->P, s);
+  if (iteration >= 1 && ctx.services.spch_v) VP += ctx.services.spch_v(near->P, s);
   VP += offset;
   const double w = best / (0.5 * h);
   return near->sign * ((1.0 - w) * Vprime + w * VP);
@@ -445,7 +445,7 @@ double POTENTIALL(FieldContext& ctx, char method, const Vec3& point, int n, std:
   const double factor = fold_point(p, s);
   if (method != 'm') {
     double V = factor * CALC_V(ctx, p, n, charges, 0, 0);
-    if (iteration >= 1) V += ctx.services.spch_v(p, s);
+    if (iteration >= 1 && ctx.services.spch_v) V += ctx.services.spch_v(p, s);
     return V + rec.charge_options.potential_offset;
   }
   // Mesh method: trilinear interpolation over the corners of the lattice

@@ -1,0 +1,65 @@
+// The spatial index of the space-charge field sums: a binary tree over the
+// members (cells at their charge-weighted centres, tubes at their
+// midpoints), each node with its multipole moments up to the fourth order
+// about the centre of its absolute charge (a tube counted as its line
+// charge), and the radius s of the sphere about that centre that holds its
+// members whole (a cell's sphere, a tube's bounding sphere).
+//
+// A node is taken as one expansion when (s / R)^5 stays below eps / 16 (R
+// the distance of the field point from the node's centre): the terms left
+// out (fifth order and beyond, whose field is up to six times their
+// potential's share) then stay below eps of the node's share, for the
+// potential and the field alike. Its members then lie several s away,
+// where each one's own form is a point charge or a point charge with its
+// quadrupole term, which the expansion holds. Otherwise its children are
+// visited, and the members of a leaf take their own forms.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "common/vec3.hpp"
+
+namespace tyx {
+
+struct SpaceChargeState;
+
+class SpaceChargeIndex {
+ public:
+  explicit SpaceChargeIndex(const SpaceChargeState& sc);
+
+  // The order of the expansions: terms up to x^a y^b z^c, a + b + c <= 4.
+  static constexpr int expansion_order = 4;
+
+  struct Node {
+    Vec3 centre;
+    int moments = 0;  // first of its signed moments in `moments`
+    double radius = 0.0;
+    int first = 0;  // members first .. first + count - 1 of `order`
+    int count = 0;
+    int left = -1;
+    int right = -1;
+  };
+
+  // The members in tree order: cell entries (0..) or tube numbers (1..),
+  // and what their own forms read, in the same order (a cell: its point as
+  // M and its charge; a tube: its ends, midpoint, direction, length, radius
+  // and charge), so that a leaf reads one stretch of memory.
+  std::vector<int> order;
+  struct Member {
+    Vec3 p1, p2, M, u;
+    double L = 0.0;
+    double R = 0.0;
+    double q = 0.0;
+  };
+  std::vector<Member> members;
+  std::vector<Node> nodes;
+  // Per node, for each multi-index a of order <= 4 (x first, then y, z):
+  // (-1)^|a| sum q x^a / a! about the node's centre.
+  std::vector<double> moments;
+  int tube_method = 0;
+
+  bool empty() const { return nodes.empty(); }
+};
+
+}  // namespace tyx

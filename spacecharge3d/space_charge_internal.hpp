@@ -1,0 +1,66 @@
+// Helpers shared by the space-charge sources (not part of the interface).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "spacecharge3d/space_charge.hpp"
+
+namespace tyx {
+
+// Fills the message lines, writes them to the information box and the ray
+// output file, and ends the run.
+[[noreturn]] void report_space_charge_error(Session& session, const std::string& records);
+
+// The cell indices of a point (1.0e-10 mm below a face counts as above it).
+std::array<int, 3> cell_indices(const SpaceChargeMesh& mesh, const Vec3& p);
+void check_mesh_extent(Session& session, int axis, long long extent);
+void check_mesh_codes(Session& session, const std::array<int, 3>& extent);
+
+// The pieces of a deposit gathered by cell: a new cell costs no shift of
+// the table; `finish` writes the table in the order of the coded addresses
+// (x index first, then y, then z), which is the order a sorted insertion
+// would give, with the same extents and offsets. The charge-weighted point
+// of a cell moves towards each piece as it arrives.
+class CellDeposit {
+ public:
+  CellDeposit(Session& session, SpaceChargeMesh& mesh);
+  void add(const Vec3& P, double q);
+  void finish();
+  int cell_count() const { return static_cast<int>(slots_.size()); }
+
+ private:
+  struct Slot {
+    std::array<int, 3> k;
+    Vec3 point;
+    double charge;
+  };
+  static std::uint64_t key(const std::array<int, 3>& k);
+  Session& session_;
+  SpaceChargeMesh& mesh_;
+  std::vector<Slot> slots_;
+  std::unordered_map<std::uint64_t, int> where_;
+  std::array<int, 3> lo_{0, 0, 0};
+  std::array<int, 3> hi_{0, 0, 0};
+};
+
+// The steps of a set of rays sorted into slabs of z, so that the radius of
+// the beam at one plane visits only the steps that may cross it; the sums
+// are then formed in the order of `BEAM_RADIUS` (ray by ray, step by step).
+class BeamRadiusIndex {
+ public:
+  BeamRadiusIndex(const RayStartData& points, int n, std::span<const int> last_points);
+  double radius(double z, double D, int mode) const;
+
+ private:
+  const RayStartData& points_;
+  std::vector<int> steps_;  // the stored point ending each step, in walk order
+  double z_low_ = 0.0;
+  double slab_ = 1.0;
+  std::vector<std::vector<int>> slabs_;  // positions in steps_
+};
+
+}  // namespace tyx
