@@ -49,7 +49,8 @@ ScatterOutcome scatter_step(ScatterContext& ctx, ScatterRay& ray, const RayPoint
 
   // 1. The ray data, the step end; ends, event and out cleared.
   b.ray_data.fill(0.0);
-  for (int k = 1; k <= 9; ++k) b.ray(k) = start[static_cast<std::size_t>(k - 1)];
+  for (int k = 1; k <= 8; ++k) b.ray(k) = start[static_cast<std::size_t>(k - 1)];
+  b.ray(9) = start[9];  // the time (the point's radius is not handed over)
   b.ray(10) = p.ray_currents(2, ray.ray);
   b.ray(11) = ray.charge_number;
   b.ray(12) = ray.particle_mass;
