@@ -34,7 +34,7 @@ void put_stochastic_data(ScatterBlock& b, const NearestRays& near, int ray) {
     b.ray(54 + 6 * k) = near.position[s].x;
     b.ray(55 + 6 * k) = near.position[s].y;
     b.ray(56 + 6 * k) = near.position[s].z;
-    b.ray(114 + k) = near.ray[s] + tag;
+    b.ray(114 + k) = near.ray[s] != 0 ? near.ray[s] + tag : 0.0;  // an empty slot holds 0
   }
   b.ray(124) = ray + tag;
 }

@@ -10,7 +10,7 @@
 // else 0), 14-124 the stochastic data (else 0): 14-43 the velocities of 10
 // nearest points of earlier rays, 44-53 their distances, 54-113 six slots
 // per point whose first three are its position, 114-123 their ray numbers +
-// 1e-6, 124 the present ray number + 1e-6; 125 the set's ray count + 1e-6
+// 1e-6 (0 for an empty slot), 124 the present ray number + 1e-6; 125 the set's ray count + 1e-6
 // under the stochastic option (negative under the special stochastic
 // option on the first pass, 0 when the option is off), 126 the step number,
 // 127 the ray number, 128 the set's ray count, 129 the pass, 130 the passes

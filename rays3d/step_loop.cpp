@@ -1023,6 +1023,7 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
   const bool secondaries = env_.secondaries.secondaries_on != 0;
   if (secondaries) test_ctx.emission = &emission;
   test_ctx.comma_output = g.comma_output;
+  test_ctx.stochastic_option = r.switches.scattering_on != 0 ? env_.stochastic_option : 0;
   bool generation_message_shown = false;
   // The scattering call of every step.
   const bool scattering = r.switches.scattering_on != 0 && env_.scatter_block != nullptr;

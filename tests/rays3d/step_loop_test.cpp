@@ -120,6 +120,10 @@ class StepLoopHarness : public PassHarness {
       };
       return std::unique_ptr<RayFieldSource>(std::make_unique<View>(*f));
     };
+    if (scatter_call) {
+      env.scatter_block = &scatter_block;
+      env.scatter_call = scatter_call;
+    }
     env.trace_in_parallel = parallel;
     env.make_worker_fields = [this](Session&, int) { return worker_field ? worker_field() : env_fields(); };
     tracer = std::make_unique<StepLoopTracer>(env);
@@ -146,6 +150,9 @@ class StepLoopHarness : public PassHarness {
   double reference_extent = 100.0;
   bool parallel = false;
   std::function<std::unique_ptr<RayFieldSource>()> worker_field;
+  // The scattering plug-in, when the test gives one.
+  ScatterBlock scatter_block;
+  std::function<void(Session&, ScatterBlock&)> scatter_call;
   std::unique_ptr<StepLoopTracer> tracer;
 };
 
@@ -251,6 +258,38 @@ TEST(StepLoop, NegativeFinalTimeTracesBackwards) {
 }
 
 // ---- ray lines and ray start ------------------------------------------------
+
+// A plug-in that doubles the speed of an electron of 100 eV where its step
+// crosses z = 10 in a field-free region: from there on the kinetic energy
+// is the relativistic (gamma - 1) m c^2 of the doubled speed, which the
+// energy balance keeps to the test plane z = 50.
+TEST(StepLoop, ScatteringEventThatDoublesTheSpeedGivesTheRelativisticEnergy) {
+  StepLoopHarness h(std::make_unique<UniformFields>(Vec3{}));
+  h.switches.scattering_on = 1;
+  h.add_plane(0.0, 0.0, 1.0, 50.0);
+  h.limits.limit(3, 2) = 60.0;
+  int events = 0;
+  double v0 = 0.0;
+  h.scatter_call = [&](Session&, ScatterBlock& b) {
+    if (!(b.ray(3) < 10.0 && b.step_end[2] >= 10.0)) return;
+    ++events;
+    v0 = b.step_end[5];
+    b.event = 1;
+    for (int k = 0; k < 3; ++k) b.out[static_cast<std::size_t>(k)] = b.step_end[static_cast<std::size_t>(k)];
+    for (int k = 3; k < 6; ++k) b.out[static_cast<std::size_t>(k)] = 2.0 * b.step_end[static_cast<std::size_t>(k)];
+    b.out[6] = b.step_end[8];
+    b.out[7] = b.ray(10);
+  };
+  h.input("set\n" + cartesian_ray(0, 0, 0, 0, 0, 1, 100.0, 1e-3) + last_of_set);
+  ASSERT_TRUE(h.run()) << h.error_text();
+  ASSERT_EQ(events, 1);
+  const double c = 299790000.0;
+  const double v = 2.0 * v0;
+  const double E = (1.0 / std::sqrt(1.0 - v * v / (c * c)) - 1.0) * 9.109534e-31 * c * c / 1.602189e-19;
+  EXPECT_NEAR(h.test_planes.test_planes(11, 1), E, 1e-9 * E);
+  EXPECT_NEAR(h.test_planes.test_planes(10, 1), v, 1e-9 * v);
+  EXPECT_EQ(h.test_planes.test_planes(7, 1), 50.0);
+}
 
 TEST(RayStart, PolarRayLinesGiveTheirDirections) {
   StepLoopHarness h(std::make_unique<UniformFields>(Vec3{}));
