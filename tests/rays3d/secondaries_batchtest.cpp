@@ -27,14 +27,15 @@ struct BatchRun {
   std::string rays;  // the ray output file
 };
 
-BatchRun run_fixture(const std::string& name) {
+BatchRun run_fixture(const std::string& name, int threads = 0) {
   tyx::testing::ScratchDir dir;
   const std::filesystem::path previous = std::filesystem::current_path();
   std::filesystem::current_path(dir.path);
   make_file("case.dat", file_text(std::string(TYX_TEST_DATA_DIR) + "/rays3d/secondaries/" + name + ".dat"));
   make_file("splash.ini", "-50\n0\n");
   make_file("splash2.ini", "-1\n");
-  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(TYX_BIN_DIR) +
+  const std::string omp = threads > 0 ? " OMP_NUM_THREADS=" + std::to_string(threads) : "";
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY" + omp + " " + std::string(TYX_BIN_DIR) +
                               "/tyx3d case.dat </dev/null >stdout.txt 2>stderr.txt";
   const int status = std::system(command.c_str());
   BatchRun run;
@@ -91,6 +92,23 @@ TEST(SecondariesBatchRun, FiftyGenerationsStopTheRayWithOneMessage) {
   ASSERT_EQ(run.code, 0) << run.errors;
   EXPECT_EQ(count_of(run.rays, "Current after collision = -1.00E-03"), 50);
   EXPECT_EQ(count_of(run.rays, "Secondaries are not allowed to be produced\nmore than  50 times.\n"), 1) << run.rays;
+}
+
+TEST(SecondariesBatchRun, OneAndEightThreadsWriteTheSameRayOutputFile) {
+  const BatchRun one = run_fixture("plates_nc", 1);
+  const BatchRun eight = run_fixture("plates_nc", 8);
+  ASSERT_EQ(one.code, 0) << one.errors;
+  ASSERT_EQ(eight.code, 0) << eight.errors;
+  // (The timing lines of the charge solution aside.)
+  auto traced = [](const std::string& rays) {
+    std::string kept;
+    for (const std::string& line : lines_of(rays)) {
+      if (line.find(" secs") == std::string::npos) kept += line + "\n";
+    }
+    return kept;
+  };
+  EXPECT_NE(traced(one.rays).find("Current after collision"), std::string::npos);
+  EXPECT_EQ(traced(one.rays), traced(eight.rays));
 }
 
 TEST(SecondariesBatchRun, PoissonDrawOfNoParticleUnderTheEmpiricalLawEndsTheRay) {
