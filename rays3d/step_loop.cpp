@@ -1435,7 +1435,9 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
         kin.particle_mass = m0;
         kin.rest_charge_to_mass = rest_q_m;
       }
-      if (outcome.event != 0) {
+      // A revived ray goes on from the point where the tests stopped it
+      // (a hit point, say), as does a ray after an event.
+      if (outcome.event != 0 || (alive_before == 0 && result.ray_alive != 0)) {
         point[ray_value::radius] = point_radius(point[0], point[1], point[2], radius_letter);
         for (std::size_t i = 0; i < 6; ++i) ray.y[i] = point[i];
         ray.t = point[ray_value::t];

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -289,6 +290,41 @@ TEST(StepLoop, ScatteringEventThatDoublesTheSpeedGivesTheRelativisticEnergy) {
   EXPECT_NEAR(h.test_planes.test_planes(11, 1), E, 1e-9 * E);
   EXPECT_NEAR(h.test_planes.test_planes(10, 1), v, 1e-9 * v);
   EXPECT_EQ(h.test_planes.test_planes(7, 1), 50.0);
+}
+
+// A plug-in that sets entry 133 again brings back a ray that the limits
+// stopped: it is traced one step further and stopped there again.
+TEST(StepLoop, PluginThatSetsTheAliveEntryContinuesAStoppedRay) {
+  StepLoopHarness h(std::make_unique<UniformFields>(Vec3{}));
+  h.switches.scattering_on = 1;
+  h.limits.limit(3, 2) = 20.0;
+  struct Call {
+    int step;
+    double alive;
+    double z_start;  // mm
+  };
+  std::vector<Call> seen;
+  int revived = 0;
+  h.scatter_call = [&](Session&, ScatterBlock& b) {
+    seen.push_back({static_cast<int>(b.ray(126)), b.ray(133), b.ray(3)});
+    if (b.ray(133) == 0.0 && revived == 0) {
+      ++revived;
+      b.ray(133) = 1.0;
+    }
+  };
+  h.input("set\n" + cartesian_ray(0, 0, 0, 0, 0, 1, 100.0, 1e-3) + last_of_set);
+  ASSERT_TRUE(h.run()) << h.error_text();
+  ASSERT_EQ(revived, 1);
+  ASSERT_GE(seen.size(), 2u);
+  // The last two calls: the stop that was undone, then one more step from
+  // beyond the limit, which stops again.
+  const Call& stop = seen[seen.size() - 2];
+  const Call& last = seen.back();
+  EXPECT_EQ(stop.alive, 0.0);
+  EXPECT_LT(stop.z_start, 20.0);
+  EXPECT_EQ(last.step, stop.step + 1);
+  EXPECT_EQ(last.alive, 0.0);
+  EXPECT_GT(last.z_start, 20.0);
 }
 
 TEST(RayStart, PolarRayLinesGiveTheirDirections) {
