@@ -135,7 +135,11 @@ ScatterOutcome scatter_step(ScatterContext& ctx, ScatterRay& ray, const RayPoint
   // The particle, when each ray has its own.
   if (ctx.variable_particles != 0) {
     const double Z = b.out[8];
-    const double A = b.out[9];
+    // The mass comes back as a mass number; a value below 1e-20 can only be
+    // a mass in kg (the form of ray data entry 12, which the example
+    // libraries hand back unchanged) and is taken as one.
+    double A = b.out[9];
+    if (std::fabs(A) < 1.0e-20) A /= electron_mass * amu;
     if (std::fabs(Z - p.ray_particles(1, ray.ray)) > 1.0e-5 || std::fabs(A - p.ray_particles(2, ray.ray)) > 1.0e-8) {
       p.ray_particles(1, ray.ray) = Z;
       p.ray_particles(2, ray.ray) = A;

@@ -271,6 +271,16 @@ TEST(ScatterCall, EventsChangeTheEndOfTheStep) {
     EXPECT_EQ(f.pass.ray_particles(2, 2), 4.0);
     EXPECT_DOUBLE_EQ(f.ray.particle_mass, 4.0 * 1822.858 * electron_mass);
     EXPECT_DOUBLE_EQ(f.ray.rest_charge_to_mass, 1.758805e11 / (4.0 * 1822.858));
+    // A library that hands back the mass in kg, as ray data entry 12 holds
+    // it, leaves the particle as it was.
+    ScatterFixture g;
+    g.variable = 1;
+    g.pass.ray_particles(1, 2) = -1.0;
+    g.pass.ray_particles(2, 2) = 1.0 / 1822.858;
+    g.event([](std::array<double, 10>& out) { out[9] = electron_mass; });
+    g.call();
+    EXPECT_EQ(g.ray.mass_changed, 0);
+    EXPECT_EQ(g.ray.particle_mass, electron_mass);
   }
 }
 
