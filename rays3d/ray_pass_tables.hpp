@@ -51,7 +51,8 @@ struct PassTables {
         crossing_counts(ray_pass::max_test_planes, ray_pass::max_set_rays, 0),
         hit_points(ray_pass::hit_values, ray_pass::max_set_rays, ray_pass::no_value),
         plane_currents(ray_pass::max_test_planes, ray_pass::max_set_rays, 0.0),
-        ray_flags(ray_pass::max_set_rays, 0) {}
+        ray_flags(ray_pass::max_set_rays, 0),
+        multiplied_currents(ray_pass::max_set_rays, 0.0) {}
 
   // Value k (1..9) of the crossing of test plane `plane` by ray `ray`.
   double& crossing(int plane, int ray, int k) { return plane_crossing_values[index(plane, ray, k)]; }
@@ -62,6 +63,9 @@ struct PassTables {
   OneBasedTable<double> hit_points;    // (value, ray): where each ray ended
   OneBasedTable<double> plane_currents;  // (plane, ray): the ray's current where it crossed the plane (mA)
   OneBasedList<int> ray_flags;
+  // Per ray: its present current after its last multiplication by
+  // secondaries (mA).
+  OneBasedList<double> multiplied_currents;
 
  private:
   static std::size_t index(int plane, int ray, int k) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <exception>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "common/fortran_format.hpp"
@@ -16,6 +17,7 @@
 #include "rays3d/pass_summaries.hpp"
 #include "rays3d/ray_output_records.hpp"
 #include "rays3d/ray_set_lines.hpp"
+#include "rays3d/secondaries.hpp"
 #include "rays3d/tracer_standins.hpp"
 
 namespace tyx {
@@ -33,6 +35,7 @@ constexpr double rest_energy = 1.0e-8;             // eV of a ray started at res
 constexpr double rest_speed = 1.0e-6;              // m/s
 constexpr double rest_direction = 0.5773502691896258;
 constexpr int max_interpolation_points = 20;
+constexpr int max_secondary_generations = 50;
 
 void write_both(Session& session, int output_headers, const std::string& records) {
   if (output_headers == 1) session.units.write(channel::ray_output, records);
@@ -290,6 +293,10 @@ void StepLoopTracer::finish_pass(Session& session, TracerRecords& records, const
   if (records.pass.coefficient_set == 1) {
     for (int n = 1; n <= records.pass.set_ray_count; ++n) capture_lens_coefficient(records.pass, n);
     write_lens_coefficients(session, records);
+  }
+  if (env_.secondaries.secondaries_on != 0) {
+    write_multiplied_currents(session, tables.multiplied_currents, records.pass.set_ray_count,
+                              records.general.output_headers);
   }
   write_pass_summaries(session, records, tables, env_.segments, started_);
 }
@@ -589,12 +596,12 @@ void StepLoopTracer::trace_ray(Session& session, TracerRecords& r, const PassSet
     corner_warned_ = false;
     started_.clear();
     coordinates_.begin_set(p);
+    secondary_created_ = 0;
+    mass_changed_ = 0;
   }
+  // Secondaries of their own species: every ray starts as a primary.
+  if (env_.limits.secondary_species_differs != 0) secondary_created_ = 0;
   if (started_.size() < static_cast<std::size_t>(n)) started_.resize(static_cast<std::size_t>(n), 0);
-  if (env_.secondaries.secondaries_on != 0) {
-    stop_with(session, "Secondary particles cannot be traced:\n"
-                       "this version of the program does not produce secondaries yet.");
-  }
   // The rays of a cathode set share the start loop's tables: one after another.
   const bool cathode_set = r.cathode.cathode_kind[cathode::active] != 0;
   const bool side_by_side = env_.trace_in_parallel && !cathode_set;
@@ -1004,7 +1011,47 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
     test_ctx.plane_values = &rc.plane_values;
     test_ctx.planes_written = &rc.planes_written;
   }
-  const TestedRay tested{.ray = n, .charge_number = Z, .start_energy = E, .start_potential = V0};
+  TestedRay tested{.ray = n, .charge_number = Z, .start_energy = E, .start_potential = V0};
+  SecondaryEmission emission{.options = env_.secondaries,
+                             .limits = env_.limits,
+                             .random = p.run_random,
+                             .seeded = p.secondaries_seeded,
+                             .ray_currents = p.ray_currents,
+                             .multiplied_currents = tables.multiplied_currents,
+                             .particle_mass = m0,
+                             .charge_number = Z};
+  const bool secondaries = env_.secondaries.secondaries_on != 0;
+  if (secondaries) test_ctx.emission = &emission;
+  test_ctx.comma_output = g.comma_output;
+  test_ctx.stochastic_option = r.switches.scattering_on != 0 ? env_.stochastic_option : 0;
+  bool generation_message_shown = false;
+  // The scattering call of every step.
+  const bool scattering = r.switches.scattering_on != 0 && env_.scatter_block != nullptr;
+  std::optional<ScatterContext> scatter;
+  if (scattering) {
+    std::function<void(Session&, ScatterBlock&)> call = env_.scatter_call;
+    if (!call) {
+      PluginGlue* glue = env_.glue;
+      call = [glue](Session& s, ScatterBlock& b) {
+        if (glue == nullptr) stop_with(s, "The scattering option has no plug-in glue to call deflex3.");
+        SCATTER(s, *glue, b);
+      };
+    }
+    scatter.emplace(ScatterContext{.session = session,
+                                   .block = *env_.scatter_block,
+                                   .call = std::move(call),
+                                   .hooks = env_.space_charge,
+                                   .fields = fields,
+                                   .pass = p,
+                                   .stochastic_start = r.stochastic_start});
+    scatter->stochastic_option = env_.stochastic_option;
+    scatter->special_stochastic = r.switches.special_stochastic;
+    scatter->space_charge_tubes = r.switches.space_charge_active != 0 && r.switches.tube_method != 0 ? 1 : 0;
+    scatter->focus_run = r.focus.focus_run;
+    scatter->focus_run_limit = r.focus.trial_limit;
+    scatter->reference_length = r.general_reference_length;
+    scatter->variable_particles = r.particle.variable_mass;
+  }
 
   const int colour_count = std::max(r.ray_colours.ray[0], 1);
   const int colour = r.ray_colours.ray[static_cast<std::size_t>((n - 1) % std::min(colour_count, RayColours::rotation_length) + 1)];
@@ -1110,7 +1157,8 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
       if (time_dependent && settings.per_derivative_time == 'n') {
         if (!fields.voltages_at(ray.t + 0.5 * htry)) user_time_dependence_stop(session);
       }
-      // 11. The fixed first step.
+      // 11. The first step of a secondary is short; the fixed first step.
+      if (secondaries && st.secondary_start_step >= 0 && st.secondary_start_step == st.step_number - 1) htry *= 0.01;
       if (o.constant_step != 0) htry = direction_of_time * hdef;
       // 12. The step.
       const BulirschStoerStep bs = BSSTEP(motion, ray.tables, ray.y, dydx, ray.t, htry, eps, yscal, n);
@@ -1153,7 +1201,8 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
           }
           ray.step_redo = 0;
         }
-      } else if (ray.stop_predicted != 0 || ratio > 2.0 * f_up || ray.speeding_control != 0) {
+      } else if (secondary_created_ == 0 &&
+                 (ray.stop_predicted != 0 || ratio > 2.0 * f_up || ray.speeding_control != 0)) {
         if (ray.speeding_control == 0 && ray.stop_predicted == 0) {
           ray.speeding_control = 1;
           htry = std::fabs((std::sqrt(2.0 * f_up) - 1.0) / (std::sqrt(ratio) - 1.0)) * htry;
@@ -1207,9 +1256,9 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
     // 15. Energy balance.
     const Vec3 pos = position_of(ray.y);
     bool energy_stop = false;
-    if (energy_balance_possible) {
+    if (energy_balance_possible && secondary_created_ == 0 && mass_changed_ == 0) {
       const double V = fields.potential(pos, ray.t);
-      const double Ek = E - Z * (V - V0);
+      const double Ek = E - Z * (V - V0) + tested.energy_gain;
       if (Ek > 0.0) {
         const Vec3 v = velocity_of(ray.y);
         const double vabs = norm(v);
@@ -1267,7 +1316,9 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
     st.recent_points.back() = next;
     previous = point;
     point = next;
+    test_ctx.evaluate_potential = !time_dependent && secondary_created_ == 0 && mass_changed_ == 0;
     StepTestResult result = TESTS(test_ctx, st, tested, previous, point);
+    if (emission.created != 0) secondary_created_ = 1;
     if (energy_stop && result.ray_alive == 1) {
       result.ray_alive = 0;
       if (print_level >= 0) result.stop_reason = 6;
@@ -1281,12 +1332,48 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
         if (std::fabs(p5[ray_value::t] - t4) < 1.0e-6 * std::fabs(t4 - t3)) p5[ray_value::t] = t4 + 1.0e-6 * (t4 - t3);
       }
     }
+    // The restart of the integration from the hit point as the secondary.
+    if (result.electrode_hit == 1 && secondaries && result.ray_alive == 1) {
+      secondary_created_ = 1;
+      if (env_.limits.secondary_species_differs != 0) {
+        Z = emission.charge_number;
+        m0 = emission.particle_mass;
+        rest_q_m = Z * electron_q_over_m / (env_.limits.secondary_atomic_mass * amu);
+        kin.charge_number = Z;
+        kin.particle_mass = m0;
+        kin.rest_charge_to_mass = rest_q_m;
+      }
+      for (std::size_t i = 0; i < 6; ++i) ray.y[i] = point[i];
+      ray.t = point[ray_value::t];
+      if (time_dependent && !fields.voltages_at(ray.t)) user_time_dependence_stop(session);
+      htry = direction_of_time * std::fabs(dt0);
+      if (st.secondary_generations == max_secondary_generations) {
+        result.ray_alive = 0;
+        if (!generation_message_shown) {
+          generation_message_shown = true;
+          const std::string text = fio::write("('Secondaries are not allowed to be produced'/'more than',I4,' times.')",
+                                              max_secondary_generations);
+          session.units.write(channel::info_box, text);
+          if (headers == 1 && print_level >= 0) session.units.write(channel::ray_output, text);
+          if (print_level >= 1) {
+            MessageLines lines;
+            CLEAR_S(lines);
+            lines.set_records(1, text);
+            PAUSE_MESSAGE(session, lines);
+          }
+        }
+      }
+      if (std::fabs(p.ray_currents(2, n)) < 1.0e-20) result.ray_alive = 0;
+    }
+    // A Poisson draw of no particle under the empirical law ends the ray.
+    if (secondaries && env_.limits.empirical_multiplication != 0 && std::fabs(result.secondary_yield) < 1.0e-6) {
+      result.ray_alive = 0;
+    }
 
     // The Ray coordinates records: the start point after the first step's
     // tests, then the point after every step as the tests leave it.
     if (st.step_number == 1) rc.coordinates.point(start);
     rc.coordinates.point(point);
-    if (result.ray_alive == 0) rc.coordinates.end();
 
     // ---- ray output lines of the step (intermediate points lag one step)
     if (m == 0) {
@@ -1314,11 +1401,59 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
     }
     ++rc.drawn_steps;
     if (rc.poll != nullptr && !rc.poll->after_drawn_step()) {
-      if (result.ray_alive != 0) rc.coordinates.end();
+      rc.coordinates.end();
       traced.alive = 0;
       break;
     }
+    // The scattering call: the plug-in may end the ray, bring it back or
+    // replace the end of the step.
+    if (scattering) {
+      ScatterRay sr{.ray = n,
+                    .step_number = st.step_number,
+                    .alive = result.ray_alive,
+                    .electrode_hit = result.electrode_hit,
+                    .secondary_produced = result.secondary_produced,
+                    .hit_normal = result.hit_normal,
+                    .start_position = start_position,
+                    .charge_number = Z,
+                    .particle_mass = m0,
+                    .rest_charge_to_mass = rest_q_m,
+                    .energy_gain = tested.energy_gain,
+                    .mass_changed = 0,
+                    .scatter_event_step = st.scatter_event_step};
+      const int alive_before = result.ray_alive;
+      const ScatterOutcome outcome = scatter_step(*scatter, sr, previous, point);
+      result.ray_alive = sr.alive;
+      tested.energy_gain = sr.energy_gain;
+      st.scatter_event_step = sr.scatter_event_step;
+      if (sr.mass_changed != 0) {
+        mass_changed_ = 1;
+        Z = sr.charge_number;
+        m0 = sr.particle_mass;
+        rest_q_m = sr.rest_charge_to_mass;
+        kin.charge_number = Z;
+        kin.particle_mass = m0;
+        kin.rest_charge_to_mass = rest_q_m;
+      }
+      // A revived ray goes on from the point where the tests stopped it
+      // (a hit point, say), as does a ray after an event.
+      if (outcome.event != 0 || (alive_before == 0 && result.ray_alive != 0)) {
+        point[ray_value::radius] = point_radius(point[0], point[1], point[2], radius_letter);
+        for (std::size_t i = 0; i < 6; ++i) ray.y[i] = point[i];
+        ray.t = point[ray_value::t];
+        rc.last_time = ray.t;
+        st.recent_points.back() = point;
+        if (rc.store_points == 1 && store.point_count() >= 1) {
+          const std::array<double, 7> entry{point[0], point[1], point[2], point[9], point[3], point[4], point[5]};
+          std::copy(entry.begin(), entry.end(), store.points.end() - 7);
+        }
+      }
+      if (alive_before != 0 && result.ray_alive == 0) {
+        drawing.last_step(st.step_number, previous, point, st.recent_points, st.secondary_start_step);
+      }
+    }
     if (result.ray_alive == 0) {
+      rc.coordinates.end();
       stop_reason = result.stop_reason;
       stop_label = result.limit_label;
       break;

@@ -46,6 +46,7 @@
 #include "rays3d/ray_coordinates_records.hpp"
 #include "rays3d/ray_output_records.hpp"
 #include "rays3d/ray_tracer.hpp"
+#include "rays3d/scattering.hpp"
 #include "rays3d/step_tests.hpp"
 #include "rays3d/tracer_frame.hpp"
 #include "records3d/drawing_windows.hpp"
@@ -85,8 +86,16 @@ struct TracerEnvironment {
   // in ray order.
   bool trace_in_parallel = false;
   std::function<std::unique_ptr<RayFieldSource>(Session& session, int pass_count)> make_worker_fields;
-  // The plug-in glue of the user cathode laws (none: no user law is called).
+  // The plug-in glue of the user cathode laws and the scattering plug-in
+  // (none: no user law is called).
   PluginGlue* glue = nullptr;
+  // The scattering option: the record handed to the plug-in (none: no
+  // scattering call), the call itself (empty: SCATTER through the glue),
+  // the stochastic option and the space charge it reads.
+  ScatterBlock* scatter_block = nullptr;
+  std::function<void(Session&, ScatterBlock&)> scatter_call{};
+  int stochastic_option = 0;
+  SpaceChargeHooks space_charge{};
 };
 
 // The tracer of individual rays and of the rays that the sources filled
@@ -160,6 +169,11 @@ class StepLoopTracer : public RayTracer {
   // Per ray of the pass (index ray - 1): 1 once it made its first step.
   std::vector<char> started_;
   RayCoordinatesWriter coordinates_;
+  // Of this pass: a secondary was produced; a scattering event changed
+  // the particle. Either stops the energy balance and the potentials at
+  // the test-plane crossings.
+  int secondary_created_ = 0;
+  int mass_changed_ = 0;
 };
 
 // The stop of the program when a view window cannot be selected.

@@ -281,6 +281,20 @@ void electrode_hits(StepTestContext& ctx, StepTestState& s, const TestedRay& ray
     for (int k = 0; k < 10; ++k) crossing[static_cast<std::size_t>(k)] = element(plane, 5 + k);
     end = h.image.back(crossing);
     record_hit_point(ctx, ray.ray, end);
+    if (secondaries && r.ray_alive == 1 && ctx.emission != nullptr) {
+      const SegmentRecord& sr = ctx.segments[h.segment];
+      const SecondaryHit where{h.image.back(h.normal), h.image.back(sr.vec(seg::axis1)), h.image.back(sr.vec(seg::axis2))};
+      const SecondaryOutcome o = emit_secondary(ctx.session, *ctx.emission, where, ray.ray, start, end,
+                                                s.secondary_generations, ctx.print_level, ctx.comma_output);
+      if (o.stops == 1) {
+        r.ray_alive = 0;
+        if (ctx.print_level >= 0) r.stop_reason = 5;
+      } else {
+        s.secondary_start_step = s.step_number;
+        r.secondary_produced = 1;
+        r.secondary_yield = o.yield;
+      }
+    }
   } else {
     r.electrode_hit = 0;  // the ray passes through
   }

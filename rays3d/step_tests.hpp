@@ -36,6 +36,7 @@
 #include "geometry3d/segment_tables.hpp"
 #include "rays3d/ray_field_source.hpp"
 #include "rays3d/ray_pass_tables.hpp"
+#include "rays3d/secondaries.hpp"
 #include "rays3d/tracer_frame.hpp"
 #include "records3d/ray_option_records.hpp"
 #include "records3d/ray_pass_records.hpp"
@@ -81,6 +82,8 @@ struct StepTestState {
   int secondary_start_step = -1;
   int scatter_event_step = 0;
   int step_number = 0;
+  // Secondaries the ray has produced.
+  int secondary_generations = 0;
 };
 
 // What a pass keeps for the step tests from ray to ray.
@@ -101,6 +104,10 @@ struct StepTestResult {
   int store_stop_state = 0;
   int store_stop_step = 0;
   double store_stop_time = 0.0;
+  // A secondary continues the ray from the hit point; the empirical yield
+  // it drew (1.0 otherwise).
+  int secondary_produced = 0;
+  double secondary_yield = 1.0;
 };
 
 // Everything the tests read of the pass and the run, and the tables they
@@ -144,6 +151,9 @@ struct StepTestContext {
   // no pass capacity (the pass's limits are applied when the rays are
   // merged in order), and its own copy of the test planes' values 1-15, in
   // which the planes it wrote are marked. Null: the pass's own.
+  // With secondaries: what the emission at a hit reads and writes.
+  SecondaryEmission* emission = nullptr;
+  int comma_output = 0;
   int* store_switch = nullptr;
   OneBasedTable<double>* plane_values = nullptr;
   std::array<int, TestPlaneOptions::max_planes>* planes_written = nullptr;

@@ -82,7 +82,20 @@ struct RayLimits {
   // the species line gives one).
   int secondary_species_differs = 0;
   double secondary_charge_number = 1.0;
+  // The atomic mass (u) of secondaries of their own species.
+  double secondary_atomic_mass = 0.0;
+  // Secondaries per primary at a hit: the mean number, or (negative) the
+  // empirical yield curve, whose constants are (1) the material constant,
+  // (2) the primary energy of the greatest yield (eV), (3) the greatest
+  // yield. With `poisson_multiplication` every number is a Poisson draw
+  // about the mean; with `hybrid_multiplication` only the draws of the hits
+  // while a ray has produced fewer than `hybrid_poisson_hits` generations.
+  double multiplication_factor = 1.0;
   int empirical_multiplication = 0;
+  std::array<double, 3> empirical_constants{0.0, 0.0, 0.0};
+  int poisson_multiplication = 0;
+  int hybrid_multiplication = 0;
+  int hybrid_poisson_hits = 31;
   // Time markers on the drawn rays every `time_marker_interval` ms.
   int time_marker_on = 0;
   double time_marker_interval = 0.0;
@@ -120,6 +133,18 @@ struct SecondaryOptions {
   // Seed of the random numbers of the secondaries: greater than 0, the same
   // numbers every run; 0 or less, seeded from the clock.
   double random_seed = 0.0;
+  // The secondaries' direction ('s' specular, 'b' backward, 'n' along the
+  // surface normal, 'r' Lambert's cosine law) and energy ('f' a fraction of
+  // the primary's, 'c' constant, 'r' uniform from `top_hat_min` to
+  // `energy_upper`, 'm' Maxwellian and 'u' Ura: kT `energy_value` times a
+  // tabulated value plus `energy_upper`; any other letter the primary's).
+  // A primary below `min_primary_energy` (eV) produces nothing and stops.
+  char emission_direction = ' ';
+  char emission_energy = ' ';
+  double min_primary_energy = 0.0;
+  double energy_value = 0.0;
+  double top_hat_min = 0.0;
+  double energy_upper = 0.0;
 };
 
 // Test planes a*x + b*y + c*z = d (mm) at which the tracer records every

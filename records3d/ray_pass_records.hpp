@@ -92,6 +92,9 @@ struct RayPassState {
   // The run's generator of the beam sources (disc, cylinder and rectangular
   // beams): seeded by their distribution lines, continued otherwise.
   RunRandom run_random;
+  // 1 once the secondaries have seeded `run_random` in this run (from their
+  // seed, or from the clock); `MAINPR` clears it at every run start.
+  int secondaries_seeded = 0;
 
   // Reflections of the rays in the planes x=0, y=0, z=0 and x=y (0 or 1),
   // set by the run loop.

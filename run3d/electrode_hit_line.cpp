@@ -125,7 +125,7 @@ void read_electrode_hit_line(Session& session, Run3DState& state) {
       o.secondaries_on = 1;
       o.random_seed = 1001.0;
       read_secondaries_numbers(session, state, line);
-      standin_secondaries_lines(session, state, letter);
+      read_secondaries_lines(session, state, letter);
       break;
     default:
       o.stop_on_crossing = 0;

@@ -121,6 +121,9 @@ void set_entry_values(Session& session, Run3DState& state) {
   // The scattering plug-in reads its data file again when its store is
   // clear, the user cathode plug-in when input 2 is 0.
   state.scatter_block = ScatterBlock{};
+  // The secondaries seed the run's generator afresh at their first hit.
+  state.pass.secondaries_seeded = 0;
+  state.ray_limits.empirical_multiplication = 0;
   state.cathode_user_block.input_value(2) = 0.0;
 
   state.quad_weights_3x3 = product_weights_3x3();

@@ -125,10 +125,12 @@ void set_focus_off(Run3DState& state);
 // The stepping line and the scattering data file name.
 void read_stepping_and_scattering_lines(Session& session, Run3DState& state);
 
-// ---- STAND-INS of the option sections still to be built ----------------------
-// (option_section_standins.cpp; each says what it does and does not do.)
+// With the secondaries options 's' and 'S': the secondary-emission
+// parameter line, the multiplication line and, for 'S', the species line
+// (secondaries_lines.cpp).
+void read_secondaries_lines(Session& session, Run3DState& state, char option_letter);
 
-void standin_secondaries_lines(Session& session, Run3DState& state, char option_letter);
+// ---- STAND-INS of the option sections still to be built ----------------------
 // The run loop's side of the tracing passes (run_loop_standin.cpp).
 void standin_RUN_PROBLEM(Session& session, Run3DState& state);
 

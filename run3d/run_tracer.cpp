@@ -46,6 +46,8 @@ TracerEnvironment program_environment(Session& session, Run3DState& state, PassF
   env.helix.step_in_length = state.ray_options.step_is_length;
   env.reference_extent = state.ray_limits.smallest_extent;
   env.glue = &state.plugins;
+  env.scatter_block = &state.scatter_block;
+  env.stochastic_option = state.field.eval.stochastic_on;
   env.make_fields = [&session, &state, &routines](int pass_count) -> std::unique_ptr<RayFieldSource> {
     const FieldContext ctx{session,      state.segments, state.geometry, state.electrode_records.solid_electrodes,
                            state.field, routines.cache, routines.services};

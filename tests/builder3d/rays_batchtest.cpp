@@ -44,8 +44,9 @@ int run_tyx3d(const std::string& arguments) {
 }
 
 // The fixtures whose ray sets (individual rays, beams, lens-coefficient
-// rays, emitting cathodes) the tracer traces to their ends: their runs end
-// normally (exit code 0), with no error on standard error.
+// rays, emitting cathodes, rays that produce secondaries) the tracer traces
+// to their ends: their runs end normally (exit code 0), with no error on
+// standard error.
 bool traced_to_the_end(const std::string& fixture) {
   static const std::vector<std::string> traced{
       "cyl_completely_random_controlled",
@@ -58,6 +59,8 @@ bool traced_to_the_end(const std::string& fixture) {
       "focus_maximise_free_points_stop", "focus_multiple_points",
       "focus_step_voltage",           "rayinfo_mesh_markers_regions_helical",
       "rayinfo_regions_by_z_lengths", "sc_focus_elements_footnote",
+      "secondaries_backward_time",    "secondaries_empirical_own_species",
+      "secondaries_hits_topHat",      "secondaries_restricted_fraction",
       "sc_mesh_stochastic_density",   "sc_repeat_ticked_empty",
       "sc_tubes_regions_repeat_elements", "set_cartesian_polar",
       "set_pulsed_variable_mass",     "the_density_segments_pulsed_variable",
@@ -65,8 +68,7 @@ bool traced_to_the_end(const std::string& fixture) {
   return std::find(traced.begin(), traced.end(), fixture) != traced.end();
 }
 
-// How the run of any other fixture ends today. The secondaries are a
-// stand-in that ends
+// How the run of any other fixture ends today. The stand-ins end
 // the run at the first such set with an error naming what is not produced
 // (previously calculated rays are not read back yet), so those runs end
 // with exit code 1 after the particle line. Two fixtures end before that:

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -120,6 +121,12 @@ class StepLoopHarness : public PassHarness {
       };
       return std::unique_ptr<RayFieldSource>(std::make_unique<View>(*f));
     };
+    if (scatter_call) {
+      env.scatter_block = &scatter_block;
+      env.scatter_call = scatter_call;
+      env.stochastic_option = stochastic;
+      env.space_charge = space_charge;
+    }
     env.trace_in_parallel = parallel;
     env.make_worker_fields = [this](Session&, int) { return worker_field ? worker_field() : env_fields(); };
     tracer = std::make_unique<StepLoopTracer>(env);
@@ -146,6 +153,11 @@ class StepLoopHarness : public PassHarness {
   double reference_extent = 100.0;
   bool parallel = false;
   std::function<std::unique_ptr<RayFieldSource>()> worker_field;
+  // The scattering plug-in, when the test gives one.
+  ScatterBlock scatter_block;
+  std::function<void(Session&, ScatterBlock&)> scatter_call;
+  int stochastic = 0;
+  SpaceChargeHooks space_charge;
   std::unique_ptr<StepLoopTracer> tracer;
 };
 
@@ -251,6 +263,119 @@ TEST(StepLoop, NegativeFinalTimeTracesBackwards) {
 }
 
 // ---- ray lines and ray start ------------------------------------------------
+
+// A plug-in that doubles the speed of an electron of 100 eV where its step
+// crosses z = 10 in a field-free region: from there on the kinetic energy
+// is the relativistic (gamma - 1) m c^2 of the doubled speed, which the
+// energy balance keeps to the test plane z = 50.
+TEST(StepLoop, ScatteringEventThatDoublesTheSpeedGivesTheRelativisticEnergy) {
+  StepLoopHarness h(std::make_unique<UniformFields>(Vec3{}));
+  h.switches.scattering_on = 1;
+  h.add_plane(0.0, 0.0, 1.0, 50.0);
+  h.limits.limit(3, 2) = 60.0;
+  int events = 0;
+  double v0 = 0.0;
+  h.scatter_call = [&](Session&, ScatterBlock& b) {
+    if (!(b.ray(3) < 10.0 && b.step_end[2] >= 10.0)) return;
+    ++events;
+    v0 = b.step_end[5];
+    b.event = 1;
+    for (int k = 0; k < 3; ++k) b.out[static_cast<std::size_t>(k)] = b.step_end[static_cast<std::size_t>(k)];
+    for (int k = 3; k < 6; ++k) b.out[static_cast<std::size_t>(k)] = 2.0 * b.step_end[static_cast<std::size_t>(k)];
+    b.out[6] = b.step_end[8];
+    b.out[7] = b.ray(10);
+  };
+  h.input("set\n" + cartesian_ray(0, 0, 0, 0, 0, 1, 100.0, 1e-3) + last_of_set);
+  ASSERT_TRUE(h.run()) << h.error_text();
+  ASSERT_EQ(events, 1);
+  const double c = 299790000.0;
+  const double v = 2.0 * v0;
+  const double E = (1.0 / std::sqrt(1.0 - v * v / (c * c)) - 1.0) * 9.109534e-31 * c * c / 1.602189e-19;
+  EXPECT_NEAR(h.test_planes.test_planes(11, 1), E, 1e-9 * E);
+  EXPECT_NEAR(h.test_planes.test_planes(10, 1), v, 1e-9 * v);
+  EXPECT_EQ(h.test_planes.test_planes(7, 1), 50.0);
+}
+
+// A plug-in that sets entry 133 again brings back a ray that the limits
+// stopped: it is traced one step further and stopped there again.
+TEST(StepLoop, PluginThatSetsTheAliveEntryContinuesAStoppedRay) {
+  StepLoopHarness h(std::make_unique<UniformFields>(Vec3{}));
+  h.switches.scattering_on = 1;
+  h.limits.limit(3, 2) = 20.0;
+  struct Call {
+    int step;
+    double alive;
+    double z_start;  // mm
+  };
+  std::vector<Call> seen;
+  int revived = 0;
+  h.scatter_call = [&](Session&, ScatterBlock& b) {
+    seen.push_back({static_cast<int>(b.ray(126)), b.ray(133), b.ray(3)});
+    if (b.ray(133) == 0.0 && revived == 0) {
+      ++revived;
+      b.ray(133) = 1.0;
+    }
+  };
+  h.input("set\n" + cartesian_ray(0, 0, 0, 0, 0, 1, 100.0, 1e-3) + last_of_set);
+  ASSERT_TRUE(h.run()) << h.error_text();
+  ASSERT_EQ(revived, 1);
+  ASSERT_GE(seen.size(), 2u);
+  // The last two calls: the stop that was undone, then one more step from
+  // beyond the limit, which stops again.
+  const Call& stop = seen[seen.size() - 2];
+  const Call& last = seen.back();
+  EXPECT_EQ(stop.alive, 0.0);
+  EXPECT_LT(stop.z_start, 20.0);
+  EXPECT_EQ(last.step, stop.step + 1);
+  EXPECT_EQ(last.alive, 0.0);
+  EXPECT_GT(last.z_start, 20.0);
+}
+
+// Under the stochastic option the plug-in sees the space charge at the
+// middle of every step and returns velocity increments: one kick of 1000
+// m/s along x where the step crosses z = 10 gives vx = 1000 m/s at the test
+// plane z = 50 of a field-free region.
+TEST(StepLoop, StochasticOptionHandsTheSpaceChargeAndAddsTheVelocityKick) {
+  StepLoopHarness h(std::make_unique<UniformFields>(Vec3{}));
+  h.switches.scattering_on = 1;
+  h.switches.space_charge_active = 1;
+  h.switches.tube_method = 1;
+  h.stochastic = 1;
+  h.stochastic_start = 0;
+  h.add_plane(0.0, 0.0, 1.0, 50.0);
+  h.limits.limit(3, 2) = 60.0;
+  std::vector<Vec3> middles;
+  h.space_charge.nearest = [&](const Vec3& m) {
+    middles.push_back(m);
+    NearestRays near;
+    near.distance[0] = 0.5;
+    near.ray[0] = 7;
+    return near;
+  };
+  h.space_charge.density = [](const Vec3&, const Vec3&) { return 3.0e-7; };
+  int kicks = 0;
+  int calls = 0;
+  h.scatter_call = [&](Session&, ScatterBlock& b) {
+    ++calls;
+    EXPECT_EQ(b.ray(13), 3.0e-7);
+    EXPECT_EQ(b.ray(44), 0.5);
+    EXPECT_EQ(b.ray(114), 7.0 + 1.0e-6);
+    EXPECT_EQ(b.ray(45), 1.0e10);
+    EXPECT_NEAR(middles.back().z, 0.5 * (b.ray(3) + b.step_end[2]), 1e-12);
+    if (!(b.ray(3) < 10.0 && b.step_end[2] >= 10.0)) return;
+    ++kicks;
+    b.event = 1;
+    for (int k = 0; k < 3; ++k) b.out[static_cast<std::size_t>(k)] = b.step_end[static_cast<std::size_t>(k)];
+    b.out[3] = 1000.0;
+    b.out[6] = b.step_end[8];
+    b.out[7] = b.ray(10);
+  };
+  h.input("set\n" + cartesian_ray(0, 0, 0, 0, 0, 1, 100.0, 1e-3) + last_of_set);
+  ASSERT_TRUE(h.run()) << h.error_text();
+  EXPECT_EQ(kicks, 1);
+  EXPECT_EQ(calls, static_cast<int>(middles.size()));
+  EXPECT_NEAR(h.test_planes.test_planes(8, 1), 1000.0, 1e-3);
+}
 
 TEST(RayStart, PolarRayLinesGiveTheirDirections) {
   StepLoopHarness h(std::make_unique<UniformFields>(Vec3{}));
