@@ -42,6 +42,7 @@
 #include "geometry3d/segment_tables.hpp"
 #include "plugin_glue/plugin_glue.hpp"
 #include "rays3d/helical_step.hpp"
+#include "rays3d/pass_summaries.hpp"
 #include "rays3d/ray_field_source.hpp"
 #include "rays3d/ray_coordinates_records.hpp"
 #include "rays3d/ray_output_records.hpp"
@@ -52,6 +53,14 @@
 #include "records3d/ray_option_records.hpp"
 
 namespace tyx {
+
+// Where the point store of a pass stopped storing: 1 full, 2 one ray past
+// its limit of points; the point count and the time (ms) there.
+struct StoreStop {
+  int state = 0;
+  int step = 0;
+  double time = 0.0;
+};
 
 // What the per-ray stages reach of the run besides the tracer records.
 struct TracerEnvironment {
@@ -87,12 +96,16 @@ struct TracerEnvironment {
   std::function<std::unique_ptr<RayFieldSource>(Session& session, int pass_count)> make_worker_fields;
   // The plug-in glue of the user cathode laws (none: no user law is called).
   PluginGlue* glue = nullptr;
+  // Where previously calculated rays leave the beam-section block read back
+  // after them (none: it is read and dropped).
+  TestPlaneCrossings* previous_test_plane = nullptr;
 };
 
 // The tracer of individual rays and of the rays that the sources filled
-// into `ray_source_table`. Previously calculated rays are not read back
-// yet; the close of a pass writes the summaries and hands the ray ends to
-// the run loop.
+// into `ray_source_table`, and the reader of previously calculated rays
+// (stored and drawn step by step as they were traced, without integration,
+// tests or per-ray lines); the close of a pass writes the summaries and
+// hands the ray ends to the run loop.
 class StepLoopTracer : public RayTracer {
  public:
   explicit StepLoopTracer(TracerEnvironment environment);
@@ -132,8 +145,10 @@ class StepLoopTracer : public RayTracer {
     int drawn_steps = 0;
     std::array<int, TestPlaneOptions::max_planes> planes_written{};
     RayCoordinateRecords coordinates;  // the ray's records of the Ray coordinates file
+    StoreStop store_stop;              // where the point store stopped in this ray
     void warn_once(Session& session, const std::string& text);
   };
+  void note_store_stop(const StoreStop& stop);
   struct QueuedRay {
     TracedRay traced;
     double t0 = 0.0;
@@ -160,6 +175,8 @@ class StepLoopTracer : public RayTracer {
   // Per ray of the pass (index ray - 1): 1 once it made its first step.
   std::vector<char> started_;
   RayCoordinatesWriter coordinates_;
+  RayCoordinatesReader reader_;
+  PassEndValues pass_end_;
 };
 
 // The stop of the program when a view window cannot be selected.

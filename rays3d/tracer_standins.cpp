@@ -33,14 +33,6 @@ void PendingRaySetSources::LOADCATHODE(Session& session, TracerRecords& records)
   stop_unbuilt(session, records, "user cathode laws");
 }
 
-void READ_PREVIOUS_RAYS(Session& session, TracerRecords&) {
-  MessageLines lines;
-  CLEAR_S(lines);
-  write_message_everywhere(session, lines,
-                           "The previously calculated rays cannot be used:\n"
-                           "this version of the program does not read the Ray coordinates file yet.");
-  STOP_MESSAGE2(session, lines);
-}
 
 }  // namespace standin
 }  // namespace tyx

@@ -67,9 +67,11 @@ bool traced_to_the_end(const std::string& fixture) {
 
 // How the run of any other fixture ends today. The producers of user-law
 // cathode rays and the secondaries are stand-ins that end
-// the run at the first such set with an error naming what is not produced
-// (previously calculated rays are not read back yet), so those runs end
-// with exit code 1 after the particle line. Two fixtures end before that:
+// the run at the first such set with an error naming what is not produced,
+// so those runs end
+// with exit code 1 after the particle line; a set of previously calculated
+// rays finds no rays in the fresh Ray coordinates file of its run. Two
+// fixtures end before that:
 // the own ray data file they name does not exist, and 'f' in column 11
 // with a stochastic start below -1 is refused by the run option line (the
 // builder keeps both as written).
@@ -78,7 +80,10 @@ std::string expected_end(const std::string& fixture) {
   if (fixture == "test_letters_stochastic") {
     return "The \"full stochastic\" option cannot be used with\nthe \"special stochastic\" option.";
   }
-  if (fixture == "rayinfo_previous_keyword") return "The previously calculated rays cannot be used:\n";
+  if (fixture == "rayinfo_previous_keyword") {
+    return "Information on the previous saved ray data is missing\n"
+           "or has been corrupted in the binary output file:\n";
+  }
   // A total energy of -400 eV where the potential is 95 V leaves every ray
   // with a negative kinetic energy: none is started.
   if (fixture == "cyl_edge_plane_total_energy") return "All the rays have failed  -are there any rays?\n";

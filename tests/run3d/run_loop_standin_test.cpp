@@ -168,14 +168,24 @@ TEST_F(TracingPasses, SetsWhoseRaysAreNotProducedYetStopNamingTheirKeyword) {
             "or is the line that ends the section missing?");
 }
 
-TEST_F(TracingPasses, PreviouslyCalculatedRaysAreNotReadBackYet) {
+// A run of previously calculated rays whose Ray coordinates file holds no
+// rays (a fresh one) stops with the message of lost saved rays, naming the
+// file, and keeps it.
+TEST_F(TracingPasses, PreviouslyCalculatedRaysOfAnEmptyFileStopTheRunAndKeepTheFile) {
   s.state->ray_tracer = nullptr;  // the program's tracer
   std::string text = plates_with_sets({"non"});
   text.replace(text.find("start of ray information "), 25, "previously calculated rays");
   EXPECT_FALSE(s.run_text("plates.dat", text));
+  const std::string name = s.state->file_names.ray_coordinates_name;
   EXPECT_EQ(s.error_text(),
-            "The previously calculated rays cannot be used:\n"
-            "this version of the program does not read the Ray coordinates file yet.");
+            "Information on the previous saved ray data is missing\n"
+            "or has been corrupted in the binary output file:\n" +
+                name.substr(0, name.find_last_not_of(' ') + 1) +
+                "\nwhich has been kept as it is.  Please run the program again\n"
+                "without \"previously calculated rays\" to trace the rays anew.\n"
+                "Have you edited the electrode data but forgotten to change\n"
+                "the name of the processed data file?");
+  EXPECT_TRUE(std::filesystem::exists(name.substr(0, name.find_last_not_of(' ') + 1)));
 }
 
 TEST_F(TracingPasses, MissingOwnRayDataFileEndsTheBatchRunWithExitCode1) {
