@@ -206,6 +206,7 @@ void window_not_defined_stop(Session& session) {
 namespace {
 void add_corner_warning(void* events, const std::string& text);
 void add_step_count_line(void* events, int output_headers);
+void add_line_count(void* events, int lines, int print_level);
 }  // namespace
 
 void StepLoopTracer::RayContext::warn_once(Session& s, const std::string& text) {
@@ -338,6 +339,22 @@ void StepLoopTracer::note_store_stop(const StoreStop& stop) {
   pass_end_.store_stop_time = stop.time;
 }
 
+// The ray data lines of a step, and the warning when the run has written
+// too many (once a run, from printing level m on).
+void StepLoopTracer::count_ray_lines(Session& session, RayPassState& p, int lines, int print_level) {
+  p.ray_lines_written += lines;
+  if (print_level < 1 || p.ray_lines_warned != 0 || p.ray_lines_written < env_.ray_line_limit) return;
+  p.ray_lines_warned = 1;
+  warn_ray_pass(session, fio::write("('Warning'/'The number of ray data lines written to the ray output file'/"
+                                    "'exceeds ',I8/'so your system might crash soon.'/"
+                                    "'Are you using a large number of rays,'/"
+                                    "'and/or step lengths that are too short,'/"
+                                    "'and/or too many interpolation points?'/"
+                                    "'and/or a printing level that is too high?'/' '/"
+                                    "'To avoid this message see /Help/limit lines...'/' ')",
+                                    env_.ray_line_limit));
+}
+
 void StepLoopTracer::finish_pass(Session& session, TracerRecords& records, const PassSettings& settings,
                                  PassTables& tables) {
   if (!queued_.empty()) trace_queued(session, records, settings, tables);
@@ -361,7 +378,7 @@ namespace {
 // box that ended it, the once-a-pass corner warning, and the calls of the
 // frame; replayed on the pass's own session and frame in ray order.
 struct RayEvent {
-  enum Kind { line, pause, error, corner_warning, status, ray_status, point_table, step_count } kind = line;
+  enum Kind { line, pause, error, corner_warning, status, ray_status, point_table, step_count, line_count } kind = line;
   int unit = 0;
   std::string text;
   MessageLines lines;
@@ -385,6 +402,13 @@ void add_corner_warning(void* events, const std::string& text) {
 // pass's point store is known only when the ray is merged.
 void add_step_count_line(void* events, int output_headers) {
   static_cast<std::vector<RayEvent>*>(events)->push_back(ray_event(RayEvent::step_count, output_headers, {}));
+}
+
+// The ray data lines of a step of a ray traced beside others (`unit` the
+// count, the printing level in the text): counted in ray order at the merge.
+void add_line_count(void* events, int lines, int print_level) {
+  static_cast<std::vector<RayEvent>*>(events)->push_back(
+      ray_event(RayEvent::line_count, lines, std::string(1, static_cast<char>('0' + print_level))));
 }
 
 class SilentProgress : public ProgressWindow {
@@ -583,6 +607,9 @@ void StepLoopTracer::trace_queued(Session& session, TracerRecords& r, const Pass
         }
         case RayEvent::line:
           session.units.write(e.unit, e.text);
+          break;
+        case RayEvent::line_count:
+          count_ray_lines(session, p, e.unit, e.text[0] - '0');
           break;
         case RayEvent::pause:
           PAUSE_MESSAGE(session, e.lines);
@@ -1378,9 +1405,11 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
     if (result.ray_alive == 0) rc.coordinates.end();
 
     // ---- ray output lines of the step (intermediate points lag one step)
+    int step_lines = 0;
     if (m == 0) {
       if (print_level >= 1) {
         write_point(session, out_style, point_marker, point);
+        step_lines = print_level >= 3 ? 2 : 1;
         if (print_level >= 3) write_fields_at(point, result.ray_alive == 0);
       }
     } else if (st.step_number >= 2) {
@@ -1389,10 +1418,19 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
         EXTRAPTS(m, st.recent_points, st.step_number, st.secondary_start_step,
                  std::span<RayPoint>(inner.data(), static_cast<std::size_t>(m)), 1);
         for (int i = 0; i < m; ++i) write_point(session, out_style, ' ', inner[static_cast<std::size_t>(i)], false);
+        step_lines = m;
       }
       if (print_level >= 1) {
         write_point(session, out_style, point_marker, previous);
         if (print_level >= 3) write_fields_at(previous, false);
+      }
+    }
+
+    if (step_lines > 0) {
+      if (rc.events != nullptr) {
+        add_line_count(rc.events, step_lines, print_level);
+      } else {
+        count_ray_lines(session, p, step_lines, print_level);
       }
     }
 

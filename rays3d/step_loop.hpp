@@ -99,6 +99,8 @@ struct TracerEnvironment {
   // Where previously calculated rays leave the beam-section block read back
   // after them (none: it is read and dropped).
   TestPlaneCrossings* previous_test_plane = nullptr;
+  // Ray data lines of a run after which the tracer warns, once a run.
+  int ray_line_limit = 75000;
 };
 
 // The tracer of individual rays and of the rays that the sources filled
@@ -149,6 +151,7 @@ class StepLoopTracer : public RayTracer {
     void warn_once(Session& session, const std::string& text);
   };
   void note_store_stop(const StoreStop& stop);
+  void count_ray_lines(Session& session, RayPassState& pass, int lines, int print_level);
   struct QueuedRay {
     TracedRay traced;
     double t0 = 0.0;

@@ -160,6 +160,8 @@ struct Run3DState {
 
   // ---- run values and switches ----
   MainprValues values;
+  // Ray data lines after which the tracer warns (the frame's maxlines.dat).
+  int ray_line_limit = 75000;
   RunSwitches switches;
   GeneralOptions& general = field.general;
   OutputOptions output;

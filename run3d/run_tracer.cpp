@@ -48,6 +48,7 @@ TracerEnvironment program_environment(Session& session, Run3DState& state, PassF
   env.reference_extent = state.ray_limits.smallest_extent;
   env.glue = &state.plugins;
   env.previous_test_plane = &state.previous_test_plane;
+  env.ray_line_limit = state.ray_line_limit;
   env.make_fields = [&session, &state, &routines](int pass_count) -> std::unique_ptr<RayFieldSource> {
     const FieldContext ctx{session,      state.segments, state.geometry, state.electrode_records.solid_electrodes,
                            state.field, routines.cache, routines.services};

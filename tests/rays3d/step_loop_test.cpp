@@ -124,6 +124,7 @@ class StepLoopHarness : public PassHarness {
     };
     env.trace_in_parallel = parallel;
     env.previous_test_plane = &previous_test_plane;
+    env.ray_line_limit = ray_line_limit;
     env.make_worker_fields = [this](Session&, int) { return worker_field ? worker_field() : env_fields(); };
     tracer = std::make_unique<StepLoopTracer>(env);
     aborted = false;
@@ -151,6 +152,7 @@ class StepLoopHarness : public PassHarness {
   std::function<std::unique_ptr<RayFieldSource>()> worker_field;
   std::unique_ptr<StepLoopTracer> tracer;
   TestPlaneCrossings previous_test_plane;
+  int ray_line_limit = 75000;
 };
 
 // A Cartesian ray line (it must fit the 120 columns of a ray line).
@@ -1095,6 +1097,57 @@ TEST(PassSummaries, PointStoreStopIsNotedAndLaterRaysStillStart) {
     EXPECT_EQ(outputs[1], outputs[0]) << c.capacity;
     EXPECT_EQ(outputs[2], outputs[0]) << c.capacity;
   }
+}
+
+// The warning of too many ray data lines: once a run, at the step whose
+// lines reach the limit, from printing level m on; rays side by side give
+// it at the same place.
+TEST(RayOutputLines, LineCountWarningOnceARun) {
+  const std::string warning =
+      "Warning\n"
+      "The number of ray data lines written to the ray output file\n"
+      "exceeds        3\n"
+      "so your system might crash soon.\n"
+      "Are you using a large number of rays,\n"
+      "and/or step lengths that are too short,\n"
+      "and/or too many interpolation points?\n"
+      "and/or a printing level that is too high?\n"
+      " \n"
+      "To avoid this message see /Help/limit lines...\n"
+      " \n";
+  auto count = [](const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  std::vector<std::string> outputs;
+  for (const int threads : {0, 1, 8}) {
+    StraightRay ray(1);
+    ray.h.ray_line_limit = 3;
+    ray.h.parallel = threads > 0;
+    ray.h.worker_field = [] { return std::unique_ptr<RayFieldSource>(std::make_unique<UniformFields>(Vec3{})); };
+    if (threads > 0) omp_set_num_threads(threads);
+    ASSERT_TRUE(ray.run(3)) << ray.h.error_text();
+    ASSERT_TRUE(ray.run(3)) << ray.h.error_text();  // a second pass of the run
+    const std::string file = ray.h.ray_output();
+    EXPECT_EQ(count(file, warning), 1) << file;
+    EXPECT_EQ(count(ray.h.info_box, warning), 1);
+    ASSERT_EQ(ray.h.ui.pauses.size(), 1u);
+    EXPECT_EQ(ray.h.ui.pause_text(), warning.substr(0, warning.find("\n \n")) +
+                                         "\n\nTo avoid this message see /Help/limit lines...");
+    // Before it: the titles, the start point and the three step lines that
+    // reach the limit.
+    const std::size_t at = file.find(warning);
+    EXPECT_EQ(count(file.substr(0, at), "\n "), 5) << file.substr(0, at);
+    outputs.push_back(file + ray.h.info_box);
+  }
+  EXPECT_EQ(outputs[1], outputs[0]);
+  EXPECT_EQ(outputs[2], outputs[0]);
+  // Below level m no warning.
+  StraightRay quiet(0);
+  quiet.h.ray_line_limit = 0;
+  ASSERT_TRUE(quiet.run(3));
+  EXPECT_EQ(quiet.h.ray_output().find("exceeds"), std::string::npos);
 }
 
 }  // namespace
