@@ -207,22 +207,6 @@ void file_then_box(Session& session, int headers, const std::string& text) {
   session.units.write(channel::info_box, text);
 }
 
-void multiplied_currents_note(Session& session, int headers, int n, const PassEndValues& end) {
-  double S = 0.0;
-  for (int i = 1; i <= n && static_cast<std::size_t>(i) <= end.multiplied_currents.size(); ++i) {
-    S += end.multiplied_currents[static_cast<std::size_t>(i - 1)];
-  }
-  const std::string text = "\nThe secondaries option is in use, so all the currents given below\n"
-                           "are the final currents after the last multiplication by the\n"
-                           "production of secondaries.\n"
-                           "This is done independently of whether a ray reaches the end of the system,\n"
-                           "or crosses all the test planes.\n"
-                           "The total of the multiplied currents (before symmetry reflections) is \n" +
-                           fio::write("(1P,E10.3,' mA')", S) + "\n";
-  session.units.write(channel::info_box, text);
-  session.units.write(channel::ray_output, headers == 1 ? text : fio::write("(1P,E10.3)", S));
-}
-
 void plotting_stop_note(Session& session, int headers, const PassEndValues& end) {
   if (end.store_stop_state == 1) {
     const std::string tail =
@@ -264,7 +248,6 @@ void write_pass_summaries(Session& session, TracerRecords& r, const PassTables& 
   const bool variable = r.particle.variable_mass != 0;
   const int planes = r.test_planes.test_plane_count;
 
-  if (end.secondaries_multiply != 0) multiplied_currents_note(session, headers, n, end);
   p.last_set_ray_count = n;
   int started_count = 0;
   for (int i = 1; i <= n; ++i) {

@@ -1,10 +1,11 @@
-// The close of a tracing pass: the note on multiplied currents, the
-// started-ray check, the notes of stopped plotting, the summary of the rays
+// The close of a tracing pass: the started-ray check, the notes of stopped plotting, the summary of the rays
 // at the first test plane (the second for cathode sets) with its total
 // current, the summary on all test planes, the report of a cathode
 // iteration with its brightness and current-density checks, the hand-over
 // of the set's ray count and ray ends to the run loop, the re-use listing of
-// beam sets and the reminder of the cumulative information box.
+// beam sets and the reminder of the cumulative information box. (The note
+// on currents multiplied by secondaries comes before it, from the
+// secondaries.)
 //
 // The printing level of the summaries is the ray printing level, with the
 // nearly-zero levels (z, n, N) taken as -1 and f as 2.
@@ -41,10 +42,6 @@ struct PassEndValues {
   double store_stop_time = 0.0;
   // The sum of the currents of the rays that crossed test plane 2 (mA).
   double plane2_total_current = 0.0;
-  // With currents multiplied by secondaries: each ray's current after its
-  // last multiplication (index ray - 1, mA).
-  int secondaries_multiply = 0;
-  std::vector<double> multiplied_currents;
 };
 
 // The end of a pass. `started` holds, per ray (index ray - 1), 1 when the

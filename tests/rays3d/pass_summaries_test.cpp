@@ -1,9 +1,8 @@
 // The close of a pass on tables filled by hand: the cathode iteration report
 // (words, bare numbers, comma form, the symmetry factor), the beam
 // brightness and the current-density checks of a thermionic cathode, the
-// stop when no cathode ray reaches the first test plane, the note on
-// multiplied currents, the notes of stopped plotting and the cumulative
-// reminder.
+// stop when no cathode ray reaches the first test plane, the notes of
+// stopped plotting and the cumulative reminder.
 #include "rays3d/pass_summaries.hpp"
 
 #include <gtest/gtest.h>
@@ -209,30 +208,6 @@ TEST(CathodeReport, NoStartedRayAtTheFirstPlaneStopsTheIteration) {
     EXPECT_NE(s.file().find(message), std::string::npos);
     // The report came first.
     EXPECT_NE(s.h.info_box.find("Information on cathode iteration"), std::string::npos);
-  }
-}
-
-// The multiplied currents: the worded note to the information box, and to
-// the ray output file only with headers (else the total alone).
-TEST(PassNotes, MultipliedCurrentsNote) {
-  const std::string note =
-      "\nThe secondaries option is in use, so all the currents given below\n"
-      "are the final currents after the last multiplication by the\n"
-      "production of secondaries.\n"
-      "This is done independently of whether a ray reaches the end of the system,\n"
-      "or crosses all the test planes.\n"
-      "The total of the multiplied currents (before symmetry reflections) is \n"
-      " 3.000E-03 mA\n\n";
-  for (const int headers : {1, 0}) {
-    SummaryCase s;
-    s.cathode.cathode_kind[cathode::active] = 0;
-    s.h.general.output_headers = headers;
-    s.end.secondaries_multiply = 1;
-    s.end.multiplied_currents = {1.0e-3, 2.0e-3};
-    ASSERT_TRUE(s.close());
-    EXPECT_EQ(s.h.info_box.substr(0, note.size()), note);
-    const std::string file = s.file();
-    EXPECT_EQ(file.substr(0, headers == 1 ? note.size() : 11), headers == 1 ? note : " 3.000E-03\n");
   }
 }
 
