@@ -211,6 +211,37 @@ TEST(CathodeReport, NoStartedRayAtTheFirstPlaneStopsTheIteration) {
   }
 }
 
+// With three test planes the summary on all planes lists, for planes 1 and
+// 2, the rays with that plane's mark, and for plane 3 every ray (a ray that
+// did not cross it shows its hitting point, or 1.0e10).
+TEST(PassSummariesOnAllPlanes, ThirdPlaneListsEveryRay) {
+  SummaryCase s;
+  s.cathode.cathode_kind[cathode::active] = 0;
+  s.ray_options.print_level = 1;
+  s.test_planes.test_plane_count = 3;
+  for (int i = 1; i <= 2; ++i) s.tables->crossing(1, i, 1) = 1.0e10;
+  s.pass.ray_plane_flags.fill(0);
+  s.pass.ray_plane_flags(1, 1) = 1;
+  s.pass.ray_plane_flags(2, 2) = 1;
+  for (int v = 1; v <= 9; ++v) s.tables->crossing(3, 1, v) = 3.0;
+  s.tables->plane_currents(3, 1) = -1.0e-3;
+  for (int v = 1; v <= 9; ++v) s.tables->hit_points(v, 2) = 7.0;
+  ASSERT_TRUE(s.close()) << s.h.error_text();
+  auto row = [](double first9, double current) {
+    std::string text;
+    for (int v = 0; v < 9; ++v) text += fio::write("(1P,E14.6)", first9);
+    return text + fio::write("(1P,E14.6)", current);
+  };
+  const std::string file = s.file();
+  const std::size_t from = file.find("Summary information for test plane number  1\n");
+  ASSERT_NE(from, std::string::npos) << file;
+  const std::string expected = "Summary information for test plane number  1\n" + row(1.0e10, 0.0) + "\n" +
+                               "Summary information for test plane number  2\n" + row(7.0, 0.0) + "\n" +
+                               "Summary information for test plane number  3\n" + row(3.0, -1.0e-3) + "\n" +
+                               row(7.0, 0.0) + "\n\n\n";
+  EXPECT_EQ(file.substr(from, expected.size()), expected);
+}
+
 // The notes of stopped plotting (printing level 0 or more): a full store in
 // four lines of the file and three of the box; one ray past its limit in
 // five lines of both.
