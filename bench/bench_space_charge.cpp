@@ -27,10 +27,10 @@
 #include <vector>
 
 #include "bench/tube_bench.hpp"
+#include "rays3d/cathode_sources.hpp"
 #include "rays3d/ray_field_source.hpp"
 #include "rays3d/step_loop.hpp"
 #include "rays3d/tracer_frame.hpp"
-#include "rays3d/tracer_standins.hpp"
 #include "rays3d/trajint.hpp"
 #include "spacecharge3d/space_charge.hpp"
 
@@ -253,7 +253,7 @@ double trace_pass(tyx::bench::TubeBench& tube, const UnitChargeSets& unit_charge
   session.units.open(channel::input_data, input, {.status = fio::OpenStatus::old});
   WindowlessTracerFrame frame;
   NoDrawing drawing;
-  standin::PendingRaySetSources sources;
+  ProgramRaySetSources sources;
   TracerEnvironment env{.frame = frame,
                         .drawing = drawing,
                         .segments = tube.segments,

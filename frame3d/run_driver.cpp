@@ -22,6 +22,7 @@ class SettingsExchange {
  public:
   explicit SettingsExchange(Tyx3dState& s) : s_(s) {
     s_.run.builder_settings = s_.builder_settings;
+    s_.run.ray_line_limit = s_.frame.ray_line_limit;
     s_.session.flags.view_only_run = s_.builder_settings.word[builder3d::view_only_run_word];
     s_.run.batch_info.segment_dump =
         s_.batch_info.dump_switch == 1 && s_.session.units.is_open(channel::segment_dump_3d) ? 1 : 0;

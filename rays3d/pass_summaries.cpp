@@ -61,10 +61,184 @@ void box_then_file(Session& session, int headers, const std::string& text) {
   STOP_MESSAGE2(session, lines);
 }
 
+bool has_started(const std::vector<char>& started, int i) {
+  return static_cast<std::size_t>(i) <= started.size() && started[static_cast<std::size_t>(i - 1)] != 0;
+}
+
+// The report of a cathode iteration, its beam brightness and the checks of
+// the current density of a thermionic cathode on the last pass.
+void cathode_report(Session& session, TracerRecords& r, const PassTables& tables, const SegmentTable& segments,
+                    const std::vector<char>& started, const PassEndValues& end, int L) {
+  const RayPassState& p = r.pass;
+  const GeneralOptions& g = r.general;
+  const CathodeData& cd = r.cathode;
+  const int headers = g.output_headers;
+  const int n = p.set_ray_count;
+  int started_count = 0;
+  int c = 0;
+  double area_first_plane = 0.0;
+  for (int i = 1; i <= n; ++i) {
+    if (!has_started(started, i)) continue;
+    ++started_count;
+    if (p.ray_plane_flags(2, i) == 1) ++c;
+  }
+  for (int i = 1; i <= n; ++i) {
+    if (tables.crossing(1, i, 1) < 1.0e9 && i <= SegmentTable::max_segments) area_first_plane += segments[i](seg::area);
+  }
+  int s = 0;
+  for (int k : p.ray_symmetries) s += std::abs(k) == 1 ? 1 : 0;
+  const int it = p.pass_count + 1;
+  const double C2 = end.plane2_total_current;
+  const double B = cd.average_brightness;
+  const double J = cd.average_emission_density;
+  const std::string tail = fio::write("('(',I4,' rays succeed in starting, ',I4,' cross test plane)'/"
+                                      "'Average cathode brightness (see Help) = ',1P,E10.3,' A/(ster.cm**2), ',E10.3,"
+                                      "' ma/(ster*mm**2)'/"
+                                      "'Calculated current density at cathode = ',E10.3,' A/cm**2, ',E10.3,' ma/mm**2')",
+                                      started_count, c, B / 10.0, B, J / 10.0, J);
+  if (s == 0) {
+    const std::string head = fio::write("('Information on cathode iteration',I4)", it);
+    const std::string box =
+        head + "\n" + fio::write("('Total current that reaches 2nd (focus) test plane = ',1P,E10.3,' mA')", C2) + "\n" + tail;
+    if (headers == 1) {
+      session.units.write(channel::ray_output,
+                          head + "\n" +
+                              fio::write("('Total current that reaches 2nd (focus) test plne = ',1P,E10.3,' mA')", C2) +
+                              "\n" + tail);
+    } else if (g.comma_output == 1) {
+      session.units.write(channel::ray_output, fio::write("(I4,',',1P,E10.3,',',I5,',',I5,4(',',E10.3))", it, C2,
+                                                          started_count, c, B / 10.0, B, J / 10.0, J));
+    } else {
+      session.units.write(channel::ray_output,
+                          fio::write("(I4,1P,E11.3,I5,I5,4E11.3)", it, C2, started_count, c, B / 10.0, B, J / 10.0, J));
+    }
+    session.units.write(channel::info_box, box);
+  } else {
+    const double Ca = std::pow(2.0, s) * C2;
+    const std::string text = fio::write("('Information on cathode iteration',I4/"
+                                        "'Total current at 2nd (focus) test plane:'/"
+                                        "'before symmetry reflections = ',1P,E10.3,' mA'/"
+                                        "'after ',I2,' symmetry reflections = ',E10.3,' mA')",
+                                        it, C2, s, Ca) +
+                             "\n" + tail;
+    session.units.write(channel::info_box, text);
+    if (headers == 1) {
+      session.units.write(channel::ray_output, text);
+    } else if (g.comma_output == 1) {
+      session.units.write(channel::ray_output,
+                          fio::write("(I4,',',1P,E10.3,',',I3,',',E10.3,',',I5,',',I5,4(',',E10.3))", it, C2, s, Ca,
+                                     started_count, c, B / 10.0, B, J / 10.0, J));
+    } else {
+      session.units.write(channel::ray_output, fio::write("(I4,1P,E11.3,I3,E11.3,I5,I5,4E11.3)", it, C2, s, Ca,
+                                                          started_count, c, B / 10.0, B, J / 10.0, J));
+    }
+  }
+
+  // The beam brightness, and the current density of a thermionic cathode.
+  const double kT = cd.thermal_energy;
+  if (kT < 1.0e-8) return;
+  const double Bb = std::fabs(area_first_plane) < 1.0e-20
+                        ? 0.0
+                        : 0.1 * p.set_total_current / (r.particle_constants.pi_value * area_first_plane * kT);
+  std::string bright = fio::write("('Beam brightness = ',1P,E10.3,' A/V.ster.cm**2')", Bb);
+  if (p.last_pass != p.pass_count) bright += "\nNext cathode iteration:";
+  session.units.write(channel::info_box, bright);
+  session.units.write(channel::ray_output, headers == 1 ? bright : fio::write("(1P,E11.3)", Bb));
+
+  MessageLines lines;
+  CLEAR_S(lines);
+  const double Jmax = cd.maximum_emitted_density;
+  const double Jspec = std::fabs(cd.maximum_current_density);
+  if (cd.cathode_kind[cathode::thermionic] == 0 || p.last_pass != p.pass_count) return;
+  std::string advice;
+  if (Jspec > 1.5 * Jmax) {
+    advice = "It would be better to specify a lower value.\nSearch for current densities in Help.";
+  } else if (1.01 * Jmax > Jspec) {
+    advice = "which is the same.  Therefore some or all of the\ncathode current is effectively temperature limited.";
+  } else {
+    return;
+  }
+  const std::string text =
+      fio::write("('Maximum current density from any part of cathode = ',1P,E10.3,' mA/mm**2'/"
+                 "'The maximum current density that was specified in the databuilder was',1P,E11.3)",
+                 Jmax, Jspec) +
+      "\n" + advice;
+  session.units.write(channel::info_box, text);
+  if (L >= 1) {
+    lines.set_records(1, text);
+    PAUSE_MESSAGE(session, lines);
+  }
+  if (headers == 1) {
+    session.units.write(channel::ray_output, text);
+  } else if (g.comma_output == 1) {
+    session.units.write(channel::ray_output, fio::write("(1P,E10.3,',',E10.3)", Jmax, Jspec));
+  } else {
+    session.units.write(channel::ray_output, fio::write("(1P,2E11.3)", Jmax, Jspec));
+  }
+}
+
+// A cathode pass in which no started ray has the mark of the first test
+// plane (set when it crosses the plane or emits, and for every ray when the
+// first plane is placed beyond the electrodes to turn the cathode test off)
+// ends the iteration.
+void no_cathode_rays_check(Session& session, const RayPassState& p, const std::vector<char>& started, int n) {
+  for (int i = 1; i <= n; ++i) {
+    if (has_started(started, i) && p.ray_plane_flags(1, i) == 1) return;
+  }
+  MessageLines lines;
+  CLEAR_S(lines);
+  write_message_everywhere(session, lines,
+                           "No rays from cathode reach first test plane,\n"
+                           "so iteration terminated.\n"
+                           "Try smaller initial current, or stronger damping,\n"
+                           "or smaller maximum current, or more positive field\n"
+                           "at cathode, or re-define the first test plane.\n"
+                           "Or has a voltage has become too negative\n"
+                           "in a focus iteration?\n"
+                           "Or has the cathode been defined incorrectly,\n"
+                           "perhaps using a reference point in the wrong position?");
+  STOP_MESSAGE2(session, lines);
+}
+
+// The ray output file first, then the information box (the file only with
+// headers).
+void file_then_box(Session& session, int headers, const std::string& text) {
+  if (headers == 1) session.units.write(channel::ray_output, text);
+  session.units.write(channel::info_box, text);
+}
+
+void plotting_stop_note(Session& session, int headers, const PassEndValues& end) {
+  if (end.store_stop_state == 1) {
+    const std::string tail =
+        "(although the rays appear on the screen at the time that they are\n"
+        "calculated, and information continues to be put in ray output file";
+    if (headers == 1) {
+      session.units.write(channel::ray_output,
+                          fio::write("('Plotting at the interactive stage will stop at a total of'/"
+                                     "I7,' ray steps, at time = ',1P,E9.2,' ms')",
+                                     end.store_stop_step, end.store_stop_time) +
+                              "\n" + tail);
+    }
+    session.units.write(channel::info_box,
+                        fio::write("('Plotting at the interactive stage will stop at a total of',"
+                                   "I7,' ray steps, at time = ',1P,E9.2,' ms')",
+                                   end.store_stop_step, end.store_stop_time) +
+                            "\n" + tail);
+  } else if (end.store_stop_state == 2) {
+    file_then_box(session, headers,
+                  fio::write("('Plotting at the interactive stage will stop at a total of'/"
+                             "I7,' ray steps, at time = ',1P,E9.2,' ms,'/"
+                             "'because the number of steps in one of the rays exceeds maxseg.'/"
+                             "'But the rays will appear on the screen at the time that they are'/"
+                             "'calculated, and information continues to be put in ray output file')",
+                             end.store_stop_step, end.store_stop_time));
+  }
+}
+
 }  // namespace
 
 void write_pass_summaries(Session& session, TracerRecords& r, const PassTables& tables, const SegmentTable& segments,
-                          const std::vector<char>& started) {
+                          const std::vector<char>& started, const PassEndValues& end) {
   RayPassState& p = r.pass;
   const GeneralOptions& g = r.general;
   const int headers = g.output_headers;
@@ -92,6 +266,7 @@ void write_pass_summaries(Session& session, TracerRecords& r, const PassTables& 
   };
 
   if (planes >= 1) {
+    if (L >= 0) plotting_stop_note(session, headers, end);
     // The first summary: its heading, rows and total.
     if (L < 0) {
       session.units.write(channel::ray_output, "  ");
@@ -183,6 +358,12 @@ void write_pass_summaries(Session& session, TracerRecords& r, const PassTables& 
     }
     session.units.write(channel::ray_output, "\n");
     session.units.write(channel::info_box, "\n");
+    if (cathode_set) {
+      cathode_report(session, r, tables, segments, started, end, L);
+      session.units.write(channel::ray_output, "\n");
+      session.units.write(channel::info_box, "\n");
+      if (r.switches.reuse_previous_rays == 0 && p.stop_run == 0) no_cathode_rays_check(session, p, started, n);
+    }
   }
 
   // The hand-over to the run loop.
@@ -204,6 +385,17 @@ void write_pass_summaries(Session& session, TracerRecords& r, const PassTables& 
     }
     session.units.write(channel::ray_output, " ");
     session.units.write(channel::info_box, " ");
+  }
+
+  // The reminder that the information box holds every run.
+  if (L >= 0 && headers == 1) {
+    session.units.write(channel::info_box,
+                        "\nThe above information is cumulative  -all the present runs are shown.\n"
+                        "The information for the latest run only\n"
+                        "has also been put in the ray output file:\n" +
+                            session.units.name(channel::ray_output) +
+                            "\n\nDo not open that file in notepad before closing the run\n"
+                            "or else some of the last lines might be lost.");
   }
 }
 

@@ -1,8 +1,10 @@
 #include "rays3d/ray_coordinates_records.hpp"
 
+#include <cmath>
 #include <string>
 
 #include "fields3d/side_files.hpp"
+#include "rays3d/ray_set_lines.hpp"
 
 namespace tyx {
 
@@ -40,6 +42,99 @@ void RayCoordinatesWriter::end_set(Session& session, RayPassState& pass, int ray
   put(session, pass, set_end_marker);
   put(session, pass, ray_count + 0.1);
   if (!failed_ && session.units.flush(channel::ray_coordinates) != fio::IoStat::ok) report_failure(session);
+}
+
+// ---- the reader --------------------------------------------------------------
+
+namespace {
+
+// Thresholds between the markers and the values of a point (x in mm).
+constexpr double set_end_above = 5.0e9;
+constexpr double ray_start_above = 5.0e7;
+constexpr double ray_end_above = 5.0e8;
+
+int truncated_count(double value) { return std::isfinite(value) && std::fabs(value) < 1.0e9 ? static_cast<int>(value) : -1; }
+
+std::string file_name(const Session& session) { return session.units.name(channel::ray_coordinates).substr(0, 80); }
+
+[[noreturn]] void saved_space_charge_stop(Session& session) {
+  stop_ray_pass(session, "The Ray coordinates file:\n" + file_name(session) +
+                             "\nholds a saved space charge after its rays, which this version of the\n"
+                             "program does not read back, so the previously calculated rays cannot be\n"
+                             "used.  The file has been kept as it is.\n"
+                             "Please run the program again without \"previously calculated rays\".");
+}
+
+}  // namespace
+
+void lost_saved_rays_stop(Session& session) {
+  stop_ray_pass(session, "Information on the previous saved ray data is missing\n"
+                         "or has been corrupted in the binary output file:\n" +
+                             file_name(session) +
+                             "\nwhich has been kept as it is.  Please run the program again\n"
+                             "without \"previously calculated rays\" to trace the rays anew.\n"
+                             "Have you edited the electrode data but forgotten to change\n"
+                             "the name of the processed data file?");
+}
+
+void RayCoordinatesReader::begin_set(RayPassState& pass) {
+  pass.ray_record_count = 0;
+  rays_read_ = 0;
+}
+
+double RayCoordinatesReader::get(Session& session, RayPassState& pass) {
+  ++pass.ray_record_count;
+  int status = 0;
+  double value = 0.0;
+  READWRITE_BINARY(session, channel::ray_coordinates, "read", pass.ray_record_count, status, value);
+  if (status != 0) lost_saved_rays_stop(session);
+  return value;
+}
+
+void RayCoordinatesReader::read_point(Session& session, RayPassState& pass, RayPoint& point) {
+  for (double& v : point) v = get(session, pass);
+}
+
+bool RayCoordinatesReader::next_ray(Session& session, RayPassState& pass, PreviousRay& ray,
+                                    TestPlaneCrossings* beam_section) {
+  ray.points.clear();
+  const double v = get(session, pass);
+  if (v > set_end_above) {
+    // The set end: the ray count, an optional space-charge block, then the
+    // beam-section block.
+    const int count = truncated_count(get(session, pass));
+    if (count != rays_read_) lost_saved_rays_stop(session);
+    pass.set_ray_count = count;
+    const double w = get(session, pass);
+    if (std::fabs(w - space_charge_marker) < 1.0e-6) saved_space_charge_stop(session);
+    --pass.ray_record_count;
+    const int points = truncated_count(get(session, pass));
+    if (points < 0 || points > ray_pass::max_set_rays) lost_saved_rays_stop(session);
+    TestPlaneCrossings section;
+    section.points.assign(static_cast<std::size_t>(points) * ray_point::values, 0.0);
+    for (int i = 0; i < points; ++i) {
+      for (int k = 0; k < 3; ++k) {
+        section.points[static_cast<std::size_t>(i) * ray_point::values + static_cast<std::size_t>(k)] =
+            get(session, pass);
+      }
+    }
+    for (auto& corner : section.corners) {
+      for (double& c : corner) c = get(session, pass);
+    }
+    if (beam_section != nullptr) *beam_section = std::move(section);
+    return false;
+  }
+  // A ray: its start, then its points up to its end.
+  if (!(v > ray_start_above) || rays_read_ >= ray_pass::max_set_rays) lost_saved_rays_stop(session);
+  ++rays_read_;
+  while (true) {
+    const double u = get(session, pass);
+    if (u > set_end_above) lost_saved_rays_stop(session);  // a set end inside a ray
+    if (u > ray_end_above) return true;
+    --pass.ray_record_count;
+    RayPoint& point = ray.points.emplace_back();
+    read_point(session, pass, point);
+  }
 }
 
 }  // namespace tyx

@@ -9,12 +9,24 @@
 // is checked: the first failure of a pass is reported with the file's name
 // (the rays of that set cannot be used again), and the rest of the pass
 // writes nothing more, so a short file is never taken later for a whole one.
+//
+// The reader takes the records back ray by ray for a run of previously
+// calculated rays, then the set end and the beam-section block that the run
+// appended after it. A ray recorded without points (1.0e8 directly followed
+// by 1.0e9: a ray that was not started) reads as a ray with no points. A
+// record that cannot be read, or a sequence that does not fit the layout,
+// stops the run with a message naming the file; the file is kept as it is,
+// so a user can still inspect it or trace the rays again. A file that holds
+// a saved space charge after its set end stops the run too, naming the
+// file: that block is not read back by this reader, and the rays are never
+// taken without the charge that belongs to them.
 #pragma once
 
 #include <vector>
 
 #include "common/session.hpp"
 #include "records3d/ray_pass_records.hpp"
+#include "records3d/ray_plot_records.hpp"
 #include "rays3d/step_tests.hpp"
 
 namespace tyx {
@@ -22,6 +34,7 @@ namespace tyx {
 inline constexpr double ray_start_marker = 1.0e8;
 inline constexpr double ray_end_marker = 1.0e9;
 inline constexpr double set_end_marker = 1.0e10;
+inline constexpr double space_charge_marker = -1.0;
 
 // One ray's records, in order.
 struct RayCoordinateRecords {
@@ -43,5 +56,31 @@ class RayCoordinatesWriter {
   void report_failure(Session& session);
   bool failed_ = false;
 };
+
+// One ray read back: its points in record order, none for a ray that was
+// not started.
+struct PreviousRay {
+  std::vector<RayPoint> points;
+};
+
+class RayCoordinatesReader {
+ public:
+  // At the first ray of a tracer call: from record 1 again.
+  void begin_set(RayPassState& pass);
+  // The next ray of the set into `ray`; false at the set end, when the set's
+  // ray count from the file is in `set_ray_count` and the beam-section block
+  // (the rays' end points and the corners of the section square) is in
+  // `beam_section` (when given).
+  bool next_ray(Session& session, RayPassState& pass, PreviousRay& ray, TestPlaneCrossings* beam_section);
+
+ private:
+  double get(Session& session, RayPassState& pass);
+  void read_point(Session& session, RayPassState& pass, RayPoint& point);
+  int rays_read_ = 0;
+};
+
+// The stop of a run whose previously calculated rays cannot be read back:
+// the message names the Ray coordinates file and says that it was kept.
+[[noreturn]] void lost_saved_rays_stop(Session& session);
 
 }  // namespace tyx

@@ -89,6 +89,42 @@ void write_ray_header(Session& session, const RayOutputStyle& style, int ray, do
   session.units.write(channel::info_box, ray_lines::ray_header_box(ray, current, area, style.radius_letter));
 }
 
+void write_unstarted_ray_header(Session& session, const RayOutputStyle& style, int ray, double current, double area,
+                                bool cathode_ray, bool individual_ray, const RayPoint& start) {
+  const std::string radius = radius_title(style.radius_letter);
+  const std::string first_line = "   x(mm)         y(mm)         z(mm)       vx(m/s)       vy(m/s)       vz(m/s)";
+  const std::string second_line = std::string(27, ' ') + "energy(eV)    potential(V)    " + radius + "      time(ms)";
+  const std::string one_line =
+      cathode_ray && style.radius_letter != 's'
+          ? "   x(mm)        y(mm)         z(mm)      vx(m/s)      vy(m/s)     vz(m/s)         energy(eV)    "
+            "potential(V)  rho(mm)      time(ms)"
+          : first_line + "          energy(eV)    potential(V)    " + radius + "      time(ms)";
+  const std::string words = fio::write(header_words(), ray, current, area);
+  if (style.output_headers == 1) {
+    session.units.write(channel::ray_output, words + "\n" + one_line);
+  } else {
+    session.units.write(channel::ray_output, ray_lines::ray_header_file(style, ray, current, area));
+  }
+  session.units.write(channel::info_box, words + "\n" + first_line + "\n" + second_line);
+
+  const char marker = style.print_level >= 2 ? '*' : ' ';
+  if (!individual_ray) {
+    write_point(session, style, marker, start);
+    return;
+  }
+  fio::OutList values;
+  fio::OutList marked;
+  static constexpr std::string_view markers = " *";
+  marked.add(marker == '*' ? markers.substr(1, 1) : markers.substr(0, 1));
+  for (std::size_t k = 0; k < 9; ++k) {
+    values.add(start[k]);
+    marked.add(start[k]);
+  }
+  session.units.write(channel::ray_output, style.comma_output == 1 ? fio::write("(1P,E13.6,8(',',E13.6))", values)
+                                                                   : fio::write(point_plain(), marked));
+  session.units.write(channel::info_box, fio::write(point_box(), marked));
+}
+
 void write_point(Session& session, const RayOutputStyle& style, char marker, const RayPoint& point,
                  bool file_in_comma) {
   // The box form is the plain line broken after its six positions and

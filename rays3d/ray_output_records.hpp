@@ -48,6 +48,12 @@ std::string ray_header_file(const RayOutputStyle& style, int ray, double current
 // The writers of one ray's lines. Each returns the number of lines that
 // count towards the line-count warning.
 void write_ray_header(Session& session, const RayOutputStyle& style, int ray, double current, double area);
+// The header and the start point line of a ray that is not started, with
+// the title spacing of such rays (one form for cathode rays with rho, one
+// for every other ray); the start point line of an individual ray carries
+// its first 9 values (no time).
+void write_unstarted_ray_header(Session& session, const RayOutputStyle& style, int ray, double current, double area,
+                                bool cathode_ray, bool individual_ray, const RayPoint& start);
 // A point line to the ray output file (comma form with `comma_output`,
 // none there when `file_in_comma` is false and commas are on) and the box
 // form to the information box.

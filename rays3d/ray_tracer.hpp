@@ -8,9 +8,6 @@
 // writes the ray's results into the pass's tables; after every accepted
 // step it has drawn it calls the run-control poll and ends the ray when the
 // poll says so. Errors go through `STOP_MESSAGE2` and end the pass.
-//
-// `standin::PendingRayTracer` (tracer_standins.hpp) takes their place until
-// they are built.
 #pragma once
 
 #include <string>

@@ -18,7 +18,6 @@
 #include "rays3d/ray_output_records.hpp"
 #include "rays3d/ray_set_lines.hpp"
 #include "rays3d/secondaries.hpp"
-#include "rays3d/tracer_standins.hpp"
 
 namespace tyx {
 
@@ -36,6 +35,7 @@ constexpr double rest_speed = 1.0e-6;              // m/s
 constexpr double rest_direction = 0.5773502691896258;
 constexpr int max_interpolation_points = 20;
 constexpr int max_secondary_generations = 50;
+constexpr int ray_point_limit = 500;  // points of one ray in the point store
 
 void write_both(Session& session, int output_headers, const std::string& records) {
   if (output_headers == 1) session.units.write(channel::ray_output, records);
@@ -52,6 +52,8 @@ double speed_of_energy(double E, double m) {
 }
 
 double sign_of(double s) { return s < 0.0 ? -1.0 : 1.0; }
+
+bool individual_ray(const RayPassState& p) { return p.set_keyword == "set"; }
 
 // The uniform random number of a pulsed start, seeding the generator from
 // the clock at its first use in the run.
@@ -207,6 +209,7 @@ void window_not_defined_stop(Session& session) {
 namespace {
 void add_corner_warning(void* events, const std::string& text);
 void add_step_count_line(void* events, int output_headers);
+void add_line_count(void* events, int lines, int print_level);
 }  // namespace
 
 void StepLoopTracer::RayContext::warn_once(Session& s, const std::string& text) {
@@ -279,15 +282,88 @@ void StepLoopTracer::read_ray_line(Session& session, TracerRecords& r, int n, co
   p.ray_source_table(8, n) = p.ray_currents(1, n);
 }
 
-bool StepLoopTracer::read_previous_ray(Session& session, TracerRecords& records, const PassSettings&, PassTables&,
-                                       TracedRay&, RunControlPoll&) {
-  standin::READ_PREVIOUS_RAYS(session, records);
+// Item 3 of the step loop: a ray read back from the Ray coordinates file.
+// Its points go to the point store within the same limits as traced points
+// and every step is drawn, followed by the run-control poll; intermediate
+// points are not drawn.
+bool StepLoopTracer::read_previous_ray(Session& session, TracerRecords& r, const PassSettings&, PassTables&,
+                                       TracedRay& traced, RunControlPoll& poll) {
+  RayPassState& p = r.pass;
+  RayStartData& store = r.ray_start_data;
+  const int n = traced.ray;
+  if (n == 1) {
+    started_.clear();
+    reader_.begin_set(p);
+    test_pass_ = StepTestPassState{};
+    pass_end_ = PassEndValues{};
+  }
+  PreviousRay ray;
+  if (!reader_.next_ray(session, p, ray, env_.previous_test_plane)) return false;
+  if (started_.size() < static_cast<std::size_t>(n)) started_.resize(static_cast<std::size_t>(n), 0);
+  started_[static_cast<std::size_t>(n - 1)] = ray.points.size() >= 2 ? 1 : 0;
+  env_.frame.show_status(status_label(r, n));
+  if (p.store_points == 1 && store.point_count() + 1 > p.stored_point_capacity) p.store_points = 0;
+  const int before = store.point_count();
+  auto keep = [&](const RayPoint& q) {
+    if (p.store_points != 1) return;
+    const int count = store.point_count() + 1;
+    if (count > p.stored_point_capacity || count - before > ray_point_limit) {
+      const bool full = count > p.stored_point_capacity;
+      note_store_stop(StoreStop{full ? 1 : 2, full ? p.stored_point_capacity : count - 1, q[ray_value::t]});
+      p.store_points = 0;
+      return;
+    }
+    store.add_point({q[0], q[1], q[2], q[ray_value::t], q[3], q[4], q[5]});
+  };
+  const int colour_count = std::max(r.ray_colours.ray[0], 1);
+  const int colour =
+      r.ray_colours.ray[static_cast<std::size_t>((n - 1) % std::min(colour_count, RayColours::rotation_length) + 1)];
+  StepDrawing drawing(session, env_.drawing, env_.view_projection, colour, 0);
+  RecentPoints recent{};
+  bool stopped = false;
+  for (std::size_t k = 0; k < ray.points.size(); ++k) {
+    keep(ray.points[k]);
+    if (k == 0) continue;
+    drawing.step(static_cast<int>(k), ray.points[k - 1], ray.points[k], recent, -1);
+    if (!poll.after_drawn_step()) {
+      stopped = true;
+      break;
+    }
+  }
+  store.end_ray();
+  if (stopped) traced.alive = 0;
+  return true;
+}
+
+void StepLoopTracer::note_store_stop(const StoreStop& stop) {
+  if (stop.state == 0 || pass_end_.store_stop_state != 0) return;
+  pass_end_.store_stop_state = stop.state;
+  pass_end_.store_stop_step = stop.step;
+  pass_end_.store_stop_time = stop.time;
+}
+
+// The ray data lines of a step, and the warning when the run has written
+// too many (once a run, from printing level m on).
+void StepLoopTracer::count_ray_lines(Session& session, RayPassState& p, int lines, int print_level) {
+  p.ray_lines_written += lines;
+  if (print_level < 1 || p.ray_lines_warned != 0 || p.ray_lines_written < env_.ray_line_limit) return;
+  p.ray_lines_warned = 1;
+  warn_ray_pass(session, fio::write("('Warning'/'The number of ray data lines written to the ray output file'/"
+                                    "'exceeds ',I8/'so your system might crash soon.'/"
+                                    "'Are you using a large number of rays,'/"
+                                    "'and/or step lengths that are too short,'/"
+                                    "'and/or too many interpolation points?'/"
+                                    "'and/or a printing level that is too high?'/' '/"
+                                    "'To avoid this message see /Help/limit lines...'/' ')",
+                                    env_.ray_line_limit));
 }
 
 void StepLoopTracer::finish_pass(Session& session, TracerRecords& records, const PassSettings& settings,
                                  PassTables& tables) {
   if (!queued_.empty()) trace_queued(session, records, settings, tables);
-  coordinates_.end_set(session, records.pass, records.pass.set_ray_count);
+  if (records.switches.reuse_previous_rays == 0) {
+    coordinates_.end_set(session, records.pass, records.pass.set_ray_count);
+  }
   // The lens coefficient of a coe set, from the rays' values at the first
   // test plane, taken in ray order.
   if (records.pass.coefficient_set == 1) {
@@ -298,7 +374,8 @@ void StepLoopTracer::finish_pass(Session& session, TracerRecords& records, const
     write_multiplied_currents(session, tables.multiplied_currents, records.pass.set_ray_count,
                               records.general.output_headers);
   }
-  write_pass_summaries(session, records, tables, env_.segments, started_);
+  pass_end_.plane2_total_current = test_pass_.plane2_total_current;
+  write_pass_summaries(session, records, tables, env_.segments, started_, pass_end_);
 }
 
 namespace {
@@ -308,7 +385,7 @@ namespace {
 // box that ended it, the once-a-pass corner warning, and the calls of the
 // frame; replayed on the pass's own session and frame in ray order.
 struct RayEvent {
-  enum Kind { line, pause, error, corner_warning, status, ray_status, point_table, step_count } kind = line;
+  enum Kind { line, pause, error, corner_warning, status, ray_status, point_table, step_count, line_count } kind = line;
   int unit = 0;
   std::string text;
   MessageLines lines;
@@ -332,6 +409,13 @@ void add_corner_warning(void* events, const std::string& text) {
 // pass's point store is known only when the ray is merged.
 void add_step_count_line(void* events, int output_headers) {
   static_cast<std::vector<RayEvent>*>(events)->push_back(ray_event(RayEvent::step_count, output_headers, {}));
+}
+
+// The ray data lines of a step of a ray traced beside others (`unit` the
+// count, the printing level in the text): counted in ray order at the merge.
+void add_line_count(void* events, int lines, int print_level) {
+  static_cast<std::vector<RayEvent>*>(events)->push_back(
+      ray_event(RayEvent::line_count, lines, std::string(1, static_cast<char>('0' + print_level))));
 }
 
 class SilentProgress : public ProgressWindow {
@@ -433,6 +517,7 @@ struct WorkerRay {
   int drawn_steps = 0;
   std::array<int, TestPlaneOptions::max_planes> planes_written{};
   RayCoordinateRecords coordinates;
+  StoreStop store_stop;
 };
 
 }  // namespace
@@ -488,6 +573,7 @@ void StepLoopTracer::trace_queued(Session& session, TracerRecords& r, const Pass
         w.drawn_steps = rc.drawn_steps;
         w.planes_written = rc.planes_written;
         w.coordinates = std::move(rc.coordinates);
+        w.store_stop = rc.store_stop;
       } catch (const RunAborted&) {
         w.aborted = true;
       } catch (...) {
@@ -529,6 +615,9 @@ void StepLoopTracer::trace_queued(Session& session, TracerRecords& r, const Pass
         case RayEvent::line:
           session.units.write(e.unit, e.text);
           break;
+        case RayEvent::line_count:
+          count_ray_lines(session, p, e.unit, e.text[0] - '0');
+          break;
         case RayEvent::pause:
           PAUSE_MESSAGE(session, e.lines);
           break;
@@ -557,6 +646,13 @@ void StepLoopTracer::trace_queued(Session& session, TracerRecords& r, const Pass
     }
     if (w.aborted) abort_run_now(session);  // (an error box was among the events)
     if (storing) {
+      // Where the store stopped, counted in the pass's store: at its
+      // capacity, or at the ray's limit of points.
+      if (taken < ray_points) {
+        note_store_stop(StoreStop{1, p.stored_point_capacity, w.store.value(taken + 1, ray_point::t)});
+      } else if (w.store_stop.state == 2) {
+        note_store_stop(StoreStop{2, store.point_count() + w.store_stop.step, w.store_stop.time});
+      }
       store.points.insert(store.points.end(), w.store.points.begin(),
                           w.store.points.begin() + static_cast<std::ptrdiff_t>(taken) * ray_point::values);
       if (taken < ray_points || w.store_points == 0) p.store_points = 0;
@@ -598,6 +694,7 @@ void StepLoopTracer::trace_ray(Session& session, TracerRecords& r, const PassSet
     coordinates_.begin_set(p);
     secondary_created_ = 0;
     mass_changed_ = 0;
+    pass_end_ = PassEndValues{};
   }
   // Secondaries of their own species: every ray starts as a primary.
   if (env_.limits.secondary_species_differs != 0) secondary_created_ = 0;
@@ -650,6 +747,7 @@ void StepLoopTracer::trace_ray(Session& session, TracerRecords& r, const PassSet
                 .steps = steps_,
                 .poll = &poll};
   trace_one(rc, r, settings, tables, traced, t0);
+  note_store_stop(rc.store_stop);
   p.pulse_start_time = rc.last_time;
   coordinates_.put_ray(session, p, rc.coordinates);
 }
@@ -735,6 +833,21 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
                               "'therefore calculated kinetic energy=',E11.4,'eV'/"
                               "'which is negative, so this ray is not started')",
                               total, V0, Z, E));
+      }
+      RayOutputStyle style;
+      style.print_level = print_level;
+      style.output_headers = headers;
+      style.comma_output = g.comma_output;
+      style.radius_letter = radius_letter;
+      RayPoint shown = start;
+      shown[ray_value::energy] = E;
+      shown[ray_value::t] = 0.0;
+      const double area = cathode_set && n <= SegmentTable::max_segments ? env_.segments[n](seg::area) : 0.0;
+      write_unstarted_ray_header(session, style, n, p.ray_currents(1, n), area, cathode_set, individual_ray(p), shown);
+      if (print_level >= 3) {
+        const Vec3 e = fields.electric_field(start_position, t0);
+        const Vec3 b = env_.magnetic_field == 'y' ? fields.magnetic_field(start_position, t0) : Vec3{};
+        write_field_lines(session, style, e, env_.magnetic_field == 'y' ? &b : nullptr);
       }
       write_both(session, headers,
                  "Not started, initial kinetic energy is negative,\n"
@@ -1319,6 +1432,9 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
     test_ctx.evaluate_potential = !time_dependent && secondary_created_ == 0 && mass_changed_ == 0;
     StepTestResult result = TESTS(test_ctx, st, tested, previous, point);
     if (emission.created != 0) secondary_created_ = 1;
+    if (result.store_stop_state != 0 && rc.store_stop.state == 0) {
+      rc.store_stop = StoreStop{result.store_stop_state, result.store_stop_step, result.store_stop_time};
+    }
     if (energy_stop && result.ray_alive == 1) {
       result.ray_alive = 0;
       if (print_level >= 0) result.stop_reason = 6;
@@ -1376,9 +1492,11 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
     rc.coordinates.point(point);
 
     // ---- ray output lines of the step (intermediate points lag one step)
+    int step_lines = 0;
     if (m == 0) {
       if (print_level >= 1) {
         write_point(session, out_style, point_marker, point);
+        step_lines = print_level >= 3 ? 2 : 1;
         if (print_level >= 3) write_fields_at(point, result.ray_alive == 0);
       }
     } else if (st.step_number >= 2) {
@@ -1387,10 +1505,19 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
         EXTRAPTS(m, st.recent_points, st.step_number, st.secondary_start_step,
                  std::span<RayPoint>(inner.data(), static_cast<std::size_t>(m)), 1);
         for (int i = 0; i < m; ++i) write_point(session, out_style, ' ', inner[static_cast<std::size_t>(i)], false);
+        step_lines = m;
       }
       if (print_level >= 1) {
         write_point(session, out_style, point_marker, previous);
         if (print_level >= 3) write_fields_at(previous, false);
+      }
+    }
+
+    if (step_lines > 0) {
+      if (rc.events != nullptr) {
+        add_line_count(rc.events, step_lines, print_level);
+      } else {
+        count_ray_lines(session, p, step_lines, print_level);
       }
     }
 

@@ -42,6 +42,7 @@
 #include "geometry3d/segment_tables.hpp"
 #include "plugin_glue/plugin_glue.hpp"
 #include "rays3d/helical_step.hpp"
+#include "rays3d/pass_summaries.hpp"
 #include "rays3d/ray_field_source.hpp"
 #include "rays3d/ray_coordinates_records.hpp"
 #include "rays3d/ray_output_records.hpp"
@@ -53,6 +54,14 @@
 #include "records3d/ray_option_records.hpp"
 
 namespace tyx {
+
+// Where the point store of a pass stopped storing: 1 full, 2 one ray past
+// its limit of points; the point count and the time (ms) there.
+struct StoreStop {
+  int state = 0;
+  int step = 0;
+  double time = 0.0;
+};
 
 // What the per-ray stages reach of the run besides the tracer records.
 struct TracerEnvironment {
@@ -96,12 +105,18 @@ struct TracerEnvironment {
   std::function<void(Session&, ScatterBlock&)> scatter_call{};
   int stochastic_option = 0;
   SpaceChargeHooks space_charge{};
+  // Where previously calculated rays leave the beam-section block read back
+  // after them (none: it is read and dropped).
+  TestPlaneCrossings* previous_test_plane = nullptr;
+  // Ray data lines of a run after which the tracer warns, once a run.
+  int ray_line_limit = 75000;
 };
 
 // The tracer of individual rays and of the rays that the sources filled
-// into `ray_source_table`. Previously calculated rays are not read back
-// yet; the close of a pass writes the summaries and hands the ray ends to
-// the run loop.
+// into `ray_source_table`, and the reader of previously calculated rays
+// (stored and drawn step by step as they were traced, without integration,
+// tests or per-ray lines); the close of a pass writes the summaries and
+// hands the ray ends to the run loop.
 class StepLoopTracer : public RayTracer {
  public:
   explicit StepLoopTracer(TracerEnvironment environment);
@@ -141,8 +156,11 @@ class StepLoopTracer : public RayTracer {
     int drawn_steps = 0;
     std::array<int, TestPlaneOptions::max_planes> planes_written{};
     RayCoordinateRecords coordinates;  // the ray's records of the Ray coordinates file
+    StoreStop store_stop;              // where the point store stopped in this ray
     void warn_once(Session& session, const std::string& text);
   };
+  void note_store_stop(const StoreStop& stop);
+  void count_ray_lines(Session& session, RayPassState& pass, int lines, int print_level);
   struct QueuedRay {
     TracedRay traced;
     double t0 = 0.0;
@@ -174,6 +192,8 @@ class StepLoopTracer : public RayTracer {
   // the test-plane crossings.
   int secondary_created_ = 0;
   int mass_changed_ = 0;
+  RayCoordinatesReader reader_;
+  PassEndValues pass_end_;
 };
 
 // The stop of the program when a view window cannot be selected.

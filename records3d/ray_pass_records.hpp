@@ -144,6 +144,12 @@ struct RayPassState {
   std::array<double, 6> coefficient_differences{};
   int coefficient_rays_reached = 0;
 
+  // ---- ray data lines of the run
+  // Point and field lines written for the rays in the run, and 1 once the
+  // warning of too many lines has been given (once a run).
+  int ray_lines_written = 0;
+  int ray_lines_warned = 0;
+
   // ---- hand-over to the run loop at the end of a pass
   int deposit_ray_count = 0;
   OneBasedList<int> deposit_ray_ends{ray_pass::max_set_rays, 0};

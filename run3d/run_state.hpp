@@ -44,7 +44,6 @@
 #include "records3d/view_records.hpp"
 #include "records3d/voltage_records.hpp"
 #include "rays3d/tracer_frame.hpp"
-#include "rays3d/tracer_standins.hpp"
 
 namespace tyx {
 
@@ -160,6 +159,8 @@ struct Run3DState {
 
   // ---- run values and switches ----
   MainprValues values;
+  // Ray data lines after which the tracer warns (the frame's maxlines.dat).
+  int ray_line_limit = 75000;
   RunSwitches switches;
   GeneralOptions& general = field.general;
   OutputOptions output;

@@ -48,6 +48,8 @@ TracerEnvironment program_environment(Session& session, Run3DState& state, PassF
   env.glue = &state.plugins;
   env.scatter_block = &state.scatter_block;
   env.stochastic_option = state.field.eval.stochastic_on;
+  env.previous_test_plane = &state.previous_test_plane;
+  env.ray_line_limit = state.ray_line_limit;
   env.make_fields = [&session, &state, &routines](int pass_count) -> std::unique_ptr<RayFieldSource> {
     const FieldContext ctx{session,      state.segments, state.geometry, state.electrode_records.solid_electrodes,
                            state.field, routines.cache, routines.services};

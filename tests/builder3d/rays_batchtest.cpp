@@ -68,10 +68,10 @@ bool traced_to_the_end(const std::string& fixture) {
   return std::find(traced.begin(), traced.end(), fixture) != traced.end();
 }
 
-// How the run of any other fixture ends today. The stand-ins end
-// the run at the first such set with an error naming what is not produced
-// (previously calculated rays are not read back yet), so those runs end
-// with exit code 1 after the particle line. Two fixtures end before that:
+// How the run of any other fixture ends: a set of previously calculated
+// rays finds no rays in the fresh Ray coordinates file of its run, and
+// cathodes in a field that holds their electrons back emit nothing. Two
+// fixtures end before the particle line:
 // the own ray data file they name does not exist, and 'f' in column 11
 // with a stochastic start below -1 is refused by the run option line (the
 // builder keeps both as written).
@@ -80,7 +80,10 @@ std::string expected_end(const std::string& fixture) {
   if (fixture == "test_letters_stochastic") {
     return "The \"full stochastic\" option cannot be used with\nthe \"special stochastic\" option.";
   }
-  if (fixture == "rayinfo_previous_keyword") return "The previously calculated rays cannot be used:\n";
+  if (fixture == "rayinfo_previous_keyword") {
+    return "Information on the previous saved ray data is missing\n"
+           "or has been corrupted in the binary output file:\n";
+  }
   // A total energy of -400 eV where the potential is 95 V leaves every ray
   // with a negative kinetic energy: none is started.
   if (fixture == "cyl_edge_plane_total_energy") return "All the rays have failed  -are there any rays?\n";

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <omp.h>
 #include <memory>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "common/fortran_format.hpp"
+#include "rays3d/beam_section.hpp"
 #include "tests/rays3d/closed_form_fields.hpp"
 #include "tests/rays3d/pass_harness.hpp"
 
@@ -128,6 +130,8 @@ class StepLoopHarness : public PassHarness {
       env.space_charge = space_charge;
     }
     env.trace_in_parallel = parallel;
+    env.previous_test_plane = &previous_test_plane;
+    env.ray_line_limit = ray_line_limit;
     env.make_worker_fields = [this](Session&, int) { return worker_field ? worker_field() : env_fields(); };
     tracer = std::make_unique<StepLoopTracer>(env);
     aborted = false;
@@ -159,6 +163,8 @@ class StepLoopHarness : public PassHarness {
   int stochastic = 0;
   SpaceChargeHooks space_charge;
   std::unique_ptr<StepLoopTracer> tracer;
+  TestPlaneCrossings previous_test_plane;
+  int ray_line_limit = 75000;
 };
 
 // A Cartesian ray line (it must fit the 120 columns of a ray line).
@@ -951,6 +957,322 @@ TEST(RayCoordinatesRecords, UnwritableFileIsReportedOncePerPass) {
   ASSERT_NE(first, std::string::npos) << box;
   EXPECT_EQ(box.find(message, first + 1), std::string::npos);
   EXPECT_NE(ray.h.ray_output().find(message), std::string::npos);
+}
+
+// ---- previously calculated rays ------------------------------------------------
+
+const fio::OpenOptions direct_file{fio::OpenStatus::unknown, fio::Position::asis, fio::Access::direct, 8};
+
+// Writes `records` as the Ray coordinates file rays.yzz (open on unit 5).
+void write_coordinates(Session& session, const std::vector<double>& records) {
+  session.units.close(channel::ray_coordinates);
+  std::filesystem::remove("rays.yzz");
+  ASSERT_EQ(session.units.open(channel::ray_coordinates, "rays.yzz", direct_file), fio::IoStat::ok);
+  for (std::size_t k = 0; k < records.size(); ++k) {
+    ASSERT_EQ(session.units.write_real(channel::ray_coordinates, static_cast<long long>(k + 1), records[k]),
+              fio::IoStat::ok);
+  }
+  session.units.flush(channel::ray_coordinates);
+}
+
+// A point of a hand-made file: x = y = 0 at z, time z / 1000.
+std::vector<double> file_point(double z) { return {0, 0, z, 0, 0, 1.0e6, 100, 0, 0, z * 1.0e-3}; }
+
+std::vector<double> concat(std::initializer_list<std::vector<double>> parts) {
+  std::vector<double> out;
+  for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+// The beam-section block of one end point and the four corners of its square.
+const std::vector<double> one_point_section{1.1, 0.5, 0.0, 2.5, -1, -1, 2.5, 1, -1, 2.5, 1, 1, 2.5, -1, 1, 2.5};
+
+// A pass that reads previously calculated rays from `records`.
+struct ReusePass {
+  explicit ReusePass(const std::vector<double>& records) : h(std::make_unique<UniformFields>(Vec3{})) {
+    h.switches.reuse_previous_rays = 1;
+    h.ray_options.print_level = 0;
+    h.add_plane(0.0, 0.0, 1.0, 2.5);
+    write_coordinates(h.session, records);
+    h.input("***\n");
+  }
+  StepLoopHarness h;
+};
+
+const std::string lost_message =
+    "Information on the previous saved ray data is missing\n"
+    "or has been corrupted in the binary output file:\n"
+    "rays.yzz\n"
+    "which has been kept as it is.  Please run the program again\n"
+    "without \"previously calculated rays\" to trace the rays anew.\n"
+    "Have you edited the electrode data but forgotten to change\n"
+    "the name of the processed data file?";
+
+// A ray recorded without points (one that was not started) reads as a ray
+// with no points; the set end gives the ray count and the beam-section
+// block the end points and the square; nothing is written to the file.
+TEST(PreviousRays, RayWithoutPointsReadsAsAnEmptyRayAndTheSetEndGivesTheCount) {
+  const std::vector<double> records =
+      concat({{1.0e8, 1.0e9, 1.0e8}, file_point(0.0), file_point(1.0), file_point(2.5), {1.0e9, 1.0e10, 2.1},
+              one_point_section});
+  ReusePass pass(records);
+  ASSERT_TRUE(pass.h.run()) << pass.h.error_text();
+  const RayStartData& store = pass.h.ray_start_data;
+  EXPECT_EQ(pass.h.pass.set_ray_count, 2);
+  ASSERT_EQ(store.ray_count, 2);
+  EXPECT_EQ(store.last_point_of(1), 0);
+  EXPECT_EQ(store.last_point_of(2), 3);
+  // Point store entries: x, y, z, t, vx, vy, vz.
+  EXPECT_EQ(store.value(3, ray_point::z), 2.5);
+  EXPECT_EQ(store.value(3, ray_point::t), 2.5e-3);
+  EXPECT_EQ(store.value(3, ray_point::vz), 1.0e6);
+  EXPECT_EQ(pass.h.pass.deposit_ray_count, 2);
+  EXPECT_EQ(pass.h.pass.deposit_ray_ends(2), 3);
+  // Two steps drawn, none for the empty ray.
+  EXPECT_EQ(pass.h.drawing.lines.size(), 2u);
+  ASSERT_EQ(pass.h.previous_test_plane.crossing_count(), 1);
+  EXPECT_EQ(pass.h.previous_test_plane.value(1, 1), 0.5);
+  EXPECT_EQ(pass.h.previous_test_plane.value(1, 3), 2.5);
+  EXPECT_EQ(pass.h.previous_test_plane.corners[2], (std::array<double, 3>{1, 1, 2.5}));
+  EXPECT_EQ(pass.h.pass.ray_record_count, static_cast<int>(records.size()));
+  EXPECT_EQ(coordinate_records(pass.h.session), records);
+}
+
+// A set of 7 rays ends with 1.0e10 and 7.1: the reader takes 7.
+TEST(PreviousRays, SevenRaysEndWithTheirCount) {
+  std::vector<double> records;
+  for (int i = 0; i < 7; ++i) records = concat({records, {1.0e8}, file_point(0.0), file_point(1.0), {1.0e9}});
+  records = concat({records, {1.0e10, 7.1}, one_point_section});
+  ReusePass pass(records);
+  ASSERT_TRUE(pass.h.run()) << pass.h.error_text();
+  EXPECT_EQ(pass.h.pass.set_ray_count, 7);
+  EXPECT_EQ(pass.h.ray_start_data.last_point_of(7), 14);
+}
+
+// Files that cannot be read back: each stops the run with a message naming
+// the file, and the file stays as it was.
+TEST(PreviousRays, UnreadableFilesStopTheRunAndAreKept) {
+  struct Case {
+    const char* name;
+    std::vector<double> records;
+    std::string message;
+  };
+  const std::vector<double> ray = concat({{1.0e8}, file_point(0.0), file_point(1.0), {1.0e9}});
+  const std::string space_charge_message =
+      "The Ray coordinates file:\nrays.yzz\n"
+      "holds a saved space charge after its rays, which this version of the\n"
+      "program does not read back, so the previously calculated rays cannot be\n"
+      "used.  The file has been kept as it is.\n"
+      "Please run the program again without \"previously calculated rays\".";
+  const std::vector<Case> cases{
+      {"an empty file", {}, lost_message},
+      {"no beam-section block", concat({ray, {1.0e10, 1.1}}), lost_message},
+      {"a short beam-section block", concat({ray, {1.0e10, 1.1, 1.1, 0.5, 0.0}}), lost_message},
+      {"a ray without its end", concat({{1.0e8}, file_point(0.0)}), lost_message},
+      {"a set end inside a ray", concat({{1.0e8}, file_point(0.0), {1.0e10, 1.1}, one_point_section}), lost_message},
+      {"a ray count that differs", concat({ray, {1.0e10, 2.1}, one_point_section}), lost_message},
+      {"a point where a ray should start", concat({file_point(0.0), {1.0e10, 0.1}, one_point_section}), lost_message},
+      {"a saved space charge", concat({ray, {1.0e10, 1.1, -1.0, 5.0, 5.0, 1.0}, one_point_section}),
+       space_charge_message},
+  };
+  for (const Case& c : cases) {
+    ReusePass pass(c.records);
+    EXPECT_FALSE(pass.h.run()) << c.name;
+    EXPECT_EQ(pass.h.error_text(), c.message) << c.name;
+    EXPECT_NE(pass.h.info_box.find(c.message), std::string::npos) << c.name;
+    EXPECT_NE(pass.h.ray_output().find(c.message), std::string::npos) << c.name;
+    EXPECT_TRUE(std::filesystem::exists("rays.yzz")) << c.name;
+    EXPECT_EQ(coordinate_records(pass.h.session), c.records) << c.name;
+  }
+}
+
+// A traced set, its beam-section block appended as the run does after the
+// set, read back in a second pass: the same stored points, ray ends and
+// drawn lines, without a step of integration; the file is not written.
+TEST(PreviousRays, ReadBackGivesTheTracedPointsRayEndsAndDrawing) {
+  StepLoopHarness h(std::make_unique<FunctionFields>());
+  auto* field = static_cast<FunctionFields*>(h.field.get());
+  // A uniform field of 20 V/mm along x bends the rays.
+  field->V = [](const Vec3& p) { return -20.0 * p.x; };
+  field->E = [](const Vec3&) { return Vec3{20.0, 0.0, 0.0}; };
+  h.ray_options.print_level = 1;
+  h.view_projection = {0, 0, 0, 1};
+  h.add_plane(0.0, 0.0, 1.0, 3.0);
+  h.test_planes.stop_at_plane = 1;
+  h.test_planes.stop_plane = 1;
+  ASSERT_EQ(h.session.units.open(channel::ray_coordinates, "rays.yzz", direct_file), fio::IoStat::ok);
+  h.input("set\n" + cartesian_ray(0, 0, 0, 0, 0, 1, 100.0, 1e-3) + cartesian_ray(0, 0.5, 0, 0.1, 0, 1, 300.0, 2e-3) +
+          cartesian_ray(0.2, 0, 0, 0, 0.2, 1, 500.0, 3e-3) + last_of_set);
+  ASSERT_TRUE(h.run()) << h.error_text();
+  const RayStartData traced = h.ray_start_data;
+  const std::vector<DrawingLog::Line> traced_lines = h.drawing.lines;
+  const long long traced_steps = h.tracer->step_count();
+  ASSERT_GT(traced.point_count(), 9);
+  std::array<std::array<double, 3>, 4> square{};
+  int section_points = 0;
+  BEAM_SECTION_SQUARE(h.session, h.pass.final_ray_values, h.pass.set_ray_count, {0.0, 0.0, 1.0}, square,
+                      section_points, BeamSectionOptions{}, h.pass.ray_record_count);
+  ASSERT_EQ(section_points, 3);
+  const std::vector<double> records = coordinate_records(h.session);
+
+  h.switches.reuse_previous_rays = 1;
+  h.drawing.lines.clear();
+  h.input("***\n");
+  ASSERT_TRUE(h.run()) << h.error_text();
+  EXPECT_EQ(h.tracer->step_count(), 0);
+  EXPECT_EQ(h.pass.set_ray_count, 3);
+  EXPECT_EQ(h.ray_start_data.points, traced.points);
+  EXPECT_EQ(h.ray_start_data.last_point, traced.last_point);
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(h.pass.deposit_ray_ends(i), traced.last_point_of(i)) << i;
+  ASSERT_EQ(h.drawing.lines.size(), traced_lines.size());
+  for (std::size_t k = 0; k < traced_lines.size(); ++k) {
+    const DrawingLog::Line& a = traced_lines[k];
+    const DrawingLog::Line& b = h.drawing.lines[k];
+    EXPECT_TRUE(a.window == b.window && a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2 &&
+                a.colour == b.colour)
+        << k;
+  }
+  EXPECT_GT(traced_steps, 0);
+  // The rays' end points on the plane, and the square of the section.
+  ASSERT_EQ(h.previous_test_plane.crossing_count(), 3);
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(h.previous_test_plane.value(i, 3), 3.0) << i;
+  EXPECT_EQ(h.previous_test_plane.corners, square);
+  EXPECT_EQ(coordinate_records(h.session), records);
+}
+
+// ---- rays that are not started, and the point store's stop ---------------------
+
+// An individual ray of total energy 0 at z = 50 mm, where the potential is
+// -500 V, has -500 eV of kinetic energy: its total-energy lines, then its
+// header with the titles of rays that are not started and its start point
+// without the time, then the reason. The box has the two-line titles.
+TEST(RayOutputLines, RayThatIsNotStartedHasItsOwnHeader) {
+  StepLoopHarness h(std::make_unique<UniformFields>(Vec3{0.0, 0.0, 10.0}));
+  h.ray_options.print_level = 0;
+  h.particle.energy_potential = 0.0;
+  h.final_time = 1.0e-6;
+  h.input("set\n" + cartesian_ray(0, 0, 50, 0, 0, 1, 0.0, 1e-3) + cartesian_ray(0, 0, -1, 0, 0, 1, 600.0, 1e-3) +
+          last_of_set);
+  ASSERT_TRUE(h.run()) << h.error_text();
+  std::string start_line = " ";
+  for (double v : {0.0, 0.0, 50.0, 0.0, 0.0, 1.0}) start_line += e_field(v, 14, 6);
+  start_line += "  " + e_field(-500.0, 14, 6) + e_field(-500.0, 14, 6) + e_field(0.0, 14, 6);
+  const std::vector<std::string> expected{
+      "Read-in total energy= 0.0000E+00",
+      "calculated potential=-5.0000E+02, charge number=-1.0E+00",
+      "therefore calculated kinetic energy=-5.0000E+02eV",
+      "which is negative, so this ray is not started",
+      header_line,
+      "   x(mm)         y(mm)         z(mm)       vx(m/s)       vy(m/s)       vz(m/s)"
+      "          energy(eV)    potential(V)    rho(mm)      time(ms)",
+      start_line,
+      "Not started, initial kinetic energy is negative,",
+      "probably because the calculated potential is not accurate enough,",
+      "in which case try higher accuracy and/or smaller step lengths.",
+      "But if using a field emmission cathode",
+      "see Help, field emmission crashes."};
+  const std::vector<std::string> file = lines_of(h.ray_output());
+  ASSERT_GE(file.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(expected.size())),
+            expected);
+  std::string start_box = " ";
+  for (double v : {0.0, 0.0, 50.0, 0.0, 0.0, 1.0}) start_box += e_field(v, 14, 6);
+  start_box += "\n" + std::string(25, ' ') + e_field(-500.0, 14, 6) + e_field(-500.0, 14, 6) + e_field(0.0, 14, 6);
+  EXPECT_NE(h.info_box.find(header_line +
+                            "\n   x(mm)         y(mm)         z(mm)       vx(m/s)       vy(m/s)       vz(m/s)\n" +
+                            std::string(27, ' ') + "energy(eV)    potential(V)    rho(mm)      time(ms)\n" + start_box +
+                            "\nNot started"),
+            std::string::npos)
+      << h.info_box;
+}
+
+// The point store stops storing when it is full, or when one ray passes
+// 500 points: the rays after it still count as started (no failed-rays
+// stop), the note of stopped plotting names the point count, and rays
+// traced side by side write the same bytes on 1 and 8 threads.
+TEST(PassSummaries, PointStoreStopIsNotedAndLaterRaysStillStart) {
+  struct Case {
+    int capacity;
+    double max_step;
+    std::string note;
+  };
+  const std::vector<Case> cases{
+      {8, 1.0, "Plotting at the interactive stage will stop at a total of\n      8 ray steps, at time = "},
+      {50000, 0.004,
+       "Plotting at the interactive stage will stop at a total of\n    500 ray steps, at time = "},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> outputs;
+    for (const int threads : {0, 1, 8}) {
+      StraightRay ray(0);
+      ray.h.pass.stored_point_capacity = c.capacity;
+      ray.h.ray_options.requested_max_step = c.max_step;
+      ray.h.parallel = threads > 0;
+      ray.h.worker_field = [] { return std::unique_ptr<RayFieldSource>(std::make_unique<UniformFields>(Vec3{})); };
+      if (threads > 0) omp_set_num_threads(threads);
+      ASSERT_TRUE(ray.run(3)) << ray.h.error_text();
+      EXPECT_LE(ray.h.ray_start_data.point_count(), std::min(c.capacity, 500));
+      const std::string file = ray.h.ray_output();
+      EXPECT_NE(file.find(c.note), std::string::npos) << c.capacity << "\n" << file;
+      // All three rays reach the plane and are listed.
+      EXPECT_NE(file.find("Total current (at 1st test plane, before sym refls) = -3.00E-03mA"), std::string::npos)
+          << file;
+      outputs.push_back(file + ray.h.info_box);
+    }
+    EXPECT_EQ(outputs[1], outputs[0]) << c.capacity;
+    EXPECT_EQ(outputs[2], outputs[0]) << c.capacity;
+  }
+}
+
+// The warning of too many ray data lines: once a run, at the step whose
+// lines reach the limit, from printing level m on; rays side by side give
+// it at the same place.
+TEST(RayOutputLines, LineCountWarningOnceARun) {
+  const std::string warning =
+      "Warning\n"
+      "The number of ray data lines written to the ray output file\n"
+      "exceeds        3\n"
+      "so your system might crash soon.\n"
+      "Are you using a large number of rays,\n"
+      "and/or step lengths that are too short,\n"
+      "and/or too many interpolation points?\n"
+      "and/or a printing level that is too high?\n"
+      " \n"
+      "To avoid this message see /Help/limit lines...\n"
+      " \n";
+  auto count = [](const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  std::vector<std::string> outputs;
+  for (const int threads : {0, 1, 8}) {
+    StraightRay ray(1);
+    ray.h.ray_line_limit = 3;
+    ray.h.parallel = threads > 0;
+    ray.h.worker_field = [] { return std::unique_ptr<RayFieldSource>(std::make_unique<UniformFields>(Vec3{})); };
+    if (threads > 0) omp_set_num_threads(threads);
+    ASSERT_TRUE(ray.run(3)) << ray.h.error_text();
+    ASSERT_TRUE(ray.run(3)) << ray.h.error_text();  // a second pass of the run
+    const std::string file = ray.h.ray_output();
+    EXPECT_EQ(count(file, warning), 1) << file;
+    EXPECT_EQ(count(ray.h.info_box, warning), 1);
+    ASSERT_EQ(ray.h.ui.pauses.size(), 1u);
+    EXPECT_EQ(ray.h.ui.pause_text(), warning.substr(0, warning.find("\n \n")) +
+                                         "\n\nTo avoid this message see /Help/limit lines...");
+    // Before it: the titles, the start point and the three step lines that
+    // reach the limit.
+    const std::size_t at = file.find(warning);
+    EXPECT_EQ(count(file.substr(0, at), "\n "), 5) << file.substr(0, at);
+    outputs.push_back(file + ray.h.info_box);
+  }
+  EXPECT_EQ(outputs[1], outputs[0]);
+  EXPECT_EQ(outputs[2], outputs[0]);
+  // Below level m no warning.
+  StraightRay quiet(0);
+  quiet.h.ray_line_limit = 0;
+  ASSERT_TRUE(quiet.run(3));
+  EXPECT_EQ(quiet.h.ray_output().find("exceeds"), std::string::npos);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 // calculated rays, which are not read back yet, stopping the run.
 #include <filesystem>
 
-#include "rays3d/tracer_standins.hpp"
+#include "rays3d/beam_section.hpp"
 #include "run_driver_harness.hpp"
 
 namespace tyx::run3d_testing {
@@ -165,14 +165,79 @@ TEST_F(TracingPasses, CathodeSetsAreMadeByTheCathodeSetUp) {
             "or is the line that ends the section missing?");
 }
 
-TEST_F(TracingPasses, PreviouslyCalculatedRaysAreNotReadBackYet) {
+// A run of previously calculated rays whose Ray coordinates file holds no
+// rays (a fresh one) stops with the message of lost saved rays, naming the
+// file, and keeps it.
+TEST_F(TracingPasses, PreviouslyCalculatedRaysOfAnEmptyFileStopTheRunAndKeepTheFile) {
   s.state->ray_tracer = nullptr;  // the program's tracer
   std::string text = plates_with_sets({"non"});
   text.replace(text.find("start of ray information "), 25, "previously calculated rays");
   EXPECT_FALSE(s.run_text("plates.dat", text));
+  const std::string name = s.state->file_names.ray_coordinates_name;
   EXPECT_EQ(s.error_text(),
-            "The previously calculated rays cannot be used:\n"
-            "this version of the program does not read the Ray coordinates file yet.");
+            "Information on the previous saved ray data is missing\n"
+            "or has been corrupted in the binary output file:\n" +
+                name.substr(0, name.find_last_not_of(' ') + 1) +
+                "\nwhich has been kept as it is.  Please run the program again\n"
+                "without \"previously calculated rays\" to trace the rays anew.\n"
+                "Have you edited the electrode data but forgotten to change\n"
+                "the name of the processed data file?");
+  EXPECT_TRUE(std::filesystem::exists(name.substr(0, name.find_last_not_of(' ') + 1)));
+}
+
+// A run of individual rays at printing level a with two test planes, and
+// the beam-section block appended to its Ray coordinates file as the run
+// appends it after the set; a second run of the same data with previously
+// calculated rays reads the rays back from that file without tracing: the
+// same stored points and ray ends, the same end points of the section.
+TEST_F(TracingPasses, PreviouslyCalculatedRaysGiveBackTheTracedRays) {
+  // The program's charge solution and tracer.
+  RunDriverSession run(true);
+  run.state->ray_tracer = nullptr;
+  std::string traced = plates;
+  traced.replace(traced.find("p    'n/p/m/a'"), 1, "a");
+  traced.replace(traced.find("1             nr test planes"), 1, "2");
+  traced.replace(traced.find("0 0 1 40      a,b,c,d"), 8, "0 0 1 3\n0 0 1 4 ");
+  traced.replace(traced.find("0.5 0.5 1 0 0 1 100 0.001"), 25,
+                 "0.5 0.5 1 0 0 1 100 0.001\n-0.5 0 2 0 0.1 1 200 0.002\n1 -1 1 0.1 0 1 50 0.003");
+  ASSERT_TRUE(run.run_text("plates.dat", traced)) << run.error_text();
+  const RayStartData first = run.state->ray_start_data;
+  ASSERT_EQ(first.ray_count, 3);
+  const std::string out = file_text("plates.ray");
+  EXPECT_NE(out.find("Summary information on rays at 1st test plane:"), std::string::npos) << out;
+  EXPECT_NE(out.find("Summary information for test plane number  2"), std::string::npos);
+  EXPECT_NE(out.find("Total current (at 1st test plane, before sym refls) = -6.00E-03mA"), std::string::npos);
+  EXPECT_NE(out.find("At test plane  0.0000E+00*x+ 0.0000E+00*y+ 1.0000E+00*z= 3.0000E+00, crossing number  1:"),
+            std::string::npos);
+
+  // The beam-section block after the set.
+  const std::string name = run.state->file_names.ray_coordinates_name.substr(
+      0, run.state->file_names.ray_coordinates_name.find_last_not_of(' ') + 1);
+  const fio::OpenOptions direct{fio::OpenStatus::old, fio::Position::asis, fio::Access::direct, 8};
+  ASSERT_EQ(run.session.units.open(channel::ray_coordinates, name, direct), fio::IoStat::ok);
+  int records = 0;
+  for (double v = 0.0; run.session.units.read_real(channel::ray_coordinates, records + 1, v) == fio::IoStat::ok;) ++records;
+  std::array<std::array<double, 3>, 4> square{};
+  int points = 0;
+  BEAM_SECTION_SQUARE(run.session, run.state->pass.final_ray_values, 3, {0.0, 0.0, 1.0}, square, points,
+                      BeamSectionOptions{}, records);
+  ASSERT_EQ(points, 3);
+  std::vector<double> section_x;
+  for (int i = 1; i <= 3; ++i) section_x.push_back(run.state->pass.final_ray_values(1, i));
+  run.session.units.close(channel::ray_coordinates);
+
+  std::string reuse = traced;
+  reuse.replace(reuse.find("start of ray information "), 25, "previously calculated rays");
+  const std::size_t set = reuse.find("set of single rays:");
+  reuse.replace(set, reuse.find("last of this set of rays\n") + 25 - set, "***\n");
+  ASSERT_TRUE(run.run_text("plates.dat", reuse)) << run.error_text();
+  EXPECT_EQ(run.state->ray_start_data.points, first.points);
+  EXPECT_EQ(run.state->ray_start_data.last_point, first.last_point);
+  ASSERT_EQ(run.state->previous_test_plane.crossing_count(), 3);
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(run.state->previous_test_plane.value(i, 1), section_x[static_cast<std::size_t>(i - 1)]);
+  EXPECT_EQ(run.state->previous_test_plane.corners, square);
+  // No ray was traced: the ray output file has no point lines.
+  EXPECT_EQ(file_text("plates.ray").find("Ray number"), std::string::npos);
 }
 
 TEST_F(TracingPasses, MissingOwnRayDataFileEndsTheBatchRunWithExitCode1) {

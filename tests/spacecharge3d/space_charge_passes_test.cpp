@@ -11,8 +11,8 @@
 #include <cstring>
 #include <memory>
 
+#include "rays3d/cathode_sources.hpp"
 #include "rays3d/step_loop.hpp"
-#include "rays3d/tracer_standins.hpp"
 #include "spacecharge3d/space_charge.hpp"
 #include "tests/rays3d/closed_form_fields.hpp"
 #include "tests/rays3d/pass_harness.hpp"
@@ -94,7 +94,7 @@ class DriftHarness : public PassHarness {
       return std::unique_ptr<RayFieldSource>(std::make_unique<View>(*f));
     };
     StepLoopTracer stepper(env);
-    standin::PendingRaySetSources beam_sources;
+    ProgramRaySetSources beam_sources;
     TracerRecords r = records();
     try {
       TRAJINT(session, r, frame, beam_sources, stepper);
