@@ -43,6 +43,7 @@
 #include "records3d/scatter_block.hpp"
 #include "records3d/view_records.hpp"
 #include "records3d/voltage_records.hpp"
+#include "rays3d/ray_tracer.hpp"
 #include "rays3d/tracer_frame.hpp"
 
 namespace tyx {
