@@ -129,7 +129,5 @@ void read_stepping_and_scattering_lines(Session& session, Run3DState& state);
 // (option_section_standins.cpp; each says what it does and does not do.)
 
 void standin_secondaries_lines(Session& session, Run3DState& state, char option_letter);
-// The run loop's side of the tracing passes (run_loop_standin.cpp).
-void standin_RUN_PROBLEM(Session& session, Run3DState& state);
 
 }  // namespace tyx::mainpr
