@@ -214,7 +214,13 @@ void RUN_PROBLEM(Session& session, Run3DState& state) {
     trace_pass(session, state);
     p.tracing_active = 0;
     p.exclude_own_tubes = 0;
-    if (p.stop_run == 1) return;
+    if (p.stop_run == 1) {
+      // Stopped by the user: no time line and no file list, but the input
+      // goes back on the first ray set all the same, so that the next
+      // voltage step or focus trial traces the rays again.
+      position_on_first_set(session, state);
+      return;
+    }
     sw.first_trace_pending = 0;
 
     const bool reuse = sw.reuse_previous_rays != 0;

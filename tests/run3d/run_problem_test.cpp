@@ -163,6 +163,40 @@ TEST_F(RunProblem, EveryStepTracesTheSameRaysAgain) {
                                                      "0 0 5 0 0 1 100 -1  ", "0 0 6 0 0 1 100 -1  "}));
 }
 
+// Per-ray stages that press Stop at the first ray of pass `stop_pass`.
+class StoppingRays : public LineRecorder {
+ public:
+  void trace_ray(Session& session, TracerRecords&, const PassSettings&, PassTables&, TracedRay& traced,
+                 RunControlPoll& poll) override {
+    if (traced.ray != 1 || ++passes != stop_pass) return;
+    session.flags.run_control = 4;
+    poll.after_drawn_step();
+  }
+  int passes = 0;
+  int stop_pass = 2;
+};
+
+TEST_F(RunProblem, StopEndsOneStepAndTheNextStepsTraceTheRaysAgain) {
+  auto stopping = std::make_unique<StoppingRays>();
+  StoppingRays& t = *stopping;
+  s.state->ray_tracer = std::move(stopping);
+  const std::string text = edited(plates_with(two_rays + no_space_charge_lines),
+                                  {{"1             nr test planes", {"1    s        nr test planes"}},
+                                   {"el ", {"2 3 10 5   stepping", "el       'el' for electron"}}});
+  ASSERT_TRUE(s.run_text("plates.dat", text)) << s.error_text();
+  EXPECT_EQ(t.passes, 3);
+  // Step 2 read its first ray line only; step 3 both again.
+  EXPECT_EQ(t.lines, (std::vector<std::string>{"0 0 5 0 0 1 100 -1  ", "0 0 6 0 0 1 100 -1  ",
+                                               "0 0 5 0 0 1 100 -1  ", "0 0 5 0 0 1 100 -1  ",
+                                               "0 0 6 0 0 1 100 -1  "}));
+  EXPECT_DOUBLE_EQ(s.state->voltages.voltage(2), 20.0 - s.state->charge_options.zero_charge_offset);
+  // Steps 1 and 3 report their time; the stopped step does not.
+  int lines = 0;
+  const std::string head = "Total time for ray tracing";
+  for (std::size_t at = s.info_box.find(head); at != std::string::npos; at = s.info_box.find(head, at + 1)) ++lines;
+  EXPECT_EQ(lines, 2);
+}
+
 TEST_F(RunProblem, RaySymmetriesAreCheckedAgainstTheVoltages) {
   struct Case {
     std::string line;
