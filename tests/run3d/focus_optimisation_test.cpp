@@ -158,6 +158,8 @@ TEST_F(FocusOptimisation, StepsRecomputeTheChargesFromAllVoltages) {
     EXPECT_DOUBLE_EQ(t.charges[k][1], v2 * TestServices::unit_charge(n, 2));
   }
   EXPECT_EQ(count("Total time for ray tracing, including windows time, is "), 3);
+  // The charges of every step are superposed; the solution ran once.
+  EXPECT_EQ(s.test_services->segchrg_calls, 1);
 
   // With zero total charge every stepped value is lowered by the one
   // offset of the voltages as given.
