@@ -264,6 +264,33 @@ TEST_F(RunProblem, SpaceChargePassesUntilTheDepositEndsThem) {
   EXPECT_EQ(s.state->space_charge_line.no_charge_recalculation, 1);
 }
 
+TEST_F(RunProblem, FineRayInaccuracyWithSpaceChargeIsWarnedAbout) {
+  struct Case {
+    std::string inaccuracy;
+    std::string level;
+    bool in_box;
+    bool warning_box;
+  };
+  const std::vector<Case> cases{
+      {"5e-6", "n", true, true},
+      {"5e-5", "n", true, false},
+      {"5e-5", "p", true, true},
+      {"5e-6", "z", true, false},
+      {"2e-4", "p", false, false},
+  };
+  for (const Case& c : cases) {
+    const std::string text =
+        edited(plates_with(two_rays + space_charge_passes("y  calculate space-charges?")),
+               {{"0.001 0.0001", {c.inaccuracy + " 0.0001  fractional inaccuracies"}},
+                {"p    'n/p/m/a'", {c.level + "    'n/p/m/a' for printing level"}}});
+    ASSERT_TRUE(s.run_text("plates.dat", text)) << s.error_text();
+    const std::string head = "You are using space-charge but not a cathode\n"
+                             "and you have requested an approximate ray tracing inaccuracy of ";
+    EXPECT_EQ(s.info_box.find(head) != std::string::npos, c.in_box) << c.inaccuracy << " " << c.level;
+    EXPECT_EQ(s.ui.pauses.size(), c.warning_box ? 1u : 0u) << c.inaccuracy << " " << c.level;
+  }
+}
+
 TEST_F(RunProblem, DensityReportIsFullInTheLastPass) {
   space_charge->snapshot.density_region = 'x';
   ASSERT_TRUE(s.run_text("plates.dat", plates_with(two_rays + space_charge_passes("y  calculate space-charges?"))))

@@ -97,6 +97,30 @@ TEST_F(Transform, RotatedPlaneRectangleBecomesAGeneralRectangle) {
   EXPECT_EQ(lines[14], e(0.0) + e(5.0));
 }
 
+TEST_F(Transform, RotatedRectangleInAnXPlane) {
+  TransformSettings t;
+  t.last_electrode = 1;
+  t.rotation_z = 90.0;
+  const std::vector<std::string> rex{"rex  rectangle, x=constant", "2  x value of plane", "1 3   y,z of 1st end",
+                                     "4 6   y,z of 2nd end", "  1  1  voltages", " 4    4      subdivisions"};
+  ASSERT_TRUE(transform(data_file(rex), t)) << ui.error_text();
+  const std::vector<std::string> lines = lines_of(file_text("data.dat"));
+  EXPECT_EQ(lines[8], "rec");
+  // Corners (X, y1, z1), (X, y1, z2), (X, y2, z2), (X, y2, z1), turned.
+  EXPECT_EQ(lines[9], e(-1.0) + e(2.0) + e(3.0));
+  EXPECT_EQ(lines[10], e(-1.0) + e(2.0) + e(6.0));
+  EXPECT_EQ(lines[11], e(-4.0) + e(2.0) + e(6.0));
+  EXPECT_EQ(lines[12], e(-4.0) + e(2.0) + e(3.0));
+  // Without a rotation it stays a rex record, scaled.
+  t.rotation_z = 1e-10;
+  t.scale_factor = 2.0;
+  ASSERT_TRUE(transform(data_file(rex), t)) << ui.error_text();
+  const std::vector<std::string> kept = lines_of(file_text("data.dat"));
+  EXPECT_EQ(kept[8], rex[0]);
+  EXPECT_EQ(kept[9], e(4.0));
+  EXPECT_EQ(kept[10], e(2.0) + e(6.0));
+}
+
 TEST_F(Transform, RefusedTransformsLeaveTheFileAsItWas) {
   struct Case {
     std::string name;
