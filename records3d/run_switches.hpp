@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace tyx {
 
@@ -52,6 +53,12 @@ struct OutputOptions {
   int repeat_field_output = 0;  // repeat the potentials-and-fields output after the run
   int ray_count = 0;            // rays traced in the run
   int plot_ray_count = 0;
+  // The plot index of the last traced set: for ray j the largest last-point
+  // index of rays 1..j; and the square beam section at the first test plane
+  // (corners P1..P4, x, y, z in mm) with the number of rays in it.
+  std::vector<int> plot_point_ends;
+  std::array<std::array<double, 3>, 4> section_corners{};
+  int section_ray_count = 0;
   // 1: the projection and 3D views write their picture, at the end of each
   // drawing, as a bitmap file named `picture_file` (128 characters,
   // blank-padded; the name is the text without its trailing blanks).

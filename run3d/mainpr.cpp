@@ -3,6 +3,7 @@
 #include <string>
 
 #include "run3d/mainpr_phases.hpp"
+#include "run3d/run_loop.hpp"
 
 namespace tyx {
 
@@ -81,7 +82,7 @@ void MAINPR(Session& session, Run3DState& state, std::string_view run_file_name,
   }
   mainpr::read_stepping_and_scattering_lines(session, state);
   mainpr::read_particle_section(session, state);
-  mainpr::standin_RUN_PROBLEM(session, state);
+  run_phase(session, state);
 }
 
 }  // namespace tyx

@@ -27,7 +27,9 @@
 // file, a change subdivides and solves again), the voltages and the segment
 // charges for them, the option sections, the ray-information header (a run
 // without rays ends there), the ray-tracing options, the run option line
-// with the test planes and the focus settings, and the particle line.
+// with the test planes and the focus settings, and the particle line; then
+// the run phase (run_loop.hpp): the rays traced once, per voltage step or in
+// the focus optimisation, the plot index and the beam section.
 //
 // Returns normally at the end of the run. An error shows the error box and
 // unwinds by throwing `RunAborted` (exit code 1 in batch mode), which the

@@ -130,8 +130,4 @@ void read_stepping_and_scattering_lines(Session& session, Run3DState& state);
 // (secondaries_lines.cpp).
 void read_secondaries_lines(Session& session, Run3DState& state, char option_letter);
 
-// ---- STAND-INS of the option sections still to be built ----------------------
-// The run loop's side of the tracing passes (run_loop_standin.cpp).
-void standin_RUN_PROBLEM(Session& session, Run3DState& state);
-
 }  // namespace tyx::mainpr

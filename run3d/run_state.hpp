@@ -50,6 +50,41 @@ namespace tyx {
 
 struct Run3DState;
 
+// The space charge after a deposit, as the run loop saves it in the Ray
+// coordinates file and reports it: trajectory tubes (1) or mesh cells (0),
+// the number of tubes (1..count) or of the highest cell (0..count), the
+// tube diameter or cell edge (mm), the charges (tubes 1..count, cells
+// 0..count, index 0 first in both), for tubes the averaging radius and
+// diameter (mm) and the 23 values of every tube, for cells the three
+// coordinates of every cell (cells 0..count) with the mesh origin and the
+// mesh extent and offset per axis; the density region letter ('x' box,
+// 'r' cylinder, otherwise none).
+struct SpaceChargeSnapshot {
+  char density_region = ' ';
+  int tube_method = 0;
+  int count = 0;
+  double spacing = 0.0;
+  std::vector<double> element_charges;
+  double averaging_radius = 0.0;
+  double averaging_diameter = 0.0;
+  std::vector<std::array<double, 23>> tubes;
+  std::vector<std::array<double, 3>> cell_points;
+  std::array<double, 3> mesh_origin{};
+  std::array<int, 3> mesh_counts{1, 1, 1};
+  std::array<int, 3> mesh_offsets{0, 0, 0};
+};
+
+// What the space-charge line of the run loop sets for the space-charge
+// library and the later passes (columns 1 to 6 of the line).
+struct SpaceChargeLineSettings {
+  int no_charge_recalculation = 0;  // d, D: surface charges kept between passes
+  int space_charge_matrix = 0;      // the charge matrix is kept for the iterations
+  int tube_diameter_change = 0;     // zw, zv, zu
+  int diameter_from_beam = 0;       // zv, zu
+  int diameter_rms = 0;             // zv
+  int save_space_charges = 0;       // s in column 2
+};
+
 // The values `MAINPR` keeps for a run and hands to the run loop.
 struct MainprValues {
   int printing_level = 0;   // -1 n and N, 0 p, 1 m, 2 a (the header line)
@@ -98,6 +133,25 @@ struct MainprValues {
   // cleared while the program runs.
   int colour_letter_given = 0;
 
+  // The focus optimisation of the run phase: the simplex (vertex m of
+  // variable i at (m, i), m = 1..21), its sizes, the point handed to a
+  // trial, the trial counter, the best size with its point and trial, and
+  // the repeat counter of the one-variable history (kept from run to run).
+  OneBasedTable<double> vertices{FocusSettings::max_variables + 1, FocusSettings::max_variables, 0.0};
+  OneBasedList<double> vertex_values{FocusSettings::max_variables + 1, 0.0};
+  OneBasedList<double> focus_point{FocusSettings::max_variables, 0.0};
+  int trial_counter = 0;
+  double best_value = 0.0;
+  OneBasedList<double> best_point{FocusSettings::max_variables, 0.0};
+  int best_trial = 0;
+  int repeat_counter = 0;
+  // The one-variable history of the focus trials (`FocusSettings::
+  // history_count` pairs of variable value and size), and whether the last
+  // size of focus met a penalty of the angle or voltage limits.
+  std::array<double, 50> history_values{};
+  std::array<double, 50> history_sizes{};
+  int constraints_exceeded = 0;
+
   MessageLines message_lines;
 };
 
@@ -129,6 +183,41 @@ class RunDriverServices {
 
   // Loads the scattering plug-in library for the scattering option.
   virtual void LOADSCAT(Session& session, Run3DState& state) = 0;
+
+  // ---- the run loop's space charge (run_loop_services.cpp) ----
+  // The space-charge library stands behind these calls. Without it (the
+  // defaults) a run whose space-charge line asks for space charge stops at
+  // its first deposit with "Space charge is not available in this build.",
+  // and a reflection of rays in symmetry planes stops the same way; a run
+  // without either is unaffected.
+  //
+  // After a pass with space charge: deposits the charge of the traced rays
+  // (the pass's `deposit_ray_count` and `deposit_ray_ends`; on the first
+  // pass it reads the option lines after the space-charge line), reflects
+  // the rays in the ray symmetry planes itself, and sets `iteration_end`
+  // to 1 when the iterations are to end (with an open-ended iteration: the
+  // next line of the input begins with f or cannot be read); lowers
+  // `RayPassState::last_pass` to 0 when the pass count has reached it.
+  virtual void ADD_SPACECHARGE(Session& session, Run3DState& state, int& iteration_end);
+  // After a pass without space charge: adds the images of the traced rays
+  // in the planes of `RayPassState::ray_symmetries` to the point store and
+  // the pass's ray tables and draws them. Nothing to do when no plane is set.
+  virtual void REFLECT_IN_SYM(Session& session, Run3DState& state);
+  // The segment charges (`MainprValues::segment_charges`) recomputed for the
+  // present space charge from the stored inverse matrix (channel 6).
+  virtual void CALC_CHARGESC(Session& session, Run3DState& state);
+  // The space-charge density report of the density region to the ray
+  // output file: the full report for report switch 0, else a short one.
+  virtual void SPCH_DENSITY(Session& session, Run3DState& state, int printing_level, int report_switch);
+  // Clears the space-charge mesh (counts 1, offsets 0, no cell, no charge in
+  // cell 0) at the start of a run loop call that traces rays afresh.
+  virtual void reset_space_charge(Run3DState& state);
+  // What the space charge holds after a deposit: the density region letter
+  // and the values of the save block of the Ray coordinates file.
+  virtual SpaceChargeSnapshot space_charge_snapshot(const Run3DState& state);
+
+  // The clock of the run's time line (seconds, any origin).
+  virtual double clock_seconds();
 };
 
 // The routines above as the program has them (run_driver_services.cpp): the
@@ -186,6 +275,7 @@ struct Run3DState {
   FocusSettings focus;
   ParticleConstants particle_constants;
   ParticleSettings particle;
+  SpaceChargeLineSettings space_charge_line;
 
   // ---- the tracing passes ----
   // Pass counters, the set being traced and its per-ray tables.

@@ -48,23 +48,25 @@ int run_tyx3d(const std::string& arguments) {
 // to their ends: their runs end normally (exit code 0), with no error on
 // standard error.
 bool traced_to_the_end(const std::string& fixture) {
-  static const std::vector<std::string> traced{
-      "cyl_completely_random_controlled",
-      "cyl_edge_random_pupil_controlled", "cyl_middle_variable_mass",
-      "cyl_pulsed_plane_middle_random", "cyl_uniform",
-      "cyl_uniform_random_pupil_same", "lens_coefficients",
-      "rec_nonrandom_plane",          "rec_random_pulsed",
-      "rec_random_pupil_variable_mass",
-      "focus_auto_specified",         "focus_free_centre",
-      "focus_maximise_free_points_stop", "focus_multiple_points",
-      "focus_step_voltage",           "rayinfo_mesh_markers_regions_helical",
-      "rayinfo_regions_by_z_lengths", "sc_focus_elements_footnote",
-      "secondaries_backward_time",    "secondaries_empirical_own_species",
-      "secondaries_hits_topHat",      "secondaries_restricted_fraction",
-      "sc_mesh_stochastic_density",   "sc_repeat_ticked_empty",
-      "sc_tubes_regions_repeat_elements", "set_cartesian_polar",
-      "set_pulsed_variable_mass",     "the_density_segments_pulsed_variable",
-      "zer_pulsed_temperature",       "zer_variable_mass"};
+  static const std::vector<std::string> traced{"cyl_completely_random_controlled",
+                                               "cyl_edge_random_pupil_controlled",
+                                               "cyl_middle_variable_mass",
+                                               "cyl_uniform",
+                                               "cyl_uniform_random_pupil_same",
+                                               "lens_coefficients",
+                                               "rec_nonrandom_plane",
+                                               "rec_random_pupil_variable_mass",
+                                               "focus_auto_specified",
+                                               "focus_free_centre",
+                                               "focus_step_voltage",
+                                               "rayinfo_mesh_markers_regions_helical",
+                                               "rayinfo_regions_by_z_lengths",
+                                               "secondaries_backward_time",
+                                               "secondaries_empirical_own_species",
+                                               "secondaries_hits_topHat",
+                                               "secondaries_restricted_fraction",
+                                               "set_cartesian_polar",
+                                               "zer_variable_mass"};
   return std::find(traced.begin(), traced.end(), fixture) != traced.end();
 }
 
@@ -84,6 +86,24 @@ std::string expected_end(const std::string& fixture) {
     return "Information on the previous saved ray data is missing\n"
            "or has been corrupted in the binary output file:\n";
   }
+  // After the first set: space charge is not in this build; a pulsed beam
+  // needs space-charge tubes; the current within a radius needs a fixed
+  // centre; current weights need ray currents at the focus plane.
+  static const std::vector<std::string> space_charge{"sc_focus_elements_footnote", "sc_mesh_stochastic_density",
+                                                     "sc_repeat_ticked_empty", "sc_tubes_regions_repeat_elements"};
+  if (std::find(space_charge.begin(), space_charge.end(), fixture) != space_charge.end()) {
+    return "Space charge is not available in this build.\n";
+  }
+  static const std::vector<std::string> pulsed{"cyl_pulsed_plane_middle_random", "rec_random_pulsed",
+                                               "set_pulsed_variable_mass", "the_density_segments_pulsed_variable",
+                                               "zer_pulsed_temperature"};
+  if (std::find(pulsed.begin(), pulsed.end(), fixture) != pulsed.end()) {
+    return "The pulsed-beam option requires the use of the\nspace-charge tube method.\n";
+  }
+  if (fixture == "focus_maximise_free_points_stop") {
+    return "The option to maximise the current within a given radius\ncan only be used with a fixed focus.\n";
+  }
+  if (fixture == "focus_multiple_points") return "It seems that the currents are zero, so therefore\n";
   // A total energy of -400 eV where the potential is 95 V leaves every ray
   // with a negative kinetic energy: none is started.
   if (fixture == "cyl_edge_plane_total_energy") return "All the rays have failed  -are there any rays?\n";

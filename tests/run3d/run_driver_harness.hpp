@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -209,6 +210,9 @@ class TestServices : public KnownChargeServices {
   void SETUP_NEIGHBOURS(Session&, Run3DState&, int) override { ++neighbour_calls; }
   void LOADLIB(Session&, Run3DState&) override { ++loadlib_calls; }
   void LOADSCAT(Session&, Run3DState&) override { ++loadscat_calls; }
+  // A space charge that holds nothing: the first deposit ends the passes.
+  void ADD_SPACECHARGE(Session&, Run3DState&, int& iteration_end) override { iteration_end = 1; }
+  void CALC_CHARGESC(Session&, Run3DState&) override {}
 
   static double unit_charge(int i, int k) { return 1000.0 * (k + i / 1000.0); }
 
@@ -241,12 +245,36 @@ class UntracedRays : public RayTracer {
                          RunControlPoll&) override {
     return false;
   }
-  void finish_pass(Session&, TracerRecords&, const PassSettings&, PassTables&) override {}
+  // The set's rays go to the run loop; a focus optimisation is given the
+  // rays its focus lines consider, each with a current of 1 mA. With given
+  // centres ray i ends i microns beside its centre (along x), so that every
+  // trial has the same size; with free centres the rays end nowhere, so
+  // that the centres stay as the focus lines left them.
+  void finish_pass(Session&, TracerRecords& r, const PassSettings&, PassTables&) override {
+    RayPassState& p = r.pass;
+    const FocusSettings& f = r.focus;
+    p.deposit_ray_count = std::max(p.set_ray_count, f.rays_considered);
+    if (f.rays_considered == 0) return;
+    for (int i = 1; i <= p.deposit_ray_count; ++i) {
+      r.test_planes.focus_plane_currents(1, i) = 1.0;
+      r.test_planes.focus_plane_currents(2, i) = 1.0;
+      if (f.centre_kind != 's' && f.centre_kind != 'S') continue;
+      p.final_ray_values(1, i) = f.focus_centres(1, i) + 0.001 * i;
+      p.final_ray_values(2, i) = f.focus_centres(2, i);
+      p.final_ray_values(3, i) = f.focus_centres(3, i);
+    }
+  }
 };
 
+// The lines that follow the first ray set of a run without space charge:
+// the space-charge line and the ray-symmetries line.
+inline const std::vector<std::string> no_space_charge_lines{"n     calculate space-charges?",
+                                                            "0 0 0 0    symmetries of rays in yz,zx,xy and x=y planes"};
+
 // The ray set that ends the input data files of the tests with rays: one
-// ray, traced with the stages above.
-inline const std::vector<std::string> one_ray_set{"set", "0 0 5 0 0 1 100 -1", "l   last of this set of rays"};
+// ray, traced with the stages above, and the lines after it.
+inline const std::vector<std::string> one_ray_set{"set", "0 0 5 0 0 1 100 -1", "l   last of this set of rays",
+                                                  no_space_charge_lines[0], no_space_charge_lines[1]};
 
 // One program session: the run state lives across runs, as in the frame.
 class RunDriverSession {

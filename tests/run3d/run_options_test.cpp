@@ -158,7 +158,9 @@ TEST_F(RunOptions, RunOptionLine) {
              {"measure= ,0,0", "phase_space=0", "display_limit=8000", "stop_plane=0,0", "scattering=0",
               "stochastic=0,0,0,0,0", "quantised=0", "planes=1", "plane1=0,0,1,40,-0.1", "focus_flags=0,0"},
              ""},
-            {{{option_start, {option_line(1, {{10, 'l'}, {12, 'q'}, {13, 's'}}, "120"), "1  number of test plane at which rays are stopped"}}},
+            // Quantised charges need space-charge tubes.
+            {{{option_start, {option_line(1, {{10, 'l'}, {12, 'q'}, {13, 's'}}, "120"), "1  number of test plane at which rays are stopped"}},
+              {"n     calculate space-charges?", {"Y     calculate space-charges?"}}},
              {"display_limit=120", "quantised=1", "stop_plane=1,1"},
              ""},
             {{{option_start, {option_line(1, {{10, 'l'}}, "zero")}}}, {}, "The following line in the input data file has a format error:"},

@@ -72,6 +72,12 @@ TEST(TracedRays, ElectronBetweenConcentricSpheresCrossesTheFarAxisOnTheKeplerOrb
   ASSERT_FALSE(text.empty());
   make_file("spheres.dat", text);
   RunDriverSession s(/*product_services=*/true);
+  // The program's services with a clock that stands still, so that the
+  // time line of every run is the same.
+  struct StillClock : ProgramRunDriverServices {
+    double clock_seconds() override { return 0.0; }
+  };
+  s.state->services = std::make_unique<StillClock>();
   s.state->ray_tracer = nullptr;  // the program's tracer
   ASSERT_TRUE(s.run("spheres.dat")) << s.error_text() << s.info_box;
   const OneBasedTable<double>& plane = s.state->test_planes.test_planes;
@@ -101,6 +107,12 @@ TEST(TracedRays, RaysTracedSideBySideGiveTheSameResultsOnAnyNumberOfThreads) {
   for (int i = 0; i < 12; ++i) alphas.push_back(-0.3 + 0.05 * i);
   make_file("spheres.dat", spheres_with_rays(15.0, alphas, 2000.0 / 30.0, 1.5e-5));
   RunDriverSession s(/*product_services=*/true);
+  // The program's services with a clock that stands still, so that the
+  // time line of every run is the same.
+  struct StillClock : ProgramRunDriverServices {
+    double clock_seconds() override { return 0.0; }
+  };
+  s.state->services = std::make_unique<StillClock>();
   s.state->ray_tracer = nullptr;
   ASSERT_TRUE(s.run("spheres.dat")) << s.error_text();  // solves the charges; the runs below reuse them
 
@@ -143,7 +155,15 @@ TEST(TracedRays, RaysTracedSideBySideGiveTheSameResultsOnAnyNumberOfThreads) {
   EXPECT_EQ(serial.points, eight.points);
   EXPECT_EQ(serial.planes, eight.planes);
   EXPECT_EQ(serial.ends, eight.ends);
-  EXPECT_EQ(serial.info_box, eight.info_box);
+  // A batch run adds its note to the list of background files.
+  std::string batch_box = eight.info_box;
+  const std::string note =
+      "You are in batch mode, so only the processed dat file name is given above,\n"
+      "although other files with the same root-name have also been created.\n";
+  const std::size_t at = batch_box.find(note);
+  ASSERT_NE(at, std::string::npos);
+  batch_box.erase(at, note.size());
+  EXPECT_EQ(serial.info_box, batch_box);
 }
 
 }  // namespace

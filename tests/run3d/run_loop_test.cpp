@@ -1,7 +1,8 @@
-// The tracing passes of a run as the run driver hands them to the ray
-// tracer: every pass prepared as the run loop prepares it, one pass per
-// ray set, the cathode sets made by the cathode set-up, and previously
-// calculated rays, which are not read back yet, stopping the run.
+// The tracing passes of a run as the run loop hands them to the ray
+// tracer: every pass prepared as the run loop prepares it, the passes a set
+// traced once may be followed by, the cathode sets made by the cathode
+// set-up, and previously calculated rays read back from the Ray coordinates
+// file.
 #include <filesystem>
 
 #include "rays3d/beam_section.hpp"
@@ -21,6 +22,7 @@ class PassRecorder : public UntracedRays {
     final_x.push_back(r.pass.final_ray_values(1, 1));
   }
   void finish_pass(Session&, TracerRecords& r, const PassSettings&, PassTables&) override {
+    r.pass.deposit_ray_count = r.pass.set_ray_count;
     keywords.push_back(r.pass.set_keyword);
     inaccuracy.push_back(r.general.potential_inaccuracy);
     stochastic_start.push_back(r.stochastic_start);
@@ -45,6 +47,9 @@ class NoRaySources : public RaySetSources {
   void LOADCATHODE(Session&, TracerRecords&) override {}
 };
 
+const std::string sc_line = no_space_charge_lines[0];
+const std::string symmetries_line = no_space_charge_lines[1];
+
 class TracingPasses : public ::testing::Test {
  protected:
   TracingPasses() {
@@ -54,7 +59,8 @@ class TracingPasses : public ::testing::Test {
   }
   // The plates file with rays: the ray-information header and the
   // ray-option lines of the fixture with rays, the particle and energy
-  // lines, then `sets`.
+  // lines, then `sets` (each set of a run without space charge followed by
+  // the space-charge and ray-symmetries lines).
   std::string plates_with_sets(const std::vector<std::string>& sets) {
     const int particle = line_number(plates, "el ");
     std::vector<std::string> lines = lines_of(plates);
@@ -74,7 +80,7 @@ TEST_F(TracingPasses, EveryPassIsPreparedAsTheRunLoopDoes) {
   // What an earlier run left behind.
   s.state->pass.final_ray_values(1, 1) = 4.0;
   s.state->pass.ray_plane_flags(1, 3) = 1;
-  ASSERT_TRUE(s.run_text("plates.dat", plates_with_sets({"set", "0 0 5 0 0 1 100 -1", "l"}))) << s.error_text();
+  ASSERT_TRUE(s.run_text("plates.dat", plates_with_sets({"set", "0 0 5 0 0 1 100 -1", "l", sc_line, symmetries_line}))) << s.error_text();
   EXPECT_EQ(passes->keywords, (std::vector<std::string>{"set"}));
   EXPECT_EQ(passes->rays, (std::vector<int>{1}));
   EXPECT_EQ(passes->tracing_active, (std::vector<int>{1}));
@@ -92,9 +98,9 @@ TEST_F(TracingPasses, EveryPassIsPreparedAsTheRunLoopDoes) {
 }
 
 TEST_F(TracingPasses, SetTracedOnceMayBeFollowedByAnotherSet) {
-  const std::vector<std::string> first{"set n   traced once", "0 0 5 0 0 1 100 -1", "l"};
+  const std::vector<std::string> first{"set n   traced once", "0 0 5 0 0 1 100 -1", "l", sc_line, symmetries_line};
   std::vector<std::string> sets = first;
-  sets.insert(sets.end(), {"set", "0 0 6 0 0 1 100 -1", "0 0 7 0 0 1 100 -1", "l"});
+  sets.insert(sets.end(), {"set", "0 0 6 0 0 1 100 -1", "0 0 7 0 0 1 100 -1", "l", sc_line, symmetries_line});
   ASSERT_TRUE(s.run_text("plates.dat", plates_with_sets(sets))) << s.error_text();
   EXPECT_EQ(passes->keywords, (std::vector<std::string>{"set", "set"}));
   EXPECT_EQ(passes->rays, (std::vector<int>{1, 1, 2}));
@@ -106,7 +112,7 @@ TEST_F(TracingPasses, SetTracedOnceMayBeFollowedByAnotherSet) {
   ASSERT_TRUE(s.run_text("plates.dat", plates_with_sets(sets))) << s.error_text();
   EXPECT_EQ(passes->keywords.size(), 3u);
   // Without the mark, a further set is not traced.
-  sets = {"set", "0 0 5 0 0 1 100 -1", "l", "set", "0 0 6 0 0 1 100 -1", "l"};
+  sets = {"set", "0 0 5 0 0 1 100 -1", "l", sc_line, symmetries_line, "set", "0 0 6 0 0 1 100 -1", "l"};
   ASSERT_TRUE(s.run_text("plates.dat", plates_with_sets(sets))) << s.error_text();
   EXPECT_EQ(passes->keywords.size(), 4u);
 }
@@ -117,7 +123,7 @@ TEST_F(TracingPasses, SetTracedOnceMayBeFollowedByAnotherSet) {
 TEST_F(TracingPasses, TracerReadsWhatTheRunOptionAndFocusLinesSet) {
   // Scattering with stochastic interactions from iteration 7 (columns 20-23),
   // and the scattering file name line before the particle line.
-  std::string text = edited(plates_with_sets({"set", "0 0 5 0 0 1 100 -1", "l"}),
+  std::string text = edited(plates_with_sets({"set", "0 0 5 0 0 1 100 -1", "l", sc_line, symmetries_line}),
                             {{"1             nr test planes",
                               {"1       S s        7   nr test planes,mult cross,iter foc,phase spc,scatt,stoch"}},
                              {"el ", {"scat.dat name of file that holds control data", "el   electrons"}}});
@@ -125,20 +131,29 @@ TEST_F(TracingPasses, TracerReadsWhatTheRunOptionAndFocusLinesSet) {
   EXPECT_EQ(s.state->field.eval.stochastic_on, 1);
   EXPECT_EQ(passes->stochastic_start, (std::vector<int>{7}));
 
-  // Automatic focusing with at most 5 trials: -5 until a cathode set.
-  const std::string focus = fixture_text("plates_focus.dat");
+  // Automatic focusing with at most 5 trials: -5 until a cathode set. Two
+  // rays are considered (the recorder's rays end nowhere, so every trial
+  // has the size of lost rays).
+  const std::string focus = edited(fixture_text("plates_focus.dat"),
+                                   {{"10      focus data, total number of rays",
+                                     {"2       focus data, total number of rays to be considered"}}});
   const int particle = line_number(focus, "el ");
   std::vector<std::string> lines = lines_of(focus);
   lines.resize(static_cast<std::size_t>(particle - 1));
   lines.insert(lines.end(), {"el   electrons", "k   kinetic energies"});
   std::vector<std::string> with_set = lines;
-  with_set.insert(with_set.end(), {"set", "0 0 5 0 0 1 100 -1", "l"});
+  with_set.insert(with_set.end(), {"set", "0 0 5 0 0 1 100 -1", "0 0 6 0 0 1 100 -1", "l", sc_line, symmetries_line});
   ASSERT_TRUE(s.run_text("plates.dat", joined(with_set))) << s.error_text();
   EXPECT_EQ(passes->focus_trial_flag.back(), -5);
   s.state->ray_set_sources = std::make_unique<NoRaySources>();
   std::vector<std::string> with_cathode = lines;
-  with_cathode.push_back("the");
-  ASSERT_TRUE(s.run_text("plates.dat", joined(with_cathode))) << s.error_text();
+  with_cathode.insert(with_cathode.end(), {"the", sc_line});
+  // The cathode makes no ray here, so its first trial cannot be measured.
+  EXPECT_FALSE(s.run_text("plates.dat", joined(with_cathode)));
+  EXPECT_EQ(s.error_text(),
+            "Requested number of rays to be included in\n"
+            "the optimisation of the focus is     2\n"
+            "which is larger than the total available number     0");
   EXPECT_EQ(passes->keywords.back(), "the");
   EXPECT_EQ(passes->focus_trial_flag.back(), 1);
   EXPECT_EQ(s.state->focus.focus_trial_flag, 1);
