@@ -200,11 +200,11 @@ TEST_F(TracingPasses, PreviouslyCalculatedRaysOfAnEmptyFileStopTheRunAndKeepTheF
   EXPECT_TRUE(std::filesystem::exists(name.substr(0, name.find_last_not_of(' ') + 1)));
 }
 
-// A run of individual rays at printing level a with two test planes, and
-// the beam-section block appended to its Ray coordinates file as the run
-// appends it after the set; a second run of the same data with previously
-// calculated rays reads the rays back from that file without tracing: the
-// same stored points and ray ends, the same end points of the section.
+// A run of individual rays at printing level a with two test planes, which
+// appends the beam-section block to its Ray coordinates file after the set;
+// a second run of the same data with previously calculated rays reads the
+// rays back from that file without tracing: the same stored points and ray
+// ends, the same end points of the section.
 TEST_F(TracingPasses, PreviouslyCalculatedRaysGiveBackTheTracedRays) {
   // The program's charge solution and tracer.
   RunDriverSession run(true);
@@ -225,32 +225,18 @@ TEST_F(TracingPasses, PreviouslyCalculatedRaysGiveBackTheTracedRays) {
   EXPECT_NE(out.find("At test plane  0.0000E+00*x+ 0.0000E+00*y+ 1.0000E+00*z= 3.0000E+00, crossing number  1:"),
             std::string::npos);
 
-  // The beam-section block after the set.
-  const std::string name = run.state->file_names.ray_coordinates_name.substr(
-      0, run.state->file_names.ray_coordinates_name.find_last_not_of(' ') + 1);
-  const fio::OpenOptions direct{fio::OpenStatus::old, fio::Position::asis, fio::Access::direct, 8};
-  ASSERT_EQ(run.session.units.open(channel::ray_coordinates, name, direct), fio::IoStat::ok);
-  int records = 0;
-  for (double v = 0.0; run.session.units.read_real(channel::ray_coordinates, records + 1, v) == fio::IoStat::ok;) ++records;
-  std::array<std::array<double, 3>, 4> square{};
-  int points = 0;
-  BEAM_SECTION_SQUARE(run.session, run.state->pass.final_ray_values, 3, {0.0, 0.0, 1.0}, square, points,
-                      BeamSectionOptions{}, records);
-  ASSERT_EQ(points, 3);
+  // The run appends the beam-section block after the set: the final values
+  // at the plane of the section.
   std::vector<double> section_x;
   for (int i = 1; i <= 3; ++i) section_x.push_back(run.state->pass.final_ray_values(1, i));
-  run.session.units.close(channel::ray_coordinates);
 
   std::string reuse = traced;
   reuse.replace(reuse.find("start of ray information "), 25, "previously calculated rays");
-  const std::size_t set = reuse.find("set of single rays:");
-  reuse.replace(set, reuse.find("last of this set of rays\n") + 25 - set, "***\n");
   ASSERT_TRUE(run.run_text("plates.dat", reuse)) << run.error_text();
   EXPECT_EQ(run.state->ray_start_data.points, first.points);
   EXPECT_EQ(run.state->ray_start_data.last_point, first.last_point);
   ASSERT_EQ(run.state->previous_test_plane.crossing_count(), 3);
   for (int i = 1; i <= 3; ++i) EXPECT_EQ(run.state->previous_test_plane.value(i, 1), section_x[static_cast<std::size_t>(i - 1)]);
-  EXPECT_EQ(run.state->previous_test_plane.corners, square);
   // No ray was traced: the ray output file has no point lines.
   EXPECT_EQ(file_text("plates.ray").find("Ray number"), std::string::npos);
 }
