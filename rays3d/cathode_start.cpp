@@ -282,7 +282,15 @@ bool cathode_start_energy(CathodeStartContext& c, int n, double V0, double& E) {
       E += v3 * v3 * m * 0.5 * t.emission_scales[at(n)] / e_charge;
     }
   }
-  return E > 0.0;
+  if (!(E > 0.0)) return false;
+  // From the second pass on, a ray whose segment now emits less than the
+  // least current density of its kind (mA/mm^2) is not started.
+  if (cd.density_tests_on == 1 && r.pass.pass_count >= 1) {
+    const double area = c.segments[n](seg::area);
+    const double J = area > 0.0 ? std::abs(r.pass.ray_currents(1, n) / area) : 0.0;
+    if (J < (thermionic(cd) ? 1.0e-6 : 0.01)) return false;
+  }
+  return true;
 }
 
 void cathode_start_velocity(CathodeStartContext& c, int n, double E) {

@@ -54,6 +54,10 @@ struct CathodeData {
   std::array<int, 2> user_cathode_law{0, 0};
   // 1 after a zer set (rays started with zero kinetic energy).
   int zero_energy_set = 0;
+  // 1 while the small-current-density start tests are on (from the second
+  // pass on, a cathode ray of too small a current density is not started);
+  // every run starts with them on.
+  int density_tests_on = 1;
 
   // Current densities (mA/mm^2): of the cathode as set up (signed with the
   // particle's charge), and the largest an iteration allows.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -169,6 +170,41 @@ TEST(CathodeStart, ThermionicCathodeFarAboveTheLimitEmitsTheChildCurrentOfTheGap
     EXPECT_EQ(h.pass.ray_source_table(4, n), 0.0);
     EXPECT_GT(h.pass.ray_source_table(6, n), 0.0);
     EXPECT_GT(h.ray_start_data.last_point_of(n) - (n == 1 ? 0 : h.ray_start_data.last_point_of(n - 1)), 2);
+  }
+}
+
+// From the second pass on, a thermionic ray whose segment emits less than
+// 1e-6 mA/mm^2 is not started (the cathode's limit J0 sets the current of
+// each 1 mm^2 segment); on the first pass every ray starts.
+TEST(CathodeStart, LaterPassesDoNotStartRaysOfTooSmallACurrentDensity) {
+  struct Case {
+    double J0;  // mA/mm^2
+    int pass_count;
+    bool started;
+  };
+  for (const Case& c : {Case{5.0e-7, 1, false}, Case{2.0e-6, 1, true}, Case{5.0e-7, 0, true}}) {
+    SCOPED_TRACE(c.J0);
+    SCOPED_TRACE(c.pass_count);
+    CathodeHarness h(1.0, 100.0);
+    char text[80];
+    std::snprintf(text, sizeof text, "the\n4 %.1e\no 4 0 50\n0.0      s\n0.4 10\n", c.J0);
+    bool traced = h.pass_over(text);
+    if (c.pass_count == 1) {
+      // The next pass of the cathode iteration.
+      ASSERT_TRUE(traced) << h.error_text();
+      h.pass.pass_count = 1;
+      h.pass.last_pass = 5;
+      traced = h.pass_over("");
+    }
+    EXPECT_NEAR(std::abs(h.pass.ray_currents(1, 1)), c.J0, 1e-3 * c.J0);
+    if (c.started) {
+      ASSERT_TRUE(traced) << h.error_text();
+      EXPECT_EQ(h.ray_start_data.ray_count, 4);
+    } else {
+      // No ray started: the pass ends with the all-rays-failed stop.
+      EXPECT_FALSE(traced);
+      EXPECT_NE(h.info_box.find("All the rays have failed"), std::string::npos) << h.info_box;
+    }
   }
 }
 
