@@ -1,5 +1,8 @@
 #include "frame3d/run_control.hpp"
 
+#include <array>
+#include <cmath>
+
 #include "frame3d/tyx3d_state.hpp"
 
 namespace tyx::frame3d {
@@ -45,6 +48,11 @@ void open_ray_tracing_window(Tyx3dState& s) {
   d.new_line();
   d.text_array(s.ray_table.lines, s.ray_table.attributes, 28, 14);
   d.keep_open(s.ray_tracing_window_open);
+  const std::array<double, 2>& f = s.run.ray_window_position;
+  const bool given = std::abs(f[0]) > 0.001;
+  const gui::ScreenSize screen = s.gui.screen_size();
+  d.position(static_cast<int>(screen.width * (given ? f[0] : 0.65)),
+             static_cast<int>(screen.height * (given ? f[1] : 0.6)));
   s.ray_tracing_window = s.gui.open(std::move(d));
 }
 

@@ -251,6 +251,10 @@ struct Run3DState {
   MainprValues values;
   // Ray data lines after which the tracer warns (the frame's maxlines.dat).
   int ray_line_limit = 75000;
+  // Where the "Ray tracing" window's top left corner goes, as fractions of
+  // the screen width and height; 0 and 0 (the default) place it at 0.65
+  // and 0.6.
+  std::array<double, 2> ray_window_position{0.0, 0.0};
   RunSwitches switches;
   GeneralOptions& general = field.general;
   OutputOptions output;

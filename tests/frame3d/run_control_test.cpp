@@ -108,6 +108,11 @@ TEST(RunControl, RayTracingWindowHasItsButtonsAndTheTable) {
   }
   EXPECT_NE(w.find("", "text_array"), nullptr);
   EXPECT_EQ(f.s().ray_tracing_window_open, -1);
+  // Its top left corner at 0.65 of the screen width and 0.6 of its height.
+  const gui::ScreenSize screen = f.s().gui.screen_size();
+  const gui::Rect at = f.s().gui.geometry(f.s().ray_tracing_window);
+  EXPECT_EQ(at.x, static_cast<int>(screen.width * 0.65));
+  EXPECT_EQ(at.y, static_cast<int>(screen.height * 0.6));
 }
 
 TEST(RunControl, ClosingAnUnfinishedChargeCalculationSpoilsTheProcessedFile) {
