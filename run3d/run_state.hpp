@@ -45,6 +45,7 @@
 #include "records3d/voltage_records.hpp"
 #include "rays3d/ray_tracer.hpp"
 #include "rays3d/tracer_frame.hpp"
+#include "spacecharge3d/space_charge.hpp"
 
 namespace tyx {
 
@@ -276,6 +277,8 @@ struct Run3DState {
   ParticleConstants particle_constants;
   ParticleSettings particle;
   SpaceChargeLineSettings space_charge_line;
+  // The ray space charge of the run (cells or tubes of the last deposit).
+  SpaceChargeState space_charge;
 
   // ---- the tracing passes ----
   // Pass counters, the set being traced and its per-ray tables.
