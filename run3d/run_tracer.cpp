@@ -186,7 +186,33 @@ TracerRecords tracer_records(Run3DState& s) {
                        .stochastic_start = s.field.eval.stochastic_start};
 }
 
+// The space-charge field follows the pass: the inaccuracy in force, the
+// tracing switches and the pulsed beam's window, as the run loop set them.
+class SpaceChargePassSettings {
+ public:
+  explicit SpaceChargePassSettings(Run3DState& state) : field_(state.space_charge.field) {
+    const RayPassState& p = state.pass;
+    field_.field_inaccuracy = state.general.potential_inaccuracy > 0.0 ? state.general.potential_inaccuracy
+                                                                        : field_.field_inaccuracy;
+    field_.tracing_active = p.tracing_active;
+    field_.exclude_own_tubes = p.exclude_own_tubes;
+    field_.pulsed_beam = p.pulsed_beam;
+    field_.pulse_length = p.pulse_length;
+    field_.pulse_start_time = p.pulse_start_time;
+  }
+  ~SpaceChargePassSettings() {
+    field_.tracing_active = 0;
+    field_.exclude_own_tubes = 0;
+  }
+  SpaceChargePassSettings(const SpaceChargePassSettings&) = delete;
+  SpaceChargePassSettings& operator=(const SpaceChargePassSettings&) = delete;
+
+ private:
+  SpaceChargeFieldSettings& field_;
+};
+
 void trace_pass(Session& session, Run3DState& state) {
+  const SpaceChargePassSettings space_charge_settings(state);
   TracerRecords records = tracer_records(state);
   // The program's sources make the cathode sets' rays on the run's segments
   // with the pass's segment cache (tests that put their own sources in
