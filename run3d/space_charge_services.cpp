@@ -5,6 +5,7 @@
 // the start of a call and the save block.
 #include <algorithm>
 
+#include "fields3d/potential_at_point.hpp"
 #include "geometry3d/step_segment_hit.hpp"
 #include "rays3d/ray_field_source.hpp"
 #include "run3d/run_state.hpp"
@@ -134,6 +135,19 @@ void ProgramRunDriverServices::CALC_CHARGESC(Session& session, Run3DState& state
   r.field_inaccuracy = &state.general.potential_inaccuracy;
   r.field_inaccuracy_saved = state.general.field_inaccuracy;
   state.space_charge.field.field_inaccuracy = state.general.field_inaccuracy;
+  // With a space-charge-limited cathode the virtual-cathode charges stand
+  // in front of the segments as well.
+  SegmentCache cache;
+  NeighbourServices services(session, state.plugins);
+  FieldContext ctx{session,     state.segments, state.geometry, state.electrode_records.solid_electrodes,
+                   state.field, cache,          services};
+  const int virtual_count = state.field.cathode.virtual_segment_count();
+  if (state.cathode.cathode_kind[cathode::active] != 0 && virtual_count > 0) {
+    const int count = state.values.number_of_segments + virtual_count;
+    r.virtual_cathode_potential = [&ctx, &state, count](const Vec3& point) {
+      return CALC_V(ctx, point, count, std::span<const double>(state.values.segment_charges), -1, 0);
+    };
+  }
   // The images of the deposit: the planes in which its rays were reflected.
   ::tyx::CALC_CHARGESC(session, r, state.space_charge, state.values.number_of_segments,
                        std::span<double>(state.values.segment_charges), state.voltages, reflection_planes_);
