@@ -7,6 +7,7 @@
 #include "frame3d/information_boxes.hpp"
 #include "frame3d/manual_editor.hpp"
 #include "frame3d/plot_commands.hpp"
+#include "frame3d/space_charge_map_values.hpp"
 #include "frame3d/tyx3d_state.hpp"
 
 namespace tyx::frame3d {
@@ -128,9 +129,12 @@ void call_run_driver(Tyx3dState& s, const std::string& run_name, const std::stri
   try {
     s.run_driver(s, run_name, shown_name);
   } catch (const RunAborted& e) {
+    s.map_records.space_charge = held_space_charge_values(s.session, s.run);
     if (e.exit_code != 0) throw;
     s.session.flags.abort_run = 1;
+    return;
   }
+  s.map_records.space_charge = held_space_charge_values(s.session, s.run);
 }
 
 // A run from the data builder's data: scratch.tmp first, then the run

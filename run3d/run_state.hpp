@@ -45,6 +45,7 @@
 #include "records3d/voltage_records.hpp"
 #include "rays3d/ray_tracer.hpp"
 #include "rays3d/tracer_frame.hpp"
+#include "spacecharge3d/space_charge.hpp"
 
 namespace tyx {
 
@@ -233,9 +234,22 @@ class ProgramRunDriverServices : public RunDriverServices {
   void SETUP_NEIGHBOURS(Session& session, Run3DState& state, int number_of_segments) override;
   void LOADLIB(Session& session, Run3DState& state) override;
   void LOADSCAT(Session& session, Run3DState& state) override;
+  // The run loop's space charge on the space-charge library
+  // (space_charge_services.cpp).
+  void ADD_SPACECHARGE(Session& session, Run3DState& state, int& iteration_end) override;
+  void REFLECT_IN_SYM(Session& session, Run3DState& state) override;
+  void CALC_CHARGESC(Session& session, Run3DState& state) override;
+  void SPCH_DENSITY(Session& session, Run3DState& state, int printing_level, int report_switch) override;
+  void reset_space_charge(Run3DState& state) override;
+  SpaceChargeSnapshot space_charge_snapshot(const Run3DState& state) override;
 
  private:
   std::unique_ptr<ElectrodeDivision> division_;
+  // The cathode totals of this pass and the one before, and the reflection
+  // planes of the deposits, kept from pass to pass of a call.
+  double cathode_total_ = 0.0;
+  double previous_cathode_total_ = 0.0;
+  std::array<int, 4> reflection_planes_{0, 0, 0, 0};
 };
 
 struct Run3DState {
@@ -280,6 +294,8 @@ struct Run3DState {
   ParticleConstants particle_constants;
   ParticleSettings particle;
   SpaceChargeLineSettings space_charge_line;
+  // The ray space charge of the run (cells or tubes of the last deposit).
+  SpaceChargeState space_charge;
 
   // ---- the tracing passes ----
   // Pass counters, the set being traced and its per-ray tables.

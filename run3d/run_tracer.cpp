@@ -10,16 +10,35 @@
 #include "rays3d/step_loop.hpp"
 #include "rays3d/trajint.hpp"
 #include "run3d/run_state.hpp"
+#include "spacecharge3d/space_charge.hpp"
 
 namespace tyx {
 
 namespace {
 
+// The ray of the last deposit that started where the present ray started
+// (rays are numbered from 1 in the order of the set, and a set traced
+// again starts its rays where they started before): its own earlier
+// charge, which the density of the stochastic option leaves out while the
+// tracing is active. 0 when no deposited ray started there.
+int own_deposited_ray(const SpaceChargeState& sc, const Vec3& ray_start) {
+  const std::vector<Vec3>& starts = sc.rays.ray_start_points;
+  for (std::size_t k = 0; k < starts.size(); ++k) {
+    const Vec3 d = starts[k] - ray_start;
+    if (dot(d, d) <= 1.0e-24 * (1.0 + dot(ray_start, ray_start))) return static_cast<int>(k) + 1;
+  }
+  return 0;
+}
+
 // The field routines of one tracing pass: the segment cache is built on the
 // first evaluation and serves every ray of the pass; the neighbouring
 // routines are the program's own.
+// With space charge in the run, the field library adds the field of the
+// last deposit.
 struct PassFieldRoutines {
-  PassFieldRoutines(Session& session, Run3DState& state) : services(session, state.plugins) {}
+  PassFieldRoutines(Session& session, Run3DState& state) : services(session, state.plugins) {
+    if (state.switches.space_charge_active != 0) bind_space_charge_field(services, state.space_charge);
+  }
   SegmentCache cache;
   NeighbourServices services;
 };
@@ -50,6 +69,9 @@ TracerEnvironment program_environment(Session& session, Run3DState& state, PassF
   env.stochastic_option = state.field.eval.stochastic_on;
   env.previous_test_plane = &state.previous_test_plane;
   env.ray_line_limit = state.ray_line_limit;
+  if (state.field.eval.stochastic_on != 0 || state.switches.special_stochastic != 0) {
+    env.space_charge = stochastic_space_charge(session, state);
+  }
   env.make_fields = [&session, &state, &routines](int pass_count) -> std::unique_ptr<RayFieldSource> {
     const FieldContext ctx{session,      state.segments, state.geometry, state.electrode_records.solid_electrodes,
                            state.field, routines.cache, routines.services};
@@ -120,6 +142,30 @@ class BoundSources {
 
 }  // namespace
 
+SpaceChargeHooks stochastic_space_charge(Session& session, Run3DState& state) {
+  SpaceChargeHooks hooks;
+  hooks.density = [&session, &state](const Vec3& middle, const Vec3& ray_start) {
+    SpaceChargeState& sc = state.space_charge;
+    const DensityQueryRecords q{};
+    return SPACE_CHARGE_DENSITY(sc, session, q, middle, state.pass.ray_symmetries, sc.run.averaging_radius,
+                                own_deposited_ray(sc, ray_start), ray_start);
+  };
+  hooks.nearest = [&state](const Vec3& middle) {
+    NearestRayTables tables;
+    NEAREST_RAYS(state.space_charge, middle, state.pass.ray_symmetries, tables, state.pass.ray_plane_flags,
+                 state.cathode.cathode_kind[cathode::active] != 0 ? 1 : 0);
+    NearestRays out;
+    for (std::size_t k = 0; k < tables.distances.size() && k < static_cast<std::size_t>(NearestRays::slots); ++k) {
+      out.velocity[k] = tables.velocities[k];
+      out.distance[k] = tables.distances[k];
+      out.position[k] = tables.positions[k];
+      out.ray[k] = tables.ray_numbers[k];
+    }
+    return out;
+  };
+  return hooks;
+}
+
 TracerRecords tracer_records(Run3DState& s) {
   return TracerRecords{.pass = s.pass,
                        .ray_start_data = s.ray_start_data,
@@ -140,7 +186,33 @@ TracerRecords tracer_records(Run3DState& s) {
                        .stochastic_start = s.field.eval.stochastic_start};
 }
 
+// The space-charge field follows the pass: the inaccuracy in force, the
+// tracing switches and the pulsed beam's window, as the run loop set them.
+class SpaceChargePassSettings {
+ public:
+  explicit SpaceChargePassSettings(Run3DState& state) : field_(state.space_charge.field) {
+    const RayPassState& p = state.pass;
+    field_.field_inaccuracy = state.general.potential_inaccuracy > 0.0 ? state.general.potential_inaccuracy
+                                                                        : field_.field_inaccuracy;
+    field_.tracing_active = p.tracing_active;
+    field_.exclude_own_tubes = p.exclude_own_tubes;
+    field_.pulsed_beam = p.pulsed_beam;
+    field_.pulse_length = p.pulse_length;
+    field_.pulse_start_time = p.pulse_start_time;
+  }
+  ~SpaceChargePassSettings() {
+    field_.tracing_active = 0;
+    field_.exclude_own_tubes = 0;
+  }
+  SpaceChargePassSettings(const SpaceChargePassSettings&) = delete;
+  SpaceChargePassSettings& operator=(const SpaceChargePassSettings&) = delete;
+
+ private:
+  SpaceChargeFieldSettings& field_;
+};
+
 void trace_pass(Session& session, Run3DState& state) {
+  const SpaceChargePassSettings space_charge_settings(state);
   TracerRecords records = tracer_records(state);
   // The program's sources make the cathode sets' rays on the run's segments
   // with the pass's segment cache (tests that put their own sources in

@@ -86,13 +86,17 @@ std::string expected_end(const std::string& fixture) {
     return "Information on the previous saved ray data is missing\n"
            "or has been corrupted in the binary output file:\n";
   }
-  // After the first set: space charge is not in this build; a pulsed beam
-  // needs space-charge tubes; the current within a radius needs a fixed
-  // centre; current weights need ray currents at the focus plane.
+  // After the first set: the space charge of the first pass is deposited,
+  // but the surface charges cannot be corrected for it, because the segment
+  // line of these files does not keep the charge matrix (no x in column
+  // 18); a pulsed beam needs space-charge tubes; the current within a radius
+  // needs a fixed centre; current weights need ray currents at the focus
+  // plane.
   static const std::vector<std::string> space_charge{"sc_focus_elements_footnote", "sc_mesh_stochastic_density",
                                                      "sc_repeat_ticked_empty", "sc_tubes_regions_repeat_elements"};
   if (std::find(space_charge.begin(), space_charge.end(), fixture) != space_charge.end()) {
-    return "Space charge is not available in this build.\n";
+    return "Information on the previous saved ray data is missing\n"
+           "or has been corrupted in the Inverse matrix file\n";
   }
   static const std::vector<std::string> pulsed{"cyl_pulsed_plane_middle_random", "rec_random_pulsed",
                                                "set_pulsed_variable_mass", "the_density_segments_pulsed_variable",

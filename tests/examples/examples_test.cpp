@@ -442,5 +442,29 @@ TEST(Examples, LensPictureShowsTheTubesAndTheFocusedRays) {
   EXPECT_GE(ray_spread(column_of(100.0)), 0.0);  // the rays reach the end of the second tube
 }
 
+// A planar diode with a cathode far above its space-charge limit: after the
+// iterations the rays from the middle of the cathode carry the Child current
+// density (4 eps0 / 9) sqrt(2 e / m) V^1.5 / D^2 of the 2 mm gap at 1000 V.
+TEST(Examples, PlanarDiodeCarriesTheChildCurrentDensityWithinFourPercent) {
+  const ExampleRun run("planar_diode.dat", "diode.ray");
+  expect_clean_run(run);
+  const double D = 2.0e-3, V = 1000.0;
+  const double child = 4.0 * eps0 / 9.0 * std::sqrt(2.0 * elementary_charge / electron_mass) * std::pow(V, 1.5) /
+                       (D * D) * 1.0e-3;  // mA/mm^2
+  EXPECT_NEAR(child, 18.45, 0.01);
+  // The last summary of the cathode rays: initial x, y, z, vx, vy, vz,
+  // energy, current (mA), ..., source area (mm^2).
+  const int h = run.find_last("Summary information on rays at 2nd test plane (for cathodes):");
+  ASSERT_GE(h, 0);
+  int central = 0;
+  for (const auto& row : run.rows_from(h + 2)) {
+    ASSERT_EQ(row.size(), 16u);
+    if (std::hypot(row[0], row[1]) > 4.0) continue;
+    ++central;
+    EXPECT_NEAR(-row[7] / row[15] / child, 1.0, 0.04) << row[0] << " " << row[1];
+  }
+  EXPECT_EQ(central, 4);
+}
+
 }  // namespace
 }  // namespace tyx
