@@ -16,20 +16,6 @@ namespace tyx {
 
 namespace {
 
-// The ray of the last deposit that started where the present ray started
-// (rays are numbered from 1 in the order of the set, and a set traced
-// again starts its rays where they started before): its own earlier
-// charge, which the density of the stochastic option leaves out while the
-// tracing is active. 0 when no deposited ray started there.
-int own_deposited_ray(const SpaceChargeState& sc, const Vec3& ray_start) {
-  const std::vector<Vec3>& starts = sc.rays.ray_start_points;
-  for (std::size_t k = 0; k < starts.size(); ++k) {
-    const Vec3 d = starts[k] - ray_start;
-    if (dot(d, d) <= 1.0e-24 * (1.0 + dot(ray_start, ray_start))) return static_cast<int>(k) + 1;
-  }
-  return 0;
-}
-
 // The field routines of one tracing pass: the segment cache is built on the
 // first evaluation and serves every ray of the pass; the neighbouring
 // routines are the program's own.
@@ -147,8 +133,11 @@ SpaceChargeHooks stochastic_space_charge(Session& session, Run3DState& state) {
   hooks.density = [&session, &state](const Vec3& middle, const Vec3& ray_start) {
     SpaceChargeState& sc = state.space_charge;
     const DensityQueryRecords q{};
-    return SPACE_CHARGE_DENSITY(sc, session, q, middle, state.pass.ray_symmetries, sc.run.averaging_radius,
-                                own_deposited_ray(sc, ray_start), ray_start);
+    // No ray is left out: the beam's steady charge along every deposited
+    // trajectory counts, the present ray's own earlier one too; near its
+    // start the density's sphere is made smaller instead.
+    return SPACE_CHARGE_DENSITY(sc, session, q, middle, state.pass.ray_symmetries, sc.run.averaging_radius, 0,
+                                ray_start);
   };
   hooks.nearest = [&state](const Vec3& middle) {
     NearestRayTables tables;

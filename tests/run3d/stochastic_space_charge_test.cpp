@@ -95,19 +95,21 @@ TEST(StochasticSpaceCharge, DensityIsTheChargeOfTheDepositedLineInTheAveragingSp
   EXPECT_GT(hooks.density({0.0, 0.0, 0.0}, far_start), 0.0);
 }
 
-TEST(StochasticSpaceCharge, WhileTracingTheRayOwnEarlierChargeIsLeftOut) {
+// The stochastic option leaves no ray out, also while the rays are traced:
+// a ray passing its own earlier trajectory far from its start feels that
+// charge; at its start the density's sphere is halved.
+TEST(StochasticSpaceCharge, WhileTracingEveryDepositedRayCounts) {
   DepositedRays f;
   const SpaceChargeHooks hooks = stochastic_space_charge(f.session, f.state);
   const Vec3 middle{0.0, 0.0, 0.0};
   const Vec3 start_of_ray1{0.0, 0.0, -10.0};
   const Vec3 start_of_ray2{3.0, 0.0, -10.0};
-  // Not tracing (plots): every deposited ray counts.
-  EXPECT_NEAR(hooks.density(middle, start_of_ray1), line_density(0.0), 1.0e-4 * line_density(0.0));
   f.state.space_charge.field.tracing_active = 1;
-  // Ray 1 again: its own tube is left out, nothing else is near.
-  EXPECT_EQ(hooks.density(middle, start_of_ray1), 0.0);
-  // Ray 2 passing the axis sees ray 1's charge.
+  EXPECT_NEAR(hooks.density(middle, start_of_ray1), line_density(0.0), 1.0e-4 * line_density(0.0));
   EXPECT_NEAR(hooks.density(middle, start_of_ray2), line_density(0.0), 1.0e-4 * line_density(0.0));
+  // At the start of ray 1 the sphere reaches back beyond the tube's first
+  // end: half the chord lies on the tube, and half the volume counts.
+  EXPECT_NEAR(hooks.density(start_of_ray1, start_of_ray1), line_density(0.0), 1.0e-4 * line_density(0.0));
 }
 
 TEST(StochasticSpaceCharge, NearestPointsAreOnTheDepositedTrajectories) {
