@@ -34,6 +34,11 @@ struct FieldRequest {
   std::string user_points_file;
   std::array<int, 2> force_range{0, 0};
   std::string saved_line;     // the request line as read, 80 characters
+  // The request as written asks for potentials or fields, so an inaccuracy
+  // line follows its other lines, also when the letters have been cleared.
+  bool inaccuracy_line_follows = false;
+  // Why the potential and field letters were cleared, if they were.
+  enum class Cleared { no, charges_not_solved, inaccuracy_too_coarse } electric_cleared = Cleared::no;
 };
 
 // Which request an inaccuracy line belongs to.
@@ -60,6 +65,12 @@ struct FieldOutputCall {
 // The inaccuracy line of a request (read only when the potential or field
 // letter is y): the evaluation inaccuracy and the near-boundary option.
 void read_inaccuracy_line(FieldOutputCall& call, RequestKind kind);
+
+// The inaccuracy line of the request in hand, where the file holds one: read
+// as above while the request still asks for potentials or fields, passed
+// over (its number read and left unused) when those letters were cleared, so
+// that the next line read is the next request.
+void request_inaccuracy_line(FieldOutputCall& call, RequestKind kind);
 
 // A grid request (kind g or x): its two lines, its headers, the inaccuracy
 // line and the lines of points, in the progress window.

@@ -242,7 +242,7 @@ void grid_request(FieldOutputCall& call) {
   write_summary(call);
   write_headers(call);
   write_description(call);
-  if (r.potential_letter == 'y' || r.field_letter == 'y') read_inaccuracy_line(call, RequestKind::grid);
+  request_inaccuracy_line(call, RequestKind::grid);
 
   const int Nx = r.grid_counts[0];
   const int Ny = r.grid_counts[1];

@@ -27,6 +27,44 @@ constexpr int unit7 = channel::ray_output;
 
 bool is_yn(char c) { return c == 'y' || c == 'n'; }
 
+// A charge inaccuracy of 0.999 or more asks for a run that only shows the
+// electrodes: the charge solution then leaves every unit charge at 1.0.
+constexpr double view_only_inaccuracy = 0.999;
+
+// No surface charges were solved in this run (a view-only run, or one that
+// reloaded the segments of such a run), so no potential, field or force can
+// be formed from them.
+bool charges_not_solved(const Session& session, const Run3DState& state) {
+  return session.flags.view_only_run != 0 || std::fabs(state.general.charge_inaccuracy) >= view_only_inaccuracy;
+}
+
+const char* const no_charges_text =
+    "because no surface charges have been calculated: the inaccuracy\n"
+    "of charge evaluation in the segment information is 0.999 or more,\n"
+    "which only shows the electrodes.  Enter a smaller inaccuracy\n"
+    "(such as 1e-7) to have the charges calculated.";
+
+std::string without_trailing_blanks(const std::string& text) {
+  const std::size_t last = text.find_last_not_of(' ');
+  return last == std::string::npos ? std::string() : text.substr(0, last + 1);
+}
+
+// A line request that asks for nothing more after its potential and field
+// letters were cleared: the report says why they were.
+[[noreturn]] void nothing_left_to_evaluate(FieldOutputCall& call) {
+  const FieldRequest& r = call.request;
+  std::string text = "Potentials and fields cannot be evaluated for the request\n" + without_trailing_blanks(r.saved_line) + "\n";
+  if (r.electric_cleared == FieldRequest::Cleared::charges_not_solved) {
+    text += no_charges_text;
+  } else {
+    static const fio::Format coarse("('because the inaccuracy in force for them is',1P,E8.1,'percent:')");
+    const GeneralOptions& g = call.state.general;
+    text += fio::write(coarse, std::fabs(g.potential_inaccuracy / g.inaccuracy_factor) * 100.0);
+    text += "\nan inaccuracy of 100 percent or more evaluates none.";
+  }
+  stop_with_message(call.session, call.state, text);
+}
+
 // A text to the information box, and to the ray output file when it takes
 // worded lines.
 void report(FieldOutputCall& call, std::string_view text) {
@@ -103,7 +141,10 @@ void line_request(FieldOutputCall& call) {
   Run3DState& state = call.state;
   FieldRequest& r = call.request;
   if (r.potential_letter != 'y' && r.field_letter != 'y' && r.magnetic_letter != 'y') {
-    // Nothing is left to evaluate: the request line itself is at fault.
+    // Nothing is left to evaluate. When the potentials and fields were
+    // cleared, that is the problem to report; otherwise the request line
+    // itself is at fault.
+    if (r.electric_cleared != FieldRequest::Cleared::no) nothing_left_to_evaluate(call);
     FORMAT_ERROR_STOP(session, state, fio::IoStat::bad_value);
   }
   read_input_values(session, state, r.first_end.x, r.first_end.y, r.first_end.z);
@@ -124,7 +165,7 @@ void line_request(FieldOutputCall& call) {
     r.arc_letter = ' ';
     r.arc_centre = Vec3{};
   }
-  if (r.potential_letter == 'y' || r.field_letter == 'y') read_inaccuracy_line(call, RequestKind::line);
+  request_inaccuracy_line(call, RequestKind::line);
 
   if (r.count == 0) return;
   const SolidSwitchDuringOutput solid(call);
@@ -156,7 +197,7 @@ void user_points_request(FieldOutputCall& call) {
     ~CloseUserPoints() { session.units.close(channel::user_points); }
   } close_user_points{session};
 
-  if (r.potential_letter == 'y' || r.field_letter == 'y') read_inaccuracy_line(call, RequestKind::user_points);
+  request_inaccuracy_line(call, RequestKind::user_points);
 
   const SolidSwitchDuringOutput solid(call);
   while (true) {
@@ -196,6 +237,10 @@ void terminator_and_net_force(FieldOutputCall& call, FieldPointValues& field_wit
                       "Cannot use the option to calculate the net \n"
                       "electrostatic force on a selected range of segments\n"
                       "together with the option to import fields.");
+  }
+  if (charges_not_solved(session, state)) {
+    stop_with_message(session, state,
+                      std::string("The net electrostatic force cannot be calculated\n") + no_charges_text);
   }
   ELECTROSTATIC_FORCE(session, call.lines(), field_without_space_charge, first, last, state.values.number_of_segments,
                       state.geometry.reflection, state.values.segment_charges, state.segments);
@@ -321,6 +366,16 @@ void read_inaccuracy_line(FieldOutputCall& call, RequestKind kind) {
   set_up_linear_charges(state);
 }
 
+void request_inaccuracy_line(FieldOutputCall& call, RequestKind kind) {
+  const FieldRequest& r = call.request;
+  if (r.potential_letter == 'y' || r.field_letter == 'y') {
+    read_inaccuracy_line(call, kind);
+  } else if (r.inaccuracy_line_follows) {
+    double unused = 0.0;
+    read_input_values(call.session, call.state, unused);
+  }
+}
+
 void OUTPUT_POTSFLDS(Session& session, Run3DState& state, int message_level) {
   // The field routines of this call: the segment cache is built on the
   // first evaluation, the neighbouring routines are the program's own.
@@ -389,9 +444,19 @@ void OUTPUT_POTSFLDS(Session& session, Run3DState& state, int message_level) {
     } else {
       state.ray_options.vector_potential_option = 0;
     }
-    // An inaccuracy of 100 percent or more evaluates no potentials or
-    // fields; without magnetic field elements there is no magnetic field.
-    if (std::fabs(g.potential_inaccuracy / g.inaccuracy_factor) >= 1.0) {
+    // Potentials and fields need solved charges, and an inaccuracy of 100
+    // percent or more evaluates none; without magnetic field elements there
+    // is no magnetic field. The lines of the request stay as written.
+    r.inaccuracy_line_follows = r.potential_letter == 'y' || r.field_letter == 'y';
+    r.electric_cleared = FieldRequest::Cleared::no;
+    if (r.inaccuracy_line_follows) {
+      if (charges_not_solved(session, state)) {
+        r.electric_cleared = FieldRequest::Cleared::charges_not_solved;
+      } else if (std::fabs(g.potential_inaccuracy / g.inaccuracy_factor) >= 1.0) {
+        r.electric_cleared = FieldRequest::Cleared::inaccuracy_too_coarse;
+      }
+    }
+    if (r.electric_cleared != FieldRequest::Cleared::no) {
       r.potential_letter = 'n';
       r.field_letter = 'n';
     }

@@ -342,7 +342,9 @@ TEST(PotentialsFieldsOutput, UnreadableOrMissingInputIsReportedWithTheLineOrFile
        {"The following line in the input data file has a format error:", "2 3 four"}},
       {"nothing left to evaluate",
        "y n n\n20 0 0\n30 0 0\n2\n1.5\ny n n    after an inaccuracy of 150 percent\n20 0 0\n30 0 0\n2\n1e-4\nn n n\n",
-       {"The following line in the input data file has a format error:", "y n n    after an inaccuracy of 150 percent"}},
+       {"Potentials and fields cannot be evaluated for the request", "y n n    after an inaccuracy of 150 percent",
+        "because the inaccuracy in force for them is 1.5E+02percent:",
+        "an inaccuracy of 100 percent or more evaluates none."}},
       {"unreadable force range",
        "n n n\nf 1 many\n",
        {"The following line in the input data file has a format error:", "f 1 many"}},
@@ -357,6 +359,55 @@ TEST(PotentialsFieldsOutput, UnreadableOrMissingInputIsReportedWithTheLineOrFile
     std::vector<std::string> box = lines_of(run.s.error_text());
     box.resize(c.box.size());
     EXPECT_EQ(box, c.box);
+  }
+}
+
+// A charge inaccuracy of 0.999 or more solves no charges (the run only shows
+// the electrodes): no potential, field or force is given from the unsolved
+// unit charges, a line request left with nothing to evaluate says why, and
+// the requests keep their lines (an inaccuracy line is passed over).
+TEST(PotentialsFieldsOutput, RunThatSolvesNoChargesGivesNoPotentialsOrFields) {
+  const std::vector<std::string> no_charges{
+      "because no surface charges have been calculated: the inaccuracy",
+      "of charge evaluation in the segment information is 0.999 or more,",
+      "which only shows the electrodes.  Enter a smaller inaccuracy",
+      "(such as 1e-7) to have the charges calculated."};
+  struct Case {
+    std::string name;
+    std::string inaccuracy;  // five characters in place of "1e-07"
+    std::string section;
+    std::vector<std::string> box;  // the error box, after its first lines
+    std::vector<std::string> first;
+  };
+  const std::string line = "y n n        potentials along a line\n20 0 0\n30 0 0\n3\n1e-4\n";
+  const std::vector<Case> cases{
+      {"inaccuracy 1", "1.0  ", line + "n n n\n", no_charges,
+       {"Potentials and fields cannot be evaluated for the request", "y n n        potentials along a line"}},
+      {"inaccuracy 0.999", "0.999", line + "n n n\n", no_charges,
+       {"Potentials and fields cannot be evaluated for the request", "y n n        potentials along a line"}},
+      {"line after a grid", "1.0  ", "y y n    gd\n2 3 4\n20 0 0 1 1 1\n1e-5\n" + line + "n n n\n", no_charges,
+       {"Potentials and fields cannot be evaluated for the request", "y n n        potentials along a line"}},
+      {"net force", "1.0  ", "n n n\nf 1 96\n", no_charges, {"The net electrostatic force cannot be calculated"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = with_section(c.section);
+    const std::size_t at = text.find("1e-07         n     0.001      Q inacc");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 5, c.inaccuracy);
+
+    WorkingDirectory dir;
+    RunDriverSession s(/*product_services=*/true);  // the program's own charge solution
+    EXPECT_FALSE(s.run_text("sphere.dat", text));
+    std::vector<std::string> expected = c.first;
+    expected.insert(expected.end(), c.box.begin(), c.box.end());
+    std::vector<std::string> box = lines_of(s.error_text());
+    box.resize(expected.size());
+    EXPECT_EQ(box, expected);
+    const std::string ray = file_text("sphere.ray");
+    EXPECT_EQ(ray.find("potl"), std::string::npos);
+    EXPECT_EQ(ray.find("components of the net electrostatic force"), std::string::npos);
+    EXPECT_NE(ray.find(c.first[0]), std::string::npos);  // the report is in the ray output file too
   }
 }
 
