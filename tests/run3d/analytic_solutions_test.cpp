@@ -141,5 +141,21 @@ TEST(AnalyticSolutions, ParallelPlatesCapacitanceWithFringeField) {
   EXPECT_NEAR(q1 / 100.0 / C0, fringe, 0.03 * fringe);
 }
 
+// Near a flat electrode the field is uniform, so the potential rises
+// linearly from the electrode's voltage: within half a segment of the lower
+// plate the potential is blended towards 100 V by that linear rise and keeps
+// to V(z) = 100 (1 - z/10) V within 0.008 V up to 0.5 mm, above the edge
+// between two segments (x = 5 mm), where the sum of the uniformly charged
+// segments alone is 0.02 to 0.03 V off.
+TEST(AnalyticSolutions, ParallelPlatesPotentialNextToAPlate) {
+  ExampleRun run("parallel_plates.dat",
+                 with_field_section(example_text("parallel_plates.dat"),
+                                    potential_line_request({5.0, 0.0, 0.1}, {5.0, 0.0, 0.5}, 5)));
+  ASSERT_TRUE(run.ok) << run.s.error_text();
+  const auto rows = run.potential_rows("plates.ray", 5);
+  ASSERT_EQ(rows.size(), 5u);
+  for (const auto& row : rows) EXPECT_NEAR(row[3], 100.0 * (1.0 - row[2] / 10.0), 0.008) << "z = " << row[2];
+}
+
 }  // namespace
 }  // namespace tyx::run3d_testing
