@@ -53,7 +53,8 @@ std::string without_trailing_blanks(const std::string& text) {
 // letters were cleared: the report says why they were.
 [[noreturn]] void nothing_left_to_evaluate(FieldOutputCall& call) {
   const FieldRequest& r = call.request;
-  std::string text = "Potentials and fields cannot be evaluated for the request\n" + without_trailing_blanks(r.saved_line) + "\n";
+  std::string text = "Potentials and fields cannot be evaluated for the request\n";
+  text += without_trailing_blanks(r.saved_line) + "\n";
   if (r.electric_cleared == FieldRequest::Cleared::charges_not_solved) {
     text += no_charges_text;
   } else {
