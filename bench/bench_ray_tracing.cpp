@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_records.hpp"
+#include "bench/tube_bench.hpp"
 #include "common/constants.hpp"
 #include "common/session.hpp"
 #include "common/whole_numbers.hpp"
@@ -43,25 +45,7 @@ namespace {
 
 using namespace tyx;
 
-SegmentRecord rectangle(const Vec3& c1, const Vec3& c2, const Vec3& c3, double voltage) {
-  static const CurvatureTable flat;
-  SegmentRecord r;
-  const Vec3 c4 = c1 + (c3 - c2);
-  r(seg::type_code) = stored(segment_type::flat_rectangle);
-  r.set_vec(seg::corner1, c1);
-  r.set_vec(seg::corner2, c2);
-  r.set_vec(seg::corner3, c3);
-  r.set_vec(seg::corner4, c4);
-  const Vec3 centre = 0.25 * (c1 + c2 + c3 + c4);
-  r.set_vec(seg::centre, centre);
-  r(seg::curvature_row) = 1.1;
-  r(seg::radius) = std::max({distance(centre, c1), distance(centre, c2), distance(centre, c3), distance(centre, c4)});
-  r(seg::voltage1) = voltage;
-  r(seg::voltage2) = voltage;
-  r(seg::gradient_direction) = 1.1;
-  segment_properties(r, flat);
-  return r;
-}
+using tyx::bench::rectangle;
 
 // The pass's totals of the evaluations.
 struct Counts {
@@ -102,7 +86,7 @@ struct Lens {
           const double b = 0.5 * pi * (i + 1) / around;
           ++n;
           (*segments)[n] = rectangle({R * std::cos(a), R * std::sin(a), za}, {R * std::cos(b), R * std::sin(b), za},
-                                     {R * std::cos(b), R * std::sin(b), zb}, 1.1);
+                                     {R * std::cos(b), R * std::sin(b), zb});
           charges[static_cast<std::size_t>(n - 1)] = t.q;
         }
       }
@@ -122,72 +106,13 @@ struct Lens {
 
 // The pass's records, as the run driver leaves them: an electron with
 // kinetic energies, two test planes, crossing test on.
-struct PassRecords {
-  RayPassState pass;
-  RayStartData ray_start_data;
-  CathodeData cathode;
-  RayOptions ray_options;
-  TestPlaneOptions test_planes;
-  FocusSettings focus;
-  GeneralOptions general;
-  ParticleConstants particle_constants;
-  ParticleSettings particle;
-  AppliedVoltages voltages;
-  RunSwitches switches;
-  RayColours ray_colours;
-  CathodeUserBlock cathode_user;
-  std::vector<double> segment_charges = std::vector<double>(3000, 0.0);
-  int stochastic_start = 0;
-  RayLimits limits;
-  SecondaryOptions secondaries;
-
+struct PassRecords : tyx::bench::PassRecordStore {
   PassRecords() {
-    particle_constants.particle_mass = 9.109534e-31;
-    particle_constants.charge_number = -1.0;
-    particle.charge_sign = -1.0;
-    general.ray_inaccuracy = 3.0e-4;
-    general.field_inaccuracy = 3.0e-3;
-    general.potential_inaccuracy = 3.0e-3;
-    voltages.voltage_count = 1;
-    voltages.voltage(1) = 1000.0;
-    ray_options.requested_max_step = 2.0;
-    test_planes.test_plane_count = 2;
-    const double z_planes[] = {50.0, 100.0};
-    for (int k = 1; k <= 2; ++k) {
-      test_planes.test_planes(3, k) = 1.0;
-      test_planes.test_planes(4, k) = z_planes[k - 1];
-      test_planes.test_planes(15, k) = -0.1;
-    }
-    const double lo[] = {-15, -15, -10, -1e10, -1e10, -1e10, 0};
-    const double hi[] = {15, 15, 110, 1e10, 1e10, 1e10, 15};
-    for (int k = 1; k <= 7; ++k) {
-      limits.limit(k, 1) = lo[k - 1];
-      limits.limit(k, 2) = hi[k - 1];
-    }
-    limits.smallest_extent = 30.0;
+    electron_pass(1000.0);
+    test_planes_along_z(50.0, 100.0);
+    limit_box({-15, -15, -10, -1e10, -1e10, -1e10, 0}, {15, 15, 110, 1e10, 1e10, 1e10, 15}, 30.0);
     secondaries.stop_on_crossing = 1;
     secondaries.crossing_count_initial = 1;
-    ray_colours.ray[0] = 1;
-    ray_colours.ray[1] = 1;
-  }
-  TracerRecords records(int segment_count) {
-    return TracerRecords{.pass = pass,
-                         .ray_start_data = ray_start_data,
-                         .cathode = cathode,
-                         .ray_options = ray_options,
-                         .test_planes = test_planes,
-                         .focus = focus,
-                         .general = general,
-                         .particle_constants = particle_constants,
-                         .particle = particle,
-                         .voltages = voltages,
-                         .switches = switches,
-                         .ray_colours = ray_colours,
-                         .cathode_user = cathode_user,
-                         .segment_charges = segment_charges,
-                         .segment_count = segment_count,
-                         .general_reference_length = 10.0,
-                         .stochastic_start = stochastic_start};
   }
 };
 

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_records.hpp"
 #include "bench/tube_bench.hpp"
 #include "rays3d/cathode_sources.hpp"
 #include "rays3d/ray_field_source.hpp"
@@ -163,71 +164,12 @@ void BM_SpaceChargeField(benchmark::State& state) {
 
 // The pass's records, as the run driver leaves them: an electron with
 // kinetic energies, two test planes.
-struct PassRecords {
-  RayPassState pass;
-  RayStartData ray_start_data;
-  CathodeData cathode;
-  RayOptions ray_options;
-  TestPlaneOptions test_planes;
-  FocusSettings focus;
-  GeneralOptions general;
-  ParticleConstants particle_constants;
-  ParticleSettings particle;
-  AppliedVoltages voltages;
-  RunSwitches switches;
-  RayColours ray_colours;
-  CathodeUserBlock cathode_user;
-  std::vector<double> segment_charges = std::vector<double>(3000, 0.0);
-  int stochastic_start = 0;
-  RayLimits limits;
-  SecondaryOptions secondaries;
-
+struct PassRecords : tyx::bench::PassRecordStore {
   explicit PassRecords(int pass_count) {
     pass.pass_count = pass_count;
-    particle_constants.particle_mass = 9.109534e-31;
-    particle_constants.charge_number = -1.0;
-    particle.charge_sign = -1.0;
-    general.ray_inaccuracy = 3.0e-4;
-    general.field_inaccuracy = 3.0e-3;
-    general.potential_inaccuracy = 3.0e-3;
-    voltages.voltage_count = 1;
-    voltages.voltage(1) = 100.0;
-    ray_options.requested_max_step = 2.0;
-    test_planes.test_plane_count = 2;
-    const double z_planes[] = {0.0, 45.0};
-    for (int k = 1; k <= 2; ++k) {
-      test_planes.test_planes(3, k) = 1.0;
-      test_planes.test_planes(4, k) = z_planes[k - 1];
-      test_planes.test_planes(15, k) = -0.1;
-    }
-    const double lo[] = {-9, -9, -49, -1e10, -1e10, -1e10, 0};
-    const double hi[] = {9, 9, 48, 1e10, 1e10, 1e10, 9};
-    for (int k = 1; k <= 7; ++k) {
-      limits.limit(k, 1) = lo[k - 1];
-      limits.limit(k, 2) = hi[k - 1];
-    }
-    limits.smallest_extent = 18.0;
-    ray_colours.ray[0] = 1;
-    ray_colours.ray[1] = 1;
-  }
-  TracerRecords records(int segment_count) {
-    return TracerRecords{.pass = pass,
-                         .ray_start_data = ray_start_data,
-                         .cathode = cathode,
-                         .ray_options = ray_options,
-                         .test_planes = test_planes,
-                         .focus = focus,
-                         .general = general,
-                         .particle_constants = particle_constants,
-                         .particle = particle,
-                         .voltages = voltages,
-                         .switches = switches,
-                         .ray_colours = ray_colours,
-                         .cathode_user = cathode_user,
-                         .segment_charges = segment_charges,
-                         .segment_count = segment_count,
-                         .general_reference_length = 10.0,
-                         .stochastic_start = stochastic_start};
+    electron_pass(100.0);
+    test_planes_along_z(0.0, 45.0);
+    limit_box({-9, -9, -49, -1e10, -1e10, -1e10, 0}, {9, 9, 48, 1e10, 1e10, 1e10, 9}, 18.0);
   }
 };
 

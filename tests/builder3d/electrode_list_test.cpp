@@ -6,6 +6,7 @@
 #include "builder3d/electrode_list.hpp"
 #include "builder3d/electrode_writers.hpp"
 #include "electrode_test_support.hpp"
+#include "tests/support/text_lines.hpp"
 
 namespace tyx::builder3d {
 namespace {
@@ -13,17 +14,6 @@ namespace {
 using electrode_tests::BuilderOnFile;
 using electrode_tests::data_file;
 using electrode_tests::entries_fixture;
-
-std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
 
 Electrode triangle(const std::string& comment, int voltage) {
   Electrode e = new_electrode_record();
@@ -181,7 +171,7 @@ TEST(TextForm, RowsBeyondTwentyAreRefusedOnTheDisplayButWrittenToTheFile) {
 
   std::string out;
   write_electrodes(out, list, ui);
-  const std::vector<std::string> lines = split_lines(out);
+  const std::vector<std::string> lines = tyx::testing::lines_of(out);
   ASSERT_EQ(lines.size(), 23u);
   EXPECT_EQ(lines[20], "min    0 0 0 0    ie remove if 0*x + 0*y + 0*z < 0");
   EXPECT_EQ(lines[21], "colour    3");

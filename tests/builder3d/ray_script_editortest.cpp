@@ -8,14 +8,13 @@
 // 1000/15 eV started tangentially at r = 15 mm is on the circular orbit of
 // that 1/r^2 field.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <array>
-#include <cstdlib>
 #include <sstream>
 #include <string>
 
 #include "editor_support.hpp"
+#include "tests/support/program_run.hpp"
 
 namespace tyx::builder3d {
 namespace {
@@ -26,13 +25,7 @@ using testing::fixture;
 using testing::read_file;
 using testing::ScopedWorkDir;
 
-int run_tyx3d(const std::string& arguments) {
-  const std::string program = std::string(TYX_BIN_DIR) + "/tyx3d";
-  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + program + " " + arguments +
-                              " </dev/null >stdout.txt 2>stderr.txt";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using tyx::testing::run_tyx3d;
 
 void set_up_the_orbit(EditorBench& b) {
   // Electrons with kinetic energies, one single ray.

@@ -5,15 +5,14 @@
 // run with exit code 1 and the line on standard error; a file whose reading
 // stopped early is not run.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "test_support.hpp"
+#include "tests/support/program_run.hpp"
 
 namespace tyx::builder3d {
 namespace {
@@ -33,15 +32,7 @@ std::vector<std::string> ray_fixture_names() {
   return names;
 }
 
-// Runs the built tyx3d in the working directory without a display; returns
-// its exit code, with standard output and standard error in files.
-int run_tyx3d(const std::string& arguments) {
-  const std::string program = std::string(TYX_BIN_DIR) + "/tyx3d";
-  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + program + " " + arguments +
-                              " </dev/null >stdout.txt 2>stderr.txt";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using tyx::testing::run_tyx3d;
 
 // The fixtures whose ray sets (individual rays, beams, lens-coefficient
 // rays, emitting cathodes, rays that produce secondaries) the tracer traces

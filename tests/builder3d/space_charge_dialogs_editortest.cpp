@@ -3,13 +3,12 @@
 // Add through the type chooser, Cancel, the full list, and an element read
 // with its own starting plane.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "editor_support.hpp"
+#include "tests/support/program_run.hpp"
 
 namespace tyx::builder3d {
 namespace {
@@ -23,13 +22,7 @@ using testing::ScopedWorkDir;
 constexpr const char* editor = "Edit space charge repeat elements";
 constexpr const char* chooser = "Insert or add a new space-charge repeat element";
 
-int run_tyx3d(const std::string& arguments) {
-  const std::string program = std::string(TYX_BIN_DIR) + "/tyx3d";
-  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + program + " " + arguments +
-                              " </dev/null >stdout.txt 2>stderr.txt";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using tyx::testing::run_tyx3d;
 
 bool has_line(const std::string& text, const std::string& line) {
   for (const std::string& l : testing::lines_of(text)) {

@@ -5,13 +5,12 @@
 // the fixture, and its batch run gives the charge of an isolated sphere,
 // 4 pi eps0 R V = R V / k.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <sstream>
 #include <string>
 
 #include "editor_support.hpp"
+#include "tests/support/program_run.hpp"
 
 namespace tyx::builder3d {
 namespace {
@@ -24,13 +23,7 @@ using testing::read_file;
 using testing::ScopedWorkDir;
 using testing::write_file;
 
-int run_tyx3d(const std::string& arguments) {
-  const std::string program = std::string(TYX_BIN_DIR) + "/tyx3d";
-  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + program + " " + arguments +
-                              " </dev/null >stdout.txt 2>stderr.txt";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using tyx::testing::run_tyx3d;
 
 // The last cumulative charge of the segment list that printing level "all"
 // writes (the fifth number of each segment row), in coulombs.

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/text_lines.hpp"
+
 namespace tyx::builder3d::testing {
 
 // Makes a fresh temporary directory the working directory for the life of
@@ -58,17 +60,6 @@ inline std::filesystem::path fixture(const std::string& name) {
   return std::filesystem::path(TYX_TEST_DATA_DIR) / "builder3d" / name;
 }
 
-// The lines of `text` (split at "\n", the last empty part dropped).
-inline std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
+using tyx::testing::lines_of;
 
 }  // namespace tyx::builder3d::testing

@@ -3,13 +3,12 @@
 // solves no charges, while the same file with the usual inaccuracy solves
 // them.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "test_support.hpp"
+#include "tests/support/program_run.hpp"
 
 namespace tyx::builder3d {
 namespace {
@@ -22,13 +21,7 @@ constexpr const char* solved_marker = "Total time for calculating surface charge
 constexpr const char* usual_line =
     "1e-07         n     0.001      Q inacc,non-0 total Q,improve matrix,import,diel inacc\n";
 
-int run_tyx3d(const std::string& arguments) {
-  const std::string program = std::string(TYX_BIN_DIR) + "/tyx3d";
-  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + program + " " + arguments +
-                              " </dev/null >stdout.txt 2>stderr.txt";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using tyx::testing::run_tyx3d;
 
 std::string sphere_with(const std::string& inaccuracy_line) {
   std::string text = read_file(std::filesystem::path(TYX_SOURCE_DIR) / "examples" / "isolated_sphere.dat");

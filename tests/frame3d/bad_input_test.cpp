@@ -8,13 +8,13 @@
 // solves again.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "tests/frame3d/frame_test_support.hpp"
+#include "tests/support/program_run.hpp"
 
 namespace tyx::frame3d {
 namespace {
@@ -33,11 +33,7 @@ std::filesystem::path bad_input(const std::string& name) {
 // directory, for at most a minute; returns the exit code, with standard
 // output and standard error in files.
 int run_tyx3d(const std::string& data_file) {
-  const std::string program = std::string(TYX_BIN_DIR) + "/tyx3d";
-  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY timeout 60 " + program + " " + data_file +
-                              " </dev/null >stdout.txt 2>stderr.txt";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return tyx::testing::run_tyx3d(data_file, {.time_limit_seconds = 60});
 }
 
 std::uintmax_t largest_file_in_working_directory() {

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -21,6 +20,7 @@
 #include "plots3d/drawing_primitives.hpp"
 #include "rays3d/ray_tracer.hpp"
 #include "tests/frame3d/frame_test_support.hpp"
+#include "tests/support/program_run.hpp"
 
 namespace tyx::frame3d {
 namespace {
@@ -77,15 +77,7 @@ TEST(CommandLine, ThreeWordsOpenTheDumpFile) {
   EXPECT_FALSE(g.s().session.units.is_open(channel::segment_dump_3d));
 }
 
-// Runs the built tyx3d in the working directory without a display; returns
-// the exit code, with standard output and standard error in files.
-int run_tyx3d(const std::string& arguments) {
-  const std::string program = std::string(TYX_BIN_DIR) + "/tyx3d";
-  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + program + " " + arguments +
-                              " </dev/null >stdout.txt 2>stderr.txt";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using tyx::testing::run_tyx3d;
 
 TEST(BatchRun, MissingDataFileIsReportedWithExitCode1) {
   WorkingDirectory dir;

@@ -4,12 +4,11 @@
 // normally.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 
 #include "tests/frame3d/frame_test_support.hpp"
+#include "tests/support/program_run.hpp"
 
 namespace tyx::frame3d {
 namespace {
@@ -17,13 +16,7 @@ namespace {
 using tyx::testing::file_text;
 using testing::WorkingDirectory;
 
-int run_tyx3d(const std::string& arguments) {
-  const std::string program = std::string(TYX_BIN_DIR) + "/tyx3d";
-  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + program + " " + arguments +
-                              " </dev/null >stdout.txt 2>stderr.txt";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using tyx::testing::run_tyx3d;
 
 TEST(CathodeBatchRun, PlatesWithAThermionicCathodeTraceTheirRaysAndEndNormally) {
   WorkingDirectory dir;

@@ -5,13 +5,13 @@
 // tyx3d program run in a scratch directory.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "frame3d/batch_mode.hpp"
 #include "tests/frame3d/frame_test_support.hpp"
+#include "tests/support/program_run.hpp"
 
 namespace tyx::frame3d {
 namespace {
@@ -89,12 +89,8 @@ TEST(ProgramArguments, NamesThatABatchRunCannotTakeAreRefused) {
 // output and standard error in files. The OpenGL shader cache is sent to a
 // folder of the working directory, to see whether OpenGL started.
 int run_tyx3d(const std::string& arguments) {
-  const std::string program = std::string(TYX_BIN_DIR) + "/tyx3d";
   const std::string cache = (std::filesystem::current_path() / "gl-cache").string();
-  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY MESA_SHADER_CACHE_DIR='" + cache + "' " + program +
-                              " " + arguments + " </dev/null >stdout.txt 2>stderr.txt";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return tyx::testing::run_tyx3d(arguments, {.environment = "MESA_SHADER_CACHE_DIR='" + cache + "'"});
 }
 
 std::string example(const std::string& name) {

@@ -14,28 +14,14 @@
 #include "frame3d/run_command.hpp"
 #include "frame3d/run_driver.hpp"
 #include "tests/frame3d/frame_test_support.hpp"
+#include "tests/frame3d/spheres_run.hpp"
 
 namespace tyx::frame3d {
 namespace {
 
+using testing::SpheresRun;
 using testing::StartedFrame;
 using testing::WorkingDirectory;
-
-struct SpheresRun {
-  SpheresRun() {
-    std::filesystem::copy_file(std::filesystem::path(TYX_SOURCE_DIR) / "examples" / "sphere_in_sphere.dat",
-                               "spheres.dat");
-    f.start();
-    s().run_driver = mainpr_run_driver();
-    s().data_file.run_file_name = "spheres.dat";
-    ::testing::internal::CaptureStdout();
-    RUN(s());
-    ::testing::internal::GetCapturedStdout();
-  }
-  Tyx3dState& s() { return f.s(); }
-  WorkingDirectory dir;
-  StartedFrame f;
-};
 
 TEST(FieldMaps, PotentialContoursOfTheSpheresAreTheCirclesOfTheirLevels) {
   SpheresRun run;

@@ -13,13 +13,13 @@
 #include "frame3d/run_command.hpp"
 #include "frame3d/run_driver.hpp"
 #include "tests/frame3d/frame_test_support.hpp"
+#include "tests/frame3d/spheres_run.hpp"
 #include "view3d/view_controls.hpp"
 
 namespace tyx::frame3d {
 namespace {
 
-using testing::StartedFrame;
-using testing::WorkingDirectory;
+using testing::SpheresRun;
 
 constexpr double pi = 3.14159265358979323846;
 
@@ -35,22 +35,6 @@ std::vector<std::string> lines_of(const std::string& text) {
 // colour 4 (yellow) keeps its red.
 bool greenish(gui::Rgb p) { return p.g > 100 && p.r < 20 && p.b < 20; }
 bool yellowish(gui::Rgb p) { return p.g > 100 && p.r > 40 && p.b < 20; }
-
-struct SpheresRun {
-  SpheresRun() {
-    std::filesystem::copy_file(std::filesystem::path(TYX_SOURCE_DIR) / "examples" / "sphere_in_sphere.dat",
-                               "spheres.dat");
-    f.start();
-    s().run_driver = mainpr_run_driver();
-    s().data_file.run_file_name = "spheres.dat";
-    ::testing::internal::CaptureStdout();
-    RUN(s());
-    ::testing::internal::GetCapturedStdout();
-  }
-  Tyx3dState& s() { return f.s(); }
-  WorkingDirectory dir;
-  StartedFrame f;
-};
 
 TEST(View3DFrame, ThreeDItemDrawsBothSpheresWhereThePerspectivePutsThem) {
   SpheresRun run;

@@ -10,27 +10,18 @@
 // axis and window lines of its beams without thickness, but never touches
 // the own ray data file.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tests/rays3d/batch_run.hpp"
 #include "tests/support/scratch_dir.hpp"
 
 namespace tyx::rays3d_testing {
 namespace {
 
 using tyx::testing::file_text;
-using tyx::testing::make_file;
-
-struct BatchRun {
-  int code = -1;
-  std::string errors;
-  std::string rays;  // the ray output file
-};
 
 std::string fixture_text(const std::string& file) {
   return file_text(std::string(TYX_TEST_DATA_DIR) + "/rays3d/beams/" + file);
@@ -49,22 +40,9 @@ std::string edited(std::string text, const std::vector<std::pair<std::string, st
 // A batch run of the data file `data`, with `own_sets` (when not empty) as
 // the own ray data file sets.rays beside it.
 BatchRun run_text(const std::string& data, const std::string& own_sets = "") {
-  tyx::testing::ScratchDir dir;
-  const std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(dir.path);
-  make_file("case.dat", data);
-  if (!own_sets.empty()) make_file("sets.rays", own_sets);
-  make_file("splash.ini", "-50\n0\n");
-  make_file("splash2.ini", "-1\n");
-  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(TYX_BIN_DIR) +
-                              "/tyx3d case.dat </dev/null >stdout.txt 2>stderr.txt";
-  const int status = std::system(command.c_str());
-  BatchRun run;
-  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.errors = file_text("stderr.txt");
-  run.rays = file_text("plates.ray");
-  std::filesystem::current_path(previous);
-  return run;
+  BatchInput in{.data = data};
+  if (!own_sets.empty()) in.beside.emplace_back("sets.rays", own_sets);
+  return batch_run(in);
 }
 
 BatchRun run_fixture(const std::string& name) { return run_text(fixture_text(name + ".dat")); }

@@ -6,23 +6,20 @@
 // of each ray's path), though the mesh takes its values from lattice nodes
 // 0.5 mm apart.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <array>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/rays3d/batch_run.hpp"
 #include "tests/support/scratch_dir.hpp"
 
 namespace tyx::rays3d_testing {
 namespace {
 
 using tyx::testing::file_text;
-using tyx::testing::make_file;
 
 constexpr double ray_inaccuracy = 1.0e-4;  // the fixture's fractional ray inaccuracy
 
@@ -62,33 +59,13 @@ std::vector<TracedRay> rays_of(const std::string& text) {
   return rays;
 }
 
-struct BatchRun {
-  int code = -1;
-  std::string errors;
-  std::string rays;
-};
-
 BatchRun run_with_method(const std::string& method_line) {
   std::string text = file_text(std::string(TYX_TEST_DATA_DIR) + "/rays3d/spheres_rays.dat");
   const std::string direct = "d      direct (d), or mesh (m) method and mesh spacing";
   const std::size_t at = text.find(direct);
   EXPECT_NE(at, std::string::npos);
   text.replace(at, direct.size(), method_line);
-  tyx::testing::ScratchDir dir;
-  const std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(dir.path);
-  make_file("case.dat", text);
-  make_file("splash.ini", "-50\n0\n");
-  make_file("splash2.ini", "-1\n");
-  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(TYX_BIN_DIR) +
-                              "/tyx3d case.dat </dev/null >stdout.txt 2>stderr.txt";
-  const int status = std::system(command.c_str());
-  BatchRun run;
-  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.errors = file_text("stderr.txt");
-  run.rays = file_text("spheres.ray");
-  std::filesystem::current_path(previous);
-  return run;
+  return batch_run({.data = text, .ray_file = "spheres.ray"});
 }
 
 double distance(const PointLine& a, const PointLine& b) {

@@ -3,41 +3,27 @@
 // beam of radius 2 mm in a field-free region cross the test plane z = 150,
 // 100 mm behind the lens, on the axis.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/rays3d/batch_run.hpp"
 #include "tests/support/scratch_dir.hpp"
 
 namespace tyx::rays3d_testing {
 namespace {
 
 using tyx::testing::file_text;
-using tyx::testing::make_file;
 
 TEST(ScatteringBatchRun, ThinLensBringsAParallelBeamToTheAxisOneFocalLengthBehindIt) {
-  tyx::testing::ScratchDir dir;
-  const std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(dir.path);
   const std::string data = std::string(TYX_TEST_DATA_DIR) + "/rays3d/scattering/";
-  make_file("case.dat", file_text(data + "thin_lens.dat"));
-  make_file("lens.dat", file_text(data + "lens.dat"));
-  std::filesystem::copy_file(std::string(TYX_BIN_DIR) + "/deflex3/lens/deflex3.so", "deflex3.so");
-  make_file("splash.ini", "-50\n0\n");
-  make_file("splash2.ini", "-1\n");
-  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(TYX_BIN_DIR) +
-                              "/tyx3d case.dat </dev/null >stdout.txt 2>stderr.txt";
-  const int status = std::system(command.c_str());
-  const std::string errors = file_text("stderr.txt");
-  const std::string rays = file_text("plates.ray");
-  std::filesystem::current_path(previous);
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0) << errors;
+  const BatchRun run = batch_run({.data = file_text(data + "thin_lens.dat"),
+                                  .beside = {{"lens.dat", file_text(data + "lens.dat")}},
+                                  .copied = {std::string(TYX_BIN_DIR) + "/deflex3/lens/deflex3.so"}});
+  ASSERT_EQ(run.code, 0) << run.errors;
+  const std::string& rays = run.rays;
 
   const double beam_radius = 2.0;
   // The speed of a 100 eV electron: c sqrt(1 - 1/gamma^2).

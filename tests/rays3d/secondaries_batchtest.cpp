@@ -4,46 +4,23 @@
 // limit of 50 generations; a Poisson draw of no particle from a small
 // empirical yield.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/rays3d/batch_run.hpp"
 #include "tests/support/scratch_dir.hpp"
 
 namespace tyx::rays3d_testing {
 namespace {
 
 using tyx::testing::file_text;
-using tyx::testing::make_file;
-
-struct BatchRun {
-  int code = -1;
-  std::string errors;
-  std::string rays;  // the ray output file
-};
 
 BatchRun run_fixture(const std::string& name, int threads = 0) {
-  tyx::testing::ScratchDir dir;
-  const std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(dir.path);
-  make_file("case.dat", file_text(std::string(TYX_TEST_DATA_DIR) + "/rays3d/secondaries/" + name + ".dat"));
-  make_file("splash.ini", "-50\n0\n");
-  make_file("splash2.ini", "-1\n");
-  const std::string omp = threads > 0 ? " OMP_NUM_THREADS=" + std::to_string(threads) : "";
-  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY" + omp + " " + std::string(TYX_BIN_DIR) +
-                              "/tyx3d case.dat </dev/null >stdout.txt 2>stderr.txt";
-  const int status = std::system(command.c_str());
-  BatchRun run;
-  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.errors = file_text("stderr.txt");
-  run.rays = file_text("plates.ray");
-  std::filesystem::current_path(previous);
-  return run;
+  return batch_run({.data = file_text(std::string(TYX_TEST_DATA_DIR) + "/rays3d/secondaries/" + name + ".dat"),
+                    .environment = threads > 0 ? "OMP_NUM_THREADS=" + std::to_string(threads) : ""});
 }
 
 std::vector<std::string> lines_of(const std::string& text) {

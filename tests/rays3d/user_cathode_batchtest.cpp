@@ -7,27 +7,19 @@
 // and potential difference, and its current is the ray's. Without the
 // library the run stops with exit code 1 naming it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "tests/rays3d/batch_run.hpp"
 #include "tests/support/scratch_dir.hpp"
 
 namespace tyx::rays3d_testing {
 namespace {
 
 using tyx::testing::file_text;
-using tyx::testing::make_file;
-
-struct BatchRun {
-  int code = -1;
-  std::string errors;
-  std::string rays;
-};
 
 BatchRun run_cathode(const std::string& set_lines, bool with_library) {
   std::string text = file_text(std::string(TYX_TEST_DATA_DIR) + "/run3d/plates_cathode.dat");
@@ -35,24 +27,9 @@ BatchRun run_cathode(const std::string& set_lines, bool with_library) {
   const std::size_t at = text.find(the);
   EXPECT_NE(at, std::string::npos);
   text.replace(at, the.size(), set_lines);
-  tyx::testing::ScratchDir dir;
-  const std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(dir.path);
-  make_file("plates.dat", text);
-  make_file("splash.ini", "-50\n0\n");
-  make_file("splash2.ini", "-1\n");
-  if (with_library) {
-    std::filesystem::copy_file(std::filesystem::path(TYX_RAYS3D_TEST_LIBRARIES_DIR) / "emitter3.so", "emitter3.so");
-  }
-  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(TYX_BIN_DIR) +
-                              "/tyx3d plates.dat </dev/null >stdout.txt 2>stderr.txt";
-  const int status = std::system(command.c_str());
-  BatchRun run;
-  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.errors = file_text("stderr.txt");
-  run.rays = file_text("plates.ray");
-  std::filesystem::current_path(previous);
-  return run;
+  BatchInput in{.data_file = "plates.dat", .data = text};
+  if (with_library) in.copied.push_back(std::filesystem::path(TYX_RAYS3D_TEST_LIBRARIES_DIR) / "emitter3.so");
+  return batch_run(in);
 }
 
 // The currents (mA) of the ray headers of the ray output file.

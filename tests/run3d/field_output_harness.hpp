@@ -13,20 +13,11 @@
 
 #include "tests/support/recording_ui.hpp"
 #include "tests/support/scratch_dir.hpp"
+#include "tests/support/text_lines.hpp"
 
 namespace tyx::fieldout_testing {
 
-inline std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
+using tyx::testing::lines_of;
 
 // A session with the information box kept as lines and the ray output file
 // (channel 7) open on a file of a scratch directory.
@@ -40,7 +31,7 @@ struct OutputCapture {
   // The ray output file as written so far.
   std::vector<std::string> ray_output() {
     session.units.flush(channel::ray_output);
-    return split_lines(testing::file_text(dir.file("ray.out")));
+    return lines_of(testing::file_text(dir.file("ray.out")));
   }
   // Makes `text` the input data file on channel 4, read from its start.
   void input(const std::string& text) {

@@ -26,6 +26,7 @@
 
 #include "tests/support/recording_ui.hpp"
 #include "tests/support/scratch_dir.hpp"
+#include "tests/support/text_lines.hpp"
 
 namespace tyx::run3d_testing {
 
@@ -42,18 +43,7 @@ inline std::string example_text(const std::string& name) {
   return file_text(std::string(TYX_SOURCE_DIR) + "/examples/" + name);
 }
 
-// The lines of a text (a last line without its line end included).
-inline std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
+using tyx::testing::lines_of;
 
 inline std::string joined(const std::vector<std::string>& lines) {
   std::string text;

@@ -1,0 +1,31 @@
+// Runs the built program tyx3d as a user's batch run would, without a
+// display: in the working directory, with no standard input, standard output
+// and standard error going to stdout.txt and stderr.txt there.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace tyx::testing {
+
+struct ProgramRunOptions {
+  // Variables set for the run, "NAME=value" words separated by blanks.
+  std::string environment{};
+  // When above zero, the run is stopped after this many seconds.
+  int time_limit_seconds = 0;
+};
+
+// Runs tyx3d with `arguments` as the shell gives them; returns its exit
+// code, or -1 when it did not exit by itself.
+inline int run_tyx3d(const std::string& arguments, const ProgramRunOptions& options = {}) {
+  std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY ";
+  if (!options.environment.empty()) command += options.environment + " ";
+  if (options.time_limit_seconds > 0) command += "timeout " + std::to_string(options.time_limit_seconds) + " ";
+  command += std::string(TYX_BIN_DIR) + "/tyx3d " + arguments + " </dev/null >stdout.txt 2>stderr.txt";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace tyx::testing
