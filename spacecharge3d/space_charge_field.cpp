@@ -27,17 +27,72 @@ constexpr double shortest_tube = 1.0e-10;
 // (t, u, v), t + u + v <= order, with 1 / (t! u! v!) and (-1)^(t+u+v).
 constexpr int expansion_order = SpaceChargeIndex::expansion_order;
 
-const std::vector<std::array<int, 3>>& multi_indices() {
-  static const std::vector<std::array<int, 3>> list = [] {
-    std::vector<std::array<int, 3>> l;
-    for (int N = 0; N <= expansion_order; ++N) {
+// The multi-indices of the derivatives of 1/r up to the order one above the
+// expansions' (the field needs the gradient of every term), in the order of
+// increasing total order (x first, then y, z); the first `term_count` are
+// the expansions' terms. For each: the axis of its recursion (the first of
+// x, y, z with a non-zero index), the entries one and two steps down that
+// axis, the index on that axis less one, and the entries one step up each
+// axis (for the gradient of the terms).
+struct DerivativeTable {
+  static constexpr int top = expansion_order + 1;
+  static constexpr int count = (top + 1) * (top + 2) * (top + 3) / 6;
+  static constexpr int term_count = (expansion_order + 1) * (expansion_order + 2) * (expansion_order + 3) / 6;
+  std::array<std::array<int, 3>, count> index{};
+  std::array<int, count> order{};
+  std::array<int, count> axis{};
+  std::array<int, count> down1{};
+  std::array<int, count> down2{};
+  std::array<double, count> factor{};
+  std::array<std::array<int, 3>, term_count> up{};
+};
+
+const DerivativeTable& derivative_table() {
+  static const DerivativeTable table = [] {
+    DerivativeTable d;
+    int n = 0;
+    for (int N = 0; N <= DerivativeTable::top; ++N) {
       for (int t = N; t >= 0; --t) {
-        for (int u = N - t; u >= 0; --u) l.push_back({t, u, N - t - u});
+        for (int u = N - t; u >= 0; --u) d.index[static_cast<std::size_t>(n++)] = {t, u, N - t - u};
       }
     }
-    return l;
+    auto find = [&](const std::array<int, 3>& a) {
+      for (int i = 0; i < DerivativeTable::count; ++i) {
+        if (d.index[static_cast<std::size_t>(i)] == a) return i;
+      }
+      return -1;
+    };
+    for (int i = 0; i < DerivativeTable::count; ++i) {
+      const std::size_t I = static_cast<std::size_t>(i);
+      const std::array<int, 3>& a = d.index[I];
+      d.order[I] = a[0] + a[1] + a[2];
+      d.axis[I] = -1;
+      d.down1[I] = -1;
+      d.down2[I] = -1;
+      for (int k = 0; k < 3 && d.order[I] > 0; ++k) {
+        if (a[static_cast<std::size_t>(k)] == 0) continue;
+        std::array<int, 3> b = a;
+        --b[static_cast<std::size_t>(k)];
+        d.axis[I] = k;
+        d.down1[I] = find(b);
+        d.factor[I] = a[static_cast<std::size_t>(k)] - 1;
+        if (b[static_cast<std::size_t>(k)] > 0) {
+          --b[static_cast<std::size_t>(k)];
+          d.down2[I] = find(b);
+        }
+        break;
+      }
+      if (i < DerivativeTable::term_count) {
+        for (int k = 0; k < 3; ++k) {
+          std::array<int, 3> b = a;
+          ++b[static_cast<std::size_t>(k)];
+          d.up[I][static_cast<std::size_t>(k)] = find(b);
+        }
+      }
+    }
+    return d;
   }();
-  return list;
+  return table;
 }
 
 struct TubeGeom {
@@ -348,55 +403,64 @@ void plain_sum(const SpaceChargeState& sc, char mode, const Vec3& X, bool exclud
 // multi-indices a of S_a d^a(1/r), the field minus its gradient, with the
 // derivatives of 1/r by the Hermite recursion
 //   R(n; 0,0,0) = (-1)^n (2n - 1)!! / r^(2n + 1),
-//   R(n; t+1,u,v) = t R(n+1; t-1,u,v) + x R(n+1; t,u,v) (and so for u, v).
+//   R(n; t+1,u,v) = t R(n+1; t-1,u,v) + x R(n+1; t,u,v) (and so for u, v),
+// of which only R(0; a) is kept.
 void expansion(const SpaceChargeIndex& index, const SpaceChargeIndex::Node& n, char mode, const Vec3& d, double& V,
                Vec3& E) {
-  constexpr int P = expansion_order + 1;
-  double R[P + 1][P + 1][P + 1][P + 1];
+  const DerivativeTable& D = derivative_table();
+  const int P = mode == 'p' ? expansion_order : DerivativeTable::top;
+  const int count = mode == 'p' ? DerivativeTable::term_count : DerivativeTable::count;
+  // R[k][i]: R(k; a_i), for k up to P - |a_i|.
+  double R[DerivativeTable::top + 1][DerivativeTable::count];
   const double r2 = dot(d, d);
   const double inv_r = 1.0 / std::sqrt(r2);
   const double inv_r2 = inv_r * inv_r;
   double f = inv_r;
   for (int k = 0; k <= P; ++k) {
-    R[k][0][0][0] = f;
+    R[k][0] = f;
     f *= -(2.0 * k + 1.0) * inv_r2;
   }
-  for (int N = 1; N <= P; ++N) {
-    for (int t = N; t >= 0; --t) {
-      for (int u = N - t; u >= 0; --u) {
-        const int v = N - t - u;
-        for (int k = 0; k <= P - N; ++k) {
-          double value = 0.0;
-          if (t > 0) {
-            value = d.x * R[k + 1][t - 1][u][v] + (t > 1 ? (t - 1) * R[k + 1][t - 2][u][v] : 0.0);
-          } else if (u > 0) {
-            value = d.y * R[k + 1][0][u - 1][v] + (u > 1 ? (u - 1) * R[k + 1][0][u - 2][v] : 0.0);
-          } else {
-            value = d.z * R[k + 1][0][0][v - 1] + (v > 1 ? (v - 1) * R[k + 1][0][0][v - 2] : 0.0);
-          }
-          R[k][t][u][v] = value;
-        }
-      }
+  const double x[3] = {d.x, d.y, d.z};
+  for (int i = 1; i < count; ++i) {
+    const std::size_t I = static_cast<std::size_t>(i);
+    const double c = x[D.axis[I]];
+    const int j1 = D.down1[I];
+    const int j2 = D.down2[I];
+    const int kmax = P - D.order[I];
+    if (j2 < 0) {
+      for (int k = 0; k <= kmax; ++k) R[k][i] = c * R[k + 1][j1];
+    } else {
+      const double g = D.factor[I];
+      for (int k = 0; k <= kmax; ++k) R[k][i] = c * R[k + 1][j1] + g * R[k + 1][j2];
     }
   }
   const double* S = &index.moments[static_cast<std::size_t>(n.moments)];
-  const auto& terms = multi_indices();
   if (mode == 'p') {
     double sum = 0.0;
-    for (std::size_t a = 0; a < terms.size(); ++a) sum += S[a] * R[0][terms[a][0]][terms[a][1]][terms[a][2]];
+    for (int a = 0; a < DerivativeTable::term_count; ++a) sum += S[a] * R[0][a];
     V += sum;
   } else {
-    Vec3 g;
-    for (std::size_t a = 0; a < terms.size(); ++a) {
-      const int t = terms[a][0];
-      const int u = terms[a][1];
-      const int v = terms[a][2];
-      g.x += S[a] * R[0][t + 1][u][v];
-      g.y += S[a] * R[0][t][u + 1][v];
-      g.z += S[a] * R[0][t][u][v + 1];
+    double gx = 0.0;
+    double gy = 0.0;
+    double gz = 0.0;
+    for (int a = 0; a < DerivativeTable::term_count; ++a) {
+      const auto& up = D.up[static_cast<std::size_t>(a)];
+      gx += S[a] * R[0][up[0]];
+      gy += S[a] * R[0][up[1]];
+      gz += S[a] * R[0][up[2]];
     }
-    E -= g;
+    E -= Vec3{gx, gy, gz};
   }
+}
+
+// Whether node n is taken as one expansion at the distance sqrt(R2) of its
+// centre (outside its sphere).
+bool accepted(const SpaceChargeIndex::Node& n, double R2, double allowed) {
+  const double R = std::sqrt(R2);
+  double ratio = n.spread / R;
+  double term = ratio;
+  for (int k = 0; k < expansion_order; ++k) term *= ratio;
+  return term * R < allowed * (R - n.radius);
 }
 
 // The sum with the index: far nodes as one expansion.
@@ -404,7 +468,11 @@ void indexed_sum(const SpaceChargeState& sc, const SpaceChargeIndex& index, char
                  Vec3& E) {
   if (index.empty()) return;
   const double eps = sc.field.eps();
-  const double accept = std::pow(eps / 16.0, 2.0 / (expansion_order + 1.0));
+  // The first term left out, of the size (spread / R)^(order + 1) of the
+  // node's share, and the rest of the series after it (a factor below
+  // R / (R - s)), stay below eps / k of the share: k = 1 for the potential,
+  // for the field (whose terms grow by the order) k = 4.
+  const double allowed = mode == 'p' ? eps : 0.25 * eps;
   const double a = space_charge::sphere_factor * sc.mesh.cell_size;
   std::array<int, 128> stack{};
   int top = 0;
@@ -413,7 +481,7 @@ void indexed_sum(const SpaceChargeState& sc, const SpaceChargeIndex& index, char
     const SpaceChargeIndex::Node& n = index.nodes[static_cast<std::size_t>(stack[static_cast<std::size_t>(--top)])];
     const Vec3 d = X - n.centre;
     const double R2 = dot(d, d);
-    if (n.radius * n.radius < accept * R2) {
+    if (n.radius * n.radius < R2 && accepted(n, R2, allowed)) {
       expansion(index, n, mode, d, V, E);
       continue;
     }
@@ -584,18 +652,32 @@ int build_node(std::vector<SpaceChargeIndex::Node>& nodes, std::vector<double>& 
     }
   }
   n.centre = qa > 0.0 ? cq / qa : 0.5 * (lo + hi);
-  const auto& terms = multi_indices();
+  const auto& terms = derivative_table().index;
   n.moments = static_cast<int>(moments.size());
-  moments.resize(moments.size() + terms.size(), 0.0);
+  moments.resize(moments.size() + DerivativeTable::term_count, 0.0);
   double* S = &moments[static_cast<std::size_t>(n.moments)];
   // A tube's moments are those of its line charge, exact by three-point
   // Gauss-Legendre (polynomials of degree 5 and below).
   const double g = std::sqrt(0.6);
   const double gw[3] = {5.0 / 18.0, 8.0 / 18.0, 5.0 / 18.0};
+  // The absolute moment of the order of the first term left out, of the
+  // line charges by five-point Gauss-Legendre.
+  const double g5[5] = {-0.9061798459386640, -0.5384693101056831, 0.0, 0.5384693101056831, 0.9061798459386640};
+  const double w5[5] = {0.2369268850561891 / 2, 0.4786286704993665 / 2, 0.5688888888888889 / 2,
+                        0.4786286704993665 / 2, 0.2369268850561891 / 2};
+  double absolute_moment = 0.0;
   for (int m = first; m < first + count; ++m) {
     const MemberGeom& e = g_members[static_cast<std::size_t>(slot[static_cast<std::size_t>(m)])];
     const Vec3 x = e.x - n.centre;
     n.radius = std::max(n.radius, norm(x) + e.b);
+    if (e.L2 > 0.0) {
+      const double half_length = 0.5 * std::sqrt(e.L2);
+      for (int k = 0; k < 5; ++k) {
+        absolute_moment += std::abs(e.q) * w5[k] * std::pow(norm(x + (g5[k] * half_length) * e.u), expansion_order + 1);
+      }
+    } else {
+      absolute_moment += std::abs(e.q) * std::pow(norm(x), expansion_order + 1);
+    }
     const int samples = e.L2 > 0.0 ? 3 : 1;
     const double half = 0.5 * std::sqrt(e.L2);
     for (int k = 0; k < samples; ++k) {
@@ -608,7 +690,7 @@ int build_node(std::vector<SpaceChargeIndex::Node>& nodes, std::vector<double>& 
         py[static_cast<std::size_t>(j)] = py[static_cast<std::size_t>(j - 1)] * p.y / j;
         pz[static_cast<std::size_t>(j)] = pz[static_cast<std::size_t>(j - 1)] * p.z / j;
       }
-      for (std::size_t a = 0; a < terms.size(); ++a) {
+      for (std::size_t a = 0; a < static_cast<std::size_t>(DerivativeTable::term_count); ++a) {
         const int t = terms[a][0];
         const int u = terms[a][1];
         const int v = terms[a][2];
@@ -617,6 +699,7 @@ int build_node(std::vector<SpaceChargeIndex::Node>& nodes, std::vector<double>& 
       }
     }
   }
+  n.spread = qa > 0.0 ? std::pow(absolute_moment / qa, 1.0 / (expansion_order + 1)) : n.radius;
   const int index = static_cast<int>(nodes.size());
   nodes.push_back(n);
   if (count > leaf_size) {
