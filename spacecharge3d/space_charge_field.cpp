@@ -9,6 +9,10 @@
 #include <cmath>
 #include <numeric>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "spacecharge3d/space_charge.hpp"
 #include "spacecharge3d/space_charge_index.hpp"
 
@@ -453,6 +457,136 @@ void expansion(const SpaceChargeIndex& index, const SpaceChargeIndex::Node& n, c
   }
 }
 
+// The field of the tubes first .. first + count - 1 of a leaf at X, two at a
+// time: the point charge, the point charge with its quadrupole and the
+// line charge of each are formed side by side and the one its distance
+// asks for is kept, with the arithmetic of `tube_forms`. A tube whose
+// field point lies on its midpoint or inside it (the solid cylinder), or
+// that has no length, takes `tube_forms` itself.
+Vec3 leaf_tube_field(const SpaceChargeIndex& index, int first, int count, const Vec3& X, double eps) {
+  const SpaceChargeIndex::TubeArrays& T = index.tube_arrays;
+  double sx = 0.0;
+  double sy = 0.0;
+  double sz = 0.0;
+  auto scalar = [&](int m) {
+    const SpaceChargeIndex::Member& g = index.members[static_cast<std::size_t>(m)];
+    const TubeGeom t{g.p1, g.p2, g.M, g.u, g.L, g.R};
+    double v = 0.0;
+    Vec3 e;
+    tube_forms('f', t, X, eps, true, false, v, e);
+    sx += g.q * e.x;
+    sy += g.q * e.y;
+    sz += g.q * e.z;
+  };
+  int m = first;
+  const int end = first + count;
+#if defined(__SSE2__)
+  const __m128d Xx = _mm_set1_pd(X.x);
+  const __m128d Xy = _mm_set1_pd(X.y);
+  const __m128d Xz = _mm_set1_pd(X.z);
+  const __m128d one = _mm_set1_pd(1.0);
+  const __m128d zero = _mm_setzero_pd();
+  const __m128d half = _mm_set1_pd(0.5);
+  const __m128d two = _mm_set1_pd(2.0);
+  const __m128d five = _mm_set1_pd(5.0);
+  const __m128d eps2 = _mm_set1_pd(eps);
+  const __m128d sign_bit = _mm_set1_pd(-0.0);
+  __m128d ax = zero;
+  __m128d ay = zero;
+  __m128d az = zero;
+  auto select = [](__m128d mask, __m128d a, __m128d b) {
+    return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b));
+  };
+  for (; m + 1 < end; m += 2) {
+    const std::size_t i = static_cast<std::size_t>(m);
+    const __m128d dx = _mm_sub_pd(Xx, _mm_loadu_pd(&T.Mx[i]));
+    const __m128d dy = _mm_sub_pd(Xy, _mm_loadu_pd(&T.My[i]));
+    const __m128d dz = _mm_sub_pd(Xz, _mm_loadu_pd(&T.Mz[i]));
+    const __m128d ux = _mm_loadu_pd(&T.ux[i]);
+    const __m128d uy = _mm_loadu_pd(&T.uy[i]);
+    const __m128d uz = _mm_loadu_pd(&T.uz[i]);
+    const __m128d L = _mm_loadu_pd(&T.L[i]);
+    const __m128d r2 = _mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)), _mm_mul_pd(dz, dz));
+    const __m128d inv_r = _mm_div_pd(one, _mm_sqrt_pd(r2));
+    const __m128d m_ = _mm_div_pd(_mm_mul_pd(_mm_mul_pd(_mm_mul_pd(L, L), inv_r), inv_r), _mm_set1_pd(12.0));
+    const __m128d far = _mm_cmpge_pd(r2, _mm_loadu_pd(&T.Rb2[i]));
+    const __m128d point = _mm_and_pd(far, _mm_cmplt_pd(m_, eps2));
+    const __m128d quad = _mm_andnot_pd(point, _mm_and_pd(far, _mm_cmplt_pd(_mm_mul_pd(m_, m_), eps2)));
+    const __m128d inv_r3 = _mm_mul_pd(_mm_mul_pd(inv_r, inv_r), inv_r);
+    // The point charge with the quadrupole of the line.
+    const __m128d zc = _mm_add_pd(_mm_add_pd(_mm_mul_pd(ux, dx), _mm_mul_pd(uy, dy)), _mm_mul_pd(uz, dz));
+    const __m128d c = _mm_mul_pd(zc, inv_r);
+    const __m128d k = _mm_div_pd(_mm_mul_pd(_mm_mul_pd(_mm_mul_pd(L, L), inv_r3), inv_r), _mm_set1_pd(8.0));
+    const __m128d f1 = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(_mm_mul_pd(five, c), c), one), inv_r);
+    const __m128d f2 = _mm_mul_pd(two, c);
+    const __m128d qx = _mm_add_pd(_mm_mul_pd(dx, inv_r3), _mm_mul_pd(k, _mm_sub_pd(_mm_mul_pd(f1, dx), _mm_mul_pd(f2, ux))));
+    const __m128d qy = _mm_add_pd(_mm_mul_pd(dy, inv_r3), _mm_mul_pd(k, _mm_sub_pd(_mm_mul_pd(f1, dy), _mm_mul_pd(f2, uy))));
+    const __m128d qz = _mm_add_pd(_mm_mul_pd(dz, inv_r3), _mm_mul_pd(k, _mm_sub_pd(_mm_mul_pd(f1, dz), _mm_mul_pd(f2, uz))));
+    // The line charge, the point mirrored to the side z < 0.
+    const __m128d upper = _mm_cmpge_pd(zc, zero);
+    const __m128d sgn = select(upper, _mm_set1_pd(-1.0), one);
+    const __m128d shift = _mm_and_pd(upper, _mm_mul_pd(two, _mm_andnot_pd(sign_bit, zc)));
+    const __m128d ex = _mm_sub_pd(dx, _mm_mul_pd(shift, ux));
+    const __m128d ey = _mm_sub_pd(dy, _mm_mul_pd(shift, uy));
+    const __m128d ez = _mm_sub_pd(dz, _mm_mul_pd(shift, uz));
+    const __m128d z = select(upper, _mm_xor_pd(zc, sign_bit), zc);
+    const __m128d hL = _mm_mul_pd(half, L);
+    const __m128d hx = _mm_mul_pd(hL, ux);
+    const __m128d hy = _mm_mul_pd(hL, uy);
+    const __m128d hz = _mm_mul_pd(hL, uz);
+    const __m128d pax = _mm_add_pd(ex, hx);
+    const __m128d pay = _mm_add_pd(ey, hy);
+    const __m128d paz = _mm_add_pd(ez, hz);
+    const __m128d pbx = _mm_sub_pd(ex, hx);
+    const __m128d pby = _mm_sub_pd(ey, hy);
+    const __m128d pbz = _mm_sub_pd(ez, hz);
+    const __m128d A = _mm_sqrt_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(pax, pax), _mm_mul_pd(pay, pay)), _mm_mul_pd(paz, paz)));
+    const __m128d B = _mm_sqrt_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(pbx, pbx), _mm_mul_pd(pby, pby)), _mm_mul_pd(pbz, pbz)));
+    const __m128d rx = _mm_sub_pd(ex, _mm_mul_pd(z, ux));
+    const __m128d ry = _mm_sub_pd(ey, _mm_mul_pd(z, uy));
+    const __m128d rz = _mm_sub_pd(ez, _mm_mul_pd(z, uz));
+    const __m128d rho2 = _mm_add_pd(_mm_add_pd(_mm_mul_pd(rx, rx), _mm_mul_pd(ry, ry)), _mm_mul_pd(rz, rz));
+    const __m128d R = _mm_loadu_pd(&T.R[i]);
+    const __m128d inside = _mm_andnot_pd(far, _mm_and_pd(_mm_cmple_pd(rho2, _mm_mul_pd(R, R)),
+                                                         _mm_cmple_pd(_mm_andnot_pd(sign_bit, z), _mm_add_pd(hL, R))));
+    const __m128d A0 = _mm_add_pd(_mm_sub_pd(_mm_xor_pd(hL, sign_bit), z), A);
+    const __m128d B0 = _mm_add_pd(_mm_sub_pd(hL, z), B);
+    const __m128d Ez = _mm_div_pd(_mm_mul_pd(sgn, _mm_sub_pd(_mm_div_pd(one, B), _mm_div_pd(one, A))), L);
+    const __m128d AA = _mm_mul_pd(A0, A);
+    const __m128d BB = _mm_mul_pd(B0, B);
+    const __m128d ok = _mm_and_pd(_mm_cmpgt_pd(AA, zero), _mm_cmpgt_pd(BB, zero));
+    const __m128d Erho = _mm_and_pd(ok, _mm_div_pd(_mm_sub_pd(_mm_div_pd(one, AA), _mm_div_pd(one, BB)), L));
+    const __m128d lx = _mm_add_pd(_mm_mul_pd(rx, Erho), _mm_mul_pd(ux, Ez));
+    const __m128d ly = _mm_add_pd(_mm_mul_pd(ry, Erho), _mm_mul_pd(uy, Ez));
+    const __m128d lz = _mm_add_pd(_mm_mul_pd(rz, Erho), _mm_mul_pd(uz, Ez));
+    // The lanes that take the scalar forms add nothing here.
+    const double w0 = T.whole[i] != 0 ? 1.0 : 0.0;
+    const double w1 = T.whole[i + 1] != 0 ? 1.0 : 0.0;
+    const __m128d scalar_lane = _mm_or_pd(_mm_or_pd(inside, _mm_cmple_pd(r2, _mm_set1_pd(1.0e-20))),
+                                          _mm_cmpgt_pd(_mm_set_pd(w1, w0), zero));
+    const __m128d q = _mm_andnot_pd(scalar_lane, _mm_loadu_pd(&T.q[i]));
+    const __m128d Fx = select(point, _mm_mul_pd(dx, inv_r3), select(quad, qx, lx));
+    const __m128d Fy = select(point, _mm_mul_pd(dy, inv_r3), select(quad, qy, ly));
+    const __m128d Fz = select(point, _mm_mul_pd(dz, inv_r3), select(quad, qz, lz));
+    ax = _mm_add_pd(ax, _mm_and_pd(_mm_cmpneq_pd(q, zero), _mm_mul_pd(q, Fx)));
+    ay = _mm_add_pd(ay, _mm_and_pd(_mm_cmpneq_pd(q, zero), _mm_mul_pd(q, Fy)));
+    az = _mm_add_pd(az, _mm_and_pd(_mm_cmpneq_pd(q, zero), _mm_mul_pd(q, Fz)));
+    const int lanes = _mm_movemask_pd(scalar_lane);
+    if (lanes & 1) scalar(m);
+    if (lanes & 2) scalar(m + 1);
+  }
+  alignas(16) double lx[2], ly[2], lz[2];
+  _mm_store_pd(lx, ax);
+  _mm_store_pd(ly, ay);
+  _mm_store_pd(lz, az);
+  sx += lx[0] + lx[1];
+  sy += ly[0] + ly[1];
+  sz += lz[0] + lz[1];
+#endif
+  for (; m < end; ++m) scalar(m);
+  return {sx, sy, sz};
+}
+
 // Whether node n is taken as one expansion at the distance sqrt(R2) of its
 // centre (outside its sphere).
 bool accepted(const SpaceChargeIndex::Node& n, double R2, double allowed) {
@@ -486,6 +620,10 @@ void indexed_sum(const SpaceChargeState& sc, const SpaceChargeIndex& index, char
       continue;
     }
     if (n.left < 0) {
+      if (index.tube_method != 0 && mode == 'f') {
+        E += leaf_tube_field(index, n.first, n.count, X, eps);
+        continue;
+      }
       for (int m = n.first; m < n.first + n.count; ++m) {
         const SpaceChargeIndex::Member& g = index.members[static_cast<std::size_t>(m)];
         if (index.tube_method == 0) {
@@ -631,7 +769,7 @@ struct MemberGeom {
   double L2 = 0.0;  // tube length squared (0 for cells)
 };
 
-constexpr int leaf_size = 8;
+constexpr int leaf_size = 16;
 
 int build_node(std::vector<SpaceChargeIndex::Node>& nodes, std::vector<double>& moments,
                const std::vector<MemberGeom>& g_members, std::vector<int>& slot, int first, int count) {
@@ -758,6 +896,11 @@ SpaceChargeIndex::SpaceChargeIndex(const SpaceChargeState& sc) {
   build_node(nodes, moments, g, slot, 0, static_cast<int>(g.size()));
   order.resize(slot.size());
   this->members.resize(slot.size());
+  TubeArrays& T = tube_arrays;
+  if (tube_method != 0) {
+    for (auto* v : {&T.Mx, &T.My, &T.Mz, &T.ux, &T.uy, &T.uz, &T.L, &T.Rb2, &T.R, &T.q}) v->resize(slot.size());
+    T.whole.resize(slot.size());
+  }
   for (std::size_t m = 0; m < slot.size(); ++m) {
     const int i = members[static_cast<std::size_t>(slot[m])];
     order[m] = i;
@@ -773,6 +916,17 @@ SpaceChargeIndex::SpaceChargeIndex(const SpaceChargeState& sc) {
       e.u = t.u;
       e.L = t.L;
       e.R = t.R;
+      T.Mx[m] = t.M.x;
+      T.My[m] = t.M.y;
+      T.Mz[m] = t.M.z;
+      T.ux[m] = t.u.x;
+      T.uy[m] = t.u.y;
+      T.uz[m] = t.u.z;
+      T.L[m] = t.L;
+      T.Rb2[m] = (0.5 * t.L + t.R) * (0.5 * t.L + t.R) + t.R * t.R;
+      T.R[m] = t.R;
+      T.q[m] = e.q;
+      T.whole[m] = t.L <= shortest_tube ? 1 : 0;
     }
   }
 }

@@ -58,6 +58,14 @@ class SpaceChargeIndex {
     double q = 0.0;
   };
   std::vector<Member> members;
+  // The tubes' values the field of a leaf reads, one array each, in the
+  // same order (midpoint, direction, length, the square of the bounding
+  // radius, radius, charge); `whole` marks the tubes of no length, which
+  // take the scalar forms.
+  struct TubeArrays {
+    std::vector<double> Mx, My, Mz, ux, uy, uz, L, Rb2, R, q;
+    std::vector<unsigned char> whole;
+  } tube_arrays;
   std::vector<Node> nodes;
   // Per node, for each multi-index a of order <= 4 (x first, then y, z):
   // (-1)^|a| sum q x^a / a! about the node's centre.
