@@ -403,6 +403,11 @@ SpaceChargeState compact_beam(Session& session, bool tubes, double eps) {
         add_tube(session, sc, {p[0], p[1], 2.0 * s}, {p[0], p[1], 2.0 * (s + 1)}, lambda * 2.0 / rays, ray);
       }
     }
+    // Steps of no length among them: point charges.
+    for (int k = 0; k < 7; ++k) {
+      const Vec3 P{disc[static_cast<std::size_t>(40 * k)][0], disc[static_cast<std::size_t>(40 * k)][1], 9.0 * k + 0.5};
+      add_tube(session, sc, P, P, lambda * 0.1, rays + 1 + k);
+    }
     sc.rebuild_index();
     return sc;
   }
@@ -446,6 +451,20 @@ TEST(SpaceChargeField, GroupedSumsFollowTheTermByTermSumsThroughACompactBeam) {
       const double edge = norm(SPCH_E(plain, {3.0, 0.0, 30.0}, none, 1));
       double worst_v = 0.0;
       double worst_e = 0.0;
+      std::vector<Vec3> points;
+      // On a ray's line inside its tubes, at a tube's end and at a point
+      // charge.
+      const auto ray = disc_points(300, 3.0)[17];
+      for (double z : {31.0, 32.0, 0.05, 59.99}) points.push_back({ray[0], ray[1], z});
+      points.push_back({ray[0] + 0.06, ray[1], 20.0});
+      const auto point_charge = disc_points(300, 3.0)[80];
+      points.push_back({point_charge[0] + 0.01, point_charge[1], 18.5});
+      for (const Vec3& P : points) {
+        const double Vp = SPCH_V(plain, P, none);
+        worst_v = std::max(worst_v, std::abs(SPCH_V(sc, P, none) - Vp) / std::abs(Vp));
+        const Vec3 Ep = SPCH_E(plain, P, none, 1);
+        worst_e = std::max(worst_e, norm(SPCH_E(sc, P, none, 1) - Ep) / std::max(norm(Ep), edge));
+      }
       for (double z : {-5.0, 0.3, 1.0, 7.7, 30.0, 45.1, 59.0, 64.0}) {
         for (double r : {0.0, 0.45, 1.3, 2.2, 2.95, 4.0, 7.0}) {
           for (const SymmetryIntegers& S : {none, SymmetryIntegers{1, 1, 0, 0}}) {
