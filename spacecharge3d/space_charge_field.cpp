@@ -804,6 +804,11 @@ int build_node(std::vector<SpaceChargeIndex::Node>& nodes, std::vector<double>& 
   const double w5[5] = {0.2369268850561891 / 2, 0.4786286704993665 / 2, 0.5688888888888889 / 2,
                         0.4786286704993665 / 2, 0.2369268850561891 / 2};
   double absolute_moment = 0.0;
+  auto power = [](double r) {
+    double p = r;
+    for (int k = 0; k < expansion_order; ++k) p *= r;
+    return p;
+  };
   for (int m = first; m < first + count; ++m) {
     const MemberGeom& e = g_members[static_cast<std::size_t>(slot[static_cast<std::size_t>(m)])];
     const Vec3 x = e.x - n.centre;
@@ -811,10 +816,10 @@ int build_node(std::vector<SpaceChargeIndex::Node>& nodes, std::vector<double>& 
     if (e.L2 > 0.0) {
       const double half_length = 0.5 * std::sqrt(e.L2);
       for (int k = 0; k < 5; ++k) {
-        absolute_moment += std::abs(e.q) * w5[k] * std::pow(norm(x + (g5[k] * half_length) * e.u), expansion_order + 1);
+        absolute_moment += std::abs(e.q) * w5[k] * power(norm(x + (g5[k] * half_length) * e.u));
       }
     } else {
-      absolute_moment += std::abs(e.q) * std::pow(norm(x), expansion_order + 1);
+      absolute_moment += std::abs(e.q) * power(norm(x));
     }
     const int samples = e.L2 > 0.0 ? 3 : 1;
     const double half = 0.5 * std::sqrt(e.L2);
