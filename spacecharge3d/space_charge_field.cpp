@@ -605,8 +605,8 @@ void indexed_sum(const SpaceChargeState& sc, const SpaceChargeIndex& index, char
   // The first term left out, of the size (spread / R)^(order + 1) of the
   // node's share, and the rest of the series after it (a factor below
   // R / (R - s)), stay below eps / k of the share: k = 1 for the potential,
-  // for the field (whose terms grow by the order) k = 4.
-  const double allowed = mode == 'p' ? eps : 0.25 * eps;
+  // 2 for the field (whose terms grow with their order).
+  const double allowed = mode == 'p' ? eps : 0.5 * eps;
   const double a = space_charge::sphere_factor * sc.mesh.cell_size;
   std::array<int, 128> stack{};
   int top = 0;

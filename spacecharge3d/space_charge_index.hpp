@@ -10,7 +10,7 @@
 // distance of the field point from the node's centre, w the spread: the
 // fifth root of the node's fifth absolute moment per unit charge), with the
 // rest of the series after it (below a factor R / (R - s)), stays below eps
-// of the node's share for the potential and eps / 4 for the field. This is
+// of the node's share for the potential and eps / 2 for the field. This is
 // the measure a tube's own forms are chosen by: its point charge is used
 // where its second moment per charge, L^2 / 12, over r^2 stays below eps.
 // Otherwise its children are visited, and the members of a leaf take their
