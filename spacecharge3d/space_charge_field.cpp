@@ -460,7 +460,7 @@ void expansion(const SpaceChargeIndex& index, const SpaceChargeIndex::Node& n, c
 // The field of the tubes first .. first + count - 1 of a leaf at X, two at a
 // time: the point charge, the point charge with its quadrupole and the
 // line charge of each are formed side by side and the one its distance
-// asks for is kept, with the arithmetic of `tube_forms`. A tube whose
+// asks for is kept (the forms of `tube_forms`, with fewer divisions). A tube whose
 // field point lies on its midpoint or inside it (the solid cylinder), or
 // that has no length, takes `tube_forms` itself.
 Vec3 leaf_tube_field(const SpaceChargeIndex& index, int first, int count, const Vec3& X, double eps) {
@@ -508,7 +508,7 @@ Vec3 leaf_tube_field(const SpaceChargeIndex& index, int first, int count, const 
     const __m128d L = _mm_loadu_pd(&T.L[i]);
     const __m128d r2 = _mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)), _mm_mul_pd(dz, dz));
     const __m128d inv_r = _mm_div_pd(one, _mm_sqrt_pd(r2));
-    const __m128d m_ = _mm_div_pd(_mm_mul_pd(_mm_mul_pd(_mm_mul_pd(L, L), inv_r), inv_r), _mm_set1_pd(12.0));
+    const __m128d m_ = _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(_mm_mul_pd(L, L), inv_r), inv_r), _mm_set1_pd(1.0 / 12.0));
     const __m128d far = _mm_cmpge_pd(r2, _mm_loadu_pd(&T.Rb2[i]));
     const __m128d point = _mm_and_pd(far, _mm_cmplt_pd(m_, eps2));
     const __m128d quad = _mm_andnot_pd(point, _mm_and_pd(far, _mm_cmplt_pd(_mm_mul_pd(m_, m_), eps2)));
@@ -516,7 +516,7 @@ Vec3 leaf_tube_field(const SpaceChargeIndex& index, int first, int count, const 
     // The point charge with the quadrupole of the line.
     const __m128d zc = _mm_add_pd(_mm_add_pd(_mm_mul_pd(ux, dx), _mm_mul_pd(uy, dy)), _mm_mul_pd(uz, dz));
     const __m128d c = _mm_mul_pd(zc, inv_r);
-    const __m128d k = _mm_div_pd(_mm_mul_pd(_mm_mul_pd(_mm_mul_pd(L, L), inv_r3), inv_r), _mm_set1_pd(8.0));
+    const __m128d k = _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(_mm_mul_pd(L, L), inv_r3), inv_r), _mm_set1_pd(0.125));
     const __m128d f1 = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(_mm_mul_pd(five, c), c), one), inv_r);
     const __m128d f2 = _mm_mul_pd(two, c);
     const __m128d qx = _mm_add_pd(_mm_mul_pd(dx, inv_r3), _mm_mul_pd(k, _mm_sub_pd(_mm_mul_pd(f1, dx), _mm_mul_pd(f2, ux))));
@@ -551,11 +551,13 @@ Vec3 leaf_tube_field(const SpaceChargeIndex& index, int first, int count, const 
                                                          _mm_cmple_pd(_mm_andnot_pd(sign_bit, z), _mm_add_pd(hL, R))));
     const __m128d A0 = _mm_add_pd(_mm_sub_pd(_mm_xor_pd(hL, sign_bit), z), A);
     const __m128d B0 = _mm_add_pd(_mm_sub_pd(hL, z), B);
-    const __m128d Ez = _mm_div_pd(_mm_mul_pd(sgn, _mm_sub_pd(_mm_div_pd(one, B), _mm_div_pd(one, A))), L);
+    // 1/B - 1/A and 1/(A0 A) - 1/(B0 B), each over one division.
+    const __m128d inv_L = _mm_loadu_pd(&T.inv_L[i]);
+    const __m128d Ez = _mm_mul_pd(_mm_mul_pd(sgn, _mm_div_pd(_mm_sub_pd(A, B), _mm_mul_pd(A, B))), inv_L);
     const __m128d AA = _mm_mul_pd(A0, A);
     const __m128d BB = _mm_mul_pd(B0, B);
     const __m128d ok = _mm_and_pd(_mm_cmpgt_pd(AA, zero), _mm_cmpgt_pd(BB, zero));
-    const __m128d Erho = _mm_and_pd(ok, _mm_div_pd(_mm_sub_pd(_mm_div_pd(one, AA), _mm_div_pd(one, BB)), L));
+    const __m128d Erho = _mm_and_pd(ok, _mm_mul_pd(_mm_div_pd(_mm_sub_pd(BB, AA), _mm_mul_pd(AA, BB)), inv_L));
     const __m128d lx = _mm_add_pd(_mm_mul_pd(rx, Erho), _mm_mul_pd(ux, Ez));
     const __m128d ly = _mm_add_pd(_mm_mul_pd(ry, Erho), _mm_mul_pd(uy, Ez));
     const __m128d lz = _mm_add_pd(_mm_mul_pd(rz, Erho), _mm_mul_pd(uz, Ez));
@@ -591,10 +593,9 @@ Vec3 leaf_tube_field(const SpaceChargeIndex& index, int first, int count, const 
 // centre (outside its sphere).
 bool accepted(const SpaceChargeIndex::Node& n, double R2, double allowed) {
   const double R = std::sqrt(R2);
-  double ratio = n.spread / R;
-  double term = ratio;
-  for (int k = 0; k < expansion_order; ++k) term *= ratio;
-  return term * R < allowed * (R - n.radius);
+  double power = R;
+  for (int k = 1; k < expansion_order; ++k) power *= R;
+  return n.spread_power < allowed * power * (R - n.radius);
 }
 
 // The sum with the index: far nodes as one expansion.
@@ -843,6 +844,7 @@ int build_node(std::vector<SpaceChargeIndex::Node>& nodes, std::vector<double>& 
     }
   }
   n.spread = qa > 0.0 ? std::pow(absolute_moment / qa, 1.0 / (expansion_order + 1)) : n.radius;
+  n.spread_power = power(n.spread);
   const int index = static_cast<int>(nodes.size());
   nodes.push_back(n);
   if (count > leaf_size) {
@@ -903,7 +905,7 @@ SpaceChargeIndex::SpaceChargeIndex(const SpaceChargeState& sc) {
   this->members.resize(slot.size());
   TubeArrays& T = tube_arrays;
   if (tube_method != 0) {
-    for (auto* v : {&T.Mx, &T.My, &T.Mz, &T.ux, &T.uy, &T.uz, &T.L, &T.Rb2, &T.R, &T.q}) v->resize(slot.size());
+    for (auto* v : {&T.Mx, &T.My, &T.Mz, &T.ux, &T.uy, &T.uz, &T.L, &T.inv_L, &T.Rb2, &T.R, &T.q}) v->resize(slot.size());
     T.whole.resize(slot.size());
   }
   for (std::size_t m = 0; m < slot.size(); ++m) {
@@ -928,6 +930,7 @@ SpaceChargeIndex::SpaceChargeIndex(const SpaceChargeState& sc) {
       T.uy[m] = t.u.y;
       T.uz[m] = t.u.z;
       T.L[m] = t.L;
+      T.inv_L[m] = t.L > shortest_tube ? 1.0 / t.L : 0.0;
       T.Rb2[m] = (0.5 * t.L + t.R) * (0.5 * t.L + t.R) + t.R * t.R;
       T.R[m] = t.R;
       T.q[m] = e.q;

@@ -40,6 +40,7 @@ class SpaceChargeIndex {
     // (sum |q| rho^(order + 1) / sum |q|)^(1 / (order + 1)): rho the
     // distance of the charge from the centre (along each tube's line).
     double spread = 0.0;
+    double spread_power = 0.0;  // spread^(order + 1)
     int first = 0;  // members first .. first + count - 1 of `order`
     int count = 0;
     int left = -1;
@@ -59,11 +60,11 @@ class SpaceChargeIndex {
   };
   std::vector<Member> members;
   // The tubes' values the field of a leaf reads, one array each, in the
-  // same order (midpoint, direction, length, the square of the bounding
-  // radius, radius, charge); `whole` marks the tubes of no length, which
+  // same order (midpoint, direction, length and its reciprocal, the square
+  // of the bounding radius, radius, charge); `whole` marks the tubes of no length, which
   // take the scalar forms.
   struct TubeArrays {
-    std::vector<double> Mx, My, Mz, ux, uy, uz, L, Rb2, R, q;
+    std::vector<double> Mx, My, Mz, ux, uy, uz, L, inv_L, Rb2, R, q;
     std::vector<unsigned char> whole;
   } tube_arrays;
   std::vector<Node> nodes;
