@@ -11,7 +11,8 @@
 //     term by term (counters: grouped_us, plain_us).
 //   BM_PassWithSpaceCharge/method/threads: one tracing pass of 24 rays
 //     through the tube, without and with the space charge in the field
-//     (counters: plain_s, with_s, ratio = with_s / plain_s), and the cost of
+//     (counters: plain_s, with_s, ratio = with_s / plain_s, and cpu_ratio,
+//     the same by processor time of all threads), and the cost of
 //     one field evaluation of the segments and of the space charge at points
 //     inside the beam (segments_us, space_charge_us).
 #include <benchmark/benchmark.h>
@@ -186,9 +187,17 @@ std::string ray_set() {
   return text + "l   last of this set of rays\n";
 }
 
+// Seconds of processor time of all threads of the process.
+double process_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 // One pass through the tube; the space charge is in the field from pass 1 on.
+// cpu_seconds: the processor time of the pass, all threads.
 double trace_pass(tyx::bench::TubeBench& tube, const UnitChargeSets& unit_charges, int pass_count,
-                  const std::string& input) {
+                  const std::string& input, double& cpu_seconds) {
   Session& session = tube.session;
   PassRecords pr(pass_count);
   session.units.close(channel::input_data);
@@ -226,7 +235,9 @@ double trace_pass(tyx::bench::TubeBench& tube, const UnitChargeSets& unit_charge
   StepLoopTracer tracer(env);
   TracerRecords r = pr.records(tube.n);
   const auto t0 = std::chrono::steady_clock::now();
+  const double c0 = process_seconds();
   TRAJINT(session, r, frame, sources, tracer);
+  cpu_seconds = process_seconds() - c0;
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
@@ -249,9 +260,11 @@ void BM_PassWithSpaceCharge(benchmark::State& state) {
   }
   double plain = 0.0;
   double with = 0.0;
+  double plain_cpu = 0.0;
+  double with_cpu = 0.0;
   for (auto _ : state) {
-    plain = trace_pass(tube, *unit_charges, 0, input);
-    with = trace_pass(tube, *unit_charges, 1, input);
+    plain = trace_pass(tube, *unit_charges, 0, input, plain_cpu);
+    with = trace_pass(tube, *unit_charges, 1, input, with_cpu);
   }
   // Unit costs at points inside the beam.
   {
@@ -273,6 +286,8 @@ void BM_PassWithSpaceCharge(benchmark::State& state) {
   state.counters["plain_s"] = plain;
   state.counters["with_s"] = with;
   state.counters["ratio"] = with / plain;
+  // The same by processor time, which a loaded machine disturbs less.
+  state.counters["cpu_ratio"] = with_cpu / plain_cpu;
   state.counters["threads"] = static_cast<double>(state.range(1));
   tube.session.units.close_all();
   std::filesystem::remove_all(dir);

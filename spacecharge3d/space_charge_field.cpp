@@ -9,6 +9,10 @@
 #include <cmath>
 #include <numeric>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "spacecharge3d/space_charge.hpp"
 #include "spacecharge3d/space_charge_index.hpp"
 
@@ -27,17 +31,72 @@ constexpr double shortest_tube = 1.0e-10;
 // (t, u, v), t + u + v <= order, with 1 / (t! u! v!) and (-1)^(t+u+v).
 constexpr int expansion_order = SpaceChargeIndex::expansion_order;
 
-const std::vector<std::array<int, 3>>& multi_indices() {
-  static const std::vector<std::array<int, 3>> list = [] {
-    std::vector<std::array<int, 3>> l;
-    for (int N = 0; N <= expansion_order; ++N) {
+// The multi-indices of the derivatives of 1/r up to the order one above the
+// expansions' (the field needs the gradient of every term), in the order of
+// increasing total order (x first, then y, z); the first `term_count` are
+// the expansions' terms. For each: the axis of its recursion (the first of
+// x, y, z with a non-zero index), the entries one and two steps down that
+// axis, the index on that axis less one, and the entries one step up each
+// axis (for the gradient of the terms).
+struct DerivativeTable {
+  static constexpr int top = expansion_order + 1;
+  static constexpr int count = (top + 1) * (top + 2) * (top + 3) / 6;
+  static constexpr int term_count = (expansion_order + 1) * (expansion_order + 2) * (expansion_order + 3) / 6;
+  std::array<std::array<int, 3>, count> index{};
+  std::array<int, count> order{};
+  std::array<int, count> axis{};
+  std::array<int, count> down1{};
+  std::array<int, count> down2{};
+  std::array<double, count> factor{};
+  std::array<std::array<int, 3>, term_count> up{};
+};
+
+const DerivativeTable& derivative_table() {
+  static const DerivativeTable table = [] {
+    DerivativeTable d;
+    int n = 0;
+    for (int N = 0; N <= DerivativeTable::top; ++N) {
       for (int t = N; t >= 0; --t) {
-        for (int u = N - t; u >= 0; --u) l.push_back({t, u, N - t - u});
+        for (int u = N - t; u >= 0; --u) d.index[static_cast<std::size_t>(n++)] = {t, u, N - t - u};
       }
     }
-    return l;
+    auto find = [&](const std::array<int, 3>& a) {
+      for (int i = 0; i < DerivativeTable::count; ++i) {
+        if (d.index[static_cast<std::size_t>(i)] == a) return i;
+      }
+      return -1;
+    };
+    for (int i = 0; i < DerivativeTable::count; ++i) {
+      const std::size_t I = static_cast<std::size_t>(i);
+      const std::array<int, 3>& a = d.index[I];
+      d.order[I] = a[0] + a[1] + a[2];
+      d.axis[I] = -1;
+      d.down1[I] = -1;
+      d.down2[I] = -1;
+      for (int k = 0; k < 3 && d.order[I] > 0; ++k) {
+        if (a[static_cast<std::size_t>(k)] == 0) continue;
+        std::array<int, 3> b = a;
+        --b[static_cast<std::size_t>(k)];
+        d.axis[I] = k;
+        d.down1[I] = find(b);
+        d.factor[I] = a[static_cast<std::size_t>(k)] - 1;
+        if (b[static_cast<std::size_t>(k)] > 0) {
+          --b[static_cast<std::size_t>(k)];
+          d.down2[I] = find(b);
+        }
+        break;
+      }
+      if (i < DerivativeTable::term_count) {
+        for (int k = 0; k < 3; ++k) {
+          std::array<int, 3> b = a;
+          ++b[static_cast<std::size_t>(k)];
+          d.up[I][static_cast<std::size_t>(k)] = find(b);
+        }
+      }
+    }
+    return d;
   }();
-  return list;
+  return table;
 }
 
 struct TubeGeom {
@@ -348,55 +407,195 @@ void plain_sum(const SpaceChargeState& sc, char mode, const Vec3& X, bool exclud
 // multi-indices a of S_a d^a(1/r), the field minus its gradient, with the
 // derivatives of 1/r by the Hermite recursion
 //   R(n; 0,0,0) = (-1)^n (2n - 1)!! / r^(2n + 1),
-//   R(n; t+1,u,v) = t R(n+1; t-1,u,v) + x R(n+1; t,u,v) (and so for u, v).
+//   R(n; t+1,u,v) = t R(n+1; t-1,u,v) + x R(n+1; t,u,v) (and so for u, v),
+// of which only R(0; a) is kept.
 void expansion(const SpaceChargeIndex& index, const SpaceChargeIndex::Node& n, char mode, const Vec3& d, double& V,
                Vec3& E) {
-  constexpr int P = expansion_order + 1;
-  double R[P + 1][P + 1][P + 1][P + 1];
+  const DerivativeTable& D = derivative_table();
+  const int P = mode == 'p' ? expansion_order : DerivativeTable::top;
+  const int count = mode == 'p' ? DerivativeTable::term_count : DerivativeTable::count;
+  // R[k][i]: R(k; a_i), for k up to P - |a_i|.
+  double R[DerivativeTable::top + 1][DerivativeTable::count];
   const double r2 = dot(d, d);
   const double inv_r = 1.0 / std::sqrt(r2);
   const double inv_r2 = inv_r * inv_r;
   double f = inv_r;
   for (int k = 0; k <= P; ++k) {
-    R[k][0][0][0] = f;
+    R[k][0] = f;
     f *= -(2.0 * k + 1.0) * inv_r2;
   }
-  for (int N = 1; N <= P; ++N) {
-    for (int t = N; t >= 0; --t) {
-      for (int u = N - t; u >= 0; --u) {
-        const int v = N - t - u;
-        for (int k = 0; k <= P - N; ++k) {
-          double value = 0.0;
-          if (t > 0) {
-            value = d.x * R[k + 1][t - 1][u][v] + (t > 1 ? (t - 1) * R[k + 1][t - 2][u][v] : 0.0);
-          } else if (u > 0) {
-            value = d.y * R[k + 1][0][u - 1][v] + (u > 1 ? (u - 1) * R[k + 1][0][u - 2][v] : 0.0);
-          } else {
-            value = d.z * R[k + 1][0][0][v - 1] + (v > 1 ? (v - 1) * R[k + 1][0][0][v - 2] : 0.0);
-          }
-          R[k][t][u][v] = value;
-        }
-      }
+  const double x[3] = {d.x, d.y, d.z};
+  for (int i = 1; i < count; ++i) {
+    const std::size_t I = static_cast<std::size_t>(i);
+    const double c = x[D.axis[I]];
+    const int j1 = D.down1[I];
+    const int j2 = D.down2[I];
+    const int kmax = P - D.order[I];
+    if (j2 < 0) {
+      for (int k = 0; k <= kmax; ++k) R[k][i] = c * R[k + 1][j1];
+    } else {
+      const double g = D.factor[I];
+      for (int k = 0; k <= kmax; ++k) R[k][i] = c * R[k + 1][j1] + g * R[k + 1][j2];
     }
   }
   const double* S = &index.moments[static_cast<std::size_t>(n.moments)];
-  const auto& terms = multi_indices();
   if (mode == 'p') {
     double sum = 0.0;
-    for (std::size_t a = 0; a < terms.size(); ++a) sum += S[a] * R[0][terms[a][0]][terms[a][1]][terms[a][2]];
+    for (int a = 0; a < DerivativeTable::term_count; ++a) sum += S[a] * R[0][a];
     V += sum;
   } else {
-    Vec3 g;
-    for (std::size_t a = 0; a < terms.size(); ++a) {
-      const int t = terms[a][0];
-      const int u = terms[a][1];
-      const int v = terms[a][2];
-      g.x += S[a] * R[0][t + 1][u][v];
-      g.y += S[a] * R[0][t][u + 1][v];
-      g.z += S[a] * R[0][t][u][v + 1];
+    double gx = 0.0;
+    double gy = 0.0;
+    double gz = 0.0;
+    for (int a = 0; a < DerivativeTable::term_count; ++a) {
+      const auto& up = D.up[static_cast<std::size_t>(a)];
+      gx += S[a] * R[0][up[0]];
+      gy += S[a] * R[0][up[1]];
+      gz += S[a] * R[0][up[2]];
     }
-    E -= g;
+    E -= Vec3{gx, gy, gz};
   }
+}
+
+// The field of the tubes first .. first + count - 1 of a leaf at X, two at a
+// time: the point charge, the point charge with its quadrupole and the
+// line charge of each are formed side by side and the one its distance
+// asks for is kept (the forms of `tube_forms`, with fewer divisions). A tube whose
+// field point lies on its midpoint or inside it (the solid cylinder), or
+// that has no length, takes `tube_forms` itself.
+Vec3 leaf_tube_field(const SpaceChargeIndex& index, int first, int count, const Vec3& X, double eps) {
+  const SpaceChargeIndex::TubeArrays& T = index.tube_arrays;
+  double sx = 0.0;
+  double sy = 0.0;
+  double sz = 0.0;
+  auto scalar = [&](int m) {
+    const SpaceChargeIndex::Member& g = index.members[static_cast<std::size_t>(m)];
+    const TubeGeom t{g.p1, g.p2, g.M, g.u, g.L, g.R};
+    double v = 0.0;
+    Vec3 e;
+    tube_forms('f', t, X, eps, true, false, v, e);
+    sx += g.q * e.x;
+    sy += g.q * e.y;
+    sz += g.q * e.z;
+  };
+  int m = first;
+  const int end = first + count;
+#if defined(__SSE2__)
+  const __m128d Xx = _mm_set1_pd(X.x);
+  const __m128d Xy = _mm_set1_pd(X.y);
+  const __m128d Xz = _mm_set1_pd(X.z);
+  const __m128d one = _mm_set1_pd(1.0);
+  const __m128d zero = _mm_setzero_pd();
+  const __m128d half = _mm_set1_pd(0.5);
+  const __m128d two = _mm_set1_pd(2.0);
+  const __m128d five = _mm_set1_pd(5.0);
+  const __m128d eps2 = _mm_set1_pd(eps);
+  const __m128d sign_bit = _mm_set1_pd(-0.0);
+  __m128d ax = zero;
+  __m128d ay = zero;
+  __m128d az = zero;
+  auto select = [](__m128d mask, __m128d a, __m128d b) {
+    return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b));
+  };
+  for (; m + 1 < end; m += 2) {
+    const std::size_t i = static_cast<std::size_t>(m);
+    const __m128d dx = _mm_sub_pd(Xx, _mm_loadu_pd(&T.Mx[i]));
+    const __m128d dy = _mm_sub_pd(Xy, _mm_loadu_pd(&T.My[i]));
+    const __m128d dz = _mm_sub_pd(Xz, _mm_loadu_pd(&T.Mz[i]));
+    const __m128d ux = _mm_loadu_pd(&T.ux[i]);
+    const __m128d uy = _mm_loadu_pd(&T.uy[i]);
+    const __m128d uz = _mm_loadu_pd(&T.uz[i]);
+    const __m128d L = _mm_loadu_pd(&T.L[i]);
+    const __m128d r2 = _mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)), _mm_mul_pd(dz, dz));
+    const __m128d inv_r = _mm_div_pd(one, _mm_sqrt_pd(r2));
+    const __m128d m_ = _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(_mm_mul_pd(L, L), inv_r), inv_r), _mm_set1_pd(1.0 / 12.0));
+    const __m128d far = _mm_cmpge_pd(r2, _mm_loadu_pd(&T.Rb2[i]));
+    const __m128d point = _mm_and_pd(far, _mm_cmplt_pd(m_, eps2));
+    const __m128d quad = _mm_andnot_pd(point, _mm_and_pd(far, _mm_cmplt_pd(_mm_mul_pd(m_, m_), eps2)));
+    const __m128d inv_r3 = _mm_mul_pd(_mm_mul_pd(inv_r, inv_r), inv_r);
+    // The point charge with the quadrupole of the line.
+    const __m128d zc = _mm_add_pd(_mm_add_pd(_mm_mul_pd(ux, dx), _mm_mul_pd(uy, dy)), _mm_mul_pd(uz, dz));
+    const __m128d c = _mm_mul_pd(zc, inv_r);
+    const __m128d k = _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(_mm_mul_pd(L, L), inv_r3), inv_r), _mm_set1_pd(0.125));
+    const __m128d f1 = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(_mm_mul_pd(five, c), c), one), inv_r);
+    const __m128d f2 = _mm_mul_pd(two, c);
+    const __m128d qx = _mm_add_pd(_mm_mul_pd(dx, inv_r3), _mm_mul_pd(k, _mm_sub_pd(_mm_mul_pd(f1, dx), _mm_mul_pd(f2, ux))));
+    const __m128d qy = _mm_add_pd(_mm_mul_pd(dy, inv_r3), _mm_mul_pd(k, _mm_sub_pd(_mm_mul_pd(f1, dy), _mm_mul_pd(f2, uy))));
+    const __m128d qz = _mm_add_pd(_mm_mul_pd(dz, inv_r3), _mm_mul_pd(k, _mm_sub_pd(_mm_mul_pd(f1, dz), _mm_mul_pd(f2, uz))));
+    // The line charge, the point mirrored to the side z < 0.
+    const __m128d upper = _mm_cmpge_pd(zc, zero);
+    const __m128d sgn = select(upper, _mm_set1_pd(-1.0), one);
+    const __m128d shift = _mm_and_pd(upper, _mm_mul_pd(two, _mm_andnot_pd(sign_bit, zc)));
+    const __m128d ex = _mm_sub_pd(dx, _mm_mul_pd(shift, ux));
+    const __m128d ey = _mm_sub_pd(dy, _mm_mul_pd(shift, uy));
+    const __m128d ez = _mm_sub_pd(dz, _mm_mul_pd(shift, uz));
+    const __m128d z = select(upper, _mm_xor_pd(zc, sign_bit), zc);
+    const __m128d hL = _mm_mul_pd(half, L);
+    const __m128d hx = _mm_mul_pd(hL, ux);
+    const __m128d hy = _mm_mul_pd(hL, uy);
+    const __m128d hz = _mm_mul_pd(hL, uz);
+    const __m128d pax = _mm_add_pd(ex, hx);
+    const __m128d pay = _mm_add_pd(ey, hy);
+    const __m128d paz = _mm_add_pd(ez, hz);
+    const __m128d pbx = _mm_sub_pd(ex, hx);
+    const __m128d pby = _mm_sub_pd(ey, hy);
+    const __m128d pbz = _mm_sub_pd(ez, hz);
+    const __m128d A = _mm_sqrt_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(pax, pax), _mm_mul_pd(pay, pay)), _mm_mul_pd(paz, paz)));
+    const __m128d B = _mm_sqrt_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(pbx, pbx), _mm_mul_pd(pby, pby)), _mm_mul_pd(pbz, pbz)));
+    const __m128d rx = _mm_sub_pd(ex, _mm_mul_pd(z, ux));
+    const __m128d ry = _mm_sub_pd(ey, _mm_mul_pd(z, uy));
+    const __m128d rz = _mm_sub_pd(ez, _mm_mul_pd(z, uz));
+    const __m128d rho2 = _mm_add_pd(_mm_add_pd(_mm_mul_pd(rx, rx), _mm_mul_pd(ry, ry)), _mm_mul_pd(rz, rz));
+    const __m128d R = _mm_loadu_pd(&T.R[i]);
+    const __m128d inside = _mm_andnot_pd(far, _mm_and_pd(_mm_cmple_pd(rho2, _mm_mul_pd(R, R)),
+                                                         _mm_cmple_pd(_mm_andnot_pd(sign_bit, z), _mm_add_pd(hL, R))));
+    const __m128d A0 = _mm_add_pd(_mm_sub_pd(_mm_xor_pd(hL, sign_bit), z), A);
+    const __m128d B0 = _mm_add_pd(_mm_sub_pd(hL, z), B);
+    // 1/B - 1/A and 1/(A0 A) - 1/(B0 B), each over one division.
+    const __m128d inv_L = _mm_loadu_pd(&T.inv_L[i]);
+    const __m128d Ez = _mm_mul_pd(_mm_mul_pd(sgn, _mm_div_pd(_mm_sub_pd(A, B), _mm_mul_pd(A, B))), inv_L);
+    const __m128d AA = _mm_mul_pd(A0, A);
+    const __m128d BB = _mm_mul_pd(B0, B);
+    const __m128d ok = _mm_and_pd(_mm_cmpgt_pd(AA, zero), _mm_cmpgt_pd(BB, zero));
+    const __m128d Erho = _mm_and_pd(ok, _mm_mul_pd(_mm_div_pd(_mm_sub_pd(BB, AA), _mm_mul_pd(AA, BB)), inv_L));
+    const __m128d lx = _mm_add_pd(_mm_mul_pd(rx, Erho), _mm_mul_pd(ux, Ez));
+    const __m128d ly = _mm_add_pd(_mm_mul_pd(ry, Erho), _mm_mul_pd(uy, Ez));
+    const __m128d lz = _mm_add_pd(_mm_mul_pd(rz, Erho), _mm_mul_pd(uz, Ez));
+    // The lanes that take the scalar forms add nothing here.
+    const double w0 = T.whole[i] != 0 ? 1.0 : 0.0;
+    const double w1 = T.whole[i + 1] != 0 ? 1.0 : 0.0;
+    const __m128d scalar_lane = _mm_or_pd(_mm_or_pd(inside, _mm_cmple_pd(r2, _mm_set1_pd(1.0e-20))),
+                                          _mm_cmpgt_pd(_mm_set_pd(w1, w0), zero));
+    const __m128d q = _mm_andnot_pd(scalar_lane, _mm_loadu_pd(&T.q[i]));
+    const __m128d Fx = select(point, _mm_mul_pd(dx, inv_r3), select(quad, qx, lx));
+    const __m128d Fy = select(point, _mm_mul_pd(dy, inv_r3), select(quad, qy, ly));
+    const __m128d Fz = select(point, _mm_mul_pd(dz, inv_r3), select(quad, qz, lz));
+    ax = _mm_add_pd(ax, _mm_and_pd(_mm_cmpneq_pd(q, zero), _mm_mul_pd(q, Fx)));
+    ay = _mm_add_pd(ay, _mm_and_pd(_mm_cmpneq_pd(q, zero), _mm_mul_pd(q, Fy)));
+    az = _mm_add_pd(az, _mm_and_pd(_mm_cmpneq_pd(q, zero), _mm_mul_pd(q, Fz)));
+    const int lanes = _mm_movemask_pd(scalar_lane);
+    if (lanes & 1) scalar(m);
+    if (lanes & 2) scalar(m + 1);
+  }
+  alignas(16) double lx[2], ly[2], lz[2];
+  _mm_store_pd(lx, ax);
+  _mm_store_pd(ly, ay);
+  _mm_store_pd(lz, az);
+  sx += lx[0] + lx[1];
+  sy += ly[0] + ly[1];
+  sz += lz[0] + lz[1];
+#endif
+  for (; m < end; ++m) scalar(m);
+  return {sx, sy, sz};
+}
+
+// Whether node n is taken as one expansion at the distance sqrt(R2) of its
+// centre (outside its sphere).
+bool accepted(const SpaceChargeIndex::Node& n, double R2, double allowed) {
+  const double R = std::sqrt(R2);
+  double power = R;
+  for (int k = 1; k < expansion_order; ++k) power *= R;
+  return n.spread_power < allowed * power * (R - n.radius);
 }
 
 // The sum with the index: far nodes as one expansion.
@@ -404,7 +603,11 @@ void indexed_sum(const SpaceChargeState& sc, const SpaceChargeIndex& index, char
                  Vec3& E) {
   if (index.empty()) return;
   const double eps = sc.field.eps();
-  const double accept = std::pow(eps / 16.0, 2.0 / (expansion_order + 1.0));
+  // The first term left out, of the size (spread / R)^(order + 1) of the
+  // node's share, and the rest of the series after it (a factor below
+  // R / (R - s)), stay below eps / k of the share: k = 1 for the potential,
+  // 2 for the field (whose terms grow with their order).
+  const double allowed = mode == 'p' ? eps : 0.5 * eps;
   const double a = space_charge::sphere_factor * sc.mesh.cell_size;
   std::array<int, 128> stack{};
   int top = 0;
@@ -413,11 +616,15 @@ void indexed_sum(const SpaceChargeState& sc, const SpaceChargeIndex& index, char
     const SpaceChargeIndex::Node& n = index.nodes[static_cast<std::size_t>(stack[static_cast<std::size_t>(--top)])];
     const Vec3 d = X - n.centre;
     const double R2 = dot(d, d);
-    if (n.radius * n.radius < accept * R2) {
+    if (n.radius * n.radius < R2 && accepted(n, R2, allowed)) {
       expansion(index, n, mode, d, V, E);
       continue;
     }
     if (n.left < 0) {
+      if (index.tube_method != 0 && mode == 'f') {
+        E += leaf_tube_field(index, n.first, n.count, X, eps);
+        continue;
+      }
       for (int m = n.first; m < n.first + n.count; ++m) {
         const SpaceChargeIndex::Member& g = index.members[static_cast<std::size_t>(m)];
         if (index.tube_method == 0) {
@@ -563,7 +770,7 @@ struct MemberGeom {
   double L2 = 0.0;  // tube length squared (0 for cells)
 };
 
-constexpr int leaf_size = 8;
+constexpr int leaf_size = 16;
 
 int build_node(std::vector<SpaceChargeIndex::Node>& nodes, std::vector<double>& moments,
                const std::vector<MemberGeom>& g_members, std::vector<int>& slot, int first, int count) {
@@ -584,18 +791,37 @@ int build_node(std::vector<SpaceChargeIndex::Node>& nodes, std::vector<double>& 
     }
   }
   n.centre = qa > 0.0 ? cq / qa : 0.5 * (lo + hi);
-  const auto& terms = multi_indices();
+  const auto& terms = derivative_table().index;
   n.moments = static_cast<int>(moments.size());
-  moments.resize(moments.size() + terms.size(), 0.0);
+  moments.resize(moments.size() + DerivativeTable::term_count, 0.0);
   double* S = &moments[static_cast<std::size_t>(n.moments)];
   // A tube's moments are those of its line charge, exact by three-point
   // Gauss-Legendre (polynomials of degree 5 and below).
   const double g = std::sqrt(0.6);
   const double gw[3] = {5.0 / 18.0, 8.0 / 18.0, 5.0 / 18.0};
+  // The absolute moment of the order of the first term left out, of the
+  // line charges by five-point Gauss-Legendre.
+  const double g5[5] = {-0.9061798459386640, -0.5384693101056831, 0.0, 0.5384693101056831, 0.9061798459386640};
+  const double w5[5] = {0.2369268850561891 / 2, 0.4786286704993665 / 2, 0.5688888888888889 / 2,
+                        0.4786286704993665 / 2, 0.2369268850561891 / 2};
+  double absolute_moment = 0.0;
+  auto power = [](double r) {
+    double p = r;
+    for (int k = 0; k < expansion_order; ++k) p *= r;
+    return p;
+  };
   for (int m = first; m < first + count; ++m) {
     const MemberGeom& e = g_members[static_cast<std::size_t>(slot[static_cast<std::size_t>(m)])];
     const Vec3 x = e.x - n.centre;
     n.radius = std::max(n.radius, norm(x) + e.b);
+    if (e.L2 > 0.0) {
+      const double half_length = 0.5 * std::sqrt(e.L2);
+      for (int k = 0; k < 5; ++k) {
+        absolute_moment += std::abs(e.q) * w5[k] * power(norm(x + (g5[k] * half_length) * e.u));
+      }
+    } else {
+      absolute_moment += std::abs(e.q) * power(norm(x));
+    }
     const int samples = e.L2 > 0.0 ? 3 : 1;
     const double half = 0.5 * std::sqrt(e.L2);
     for (int k = 0; k < samples; ++k) {
@@ -608,7 +834,7 @@ int build_node(std::vector<SpaceChargeIndex::Node>& nodes, std::vector<double>& 
         py[static_cast<std::size_t>(j)] = py[static_cast<std::size_t>(j - 1)] * p.y / j;
         pz[static_cast<std::size_t>(j)] = pz[static_cast<std::size_t>(j - 1)] * p.z / j;
       }
-      for (std::size_t a = 0; a < terms.size(); ++a) {
+      for (std::size_t a = 0; a < static_cast<std::size_t>(DerivativeTable::term_count); ++a) {
         const int t = terms[a][0];
         const int u = terms[a][1];
         const int v = terms[a][2];
@@ -617,6 +843,8 @@ int build_node(std::vector<SpaceChargeIndex::Node>& nodes, std::vector<double>& 
       }
     }
   }
+  n.spread = qa > 0.0 ? std::pow(absolute_moment / qa, 1.0 / (expansion_order + 1)) : n.radius;
+  n.spread_power = power(n.spread);
   const int index = static_cast<int>(nodes.size());
   nodes.push_back(n);
   if (count > leaf_size) {
@@ -675,6 +903,11 @@ SpaceChargeIndex::SpaceChargeIndex(const SpaceChargeState& sc) {
   build_node(nodes, moments, g, slot, 0, static_cast<int>(g.size()));
   order.resize(slot.size());
   this->members.resize(slot.size());
+  TubeArrays& T = tube_arrays;
+  if (tube_method != 0) {
+    for (auto* v : {&T.Mx, &T.My, &T.Mz, &T.ux, &T.uy, &T.uz, &T.L, &T.inv_L, &T.Rb2, &T.R, &T.q}) v->resize(slot.size());
+    T.whole.resize(slot.size());
+  }
   for (std::size_t m = 0; m < slot.size(); ++m) {
     const int i = members[static_cast<std::size_t>(slot[m])];
     order[m] = i;
@@ -690,6 +923,18 @@ SpaceChargeIndex::SpaceChargeIndex(const SpaceChargeState& sc) {
       e.u = t.u;
       e.L = t.L;
       e.R = t.R;
+      T.Mx[m] = t.M.x;
+      T.My[m] = t.M.y;
+      T.Mz[m] = t.M.z;
+      T.ux[m] = t.u.x;
+      T.uy[m] = t.u.y;
+      T.uz[m] = t.u.z;
+      T.L[m] = t.L;
+      T.inv_L[m] = t.L > shortest_tube ? 1.0 / t.L : 0.0;
+      T.Rb2[m] = (0.5 * t.L + t.R) * (0.5 * t.L + t.R) + t.R * t.R;
+      T.R[m] = t.R;
+      T.q[m] = e.q;
+      T.whole[m] = t.L <= shortest_tube ? 1 : 0;
     }
   }
 }

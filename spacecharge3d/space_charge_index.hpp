@@ -5,14 +5,16 @@
 // charge), and the radius s of the sphere about that centre that holds its
 // members whole (a cell's sphere, a tube's bounding sphere).
 //
-// A node is taken as one expansion when (s / R)^5 stays below eps / 16 (R
-// the distance of the field point from the node's centre): the terms left
-// out (fifth order and beyond, whose field is up to six times their
-// potential's share) then stay below eps of the node's share, for the
-// potential and the field alike. Its members then lie several s away,
-// where each one's own form is a point charge or a point charge with its
-// quadrupole term, which the expansion holds. Otherwise its children are
-// visited, and the members of a leaf take their own forms.
+// A node is taken as one expansion when the field point lies outside its
+// sphere and the first term left out, of relative size (w / R)^5 (R the
+// distance of the field point from the node's centre, w the spread: the
+// fifth root of the node's fifth absolute moment per unit charge), with the
+// rest of the series after it (below a factor R / (R - s)), stays below eps
+// of the node's share for the potential and eps / 2 for the field. This is
+// the measure a tube's own forms are chosen by: its point charge is used
+// where its second moment per charge, L^2 / 12, over r^2 stays below eps.
+// Otherwise its children are visited, and the members of a leaf take their
+// own forms.
 #pragma once
 
 #include <array>
@@ -35,6 +37,10 @@ class SpaceChargeIndex {
     Vec3 centre;
     int moments = 0;  // first of its signed moments in `moments`
     double radius = 0.0;
+    // (sum |q| rho^(order + 1) / sum |q|)^(1 / (order + 1)): rho the
+    // distance of the charge from the centre (along each tube's line).
+    double spread = 0.0;
+    double spread_power = 0.0;  // spread^(order + 1)
     int first = 0;  // members first .. first + count - 1 of `order`
     int count = 0;
     int left = -1;
@@ -53,6 +59,14 @@ class SpaceChargeIndex {
     double q = 0.0;
   };
   std::vector<Member> members;
+  // The tubes' values the field of a leaf reads, one array each, in the
+  // same order (midpoint, direction, length and its reciprocal, the square
+  // of the bounding radius, radius, charge); `whole` marks the tubes of no length, which
+  // take the scalar forms.
+  struct TubeArrays {
+    std::vector<double> Mx, My, Mz, ux, uy, uz, L, inv_L, Rb2, R, q;
+    std::vector<unsigned char> whole;
+  } tube_arrays;
   std::vector<Node> nodes;
   // Per node, for each multi-index a of order <= 4 (x first, then y, z):
   // (-1)^|a| sum q x^a / a! about the node's centre.

@@ -382,3 +382,105 @@ TEST(SpaceChargeField, AxisFormOfASolidCylinderMatchesTheDiscIntegral) {
 
 }  // namespace
 }  // namespace tyx::space_charge_testing
+
+namespace tyx::space_charge_testing {
+namespace {
+
+// A compact beam as a pass lays it down: `rays` parallel rays over a disc of
+// radius 3 mm, steps of 2 mm from z = 0 to 60 mm, 1 charge unit per mm in
+// all; as tubes of diameter 0.2 mm or as cells of 0.5 mm.
+SpaceChargeState compact_beam(Session& session, bool tubes, double eps) {
+  constexpr int rays = 300;
+  constexpr int steps = 30;
+  constexpr double lambda = 1.0e-12;
+  const auto disc = disc_points(rays, 3.0);
+  if (tubes) {
+    SpaceChargeState sc = tube_state(0.2, eps);
+    int ray = 0;
+    for (const auto& p : disc) {
+      ++ray;
+      for (int s = 0; s < steps; ++s) {
+        add_tube(session, sc, {p[0], p[1], 2.0 * s}, {p[0], p[1], 2.0 * (s + 1)}, lambda * 2.0 / rays, ray);
+      }
+    }
+    // Steps of no length among them: point charges.
+    for (int k = 0; k < 7; ++k) {
+      const Vec3 P{disc[static_cast<std::size_t>(40 * k)][0], disc[static_cast<std::size_t>(40 * k)][1], 9.0 * k + 0.5};
+      add_tube(session, sc, P, P, lambda * 0.1, rays + 1 + k);
+    }
+    sc.rebuild_index();
+    return sc;
+  }
+  SpaceChargeState sc;
+  sc.run.space_charge_on = 1;
+  const double h = 0.5;
+  sc.mesh.cell_size = h;
+  sc.field.field_inaccuracy = 3.0 * eps;
+  sc.field.inaccuracy_reference = 3.0;
+  sc.mesh.cell_points.clear();
+  sc.mesh.space_charges.clear();
+  for (int i = -6; i < 6; ++i) {
+    for (int j = -6; j < 6; ++j) {
+      for (int k = 0; k < 120; ++k) {
+        const Vec3 c{(i + 0.5) * h, (j + 0.5) * h, (k + 0.5) * h};
+        if (c.x * c.x + c.y * c.y > 9.0) continue;
+        // The charge-weighted points lie off the cell centres.
+        sc.mesh.cell_points.push_back(c + Vec3{0.1 * std::sin(7.0 * k + i), 0.1 * std::cos(3.0 * j + k), 0.05});
+        sc.mesh.space_charges.push_back(lambda * h / 113.0 * (1.0 + 0.3 * std::sin(0.7 * i + 0.3 * j + 0.1 * k)));
+      }
+    }
+  }
+  sc.mesh.highest_cell = static_cast<int>(sc.mesh.space_charges.size()) - 1;
+  sc.rebuild_index();
+  return sc;
+}
+
+TEST(SpaceChargeField, GroupedSumsFollowTheTermByTermSumsThroughACompactBeam) {
+  // Points on the axis, inside, at the edge and beside the beam, at its
+  // middle, near and beyond its ends, with and without symmetry planes.
+  // The potential within eps of the term-by-term sum; the field within
+  // 4 eps of the field at the beam's edge (inside a uniform beam the field
+  // falls to nothing on the axis).
+  Session session;
+  for (const bool tubes : {true, false}) {
+    for (const double eps : {1.0e-3, 1.0e-4}) {
+      SpaceChargeState sc = compact_beam(session, tubes, eps);
+      SpaceChargeState plain = sc;
+      plain.field.plain_sum = 1;
+      const SymmetryIntegers none{0, 0, 0, 0};
+      const double edge = norm(SPCH_E(plain, {3.0, 0.0, 30.0}, none, 1));
+      double worst_v = 0.0;
+      double worst_e = 0.0;
+      std::vector<Vec3> points;
+      // On a ray's line inside its tubes, at a tube's end and at a point
+      // charge.
+      const auto ray = disc_points(300, 3.0)[17];
+      for (double z : {31.0, 32.0, 0.05, 59.99}) points.push_back({ray[0], ray[1], z});
+      points.push_back({ray[0] + 0.06, ray[1], 20.0});
+      const auto point_charge = disc_points(300, 3.0)[80];
+      points.push_back({point_charge[0] + 0.01, point_charge[1], 18.5});
+      for (const Vec3& P : points) {
+        const double Vp = SPCH_V(plain, P, none);
+        worst_v = std::max(worst_v, std::abs(SPCH_V(sc, P, none) - Vp) / std::abs(Vp));
+        const Vec3 Ep = SPCH_E(plain, P, none, 1);
+        worst_e = std::max(worst_e, norm(SPCH_E(sc, P, none, 1) - Ep) / std::max(norm(Ep), edge));
+      }
+      for (double z : {-5.0, 0.3, 1.0, 7.7, 30.0, 45.1, 59.0, 64.0}) {
+        for (double r : {0.0, 0.45, 1.3, 2.2, 2.95, 4.0, 7.0}) {
+          for (const SymmetryIntegers& S : {none, SymmetryIntegers{1, 1, 0, 0}}) {
+            const Vec3 P{r * std::cos(1.1 * z + r), r * std::sin(1.1 * z + r), z};
+            const double Vp = SPCH_V(plain, P, S);
+            worst_v = std::max(worst_v, std::abs(SPCH_V(sc, P, S) - Vp) / std::abs(Vp));
+            const Vec3 Ep = SPCH_E(plain, P, S, 1);
+            worst_e = std::max(worst_e, norm(SPCH_E(sc, P, S, 1) - Ep) / std::max(norm(Ep), edge));
+          }
+        }
+      }
+      EXPECT_LT(worst_v, eps) << (tubes ? "tubes " : "cells ") << eps;
+      EXPECT_LT(worst_e, 4.0 * eps) << (tubes ? "tubes " : "cells ") << eps;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tyx::space_charge_testing
