@@ -114,6 +114,47 @@ TEST(DielectricRecalculation, ConductorInDielectricShellCarriesAnalyticCharges) 
   }
 }
 
+// Gauss's law for the rows of interface segments: inside a closed surface
+// of flat segments carrying one uniform density sigma the flux is 0, and
+// each segment's own field is sigma / (2 eps0) on either side, so the
+// normal field of all the other segments (and images), integrated over the
+// surface, is sigma / (2 eps0) times its area. The rows average the field
+// over each segment with its 7-point rule, which misses part of the steep
+// field by the edges of the neighbours: a first-order error, about
+// 9 percent / sqrt(segments an octant) for a sphere (2.2 percent at 16,
+// 1.2 at 64, 0.6 at 256), which halves when the segments are four times as
+// many. A missing image (an open surface), normals turned the wrong way or
+// weights that do not add up to 1 are off by far more.
+TEST(DielectricRecalculation, RowsOfAUniformSphereKeepGaussLaw) {
+  double previous = 0.0;
+  for (const int per : {16, 64}) {
+    SCOPED_TRACE(per);
+    test::ChargeRun r;
+    r.set_planes({1, 1, 1, 0});
+    add_interface_sphere(r, 2.0, per, 4.0, 1.0);
+    const int n = r.subdivide();
+    // Every pair near (the dielectric inaccuracy 1e-11), each source whole.
+    r.records.general.dielectric_inaccuracy = 1.0e-11;
+    r.records.conductor_segments = 0;
+    r.geometry.dielectric_present = 1;
+    std::vector<double> q(SegmentTable::max_segments, 0.0);
+    for (int j = 1; j <= n; ++j) q[static_cast<std::size_t>(j - 1)] = r.segments[j](seg::area);
+    FieldContext field = r.ctx.field();
+    double area = 0.0, flux = 0.0;
+    for (int k = 1; k <= n; ++k) {
+      const SegmentRecord& s = r.segments[k];
+      Vec3 E{};
+      for (int j = 1; j <= n; ++j) E += CALC_E(field, s.vec(seg::centre), n, q, 0, j, j == k ? 1 : 0, k);
+      area += s(seg::area);
+      flux += s(seg::area) * dot(s.vec(seg::normal), E);
+    }
+    const double deficit = 1.0 - flux / (2.0 * pi * coulomb_factor * area);
+    EXPECT_LT(std::fabs(deficit), 0.12 / std::sqrt(static_cast<double>(per)));
+    if (previous != 0.0) EXPECT_LT(std::fabs(deficit), std::fabs(previous) / 1.5);
+    previous = deficit;
+  }
+}
+
 // A dielectric sphere (radius 1, eps 4) midway between two wide plates 20
 // radii apart, at +1 V and -1 V (the plane z = 0 anti-symmetric): the field
 // at its centre is 3 / (eps + 2) of the field there without it. Its surface
