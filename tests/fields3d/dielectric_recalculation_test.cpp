@@ -78,18 +78,30 @@ void solve_and_recalculate(test::ChargeRun& r, int n, const std::array<int, 4>& 
 // rule's points alone. (The charges on concentric spheres are uniform, so
 // the linear model leaves them as they are; with the field at the centres
 // of the interface segments instead of the means they were 4 and 2.6
-// percent off.)
+// percent off.) What is left is the flat segments' discretisation: the
+// rule's mean of the normal field falls short by an error of first order in
+// the segments' size (Gauss's law below), which the interface rows'
+// curvature factor (1.0112 at 64 an octant) more than makes up for on this
+// uniformly charged shell; the error falls to 0.07 percent at 512.
 TEST(DielectricRecalculation, ConductorInDielectricShellCarriesAnalyticCharges) {
-  const double a = 1.0, b = 2.0, eps = 4.0;
-  const double Q = 1.0 / ((1.0 / eps) * (1.0 / a - 1.0 / b) + 1.0 / b) / coulomb_factor;
+  const double a = 1.0, b = 2.0;
+  // Only the ratio of the permittivities enters the charges: a shell of
+  // permittivity 1/4 stands for a shell of 1 in a medium of 4, and takes the
+  // curvature factor's other branch (below 1).
   struct Case {
     int per;
     double dielectric;
     double tolerance;
+    double eps = 4.0;
+    double potential = 0.003;
   };
-  for (const Case& c : {Case{64, 1.0e-3, 0.006}, Case{64, 1.0e-11, 0.005}, Case{256, 1.0e-11, 0.002}}) {
+  for (const Case& c : {Case{64, 1.0e-3, 0.006}, Case{64, 1.0e-11, 0.005}, Case{256, 1.0e-11, 0.002},
+                        Case{64, 1.0e-3, 0.007, 0.25, 0.006}}) {
     SCOPED_TRACE(c.per);
     SCOPED_TRACE(c.dielectric);
+    SCOPED_TRACE(c.eps);
+    const double eps = c.eps;
+    const double Q = 1.0 / ((1.0 / eps) * (1.0 / a - 1.0 / b) + 1.0 / b) / coulomb_factor;
     test::ChargeRun r;
     r.set_planes({1, 1, 1, 0});
     r.records.charge_options.zero_total_charge = 'n';
@@ -109,7 +121,7 @@ TEST(DielectricRecalculation, ConductorInDielectricShellCarriesAnalyticCharges) 
     FieldContext field = r.ctx.field();
     for (const double radius : {2.5, 4.0}) {
       const Vec3 P = radius * unit(Vec3{0.3, -0.5, 0.8});
-      EXPECT_NEAR(CALC_V(field, P, n, column(r.charge, 1), 0, 0) * radius / (coulomb_factor * Q), 1.0, 0.003);
+      EXPECT_NEAR(CALC_V(field, P, n, column(r.charge, 1), 0, 0) * radius / (coulomb_factor * Q), 1.0, c.potential);
     }
   }
 }
