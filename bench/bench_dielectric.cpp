@@ -24,8 +24,23 @@
 // BM_SetupNeighbours: the neighbour search alone, of the shell with six
 // further shells about it (512 + 2048 + 256 + 128 + 32 + 16 + 8 = 3000
 // segments).
+//
+// BM_ShellAccuracy: not a speed figure. The conductor (radius 1) and the
+// shell (out to 2, permittivity 4) with the same number of segments an
+// octant (the first argument), both radii raised by the inscribing
+// correction 0.375 a / R^2 of a segment of area a; the second argument 1
+// for the recalculation (dielectric inaccuracy 1e-11), 0 for averaged rows
+// alone (1e-3). Counters: the conductor's and the interface's charges off
+// the closed form, in percent, and the interface rows' curvature factor.
+//
+// BM_UniformSphereRows: not a speed figure either. The shell's interface
+// alone, uniformly charged: the normal field of the rows, summed over the
+// surface, against Gauss's law (sigma / (2 eps0) times the area), in
+// percent; first order in the segments' size.
 #include <benchmark/benchmark.h>
 #include <omp.h>
+
+#include <cmath>
 
 #include <string_view>
 #include <vector>
@@ -35,6 +50,7 @@
 #include "fields3d/charge_matrix.hpp"
 #include "fields3d/charge_matrix_parts.hpp"
 #include "fields3d/dielectric_recalculation.hpp"
+#include "fields3d/field_at_point.hpp"
 #include "fields3d/linear_charges.hpp"
 #include "fields3d/matrix_storage.hpp"
 #include "geometry3d/final_subdivision.hpp"
@@ -61,7 +77,9 @@ struct Shell {
   std::array<int, 4> planes{1, 1, 1, 0};
   int n = 0;
 
-  explicit Shell(int per, const std::vector<int>& more_shells = {}) {
+  // conductor: the conductor's segments an octant; inscribed: radii raised
+  // so that the flat segments have the sphere's area.
+  explicit Shell(int per, const std::vector<int>& more_shells = {}, int conductor = 512, bool inscribed = false) {
     session.units.attach_sink(channel::info_box, [](std::string_view) {});
     geometry.near_surface_correction = 0;
     solids.in_use = 0;
@@ -71,13 +89,16 @@ struct Shell {
     records.charge_options.dielectric_recalculation = 1;
     records.charge_options.zero_total_charge = 'n';
     for (int p = 0; p < 4; ++p) geometry.reflection.set_plane(p, planes[static_cast<std::size_t>(p)]);
-    octant(1, 1.0, 512, 3000, 1);
+    const auto radius = [inscribed](double R, int count) {
+      return inscribed ? (1.0 + 0.375 * (4.0 * pi / (8.0 * count))) * R : R;
+    };
+    octant(1, radius(1.0, conductor), conductor, 3000, 1);
     std::vector<int> shells{per};
     shells.insert(shells.end(), more_shells.begin(), more_shells.end());
     int k = 1;
     for (const int count : shells) {
       ++k;
-      PrimarySegmentRecord& p = octant(k, k, count, 3001 - k, k);
+      PrimarySegmentRecord& p = octant(k, radius(k, count), count, 3001 - k, k);
       p(prim::voltage1) = stored(-1);
       p(prim::voltage2) = stored(-2);  // the reference point (the centre) in the first medium
       p(prim::application1) = 4.0;
@@ -168,6 +189,60 @@ void BM_SetupNeighbours(benchmark::State& state) {
 
 }  // namespace
 
+void BM_ShellAccuracy(benchmark::State& state) {
+  const int per = static_cast<int>(state.range(0));
+  const bool recalculation = state.range(1) != 0;
+  Shell shell(per, {}, per, true);
+  omp_set_num_threads(4);
+  shell.records.general.dielectric_inaccuracy = recalculation ? 1.0e-11 : 1.0e-3;
+  shell.records.charge_options.dielectric_recalculation = recalculation ? 1 : 0;
+  for (auto _ : state) {
+    CALC_CHARGE(shell.ctx, shell.n, shell.planes, 1, -2, 1);
+    if (recalculation) {
+      SETUP_NEIGHBOURS(shell.session, shell.segments, shell.geometry.reflection,
+                       shell.charge.linear_charge_segments, shell.records.eval.neighbours);
+      RECALC_CHARGE(shell.ctx, shell.n, 1, -2, {});
+    }
+    benchmark::ClobberMemory();
+  }
+  // Q = 4 pi eps0 V / ((1/eps)(1/a - 1/b) + 1/b); the conductor carries
+  // Q / eps, the interface Q (1 - 1/eps).
+  const double eps = 4.0;
+  const double Q = 1.0 / ((1.0 / eps) * (1.0 - 0.5) + 0.5) / coulomb_factor;
+  double conductor = 0.0, interface = 0.0;
+  for (int i = 1; i <= shell.n; ++i) (i <= per ? conductor : interface) += 8.0 * shell.charge.unit_charges(i, 1);
+  state.counters["conductor_pct"] = 100.0 * (conductor / (Q / eps) - 1.0);
+  state.counters["interface_pct"] = 100.0 * (interface / (Q * (1.0 - 1.0 / eps)) - 1.0);
+  state.counters["curvature_factor"] = interface_curvature_factor(shell.segments[shell.n], shell.curvature, 0);
+}
+
+void BM_UniformSphereRows(benchmark::State& state) {
+  const int per = static_cast<int>(state.range(0));
+  Shell shell(per, {}, per, true);
+  omp_set_num_threads(1);
+  shell.records.general.dielectric_inaccuracy = 1.0e-11;
+  shell.records.charge_options.dielectric_recalculation = 0;
+  shell.records.conductor_segments = per;
+  shell.geometry.dielectric_present = 1;
+  const int n = shell.n;
+  std::vector<double> q(SegmentTable::max_segments, 0.0);
+  for (int j = per + 1; j <= n; ++j) q[static_cast<std::size_t>(j - 1)] = shell.segments[j](seg::area);
+  FieldContext field = shell.ctx.field();
+  double deficit = 0.0;
+  for (auto _ : state) {
+    double area = 0.0, flux = 0.0;
+    for (int k = per + 1; k <= n; ++k) {
+      const SegmentRecord& s = shell.segments[k];
+      Vec3 E{};
+      for (int j = per + 1; j <= n; ++j) E += CALC_E(field, s.vec(seg::centre), n, q, 0, j, j == k ? 1 : 0, k);
+      area += s(seg::area);
+      flux += s(seg::area) * dot(s.vec(seg::normal), E);
+    }
+    deficit = 1.0 - flux / (sheet_field_factor * area);
+  }
+  state.counters["gauss_deficit_pct"] = 100.0 * deficit;
+}
+
 BENCHMARK(BM_DielectricRows)
     ->Args({512, 1})
     ->Args({512, 8})
@@ -183,3 +258,14 @@ BENCHMARK(BM_ShellRecalculation)
     ->UseRealTime()
     ->Iterations(1);
 BENCHMARK(BM_SetupNeighbours)->Args({2048, 1})->Args({2048, 8})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ShellAccuracy)
+    ->Args({64, 0})
+    ->Args({64, 1})
+    ->Args({128, 1})
+    ->Args({256, 0})
+    ->Args({256, 1})
+    ->Args({512, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(BM_UniformSphereRows)->Arg(64)->Arg(256)->Arg(512)->Unit(benchmark::kMillisecond)->Iterations(1);

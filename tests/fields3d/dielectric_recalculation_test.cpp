@@ -78,18 +78,30 @@ void solve_and_recalculate(test::ChargeRun& r, int n, const std::array<int, 4>& 
 // rule's points alone. (The charges on concentric spheres are uniform, so
 // the linear model leaves them as they are; with the field at the centres
 // of the interface segments instead of the means they were 4 and 2.6
-// percent off.)
+// percent off.) What is left is the flat segments' discretisation: the
+// rule's mean of the normal field falls short by an error of first order in
+// the segments' size (Gauss's law below), which the interface rows'
+// curvature factor (1.0112 at 64 an octant) more than makes up for on this
+// uniformly charged shell; the error falls to 0.07 percent at 512.
 TEST(DielectricRecalculation, ConductorInDielectricShellCarriesAnalyticCharges) {
-  const double a = 1.0, b = 2.0, eps = 4.0;
-  const double Q = 1.0 / ((1.0 / eps) * (1.0 / a - 1.0 / b) + 1.0 / b) / coulomb_factor;
+  const double a = 1.0, b = 2.0;
+  // Only the ratio of the permittivities enters the charges: a shell of
+  // permittivity 1/4 stands for a shell of 1 in a medium of 4, and takes the
+  // curvature factor's other branch (below 1).
   struct Case {
     int per;
     double dielectric;
     double tolerance;
+    double eps = 4.0;
+    double potential = 0.003;
   };
-  for (const Case& c : {Case{64, 1.0e-3, 0.006}, Case{64, 1.0e-11, 0.005}, Case{256, 1.0e-11, 0.002}}) {
+  for (const Case& c : {Case{64, 1.0e-3, 0.006}, Case{64, 1.0e-11, 0.005}, Case{256, 1.0e-11, 0.002},
+                        Case{64, 1.0e-3, 0.007, 0.25, 0.006}}) {
     SCOPED_TRACE(c.per);
     SCOPED_TRACE(c.dielectric);
+    SCOPED_TRACE(c.eps);
+    const double eps = c.eps;
+    const double Q = 1.0 / ((1.0 / eps) * (1.0 / a - 1.0 / b) + 1.0 / b) / coulomb_factor;
     test::ChargeRun r;
     r.set_planes({1, 1, 1, 0});
     r.records.charge_options.zero_total_charge = 'n';
@@ -109,8 +121,49 @@ TEST(DielectricRecalculation, ConductorInDielectricShellCarriesAnalyticCharges) 
     FieldContext field = r.ctx.field();
     for (const double radius : {2.5, 4.0}) {
       const Vec3 P = radius * unit(Vec3{0.3, -0.5, 0.8});
-      EXPECT_NEAR(CALC_V(field, P, n, column(r.charge, 1), 0, 0) * radius / (coulomb_factor * Q), 1.0, 0.003);
+      EXPECT_NEAR(CALC_V(field, P, n, column(r.charge, 1), 0, 0) * radius / (coulomb_factor * Q), 1.0, c.potential);
     }
+  }
+}
+
+// Gauss's law for the rows of interface segments: inside a closed surface
+// of flat segments carrying one uniform density sigma the flux is 0, and
+// each segment's own field is sigma / (2 eps0) on either side, so the
+// normal field of all the other segments (and images), integrated over the
+// surface, is sigma / (2 eps0) times its area. The rows average the field
+// over each segment with its 7-point rule, which misses part of the steep
+// field by the edges of the neighbours: a first-order error, about
+// 9 percent / sqrt(segments an octant) for a sphere (2.2 percent at 16,
+// 1.2 at 64, 0.6 at 256), which halves when the segments are four times as
+// many. A missing image (an open surface), normals turned the wrong way or
+// weights that do not add up to 1 are off by far more.
+TEST(DielectricRecalculation, RowsOfAUniformSphereKeepGaussLaw) {
+  double previous = 0.0;
+  for (const int per : {16, 64}) {
+    SCOPED_TRACE(per);
+    test::ChargeRun r;
+    r.set_planes({1, 1, 1, 0});
+    add_interface_sphere(r, 2.0, per, 4.0, 1.0);
+    const int n = r.subdivide();
+    // Every pair near (the dielectric inaccuracy 1e-11), each source whole.
+    r.records.general.dielectric_inaccuracy = 1.0e-11;
+    r.records.conductor_segments = 0;
+    r.geometry.dielectric_present = 1;
+    std::vector<double> q(SegmentTable::max_segments, 0.0);
+    for (int j = 1; j <= n; ++j) q[static_cast<std::size_t>(j - 1)] = r.segments[j](seg::area);
+    FieldContext field = r.ctx.field();
+    double area = 0.0, flux = 0.0;
+    for (int k = 1; k <= n; ++k) {
+      const SegmentRecord& s = r.segments[k];
+      Vec3 E{};
+      for (int j = 1; j <= n; ++j) E += CALC_E(field, s.vec(seg::centre), n, q, 0, j, j == k ? 1 : 0, k);
+      area += s(seg::area);
+      flux += s(seg::area) * dot(s.vec(seg::normal), E);
+    }
+    const double deficit = 1.0 - flux / (2.0 * pi * coulomb_factor * area);
+    EXPECT_LT(std::fabs(deficit), 0.12 / std::sqrt(static_cast<double>(per)));
+    if (previous != 0.0) EXPECT_LT(std::fabs(deficit), std::fabs(previous) / 1.5);
+    previous = deficit;
   }
 }
 
