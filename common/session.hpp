@@ -26,7 +26,8 @@
 
 namespace tyx {
 
-// Shared run flags of the overview (integers where the programs test them).
+// The run flags that every part of a program shares (integers where the
+// programs test them).
 struct RunFlags {
   int abort_run = 0;        // 1 after an error box until the Run command clears it
   int batch_mode = 0;       // non-zero: no box is shown, errors end the program

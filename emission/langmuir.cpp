@@ -129,7 +129,7 @@ double invert_between(const LangmuirPackage& package, double xi, double eta_low,
   package_stop(package.session, fio::write("('eta_xi function fails, xi = ',1P,E9.2)", xi));
 }
 
-// The inverse far from the minimum, where the Part's closed forms are good
+// The inverse far from the minimum, where the asymptotic closed forms are good
 // first guesses: the guess is bracketed and refined on XI_ETA itself, so
 // the inverse is of the same curve as everywhere else (the closed forms
 // alone differ from it by up to 0.09 in eta at xi = -2.0).

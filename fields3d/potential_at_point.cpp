@@ -220,7 +220,7 @@ struct NearSurface {
   Vec3 P, X, F;          // image point, nearest surface point, foot on the plane
 };
 
-// Steps 4-7 of the blend: the nearest electrode surface over all segments
+// The blend's search for the nearest electrode surface over all segments
 // and reflection images of the point. A segment is looked at only when the
 // image point lies within 1.5 segment radii of its centre.
 std::optional<NearSurface> find_near_surface(FieldContext& ctx, const Vec3& point, int N) {
@@ -316,7 +316,7 @@ std::optional<NearSurface> find_near_surface(FieldContext& ctx, const Vec3& poin
   return best;
 }
 
-// Steps 8-12 of the blend: within half a segment radius of an electrode the
+// The blend itself: within half a segment radius of an electrode the
 // direct sum is blended towards the electrode's own surface voltage, which
 // the sum of finitely many uniformly charged segments cannot reproduce
 // close to the surface.

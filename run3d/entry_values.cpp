@@ -114,7 +114,6 @@ void set_entry_values(Session& session, Run3DState& state) {
   state.field.conductor_segments = 0;
 
   state.field.eval = FieldEvalSettings{};
-  state.field_eval = standin::FieldEvalSettings{};
   state.user_block.mode = 0;
   state.user_block.value(752) = 1.1;
   state.field.user_field = 0;

@@ -67,7 +67,7 @@ bool one_of(const std::string& word, std::initializer_list<const char*> words) {
   return std::any_of(words.begin(), words.end(), [&](const char* w) { return word == w; });
 }
 
-// Step 19: the input back on the keyword line of the first ray set.
+// The input back on the keyword line of the first ray set.
 void position_on_first_set(Session& session, Run3DState& state) {
   RayPassState& p = state.pass;
   const int unit = p.input_unit;
@@ -98,8 +98,8 @@ void position_on_first_set(Session& session, Run3DState& state) {
   session.units.backspace(unit);
 }
 
-// Steps 24 to 28: the ray symmetries of a pass whose charge is not
-// deposited, checked against the electrode symmetries, then the images.
+// The ray symmetries of a pass whose charge is not deposited, checked
+// against the electrode symmetries, then the images.
 void reflect_rays(Session& session, Run3DState& state) {
   RayPassState& p = state.pass;
   std::array<int, 4>& rays = p.ray_symmetries;
@@ -135,7 +135,7 @@ void warn_pulsed_beam(Session& session, Run3DState& state) {
   if (session.units.is_open(unit7)) session.units.write(unit7, text);
 }
 
-// Step 4's charges of the virtual cathode segments, which follow the real
+// The charges of the virtual cathode segments, which follow the real
 // segments in blocks: (b - 1) x stride + segment count + j + offset.
 void clear_virtual_segment_charges(Run3DState& state) {
   const std::array<int, 4>& layout = state.ray_options.virtual_block_layout;

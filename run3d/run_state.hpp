@@ -31,7 +31,6 @@
 #include "records3d/general_options.hpp"
 #include "records3d/magnetic_records.hpp"
 #include "plugin_glue/plugin_glue.hpp"
-#include "run3d/neighbour_standins.hpp"
 #include "records3d/palette_records.hpp"
 #include "records3d/particle_records.hpp"
 #include "records3d/ray_option_records.hpp"
@@ -342,8 +341,6 @@ struct Run3DState {
   NoDrawing no_drawing;
   DrawingWindows* drawing = &no_drawing;
 
-  // ---- neighbours' records (stand-ins) ----
-  standin::FieldEvalSettings field_eval;
   UserRoutineBlock& user_block = field.user_block;
 
   // ---- the user plug-ins, kept for the life of the program ----

@@ -85,7 +85,7 @@ void read_density_region(Session& session, SpaceChargeState& sc, const std::arra
   }
 }
 
-// The options of the first pass (steps 2 and 3 of the set-up).
+// The options of the first pass, read as the deposit is set up.
 void read_options(Session& session, SpaceChargeState& sc, SpaceChargeDepositCall& a) {
   SpaceChargeRun& run = sc.run;
   const int unit = a.pass.input_unit;

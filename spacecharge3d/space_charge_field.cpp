@@ -140,7 +140,7 @@ void point_charge(char mode, const Vec3& M, double R, const Vec3& X, double& V, 
   }
 }
 
-// The unit-charge forms of one tube (steps 2 to 7 of the tube evaluation).
+// The unit-charge forms of one tube.
 // rings: the ring subdivision may be used (not for its own sub-tubes).
 void tube_forms(char mode, const TubeGeom& g, const Vec3& X, double eps, bool rings, bool pulsed_tracing,
                 double& V, Vec3& E);

@@ -130,7 +130,7 @@ TEST_P(RayFixtureBatchRun, WritesTheFileItselfAsScratchAndReachesTheParticleLine
     EXPECT_EQ(code, 0) << errors << output;
     EXPECT_EQ(errors.find("Error message"), std::string::npos) << errors;
   } else {
-    // The stand-ins of the ray sources end the run (see expected_end).
+    // The run stops before its end (see expected_end).
     EXPECT_EQ(code, 1) << errors << output;
     EXPECT_NE(errors.find(expected_end(GetParam())), std::string::npos) << errors;
   }

@@ -64,7 +64,7 @@ TEST(MagneticField, UserFieldGoesThroughTheGluesRoutineWithItsParameters) {
 TEST(MagneticField, UserRoutineErrorStopsTheRun) {
   MagneticRig rig;
   rig.add(magnetic_kind::user, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0});
-  EXPECT_THROW(rig.B({1, 1, 1}), RunAborted);  // the stand-in of the glue
+  EXPECT_THROW(rig.B({1, 1, 1}), RunAborted);  // services without glue mark a failure
   EXPECT_EQ(rig.ui.error_text(), "Stopped because of an error\nin User-supplied magnetic field routine");
   EXPECT_NE(rig.info_box.find("in User-supplied magnetic field routine"), std::string::npos);
 }

@@ -531,7 +531,7 @@ TEST(BatchRun, ViewKeywordOfTheRunChoosesTheProjection) {
     EXPECT_EQ(f.s().view.view_projection, (std::array<int, 4>{0, 0, 1, 0}));
     EXPECT_EQ(f.s().run.output.save_picture, 1);
   }
-  // With per-ray stages that trace nothing in place of the stand-in, the run
+  // With per-ray stages that trace nothing in place of the tracer, the run
   // ends normally and its field of view and projection reach the Run command.
   StartedFrame f(testing::test_day, "plates.dat");
   f.s().run_driver = mainpr_run_driver();

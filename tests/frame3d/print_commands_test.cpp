@@ -1,6 +1,6 @@
 // File > Print graphics and File > Copy graphics to clipboard: the 2D views
 // printed on the A4 600-dpi job in the area the user confirms, both cancels,
-// the 3D view through the stand-ins of the OpenGL view into a page-sized
+// the 3D view through the OpenGL view's routines into a page-sized
 // off-screen context, and the clipboard picture of both views.
 #include <gtest/gtest.h>
 

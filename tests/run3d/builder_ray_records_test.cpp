@@ -231,8 +231,8 @@ std::map<std::string, std::string> run_records(const Run3DState& s) {
 // ---- the two runs -----------------------------------------------------------
 
 // Producers of rays that make none, so that the head of every kind of set
-// is read to its end (the stand-ins stop the run at the first set that
-// needs them).
+// is read to its end (the program's producers could stop the run at a set,
+// as a cathode that emits nothing does).
 class NoRaySources : public RaySetSources {
  public:
   void ROUND_BEAM(Session&, TracerRecords& r) override { r.pass.set_ray_count = 0; }
