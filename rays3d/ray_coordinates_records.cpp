@@ -100,12 +100,14 @@ bool RayCoordinatesReader::next_ray(Session& session, RayPassState& pass, Previo
     if (count != rays_read_) lost_saved_rays_stop(session);
     pass.set_ray_count = count;
     const double w = get(session, pass);
-    // The saved space charge is read aside and taken with the whole set end.
+    // The saved space charge is read aside, into a copy of the run's own
+    // (whose field settings, options and density region stay), and taken
+    // with the whole set end.
     std::unique_ptr<SpaceChargeState> saved;
     std::vector<double> saved_charges;
     if (std::fabs(w - space_charge_marker) < 1.0e-6) {
-      saved = std::make_unique<SpaceChargeState>();
-      saved->field = blocks.space_charge != nullptr ? blocks.space_charge->field : SpaceChargeFieldSettings{};
+      saved = blocks.space_charge != nullptr ? std::make_unique<SpaceChargeState>(*blocks.space_charge)
+                                             : std::make_unique<SpaceChargeState>();
       const std::function<double()> next = [&] { return get(session, pass); };
       if (!read_space_charge_save_block(next, blocks.segment_count, count, *saved, saved_charges)) {
         lost_saved_rays_stop(session);
@@ -133,28 +135,7 @@ bool RayCoordinatesReader::next_ray(Session& session, RayPassState& pass, Previo
         if (charges.size() < saved_charges.size()) charges.resize(saved_charges.size(), 0.0);
         std::copy(saved_charges.begin(), saved_charges.end(), charges.begin());
       }
-      // The run's own field settings and density region stay; the rest is
-      // the saved deposit.
-      SpaceChargeState& sc = *blocks.space_charge;
-      saved->field = sc.field;
-      saved->tubes.density_shape = sc.tubes.density_shape;
-      saved->tubes.density_limits = sc.tubes.density_limits;
-      SpaceChargeRun run = saved->run;
-      saved->run = sc.run;
-      const SpaceChargeRun& r = run;
-      SpaceChargeRun& into = saved->run;
-      into.space_charge_on = 1;
-      into.tube_method = r.tube_method;
-      into.tube_count = r.tube_count;
-      into.ray_cell_size = r.ray_cell_size;
-      if (r.tube_method == 1) {
-        into.averaging_radius = r.averaging_radius;
-        into.averaging_diameter = r.averaging_diameter;
-        into.base_averaging_radius = r.base_averaging_radius;
-        into.ray_averaging_radius = r.ray_averaging_radius;
-      }
-      sc = std::move(*saved);
-      sc.rebuild_index();
+      *blocks.space_charge = std::move(*saved);
       blocks.space_charge_read = true;
     }
     return false;
