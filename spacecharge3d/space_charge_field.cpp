@@ -258,8 +258,9 @@ bool clip_to_window(const SpaceChargeFieldSettings& f, double ray_time, double t
   return true;
 }
 
-// One tube of unit charge at X in the stored frame. exclude: the tubes of
-// the ray being traced are left out (pulsed beams only).
+// One tube of unit charge at X in the stored frame. own: the ray being
+// traced, whose tubes are left out when own.exclude is set, and its time
+// (pulsed beams only).
 void unit_tube(const SpaceChargeState& sc, char mode, const Vec3& X, int k, const OwnRay& own, double& V, Vec3& E) {
   V = 0.0;
   E = Vec3{};
