@@ -79,7 +79,8 @@ void BM_PreviousRaysRead(benchmark::State& state) {
   for (auto _ : state) {
     reader.begin_set(pass);
     PreviousRay ray;
-    while (reader.next_ray(session, pass, ray, nullptr)) points += static_cast<long long>(ray.points.size());
+    SetEndBlocks blocks;  // the blocks after the set end are read and dropped
+    while (reader.next_ray(session, pass, ray, blocks)) points += static_cast<long long>(ray.points.size());
     benchmark::DoNotOptimize(pass.set_ray_count);
   }
   state.counters["points_per_s"] = benchmark::Counter(static_cast<double>(points), benchmark::Counter::kIsRate);

@@ -1,6 +1,9 @@
 #include "rays3d/ray_coordinates_records.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "fields3d/side_files.hpp"
@@ -57,14 +60,6 @@ int truncated_count(double value) { return std::isfinite(value) && std::fabs(val
 
 std::string file_name(const Session& session) { return session.units.name(channel::ray_coordinates).substr(0, 80); }
 
-[[noreturn]] void saved_space_charge_stop(Session& session) {
-  stop_ray_pass(session, "The Ray coordinates file:\n" + file_name(session) +
-                             "\nholds a saved space charge after its rays, which this version of the\n"
-                             "program does not read back, so the previously calculated rays cannot be\n"
-                             "used.  The file has been kept as it is.\n"
-                             "Please run the program again without \"previously calculated rays\".");
-}
-
 }  // namespace
 
 void lost_saved_rays_stop(Session& session) {
@@ -95,8 +90,7 @@ void RayCoordinatesReader::read_point(Session& session, RayPassState& pass, RayP
   for (double& v : point) v = get(session, pass);
 }
 
-bool RayCoordinatesReader::next_ray(Session& session, RayPassState& pass, PreviousRay& ray,
-                                    TestPlaneCrossings* beam_section) {
+bool RayCoordinatesReader::next_ray(Session& session, RayPassState& pass, PreviousRay& ray, SetEndBlocks& blocks) {
   ray.points.clear();
   const double v = get(session, pass);
   if (v > set_end_above) {
@@ -106,8 +100,21 @@ bool RayCoordinatesReader::next_ray(Session& session, RayPassState& pass, Previo
     if (count != rays_read_) lost_saved_rays_stop(session);
     pass.set_ray_count = count;
     const double w = get(session, pass);
-    if (std::fabs(w - space_charge_marker) < 1.0e-6) saved_space_charge_stop(session);
-    --pass.ray_record_count;
+    // The saved space charge is read aside, into a copy of the run's own
+    // (whose field settings, options and density region stay), and taken
+    // with the whole set end.
+    std::unique_ptr<SpaceChargeState> saved;
+    std::vector<double> saved_charges;
+    if (std::fabs(w - space_charge_marker) < 1.0e-6) {
+      saved = blocks.space_charge != nullptr ? std::make_unique<SpaceChargeState>(*blocks.space_charge)
+                                             : std::make_unique<SpaceChargeState>();
+      const std::function<double()> next = [&] { return get(session, pass); };
+      if (!read_space_charge_save_block(next, blocks.segment_count, count, *saved, saved_charges)) {
+        lost_saved_rays_stop(session);
+      }
+    } else {
+      --pass.ray_record_count;
+    }
     const int points = truncated_count(get(session, pass));
     if (points < 0 || points > ray_pass::max_set_rays) lost_saved_rays_stop(session);
     TestPlaneCrossings section;
@@ -121,7 +128,16 @@ bool RayCoordinatesReader::next_ray(Session& session, RayPassState& pass, Previo
     for (auto& corner : section.corners) {
       for (double& c : corner) c = get(session, pass);
     }
-    if (beam_section != nullptr) *beam_section = std::move(section);
+    if (blocks.beam_section != nullptr) *blocks.beam_section = std::move(section);
+    if (saved && blocks.space_charge != nullptr) {
+      if (blocks.segment_charges != nullptr) {
+        std::vector<double>& charges = *blocks.segment_charges;
+        if (charges.size() < saved_charges.size()) charges.resize(saved_charges.size(), 0.0);
+        std::copy(saved_charges.begin(), saved_charges.end(), charges.begin());
+      }
+      *blocks.space_charge = std::move(*saved);
+      blocks.space_charge_read = true;
+    }
     return false;
   }
   // A ray: its start, then its points up to its end.

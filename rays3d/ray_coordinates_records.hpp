@@ -16,10 +16,12 @@
 // by 1.0e9: a ray that was not started) reads as a ray with no points. A
 // record that cannot be read, or a sequence that does not fit the layout,
 // stops the run with a message naming the file; the file is kept as it is,
-// so a user can still inspect it or trace the rays again. A file that holds
-// a saved space charge after its set end stops the run too, naming the
-// file: that block is not read back by this reader, and the rays are never
-// taken without the charge that belongs to them.
+// so a user can still inspect it or trace the rays again. A saved space
+// charge after the set end (the run's save block) is read back with the
+// rays: the segment charges and the cells or tubes of the pass that traced
+// them. It is taken only when the whole set end, the beam-section block
+// included, has been read; a save block that is short or does not fit its
+// layout stops the run like any other read fault.
 #pragma once
 
 #include <vector>
@@ -28,6 +30,7 @@
 #include "records3d/ray_pass_records.hpp"
 #include "records3d/ray_plot_records.hpp"
 #include "rays3d/step_tests.hpp"
+#include "spacecharge3d/space_charge.hpp"
 
 namespace tyx {
 
@@ -63,15 +66,29 @@ struct PreviousRay {
   std::vector<RayPoint> points;
 };
 
+// Where the blocks after the set end go.
+struct SetEndBlocks {
+  // The rays' end points and the corners of the section square (null: read
+  // and dropped).
+  TestPlaneCrossings* beam_section = nullptr;
+  // A saved space charge: into `space_charge` and the first `segment_count`
+  // entries of `segment_charges` (null: read and dropped). The layout of the
+  // block depends on the segment count of the run.
+  int segment_count = 0;
+  SpaceChargeState* space_charge = nullptr;
+  std::vector<double>* segment_charges = nullptr;
+  // Set when the file held a saved space charge and it was taken.
+  bool space_charge_read = false;
+};
+
 class RayCoordinatesReader {
  public:
   // At the first ray of a tracer call: from record 1 again.
   void begin_set(RayPassState& pass);
   // The next ray of the set into `ray`; false at the set end, when the set's
-  // ray count from the file is in `set_ray_count` and the beam-section block
-  // (the rays' end points and the corners of the section square) is in
-  // `beam_section` (when given).
-  bool next_ray(Session& session, RayPassState& pass, PreviousRay& ray, TestPlaneCrossings* beam_section);
+  // ray count from the file is in `set_ray_count` and the blocks after it
+  // are in `blocks`.
+  bool next_ray(Session& session, RayPassState& pass, PreviousRay& ray, SetEndBlocks& blocks);
 
  private:
   double get(Session& session, RayPassState& pass);

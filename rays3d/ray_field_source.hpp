@@ -48,6 +48,12 @@ class RayFieldSource {
   // (other charges, voltages or space charge) are emptied there.
   virtual void start_pass(const Vec3& start) {}
 
+  // Called at the start of every ray, with its number (from 1), before any
+  // field of that ray: a source serves one ray at a time, and a field that
+  // depends on the ray being traced (a pulsed beam's space charge leaves
+  // the ray's own charge out) takes it from here.
+  virtual void start_ray(int ray) {}
+
   virtual double potential(const Vec3& p, double t) = 0;
   // The potential by the direct sum even when the ray method is the mesh
   // method (the helical step's test of the potential ahead).

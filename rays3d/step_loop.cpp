@@ -298,7 +298,14 @@ bool StepLoopTracer::read_previous_ray(Session& session, TracerRecords& r, const
     pass_end_ = PassEndValues{};
   }
   PreviousRay ray;
-  if (!reader_.next_ray(session, p, ray, env_.previous_test_plane)) return false;
+  SetEndBlocks blocks{.beam_section = env_.previous_test_plane,
+                      .segment_count = r.segment_count,
+                      .space_charge = env_.saved_space_charge,
+                      .segment_charges = &r.segment_charges};
+  if (!reader_.next_ray(session, p, ray, blocks)) {
+    if (blocks.space_charge_read) r.switches.tube_method = env_.saved_space_charge->run.tube_method;
+    return false;
+  }
   if (started_.size() < static_cast<std::size_t>(n)) started_.resize(static_cast<std::size_t>(n), 0);
   started_[static_cast<std::size_t>(n - 1)] = ray.points.size() >= 2 ? 1 : 0;
   env_.frame.show_status(status_label(r, n));
@@ -771,7 +778,7 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
   for (int k = 0; k < 6; ++k) start[static_cast<std::size_t>(k)] = p.ray_source_table(k + 1, n);
   const double energy = p.ray_source_table(7, n);
   rc.last_time = t0;
-
+  fields.start_ray(n);
 
   // ---- the particle
   double Z = r.particle_constants.charge_number;

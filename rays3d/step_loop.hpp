@@ -108,6 +108,10 @@ struct TracerEnvironment {
   // Where previously calculated rays leave the beam-section block read back
   // after them (none: it is read and dropped).
   TestPlaneCrossings* previous_test_plane = nullptr;
+  // Where previously calculated rays leave a space charge saved after them
+  // (none: it is read and dropped); the segment charges it holds go to the
+  // records' segment charges, and the run's tube method follows it.
+  SpaceChargeState* saved_space_charge = nullptr;
   // Ray data lines of a run after which the tracer warns, once a run.
   int ray_line_limit = 75000;
 };

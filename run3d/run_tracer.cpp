@@ -1,5 +1,6 @@
 #include "run3d/run_tracer.hpp"
 
+#include <functional>
 #include <memory>
 
 #include "fields3d/magnetic_field.hpp"
@@ -29,6 +30,43 @@ struct PassFieldRoutines {
   NeighbourServices services;
 };
 
+// The fields of one source with the run's space charge: the source keeps
+// the ray it serves (the tracer names it at every ray's start) and hands it,
+// with the time of each evaluation (the ray's present time), to the field of
+// the space charge, so that a ray of a pulsed beam leaves its own tubes out
+// and sees the tubes inside its own time window. Every source has its own,
+// so rays traced side by side never share it.
+class SpaceChargeRayFields : public RayFieldSource {
+ public:
+  using Make = std::function<std::unique_ptr<RayFieldSource>(const NeighbourServices& services)>;
+  SpaceChargeRayFields(const NeighbourServices& services, const SpaceChargeState& sc, const FieldRecords& records,
+                       const Make& make)
+      : services_(services), records_(records) {
+    bind_space_charge_field(services_, sc, [this] { return SpaceChargeRay{ray_, records_.current_time}; });
+    source_ = make(services_);
+  }
+  SpaceChargeRayFields(const SpaceChargeRayFields&) = delete;
+  SpaceChargeRayFields& operator=(const SpaceChargeRayFields&) = delete;
+
+  void start_ray(int ray) override {
+    ray_ = ray;
+    source_->start_ray(ray);
+  }
+  bool voltages_at(double t) override { return source_->voltages_at(t); }
+  void start_pass(const Vec3& start) override { source_->start_pass(start); }
+  double potential(const Vec3& p, double t) override { return source_->potential(p, t); }
+  double direct_potential(const Vec3& p, double t) override { return source_->direct_potential(p, t); }
+  Vec3 electric_field(const Vec3& p, double t) override { return source_->electric_field(p, t); }
+  Vec3 magnetic_field(const Vec3& p, double t) override { return source_->magnetic_field(p, t); }
+  ImageRecord image() const override { return source_->image(); }
+
+ private:
+  NeighbourServices services_;
+  const FieldRecords& records_;
+  int ray_ = 0;
+  std::unique_ptr<RayFieldSource> source_;
+};
+
 TracerEnvironment program_environment(Session& session, Run3DState& state, PassFieldRoutines& routines) {
   TracerEnvironment env{.frame = *state.tracer_frame,
                         .drawing = *state.drawing,
@@ -54,13 +92,12 @@ TracerEnvironment program_environment(Session& session, Run3DState& state, PassF
   env.scatter_block = &state.scatter_block;
   env.stochastic_option = state.field.eval.stochastic_on;
   env.previous_test_plane = &state.previous_test_plane;
+  env.saved_space_charge = &state.space_charge;
   env.ray_line_limit = state.ray_line_limit;
   if (state.field.eval.stochastic_on != 0 || state.switches.special_stochastic != 0) {
     env.space_charge = stochastic_space_charge(session, state);
   }
   env.make_fields = [&session, &state, &routines](int pass_count) -> std::unique_ptr<RayFieldSource> {
-    const FieldContext ctx{session,      state.segments, state.geometry, state.electrode_records.solid_electrodes,
-                           state.field, routines.cache, routines.services};
     MagneticFieldFunction bfield;
     if (state.magnetic_scale.magnetic_field_present == 'y') {
       bfield = [&session, &state](const Vec3& p) {
@@ -68,10 +105,17 @@ TracerEnvironment program_environment(Session& session, Run3DState& state, PassF
         return BFIELD(magnetic, p);
       };
     }
-    return std::make_unique<SegmentChargeFieldSource>(
-        ctx, state.ray_options.ray_method_letter, state.values.number_of_segments,
-        std::span<double>(state.values.segment_charges), state.geometry.reflection.plane_codes, pass_count,
-        state.unit_charges, state.particle.image_forces, bfield);
+    const auto make = [&session, &state, &routines, pass_count,
+                       bfield](const NeighbourServices& services) -> std::unique_ptr<RayFieldSource> {
+      const FieldContext ctx{session,     state.segments, state.geometry, state.electrode_records.solid_electrodes,
+                             state.field, routines.cache, services};
+      return std::make_unique<SegmentChargeFieldSource>(
+          ctx, state.ray_options.ray_method_letter, state.values.number_of_segments,
+          std::span<double>(state.values.segment_charges), state.geometry.reflection.plane_codes, pass_count,
+          state.unit_charges, state.particle.image_forces, bfield);
+    };
+    if (state.switches.space_charge_active == 0) return make(routines.services);
+    return std::make_unique<SpaceChargeRayFields>(routines.services, state.space_charge, state.field, make);
   };
   // Rays that nothing ties together are traced side by side in batch runs.
   const bool independent =

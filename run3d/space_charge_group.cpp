@@ -65,7 +65,10 @@ void write_space_charge_group(Session& session, int& record_count, const std::ve
         out.put(t < sc.tubes.size() ? sc.tubes[t][value] : 0.0);
       }
     }
-    for (int i = 1; i <= pass.deposit_ray_count; ++i) {
+    // The rays of the set as the tracer wrote them before the set end (the
+    // images of the reflections have no start points of their own), so that
+    // the reader, which knows the set's ray count, finds the block's end.
+    for (int i = 1; i <= pass.set_ray_count; ++i) {
       out.put_whole(pass.deposit_ray_ends(i));
       for (int c = 1; c <= 3; ++c) out.put(pass.ray_source_table(c, i));
     }

@@ -65,6 +65,9 @@ void ProgramRunDriverServices::ADD_SPACECHARGE(Session& session, Run3DState& sta
   call.print_level = o.print_level;
   call.output_headers = state.general.output_headers;
   call.ray_method = o.ray_method_letter;
+  // The spacings of the ray-tracing mesh (x, y, z), for the warning about
+  // tubes much thinner than the mesh.
+  call.mesh_spacing = state.field.mesh.h;
   call.ray_inaccuracy = state.general.ray_inaccuracy;
   call.damping_constant = state.cathode.damping_constant;
   call.particle_mass = state.particle_constants.particle_mass;

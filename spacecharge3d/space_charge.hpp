@@ -274,10 +274,22 @@ void CREATE_SPTUBE(SpaceChargeState& sc, const TubeDepositContext& c, const std:
 
 // ---- potential and field ----------------------------------------------------
 
+// The ray being traced when the field is asked for (pulsed beams): its
+// number, whose own tubes are left out, and its present time (ms), the
+// centre of the time window. Handed in with each evaluation, so rays traced
+// side by side each have their own; without it the field settings'
+// `traced_ray` and `pulse_start_time` stand for it.
+struct SpaceChargeRay {
+  int ray = 0;
+  double time = 0.0;
+};
+
 // Potential (V) of the space charge with its images in the planes S.
-double SPCH_V(const SpaceChargeState& sc, const Vec3& point, const SymmetryIntegers& S);
+double SPCH_V(const SpaceChargeState& sc, const Vec3& point, const SymmetryIntegers& S,
+              const SpaceChargeRay* traced = nullptr);
 // Field (V/mm); 0 with the full stochastic option from its start pass on.
-Vec3 SPCH_E(const SpaceChargeState& sc, const Vec3& point, const SymmetryIntegers& S, int pass);
+Vec3 SPCH_E(const SpaceChargeState& sc, const Vec3& point, const SymmetryIntegers& S, int pass,
+            const SpaceChargeRay* traced = nullptr);
 
 // One tube of unit charge (1/r far away): mode 'p' potential into V, 'f'
 // field into E. Reads tube k of `sc` and never writes it.
@@ -292,8 +304,10 @@ void POTFIELD_TUBE2(const SpaceChargeState& sc, char mode, const Vec3& point, in
 void AXIS_TUBE(char mode, double rho, double z, double R, double L, double eps, double& out1, double& out2);
 
 // The hooks of the field library (fields3d/neighbour_services.hpp) bound
-// to a run's space charge.
-void bind_space_charge_field(NeighbourServices& services, const SpaceChargeState& sc);
+// to a run's space charge; `traced` (when given) tells at each evaluation
+// which ray is being traced and its present time.
+void bind_space_charge_field(NeighbourServices& services, const SpaceChargeState& sc,
+                             std::function<SpaceChargeRay()> traced = {});
 
 // ---- reflections ---------------------------------------------------------------
 
@@ -427,9 +441,25 @@ void ADD_SPACECHARGE(Session& session, SpaceChargeState& sc, SpaceChargeDepositC
 // cell_size, the charges, then for tubes averaging_radius,
 // averaging_diameter, the 23 elements grouped by element, and per ray of
 // the set deposit_ray_ends + 0.1 and its start point; for cells the points
-// grouped by coordinate, mesh_origin, and per axis extent + 0.1, offset + 0.1.
+// grouped by coordinate, mesh_origin, and per axis extent + 0.1, offset + 0.1 (a
+// negative offset - 0.1).
 std::vector<double> space_charge_save_block(const SpaceChargeState& sc, std::span<const double> segment_charges,
                                             int segment_count, int set_ray_count,
                                             std::span<const int> deposit_ray_ends);
+
+// The save block read back, value by value from `next` (called once per
+// value; it handles read faults itself), after its -1.0 marker: the first
+// `segment_count` segment charges into `segment_charges`, then the cells or
+// tubes, their charges and the mesh or averaging values into `sc`, and for
+// tubes the last point and start point of each of the `set_ray_count` rays
+// of the set (the ray tables of the deposit). `sc` is left as a deposit
+// leaves it: space charge on, the method of the block, counts, the field
+// index rebuilt. False, with `sc` and `segment_charges` in an unspecified
+// state, when the values do not fit the layout (a mode other than 0 or 1,
+// a count outside the table, a cell size or charge that is not a finite
+// number, a mesh extent below 1, ray ends that go backwards); nothing is
+// allocated for a count beyond the table.
+bool read_space_charge_save_block(const std::function<double()>& next, int segment_count, int set_ray_count,
+                                  SpaceChargeState& sc, std::vector<double>& segment_charges);
 
 }  // namespace tyx

@@ -443,7 +443,9 @@ std::vector<double> space_charge_save_block(const SpaceChargeState& sc, std::spa
     for (int j = 0; j < 3; ++j) v.push_back(sc.mesh.mesh_origin[static_cast<std::size_t>(j)]);
     for (int j = 0; j < 3; ++j) {
       v.push_back(sc.mesh.mesh_extent[static_cast<std::size_t>(j)] + 0.1);
-      v.push_back(sc.mesh.mesh_offset[static_cast<std::size_t>(j)] + 0.1);
+      // A negative offset with 0.1 taken off, so that truncation gives it back.
+      const int offset = sc.mesh.mesh_offset[static_cast<std::size_t>(j)];
+      v.push_back(offset + (offset < 0 ? -0.1 : 0.1));
     }
   }
   return v;

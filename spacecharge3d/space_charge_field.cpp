@@ -27,6 +27,15 @@ constexpr double smallest_charge = 1.0e-24;
 // Below this length (mm) a tube has no direction: it is a point charge.
 constexpr double shortest_tube = 1.0e-10;
 
+// The ray being traced, as one evaluation sees it (pulsed beams): whether
+// its own tubes are left out, its number, and the present time of the ray
+// while the tracing is active.
+struct OwnRay {
+  bool exclude = false;
+  int ray = 0;
+  double time = 0.0;
+};
+
 // The order of the expansions of the index, and its multi-indices
 // (t, u, v), t + u + v <= order, with 1 / (t! u! v!) and (-1)^(t+u+v).
 constexpr int expansion_order = SpaceChargeIndex::expansion_order;
@@ -284,9 +293,10 @@ void tube_forms(char mode, const TubeGeom& g, const Vec3& X, double eps, bool ri
 
 // The window of a pulsed beam: the part of tube g (times t1, t2) inside it.
 // False when none is; w the fraction of the tube kept.
-bool clip_to_window(const SpaceChargeFieldSettings& f, double t1, double t2, TubeGeom& g, double& w) {
+bool clip_to_window(const SpaceChargeFieldSettings& f, double ray_time, double t1, double t2, TubeGeom& g,
+                    double& w) {
   w = 1.0;
-  const double t_now = f.tracing_active != 0 ? f.pulse_start_time : f.plot_time;
+  const double t_now = f.tracing_active != 0 ? ray_time : f.plot_time;
   const double tA = std::max(t_now - 0.5 * f.pulse_length, 0.0);
   const double tB = t_now + 0.5 * f.pulse_length;
   const double c1 = std::max(t1, tA);
@@ -307,9 +317,10 @@ bool clip_to_window(const SpaceChargeFieldSettings& f, double t1, double t2, Tub
   return true;
 }
 
-// One tube of unit charge at X in the stored frame. exclude: the tubes of
-// the ray being traced are left out (pulsed beams only).
-void unit_tube(const SpaceChargeState& sc, char mode, const Vec3& X, int k, bool exclude, double& V, Vec3& E) {
+// One tube of unit charge at X in the stored frame. own: the ray being
+// traced, whose tubes are left out when own.exclude is set, and its time
+// (pulsed beams only).
+void unit_tube(const SpaceChargeState& sc, char mode, const Vec3& X, int k, const OwnRay& own, double& V, Vec3& E) {
   V = 0.0;
   E = Vec3{};
   const SpaceChargeFieldSettings& f = sc.field;
@@ -317,10 +328,10 @@ void unit_tube(const SpaceChargeState& sc, char mode, const Vec3& X, int k, bool
   double w = 1.0;
   const bool pulsed = f.pulsed_beam != 0;
   if (pulsed) {
-    if (exclude && f.tracing_active != 0 && sc.tubes.ray_of(k) == f.traced_ray) return;
+    if (own.exclude && f.tracing_active != 0 && sc.tubes.ray_of(k) == own.ray) return;
     const double t1 = sc.tubes.value(k, tube::t_start);
     const double t2 = sc.tubes.value(k, tube::t_end);
-    if (!clip_to_window(f, t1, t2, g, w)) return;
+    if (!clip_to_window(f, own.time, t1, t2, g, w)) return;
     if (std::abs(t2 - t1) <= 1.0e-30) g.L = 0.0;
   }
   tube_forms(mode, g, X, f.eps(), true, pulsed && f.tracing_active != 0, V, E);
@@ -362,7 +373,7 @@ int images_of(const SymmetryIntegers& S, std::array<Image, 16>& out) {
 
 // The field or potential of one member (cell entry or tube) at X in the
 // stored frame.
-void member(const SpaceChargeState& sc, char mode, const Vec3& X, int i, bool exclude, double& V, Vec3& E) {
+void member(const SpaceChargeState& sc, char mode, const Vec3& X, int i, const OwnRay& own, double& V, Vec3& E) {
   if (sc.run.tube_method == 0) {
     const double a = space_charge::sphere_factor * sc.mesh.cell_size;
     const double Q = sc.mesh.space_charges[static_cast<std::size_t>(i)];
@@ -376,7 +387,7 @@ void member(const SpaceChargeState& sc, char mode, const Vec3& X, int i, bool ex
     }
     return;
   }
-  unit_tube(sc, mode, X, i, exclude, V, E);
+  unit_tube(sc, mode, X, i, own, V, E);
   const double Q = sc.mesh.space_charges[static_cast<std::size_t>(i)];
   V *= Q;
   E = E * Q;
@@ -390,14 +401,14 @@ int member_count(const SpaceChargeState& sc) {
 int first_member(const SpaceChargeState& sc) { return sc.run.tube_method == 0 ? 0 : 1; }
 
 // The sum over the members of the stored frame at X, term by term.
-void plain_sum(const SpaceChargeState& sc, char mode, const Vec3& X, bool exclude, double& V, Vec3& E) {
+void plain_sum(const SpaceChargeState& sc, char mode, const Vec3& X, const OwnRay& own, double& V, Vec3& E) {
   const int first = first_member(sc);
   const int last = first + member_count(sc) - 1;
   for (int i = first; i <= last; ++i) {
     if (std::abs(member_charge(sc, i)) <= smallest_charge) continue;
     double v = 0.0;
     Vec3 e;
-    member(sc, mode, X, i, exclude, v, e);
+    member(sc, mode, X, i, own, v, e);
     V += v;
     E += e;
   }
@@ -653,7 +664,7 @@ void indexed_sum(const SpaceChargeState& sc, const SpaceChargeIndex& index, char
 }
 
 void sum_over_images(const SpaceChargeState& sc, char mode, const Vec3& point, const SymmetryIntegers& S,
-                     double& V, Vec3& E) {
+                     const SpaceChargeRay* traced, double& V, Vec3& E) {
   V = 0.0;
   E = Vec3{};
   std::array<Image, 16> images{};
@@ -667,7 +678,10 @@ void sum_over_images(const SpaceChargeState& sc, char mode, const Vec3& point, c
     Vec3 e;
     if (plain) {
       // While a mirror image is evaluated the tubes of the traced ray count.
-      plain_sum(sc, mode, X, sc.field.exclude_own_tubes != 0 && !im.mirror, v, e);
+      const OwnRay own{sc.field.exclude_own_tubes != 0 && !im.mirror,
+                       traced != nullptr ? traced->ray : sc.field.traced_ray,
+                       traced != nullptr ? traced->time : sc.field.pulse_start_time};
+      plain_sum(sc, mode, X, own, v, e);
     } else {
       indexed_sum(sc, *sc.index, mode, X, v, e);
     }
@@ -727,7 +741,8 @@ void AXIS_TUBE(char mode, double rho, double z, double R, double L, double eps, 
 }
 
 void POTFIELD_TUBE(const SpaceChargeState& sc, char mode, const Vec3& point, int k, double& V, Vec3& E) {
-  unit_tube(sc, mode, point, k, sc.field.exclude_own_tubes != 0, V, E);
+  unit_tube(sc, mode, point, k, OwnRay{sc.field.exclude_own_tubes != 0, sc.field.traced_ray, sc.field.pulse_start_time},
+            V, E);
 }
 
 void POTFIELD_TUBE2(const SpaceChargeState& sc, char mode, const Vec3& point, int k, double& V, Vec3& E,
@@ -737,25 +752,39 @@ void POTFIELD_TUBE2(const SpaceChargeState& sc, char mode, const Vec3& point, in
   tube_forms(mode, g, point, 10.0 * sc.field.eps(), false, false, V, E);
 }
 
-double SPCH_V(const SpaceChargeState& sc, const Vec3& point, const SymmetryIntegers& S) {
+double SPCH_V(const SpaceChargeState& sc, const Vec3& point, const SymmetryIntegers& S,
+              const SpaceChargeRay* traced) {
   double V = 0.0;
   Vec3 E;
-  sum_over_images(sc, 'p', point, S, V, E);
+  sum_over_images(sc, 'p', point, S, traced, V, E);
   return V * coulomb_factor;
 }
 
-Vec3 SPCH_E(const SpaceChargeState& sc, const Vec3& point, const SymmetryIntegers& S, int pass) {
+Vec3 SPCH_E(const SpaceChargeState& sc, const Vec3& point, const SymmetryIntegers& S, int pass,
+            const SpaceChargeRay* traced) {
   if (sc.run.full_stochastic != 0 && pass >= sc.run.stochastic_start_pass) return {};
   double V = 0.0;
   Vec3 E;
-  sum_over_images(sc, 'f', point, S, V, E);
+  sum_over_images(sc, 'f', point, S, traced, V, E);
   return E * coulomb_factor;
 }
 
-void bind_space_charge_field(NeighbourServices& services, const SpaceChargeState& sc) {
+void bind_space_charge_field(NeighbourServices& services, const SpaceChargeState& sc,
+                             std::function<SpaceChargeRay()> traced) {
   const SpaceChargeState* p = &sc;
-  services.spch_v = [p](const Vec3& point, const SymmetryIntegers& s) { return SPCH_V(*p, point, s); };
-  services.spch_e = [p](const Vec3& point, const SymmetryIntegers& s, int pass) { return SPCH_E(*p, point, s, pass); };
+  if (!traced) {
+    services.spch_v = [p](const Vec3& point, const SymmetryIntegers& s) { return SPCH_V(*p, point, s); };
+    services.spch_e = [p](const Vec3& point, const SymmetryIntegers& s, int pass) { return SPCH_E(*p, point, s, pass); };
+    return;
+  }
+  services.spch_v = [p, traced](const Vec3& point, const SymmetryIntegers& s) {
+    const SpaceChargeRay ray = traced();
+    return SPCH_V(*p, point, s, &ray);
+  };
+  services.spch_e = [p, traced](const Vec3& point, const SymmetryIntegers& s, int pass) {
+    const SpaceChargeRay ray = traced();
+    return SPCH_E(*p, point, s, pass, &ray);
+  };
 }
 
 // ---- the index ------------------------------------------------------------------

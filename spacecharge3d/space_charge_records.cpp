@@ -1,8 +1,9 @@
-// The shared records of the ray space charge: resets and the run loop's
-// copies of the ray tables before a deposit.
+// The shared records of the ray space charge: resets, the run loop's
+// copies of the ray tables before a deposit, and the save block read back.
 #include "spacecharge3d/space_charge.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "spacecharge3d/space_charge_index.hpp"
 
@@ -27,5 +28,126 @@ void SpaceChargeRayTables::before_deposit(int set_ray_count, std::span<const int
 }
 
 void SpaceChargeState::rebuild_index() { index = std::make_shared<const SpaceChargeIndex>(*this); }
+
+namespace {
+
+// The save block value by value: reals that must be finite, and whole
+// numbers stored with 0.1 added (or subtracted when negative), read back
+// by truncation towards zero.
+class SaveBlockValues {
+ public:
+  explicit SaveBlockValues(const std::function<double()>& next) : next_(next) {}
+  bool real(double& v) {
+    v = next_();
+    return std::isfinite(v);
+  }
+  bool whole(long long lowest, long long highest, int& n) {
+    const double v = next_();
+    if (!std::isfinite(v) || v < static_cast<double>(lowest) - 1.0 || v > static_cast<double>(highest) + 1.0) {
+      return false;
+    }
+    const long long t = static_cast<long long>(v);
+    if (t < lowest || t > highest) return false;
+    n = static_cast<int>(t);
+    return true;
+  }
+
+ private:
+  const std::function<double()>& next_;
+};
+
+bool read_tubes(SaveBlockValues& in, int count, int set_ray_count, SpaceChargeState& sc) {
+  SpaceChargeRun& run = sc.run;
+  for (int k = 1; k <= count; ++k) {
+    if (!in.real(sc.mesh.space_charges[static_cast<std::size_t>(k)])) return false;
+  }
+  if (!in.real(run.averaging_radius) || !in.real(run.averaging_diameter)) return false;
+  sc.tubes.records.assign(static_cast<std::size_t>(count) * tube::values, 0.0);
+  for (int e = 1; e <= tube::values; ++e) {
+    for (int k = 1; k <= count; ++k) {
+      if (!in.real(sc.tubes.value(k, e))) return false;
+    }
+  }
+  // The rays of the set: where each one's points end in the store and
+  // where it started.
+  const int rays = std::min(set_ray_count, space_charge::max_reflected_rays);
+  SpaceChargeRayTables& t = sc.rays;
+  t.ray_first_points[0] = rays;
+  t.ray_start_points.assign(static_cast<std::size_t>(std::max(set_ray_count, 0)), Vec3{});
+  int previous_end = 0;
+  for (int r = 1; r <= set_ray_count; ++r) {
+    int end = 0;
+    if (!in.whole(previous_end, 1000000000LL, end)) return false;
+    Vec3& start = t.ray_start_points[static_cast<std::size_t>(r - 1)];
+    if (!in.real(start.x) || !in.real(start.y) || !in.real(start.z)) return false;
+    if (r <= rays) {
+      t.ray_first_points[static_cast<std::size_t>(r)] = previous_end + 1;
+      t.tube_ray_last[static_cast<std::size_t>(r)] = end;
+    }
+    previous_end = end;
+  }
+  run.tube_method = 1;
+  run.tube_count = count;
+  run.base_averaging_radius = run.averaging_radius;
+  run.ray_averaging_radius = run.averaging_radius;
+  return true;
+}
+
+bool read_cells(SaveBlockValues& in, int count, SpaceChargeState& sc) {
+  SpaceChargeMesh& mesh = sc.mesh;
+  for (int k = 0; k <= count; ++k) {
+    if (!in.real(mesh.space_charges[static_cast<std::size_t>(k)])) return false;
+  }
+  mesh.cell_points.assign(static_cast<std::size_t>(count) + 1, Vec3{});
+  for (int j = 0; j < 3; ++j) {
+    for (int k = 0; k <= count; ++k) {
+      if (!in.real(mesh.cell_points[static_cast<std::size_t>(k)][j])) return false;
+    }
+  }
+  for (double& c : mesh.mesh_origin) {
+    if (!in.real(c)) return false;
+  }
+  for (int j = 0; j < 3; ++j) {
+    const std::size_t J = static_cast<std::size_t>(j);
+    if (!in.whole(1, space_charge::max_axis_cells, mesh.mesh_extent[J])) return false;
+    if (!in.whole(-space_charge::max_axis_cells, space_charge::max_axis_cells, mesh.mesh_offset[J])) return false;
+  }
+  mesh.last_cell_found = 0;
+  mesh.mesh_frozen = 0;
+  mesh.point_outside = 0;
+  sc.tubes.records.clear();
+  sc.run.tube_method = 0;
+  sc.run.tube_count = 0;
+  return true;
+}
+
+}  // namespace
+
+bool read_space_charge_save_block(const std::function<double()>& next, int segment_count, int set_ray_count,
+                                  SpaceChargeState& sc, std::vector<double>& segment_charges) {
+  SaveBlockValues in(next);
+  if (segment_charges.size() < static_cast<std::size_t>(std::max(segment_count, 0))) {
+    segment_charges.resize(static_cast<std::size_t>(segment_count), 0.0);
+  }
+  for (int s = 0; s < segment_count; ++s) {
+    if (!in.real(segment_charges[static_cast<std::size_t>(s)])) return false;
+  }
+  double mode = 0.0;
+  if (!in.real(mode)) return false;
+  const bool tubes = std::abs(mode - 1.0) < 1.0e-6;
+  if (!tubes && std::abs(mode) >= 1.0e-6) return false;
+  int count = 0;
+  if (!in.whole(0, tubes ? space_charge::max_tubes : space_charge::max_cells, count)) return false;
+  double h = 0.0;
+  if (!in.real(h) || !(h > 0.0)) return false;
+  sc.mesh.cell_size = h;
+  sc.mesh.highest_cell = count;
+  sc.mesh.space_charges.assign(static_cast<std::size_t>(count) + 1, 0.0);
+  if (!(tubes ? read_tubes(in, count, set_ray_count, sc) : read_cells(in, count, sc))) return false;
+  sc.run.space_charge_on = 1;
+  sc.run.ray_cell_size = h;
+  sc.rebuild_index();
+  return true;
+}
 
 }  // namespace tyx

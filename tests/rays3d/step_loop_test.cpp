@@ -13,6 +13,8 @@
 #include <functional>
 #include <omp.h>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,7 @@ class StepLoopHarness : public PassHarness {
     struct View : RayFieldSource {
       explicit View(RayFieldSource& s) : s(s) {}
       bool voltages_at(double t) override { return s.voltages_at(t); }
+      void start_ray(int ray) override { s.start_ray(ray); }
       double potential(const Vec3& p, double t) override { return s.potential(p, t); }
       Vec3 electric_field(const Vec3& p, double t) override { return s.electric_field(p, t); }
       Vec3 magnetic_field(const Vec3& p, double t) override { return s.magnetic_field(p, t); }
@@ -116,6 +119,7 @@ class StepLoopHarness : public PassHarness {
       struct View : RayFieldSource {
         explicit View(RayFieldSource& s) : s(s) {}
         bool voltages_at(double t) override { return s.voltages_at(t); }
+        void start_ray(int ray) override { s.start_ray(ray); }
         double potential(const Vec3& p, double t) override { return s.potential(p, t); }
         Vec3 electric_field(const Vec3& p, double t) override { return s.electric_field(p, t); }
         Vec3 magnetic_field(const Vec3& p, double t) override { return s.magnetic_field(p, t); }
@@ -131,6 +135,7 @@ class StepLoopHarness : public PassHarness {
     }
     env.trace_in_parallel = parallel;
     env.previous_test_plane = &previous_test_plane;
+    env.saved_space_charge = &saved_space_charge;
     env.ray_line_limit = ray_line_limit;
     env.make_worker_fields = [this](Session&, int) { return worker_field ? worker_field() : env_fields(); };
     tracer = std::make_unique<StepLoopTracer>(env);
@@ -164,6 +169,7 @@ class StepLoopHarness : public PassHarness {
   SpaceChargeHooks space_charge;
   std::unique_ptr<StepLoopTracer> tracer;
   TestPlaneCrossings previous_test_plane;
+  SpaceChargeState saved_space_charge;
   int ray_line_limit = 75000;
 };
 
@@ -781,6 +787,49 @@ TEST(RayOutputLines, LevelNWritesReuseRecordsPerPlane) {
 
 // Rays traced side by side write the same bytes as one after another, on
 // 1 and 8 threads, with the per-step lines and the step count of the store.
+// A zero field that notes, at every evaluation, the ray its source was
+// last told of and the x of the point (ray i of `StraightRay` runs at
+// x = 0.1 (i - 1)). Shared by the sources of all threads.
+struct RayNamingLog {
+  std::mutex mutex;
+  std::vector<std::pair<int, double>> evaluations;
+};
+class RayNamingFields : public UniformFields {
+ public:
+  explicit RayNamingFields(RayNamingLog& log) : UniformFields(Vec3{}), log_(log) {}
+  void start_ray(int ray) override { ray_ = ray; }
+  Vec3 electric_field(const Vec3& p, double t) override {
+    const std::lock_guard<std::mutex> lock(log_.mutex);
+    log_.evaluations.emplace_back(ray_, p.x);
+    return UniformFields::electric_field(p, t);
+  }
+
+ private:
+  RayNamingLog& log_;
+  int ray_ = 0;
+};
+
+// The tracer names every ray to the field source before the ray's first
+// field, also to each worker's own source when rays run side by side.
+TEST(StepLoop, FieldSourceIsToldEachRayBeforeItsFields) {
+  for (const int threads : {0, 1, 8}) {
+    RayNamingLog log;
+    StraightRay ray(0);
+    ray.h.field = std::make_unique<RayNamingFields>(log);
+    ray.h.parallel = threads > 0;
+    ray.h.worker_field = [&log] { return std::unique_ptr<RayFieldSource>(std::make_unique<RayNamingFields>(log)); };
+    if (threads > 0) omp_set_num_threads(threads);
+    ASSERT_TRUE(ray.run(5)) << ray.h.error_text();
+    ASSERT_GT(log.evaluations.size(), 10u) << threads;
+    std::set<int> rays;
+    for (const auto& [named, x] : log.evaluations) {
+      EXPECT_EQ(named, static_cast<int>(std::lround(x / 0.1)) + 1) << threads << " x = " << x;
+      rays.insert(named);
+    }
+    EXPECT_EQ(rays, (std::set<int>{1, 2, 3, 4, 5})) << threads;
+  }
+}
+
 TEST(RayOutputLines, SideBySideRaysWriteTheSameBytes) {
   std::vector<std::pair<std::string, std::string>> outputs;
   for (const int threads : {0, 1, 8}) {
@@ -1058,12 +1107,6 @@ TEST(PreviousRays, UnreadableFilesStopTheRunAndAreKept) {
     std::string message;
   };
   const std::vector<double> ray = concat({{1.0e8}, file_point(0.0), file_point(1.0), {1.0e9}});
-  const std::string space_charge_message =
-      "The Ray coordinates file:\nrays.yzz\n"
-      "holds a saved space charge after its rays, which this version of the\n"
-      "program does not read back, so the previously calculated rays cannot be\n"
-      "used.  The file has been kept as it is.\n"
-      "Please run the program again without \"previously calculated rays\".";
   const std::vector<Case> cases{
       {"an empty file", {}, lost_message},
       {"no beam-section block", concat({ray, {1.0e10, 1.1}}), lost_message},
@@ -1072,8 +1115,16 @@ TEST(PreviousRays, UnreadableFilesStopTheRunAndAreKept) {
       {"a set end inside a ray", concat({{1.0e8}, file_point(0.0), {1.0e10, 1.1}, one_point_section}), lost_message},
       {"a ray count that differs", concat({ray, {1.0e10, 2.1}, one_point_section}), lost_message},
       {"a point where a ray should start", concat({file_point(0.0), {1.0e10, 0.1}, one_point_section}), lost_message},
-      {"a saved space charge", concat({ray, {1.0e10, 1.1, -1.0, 5.0, 5.0, 1.0}, one_point_section}),
-       space_charge_message},
+      // Saved space charges (no segments here) that do not fit the layout.
+      {"a short saved space charge", concat({ray, {1.0e10, 1.1, -1.0, 1.0, 1.1}}), lost_message},
+      {"a saved space charge of an unknown kind", concat({ray, {1.0e10, 1.1, -1.0, 5.0, 5.0, 1.0}, one_point_section}),
+       lost_message},
+      {"a saved space charge of too many tubes",
+       concat({ray, {1.0e10, 1.1, -1.0, 1.0, 1.0e12, 0.5}, one_point_section}), lost_message},
+      {"a saved space charge without its beam-section block",
+       concat({ray, {1.0e10, 1.1, -1.0, 0.0, 0.1, 0.5, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.1, 0.1, 1.1, 0.1, 1.1,
+                     0.1}}),
+       lost_message},
   };
   for (const Case& c : cases) {
     ReusePass pass(c.records);
@@ -1083,7 +1134,47 @@ TEST(PreviousRays, UnreadableFilesStopTheRunAndAreKept) {
     EXPECT_NE(pass.h.ray_output().find(c.message), std::string::npos) << c.name;
     EXPECT_TRUE(std::filesystem::exists("rays.yzz")) << c.name;
     EXPECT_EQ(coordinate_records(pass.h.session), c.records) << c.name;
+    // Nothing of a block that was not read whole is taken.
+    EXPECT_EQ(pass.h.saved_space_charge.run.space_charge_on, 0) << c.name;
   }
+}
+
+// A saved space charge after the set end is read back with the rays: the
+// segment charges, the cells of the saved pass (one cell of charge q at
+// (0, 0, 1), so k q / r away from it), the mesh values; the run's tube
+// method follows it; the beam-section block after it is read too.
+TEST(PreviousRays, SavedSpaceChargeIsReadBackWithTheRays) {
+  const double q = 2.0e-12;
+  const std::vector<double> ray = concat({{1.0e8}, file_point(0.0), file_point(1.0), {1.0e9}});
+  // Two segments; cells, one cell (entries 0 and 1), h = 0.5; entry 0 is
+  // the empty origin cell; then x, y, z of both, the origin, and per axis
+  // extent and offset.
+  const std::vector<double> block{-1.0, 3.0e-9, -4.0e-9, 0.0, 1.1, 0.5, 0.0, q,   -0.25, 0.0, -0.25, 0.0,
+                                  -0.25, 1.0,  -0.25,   0.0, 0.0, 1.1, -1.1, 1.1, 0.1,   3.1, 0.1};
+  const std::vector<double> records = concat({ray, {1.0e10, 1.1}, block, one_point_section});
+  ReusePass pass(records);
+  pass.h.segment_count = 2;
+  pass.h.saved_space_charge.tubes.density_shape = 'x';
+  pass.h.switches.tube_method = 1;
+  ASSERT_TRUE(pass.h.run()) << pass.h.error_text();
+  EXPECT_EQ(pass.h.segment_charges[0], 3.0e-9);
+  EXPECT_EQ(pass.h.segment_charges[1], -4.0e-9);
+  EXPECT_EQ(pass.h.segment_charges[2], 5.0);  // beyond the run's segments: as it was
+  const SpaceChargeState& sc = pass.h.saved_space_charge;
+  EXPECT_EQ(sc.run.space_charge_on, 1);
+  EXPECT_EQ(sc.run.tube_method, 0);
+  EXPECT_EQ(pass.h.switches.tube_method, 0);
+  EXPECT_EQ(sc.mesh.highest_cell, 1);
+  EXPECT_EQ(sc.mesh.cell_size, 0.5);
+  EXPECT_EQ(sc.mesh.mesh_extent, (std::array<int, 3>{1, 1, 3}));
+  EXPECT_EQ(sc.mesh.mesh_offset, (std::array<int, 3>{-1, 0, 0}));
+  EXPECT_EQ(sc.tubes.density_shape, 'x');  // the run's own density region stays
+  for (const Vec3& P : {Vec3{3.0, 0.0, 1.0}, Vec3{0.0, -4.0, 4.0}}) {
+    const double r = std::sqrt((P.x - 0.0) * (P.x - 0.0) + P.y * P.y + (P.z - 1.0) * (P.z - 1.0));
+    EXPECT_NEAR(SPCH_V(sc, P, {0, 0, 0, 0}), space_charge::coulomb_factor * q / r, 1.0e-9 * q / r * 9e9);
+  }
+  ASSERT_EQ(pass.h.previous_test_plane.crossing_count(), 1);
+  EXPECT_EQ(pass.h.pass.ray_record_count, static_cast<int>(records.size()));
 }
 
 // A traced set, its beam-section block appended as the run does after the

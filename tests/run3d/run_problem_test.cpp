@@ -321,9 +321,13 @@ TEST(SpaceChargeGroup, TubesAndCellsReadBackInTheReadersOrder) {
                                {fio::OpenStatus::replace, fio::Position::asis, fio::Access::direct, 8}),
             fio::IoStat::ok);
   RayPassState pass;
-  pass.deposit_ray_count = 2;
+  // Two rays traced and one image of a reflection: the images have no
+  // start points of their own and are not saved.
+  pass.set_ray_count = 2;
+  pass.deposit_ray_count = 3;
   pass.deposit_ray_ends(1) = 7;
   pass.deposit_ray_ends(2) = 19;
+  pass.deposit_ray_ends(3) = 31;
   for (int c = 1; c <= 3; ++c) {
     pass.ray_source_table(c, 1) = c;
     pass.ray_source_table(c, 2) = 10.0 + c;

@@ -325,3 +325,153 @@ TEST(SpaceChargeDeposit, SaveBlockListsTheSpaceChargeInItsOrder) {
 
 }  // namespace
 }  // namespace tyx::space_charge_testing
+
+namespace tyx::space_charge_testing {
+namespace {
+
+// The save block values handed out one by one, as the reader of the Ray
+// coordinates file hands them; reading past the end is a read fault.
+struct BlockValues {
+  struct PastTheEnd {};
+  explicit BlockValues(std::vector<double> v) : values(std::move(v)) {}
+  std::function<double()> next() {
+    return [this] {
+      if (at >= values.size()) throw PastTheEnd{};
+      return values[at++];
+    };
+  }
+  std::vector<double> values;
+  std::size_t at = 0;
+};
+
+// A save block read back gives the space charge that was saved: the same
+// potential and field at points near and far (where a deposit of charge Q
+// is k Q / r), the same segment charges, counts and ray tables; then the
+// whole block is consumed and nothing more.
+TEST(SpaceChargeDeposit, SaveBlockReadsBackToTheSameSpaceCharge) {
+  for (const int tubes : {1, 0}) {
+    DepositFixture f(tubes);
+    f.input("0.5\nnext\n");
+    // Cells: the ray runs below the mesh origin in x, so the mesh has an offset.
+    f.ray({0.1, 0.1, 0.1}, {-2.0, 0.3, 1.9}, 6, 1e-6, -2.0);
+    f.ray({0.2, 0.0, 0.0}, {0.2, 0.0, 2.0}, 3, 1e-6, -1.0);
+    ASSERT_TRUE(f.deposit()) << f.ui.error_text();
+    const std::vector<double> charges{1.5e-9, -2.5e-9};
+    const std::vector<int> ends{7, 11};
+    BlockValues block(space_charge_save_block(f.sc, charges, 2, 2, ends));
+    ASSERT_EQ(block.values[0], -1.0);
+    block.at = 1;  // the reader has taken the marker
+
+    SpaceChargeState back;
+    back.field = f.sc.field;
+    std::vector<double> segment_charges(5, 7.0);
+    ASSERT_TRUE(read_space_charge_save_block(block.next(), 2, 2, back, segment_charges)) << tubes;
+    EXPECT_EQ(block.at, block.values.size()) << tubes;
+    EXPECT_EQ(segment_charges, (std::vector<double>{1.5e-9, -2.5e-9, 7.0, 7.0, 7.0}));
+    EXPECT_EQ(back.run.space_charge_on, 1);
+    EXPECT_EQ(back.run.tube_method, tubes);
+    EXPECT_EQ(back.mesh.highest_cell, f.sc.mesh.highest_cell);
+    EXPECT_EQ(back.mesh.cell_size, 0.5);
+    EXPECT_EQ(back.mesh.space_charges, f.sc.mesh.space_charges);
+    if (tubes == 1) {
+      EXPECT_EQ(back.run.tube_count, 9);
+      EXPECT_EQ(back.tubes.records, f.sc.tubes.records);
+      EXPECT_EQ(back.run.averaging_radius, f.sc.run.averaging_radius);
+      EXPECT_EQ(back.run.averaging_diameter, f.sc.run.averaging_diameter);
+      EXPECT_EQ(back.rays.ray_first_points[0], 2);
+      EXPECT_EQ(back.rays.ray_first_points[2], 8);
+      EXPECT_EQ(back.rays.tube_ray_last[2], 11);
+      ASSERT_EQ(back.rays.ray_start_points.size(), 2u);
+      EXPECT_EQ(back.rays.ray_start_points[1], (Vec3{0.2, 0.0, 0.0}));
+    } else {
+      EXPECT_GT(f.sc.mesh.mesh_offset[0], 0);
+      EXPECT_EQ(back.mesh.mesh_offset, f.sc.mesh.mesh_offset);
+      EXPECT_EQ(back.mesh.mesh_extent, f.sc.mesh.mesh_extent);
+      EXPECT_EQ(back.mesh.mesh_origin, f.sc.mesh.mesh_origin);
+      EXPECT_EQ(back.mesh.cell_points, f.sc.mesh.cell_points);
+      // The cells are found again where the deposit put them.
+      int found = 0;
+      int index = 0;
+      FINDADDRESS_SC(f.session, back.mesh, back.mesh.cell_points[3], found, index);
+      EXPECT_EQ(found, 1);
+      EXPECT_EQ(index, 3);
+    }
+    const double Q = total_charge(f.sc);
+    EXPECT_NEAR(Q, -(6e-6 * 2.0 + 3e-6 * 1.0) * 0.001, 1e-18);
+    for (const Vec3& P : {Vec3{0.0, 0.0, 1.0}, Vec3{-1.0, 0.5, 1.0}, Vec3{3.0, -2.0, 0.5}, Vec3{0.0, 0.0, 400.0}}) {
+      EXPECT_EQ(SPCH_V(back, P, {0, 0, 0, 0}), SPCH_V(f.sc, P, {0, 0, 0, 0})) << tubes;
+      const Vec3 E = SPCH_E(back, P, {0, 0, 0, 0}, 1);
+      const Vec3 E0 = SPCH_E(f.sc, P, {0, 0, 0, 0}, 1);
+      EXPECT_EQ(E, E0) << tubes << " " << P.x << " " << P.z;
+    }
+    EXPECT_NEAR(SPCH_V(back, {0.0, 0.0, 400.0}, {0, 0, 0, 0}) / (space_charge::coulomb_factor * Q / 399.0), 1.0,
+                1.0e-3);
+  }
+}
+
+// Blocks that do not fit the layout are refused, without reading or
+// allocating beyond what they claim; a short block is a read fault of the
+// caller's reader.
+TEST(SpaceChargeDeposit, DamagedSaveBlocksAreRefused) {
+  DepositFixture f(1);
+  f.input("0.5\nnext\n");
+  f.ray({0, 0, 0}, {0, 0, 2}, 2, 1e-6, -2.0);
+  ASSERT_TRUE(f.deposit());
+  const std::vector<double> charges{1.0, 2.0};
+  const std::vector<int> ends{3};
+  const std::vector<double> good = space_charge_save_block(f.sc, charges, 2, 1, ends);
+  ASSERT_EQ(good.size(), 60u);
+  struct Case {
+    const char* name;
+    std::size_t at;
+    double value;
+  };
+  const std::vector<Case> cases{
+      {"a mode neither tubes nor cells", 3, 0.5},
+      {"a count beyond the table", 4, 1.0e30},
+      {"more tubes than the table holds", 4, 50001.1},
+      {"a negative count", 4, -3.0},
+      {"a cell size of zero", 5, 0.0},
+      {"a charge that is not a number", 6, std::nan("")},
+      {"an infinite tube value", 20, INFINITY},
+      {"a ray end before the first point", 56, -1.9},
+  };
+  for (const Case& c : cases) {
+    std::vector<double> v = good;
+    v[c.at] = c.value;
+    BlockValues block(v);
+    block.at = 1;
+    SpaceChargeState back;
+    std::vector<double> segment_charges(2, 0.0);
+    EXPECT_FALSE(read_space_charge_save_block(block.next(), 2, 1, back, segment_charges)) << c.name;
+  }
+  // A cell block whose mesh has no extent along an axis.
+  DepositFixture cells(0);
+  cells.input("0.5\nnext\n");
+  cells.ray({0, 0, 0}, {0, 0, 2}, 2, 1e-6, -2.0);
+  ASSERT_TRUE(cells.deposit());
+  // A negative mesh offset is saved so that truncation gives it back.
+  cells.sc.mesh.mesh_offset[1] = -2;
+  std::vector<double> v = space_charge_save_block(cells.sc, charges, 2, 1, ends);
+  {
+    BlockValues negative(v);
+    negative.at = 1;
+    SpaceChargeState offset;
+    std::vector<double> q(2, 0.0);
+    ASSERT_TRUE(read_space_charge_save_block(negative.next(), 2, 1, offset, q));
+    EXPECT_EQ(offset.mesh.mesh_offset[1], -2);
+  }
+  v[v.size() - 6] = 0.1;  // extent along x
+  BlockValues block(v);
+  block.at = 1;
+  SpaceChargeState back;
+  std::vector<double> segment_charges(2, 0.0);
+  EXPECT_FALSE(read_space_charge_save_block(block.next(), 2, 1, back, segment_charges));
+  // A short block: the reader's own read fault ends it.
+  BlockValues short_block(std::vector<double>(good.begin(), good.begin() + 30));
+  short_block.at = 1;
+  EXPECT_THROW(read_space_charge_save_block(short_block.next(), 2, 1, back, segment_charges), BlockValues::PastTheEnd);
+}
+
+}  // namespace
+}  // namespace tyx::space_charge_testing

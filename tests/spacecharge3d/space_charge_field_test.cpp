@@ -362,6 +362,48 @@ TEST(SpaceChargeField, PulsedBeamCountsTheTubesInsideItsTimeWindow) {
   EXPECT_NEAR(SPCH_V(sc, far, {0, 0, 0, 0}), whole, 1e-6 * whole);
 }
 
+// The field library's hooks with the ray being traced handed in at each
+// evaluation: the traced ray's own tubes are left out (not their mirror
+// images), the other rays' count, and the window follows the ray's time.
+TEST(SpaceChargeField, HooksTakeTheTracedRayAndItsTimeFromEachEvaluation) {
+  Session session;
+  SpaceChargeState sc = tube_state(0.02, 1.0e-4);
+  const double Q = 1.0e-12;
+  add_tube(session, sc, {0.0, 0.0, 0.0}, {0.0, 0.0, 10.0}, Q, 1, 1.0, 2.0);
+  add_tube(session, sc, {5.0, 0.0, 0.0}, {5.0, 0.0, 10.0}, 2.0 * Q, 2, 1.0, 2.0);
+  sc.field.pulsed_beam = 1;
+  sc.field.pulse_length = 1.0;
+  sc.field.tracing_active = 1;
+  sc.field.exclude_own_tubes = 1;
+  // Shared settings that must not be what the hooks use.
+  sc.field.traced_ray = 2;
+  sc.field.pulse_start_time = 100.0;
+  SpaceChargeRay traced{1, 1.5};
+  NeighbourServices services;
+  bind_space_charge_field(services, sc, [&traced] { return traced; });
+  const Vec3 far{0.0, 1000.0, 5.0};
+  const double one = k_coulomb * Q / 1000.0;
+  // Ray 1 feels ray 2's tube alone (at x = 5, so 1000.0125 mm away).
+  EXPECT_NEAR(services.spch_v(far, {0, 0, 0, 0}) / (2.0 * one), 1.0, 1e-4);
+  const Vec3 E = services.spch_e(far, {0, 0, 0, 0}, 1);
+  EXPECT_NEAR(E.y / (2.0 * one / 1000.0), 1.0, 1e-4);
+  traced.ray = 2;
+  EXPECT_NEAR(services.spch_v(far, {0, 0, 0, 0}) / one, 1.0, 1e-4);
+  // Outside the window of the ray's present time nothing counts.
+  traced.time = 3.0;
+  EXPECT_EQ(services.spch_v(far, {0, 0, 0, 0}), 0.0);
+  // With the y = 0 plane in use the mirror image of the ray's own tube
+  // counts: ray 2's tube and its image, and the image of ray 1's own, all
+  // about 1000 mm off.
+  traced = {1, 1.5};
+  EXPECT_NEAR(services.spch_v(far, {0, 1, 0, 0}) / (5.0 * one), 1.0, 1e-4);
+  // Without the hook the shared settings stand for the ray.
+  NeighbourServices shared;
+  bind_space_charge_field(shared, sc);
+  sc.field.pulse_start_time = 1.5;
+  EXPECT_NEAR(shared.spch_v(far, {0, 0, 0, 0}) / one, 1.0, 1e-4);
+}
+
 TEST(SpaceChargeField, AxisFormOfASolidCylinderMatchesTheDiscIntegral) {
   // The on-axis potential of a uniform cylinder (unit charge, radius R,
   // length L) at its centre, s = sqrt(R^2 + L^2/4):
