@@ -31,6 +31,7 @@ void CathodeRaySetSources::CATHODE_TRAJ(Session& session, TracerRecords& r) {
                             .input_unit = p.input_unit,
                             .variable_particles = r.particle.variable_mass,
                             .ray_particles = std::span<double>(p.ray_particles.values()),
+                            .zero_charge_shift = services_.zero_charge_shift,
                             .batch_mode = services_.batch_mode,
                             .first_trace_of_run = p.pass_count == 0 ? 1 : 0,
                             .output_headers = r.general.output_headers,

@@ -44,6 +44,11 @@ struct CathodeSourceServices {
   // The glue that loads and calls the user cathode laws (none: nothing is
   // loaded, and a user law has no library to call).
   PluginGlue* glue = nullptr;
+  // The potential offset of a zero-total-charge solution (V): the
+  // voltages the set-up reads are lowered by it, the potentials of the
+  // field routines have it added back, so the surface potentials of the
+  // cathode segments take it too.
+  double zero_charge_shift = 0.0;
 };
 
 class CathodeRaySetSources : public RaySetSources {

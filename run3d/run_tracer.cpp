@@ -256,7 +256,8 @@ void trace_pass(Session& session, Run3DState& state) {
                                  .random = state.cathode_random,
                                  .segment_cache = cache,
                                  .batch_mode = session.flags.batch_mode,
-                                 .glue = &state.plugins};
+                                 .glue = &state.plugins,
+                                 .zero_charge_shift = state.charge_options.potential_offset};
   };
   if (state.ray_tracer) {
     const CathodeSourceServices bound = services(nullptr);

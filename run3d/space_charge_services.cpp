@@ -144,13 +144,28 @@ void ProgramRunDriverServices::CALC_CHARGESC(Session& session, Run3DState& state
   NeighbourServices services(session, state.plugins);
   FieldContext ctx{session,     state.segments, state.geometry, state.electrode_records.solid_electrodes,
                    state.field, cache,          services};
-  const int virtual_count = state.field.cathode.virtual_segment_count();
-  if (state.cathode.cathode_kind[cathode::active] != 0 && virtual_count > 0) {
-    const int count = state.values.number_of_segments + virtual_count;
-    r.virtual_cathode_potential = [&ctx, &state, count](const Vec3& point) {
-      return CALC_V(ctx, point, count, std::span<const double>(state.values.segment_charges), -1, 0);
+  // CALC_V with selector -1 sums the virtual segments behind the n real
+  // ones, which it counts in while the two cathode flags are set; they are
+  // set for the correction and restored after it.
+  CathodeData& c = state.field.cathode;
+  const int tracing = c.cathode_tracing;
+  const int in_use = c.virtual_cathodes_in_use;
+  if (state.cathode.cathode_kind[cathode::active] != 0 && c.virtual_segment_count() > 0) {
+    c.cathode_tracing = 1;
+    c.virtual_cathodes_in_use = 1;
+    const int n = state.values.number_of_segments;
+    r.virtual_cathode_potential = [&ctx, &state, n](const Vec3& point) {
+      return CALC_V(ctx, point, n, std::span<const double>(state.values.segment_charges), -1, 0);
     };
   }
+  struct Restore {
+    CathodeData& c;
+    int tracing, in_use;
+    ~Restore() {
+      c.cathode_tracing = tracing;
+      c.virtual_cathodes_in_use = in_use;
+    }
+  } restore{c, tracing, in_use};
   // The images of the deposit: the planes in which its rays were reflected.
   ::tyx::CALC_CHARGESC(session, r, state.space_charge, state.values.number_of_segments,
                        std::span<double>(state.values.segment_charges), state.voltages, reflection_planes_);

@@ -248,6 +248,10 @@ void ADD_SPACECHARGE(Session& session, SpaceChargeState& sc, SpaceChargeDepositC
   if (!skip) {
     CathodeData* cathode = a.emission != nullptr ? &a.emission->cathode : nullptr;
     const bool layers = cathode != nullptr && cathode->virtual_cathodes_in_use != 0 && limited;
+    // Only an outer cathode region holds charge of its own; without one (a
+    // flat cathode, or an outside reference point) a ray's charge goes into
+    // cells or tubes from its first point.
+    const bool outer_region = layers && a.virtual_cathode != nullptr && cathode->outer_point_count > 0;
     if (layers) {
       const std::size_t from = static_cast<std::size_t>(a.segment_count);
       const std::size_t count = static_cast<std::size_t>(cathode->virtual_segment_count());
@@ -303,7 +307,7 @@ void ADD_SPACECHARGE(Session& session, SpaceChargeState& sc, SpaceChargeDepositC
           if (beyond != 0) ++beyond_count;
         }
         p.ray_currents(2, i) = p.ray_currents(1, i);
-        if (layers && a.virtual_cathode != nullptr) {
+        if (outer_region) {
           double charge_sum = 0.0;
           ADD_VIRTUAL_SPCH(*a.virtual_cathode, a.segment_count, first, last, end_point,
                            a.segment_charges.subspan(static_cast<std::size_t>(a.segment_count)), p.ray_currents(2, i),
@@ -357,7 +361,7 @@ void ADD_SPACECHARGE(Session& session, SpaceChargeState& sc, SpaceChargeDepositC
         }
         ray_total += dq;
       }
-      if (layers && a.virtual_cathode != nullptr && end_point > 0 && end_point <= a.points.point_count()) {
+      if (outer_region && end_point > 0 && end_point <= a.points.point_count()) {
         const std::size_t at = static_cast<std::size_t>(end_point - 1) * ray_point::values;
         for (std::size_t k = 0; k < ray_point::values; ++k) a.points.points[at + k] = run.saved_first_point[k];
       }

@@ -443,9 +443,10 @@ TEST(Examples, LensPictureShowsTheTubesAndTheFocusedRays) {
 }
 
 // A planar diode with a cathode far above its space-charge limit: after the
-// iterations the rays from the middle of the cathode carry the Child current
-// density (4 eps0 / 9) sqrt(2 e / m) V^1.5 / D^2 of the 2 mm gap at 1000 V.
-TEST(Examples, PlanarDiodeCarriesTheChildCurrentDensityWithinFourPercent) {
+// iterations the four rays next to the middle of the cathode carry the Child
+// current density (4 eps0 / 9) sqrt(2 e / m) V^1.5 / D^2 of the 2 mm gap at
+// 1000 V.
+TEST(Examples, PlanarDiodeCarriesTheChildCurrentDensityWithinOnePercent) {
   const ExampleRun run("planar_diode.dat", "diode.ray");
   expect_clean_run(run);
   const double D = 2.0e-3, V = 1000.0;
@@ -459,9 +460,9 @@ TEST(Examples, PlanarDiodeCarriesTheChildCurrentDensityWithinFourPercent) {
   int central = 0;
   for (const auto& row : run.rows_from(h + 2)) {
     ASSERT_EQ(row.size(), 16u);
-    if (std::hypot(row[0], row[1]) > 4.0) continue;
+    if (std::hypot(row[0], row[1]) > 2.0) continue;
     ++central;
-    EXPECT_NEAR(-row[7] / row[15] / child, 1.0, 0.04) << row[0] << " " << row[1];
+    EXPECT_NEAR(-row[7] / row[15] / child, 1.0, 0.01) << row[0] << " " << row[1];
   }
   EXPECT_EQ(central, 4);
 }

@@ -1,12 +1,19 @@
-// A planar diode run as a user runs it: the plates fixture (two 20 mm
-// square plates, the cathode at z = 0 and 0 V) with the anode moved to
-// z = 2 mm at 1000 V, a thermionic cathode asked for far more than the space
-// charge lets through (1e6 mA/mm^2), space charge in trajectory tubes and 15
-// damped iterations of the cathode rays. The rays from the four segments at
-// the middle of the cathode must carry the Child current density
-// J = (4 eps0 / 9) sqrt(2 e / m) V^1.5 / D^2 (18.45 mA/mm^2 here); the
-// iterations reach it to 3 % (the plates are only ten gaps wide and each
-// ray stands for a 5 mm square).
+// A planar diode run as a user runs it (tests/data/run3d/child_diode.dat):
+// two 20 mm square plates 2 mm apart, the cathode at z = 0 and 0 V, the
+// anode at 1000 V, each plate in 8 x 8 segments, and a thermionic cathode
+// asked for far more than the space charge lets through (1e6 mA/mm^2). One
+// ray starts from each cathode segment, 0.9 mm in front of it (half the
+// segment's centre-corner distance, the least the cathode set-up allows),
+// and eight cathode iterations damped by 0.5 bring the current down to the
+// space-charge limit. The rays from the middle of the cathode must carry the
+// Child current density J = (4 eps0 / 9) sqrt(2 e / m) V^1.5 / D^2
+// (18.45 mA/mm^2 here): with trajectory tubes as wide as the rays are apart
+// (2.5 mm) they reach it to 0.2 % (the test allows 1 %), with cells of 2 mm
+// to 1.2 % (the test allows 1.5 %). The ray start itself is checked on the
+// first pass, which has no space charge yet: its kinetic energy is the
+// plates' potential at the start point, V d / D = 450 V, although the
+// charges are solved with zero total charge (the potentials then carry the
+// solution's offset, and so must the surface potentials of the cathode).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,6 +26,7 @@ namespace {
 
 constexpr double gap = 2.0;         // mm
 constexpr double voltage = 1000.0;  // V
+constexpr double start_distance = 0.9;  // mm
 constexpr double eps0 = 8.854188e-12;
 constexpr double q_over_m = 1.758805e11;
 
@@ -28,38 +36,18 @@ double child_density() {
   return 4.0 * eps0 / 9.0 * std::sqrt(2.0 * q_over_m) * std::pow(voltage, 1.5) / (D * D) * 1.0e-3;
 }
 
-void replace_line_start(std::string& text, const std::string& from, const std::string& to) {
-  const std::size_t at = text.find(from);
-  ASSERT_NE(at, std::string::npos) << from;
-  text.replace(at, from.size(), to);
-}
+struct CathodeRay {
+  double energy;   // eV at the start
+  double current;  // mA
+  double area;     // mm^2
+};
 
-std::string diode_text() {
-  std::string text = fixture_text("plates_cathode.dat");
-  replace_line_start(text, "5  z value of plane", "2  z value of plane");
-  replace_line_start(text, "0 0 1 3 ", "0 0 1 1.2 ");
-  replace_line_start(text, "0 0 1 4.5", "0 0 1 1.8");
-  // The rays start 0.5 mm from the cathode, inside the gap.
-  replace_line_start(text, "2.5 10    distance", "0.5 10    distance");
-  // The charge matrix is kept for the space-charge iterations (x in column
-  // 18 of the segment line).
-  const std::size_t seg = text.find("1e-07               0.001");
-  text[seg + 17] = 'x';
-  replace_line_start(text,
-                     "n     calculate space-charges?\n0 0 0 0    symmetries of rays in yz,zx,xy and x=y planes\n",
-                     "Y     calculate space-charges\n0.5          diameter of space-charge tubes\n"
-                     "iterate previous cathode rays\n"
-                     "1000 0.9 15    final max current density, damping factor, nmbr of iterations\n");
-  return text;
-}
-
-// The starting currents (mA) and source areas (mm^2) of the rays whose
-// start lies within `radius` of the axis, from the last summary of the
-// cathode rays in the ray output file.
-std::vector<std::pair<double, double>> central_rays(const std::string& ray_output, double radius) {
+// The rays whose start lies within `radius` of the axis, from the first
+// (`last` false) or the last summary of the cathode rays in the ray output.
+std::vector<CathodeRay> central_rays(const std::string& ray_output, double radius, bool last) {
   const std::string head = "Summary information on rays at 2nd test plane (for cathodes):";
-  const std::size_t at = ray_output.rfind(head);
-  std::vector<std::pair<double, double>> rays;
+  const std::size_t at = last ? ray_output.rfind(head) : ray_output.find(head);
+  std::vector<CathodeRay> rays;
   if (at == std::string::npos) return rays;
   std::istringstream in(ray_output.substr(at));
   std::string line;
@@ -70,29 +58,58 @@ std::vector<std::pair<double, double>> central_rays(const std::string& ray_outpu
     std::vector<double> v;
     for (double x = 0.0; row >> x;) v.push_back(x);
     if (v.size() != 16) break;
-    if (std::hypot(v[0], v[1]) < radius) rays.emplace_back(v[7], v[15]);
+    if (std::hypot(v[0], v[1]) < radius) rays.push_back({v[6], v[7], v[15]});
   }
   return rays;
 }
 
-TEST(ChildLawRun, CentralRaysOfTubeIterationsCarryTheChildCurrentWithinThreeAndAHalfPercent) {
+struct ChildCase {
+  const char* name;
+  const char* space_charge_lines;  // the space-charge line and the size line
+  double tolerance;                // of J / J_Child
+};
+
+class ChildLawRun : public ::testing::TestWithParam<ChildCase> {};
+
+TEST_P(ChildLawRun, CentralRaysCarryTheChildCurrentDensity) {
+  const ChildCase& c = GetParam();
+  std::string text = fixture_text("child_diode.dat");
+  const std::string tubes = "Y     calculate space-charges\n2.5          diameter of space-charge tubes\n";
+  const std::size_t at = text.find(tubes);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, tubes.size(), c.space_charge_lines);
+
   WorkingDirectory dir;
   RunDriverSession run(true);
   run.state->ray_tracer = nullptr;
-  ASSERT_TRUE(run.run_text("plates.dat", diode_text())) << run.error_text();
+  ASSERT_TRUE(run.run_text("child.dat", text)) << run.error_text();
   run.session.units.close_all();
-  const std::string out = file_text("plates.ray");
-  EXPECT_NE(out.find("Information on cathode iteration  15"), std::string::npos);
-  const std::vector<std::pair<double, double>> rays = central_rays(out, 4.0);
+  const std::string out = file_text("child.ray");
+  EXPECT_NE(out.find("Information on cathode iteration   8"), std::string::npos);
+
+  // The first pass: no space charge, the plates' field at the start point.
+  const std::vector<CathodeRay> first = central_rays(out, 2.0, false);
+  ASSERT_EQ(first.size(), 4u);
+  for (const CathodeRay& r : first) EXPECT_NEAR(r.energy / (voltage * start_distance / gap), 1.0, 0.005) << r.energy;
+
+  const std::vector<CathodeRay> rays = central_rays(out, 2.0, true);
   ASSERT_EQ(rays.size(), 4u);
   const double J = child_density();
-  for (const auto& [current, area] : rays) {
-    ASSERT_GT(area, 0.0);
+  EXPECT_NEAR(J, 18.45, 0.01);
+  for (const CathodeRay& r : rays) {
+    ASSERT_GT(r.area, 0.0);
     // Electrons: the currents are negative.
-    EXPECT_LT(current, 0.0);
-    EXPECT_NEAR(-current / area / J, 1.0, 0.035) << current << " mA over " << area << " mm^2";
+    EXPECT_LT(r.current, 0.0);
+    EXPECT_NEAR(-r.current / r.area / J, 1.0, c.tolerance) << r.current << " mA over " << r.area << " mm^2";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    TubesAndCells, ChildLawRun,
+    ::testing::Values(
+        ChildCase{"Tubes", "Y     calculate space-charges\n2.5          diameter of space-charge tubes\n", 0.01},
+        ChildCase{"Cells", "y     calculate space-charges\n2.0          size of space-charge cells\n", 0.015}),
+    [](const ::testing::TestParamInfo<ChildCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tyx::run3d_testing
