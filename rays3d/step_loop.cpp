@@ -1116,6 +1116,7 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
   test_ctx.field_inaccuracy = g.potential_inaccuracy;
   test_ctx.inaccuracy_reference = g.inaccuracy_factor;
   test_ctx.cathode_set = r.cathode.cathode_kind[cathode::active] != 0 ? 1 : 0;
+  test_ctx.energy_check_off = r.particle.energy_check_off;
   test_ctx.radius_letter = radius_letter;
   test_ctx.reference_length = r.general_reference_length;
   test_ctx.evaluate_potential = !time_dependent;
