@@ -1123,6 +1123,7 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
   test_ctx.field_inaccuracy = g.potential_inaccuracy;
   test_ctx.inaccuracy_reference = g.inaccuracy_factor;
   test_ctx.cathode_set = r.cathode.cathode_kind[cathode::active] != 0 ? 1 : 0;
+  test_ctx.energy_check_off = r.particle.energy_check_off;
   test_ctx.radius_letter = radius_letter;
   test_ctx.reference_length = r.general_reference_length;
   test_ctx.evaluate_potential = !time_dependent;
@@ -1603,7 +1604,16 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
     const std::array<int, 9> elements{5, 6, 7, 8, 9, 10, 11, 12, 14};
     for (int v = 1; v <= 9; ++v) tables.crossing(k, n, v) = rc.plane_values(elements[static_cast<std::size_t>(v - 1)], k);
   }
-  const int final_plane = r.cathode.cathode_kind[cathode::active] != 0 ? 2 : 1;
+  const bool cathode_rays = r.cathode.cathode_kind[cathode::active] != 0;
+  // A cathode ray that misses the first test plane carries no current into
+  // the beam: the set's total keeps only the rays that cross it. A first
+  // plane far beyond the electrodes counts every ray as crossing. Cathode
+  // sets are traced one ray after another, so the sum stays in ray order.
+  if (cathode_rays && r.ray_options.cathode_test_off == 0 &&
+      (r.test_planes.test_plane_count < 1 || st.crossing_count[0] <= 0.05)) {
+    p.set_total_current -= p.ray_currents(1, n);
+  }
+  const int final_plane = cathode_rays ? 2 : 1;
   if (final_plane <= r.test_planes.test_plane_count && st.crossing_count[static_cast<std::size_t>(final_plane - 1)] >= 0.5) {
     const std::array<int, 7> elements{5, 6, 7, 8, 9, 10, 14};
     for (int v = 1; v <= 7; ++v) {

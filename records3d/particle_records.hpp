@@ -35,6 +35,10 @@ struct ParticleSettings {
   // The potential (V) of the total-energy form of the energy line; 1e10
   // with kinetic energies.
   double energy_potential = 1.0e10;
+  // 1 when the energy line asks that rays of a too small kinetic energy
+  // after their first step go on ('x' in its column 3); set or cleared
+  // from the energy line of every run.
+  int energy_check_off = 0;
   double primary_mass_number = 0.0;
   double primary_charge_number = 0.0;
 };

@@ -89,7 +89,10 @@ void set_cathode_factors(Run3DState& state) {
 
 void read_energy_line(Session& session, Run3DState& state) {
   std::string line = read_input_line(session, state, 120);
-  const bool x_in_column_3 = column(line, 3) == 'x';
+  const bool x_in_column_3 = column(line, 3) == 'x' || column(line, 3) == 'X';
+  // The letter x keeps rays whose first step ends at a very small kinetic
+  // energy, in both forms of the line.
+  state.particle.energy_check_off = x_in_column_3 ? 1 : 0;
   std::string rest;
   PARSE_STRING(session, line, 1, rest);
   if (column(line, 1) != 't') {

@@ -151,6 +151,7 @@ PluginGlue law_glue(bool found = true) {
 TEST(CathodeStart, ThermionicCathodeFarAboveTheLimitEmitsTheChildCurrentOfTheGapToItsStartPoints) {
   const double V = 1000.0;
   CathodeHarness h(1.0, V / CathodeHarness::D);
+  h.final_time = 1.0e-6;  // the rays reach the first test plane, and the total keeps them
   const double hd = 0.4;  // the cathode distance
   ASSERT_TRUE(h.pass_over("the\n4 1.0e6\no 4 0 50\n0.0      s\n0.4 10\n")) << h.error_text();
   // K = (4 eps0 / 9) sqrt(2 e / m) in mA/mm^2 per V^1.5 mm^-2.
@@ -170,6 +171,35 @@ TEST(CathodeStart, ThermionicCathodeFarAboveTheLimitEmitsTheChildCurrentOfTheGap
     EXPECT_EQ(h.pass.ray_source_table(4, n), 0.0);
     EXPECT_GT(h.pass.ray_source_table(6, n), 0.0);
     EXPECT_GT(h.ray_start_data.last_point_of(n) - (n == 1 ? 0 : h.ray_start_data.last_point_of(n - 1)), 2);
+  }
+}
+
+// The set's total current keeps only the rays that cross the first test
+// plane. The tilted plane z = 2 x - 7 lies behind the start of the ray at
+// x = 2 and ahead of the other three, so three of the four equal Child
+// currents stay in the total. A first plane beyond 990000 mm counts every
+// ray as crossing, and the total keeps all four.
+TEST(CathodeStart, RaysThatMissTheFirstTestPlaneLeaveTheSetTotalCurrent) {
+  const double V = 1000.0;
+  const double hd = 0.4;
+  const double K = 4.0 * eps0 / 9.0 * std::sqrt(2.0 * e_si / m_si) * 1000.0;
+  const double child = -1.0 * K * std::pow(V * hd / CathodeHarness::D, 1.5) / (hd * hd);
+  struct Case {
+    double a, c, d;  // the first plane a x + c z = d
+    int far_first_plane;
+    int crossing;
+  };
+  for (const Case& k : {Case{-2.0, 1.0, -7.0, 0, 3}, Case{0.0, 1.0, 1.0e6, 1, 4}}) {
+    SCOPED_TRACE(k.d);
+    CathodeHarness h(1.0, V / CathodeHarness::D);
+    h.final_time = 1.0e-6;  // every ray runs well past the anode plane
+    h.test_planes.test_planes(1, 1) = k.a;
+    h.test_planes.test_planes(3, 1) = k.c;
+    h.test_planes.test_planes(4, 1) = k.d;
+    h.ray_options.cathode_test_off = k.far_first_plane;
+    ASSERT_TRUE(h.pass_over("the\n4 1.0e6\no 4 0 50\n0.0      s\n0.4 10\n")) << h.error_text();
+    for (int n = 1; n <= 4; ++n) EXPECT_NEAR(h.pass.ray_currents(1, n) / child, 1.0, 0.005) << "ray " << n;
+    EXPECT_NEAR(h.pass.set_total_current / (k.crossing * child), 1.0, 0.005);
   }
 }
 

@@ -474,6 +474,55 @@ TEST(RayStart, RayFromRestIsAcceleratedByTheField) {
   EXPECT_NEAR(E / (100.0 * store.value(last, ray_point::z)), 1.0, 1e-6);
 }
 
+// An electron of E0 = 0.01 eV climbing the uniform retarding field
+// g = 2 E0 (1 - eps) / L (V/mm) turns at z* = E0 / g. With constant steps
+// its first step, of length L = 1 mm at the start speed, takes 1 - eps of
+// the turning time and ends with E0 eps^2 = 1e-6 eV:
+// below 1e-4 of the expected energy error (3e-4 / 3 x 1000 V = 0.1 eV),
+// though the start is well above a start from rest. Without the disable
+// switch the ray stops there; with it the ray turns and runs back down the
+// field past z = -1 mm, its energy E0 - g z all the way.
+TEST(RayStart, TooSmallAFirstStepEnergyStopsTheRayUnlessTheCheckIsOff) {
+  constexpr double E0 = 0.01;  // eV
+  constexpr double eps = 0.01;
+  constexpr double L = 1.0;  // mm, the maximum step
+  constexpr double g = 2.0 * E0 * (1.0 - eps) / L;
+  for (const int off : {0, 1}) {
+    SCOPED_TRACE(off);
+    StepLoopHarness h(std::make_unique<UniformFields>(Vec3{0.0, 0.0, g}));
+    h.ray_options.print_level = 0;
+    h.ray_options.requested_max_step = L;
+    h.ray_options.constant_step = 1;
+    h.particle.energy_check_off = off;
+    h.limits.limit(3, 1) = -1.0;
+    h.input("set\n" + cartesian_ray(0, 0, 0, 0, 0, 1, E0, 1e-3) + last_of_set);
+    ASSERT_TRUE(h.run()) << h.error_text();
+    const RayStartData& store = h.ray_start_data;
+    ASSERT_EQ(store.ray_count, 1);
+    const int last = store.last_point_of(1);
+    const Vec3 v{store.value(last, ray_point::vx), store.value(last, ray_point::vy), store.value(last, ray_point::vz)};
+    const double E = rays_testing::kinetic_energy(9.109534e-31, norm(v));
+    const double z = store.value(last, ray_point::z);
+    const bool stopped = h.info_box.find("so the ray has been stopped.") != std::string::npos;
+    if (off == 0) {
+      // The stop names the end energy of the step; only the start point is
+      // kept.
+      const std::string said = "The kinetic energy at the end of the step is ";
+      const std::size_t at = h.info_box.find(said);
+      ASSERT_NE(at, std::string::npos) << h.info_box;
+      EXPECT_TRUE(stopped) << h.info_box;
+      EXPECT_NEAR(std::stod(h.info_box.substr(at + said.size(), 11)) / (E0 * eps * eps), 1.0, 0.01);
+      EXPECT_EQ(last, 1);
+      EXPECT_EQ(z, 0.0);
+    } else {
+      EXPECT_FALSE(stopped) << h.info_box;
+      EXPECT_GT(last, 2);
+      EXPECT_LT(z, -1.0);
+      EXPECT_NEAR(E / (E0 - g * z), 1.0, 1e-4);
+    }
+  }
+}
+
 // A pulsed beam: each ray starts once, at r x pulse length after its own
 // start time, r drawn once per ray start; a later pass of a rep set keeps
 // the offsets of the first pass.

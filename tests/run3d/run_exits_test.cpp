@@ -178,12 +178,15 @@ TEST_F(RunExits, ParticleLineAndEnergyLine) {
     double charge_to_mass;
     int variable_mass;
     double energy_potential;
+    int energy_check_off;  // x or X in column 3, each run read anew
   };
   const std::vector<Case> cases{
-      {{"el   electrons", "k   kinetic energies"}, -1.758805e11, 0, 1e10},
-      {{"va   electrons of variable mass", "t x 100  total energies"}, -1.758805e11, 1, 100},
-      {{"El   not a particle line", "el", "t 250"}, -1.758805e11, 0, 250},
-      {{"co", "0 1", "k"}, 0.0, 0, 1e10},
+      {{"el   electrons", "k   kinetic energies"}, -1.758805e11, 0, 1e10, 0},
+      {{"va   electrons of variable mass", "t x 100  total energies"}, -1.758805e11, 1, 100, 1},
+      {{"El   not a particle line", "el", "t 250"}, -1.758805e11, 0, 250, 0},
+      {{"el", "k x       kinetic energy (k); or total energy (t) and potential"}, -1.758805e11, 0, 1e10, 1},
+      {{"el", "t X -500  total energies"}, -1.758805e11, 0, -500, 1},
+      {{"co", "0 1", "k"}, 0.0, 0, 1e10, 0},
   };
   for (const Case& c : cases) {
     std::vector<std::string> tail = rays_tail("start of ray information ", "d      direct", c.lines);
@@ -192,6 +195,7 @@ TEST_F(RunExits, ParticleLineAndEnergyLine) {
     EXPECT_DOUBLE_EQ(s.state->particle.charge_to_mass, c.charge_to_mass) << c.lines[0];
     EXPECT_EQ(s.state->particle.variable_mass, c.variable_mass) << c.lines[0];
     EXPECT_EQ(s.state->particle.energy_potential, c.energy_potential) << c.lines[0];
+    EXPECT_EQ(s.state->particle.energy_check_off, c.energy_check_off) << c.lines.back();
   }
   EXPECT_EQ(s.state->particle.charge_sign, 1.0);  // charge number 0
   EXPECT_EQ(s.info_box.find("Particle has mass number"), std::string::npos);  // level p
