@@ -117,7 +117,10 @@ INSTANTIATE_TEST_SUITE_P(
 // the four images, in the field the rays feel and in the surface-charge
 // correction alike. The central ray of the quarter starts where one of the
 // four central rays of the full diode starts, and must carry the same
-// current density (to 0.5 %) and the Child density (to 1 %).
+// current density (to 0.5 %) and the Child density (to 1 % with tubes,
+// 1.5 % with cells, as the full diode does). The cells of the quarter have
+// the symmetry planes as faces, and the deposit folds every piece of charge
+// into the traced sector.
 std::string quarter_diode(std::string text) {
   const auto replace_all = [&text](const std::string& from, const std::string& to) {
     int count = 0;
@@ -151,16 +154,29 @@ std::vector<double> central_densities(const std::string& text) {
   return J;
 }
 
-TEST(ChildLawRunSymmetry, QuarterDiodeCarriesTheFullDiodesCentralDensity) {
-  const std::string full = fixture_text("child_diode.dat");
+class ChildLawRunSymmetry : public ::testing::TestWithParam<ChildCase> {};
+
+TEST_P(ChildLawRunSymmetry, QuarterDiodeCarriesTheFullDiodesCentralDensity) {
+  const ChildCase& c = GetParam();
+  std::string full = fixture_text("child_diode.dat");
+  const std::string tubes = "Y     calculate space-charges\n2.5          diameter of space-charge tubes\n";
+  const std::size_t at = full.find(tubes);
+  ASSERT_NE(at, std::string::npos);
+  full.replace(at, tubes.size(), c.space_charge_lines);
   const std::vector<double> J_full = central_densities(full);
   const std::vector<double> J_quarter = central_densities(quarter_diode(full));
   ASSERT_EQ(J_full.size(), 4u);
   ASSERT_EQ(J_quarter.size(), 1u);
-  const double J = child_density();
-  EXPECT_NEAR(J_quarter[0] / J, 1.0, 0.01) << J_quarter[0];
+  EXPECT_NEAR(J_quarter[0] / child_density(), 1.0, c.tolerance) << J_quarter[0];
   for (double j : J_full) EXPECT_NEAR(J_quarter[0] / j, 1.0, 0.005) << J_quarter[0] << " vs " << j;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    TubesAndCells, ChildLawRunSymmetry,
+    ::testing::Values(
+        ChildCase{"Tubes", "Y     calculate space-charges\n2.5          diameter of space-charge tubes\n", 0.01},
+        ChildCase{"Cells", "y     calculate space-charges\n2.0          size of space-charge cells\n", 0.015}),
+    [](const ::testing::TestParamInfo<ChildCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tyx::run3d_testing
