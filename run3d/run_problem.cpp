@@ -228,6 +228,18 @@ void RUN_PROBLEM(Session& session, Run3DState& state) {
     const bool space_charge = v.space_charge_switch == 1 && !reuse;
 
     if (space_charge) {
+      // The space charge of the traced sector is reflected in every plane
+      // of the electrode symmetry, in the field the rays feel as in the
+      // deposit and the surface-charge correction: its ray symmetries are
+      // the electrode symmetries (with magnetic items the driver's).
+      if (p.pass_count == 0) {
+        if (state.magnetic_scale.magnetic_field_present == 'y') {
+          p.ray_symmetries = state.ray_limits.ray_reflection;
+        } else {
+          const SymmetryArray& electrodes = state.values.reflection_symmetry;
+          for (std::size_t k = 0; k < 4; ++k) p.ray_symmetries[k] = electrodes[k];
+        }
+      }
       services.ADD_SPACECHARGE(session, state, iteration_end);
     } else {
       reflect_rays(session, state);

@@ -111,5 +111,72 @@ INSTANTIATE_TEST_SUITE_P(
         ChildCase{"Cells", "y     calculate space-charges\n2.0          size of space-charge cells\n", 0.015}),
     [](const ::testing::TestParamInfo<ChildCase>& info) { return std::string(info.param.name); });
 
+// The same diode on a quarter of the plates (x, y >= 0, 4 x 4 segments
+// each) with voltage reflection symmetry in x = 0 and y = 0. The traced
+// quarter stands for the whole: its space charge is counted once in each of
+// the four images, in the field the rays feel and in the surface-charge
+// correction alike. The central ray of the quarter starts where one of the
+// four central rays of the full diode starts, and must carry the same
+// current density (to 0.5 %) and the Child density (to 1 % with tubes,
+// 1.5 % with cells, as the full diode does). The cells of the quarter have
+// the symmetry planes as faces, and the deposit folds every piece of charge
+// into the traced sector.
+std::string quarter_diode(std::string text) {
+  const auto replace_all = [&text](const std::string& from, const std::string& to) {
+    int count = 0;
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+      text.replace(at, from.size(), to);
+      ++count;
+    }
+    return count;
+  };
+  EXPECT_EQ(replace_all("0 0 0 0   voltage reflection", "1 1 0 0   voltage reflection"), 1);
+  EXPECT_EQ(replace_all("-10 -10      x,y of 1st end", "0 0      x,y of 1st end"), 2);
+  EXPECT_EQ(replace_all(" 8    8      total nr of subdivs", " 4    4      total nr of subdivs"), 2);
+  return text;
+}
+
+// Current density (mA/mm^2, positive) of each central ray of the last
+// cathode summary of a run of `text`.
+std::vector<double> central_densities(const std::string& text) {
+  WorkingDirectory dir;
+  RunDriverSession run(true);
+  run.state->ray_tracer = nullptr;
+  EXPECT_TRUE(run.run_text("child.dat", text)) << run.error_text();
+  run.session.units.close_all();
+  const std::string out = file_text("child.ray");
+  EXPECT_NE(out.find("Information on cathode iteration   8"), std::string::npos);
+  std::vector<double> J;
+  for (const CathodeRay& r : central_rays(out, 2.0, true)) {
+    EXPECT_GT(r.area, 0.0);
+    J.push_back(-r.current / r.area);
+  }
+  return J;
+}
+
+class ChildLawRunSymmetry : public ::testing::TestWithParam<ChildCase> {};
+
+TEST_P(ChildLawRunSymmetry, QuarterDiodeCarriesTheFullDiodesCentralDensity) {
+  const ChildCase& c = GetParam();
+  std::string full = fixture_text("child_diode.dat");
+  const std::string tubes = "Y     calculate space-charges\n2.5          diameter of space-charge tubes\n";
+  const std::size_t at = full.find(tubes);
+  ASSERT_NE(at, std::string::npos);
+  full.replace(at, tubes.size(), c.space_charge_lines);
+  const std::vector<double> J_full = central_densities(full);
+  const std::vector<double> J_quarter = central_densities(quarter_diode(full));
+  ASSERT_EQ(J_full.size(), 4u);
+  ASSERT_EQ(J_quarter.size(), 1u);
+  EXPECT_NEAR(J_quarter[0] / child_density(), 1.0, c.tolerance) << J_quarter[0];
+  for (double j : J_full) EXPECT_NEAR(J_quarter[0] / j, 1.0, 0.005) << J_quarter[0] << " vs " << j;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TubesAndCells, ChildLawRunSymmetry,
+    ::testing::Values(
+        ChildCase{"Tubes", "Y     calculate space-charges\n2.5          diameter of space-charge tubes\n", 0.01},
+        ChildCase{"Cells", "y     calculate space-charges\n2.0          size of space-charge cells\n", 0.015}),
+    [](const ::testing::TestParamInfo<ChildCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace tyx::run3d_testing
