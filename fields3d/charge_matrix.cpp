@@ -30,9 +30,6 @@ namespace {
 
 // Right-hand sides solved together between two updates of the window.
 constexpr int voltages_per_solve = 64;
-// A requested inaccuracy of this or more (times the inaccuracy scale)
-// makes all the charges 1: the run only shows the electrodes.
-constexpr double view_only_inaccuracy = 0.999;
 // A requested inaccuracy of this or more selects the fast approximations of
 // the potential, which can make every matrix element the same.
 constexpr double coarse_inaccuracy = 0.0999;

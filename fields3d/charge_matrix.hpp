@@ -20,6 +20,11 @@ namespace tyx {
 // routines.
 inline constexpr double sheet_field_factor = 5.647045e10;
 
+// A requested charge inaccuracy of this or more (times the inaccuracy
+// scale) solves no charges: every unit charge stays 1 and the run only
+// shows the electrodes.
+inline constexpr double view_only_inaccuracy = 0.999;
+
 // Solves for the charges of final segments 1..n with nv applied voltages.
 // plane_codes: x=0, y=0, z=0, x=y (non-zero = plane in use). last_stage: 1
 // for the final solution of a run, which may improve the inverse and writes

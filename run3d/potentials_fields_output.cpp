@@ -7,6 +7,7 @@
 
 #include "common/count_limits.hpp"
 #include "common/fortran_format.hpp"
+#include "fields3d/charge_matrix.hpp"
 #include "fields3d/linear_charges.hpp"
 #include "fields3d/neighbour_services.hpp"
 #include "fields3d/segment_cache.hpp"
@@ -26,10 +27,6 @@ constexpr int unit4 = channel::input_data;
 constexpr int unit7 = channel::ray_output;
 
 bool is_yn(char c) { return c == 'y' || c == 'n'; }
-
-// A charge inaccuracy of 0.999 or more asks for a run that only shows the
-// electrodes: the charge solution then leaves every unit charge at 1.0.
-constexpr double view_only_inaccuracy = 0.999;
 
 // No surface charges were solved in this run (a view-only run, or one that
 // reloaded the segments of such a run), so no potential, field or force can
