@@ -4,8 +4,11 @@
 // normally.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/frame3d/frame_test_support.hpp"
 #include "tests/support/program_run.hpp"
@@ -37,6 +40,86 @@ TEST(CathodeBatchRun, PlatesWithAThermionicCathodeTraceTheirRaysAndEndNormally) 
       << file_text("stderr.txt");
   EXPECT_NE(file_text("plates.ray").find("Rays and currents:\n    1"), std::string::npos);
 }
+
+// A space-charge-limited planar diode run as a user runs it
+// (tests/data/run3d/child_diode_quarter.dat): 20 mm square plates D = 4 mm
+// apart, the cathode at z = 0 and 0 V, the anode at V = 1000 V, traced in
+// the quarter x, y >= 0 of its two symmetry planes with 8 x 8 segments per
+// quarter plate, so one ray starts from every 1.25 mm x 1.25 mm of cathode,
+// d = 1.8 mm in front of it, and asks for far more than the space charge
+// lets through (1e6 mA/mm^2). Eight cathode iterations damped by 0.5 bring
+// the three rays within 2 mm of the middle of the diode to the Child density
+// J = (4 eps0 / 9) sqrt(2 e / m) V^1.5 / D^2 (4.613 mA/mm^2), and their
+// starting energy to the Child potential at the start, V (d / D)^(4/3)
+// (344.6 eV; the plates alone give V d / D = 450 V). The charge is laid down
+// in tubes as wide as the rays are apart, or in cells of that size, along
+// steps of at most 0.2 mm: the charge of a step is spread evenly over it,
+// so steps much longer than the start distance misplace the charge near the
+// start, where the current is decided; cells much smaller than the ray
+// pitch leave the charge lumpy, cells much larger smear it along the gap.
+struct ChildDiodeCase {
+  const char* name;
+  const char* space_charge_lines;  // the space-charge line and the size line
+};
+
+class ChildDiodeBatchRun : public ::testing::TestWithParam<ChildDiodeCase> {};
+
+// The rays of the last summary of the cathode rays at the 2nd test plane:
+// initial x, y, z, vx, vy, vz, energy (eV), current (mA), ..., source area
+// (mm^2), 16 values a row.
+std::vector<std::vector<double>> last_cathode_summary(const std::string& ray_output) {
+  const std::string head = "Summary information on rays at 2nd test plane (for cathodes):";
+  std::vector<std::vector<double>> rows;
+  const std::size_t at = ray_output.rfind(head);
+  if (at == std::string::npos) return rows;
+  std::istringstream in(ray_output.substr(at));
+  std::string line;
+  std::getline(in, line);
+  std::getline(in, line);  // the column titles
+  while (std::getline(in, line)) {
+    std::istringstream row(line);
+    std::vector<double> v;
+    for (double x = 0.0; row >> x;) v.push_back(x);
+    if (v.size() != 16) break;
+    rows.push_back(v);
+  }
+  return rows;
+}
+
+TEST_P(ChildDiodeBatchRun, CentralRaysCarryTheChildDensity) {
+  const ChildDiodeCase& c = GetParam();
+  WorkingDirectory dir;
+  std::string text = file_text(std::string(TYX_TEST_DATA_DIR) + "/run3d/child_diode_quarter.dat");
+  const std::string tubes = "Y     calculate space-charges\n1.25         diameter of space-charge tubes\n";
+  ASSERT_NE(text.find(tubes), std::string::npos);
+  text.replace(text.find(tubes), tubes.size(), c.space_charge_lines);
+  tyx::testing::make_file("diode.dat", text);
+  ASSERT_EQ(run_tyx3d("diode.dat"), 0) << file_text("stderr.txt");
+  const std::string out = file_text("child.ray");
+  EXPECT_NE(out.find("Information on cathode iteration   8"), std::string::npos);
+
+  const double eps0 = 8.854188e-12, q_over_m = 1.758805e11;
+  const double V = 1000.0, D = 4.0, d = 1.8;
+  const double J = 4.0 * eps0 / 9.0 * std::sqrt(2.0 * q_over_m) * std::pow(V, 1.5) / (D * D * 1.0e-6) * 1.0e-3;
+  EXPECT_NEAR(J, 4.613, 0.001);
+  int central = 0;
+  for (const std::vector<double>& ray : last_cathode_summary(out)) {
+    if (std::hypot(ray[0], ray[1]) > 2.0) continue;
+    ++central;
+    ASSERT_GT(ray[15], 0.0);
+    EXPECT_LT(ray[7], 0.0);  // electrons
+    EXPECT_NEAR(-ray[7] / ray[15] / J, 1.0, 0.005) << ray[0] << " " << ray[1];
+    EXPECT_NEAR(ray[6] / (V * std::pow(d / D, 4.0 / 3.0)), 1.0, 0.003) << ray[6] << " eV";
+  }
+  EXPECT_EQ(central, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TubesAndCells, ChildDiodeBatchRun,
+    ::testing::Values(
+        ChildDiodeCase{"Tubes", "Y     calculate space-charges\n1.25         diameter of space-charge tubes\n"},
+        ChildDiodeCase{"Cells", "y     calculate space-charges\n1.25         size of space-charge cells\n"}),
+    [](const ::testing::TestParamInfo<ChildDiodeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tyx::frame3d

@@ -9,11 +9,14 @@
 // Child current density J = (4 eps0 / 9) sqrt(2 e / m) V^1.5 / D^2
 // (18.45 mA/mm^2 here): with trajectory tubes as wide as the rays are apart
 // (2.5 mm) they reach it to 0.2 % (the test allows 1 %), with cells of 2 mm
-// to 1.2 % (the test allows 1.5 %). The ray start itself is checked on the
-// first pass, which has no space charge yet: its kinetic energy is the
-// plates' potential at the start point, V d / D = 450 V, although the
-// charges are solved with zero total charge (the potentials then carry the
-// solution's offset, and so must the surface potentials of the cathode).
+// to 1.2 % (the test allows 1.5 %: rays 2.5 mm apart across a 2 mm gap leave
+// cells no room to resolve the gap; the finer quarter diode of the batch
+// tests, tests/frame3d/cathode_batch_test.cpp, holds both to 0.5 %). The ray
+// start itself is checked on the first pass, which has no space charge yet:
+// its kinetic energy is the plates' potential at the start point,
+// V d / D = 450 V, although the charges are solved with zero total charge
+// (the potentials then carry the solution's offset, and so must the surface
+// potentials of the cathode).
 #include <gtest/gtest.h>
 
 #include <cmath>
