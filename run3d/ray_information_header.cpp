@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "fields3d/charge_matrix.hpp"
 #include "run3d/input_lines.hpp"
 #include "run3d/mainpr_phases.hpp"
 
@@ -30,8 +31,11 @@ bool read_ray_information_header(Session& session, Run3DState& state) {
   } else {
     r.rays_requested = 0;
   }
-  // A requested inaccuracy of 100 percent or more: a quick view, no rays.
-  if (std::abs(g.potential_inaccuracy / g.inaccuracy_factor) >= 1.0) r.rays_requested = 0;
+  // A quick view, no rays: a requested inaccuracy of 100 percent or more,
+  // or one at which the charge solution solved nothing (0.999 or more; the
+  // charges are then all 1, and rays traced in their field would be
+  // meaningless).
+  if (std::abs(g.potential_inaccuracy / g.inaccuracy_factor) >= view_only_inaccuracy) r.rays_requested = 0;
 
   const char letter = state.voltages.time_dependence_letter;
   if (previous && (letter == 's' || letter == 't')) {

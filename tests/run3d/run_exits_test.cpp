@@ -107,10 +107,16 @@ TEST_F(RunExits, RunWithoutRaysEndsAfterTheFieldOutput) {
     ASSERT_TRUE(s.run_text("plates.dat", plates_with_tail({header, "el   electrons"}))) << s.error_text();
     EXPECT_EQ(s.state->ray_options.rays_requested, 0) << header;
   }
-  const std::string coarse = with_line(plates_with_tail({"start of ray information ", "el"}), line_number(plates, "1e-07"),
-                                       "1         " + std::string(10, ' ') + "0.001      Q inacc");
-  ASSERT_TRUE(s.run_text("plates.dat", coarse)) << s.error_text();
-  EXPECT_EQ(s.state->ray_options.rays_requested, 0);
+  // 0.999 up to 1 included: the charge solution solves nothing there (the
+  // charges are all 1), so no ray is traced in their field either.
+  for (const char* inaccuracy : {"1         ", "0.9995    ", "0.999     "}) {
+    const std::string coarse = with_line(plates_with_tail({"start of ray information ", "el"}),
+                                         line_number(plates, "1e-07"),
+                                         inaccuracy + std::string(10, ' ') + "0.001      Q inacc");
+    ASSERT_TRUE(s.run_text("plates.dat", coarse)) << s.error_text();
+    EXPECT_EQ(s.state->ray_options.rays_requested, 0) << inaccuracy;
+    EXPECT_EQ(s.session.flags.view_only_run, 1) << inaccuracy;
+  }
 }
 
 // The stored rays and test-plane crossings of the plots belong to the run
