@@ -6,11 +6,11 @@
 
 #include <cmath>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/frame3d/frame_test_support.hpp"
+#include "tests/support/cathode_summary.hpp"
 #include "tests/support/program_run.hpp"
 
 namespace tyx::frame3d {
@@ -64,28 +64,6 @@ struct ChildDiodeCase {
 
 class ChildDiodeBatchRun : public ::testing::TestWithParam<ChildDiodeCase> {};
 
-// The rays of the last summary of the cathode rays at the 2nd test plane:
-// initial x, y, z, vx, vy, vz, energy (eV), current (mA), ..., source area
-// (mm^2), 16 values a row.
-std::vector<std::vector<double>> last_cathode_summary(const std::string& ray_output) {
-  const std::string head = "Summary information on rays at 2nd test plane (for cathodes):";
-  std::vector<std::vector<double>> rows;
-  const std::size_t at = ray_output.rfind(head);
-  if (at == std::string::npos) return rows;
-  std::istringstream in(ray_output.substr(at));
-  std::string line;
-  std::getline(in, line);
-  std::getline(in, line);  // the column titles
-  while (std::getline(in, line)) {
-    std::istringstream row(line);
-    std::vector<double> v;
-    for (double x = 0.0; row >> x;) v.push_back(x);
-    if (v.size() != 16) break;
-    rows.push_back(v);
-  }
-  return rows;
-}
-
 TEST_P(ChildDiodeBatchRun, CentralRaysCarryTheChildDensity) {
   const ChildDiodeCase& c = GetParam();
   WorkingDirectory dir;
@@ -103,7 +81,7 @@ TEST_P(ChildDiodeBatchRun, CentralRaysCarryTheChildDensity) {
   const double J = 4.0 * eps0 / 9.0 * std::sqrt(2.0 * q_over_m) * std::pow(V, 1.5) / (D * D * 1.0e-6) * 1.0e-3;
   EXPECT_NEAR(J, 4.613, 0.001);
   int central = 0;
-  for (const std::vector<double>& ray : last_cathode_summary(out)) {
+  for (const std::vector<double>& ray : tyx::testing::cathode_summary_rows(out, true)) {
     if (std::hypot(ray[0], ray[1]) > 2.0) continue;
     ++central;
     ASSERT_GT(ray[15], 0.0);

@@ -20,9 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <sstream>
 
 #include "run_driver_harness.hpp"
+#include "tests/support/cathode_summary.hpp"
 
 namespace tyx::run3d_testing {
 namespace {
@@ -48,21 +48,9 @@ struct CathodeRay {
 // The rays whose start lies within `radius` of the axis, from the first
 // (`last` false) or the last summary of the cathode rays in the ray output.
 std::vector<CathodeRay> central_rays(const std::string& ray_output, double radius, bool last) {
-  const std::string head = "Summary information on rays at 2nd test plane (for cathodes):";
-  const std::size_t at = last ? ray_output.rfind(head) : ray_output.find(head);
   std::vector<CathodeRay> rays;
-  if (at == std::string::npos) return rays;
-  std::istringstream in(ray_output.substr(at));
-  std::string line;
-  std::getline(in, line);
-  std::getline(in, line);  // the column titles
-  while (std::getline(in, line)) {
-    std::istringstream row(line);
-    std::vector<double> v;
-    for (double x = 0.0; row >> x;) v.push_back(x);
-    if (v.size() != 16) break;
+  for (const std::vector<double>& v : testing::cathode_summary_rows(ray_output, last))
     if (std::hypot(v[0], v[1]) < radius) rays.push_back({v[6], v[7], v[15]});
-  }
   return rays;
 }
 
