@@ -122,6 +122,23 @@ void reflect_rays(Session& session, Run3DState& state) {
   state.services->REFLECT_IN_SYM(session, state);
 }
 
+// The ray symmetries of a pass whose charge is deposited. The space charge
+// of the traced sector is reflected in every plane of the electrode
+// symmetry, in the field the rays feel as in the deposit and the
+// surface-charge correction, so the ray symmetries are the electrode
+// symmetries (with magnetic items the driver's ray reflections): a round or
+// rectangular beam then fills only the minimum sector, with that sector's
+// share of the current, and each image counts it once.
+void set_space_charge_ray_symmetries(Run3DState& state) {
+  std::array<int, 4>& rays = state.pass.ray_symmetries;
+  if (state.magnetic_scale.magnetic_field_present == 'y') {
+    rays = state.ray_limits.ray_reflection;
+  } else {
+    const SymmetryArray& electrodes = state.values.reflection_symmetry;
+    for (std::size_t k = 0; k < 4; ++k) rays[k] = electrodes[k];
+  }
+}
+
 void warn_pulsed_beam(Session& session, Run3DState& state) {
   const char* text =
       "You are using a pulsed beam, and so you should normally \n"
@@ -198,6 +215,14 @@ void RUN_PROBLEM(Session& session, Run3DState& state) {
     services.reset_space_charge(state);
     clear_virtual_segment_charges(state);
   }
+  // The letter x of the segment information has already switched space
+  // charge on, so the first pass is traced in the symmetries of the
+  // deposits that follow it: a beam traced whole there would be deposited
+  // whole and then imaged in every plane, and the second pass would feel
+  // its charge once per image. (Should the space-charge line then turn
+  // space charge off, the ray-symmetries line that follows it decides the
+  // reflections of the rays traced.)
+  if (v.space_charge_switch == 1 && sw.reuse_previous_rays == 0) set_space_charge_ray_symmetries(state);
 
   while (true) {
     // ---- one pass
@@ -228,18 +253,12 @@ void RUN_PROBLEM(Session& session, Run3DState& state) {
     const bool space_charge = v.space_charge_switch == 1 && !reuse;
 
     if (space_charge) {
-      // The space charge of the traced sector is reflected in every plane
-      // of the electrode symmetry, in the field the rays feel as in the
-      // deposit and the surface-charge correction: its ray symmetries are
-      // the electrode symmetries (with magnetic items the driver's).
-      if (p.pass_count == 0) {
-        if (state.magnetic_scale.magnetic_field_present == 'y') {
-          p.ray_symmetries = state.ray_limits.ray_reflection;
-        } else {
-          const SymmetryArray& electrodes = state.values.reflection_symmetry;
-          for (std::size_t k = 0; k < 4; ++k) p.ray_symmetries[k] = electrodes[k];
-        }
-      }
+      // The first deposit takes its reflection planes from the ray
+      // symmetries. They are set before the first pass when the segment
+      // information asked for space charge; here also when only the
+      // space-charge line did (no x in column 18), whose first pass has
+      // been traced without them.
+      if (p.pass_count == 0) set_space_charge_ray_symmetries(state);
       services.ADD_SPACECHARGE(session, state, iteration_end);
     } else {
       reflect_rays(session, state);
