@@ -443,18 +443,19 @@ void test_nodes(const Node* __restrict nodes, const int* __restrict ids, int n, 
   }
 }
 
-// Nodes whose expansions are evaluated side by side.
+// Nodes whose expansions are evaluated side by side: eight lanes of GCC's
+// vector type, which the compiler carries out as one AVX-512 operation,
+// two AVX2 or four SSE2 ones, each lane with the same operations.
 constexpr int expansion_lanes = 8;
+typedef double Lanes __attribute__((vector_size(expansion_lanes * sizeof(double))));
 
-// The expansions of up to `expansion_lanes` nodes, lane l for node l: its
-// point d = X - centre and its moments in; its potential (out[0]) or field
-// (out[0..2]) out. Unused lanes hold d = (1, 0, 0) and no moments.
+// The expansions of `expansion_lanes` nodes, lane l for node l: its point
+// d = X - centre and the first of its moments in; its potential (out[0])
+// or field (out[0..2]) out.
 struct ExpansionBatch {
-  alignas(64) double dx[expansion_lanes];
-  alignas(64) double dy[expansion_lanes];
-  alignas(64) double dz[expansion_lanes];
-  alignas(64) double S[DerivativeTable::term_count][expansion_lanes];
-  alignas(64) double out[3][expansion_lanes];
+  Lanes dx, dy, dz;
+  alignas(64) int first[expansion_lanes];
+  Lanes out[3];
 };
 
 // The multipole expansion of each lane: V = sum over the multi-indices a of
@@ -464,78 +465,58 @@ struct ExpansionBatch {
 //   R(n; t+1,u,v) = t R(n+1; t-1,u,v) + x R(n+1; t,u,v) (and so for u, v),
 // of which only R(0; a) is kept.
 TYX_VECTOR_CLONES
-void expansions(const DerivativeTable& D, char mode, ExpansionBatch& b) {
+void expansions(const DerivativeTable& D, char mode, const double* __restrict moments, ExpansionBatch& b) {
   constexpr int W = expansion_lanes;
+  Lanes S[DerivativeTable::term_count];
+  for (int a = 0; a < DerivativeTable::term_count; ++a) {
+    for (int l = 0; l < W; ++l) S[a][l] = moments[b.first[l] + a];
+  }
   const int P = mode == 'p' ? expansion_order : DerivativeTable::top;
   const int count = mode == 'p' ? DerivativeTable::term_count : DerivativeTable::count;
-  // R[k][i][l]: R(k; a_i) of lane l, for k up to P - |a_i|.
-  alignas(64) double R[DerivativeTable::top + 1][DerivativeTable::count][W];
-  alignas(64) double inv_r2[W];
-  alignas(64) double f[W];
-#pragma omp simd
-  for (int l = 0; l < W; ++l) {
-    const double r2 = b.dx[l] * b.dx[l] + b.dy[l] * b.dy[l] + b.dz[l] * b.dz[l];
-    const double inv_r = 1.0 / std::sqrt(r2);
-    inv_r2[l] = inv_r * inv_r;
-    f[l] = inv_r;
-  }
+  // R[k][i]: R(k; a_i) of each lane, for k up to P - |a_i|.
+  Lanes R[DerivativeTable::top + 1][DerivativeTable::count];
+  const Lanes r2 = b.dx * b.dx + b.dy * b.dy + b.dz * b.dz;
+  Lanes r;
+  for (int l = 0; l < W; ++l) r[l] = std::sqrt(r2[l]);
+  const Lanes inv_r = 1.0 / r;
+  const Lanes inv_r2 = inv_r * inv_r;
+  Lanes f = inv_r;
   for (int k = 0; k <= P; ++k) {
-    const double c = -(2.0 * k + 1.0);
-#pragma omp simd
-    for (int l = 0; l < W; ++l) {
-      R[k][0][l] = f[l];
-      f[l] *= c * inv_r2[l];
-    }
+    R[k][0] = f;
+    f *= -(2.0 * k + 1.0) * inv_r2;
   }
-  const double* x[3] = {b.dx, b.dy, b.dz};
+  const Lanes* x[3] = {&b.dx, &b.dy, &b.dz};
   for (int i = 1; i < count; ++i) {
     const std::size_t I = static_cast<std::size_t>(i);
-    const double* __restrict c = x[D.axis[I]];
+    const Lanes c = *x[D.axis[I]];
     const int j1 = D.down1[I];
     const int j2 = D.down2[I];
     const int kmax = P - D.order[I];
     if (j2 < 0) {
-      for (int k = 0; k <= kmax; ++k) {
-#pragma omp simd
-        for (int l = 0; l < W; ++l) R[k][i][l] = c[l] * R[k + 1][j1][l];
-      }
+      for (int k = 0; k <= kmax; ++k) R[k][i] = c * R[k + 1][j1];
     } else {
       const double g = D.factor[I];
-      for (int k = 0; k <= kmax; ++k) {
-#pragma omp simd
-        for (int l = 0; l < W; ++l) R[k][i][l] = c[l] * R[k + 1][j1][l] + g * R[k + 1][j2][l];
-      }
+      for (int k = 0; k <= kmax; ++k) R[k][i] = c * R[k + 1][j1] + g * R[k + 1][j2];
     }
   }
   if (mode == 'p') {
-    alignas(64) double sum[W] = {};
-    for (int a = 0; a < DerivativeTable::term_count; ++a) {
-#pragma omp simd
-      for (int l = 0; l < W; ++l) sum[l] += b.S[a][l] * R[0][a][l];
-    }
-    for (int l = 0; l < W; ++l) b.out[0][l] = sum[l];
+    Lanes sum = {};
+    for (int a = 0; a < DerivativeTable::term_count; ++a) sum += S[a] * R[0][a];
+    b.out[0] = sum;
     return;
   }
-  alignas(64) double gx[W] = {};
-  alignas(64) double gy[W] = {};
-  alignas(64) double gz[W] = {};
+  Lanes gx = {};
+  Lanes gy = {};
+  Lanes gz = {};
   for (int a = 0; a < DerivativeTable::term_count; ++a) {
     const auto& up = D.up[static_cast<std::size_t>(a)];
-    const int ux = up[0];
-    const int uy = up[1];
-    const int uz = up[2];
-#pragma omp simd
-    for (int l = 0; l < W; ++l) {
-      gx[l] += b.S[a][l] * R[0][ux][l];
-      gy[l] += b.S[a][l] * R[0][uy][l];
-      gz[l] += b.S[a][l] * R[0][uz][l];
-    }
+    gx += S[a] * R[0][up[0]];
+    gy += S[a] * R[0][up[1]];
+    gz += S[a] * R[0][up[2]];
   }
-  for (int l = 0; l < W; ++l) {
-    b.out[0][l] = gx[l];
-    b.out[1][l] = gy[l];
-    b.out[2][l] = gz[l];
-  }
+  b.out[0] = gx;
+  b.out[1] = gy;
+  b.out[2] = gz;
 }
 
 // The arrays of the members first.. of a stretch.
@@ -560,6 +541,12 @@ MemberSpan span_of(const SpaceChargeIndex::MemberArrays& A, int first, bool tube
           &A.q[f]};
 }
 
+// The member loops below take the members in blocks of eight, one vector
+// or several whatever the processor's vectors, with no scalar remainder:
+// the arrays they read hold `member_lanes` entries past the last member,
+// and the entries they write past a stretch are not read.
+constexpr int member_lanes = 8;
+
 // The field of each tube of a stretch at X times its charge, the point
 // charge, the point charge with its quadrupole and the line charge formed
 // side by side and the one its distance asks for kept (the forms of
@@ -581,81 +568,84 @@ void tube_fields(const MemberSpan& T, int n, double Xx, double Xy, double Xz, do
   const double* __restrict Rb2 = T.Rb2;
   const double* __restrict Rs = T.R;
   const double* __restrict qs = T.q;
+  for (int block = 0; block < n; block += member_lanes) {
 #pragma omp simd
-  for (int i = 0; i < n; ++i) {
-    const double dx = Xx - Mx[i];
-    const double dy = Xy - My[i];
-    const double dz = Xz - Mz[i];
-    const double ux = Ux[i];
-    const double uy = Uy[i];
-    const double uz = Uz[i];
-    const double L = Ls[i];
-    const double r2 = dx * dx + dy * dy + dz * dz;
-    const double inv_r = 1.0 / std::sqrt(r2);
-    const double m = L * L * inv_r * inv_r * (1.0 / 12.0);
-    const bool far = r2 >= Rb2[i];
-    const bool point = far & (m < eps);
-    const bool quad = (!point) & far & (m * m < eps);
-    const double inv_r3 = inv_r * inv_r * inv_r;
-    // The point charge with the quadrupole of the line.
-    const double zc = ux * dx + uy * dy + uz * dz;
-    const double c = zc * inv_r;
-    const double k = L * L * inv_r3 * inv_r * 0.125;
-    const double f1 = (5.0 * c * c - 1.0) * inv_r;
-    const double f2 = 2.0 * c;
-    const double qx = dx * inv_r3 + k * (f1 * dx - f2 * ux);
-    const double qy = dy * inv_r3 + k * (f1 * dy - f2 * uy);
-    const double qz = dz * inv_r3 + k * (f1 * dz - f2 * uz);
-    // The line charge, the point mirrored to the side z < 0.
-    const bool upper = zc >= 0.0;
-    const double sgn = upper ? -1.0 : 1.0;
-    const double shift = upper ? 2.0 * std::abs(zc) : 0.0;
-    const double px = dx - shift * ux;
-    const double py = dy - shift * uy;
-    const double pz = dz - shift * uz;
-    const double z = upper ? -zc : zc;
-    const double hL = 0.5 * L;
-    const double hx = hL * ux;
-    const double hy = hL * uy;
-    const double hz = hL * uz;
-    const double pax = px + hx;
-    const double pay = py + hy;
-    const double paz = pz + hz;
-    const double pbx = px - hx;
-    const double pby = py - hy;
-    const double pbz = pz - hz;
-    const double A = std::sqrt(pax * pax + pay * pay + paz * paz);
-    const double B = std::sqrt(pbx * pbx + pby * pby + pbz * pbz);
-    const double rx = px - z * ux;
-    const double ry = py - z * uy;
-    const double rz = pz - z * uz;
-    const double rho2 = rx * rx + ry * ry + rz * rz;
-    const double R = Rs[i];
-    const bool inside = (!far) & (rho2 <= R * R) & (std::abs(z) <= hL + R);
-    const double A0 = (-hL - z) + A;
-    const double B0 = (hL - z) + B;
-    // 1/B - 1/A and 1/(A0 A) - 1/(B0 B), each over one division.
-    const double inv_L = inv_Ls[i];
-    const double Ez = sgn * ((A - B) / (A * B)) * inv_L;
-    const double AA = A0 * A;
-    const double BB = B0 * B;
-    const bool ok = (AA > 0.0) & (BB > 0.0);
-    const double Erho_line = (BB - AA) / (AA * BB) * inv_L;
-    const double Erho = ok ? Erho_line : 0.0;
-    const double lx = rx * Erho + ux * Ez;
-    const double ly = ry * Erho + uy * Ez;
-    const double lz = rz * Erho + uz * Ez;
-    // The lanes that take the scalar forms add nothing here.
-    const bool own = inside | (r2 <= 1.0e-20) | (inv_L == 0.0);
-    const double q = own ? 0.0 : qs[i];
-    const bool keep = q != 0.0;
-    const double Fx = point ? dx * inv_r3 : (quad ? qx : lx);
-    const double Fy = point ? dy * inv_r3 : (quad ? qy : ly);
-    const double Fz = point ? dz * inv_r3 : (quad ? qz : lz);
-    ex[i] = keep ? q * Fx : 0.0;
-    ey[i] = keep ? q * Fy : 0.0;
-    ez[i] = keep ? q * Fz : 0.0;
-    scalar[i] = own ? 1.0 : 0.0;
+    for (int j = 0; j < member_lanes; ++j) {
+      const int i = block + j;
+      const double dx = Xx - Mx[i];
+      const double dy = Xy - My[i];
+      const double dz = Xz - Mz[i];
+      const double ux = Ux[i];
+      const double uy = Uy[i];
+      const double uz = Uz[i];
+      const double L = Ls[i];
+      const double r2 = dx * dx + dy * dy + dz * dz;
+      const double inv_r = 1.0 / std::sqrt(r2);
+      const double m = L * L * inv_r * inv_r * (1.0 / 12.0);
+      const bool far = r2 >= Rb2[i];
+      const bool point = far & (m < eps);
+      const bool quad = (!point) & far & (m * m < eps);
+      const double inv_r3 = inv_r * inv_r * inv_r;
+      // The point charge with the quadrupole of the line.
+      const double zc = ux * dx + uy * dy + uz * dz;
+      const double c = zc * inv_r;
+      const double k = L * L * inv_r3 * inv_r * 0.125;
+      const double f1 = (5.0 * c * c - 1.0) * inv_r;
+      const double f2 = 2.0 * c;
+      const double qx = dx * inv_r3 + k * (f1 * dx - f2 * ux);
+      const double qy = dy * inv_r3 + k * (f1 * dy - f2 * uy);
+      const double qz = dz * inv_r3 + k * (f1 * dz - f2 * uz);
+      // The line charge, the point mirrored to the side z < 0.
+      const bool upper = zc >= 0.0;
+      const double sgn = upper ? -1.0 : 1.0;
+      const double shift = upper ? 2.0 * std::abs(zc) : 0.0;
+      const double px = dx - shift * ux;
+      const double py = dy - shift * uy;
+      const double pz = dz - shift * uz;
+      const double z = upper ? -zc : zc;
+      const double hL = 0.5 * L;
+      const double hx = hL * ux;
+      const double hy = hL * uy;
+      const double hz = hL * uz;
+      const double pax = px + hx;
+      const double pay = py + hy;
+      const double paz = pz + hz;
+      const double pbx = px - hx;
+      const double pby = py - hy;
+      const double pbz = pz - hz;
+      const double A = std::sqrt(pax * pax + pay * pay + paz * paz);
+      const double B = std::sqrt(pbx * pbx + pby * pby + pbz * pbz);
+      const double rx = px - z * ux;
+      const double ry = py - z * uy;
+      const double rz = pz - z * uz;
+      const double rho2 = rx * rx + ry * ry + rz * rz;
+      const double R = Rs[i];
+      const bool inside = (!far) & (rho2 <= R * R) & (std::abs(z) <= hL + R);
+      const double A0 = (-hL - z) + A;
+      const double B0 = (hL - z) + B;
+      // 1/B - 1/A and 1/(A0 A) - 1/(B0 B), each over one division.
+      const double inv_L = inv_Ls[i];
+      const double Ez = sgn * ((A - B) / (A * B)) * inv_L;
+      const double AA = A0 * A;
+      const double BB = B0 * B;
+      const bool ok = (AA > 0.0) & (BB > 0.0);
+      const double Erho_line = (BB - AA) / (AA * BB) * inv_L;
+      const double Erho = ok ? Erho_line : 0.0;
+      const double lx = rx * Erho + ux * Ez;
+      const double ly = ry * Erho + uy * Ez;
+      const double lz = rz * Erho + uz * Ez;
+      // The lanes that take the scalar forms add nothing here.
+      const bool own = inside | (r2 <= 1.0e-20) | (inv_L == 0.0);
+      const double q = own ? 0.0 : qs[i];
+      const bool keep = q != 0.0;
+      const double Fx = point ? dx * inv_r3 : (quad ? qx : lx);
+      const double Fy = point ? dy * inv_r3 : (quad ? qy : ly);
+      const double Fz = point ? dz * inv_r3 : (quad ? qz : lz);
+      ex[i] = keep ? q * Fx : 0.0;
+      ey[i] = keep ? q * Fy : 0.0;
+      ez[i] = keep ? q * Fz : 0.0;
+      scalar[i] = own ? 1.0 : 0.0;
+    }
   }
 }
 
@@ -678,54 +668,57 @@ void tube_potentials(const MemberSpan& T, int n, double Xx, double Xy, double Xz
   const double* __restrict Rb2 = T.Rb2;
   const double* __restrict Rs = T.R;
   const double* __restrict qs = T.q;
+  for (int block = 0; block < n; block += member_lanes) {
 #pragma omp simd
-  for (int i = 0; i < n; ++i) {
-    const double dx = Xx - Mx[i];
-    const double dy = Xy - My[i];
-    const double dz = Xz - Mz[i];
-    const double ux = Ux[i];
-    const double uy = Uy[i];
-    const double uz = Uz[i];
-    const double L = Ls[i];
-    const double r2 = dx * dx + dy * dy + dz * dz;
-    const double inv_r = 1.0 / std::sqrt(r2);
-    const bool far = r2 >= Rb2[i];
-    const double m = L * L * inv_r * inv_r / 12.0;
-    const bool point = far & (m < eps);
-    const bool quad = (!point) & far & (m * m < eps);
-    const double zc = ux * dx + uy * dy + uz * dz;
-    const double c = zc * inv_r;
-    const double Vq = (1.0 + 0.5 * m * (3.0 * c * c - 1.0)) * inv_r;
-    // The line charge, the point mirrored to the side z < 0.
-    const bool upper = zc >= 0.0;
-    const double shift = upper ? 2.0 * std::abs(zc) : 0.0;
-    const double px = dx - shift * ux;
-    const double py = dy - shift * uy;
-    const double pz = dz - shift * uz;
-    const double z = upper ? -zc : zc;
-    const double hL = 0.5 * L;
-    const double pax = px + hL * ux;
-    const double pay = py + hL * uy;
-    const double paz = pz + hL * uz;
-    const double pbx = px - hL * ux;
-    const double pby = py - hL * uy;
-    const double pbz = pz - hL * uz;
-    const double A = std::sqrt(pax * pax + pay * pay + paz * paz);
-    const double B = std::sqrt(pbx * pbx + pby * pby + pbz * pbz);
-    const double rx = px - z * ux;
-    const double ry = py - z * uy;
-    const double rz = pz - z * uz;
-    const double rho = std::sqrt(rx * rx + ry * ry + rz * rz);
-    const double R = Rs[i];
-    const bool inside = (!far) & (rho <= R) & (std::abs(z) <= 0.5 * L + R);
-    const double A0 = (-0.5 * L - z) + A;
-    const double B0 = (0.5 * L - z) + B;
-    const double ratio = B0 / A0;
-    const bool line = (!point) & (!quad) & (A0 != 0.0) & (ratio > 0.0);
-    const bool own = inside | (r2 <= 1.0e-20) | (inv_Ls[i] == 0.0);
-    const double q = qs[i];
-    v[i] = own ? 0.0 : (point ? q * inv_r : (quad ? q * Vq : (line ? ratio : 0.0)));
-    kind[i] = own ? 1.0 : (line ? 2.0 : 0.0);
+    for (int j = 0; j < member_lanes; ++j) {
+      const int i = block + j;
+      const double dx = Xx - Mx[i];
+      const double dy = Xy - My[i];
+      const double dz = Xz - Mz[i];
+      const double ux = Ux[i];
+      const double uy = Uy[i];
+      const double uz = Uz[i];
+      const double L = Ls[i];
+      const double r2 = dx * dx + dy * dy + dz * dz;
+      const double inv_r = 1.0 / std::sqrt(r2);
+      const bool far = r2 >= Rb2[i];
+      const double m = L * L * inv_r * inv_r / 12.0;
+      const bool point = far & (m < eps);
+      const bool quad = (!point) & far & (m * m < eps);
+      const double zc = ux * dx + uy * dy + uz * dz;
+      const double c = zc * inv_r;
+      const double Vq = (1.0 + 0.5 * m * (3.0 * c * c - 1.0)) * inv_r;
+      // The line charge, the point mirrored to the side z < 0.
+      const bool upper = zc >= 0.0;
+      const double shift = upper ? 2.0 * std::abs(zc) : 0.0;
+      const double px = dx - shift * ux;
+      const double py = dy - shift * uy;
+      const double pz = dz - shift * uz;
+      const double z = upper ? -zc : zc;
+      const double hL = 0.5 * L;
+      const double pax = px + hL * ux;
+      const double pay = py + hL * uy;
+      const double paz = pz + hL * uz;
+      const double pbx = px - hL * ux;
+      const double pby = py - hL * uy;
+      const double pbz = pz - hL * uz;
+      const double A = std::sqrt(pax * pax + pay * pay + paz * paz);
+      const double B = std::sqrt(pbx * pbx + pby * pby + pbz * pbz);
+      const double rx = px - z * ux;
+      const double ry = py - z * uy;
+      const double rz = pz - z * uz;
+      const double rho = std::sqrt(rx * rx + ry * ry + rz * rz);
+      const double R = Rs[i];
+      const bool inside = (!far) & (rho <= R) & (std::abs(z) <= 0.5 * L + R);
+      const double A0 = (-0.5 * L - z) + A;
+      const double B0 = (0.5 * L - z) + B;
+      const double ratio = B0 / A0;
+      const bool line = (!point) & (!quad) & (A0 != 0.0) & (ratio > 0.0);
+      const bool own = inside | (r2 <= 1.0e-20) | (inv_Ls[i] == 0.0);
+      const double q = qs[i];
+      v[i] = own ? 0.0 : (point ? q * inv_r : (quad ? q * Vq : (line ? ratio : 0.0)));
+      kind[i] = own ? 1.0 : (line ? 2.0 : 0.0);
+    }
   }
 }
 
@@ -740,16 +733,19 @@ void cell_fields(const MemberSpan& T, int n, double Xx, double Xy, double Xz, do
   const double* __restrict qs = T.q;
   const double a3 = a * a * a;
   const double a2 = a * a;
+  for (int block = 0; block < n; block += member_lanes) {
 #pragma omp simd
-  for (int i = 0; i < n; ++i) {
-    const double dx = Xx - Mx[i];
-    const double dy = Xy - My[i];
-    const double dz = Xz - Mz[i];
-    const double r2 = dx * dx + dy * dy + dz * dz;
-    const double s = r2 <= a2 ? qs[i] / a3 : qs[i] / (r2 * std::sqrt(r2));
-    ex[i] = dx * s;
-    ey[i] = dy * s;
-    ez[i] = dz * s;
+    for (int j = 0; j < member_lanes; ++j) {
+      const int i = block + j;
+      const double dx = Xx - Mx[i];
+      const double dy = Xy - My[i];
+      const double dz = Xz - Mz[i];
+      const double r2 = dx * dx + dy * dy + dz * dz;
+      const double s = r2 <= a2 ? qs[i] / a3 : qs[i] / (r2 * std::sqrt(r2));
+      ex[i] = dx * s;
+      ey[i] = dy * s;
+      ez[i] = dz * s;
+    }
   }
 }
 
@@ -763,14 +759,17 @@ void cell_potentials(const MemberSpan& T, int n, double Xx, double Xy, double Xz
   const double inside = 3.0 * a * a;
   const double over = 2.0 * a * a * a;
   const double inv_a = 1.0 / a;
+  for (int block = 0; block < n; block += member_lanes) {
 #pragma omp simd
-  for (int i = 0; i < n; ++i) {
-    const double dx = Xx - Mx[i];
-    const double dy = Xy - My[i];
-    const double dz = Xz - Mz[i];
-    const double r2 = dx * dx + dy * dy + dz * dz;
-    const double inv_r = r2 <= 1.0e-20 ? 1.0e10 : 1.0 / std::sqrt(r2);
-    v[i] = qs[i] * (inv_r > inv_a ? (inside - r2) / over : inv_r);
+    for (int j = 0; j < member_lanes; ++j) {
+      const int i = block + j;
+      const double dx = Xx - Mx[i];
+      const double dy = Xy - My[i];
+      const double dz = Xz - Mz[i];
+      const double r2 = dx * dx + dy * dy + dz * dz;
+      const double inv_r = r2 <= 1.0e-20 ? 1.0e10 : 1.0 / std::sqrt(r2);
+      v[i] = qs[i] * (inv_r > inv_a ? (inside - r2) / over : inv_r);
+    }
   }
 }
 
@@ -822,8 +821,27 @@ void member_chunk_forms(const SpaceChargeState& sc, const SpaceChargeIndex& inde
 // The scratch of one walk, one per thread (nothing shared is written).
 struct Walk {
   std::vector<int> level, next, accept, accepted;
-  std::vector<std::array<int, 2>> leaves;  // first member, count
+  std::vector<std::array<int, 2>> leaves, merged;  // first member, count
 };
+
+// Sums of a stretch of entries in eight logical lanes: entry i of the
+// stretch goes to lane i % 8 (the same additions, one vector or several,
+// whatever the vectors of the processor), and the lanes are added in a
+// fixed order at the end.
+constexpr int sum_lanes = 8;
+
+void add_to_lanes(double* __restrict lanes, const double* __restrict v, int n) {
+  int i = 0;
+  for (; i + sum_lanes <= n; i += sum_lanes) {
+#pragma omp simd
+    for (int k = 0; k < sum_lanes; ++k) lanes[k] += v[i + k];
+  }
+  for (int k = 0; i + k < n; ++k) lanes[k] += v[i + k];
+}
+
+double lane_total(const double* lanes) {
+  return ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
+}
 
 Walk& walk_of_thread() {
   thread_local Walk walk;
@@ -842,50 +860,67 @@ void indexed_sum(const SpaceChargeState& sc, const SpaceChargeIndex& index, char
   // 2 for the field (whose terms grow with their order).
   const double allowed = mode == 'p' ? eps : 0.5 * eps;
   Walk& w = walk_of_thread();
-  w.level.assign(1, 0);
-  w.accepted.clear();
-  w.leaves.clear();
-  while (!w.level.empty()) {
-    const int n = static_cast<int>(w.level.size());
-    w.accept.resize(w.level.size());
-    test_nodes(index.nodes.data(), w.level.data(), n, X.x, X.y, X.z, allowed, w.accept.data());
-    w.next.clear();
-    for (int i = 0; i < n; ++i) {
-      const int id = w.level[static_cast<std::size_t>(i)];
+  // Every list holds at most one entry per node.
+  const std::size_t node_count = index.nodes.size();
+  if (w.level.size() < node_count + 1) {
+    for (auto* v : {&w.level, &w.next, &w.accept, &w.accepted}) v->resize(node_count + 1);
+    w.leaves.resize(node_count + 1);
+    w.merged.resize(node_count + 1);
+  }
+  int* level = w.level.data();
+  int* next = w.next.data();
+  int* accepted = w.accepted.data();
+  std::array<int, 2>* leaves = w.leaves.data();
+  int level_count = 1;
+  int accepted_count = 0;
+  int leaf_count = 0;
+  level[0] = 0;
+  while (level_count > 0) {
+    test_nodes(index.nodes.data(), level, level_count, X.x, X.y, X.z, allowed, w.accept.data());
+    // Each node goes to one list, written without branches (which node
+    // goes where is not foreseeable); the moments of an accepted node are
+    // fetched ahead of its expansion.
+    const int leaves_before = leaf_count;
+    int next_count = 0;
+    for (int i = 0; i < level_count; ++i) {
+      const int id = level[i];
       const Node& nd = index.nodes[static_cast<std::size_t>(id)];
-      if (w.accept[static_cast<std::size_t>(i)] != 0) {
-        w.accepted.push_back(id);
-      } else if (nd.child < 0) {
-        w.leaves.push_back({nd.first, nd.count});
-      } else {
-        w.next.push_back(nd.child);
-        w.next.push_back(nd.child + 1);
-      }
+      const int take = w.accept[static_cast<std::size_t>(i)];
+      const int leaf = (1 - take) & static_cast<int>(nd.child < 0);
+      const int open = (1 - take) & (1 - leaf);
+      accepted[accepted_count] = id;
+      accepted_count += take;
+      leaves[leaf_count] = {nd.first, nd.count};
+      leaf_count += leaf;
+      next[next_count] = nd.child;
+      next[next_count + 1] = nd.child + 1;
+      next_count += 2 * open;
+      if (take != 0) __builtin_prefetch(&index.moments[static_cast<std::size_t>(nd.moments)]);
     }
-    std::swap(w.level, w.next);
+    // The leaves of a level come in tree order; they join those of the
+    // levels above in tree order.
+    if (leaves_before > 0 && leaf_count > leaves_before) {
+      std::merge(leaves, leaves + leaves_before, leaves + leaves_before, leaves + leaf_count, w.merged.data());
+      std::swap(w.leaves, w.merged);
+      leaves = w.leaves.data();
+    }
+    std::swap(level, next);
+    level_count = next_count;
   }
   const DerivativeTable& D = derivative_table();
   ExpansionBatch b;
-  const std::size_t accepted = w.accepted.size();
-  for (std::size_t s = 0; s < accepted; s += expansion_lanes) {
-    const std::size_t lanes = std::min<std::size_t>(expansion_lanes, accepted - s);
-    for (std::size_t l = 0; l < static_cast<std::size_t>(expansion_lanes); ++l) {
-      if (l < lanes) {
-        const Node& nd = index.nodes[static_cast<std::size_t>(w.accepted[s + l])];
-        b.dx[l] = X.x - nd.x;
-        b.dy[l] = X.y - nd.y;
-        b.dz[l] = X.z - nd.z;
-        const double* S = &index.moments[static_cast<std::size_t>(nd.moments)];
-        for (int a = 0; a < DerivativeTable::term_count; ++a) b.S[a][l] = S[a];
-      } else {
-        b.dx[l] = 1.0;
-        b.dy[l] = 0.0;
-        b.dz[l] = 0.0;
-        for (int a = 0; a < DerivativeTable::term_count; ++a) b.S[a][l] = 0.0;
-      }
+  for (int s = 0; s < accepted_count; s += expansion_lanes) {
+    const int lanes = std::min(expansion_lanes, accepted_count - s);
+    // Unused lanes repeat the first node.
+    for (int l = 0; l < expansion_lanes; ++l) {
+      const Node& nd = index.nodes[static_cast<std::size_t>(accepted[s + (l < lanes ? l : 0)])];
+      b.dx[l] = X.x - nd.x;
+      b.dy[l] = X.y - nd.y;
+      b.dz[l] = X.z - nd.z;
+      b.first[l] = nd.moments;
     }
-    expansions(D, mode, b);
-    for (std::size_t l = 0; l < lanes; ++l) {
+    expansions(D, mode, index.moments.data(), b);
+    for (int l = 0; l < lanes; ++l) {
       if (mode == 'p') {
         V += b.out[0][l];
       } else {
@@ -893,30 +928,34 @@ void indexed_sum(const SpaceChargeState& sc, const SpaceChargeIndex& index, char
       }
     }
   }
-  // The opened leaves in tree order, joined where they meet.
-  std::sort(w.leaves.begin(), w.leaves.end());
+  // The members of the opened leaves in tree order, the leaves joined
+  // where they meet.
+  alignas(64) double sums[3][sum_lanes] = {};
   alignas(64) double v[member_chunk];
   alignas(64) double ex[member_chunk];
   alignas(64) double ey[member_chunk];
   alignas(64) double ez[member_chunk];
-  std::size_t k = 0;
-  while (k < w.leaves.size()) {
-    const int first = w.leaves[k][0];
-    int end = first + w.leaves[k][1];
-    for (++k; k < w.leaves.size() && w.leaves[k][0] == end; ++k) end += w.leaves[k][1];
+  int k = 0;
+  while (k < leaf_count) {
+    const int first = leaves[k][0];
+    int end = first + leaves[k][1];
+    for (++k; k < leaf_count && leaves[k][0] == end; ++k) end += leaves[k][1];
     for (int m = first; m < end; m += member_chunk) {
       const int count = std::min(member_chunk, end - m);
       member_chunk_forms(sc, index, mode, X, m, count, v, ex, ey, ez);
       if (mode == 'p') {
-        for (int i = 0; i < count; ++i) V += v[i];
+        add_to_lanes(sums[0], v, count);
       } else {
-        for (int i = 0; i < count; ++i) {
-          E.x += ex[i];
-          E.y += ey[i];
-          E.z += ez[i];
-        }
+        add_to_lanes(sums[0], ex, count);
+        add_to_lanes(sums[1], ey, count);
+        add_to_lanes(sums[2], ez, count);
       }
     }
+  }
+  if (mode == 'p') {
+    V += lane_total(sums[0]);
+  } else {
+    E += Vec3{lane_total(sums[0]), lane_total(sums[1]), lane_total(sums[2])};
   }
 }
 
@@ -1056,7 +1095,11 @@ struct MemberGeom {
   double L2 = 0.0;  // tube length squared (0 for cells)
 };
 
-constexpr int leaf_size = 16;
+// The most members of a leaf: tubes, whose own forms cost more, in smaller
+// leaves than cells (the sizes that gave the fastest sums of the
+// benchmark's beam).
+constexpr int tube_leaf_size = 32;
+constexpr int cell_leaf_size = 64;
 
 // A node as it is built (depth first), before the nodes are laid out level
 // by level.
@@ -1072,7 +1115,7 @@ struct BuiltNode {
 };
 
 int build_node(std::vector<BuiltNode>& nodes, std::vector<double>& moments, const std::vector<MemberGeom>& g_members,
-               std::vector<int>& slot, int first, int count) {
+               std::vector<int>& slot, int first, int count, int leaf_size) {
   BuiltNode n;
   n.first = first;
   n.count = count;
@@ -1158,8 +1201,8 @@ int build_node(std::vector<BuiltNode>& nodes, std::vector<double>& moments, cons
       const double xj = g_members[static_cast<std::size_t>(j)].x[axis];
       return xi < xj || (xi == xj && i < j);
     });
-    const int left = build_node(nodes, moments, g_members, slot, first, half);
-    const int right = build_node(nodes, moments, g_members, slot, first + half, count - half);
+    const int left = build_node(nodes, moments, g_members, slot, first, half, leaf_size);
+    const int right = build_node(nodes, moments, g_members, slot, first + half, count - half, leaf_size);
     nodes[static_cast<std::size_t>(index)].left = left;
     nodes[static_cast<std::size_t>(index)].right = right;
   }
@@ -1200,8 +1243,9 @@ SpaceChargeIndex::SpaceChargeIndex(const SpaceChargeState& sc) {
   std::iota(slot.begin(), slot.end(), 0);
   std::vector<BuiltNode> built;
   std::vector<double> built_moments;
+  const int leaf_size = tube_method != 0 ? tube_leaf_size : cell_leaf_size;
   built.reserve(2 * g.size() / leaf_size + 2);
-  build_node(built, built_moments, g, slot, 0, static_cast<int>(g.size()));
+  build_node(built, built_moments, g, slot, 0, static_cast<int>(g.size()), leaf_size);
   // Level by level from the root, the children of a node side by side, and
   // the moments in the same order.
   std::vector<int> level_order{0};
@@ -1230,10 +1274,12 @@ SpaceChargeIndex::SpaceChargeIndex(const SpaceChargeState& sc) {
   }
   order.resize(slot.size());
   this->members.resize(slot.size());
+  // The vector loops read whole blocks: zeros follow the last member.
   MemberArrays& T = arrays;
-  for (auto* v : {&T.Mx, &T.My, &T.Mz, &T.q}) v->resize(slot.size());
+  const std::size_t padded = slot.size() + member_lanes;
+  for (auto* v : {&T.Mx, &T.My, &T.Mz, &T.q}) v->resize(padded, 0.0);
   if (tube_method != 0) {
-    for (auto* v : {&T.ux, &T.uy, &T.uz, &T.L, &T.inv_L, &T.Rb2, &T.R}) v->resize(slot.size());
+    for (auto* v : {&T.ux, &T.uy, &T.uz, &T.L, &T.inv_L, &T.Rb2, &T.R}) v->resize(padded, 0.0);
   }
   for (std::size_t m = 0; m < slot.size(); ++m) {
     const int i = members[static_cast<std::size_t>(slot[m])];
@@ -1271,11 +1317,20 @@ SpaceChargeIndex::SpaceChargeIndex(const SpaceChargeState& sc) {
 void near_member_forms(const SpaceChargeState& sc, char mode, const Vec3& X, int first, int count, double* v,
                        double* ex, double* ey, double* ez) {
   const SpaceChargeIndex& index = *sc.index;
+  alignas(64) double cv[member_chunk];
+  alignas(64) double cx[member_chunk];
+  alignas(64) double cy[member_chunk];
+  alignas(64) double cz[member_chunk];
   for (int m = 0; m < count; m += member_chunk) {
     const int n = std::min(member_chunk, count - m);
-    member_chunk_forms(sc, index, mode, X, first + m, n, v != nullptr ? v + m : nullptr,
-                       ex != nullptr ? ex + m : nullptr, ey != nullptr ? ey + m : nullptr,
-                       ez != nullptr ? ez + m : nullptr);
+    member_chunk_forms(sc, index, mode, X, first + m, n, cv, cx, cy, cz);
+    if (mode == 'p') {
+      std::copy_n(cv, n, v + m);
+    } else {
+      std::copy_n(cx, n, ex + m);
+      std::copy_n(cy, n, ey + m);
+      std::copy_n(cz, n, ez + m);
+    }
   }
 }
 
