@@ -547,16 +547,18 @@ MemberSpan span_of(const SpaceChargeIndex::MemberArrays& A, int first, bool tube
 // and the entries they write past a stretch are not read.
 constexpr int member_lanes = 8;
 
-// The field of each tube of a stretch at X times its charge, the point
+// The field of each tube of a stretch at X times its charge: the point
 // charge, the point charge with its quadrupole and the line charge formed
 // side by side and the one its distance asks for kept (the forms of
-// `tube_forms`, with fewer divisions). scalar[i] is set to 1 (and the
-// entry to 0) for a tube whose field point lies on its midpoint or inside
-// it (the solid cylinder), or that has no length: it takes `tube_forms`
-// itself.
+// `tube_forms`, with fewer divisions). (Forming the far forms alone for the
+// blocks that need no more saved nothing: few blocks of a near leaf do.)
+// scalar[i] is set to 1 (and the entry to 0) for a tube whose field point
+// lies on its midpoint or inside it (the solid cylinder), or that has no
+// length: it takes `tube_forms` itself. Returns the number of those tubes
+// (of the whole blocks).
 TYX_VECTOR_CLONES
-void tube_fields(const MemberSpan& T, int n, double Xx, double Xy, double Xz, double eps, double* __restrict ex,
-                 double* __restrict ey, double* __restrict ez, double* __restrict scalar) {
+int tube_fields(const MemberSpan& T, int n, double Xx, double Xy, double Xz, double eps, double* __restrict ex,
+                double* __restrict ey, double* __restrict ez, double* __restrict scalar) {
   const double* __restrict Mx = T.Mx;
   const double* __restrict My = T.My;
   const double* __restrict Mz = T.Mz;
@@ -568,6 +570,7 @@ void tube_fields(const MemberSpan& T, int n, double Xx, double Xy, double Xz, do
   const double* __restrict Rb2 = T.Rb2;
   const double* __restrict Rs = T.R;
   const double* __restrict qs = T.q;
+  int own_count = 0;
   for (int block = 0; block < n; block += member_lanes) {
 #pragma omp simd
     for (int j = 0; j < member_lanes; ++j) {
@@ -646,7 +649,9 @@ void tube_fields(const MemberSpan& T, int n, double Xx, double Xy, double Xz, do
       ez[i] = keep ? q * Fz : 0.0;
       scalar[i] = own ? 1.0 : 0.0;
     }
+    for (int j = 0; j < member_lanes; ++j) own_count += static_cast<int>(scalar[block + j] != 0.0);
   }
+  return own_count;
 }
 
 // The potential of each tube of a stretch at X times its charge, with the
@@ -794,8 +799,8 @@ void member_chunk_forms(const SpaceChargeState& sc, const SpaceChargeIndex& inde
   alignas(64) double kind[member_chunk];
   if (mode == 'p') {
     tube_potentials(T, count, X.x, X.y, X.z, eps, v, kind);
-  } else {
-    tube_fields(T, count, X.x, X.y, X.z, eps, ex, ey, ez, kind);
+  } else if (tube_fields(T, count, X.x, X.y, X.z, eps, ex, ey, ez, kind) == 0) {
+    return;
   }
   for (int i = 0; i < count; ++i) {
     if (kind[i] == 0.0) continue;
