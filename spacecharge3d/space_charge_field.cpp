@@ -550,8 +550,9 @@ constexpr int member_lanes = 8;
 // The field of each tube of a stretch at X times its charge: the point
 // charge, the point charge with its quadrupole and the line charge formed
 // side by side and the one its distance asks for kept (the forms of
-// `tube_forms`, with fewer divisions). (Forming the far forms alone for the
-// blocks that need no more saved nothing: few blocks of a near leaf do.)
+// `tube_forms`, with fewer divisions). (Forming the two far forms alone
+// first, for the blocks of eight, or the leaves, that need no more, about
+// half of the blocks of a beam's opened leaves, measured no faster.)
 // scalar[i] is set to 1 (and the entry to 0) for a tube whose field point
 // lies on its midpoint or inside it (the solid cylinder), or that has no
 // length: it takes `tube_forms` itself. Returns the number of those tubes
