@@ -9,12 +9,14 @@
 //   BM_SpaceChargeField/tubes|cells: one field evaluation of the space
 //     charge at points inside and beside the beam, grouped (the index) and
 //     term by term (counters: grouped_us, plain_us).
-//   BM_PassWithSpaceCharge/method/threads: one tracing pass of 24 rays
-//     through the tube, without and with the space charge in the field
-//     (counters: plain_s, with_s, ratio = with_s / plain_s, and cpu_ratio,
-//     the same by processor time of all threads), and the cost of
-//     one field evaluation of the segments and of the space charge at points
-//     inside the beam (segments_us, space_charge_us).
+//   BM_PassWithSpaceCharge/method/threads: one tracing pass of 192 rays
+//     through the tube, without and with the space charge in the field, on
+//     8 threads and on 1 (192 rays keep 8 threads busy in both passes, so
+//     that the ratio is not flattered by a plain pass that cannot fill
+//     them) (counters: plain_s, with_s, ratio = with_s / plain_s, and
+//     cpu_ratio, the same by processor time of all threads), and the cost
+//     of one field evaluation of the segments and of the space charge at
+//     points inside the beam (segments_us, space_charge_us).
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
@@ -174,12 +176,15 @@ struct PassRecords : tyx::bench::PassRecordStore {
   }
 };
 
-// 24 rays from z = -48 mm over 0..5 mm from the axis, 2 keV along z.
+// The rays of a pass: from z = -48 mm at 8 distances over 0..5 mm from the
+// axis, in 24 directions, 2 keV along z.
+constexpr int pass_rays = 192;
+
 std::string ray_set() {
   std::string text = "set\n";
-  for (int i = 0; i < 24; ++i) {
+  for (int i = 0; i < pass_rays; ++i) {
     const double r = 5.0 * (i % 8 + 0.5) / 8.0;
-    const double a = 6.283185 * (i / 8 + 0.5) / 3.0;
+    const double a = 6.283185 * (i / 8 + 0.5) / (pass_rays / 8);
     char line[120];
     std::snprintf(line, sizeof line, "%.6f %.6f -48 0 0 1 2000 0.001\n", r * std::cos(a), r * std::sin(a));
     text += line;
@@ -301,6 +306,8 @@ BENCHMARK(BM_SpaceChargeField)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PassWithSpaceCharge)
     ->Args({1, 8})
     ->Args({0, 8})
+    ->Args({1, 1})
+    ->Args({0, 1})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

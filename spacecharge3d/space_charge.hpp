@@ -26,8 +26,8 @@
 //   - Speed: the field of up to 125000 cells or 50000 tubes is summed with a
 //     spatial index (`SpaceChargeIndex`, built after every deposit). Members
 //     near the point take their own forms exactly; a far group whose
-//     expansion (charge, dipole, quadrupole) leaves out terms below the
-//     accuracy eps of the field evaluation is taken as one. Pulsed beams,
+//     expansion (its multipoles to the fourth order) leaves out terms below
+//     the accuracy eps of the field evaluation is taken as one. Pulsed beams,
 //     whose tubes count only inside the present time window, keep the plain
 //     sum.
 //

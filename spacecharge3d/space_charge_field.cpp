@@ -9,10 +9,6 @@
 #include <cmath>
 #include <numeric>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "spacecharge3d/space_charge.hpp"
 #include "spacecharge3d/space_charge_index.hpp"
 
@@ -414,31 +410,85 @@ void plain_sum(const SpaceChargeState& sc, char mode, const Vec3& X, const OwnRa
   }
 }
 
-// The multipole expansion of node n at d = X - centre: V = sum over the
-// multi-indices a of S_a d^a(1/r), the field minus its gradient, with the
-// derivatives of 1/r by the Hermite recursion
+// The vector loops below are compiled for the wider vectors of the
+// processor in hand as well, chosen when the program starts. Every lane
+// does the same operations (no fused multiply-adds, no sums across lanes:
+// each member's or node's value goes to an entry of its own, and the
+// entries are summed in order afterwards), so every choice gives the same
+// numbers.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define TYX_VECTOR_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+#else
+#define TYX_VECTOR_CLONES
+#endif
+
+using Node = SpaceChargeIndex::Node;
+
+// Whether each of the nodes ids[0 .. n-1] is taken as one expansion at X:
+// outside its sphere, and the first term left out with the rest of the
+// series after it, spread^5 / (R^4 (R - s)), below `allowed`.
+TYX_VECTOR_CLONES
+void test_nodes(const Node* __restrict nodes, const int* __restrict ids, int n, double Xx, double Xy, double Xz,
+                double allowed, int* __restrict accept) {
+#pragma omp simd
+  for (int i = 0; i < n; ++i) {
+    const Node& nd = nodes[ids[i]];
+    const double dx = Xx - nd.x;
+    const double dy = Xy - nd.y;
+    const double dz = Xz - nd.z;
+    const double R2 = dx * dx + dy * dy + dz * dz;
+    const double R = std::sqrt(R2);
+    const double power = R * R * R * R;
+    accept[i] = static_cast<int>(nd.radius2 < R2) & static_cast<int>(nd.spread_power < allowed * power * (R - nd.radius));
+  }
+}
+
+// Nodes whose expansions are evaluated side by side: eight lanes of GCC's
+// vector type, which the compiler carries out as one AVX-512 operation,
+// two AVX2 or four SSE2 ones, each lane with the same operations.
+constexpr int expansion_lanes = 8;
+typedef double Lanes __attribute__((vector_size(expansion_lanes * sizeof(double))));
+
+// The expansions of `expansion_lanes` nodes, lane l for node l: its point
+// d = X - centre and the first of its moments in; its potential (out[0])
+// or field (out[0..2]) out.
+struct ExpansionBatch {
+  Lanes dx, dy, dz;
+  alignas(64) int first[expansion_lanes];
+  Lanes out[3];
+};
+
+// The multipole expansion of each lane: V = sum over the multi-indices a of
+// S_a d^a(1/r), the field minus its gradient, with the derivatives of 1/r
+// by the Hermite recursion
 //   R(n; 0,0,0) = (-1)^n (2n - 1)!! / r^(2n + 1),
 //   R(n; t+1,u,v) = t R(n+1; t-1,u,v) + x R(n+1; t,u,v) (and so for u, v),
 // of which only R(0; a) is kept.
-void expansion(const SpaceChargeIndex& index, const SpaceChargeIndex::Node& n, char mode, const Vec3& d, double& V,
-               Vec3& E) {
-  const DerivativeTable& D = derivative_table();
+TYX_VECTOR_CLONES
+void expansions(const DerivativeTable& D, char mode, const double* __restrict moments, ExpansionBatch& b) {
+  constexpr int W = expansion_lanes;
+  Lanes S[DerivativeTable::term_count];
+  for (int a = 0; a < DerivativeTable::term_count; ++a) {
+    for (int l = 0; l < W; ++l) S[a][l] = moments[b.first[l] + a];
+  }
   const int P = mode == 'p' ? expansion_order : DerivativeTable::top;
   const int count = mode == 'p' ? DerivativeTable::term_count : DerivativeTable::count;
-  // R[k][i]: R(k; a_i), for k up to P - |a_i|.
-  double R[DerivativeTable::top + 1][DerivativeTable::count];
-  const double r2 = dot(d, d);
-  const double inv_r = 1.0 / std::sqrt(r2);
-  const double inv_r2 = inv_r * inv_r;
-  double f = inv_r;
+  // R[k][i]: R(k; a_i) of each lane, for k up to P - |a_i|.
+  Lanes R[DerivativeTable::top + 1][DerivativeTable::count];
+  const Lanes r2 = b.dx * b.dx + b.dy * b.dy + b.dz * b.dz;
+  Lanes r;
+  for (int l = 0; l < W; ++l) r[l] = std::sqrt(r2[l]);
+  const Lanes inv_r = 1.0 / r;
+  const Lanes inv_r2 = inv_r * inv_r;
+  Lanes f = inv_r;
   for (int k = 0; k <= P; ++k) {
     R[k][0] = f;
     f *= -(2.0 * k + 1.0) * inv_r2;
   }
-  const double x[3] = {d.x, d.y, d.z};
+  const Lanes* x[3] = {&b.dx, &b.dy, &b.dz};
   for (int i = 1; i < count; ++i) {
     const std::size_t I = static_cast<std::size_t>(i);
-    const double c = x[D.axis[I]];
+    const Lanes c = *x[D.axis[I]];
     const int j1 = D.down1[I];
     const int j2 = D.down2[I];
     const int kmax = P - D.order[I];
@@ -449,167 +499,363 @@ void expansion(const SpaceChargeIndex& index, const SpaceChargeIndex::Node& n, c
       for (int k = 0; k <= kmax; ++k) R[k][i] = c * R[k + 1][j1] + g * R[k + 1][j2];
     }
   }
-  const double* S = &index.moments[static_cast<std::size_t>(n.moments)];
   if (mode == 'p') {
-    double sum = 0.0;
+    Lanes sum = {};
     for (int a = 0; a < DerivativeTable::term_count; ++a) sum += S[a] * R[0][a];
-    V += sum;
-  } else {
-    double gx = 0.0;
-    double gy = 0.0;
-    double gz = 0.0;
-    for (int a = 0; a < DerivativeTable::term_count; ++a) {
-      const auto& up = D.up[static_cast<std::size_t>(a)];
-      gx += S[a] * R[0][up[0]];
-      gy += S[a] * R[0][up[1]];
-      gz += S[a] * R[0][up[2]];
+    b.out[0] = sum;
+    return;
+  }
+  Lanes gx = {};
+  Lanes gy = {};
+  Lanes gz = {};
+  for (int a = 0; a < DerivativeTable::term_count; ++a) {
+    const auto& up = D.up[static_cast<std::size_t>(a)];
+    gx += S[a] * R[0][up[0]];
+    gy += S[a] * R[0][up[1]];
+    gz += S[a] * R[0][up[2]];
+  }
+  b.out[0] = gx;
+  b.out[1] = gy;
+  b.out[2] = gz;
+}
+
+// The arrays of the members first.. of a stretch.
+struct MemberSpan {
+  const double* __restrict Mx;
+  const double* __restrict My;
+  const double* __restrict Mz;
+  const double* __restrict ux;
+  const double* __restrict uy;
+  const double* __restrict uz;
+  const double* __restrict L;
+  const double* __restrict inv_L;
+  const double* __restrict Rb2;
+  const double* __restrict R;
+  const double* __restrict q;
+};
+
+MemberSpan span_of(const SpaceChargeIndex::MemberArrays& A, int first, bool tubes) {
+  const std::size_t f = static_cast<std::size_t>(first);
+  if (!tubes) return {&A.Mx[f], &A.My[f], &A.Mz[f], nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &A.q[f]};
+  return {&A.Mx[f], &A.My[f], &A.Mz[f], &A.ux[f], &A.uy[f], &A.uz[f], &A.L[f], &A.inv_L[f], &A.Rb2[f], &A.R[f],
+          &A.q[f]};
+}
+
+// The member loops below take the members in blocks of eight, one vector
+// or several whatever the processor's vectors, with no scalar remainder:
+// the arrays they read hold `member_lanes` entries past the last member,
+// and the entries they write past a stretch are not read.
+constexpr int member_lanes = 8;
+
+// The field of each tube of a stretch at X times its charge: the point
+// charge, the point charge with its quadrupole and the line charge formed
+// side by side and the one its distance asks for kept (the forms of
+// `tube_forms`, with fewer divisions). (Forming the two far forms alone
+// first, for the blocks of eight, or the leaves, that need no more, about
+// half of the blocks of a beam's opened leaves, measured no faster.)
+// scalar[i] is set to 1 (and the entry to 0) for a tube whose field point
+// lies on its midpoint or inside it (the solid cylinder), or that has no
+// length: it takes `tube_forms` itself. Returns the number of those tubes
+// (of the whole blocks).
+TYX_VECTOR_CLONES
+int tube_fields(const MemberSpan& T, int n, double Xx, double Xy, double Xz, double eps, double* __restrict ex,
+                double* __restrict ey, double* __restrict ez, double* __restrict scalar) {
+  const double* __restrict Mx = T.Mx;
+  const double* __restrict My = T.My;
+  const double* __restrict Mz = T.Mz;
+  const double* __restrict Ux = T.ux;
+  const double* __restrict Uy = T.uy;
+  const double* __restrict Uz = T.uz;
+  const double* __restrict Ls = T.L;
+  const double* __restrict inv_Ls = T.inv_L;
+  const double* __restrict Rb2 = T.Rb2;
+  const double* __restrict Rs = T.R;
+  const double* __restrict qs = T.q;
+  int own_count = 0;
+  for (int block = 0; block < n; block += member_lanes) {
+#pragma omp simd
+    for (int j = 0; j < member_lanes; ++j) {
+      const int i = block + j;
+      const double dx = Xx - Mx[i];
+      const double dy = Xy - My[i];
+      const double dz = Xz - Mz[i];
+      const double ux = Ux[i];
+      const double uy = Uy[i];
+      const double uz = Uz[i];
+      const double L = Ls[i];
+      const double r2 = dx * dx + dy * dy + dz * dz;
+      const double inv_r = 1.0 / std::sqrt(r2);
+      const double m = L * L * inv_r * inv_r * (1.0 / 12.0);
+      const bool far = r2 >= Rb2[i];
+      const bool point = far & (m < eps);
+      const bool quad = (!point) & far & (m * m < eps);
+      const double inv_r3 = inv_r * inv_r * inv_r;
+      // The point charge with the quadrupole of the line.
+      const double zc = ux * dx + uy * dy + uz * dz;
+      const double c = zc * inv_r;
+      const double k = L * L * inv_r3 * inv_r * 0.125;
+      const double f1 = (5.0 * c * c - 1.0) * inv_r;
+      const double f2 = 2.0 * c;
+      const double qx = dx * inv_r3 + k * (f1 * dx - f2 * ux);
+      const double qy = dy * inv_r3 + k * (f1 * dy - f2 * uy);
+      const double qz = dz * inv_r3 + k * (f1 * dz - f2 * uz);
+      // The line charge, the point mirrored to the side z < 0.
+      const bool upper = zc >= 0.0;
+      const double sgn = upper ? -1.0 : 1.0;
+      const double shift = upper ? 2.0 * std::abs(zc) : 0.0;
+      const double px = dx - shift * ux;
+      const double py = dy - shift * uy;
+      const double pz = dz - shift * uz;
+      const double z = upper ? -zc : zc;
+      const double hL = 0.5 * L;
+      const double hx = hL * ux;
+      const double hy = hL * uy;
+      const double hz = hL * uz;
+      const double pax = px + hx;
+      const double pay = py + hy;
+      const double paz = pz + hz;
+      const double pbx = px - hx;
+      const double pby = py - hy;
+      const double pbz = pz - hz;
+      const double A = std::sqrt(pax * pax + pay * pay + paz * paz);
+      const double B = std::sqrt(pbx * pbx + pby * pby + pbz * pbz);
+      const double rx = px - z * ux;
+      const double ry = py - z * uy;
+      const double rz = pz - z * uz;
+      const double rho2 = rx * rx + ry * ry + rz * rz;
+      const double R = Rs[i];
+      const bool inside = (!far) & (rho2 <= R * R) & (std::abs(z) <= hL + R);
+      const double A0 = (-hL - z) + A;
+      const double B0 = (hL - z) + B;
+      // 1/B - 1/A and 1/(A0 A) - 1/(B0 B), each over one division.
+      const double inv_L = inv_Ls[i];
+      const double Ez = sgn * ((A - B) / (A * B)) * inv_L;
+      const double AA = A0 * A;
+      const double BB = B0 * B;
+      const bool ok = (AA > 0.0) & (BB > 0.0);
+      const double Erho_line = (BB - AA) / (AA * BB) * inv_L;
+      const double Erho = ok ? Erho_line : 0.0;
+      const double lx = rx * Erho + ux * Ez;
+      const double ly = ry * Erho + uy * Ez;
+      const double lz = rz * Erho + uz * Ez;
+      // The lanes that take the scalar forms add nothing here.
+      const bool own = inside | (r2 <= 1.0e-20) | (inv_L == 0.0);
+      const double q = own ? 0.0 : qs[i];
+      const bool keep = q != 0.0;
+      const double Fx = point ? dx * inv_r3 : (quad ? qx : lx);
+      const double Fy = point ? dy * inv_r3 : (quad ? qy : ly);
+      const double Fz = point ? dz * inv_r3 : (quad ? qz : lz);
+      ex[i] = keep ? q * Fx : 0.0;
+      ey[i] = keep ? q * Fy : 0.0;
+      ez[i] = keep ? q * Fz : 0.0;
+      scalar[i] = own ? 1.0 : 0.0;
     }
-    E -= Vec3{gx, gy, gz};
+    for (int j = 0; j < member_lanes; ++j) own_count += static_cast<int>(scalar[block + j] != 0.0);
+  }
+  return own_count;
+}
+
+// The potential of each tube of a stretch at X times its charge, with the
+// forms of `tube_forms`. kind[i]: 0 the entry is the potential, 2 the
+// tube is a line charge whose potential is log(v[i]) / L times its charge
+// (the logarithm is taken afterwards, one at a time), 1 the tube takes
+// `tube_forms` itself (on its midpoint, inside it, no length).
+TYX_VECTOR_CLONES
+void tube_potentials(const MemberSpan& T, int n, double Xx, double Xy, double Xz, double eps, double* __restrict v,
+                     double* __restrict kind) {
+  const double* __restrict Mx = T.Mx;
+  const double* __restrict My = T.My;
+  const double* __restrict Mz = T.Mz;
+  const double* __restrict Ux = T.ux;
+  const double* __restrict Uy = T.uy;
+  const double* __restrict Uz = T.uz;
+  const double* __restrict Ls = T.L;
+  const double* __restrict inv_Ls = T.inv_L;
+  const double* __restrict Rb2 = T.Rb2;
+  const double* __restrict Rs = T.R;
+  const double* __restrict qs = T.q;
+  for (int block = 0; block < n; block += member_lanes) {
+#pragma omp simd
+    for (int j = 0; j < member_lanes; ++j) {
+      const int i = block + j;
+      const double dx = Xx - Mx[i];
+      const double dy = Xy - My[i];
+      const double dz = Xz - Mz[i];
+      const double ux = Ux[i];
+      const double uy = Uy[i];
+      const double uz = Uz[i];
+      const double L = Ls[i];
+      const double r2 = dx * dx + dy * dy + dz * dz;
+      const double inv_r = 1.0 / std::sqrt(r2);
+      const bool far = r2 >= Rb2[i];
+      const double m = L * L * inv_r * inv_r / 12.0;
+      const bool point = far & (m < eps);
+      const bool quad = (!point) & far & (m * m < eps);
+      const double zc = ux * dx + uy * dy + uz * dz;
+      const double c = zc * inv_r;
+      const double Vq = (1.0 + 0.5 * m * (3.0 * c * c - 1.0)) * inv_r;
+      // The line charge, the point mirrored to the side z < 0.
+      const bool upper = zc >= 0.0;
+      const double shift = upper ? 2.0 * std::abs(zc) : 0.0;
+      const double px = dx - shift * ux;
+      const double py = dy - shift * uy;
+      const double pz = dz - shift * uz;
+      const double z = upper ? -zc : zc;
+      const double hL = 0.5 * L;
+      const double pax = px + hL * ux;
+      const double pay = py + hL * uy;
+      const double paz = pz + hL * uz;
+      const double pbx = px - hL * ux;
+      const double pby = py - hL * uy;
+      const double pbz = pz - hL * uz;
+      const double A = std::sqrt(pax * pax + pay * pay + paz * paz);
+      const double B = std::sqrt(pbx * pbx + pby * pby + pbz * pbz);
+      const double rx = px - z * ux;
+      const double ry = py - z * uy;
+      const double rz = pz - z * uz;
+      const double rho = std::sqrt(rx * rx + ry * ry + rz * rz);
+      const double R = Rs[i];
+      const bool inside = (!far) & (rho <= R) & (std::abs(z) <= 0.5 * L + R);
+      const double A0 = (-0.5 * L - z) + A;
+      const double B0 = (0.5 * L - z) + B;
+      const double ratio = B0 / A0;
+      const bool line = (!point) & (!quad) & (A0 != 0.0) & (ratio > 0.0);
+      const bool own = inside | (r2 <= 1.0e-20) | (inv_Ls[i] == 0.0);
+      const double q = qs[i];
+      v[i] = own ? 0.0 : (point ? q * inv_r : (quad ? q * Vq : (line ? ratio : 0.0)));
+      kind[i] = own ? 1.0 : (line ? 2.0 : 0.0);
+    }
   }
 }
 
-// The field of the tubes first .. first + count - 1 of a leaf at X, two at a
-// time: the point charge, the point charge with its quadrupole and the
-// line charge of each are formed side by side and the one its distance
-// asks for is kept (the forms of `tube_forms`, with fewer divisions). A tube whose
-// field point lies on its midpoint or inside it (the solid cylinder), or
-// that has no length, takes `tube_forms` itself.
-Vec3 leaf_tube_field(const SpaceChargeIndex& index, int first, int count, const Vec3& X, double eps) {
-  const SpaceChargeIndex::TubeArrays& T = index.tube_arrays;
-  double sx = 0.0;
-  double sy = 0.0;
-  double sz = 0.0;
-  auto scalar = [&](int m) {
-    const SpaceChargeIndex::Member& g = index.members[static_cast<std::size_t>(m)];
+// The field of each cell of a stretch at X times its charge (a uniform
+// sphere of radius a).
+TYX_VECTOR_CLONES
+void cell_fields(const MemberSpan& T, int n, double Xx, double Xy, double Xz, double a, double* __restrict ex,
+                 double* __restrict ey, double* __restrict ez) {
+  const double* __restrict Mx = T.Mx;
+  const double* __restrict My = T.My;
+  const double* __restrict Mz = T.Mz;
+  const double* __restrict qs = T.q;
+  const double a3 = a * a * a;
+  const double a2 = a * a;
+  for (int block = 0; block < n; block += member_lanes) {
+#pragma omp simd
+    for (int j = 0; j < member_lanes; ++j) {
+      const int i = block + j;
+      const double dx = Xx - Mx[i];
+      const double dy = Xy - My[i];
+      const double dz = Xz - Mz[i];
+      const double r2 = dx * dx + dy * dy + dz * dz;
+      const double s = r2 <= a2 ? qs[i] / a3 : qs[i] / (r2 * std::sqrt(r2));
+      ex[i] = dx * s;
+      ey[i] = dy * s;
+      ez[i] = dz * s;
+    }
+  }
+}
+
+// The potential of each cell of a stretch at X times its charge.
+TYX_VECTOR_CLONES
+void cell_potentials(const MemberSpan& T, int n, double Xx, double Xy, double Xz, double a, double* __restrict v) {
+  const double* __restrict Mx = T.Mx;
+  const double* __restrict My = T.My;
+  const double* __restrict Mz = T.Mz;
+  const double* __restrict qs = T.q;
+  const double inside = 3.0 * a * a;
+  const double over = 2.0 * a * a * a;
+  const double inv_a = 1.0 / a;
+  for (int block = 0; block < n; block += member_lanes) {
+#pragma omp simd
+    for (int j = 0; j < member_lanes; ++j) {
+      const int i = block + j;
+      const double dx = Xx - Mx[i];
+      const double dy = Xy - My[i];
+      const double dz = Xz - Mz[i];
+      const double r2 = dx * dx + dy * dy + dz * dz;
+      const double inv_r = r2 <= 1.0e-20 ? 1.0e10 : 1.0 / std::sqrt(r2);
+      v[i] = qs[i] * (inv_r > inv_a ? (inside - r2) / over : inv_r);
+    }
+  }
+}
+
+// Members whose own forms are formed at one time.
+constexpr int member_chunk = 256;
+
+// `near_member_forms` for at most member_chunk members.
+void member_chunk_forms(const SpaceChargeState& sc, const SpaceChargeIndex& index, char mode, const Vec3& X,
+                        int first, int count, double* v, double* ex, double* ey, double* ez) {
+  const double eps = sc.field.eps();
+  const bool tubes = index.tube_method != 0;
+  const MemberSpan T = span_of(index.arrays, first, tubes);
+  if (!tubes) {
+    const double a = space_charge::sphere_factor * sc.mesh.cell_size;
+    if (mode == 'p') {
+      cell_potentials(T, count, X.x, X.y, X.z, a, v);
+    } else {
+      cell_fields(T, count, X.x, X.y, X.z, a, ex, ey, ez);
+    }
+    return;
+  }
+  alignas(64) double kind[member_chunk];
+  if (mode == 'p') {
+    tube_potentials(T, count, X.x, X.y, X.z, eps, v, kind);
+  } else if (tube_fields(T, count, X.x, X.y, X.z, eps, ex, ey, ez, kind) == 0) {
+    return;
+  }
+  for (int i = 0; i < count; ++i) {
+    if (kind[i] == 0.0) continue;
+    const SpaceChargeIndex::Member& g = index.members[static_cast<std::size_t>(first + i)];
+    if (kind[i] == 2.0) {
+      v[i] = g.q * (std::log(v[i]) / g.L);
+      continue;
+    }
     const TubeGeom t{g.p1, g.p2, g.M, g.u, g.L, g.R};
-    double v = 0.0;
+    double vs = 0.0;
     Vec3 e;
-    tube_forms('f', t, X, eps, true, false, v, e);
-    sx += g.q * e.x;
-    sy += g.q * e.y;
-    sz += g.q * e.z;
-  };
-  int m = first;
-  const int end = first + count;
-#if defined(__SSE2__)
-  const __m128d Xx = _mm_set1_pd(X.x);
-  const __m128d Xy = _mm_set1_pd(X.y);
-  const __m128d Xz = _mm_set1_pd(X.z);
-  const __m128d one = _mm_set1_pd(1.0);
-  const __m128d zero = _mm_setzero_pd();
-  const __m128d half = _mm_set1_pd(0.5);
-  const __m128d two = _mm_set1_pd(2.0);
-  const __m128d five = _mm_set1_pd(5.0);
-  const __m128d eps2 = _mm_set1_pd(eps);
-  const __m128d sign_bit = _mm_set1_pd(-0.0);
-  __m128d ax = zero;
-  __m128d ay = zero;
-  __m128d az = zero;
-  auto select = [](__m128d mask, __m128d a, __m128d b) {
-    return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b));
-  };
-  for (; m + 1 < end; m += 2) {
-    const std::size_t i = static_cast<std::size_t>(m);
-    const __m128d dx = _mm_sub_pd(Xx, _mm_loadu_pd(&T.Mx[i]));
-    const __m128d dy = _mm_sub_pd(Xy, _mm_loadu_pd(&T.My[i]));
-    const __m128d dz = _mm_sub_pd(Xz, _mm_loadu_pd(&T.Mz[i]));
-    const __m128d ux = _mm_loadu_pd(&T.ux[i]);
-    const __m128d uy = _mm_loadu_pd(&T.uy[i]);
-    const __m128d uz = _mm_loadu_pd(&T.uz[i]);
-    const __m128d L = _mm_loadu_pd(&T.L[i]);
-    const __m128d r2 = _mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)), _mm_mul_pd(dz, dz));
-    const __m128d inv_r = _mm_div_pd(one, _mm_sqrt_pd(r2));
-    const __m128d m_ = _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(_mm_mul_pd(L, L), inv_r), inv_r), _mm_set1_pd(1.0 / 12.0));
-    const __m128d far = _mm_cmpge_pd(r2, _mm_loadu_pd(&T.Rb2[i]));
-    const __m128d point = _mm_and_pd(far, _mm_cmplt_pd(m_, eps2));
-    const __m128d quad = _mm_andnot_pd(point, _mm_and_pd(far, _mm_cmplt_pd(_mm_mul_pd(m_, m_), eps2)));
-    const __m128d inv_r3 = _mm_mul_pd(_mm_mul_pd(inv_r, inv_r), inv_r);
-    // The point charge with the quadrupole of the line.
-    const __m128d zc = _mm_add_pd(_mm_add_pd(_mm_mul_pd(ux, dx), _mm_mul_pd(uy, dy)), _mm_mul_pd(uz, dz));
-    const __m128d c = _mm_mul_pd(zc, inv_r);
-    const __m128d k = _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(_mm_mul_pd(L, L), inv_r3), inv_r), _mm_set1_pd(0.125));
-    const __m128d f1 = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(_mm_mul_pd(five, c), c), one), inv_r);
-    const __m128d f2 = _mm_mul_pd(two, c);
-    const __m128d qx = _mm_add_pd(_mm_mul_pd(dx, inv_r3), _mm_mul_pd(k, _mm_sub_pd(_mm_mul_pd(f1, dx), _mm_mul_pd(f2, ux))));
-    const __m128d qy = _mm_add_pd(_mm_mul_pd(dy, inv_r3), _mm_mul_pd(k, _mm_sub_pd(_mm_mul_pd(f1, dy), _mm_mul_pd(f2, uy))));
-    const __m128d qz = _mm_add_pd(_mm_mul_pd(dz, inv_r3), _mm_mul_pd(k, _mm_sub_pd(_mm_mul_pd(f1, dz), _mm_mul_pd(f2, uz))));
-    // The line charge, the point mirrored to the side z < 0.
-    const __m128d upper = _mm_cmpge_pd(zc, zero);
-    const __m128d sgn = select(upper, _mm_set1_pd(-1.0), one);
-    const __m128d shift = _mm_and_pd(upper, _mm_mul_pd(two, _mm_andnot_pd(sign_bit, zc)));
-    const __m128d ex = _mm_sub_pd(dx, _mm_mul_pd(shift, ux));
-    const __m128d ey = _mm_sub_pd(dy, _mm_mul_pd(shift, uy));
-    const __m128d ez = _mm_sub_pd(dz, _mm_mul_pd(shift, uz));
-    const __m128d z = select(upper, _mm_xor_pd(zc, sign_bit), zc);
-    const __m128d hL = _mm_mul_pd(half, L);
-    const __m128d hx = _mm_mul_pd(hL, ux);
-    const __m128d hy = _mm_mul_pd(hL, uy);
-    const __m128d hz = _mm_mul_pd(hL, uz);
-    const __m128d pax = _mm_add_pd(ex, hx);
-    const __m128d pay = _mm_add_pd(ey, hy);
-    const __m128d paz = _mm_add_pd(ez, hz);
-    const __m128d pbx = _mm_sub_pd(ex, hx);
-    const __m128d pby = _mm_sub_pd(ey, hy);
-    const __m128d pbz = _mm_sub_pd(ez, hz);
-    const __m128d A = _mm_sqrt_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(pax, pax), _mm_mul_pd(pay, pay)), _mm_mul_pd(paz, paz)));
-    const __m128d B = _mm_sqrt_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(pbx, pbx), _mm_mul_pd(pby, pby)), _mm_mul_pd(pbz, pbz)));
-    const __m128d rx = _mm_sub_pd(ex, _mm_mul_pd(z, ux));
-    const __m128d ry = _mm_sub_pd(ey, _mm_mul_pd(z, uy));
-    const __m128d rz = _mm_sub_pd(ez, _mm_mul_pd(z, uz));
-    const __m128d rho2 = _mm_add_pd(_mm_add_pd(_mm_mul_pd(rx, rx), _mm_mul_pd(ry, ry)), _mm_mul_pd(rz, rz));
-    const __m128d R = _mm_loadu_pd(&T.R[i]);
-    const __m128d inside = _mm_andnot_pd(far, _mm_and_pd(_mm_cmple_pd(rho2, _mm_mul_pd(R, R)),
-                                                         _mm_cmple_pd(_mm_andnot_pd(sign_bit, z), _mm_add_pd(hL, R))));
-    const __m128d A0 = _mm_add_pd(_mm_sub_pd(_mm_xor_pd(hL, sign_bit), z), A);
-    const __m128d B0 = _mm_add_pd(_mm_sub_pd(hL, z), B);
-    // 1/B - 1/A and 1/(A0 A) - 1/(B0 B), each over one division.
-    const __m128d inv_L = _mm_loadu_pd(&T.inv_L[i]);
-    const __m128d Ez = _mm_mul_pd(_mm_mul_pd(sgn, _mm_div_pd(_mm_sub_pd(A, B), _mm_mul_pd(A, B))), inv_L);
-    const __m128d AA = _mm_mul_pd(A0, A);
-    const __m128d BB = _mm_mul_pd(B0, B);
-    const __m128d ok = _mm_and_pd(_mm_cmpgt_pd(AA, zero), _mm_cmpgt_pd(BB, zero));
-    const __m128d Erho = _mm_and_pd(ok, _mm_mul_pd(_mm_div_pd(_mm_sub_pd(BB, AA), _mm_mul_pd(AA, BB)), inv_L));
-    const __m128d lx = _mm_add_pd(_mm_mul_pd(rx, Erho), _mm_mul_pd(ux, Ez));
-    const __m128d ly = _mm_add_pd(_mm_mul_pd(ry, Erho), _mm_mul_pd(uy, Ez));
-    const __m128d lz = _mm_add_pd(_mm_mul_pd(rz, Erho), _mm_mul_pd(uz, Ez));
-    // The lanes that take the scalar forms add nothing here.
-    const double w0 = T.whole[i] != 0 ? 1.0 : 0.0;
-    const double w1 = T.whole[i + 1] != 0 ? 1.0 : 0.0;
-    const __m128d scalar_lane = _mm_or_pd(_mm_or_pd(inside, _mm_cmple_pd(r2, _mm_set1_pd(1.0e-20))),
-                                          _mm_cmpgt_pd(_mm_set_pd(w1, w0), zero));
-    const __m128d q = _mm_andnot_pd(scalar_lane, _mm_loadu_pd(&T.q[i]));
-    const __m128d Fx = select(point, _mm_mul_pd(dx, inv_r3), select(quad, qx, lx));
-    const __m128d Fy = select(point, _mm_mul_pd(dy, inv_r3), select(quad, qy, ly));
-    const __m128d Fz = select(point, _mm_mul_pd(dz, inv_r3), select(quad, qz, lz));
-    ax = _mm_add_pd(ax, _mm_and_pd(_mm_cmpneq_pd(q, zero), _mm_mul_pd(q, Fx)));
-    ay = _mm_add_pd(ay, _mm_and_pd(_mm_cmpneq_pd(q, zero), _mm_mul_pd(q, Fy)));
-    az = _mm_add_pd(az, _mm_and_pd(_mm_cmpneq_pd(q, zero), _mm_mul_pd(q, Fz)));
-    const int lanes = _mm_movemask_pd(scalar_lane);
-    if (lanes & 1) scalar(m);
-    if (lanes & 2) scalar(m + 1);
+    tube_forms(mode, t, X, eps, true, false, vs, e);
+    if (mode == 'p') {
+      v[i] = g.q * vs;
+    } else {
+      ex[i] = g.q * e.x;
+      ey[i] = g.q * e.y;
+      ez[i] = g.q * e.z;
+    }
   }
-  alignas(16) double lx[2], ly[2], lz[2];
-  _mm_store_pd(lx, ax);
-  _mm_store_pd(ly, ay);
-  _mm_store_pd(lz, az);
-  sx += lx[0] + lx[1];
-  sy += ly[0] + ly[1];
-  sz += lz[0] + lz[1];
-#endif
-  for (; m < end; ++m) scalar(m);
-  return {sx, sy, sz};
 }
 
-// Whether node n is taken as one expansion at the distance sqrt(R2) of its
-// centre (outside its sphere).
-bool accepted(const SpaceChargeIndex::Node& n, double R2, double allowed) {
-  const double R = std::sqrt(R2);
-  double power = R;
-  for (int k = 1; k < expansion_order; ++k) power *= R;
-  return n.spread_power < allowed * power * (R - n.radius);
+// The scratch of one walk, one per thread (nothing shared is written).
+struct Walk {
+  std::vector<int> level, next, accept, accepted;
+  std::vector<std::array<int, 2>> leaves, merged;  // first member, count
+};
+
+// Sums of a stretch of entries in eight logical lanes: entry i of the
+// stretch goes to lane i % 8 (the same additions, one vector or several,
+// whatever the vectors of the processor), and the lanes are added in a
+// fixed order at the end.
+constexpr int sum_lanes = 8;
+
+void add_to_lanes(double* __restrict lanes, const double* __restrict v, int n) {
+  int i = 0;
+  for (; i + sum_lanes <= n; i += sum_lanes) {
+#pragma omp simd
+    for (int k = 0; k < sum_lanes; ++k) lanes[k] += v[i + k];
+  }
+  for (int k = 0; i + k < n; ++k) lanes[k] += v[i + k];
 }
 
-// The sum with the index: far nodes as one expansion.
+double lane_total(const double* lanes) {
+  return ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
+}
+
+Walk& walk_of_thread() {
+  thread_local Walk walk;
+  return walk;
+}
+
+// The sum with the index: far nodes as one expansion, in the order the
+// walk accepts them, then the members of the opened leaves in tree order.
 void indexed_sum(const SpaceChargeState& sc, const SpaceChargeIndex& index, char mode, const Vec3& X, double& V,
                  Vec3& E) {
   if (index.empty()) return;
@@ -619,47 +865,103 @@ void indexed_sum(const SpaceChargeState& sc, const SpaceChargeIndex& index, char
   // R / (R - s)), stay below eps / k of the share: k = 1 for the potential,
   // 2 for the field (whose terms grow with their order).
   const double allowed = mode == 'p' ? eps : 0.5 * eps;
-  const double a = space_charge::sphere_factor * sc.mesh.cell_size;
-  std::array<int, 128> stack{};
-  int top = 0;
-  stack[static_cast<std::size_t>(top++)] = 0;
-  while (top > 0) {
-    const SpaceChargeIndex::Node& n = index.nodes[static_cast<std::size_t>(stack[static_cast<std::size_t>(--top)])];
-    const Vec3 d = X - n.centre;
-    const double R2 = dot(d, d);
-    if (n.radius * n.radius < R2 && accepted(n, R2, allowed)) {
-      expansion(index, n, mode, d, V, E);
-      continue;
+  Walk& w = walk_of_thread();
+  // Every list holds at most one entry per node.
+  const std::size_t node_count = index.nodes.size();
+  if (w.level.size() < node_count + 1) {
+    for (auto* v : {&w.level, &w.next, &w.accept, &w.accepted}) v->resize(node_count + 1);
+    w.leaves.resize(node_count + 1);
+    w.merged.resize(node_count + 1);
+  }
+  int* level = w.level.data();
+  int* next = w.next.data();
+  int* accepted = w.accepted.data();
+  std::array<int, 2>* leaves = w.leaves.data();
+  int level_count = 1;
+  int accepted_count = 0;
+  int leaf_count = 0;
+  level[0] = 0;
+  while (level_count > 0) {
+    test_nodes(index.nodes.data(), level, level_count, X.x, X.y, X.z, allowed, w.accept.data());
+    // Each node goes to one list, written without branches (which node
+    // goes where is not foreseeable); the moments of an accepted node are
+    // fetched ahead of its expansion.
+    const int leaves_before = leaf_count;
+    int next_count = 0;
+    for (int i = 0; i < level_count; ++i) {
+      const int id = level[i];
+      const Node& nd = index.nodes[static_cast<std::size_t>(id)];
+      const int take = w.accept[static_cast<std::size_t>(i)];
+      const int leaf = (1 - take) & static_cast<int>(nd.child < 0);
+      const int open = (1 - take) & (1 - leaf);
+      accepted[accepted_count] = id;
+      accepted_count += take;
+      leaves[leaf_count] = {nd.first, nd.count};
+      leaf_count += leaf;
+      next[next_count] = nd.child;
+      next[next_count + 1] = nd.child + 1;
+      next_count += 2 * open;
+      if (take != 0) __builtin_prefetch(&index.moments[static_cast<std::size_t>(nd.moments)]);
     }
-    if (n.left < 0) {
-      if (index.tube_method != 0 && mode == 'f') {
-        E += leaf_tube_field(index, n.first, n.count, X, eps);
-        continue;
-      }
-      for (int m = n.first; m < n.first + n.count; ++m) {
-        const SpaceChargeIndex::Member& g = index.members[static_cast<std::size_t>(m)];
-        if (index.tube_method == 0) {
-          const Vec3 dc = X - g.M;
-          const double r2 = dot(dc, dc);
-          if (mode == 'p') {
-            const double inv_r = reciprocal(r2);
-            V += g.q * (inv_r > 1.0 / a ? (3.0 * a * a - r2) / (2.0 * a * a * a) : inv_r);
-          } else {
-            E += r2 <= a * a ? dc * (g.q / (a * a * a)) : dc * (g.q / (r2 * std::sqrt(r2)));
-          }
-          continue;
-        }
-        const TubeGeom t{g.p1, g.p2, g.M, g.u, g.L, g.R};
-        double v = 0.0;
-        Vec3 e;
-        tube_forms(mode, t, X, eps, true, false, v, e);
-        V += g.q * v;
-        E += g.q * e;
-      }
-      continue;
+    // The leaves of a level come in tree order; they join those of the
+    // levels above in tree order.
+    if (leaves_before > 0 && leaf_count > leaves_before) {
+      std::merge(leaves, leaves + leaves_before, leaves + leaves_before, leaves + leaf_count, w.merged.data());
+      std::swap(w.leaves, w.merged);
+      leaves = w.leaves.data();
     }
-    stack[static_cast<std::size_t>(top++)] = n.right;
-    stack[static_cast<std::size_t>(top++)] = n.left;
+    std::swap(level, next);
+    level_count = next_count;
+  }
+  const DerivativeTable& D = derivative_table();
+  ExpansionBatch b;
+  for (int s = 0; s < accepted_count; s += expansion_lanes) {
+    const int lanes = std::min(expansion_lanes, accepted_count - s);
+    // Unused lanes repeat the first node.
+    for (int l = 0; l < expansion_lanes; ++l) {
+      const Node& nd = index.nodes[static_cast<std::size_t>(accepted[s + (l < lanes ? l : 0)])];
+      b.dx[l] = X.x - nd.x;
+      b.dy[l] = X.y - nd.y;
+      b.dz[l] = X.z - nd.z;
+      b.first[l] = nd.moments;
+    }
+    expansions(D, mode, index.moments.data(), b);
+    for (int l = 0; l < lanes; ++l) {
+      if (mode == 'p') {
+        V += b.out[0][l];
+      } else {
+        E -= Vec3{b.out[0][l], b.out[1][l], b.out[2][l]};
+      }
+    }
+  }
+  // The members of the opened leaves in tree order, the leaves joined
+  // where they meet.
+  alignas(64) double sums[3][sum_lanes] = {};
+  alignas(64) double v[member_chunk];
+  alignas(64) double ex[member_chunk];
+  alignas(64) double ey[member_chunk];
+  alignas(64) double ez[member_chunk];
+  int k = 0;
+  while (k < leaf_count) {
+    const int first = leaves[k][0];
+    int end = first + leaves[k][1];
+    for (++k; k < leaf_count && leaves[k][0] == end; ++k) end += leaves[k][1];
+    for (int m = first; m < end; m += member_chunk) {
+      const int count = std::min(member_chunk, end - m);
+      member_chunk_forms(sc, index, mode, X, m, count, v, ex, ey, ez);
+      if (mode == 'p') {
+        add_to_lanes(sums[0], v, count);
+      } else {
+        add_to_lanes(sums[0], ex, count);
+        add_to_lanes(sums[1], ey, count);
+        add_to_lanes(sums[2], ez, count);
+      }
+    }
+  }
+  if (mode == 'p') {
+    V += lane_total(sums[0]);
+  } else {
+    E += Vec3{lane_total(sums[0]), lane_total(sums[1]), lane_total(sums[2])};
   }
 }
 
@@ -799,11 +1101,28 @@ struct MemberGeom {
   double L2 = 0.0;  // tube length squared (0 for cells)
 };
 
-constexpr int leaf_size = 16;
+// The most members of a leaf: tubes, whose own forms cost more, in smaller
+// leaves than cells (the sizes that gave the fastest sums of the
+// benchmark's beam).
+constexpr int tube_leaf_size = 32;
+constexpr int cell_leaf_size = 64;
 
-int build_node(std::vector<SpaceChargeIndex::Node>& nodes, std::vector<double>& moments,
-               const std::vector<MemberGeom>& g_members, std::vector<int>& slot, int first, int count) {
-  SpaceChargeIndex::Node n;
+// A node as it is built (depth first), before the nodes are laid out level
+// by level.
+struct BuiltNode {
+  Vec3 centre;
+  double radius = 0.0;
+  double spread_power = 0.0;
+  int first = 0;
+  int count = 0;
+  int left = -1;
+  int right = -1;
+  int moments = 0;
+};
+
+int build_node(std::vector<BuiltNode>& nodes, std::vector<double>& moments, const std::vector<MemberGeom>& g_members,
+               std::vector<int>& slot, int first, int count, int leaf_size) {
+  BuiltNode n;
   n.first = first;
   n.count = count;
   double qa = 0.0;
@@ -872,8 +1191,8 @@ int build_node(std::vector<SpaceChargeIndex::Node>& nodes, std::vector<double>& 
       }
     }
   }
-  n.spread = qa > 0.0 ? std::pow(absolute_moment / qa, 1.0 / (expansion_order + 1)) : n.radius;
-  n.spread_power = power(n.spread);
+  const double spread = qa > 0.0 ? std::pow(absolute_moment / qa, 1.0 / (expansion_order + 1)) : n.radius;
+  n.spread_power = power(spread);
   const int index = static_cast<int>(nodes.size());
   nodes.push_back(n);
   if (count > leaf_size) {
@@ -888,8 +1207,8 @@ int build_node(std::vector<SpaceChargeIndex::Node>& nodes, std::vector<double>& 
       const double xj = g_members[static_cast<std::size_t>(j)].x[axis];
       return xi < xj || (xi == xj && i < j);
     });
-    const int left = build_node(nodes, moments, g_members, slot, first, half);
-    const int right = build_node(nodes, moments, g_members, slot, first + half, count - half);
+    const int left = build_node(nodes, moments, g_members, slot, first, half, leaf_size);
+    const int right = build_node(nodes, moments, g_members, slot, first + half, count - half, leaf_size);
     nodes[static_cast<std::size_t>(index)].left = left;
     nodes[static_cast<std::size_t>(index)].right = right;
   }
@@ -928,22 +1247,57 @@ SpaceChargeIndex::SpaceChargeIndex(const SpaceChargeState& sc) {
   if (g.empty()) return;
   std::vector<int> slot(g.size());
   std::iota(slot.begin(), slot.end(), 0);
-  nodes.reserve(2 * g.size() / leaf_size + 2);
-  build_node(nodes, moments, g, slot, 0, static_cast<int>(g.size()));
+  std::vector<BuiltNode> built;
+  std::vector<double> built_moments;
+  const int leaf_size = tube_method != 0 ? tube_leaf_size : cell_leaf_size;
+  built.reserve(2 * g.size() / leaf_size + 2);
+  build_node(built, built_moments, g, slot, 0, static_cast<int>(g.size()), leaf_size);
+  // Level by level from the root, the children of a node side by side, and
+  // the moments in the same order.
+  std::vector<int> level_order{0};
+  level_order.reserve(built.size());
+  nodes.resize(built.size());
+  moments.resize(built_moments.size());
+  for (std::size_t k = 0; k < level_order.size(); ++k) {
+    const BuiltNode& b = built[static_cast<std::size_t>(level_order[k])];
+    Node& n = nodes[k];
+    n.x = b.centre.x;
+    n.y = b.centre.y;
+    n.z = b.centre.z;
+    n.radius = b.radius;
+    n.radius2 = b.radius * b.radius;
+    n.spread_power = b.spread_power;
+    n.first = b.first;
+    n.count = b.count;
+    n.moments = static_cast<int>(k) * DerivativeTable::term_count;
+    std::copy_n(&built_moments[static_cast<std::size_t>(b.moments)], DerivativeTable::term_count,
+                &moments[static_cast<std::size_t>(n.moments)]);
+    if (b.left >= 0) {
+      n.child = static_cast<int>(level_order.size());
+      level_order.push_back(b.left);
+      level_order.push_back(b.right);
+    }
+  }
   order.resize(slot.size());
   this->members.resize(slot.size());
-  TubeArrays& T = tube_arrays;
+  // The vector loops read whole blocks: zeros follow the last member.
+  MemberArrays& T = arrays;
+  const std::size_t padded = slot.size() + member_lanes;
+  for (auto* v : {&T.Mx, &T.My, &T.Mz, &T.q}) v->resize(padded, 0.0);
   if (tube_method != 0) {
-    for (auto* v : {&T.Mx, &T.My, &T.Mz, &T.ux, &T.uy, &T.uz, &T.L, &T.inv_L, &T.Rb2, &T.R, &T.q}) v->resize(slot.size());
-    T.whole.resize(slot.size());
+    for (auto* v : {&T.ux, &T.uy, &T.uz, &T.L, &T.inv_L, &T.Rb2, &T.R}) v->resize(padded, 0.0);
   }
   for (std::size_t m = 0; m < slot.size(); ++m) {
     const int i = members[static_cast<std::size_t>(slot[m])];
     order[m] = i;
     Member& e = this->members[m];
     e.q = member_charge(sc, i);
+    T.q[m] = e.q;
     if (tube_method == 0) {
       e.M = sc.mesh.cell_points[static_cast<std::size_t>(i)];
+      T.Mx[m] = e.M.x;
+      T.My[m] = e.M.y;
+      T.Mz[m] = e.M.z;
     } else {
       const TubeGeom t = geom_of(sc.tubes, i);
       e.p1 = t.p1;
@@ -962,8 +1316,26 @@ SpaceChargeIndex::SpaceChargeIndex(const SpaceChargeState& sc) {
       T.inv_L[m] = t.L > shortest_tube ? 1.0 / t.L : 0.0;
       T.Rb2[m] = (0.5 * t.L + t.R) * (0.5 * t.L + t.R) + t.R * t.R;
       T.R[m] = t.R;
-      T.q[m] = e.q;
-      T.whole[m] = t.L <= shortest_tube ? 1 : 0;
+    }
+  }
+}
+
+void near_member_forms(const SpaceChargeState& sc, char mode, const Vec3& X, int first, int count, double* v,
+                       double* ex, double* ey, double* ez) {
+  const SpaceChargeIndex& index = *sc.index;
+  alignas(64) double cv[member_chunk];
+  alignas(64) double cx[member_chunk];
+  alignas(64) double cy[member_chunk];
+  alignas(64) double cz[member_chunk];
+  for (int m = 0; m < count; m += member_chunk) {
+    const int n = std::min(member_chunk, count - m);
+    member_chunk_forms(sc, index, mode, X, first + m, n, cv, cx, cy, cz);
+    if (mode == 'p') {
+      std::copy_n(cv, n, v + m);
+    } else {
+      std::copy_n(cx, n, ex + m);
+      std::copy_n(cy, n, ey + m);
+      std::copy_n(cz, n, ez + m);
     }
   }
 }

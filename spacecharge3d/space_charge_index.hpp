@@ -15,6 +15,12 @@
 // where its second moment per charge, L^2 / 12, over r^2 stays below eps.
 // Otherwise its children are visited, and the members of a leaf take their
 // own forms.
+//
+// An evaluation walks the tree a level at a time: the nodes of a level are
+// tested side by side (vector lanes), the accepted ones are evaluated
+// several at a time (the recursion of the expansion is the same for every
+// node), and the members of the leaves that are opened, which lie in
+// stretches of the member arrays, take their own forms side by side.
 #pragma once
 
 #include <array>
@@ -33,19 +39,28 @@ class SpaceChargeIndex {
   // The order of the expansions: terms up to x^a y^b z^c, a + b + c <= 4.
   static constexpr int expansion_order = 4;
 
-  struct Node {
-    Vec3 centre;
-    int moments = 0;  // first of its signed moments in `moments`
+  // What the walk reads of a node, in one cache line.
+  struct alignas(64) Node {
+    double x = 0.0;  // the centre
+    double y = 0.0;
+    double z = 0.0;
+    double radius2 = 0.0;  // radius * radius
     double radius = 0.0;
+    // spread^(order + 1), the spread being
     // (sum |q| rho^(order + 1) / sum |q|)^(1 / (order + 1)): rho the
     // distance of the charge from the centre (along each tube's line).
-    double spread = 0.0;
-    double spread_power = 0.0;  // spread^(order + 1)
+    double spread_power = 0.0;
     int first = 0;  // members first .. first + count - 1 of `order`
     int count = 0;
-    int left = -1;
-    int right = -1;
+    int child = -1;  // the first of its two children (the second follows it); -1 for a leaf
+    int moments = 0;  // first of its signed moments in `moments`
   };
+  // The nodes level by level from the root (node 0), the two children of a
+  // node side by side.
+  std::vector<Node> nodes;
+  // Per node, for each multi-index a of order <= 4 (x first, then y, z):
+  // (-1)^|a| sum q x^a / a! about the node's centre.
+  std::vector<double> moments;
 
   // The members in tree order: cell entries (0..) or tube numbers (1..),
   // and what their own forms read, in the same order (a cell: its point as
@@ -59,21 +74,23 @@ class SpaceChargeIndex {
     double q = 0.0;
   };
   std::vector<Member> members;
-  // The tubes' values the field of a leaf reads, one array each, in the
-  // same order (midpoint, direction, length and its reciprocal, the square
-  // of the bounding radius, radius, charge); `whole` marks the tubes of no length, which
-  // take the scalar forms.
-  struct TubeArrays {
+  // The values the vector loops read, one array each, in the same order:
+  // a cell's point (M) and charge; a tube's midpoint, direction, length
+  // and its reciprocal (0 for a tube of no length, which takes the scalar
+  // forms), the square of its bounding radius, its radius and charge.
+  struct MemberArrays {
     std::vector<double> Mx, My, Mz, ux, uy, uz, L, inv_L, Rb2, R, q;
-    std::vector<unsigned char> whole;
-  } tube_arrays;
-  std::vector<Node> nodes;
-  // Per node, for each multi-index a of order <= 4 (x first, then y, z):
-  // (-1)^|a| sum q x^a / a! about the node's centre.
-  std::vector<double> moments;
+  } arrays;
   int tube_method = 0;
 
   bool empty() const { return nodes.empty(); }
 };
+
+// The own forms of the members first .. first + count - 1 (in tree order)
+// of the index of `sc` at X in the stored frame, as the grouped sums take
+// them: per member its potential ('p', into v) or field ('f', into ex, ey,
+// ez) times its charge, in charge units (no Coulomb factor).
+void near_member_forms(const SpaceChargeState& sc, char mode, const Vec3& X, int first, int count, double* v,
+                       double* ex, double* ey, double* ez);
 
 }  // namespace tyx

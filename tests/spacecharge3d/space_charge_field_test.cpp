@@ -526,3 +526,127 @@ TEST(SpaceChargeField, GroupedSumsFollowTheTermByTermSumsThroughACompactBeam) {
 
 }  // namespace
 }  // namespace tyx::space_charge_testing
+
+#include "spacecharge3d/space_charge_index.hpp"
+
+namespace tyx::space_charge_testing {
+namespace {
+
+// The own forms of the members of a leaf, taken eight at a time from the
+// index's arrays, against the scalar forms of each tube (or the uniform
+// sphere of each cell), member by member: every form about one field
+// point, stretches that end inside a block of eight or run past the
+// members taken at one time, and the same value for a member wherever its
+// stretch starts.
+TEST(SpaceChargeField, NearMembersTakenInVectorBlocksHaveEachMembersOwnForms) {
+  Session session;
+  const double eps = 1.0e-3;
+  const Vec3 X{0.3, -0.2, 1.0};
+  // A tube's place about X: its midpoint `side` off X at right angles to
+  // the tube and `along` it, its length and radius; the form X sees.
+  struct Place {
+    double side, along, L, R;
+    const char* form;
+  };
+  const Place places[] = {
+      {20.0, 0.0, 1.0, 0.1, "point charge (m = 2e-4)"},
+      {5.0, 1.0, 1.0, 0.1, "point charge and quadrupole (m = 3e-3)"},
+      {1.0, 0.0, 1.0, 0.1, "line charge outside the bounding sphere"},
+      {0.3, 0.2, 1.0, 0.1, "line charge inside the bounding sphere"},
+      {0.0, 1.5, 2.0, 0.1, "line charge beyond one end on the axis"},
+      {0.0, -1.5, 2.0, 0.1, "line charge beyond the other end"},
+      {0.05, 0.3, 2.0, 0.1, "solid cylinder (axis form)"},
+      {0.05, 0.0, 0.02, 0.1, "rings of a short wide tube"},
+      {0.0, 0.0, 2.0, 0.1, "on the midpoint"},
+      {0.5, 0.0, 0.0, 0.1, "no length, outside its sphere"},
+      {0.02, 0.0, 0.0, 0.3, "no length, inside its sphere"},
+      {0.36, 0.0, 0.0, 0.3, "no length, just outside its sphere"},
+  };
+  SpaceChargeState sc = tube_state(0.2, eps);
+  const int tubes = 301;
+  for (int k = 0; k < tubes; ++k) {
+    const Place& p = places[k % std::size(places)];
+    const double a = 2.399963229728653 * k;
+    const double c = std::cos(0.7 * k);
+    const Vec3 u{std::sqrt(1.0 - c * c) * std::cos(a), std::sqrt(1.0 - c * c) * std::sin(a), c};
+    Vec3 w = cross(u, std::abs(u.z) < 0.9 ? Vec3{0.0, 0.0, 1.0} : Vec3{1.0, 0.0, 0.0});
+    w = w / norm(w);
+    const Vec3 M = X + p.side * w + p.along * u;
+    sc.mesh.cell_size = 2.0 * p.R;
+    add_tube(session, sc, M - (0.5 * p.L) * u, M + (0.5 * p.L) * u, 1.0e-12 * (1.0 + 0.01 * k), k + 1);
+  }
+  sc.rebuild_index();
+  const SpaceChargeIndex& index = *sc.index;
+  const int n = static_cast<int>(index.order.size());
+  ASSERT_EQ(n, tubes);
+  for (const char mode : {'p', 'f'}) {
+    std::vector<double> v(n), ex(n), ey(n), ez(n);
+    near_member_forms(sc, mode, X, 0, n, v.data(), ex.data(), ey.data(), ez.data());
+    for (int m = 0; m < n; ++m) {
+      const int k = index.order[static_cast<std::size_t>(m)];
+      const double q = sc.mesh.space_charges[static_cast<std::size_t>(k)];
+      double V = 0.0;
+      Vec3 E;
+      POTFIELD_TUBE(sc, mode, X, k, V, E);
+      const char* form = places[static_cast<std::size_t>(k - 1) % std::size(places)].form;
+      if (mode == 'p') {
+        EXPECT_NEAR(v[m], q * V, 1e-13 * std::abs(q * V)) << form;
+      } else {
+        EXPECT_LE(norm(Vec3{ex[m], ey[m], ez[m]} - q * E), 1e-12 * norm(q * E)) << form;
+      }
+    }
+    // Stretches that start and end inside blocks, and the last members.
+    struct Stretch {
+      int first, count;
+    };
+    for (const Stretch s : {Stretch{3, 13}, Stretch{17, 1}, Stretch{n - 5, 5}, Stretch{1, n - 1}}) {
+      std::vector<double> sv(s.count), sx(s.count), sy(s.count), sz(s.count);
+      near_member_forms(sc, mode, X, s.first, s.count, sv.data(), sx.data(), sy.data(), sz.data());
+      for (int i = 0; i < s.count; ++i) {
+        const std::size_t m = static_cast<std::size_t>(s.first + i);
+        if (mode == 'p') {
+          EXPECT_EQ(sv[i], v[m]) << s.first << " " << i;
+        } else {
+          EXPECT_EQ((Vec3{sx[i], sy[i], sz[i]}), (Vec3{ex[m], ey[m], ez[m]})) << s.first << " " << i;
+        }
+      }
+    }
+  }
+
+  // Cells: uniform spheres of radius a = 0.6343 h, inside and outside.
+  SpaceChargeState cells;
+  cells.run.space_charge_on = 1;
+  cells.mesh.cell_size = 0.5;
+  cells.field.field_inaccuracy = 3.0 * eps;
+  cells.field.inaccuracy_reference = 3.0;
+  cells.mesh.cell_points.clear();
+  cells.mesh.space_charges.clear();
+  const double a = 0.6343 * 0.5;
+  for (int k = 0; k < 21; ++k) {
+    const double r = 0.05 * (k % 7) * (k % 7) + 0.01;
+    cells.mesh.cell_points.push_back(X + Vec3{r * std::cos(k), r * std::sin(k), 0.1 * (k % 3)});
+    cells.mesh.space_charges.push_back(1.0e-13 * (k + 1));
+  }
+  cells.mesh.highest_cell = 20;
+  cells.rebuild_index();
+  const SpaceChargeIndex& cell_index = *cells.index;
+  ASSERT_EQ(cell_index.order.size(), 21u);
+  std::vector<double> v(21), ex(21), ey(21), ez(21);
+  near_member_forms(cells, 'p', X, 0, 21, v.data(), nullptr, nullptr, nullptr);
+  near_member_forms(cells, 'f', X, 0, 21, nullptr, ex.data(), ey.data(), ez.data());
+  for (int m = 0; m < 21; ++m) {
+    const std::size_t k = static_cast<std::size_t>(cell_index.order[static_cast<std::size_t>(m)]);
+    const Vec3 d = X - cells.mesh.cell_points[k];
+    const double r = norm(d);
+    const double q = cells.mesh.space_charges[k];
+    const double V = r < a ? q * (3.0 * a * a - r * r) / (2.0 * a * a * a) : q / r;
+    const Vec3 E = r < a ? d * (q / (a * a * a)) : d * (q / (r * r * r));
+    EXPECT_NEAR(v[static_cast<std::size_t>(m)], V, 1e-13 * V) << r;
+    EXPECT_LE(norm(Vec3{ex[static_cast<std::size_t>(m)], ey[static_cast<std::size_t>(m)], ez[static_cast<std::size_t>(m)]} - E),
+              1e-13 * norm(E))
+        << r;
+  }
+}
+
+}  // namespace
+}  // namespace tyx::space_charge_testing
