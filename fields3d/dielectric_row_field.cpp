@@ -5,6 +5,7 @@
 
 #include "common/constants.hpp"
 #include "common/fortran_format.hpp"
+#include "common/vector_clones.hpp"
 #include "common/whole_numbers.hpp"
 #include "fields3d/field_at_point.hpp"
 #include "fields3d/linear_charges.hpp"
@@ -266,14 +267,7 @@ const SegmentRecord& part_record(const FieldContext& ctx, DielectricPieces& pc, 
 }
 
 // The vector loops below are compiled for the wider vectors of the
-// processor in hand as well, chosen when the program starts. Every lane
-// does the same operations (no fused multiply-adds, no sums across lanes),
-// so every choice gives the same numbers.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define TYX_VECTOR_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
-#else
-#define TYX_VECTOR_CLONES
-#endif
+// processor in hand as well (TYX_VECTOR_CLONES).
 
 // One part's values for the vector loops.
 struct PartValues {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "common/vector_clones.hpp"
 #include "spacecharge3d/space_charge.hpp"
 #include "spacecharge3d/space_charge_index.hpp"
 
@@ -411,16 +412,9 @@ void plain_sum(const SpaceChargeState& sc, char mode, const Vec3& X, const OwnRa
 }
 
 // The vector loops below are compiled for the wider vectors of the
-// processor in hand as well, chosen when the program starts. Every lane
-// does the same operations (no fused multiply-adds, no sums across lanes:
-// each member's or node's value goes to an entry of its own, and the
-// entries are summed in order afterwards), so every choice gives the same
-// numbers.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define TYX_VECTOR_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
-#else
-#define TYX_VECTOR_CLONES
-#endif
+// processor in hand as well (TYX_VECTOR_CLONES): each member's or node's
+// value goes to an entry of its own, and the entries are summed in order
+// afterwards, so every choice of vectors gives the same numbers.
 
 using Node = SpaceChargeIndex::Node;
 
