@@ -122,6 +122,11 @@ TubeGeom geom_of(const SpaceChargeTubes& t, int k) {
   return g;
 }
 
+// The square of the radius of the sphere about a tube's midpoint that holds
+// the tube whole: beyond it the tube may take its far forms. The vector
+// loops' arrays and the index keep it as `tube_forms` tests it.
+double bounding_radius2(double L, double R) { return (0.5 * L + R) * (0.5 * L + R) + R * R; }
+
 // The reciprocal distance, 1.0e10 on the point itself.
 double reciprocal(double r2) { return r2 <= 1.0e-20 ? 1.0e10 : 1.0 / std::sqrt(r2); }
 
@@ -213,7 +218,7 @@ void tube_forms(char mode, const TubeGeom& g, const Vec3& X, double eps, bool ri
   const Vec3& u = g.u;
   Vec3 d = X - g.M;
   const double r2 = dot(d, d);
-  const double Rb2 = (0.5 * L + R) * (0.5 * L + R) + R * R;
+  const double Rb2 = bounding_radius2(L, R);
   const double inv_r = reciprocal(r2);
   if (r2 >= Rb2) {
     const double m = L * L * inv_r * inv_r / 12.0;
@@ -541,6 +546,40 @@ MemberSpan span_of(const SpaceChargeIndex::MemberArrays& A, int first, bool tube
 // and the entries they write past a stretch are not read.
 constexpr int member_lanes = 8;
 
+// A tube's line charge seen from the field point d = X - M (zc = u . d, hL
+// half its length), as `tube_forms` forms it: the point mirrored to the
+// side z < 0 of the mid-plane, at z along the axis, its distances A and B
+// from the ends at -hL and +hL, and its offset r from the axis. Inlined
+// into the vector loops, which stay one body each.
+struct LineView {
+  double z, A, B, rx, ry, rz;
+};
+
+[[gnu::always_inline]] inline LineView line_view(double dx, double dy, double dz, double ux, double uy, double uz,
+                                                 double zc, double hL) {
+  const bool upper = zc >= 0.0;
+  const double shift = upper ? 2.0 * std::abs(zc) : 0.0;
+  const double px = dx - shift * ux;
+  const double py = dy - shift * uy;
+  const double pz = dz - shift * uz;
+  const double z = upper ? -zc : zc;
+  const double hx = hL * ux;
+  const double hy = hL * uy;
+  const double hz = hL * uz;
+  const double pax = px + hx;
+  const double pay = py + hy;
+  const double paz = pz + hz;
+  const double pbx = px - hx;
+  const double pby = py - hy;
+  const double pbz = pz - hz;
+  return {z,
+          std::sqrt(pax * pax + pay * pay + paz * paz),
+          std::sqrt(pbx * pbx + pby * pby + pbz * pbz),
+          px - z * ux,
+          py - z * uy,
+          pz - z * uz};
+}
+
 // The field of each tube of a stretch at X times its charge: the point
 // charge, the point charge with its quadrupole and the line charge formed
 // side by side and the one its distance asks for kept (the forms of
@@ -593,45 +632,26 @@ int tube_fields(const MemberSpan& T, int n, double Xx, double Xy, double Xz, dou
       const double qx = dx * inv_r3 + k * (f1 * dx - f2 * ux);
       const double qy = dy * inv_r3 + k * (f1 * dy - f2 * uy);
       const double qz = dz * inv_r3 + k * (f1 * dz - f2 * uz);
-      // The line charge, the point mirrored to the side z < 0.
-      const bool upper = zc >= 0.0;
-      const double sgn = upper ? -1.0 : 1.0;
-      const double shift = upper ? 2.0 * std::abs(zc) : 0.0;
-      const double px = dx - shift * ux;
-      const double py = dy - shift * uy;
-      const double pz = dz - shift * uz;
-      const double z = upper ? -zc : zc;
+      // The line charge.
+      const double sgn = zc >= 0.0 ? -1.0 : 1.0;
       const double hL = 0.5 * L;
-      const double hx = hL * ux;
-      const double hy = hL * uy;
-      const double hz = hL * uz;
-      const double pax = px + hx;
-      const double pay = py + hy;
-      const double paz = pz + hz;
-      const double pbx = px - hx;
-      const double pby = py - hy;
-      const double pbz = pz - hz;
-      const double A = std::sqrt(pax * pax + pay * pay + paz * paz);
-      const double B = std::sqrt(pbx * pbx + pby * pby + pbz * pbz);
-      const double rx = px - z * ux;
-      const double ry = py - z * uy;
-      const double rz = pz - z * uz;
-      const double rho2 = rx * rx + ry * ry + rz * rz;
+      const LineView w = line_view(dx, dy, dz, ux, uy, uz, zc, hL);
+      const double rho2 = w.rx * w.rx + w.ry * w.ry + w.rz * w.rz;
       const double R = Rs[i];
-      const bool inside = (!far) & (rho2 <= R * R) & (std::abs(z) <= hL + R);
-      const double A0 = (-hL - z) + A;
-      const double B0 = (hL - z) + B;
+      const bool inside = (!far) & (rho2 <= R * R) & (std::abs(w.z) <= hL + R);
+      const double A0 = (-hL - w.z) + w.A;
+      const double B0 = (hL - w.z) + w.B;
       // 1/B - 1/A and 1/(A0 A) - 1/(B0 B), each over one division.
       const double inv_L = inv_Ls[i];
-      const double Ez = sgn * ((A - B) / (A * B)) * inv_L;
-      const double AA = A0 * A;
-      const double BB = B0 * B;
+      const double Ez = sgn * ((w.A - w.B) / (w.A * w.B)) * inv_L;
+      const double AA = A0 * w.A;
+      const double BB = B0 * w.B;
       const bool ok = (AA > 0.0) & (BB > 0.0);
       const double Erho_line = (BB - AA) / (AA * BB) * inv_L;
       const double Erho = ok ? Erho_line : 0.0;
-      const double lx = rx * Erho + ux * Ez;
-      const double ly = ry * Erho + uy * Ez;
-      const double lz = rz * Erho + uz * Ez;
+      const double lx = w.rx * Erho + ux * Ez;
+      const double ly = w.ry * Erho + uy * Ez;
+      const double lz = w.rz * Erho + uz * Ez;
       // The lanes that take the scalar forms add nothing here.
       const bool own = inside | (r2 <= 1.0e-20) | (inv_L == 0.0);
       const double q = own ? 0.0 : qs[i];
@@ -688,30 +708,14 @@ void tube_potentials(const MemberSpan& T, int n, double Xx, double Xy, double Xz
       const double zc = ux * dx + uy * dy + uz * dz;
       const double c = zc * inv_r;
       const double Vq = (1.0 + 0.5 * m * (3.0 * c * c - 1.0)) * inv_r;
-      // The line charge, the point mirrored to the side z < 0.
-      const bool upper = zc >= 0.0;
-      const double shift = upper ? 2.0 * std::abs(zc) : 0.0;
-      const double px = dx - shift * ux;
-      const double py = dy - shift * uy;
-      const double pz = dz - shift * uz;
-      const double z = upper ? -zc : zc;
+      // The line charge.
       const double hL = 0.5 * L;
-      const double pax = px + hL * ux;
-      const double pay = py + hL * uy;
-      const double paz = pz + hL * uz;
-      const double pbx = px - hL * ux;
-      const double pby = py - hL * uy;
-      const double pbz = pz - hL * uz;
-      const double A = std::sqrt(pax * pax + pay * pay + paz * paz);
-      const double B = std::sqrt(pbx * pbx + pby * pby + pbz * pbz);
-      const double rx = px - z * ux;
-      const double ry = py - z * uy;
-      const double rz = pz - z * uz;
-      const double rho = std::sqrt(rx * rx + ry * ry + rz * rz);
+      const LineView w = line_view(dx, dy, dz, ux, uy, uz, zc, hL);
+      const double rho = std::sqrt(w.rx * w.rx + w.ry * w.ry + w.rz * w.rz);
       const double R = Rs[i];
-      const bool inside = (!far) & (rho <= R) & (std::abs(z) <= 0.5 * L + R);
-      const double A0 = (-0.5 * L - z) + A;
-      const double B0 = (0.5 * L - z) + B;
+      const bool inside = (!far) & (rho <= R) & (std::abs(w.z) <= hL + R);
+      const double A0 = (-hL - w.z) + w.A;
+      const double B0 = (hL - w.z) + w.B;
       const double ratio = B0 / A0;
       const bool line = (!point) & (!quad) & (A0 != 0.0) & (ratio > 0.0);
       const bool own = inside | (r2 <= 1.0e-20) | (inv_Ls[i] == 0.0);
@@ -1229,7 +1233,7 @@ SpaceChargeIndex::SpaceChargeIndex(const SpaceChargeState& sc) {
     } else {
       const TubeGeom t = geom_of(sc.tubes, i);
       e.x = t.M;
-      e.b = std::sqrt((0.5 * t.L + t.R) * (0.5 * t.L + t.R) + t.R * t.R);
+      e.b = std::sqrt(bounding_radius2(t.L, t.R));
       if (t.L > shortest_tube) {
         e.u = t.u;
         e.L2 = t.L * t.L;
@@ -1308,7 +1312,7 @@ SpaceChargeIndex::SpaceChargeIndex(const SpaceChargeState& sc) {
       T.uz[m] = t.u.z;
       T.L[m] = t.L;
       T.inv_L[m] = t.L > shortest_tube ? 1.0 / t.L : 0.0;
-      T.Rb2[m] = (0.5 * t.L + t.R) * (0.5 * t.L + t.R) + t.R * t.R;
+      T.Rb2[m] = bounding_radius2(t.L, t.R);
       T.R[m] = t.R;
     }
   }
