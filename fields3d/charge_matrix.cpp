@@ -390,7 +390,7 @@ void CALC_CHARGE(ChargeSolutionContext& ctx, int n, const std::array<int, 4>& pl
   const double start = ctx.clock();
   cs.inverse_in_file = 0;
 
-  if (std::fabs(rec.general.potential_inaccuracy / rec.general.inaccuracy_factor) >= view_only_inaccuracy) {
+  if (charges_left_unsolved(rec.general)) {
     session.flags.view_only_run = 1;
     for (int v = 1; v <= nv; ++v)
       for (int i = 1; i <= n; ++i) U(i, v) = 1.0;

@@ -10,8 +10,10 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 
 #include "fields3d/charge_solution_records.hpp"
+#include "records3d/general_options.hpp"
 
 namespace tyx {
 
@@ -24,6 +26,11 @@ inline constexpr double sheet_field_factor = 5.647045e10;
 // scale) solves no charges: every unit charge stays 1 and the run only
 // shows the electrodes.
 inline constexpr double view_only_inaccuracy = 0.999;
+
+// Whether the requested charge inaccuracy leaves the charges unsolved.
+inline bool charges_left_unsolved(const GeneralOptions& g) {
+  return std::fabs(g.potential_inaccuracy / g.inaccuracy_factor) >= view_only_inaccuracy;
+}
 
 // Solves for the charges of final segments 1..n with nv applied voltages.
 // plane_codes: x=0, y=0, z=0, x=y (non-zero = plane in use). last_stage: 1

@@ -35,7 +35,7 @@ bool read_ray_information_header(Session& session, Run3DState& state) {
   // or one at which the charge solution solved nothing (0.999 or more; the
   // charges are then all 1, and rays traced in their field would be
   // meaningless).
-  if (std::abs(g.potential_inaccuracy / g.inaccuracy_factor) >= view_only_inaccuracy) r.rays_requested = 0;
+  if (charges_left_unsolved(g)) r.rays_requested = 0;
 
   const char letter = state.voltages.time_dependence_letter;
   if (previous && (letter == 's' || letter == 't')) {
