@@ -162,7 +162,9 @@ TEST(DielectricRecalculation, RowsOfAUniformSphereKeepGaussLaw) {
     }
     const double deficit = 1.0 - flux / (2.0 * pi * coulomb_factor * area);
     EXPECT_LT(std::fabs(deficit), 0.12 / std::sqrt(static_cast<double>(per)));
-    if (previous != 0.0) EXPECT_LT(std::fabs(deficit), std::fabs(previous) / 1.5);
+    if (previous != 0.0) {
+      EXPECT_LT(std::fabs(deficit), std::fabs(previous) / 1.5);
+    }
     previous = deficit;
   }
 }
