@@ -1,31 +1,14 @@
-// The records of one tracing pass, owned by a benchmark as the run driver
-// owns them in a run: the benchmarks that trace a pass fill them as their
-// case needs and hand `records()` to the tracer.
+// The records of one tracing pass as the benchmarks that trace a pass own
+// them (the tests' store), with the ray limits and secondary options of the
+// tracer's environment and the settings the benchmarks share.
 #pragma once
 
-#include <vector>
-
 #include "records3d/ray_option_records.hpp"
-#include "rays3d/tracer_records.hpp"
+#include "tests/support/tracer_record_store.hpp"
 
 namespace tyx::bench {
 
-struct PassRecordStore {
-  RayPassState pass;
-  RayStartData ray_start_data;
-  CathodeData cathode;
-  RayOptions ray_options;
-  TestPlaneOptions test_planes;
-  FocusSettings focus;
-  GeneralOptions general;
-  ParticleConstants particle_constants;
-  ParticleSettings particle;
-  AppliedVoltages voltages;
-  RunSwitches switches;
-  RayColours ray_colours;
-  CathodeUserBlock cathode_user;
-  std::vector<double> segment_charges = std::vector<double>(3000, 0.0);
-  int stochastic_start = 0;
+struct PassRecordStore : testing::TracerRecordStore {
   RayLimits limits;
   SecondaryOptions secondaries;
 
@@ -65,26 +48,6 @@ struct PassRecordStore {
       limits.limit(k, 2) = hi[k - 1];
     }
     limits.smallest_extent = smallest_extent;
-  }
-
-  TracerRecords records(int segment_count) {
-    return TracerRecords{.pass = pass,
-                         .ray_start_data = ray_start_data,
-                         .cathode = cathode,
-                         .ray_options = ray_options,
-                         .test_planes = test_planes,
-                         .focus = focus,
-                         .general = general,
-                         .particle_constants = particle_constants,
-                         .particle = particle,
-                         .voltages = voltages,
-                         .switches = switches,
-                         .ray_colours = ray_colours,
-                         .cathode_user = cathode_user,
-                         .segment_charges = segment_charges,
-                         .segment_count = segment_count,
-                         .general_reference_length = 10.0,
-                         .stochastic_start = stochastic_start};
   }
 };
 

@@ -19,6 +19,7 @@
 #include "rays3d/trajint.hpp"
 #include "tests/support/recording_ui.hpp"
 #include "tests/support/scratch_dir.hpp"
+#include "tests/support/tracer_record_store.hpp"
 
 namespace tyx::rays3d_testing {
 
@@ -159,7 +160,7 @@ class StubTracer : public RayTracer {
   int finished = 0;
 };
 
-class PassHarness {
+class PassHarness : public testing::TracerRecordStore {
  public:
   PassHarness() : previous_(std::filesystem::current_path()), session(ui) {
     std::filesystem::current_path(dir_.path);
@@ -196,25 +197,7 @@ class PassHarness {
     session.units.open(channel::input_data, "input.dat", {.status = fio::OpenStatus::old});
   }
 
-  TracerRecords records() {
-    return TracerRecords{.pass = pass,
-                         .ray_start_data = ray_start_data,
-                         .cathode = cathode,
-                         .ray_options = ray_options,
-                         .test_planes = test_planes,
-                         .focus = focus,
-                         .general = general,
-                         .particle_constants = particle_constants,
-                         .particle = particle,
-                         .voltages = voltages,
-                         .switches = switches,
-                         .ray_colours = ray_colours,
-                         .cathode_user = cathode_user,
-                         .segment_charges = segment_charges,
-                         .segment_count = segment_count,
-                         .general_reference_length = 10.0,
-                         .stochastic_start = stochastic_start};
-  }
+  TracerRecords records() { return TracerRecordStore::records(segment_count); }
 
   // One pass; false when it ended with an error (or quietly, with
   // abort_run), as the run loop would see it.
@@ -257,22 +240,7 @@ class PassHarness {
   RecordingSources sources;
   StubTracer tracer;
 
-  RayPassState pass;
-  RayStartData ray_start_data;
-  CathodeData cathode;
-  RayOptions ray_options;
-  TestPlaneOptions test_planes;
-  FocusSettings focus;
-  GeneralOptions general;
-  ParticleConstants particle_constants;
-  ParticleSettings particle;
-  AppliedVoltages voltages;
-  RunSwitches switches;
-  RayColours ray_colours;
-  CathodeUserBlock cathode_user;
-  std::vector<double> segment_charges;
   int segment_count = 10;
-  int stochastic_start = 0;
 
   std::string info_box;
   bool aborted = false;
