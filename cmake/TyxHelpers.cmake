@@ -8,11 +8,19 @@ endfunction()
 
 # tyx_test(name SOURCES ... DEPENDS ... [LABELS ...]): one GoogleTest executable,
 # its cases registered with CTest. Tests run in their own build directory; each
-# test that touches files makes its own temporary directory.
+# test that touches files makes its own temporary directory. The cases are
+# listed when ctest runs (PRE_TEST), not at every link, so a build does not
+# start each test program, and the sanitizer build, whose suites run as whole
+# programs, starts none.
 function(tyx_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main)
+  # The test code itself is compiled at -O1 in the release build: the code
+  # under test is the libraries', compiled as the programs are, and -O3 on
+  # the large bodies that the test macros expand to costs a third of the
+  # build for no check that it adds.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O1>)
   target_compile_definitions(${name} PRIVATE
     TYX_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
     TYX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
@@ -20,7 +28,8 @@ function(tyx_test name)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES LABELS "${ARG_LABELS}"
-    DISCOVERY_TIMEOUT 60)
+    DISCOVERY_TIMEOUT 60
+    DISCOVERY_MODE PRE_TEST)
 endfunction()
 
 # tyx_plugin(target NAME base [DIRECTORY dir] SOURCES ... [DEPENDS ...]): a
