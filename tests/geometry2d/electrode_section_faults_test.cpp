@@ -182,6 +182,13 @@ TEST(ElectrodeSectionLimits, TwentyUsersEquationElectrodesAreTheMost) {
       EXPECT_EQ(run.error(), "The maximum number of electrodes defined by users equations is 20.");
       EXPECT_NE(run.info_box.find("The maximum number of electrodes defined by users equations is 20."),
                 std::string::npos);
+      ElectrodeInputRun batch;
+      batch.session.flags.batch_mode = 1;
+      ::testing::internal::CaptureStderr();
+      EXPECT_FALSE(batch.run(with_change(fixture_text("rotational.dat"), "no more electrodes\n", blocks + "no more electrodes\n")));
+      EXPECT_NE(::testing::internal::GetCapturedStderr().find("The maximum number of electrodes defined by users equations is 20."),
+                std::string::npos);
+      EXPECT_EQ(batch.exit_code, 1);
     }
   }
 }
