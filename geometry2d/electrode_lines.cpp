@@ -39,7 +39,7 @@ double distance(const std::array<double, 2>& a, const std::array<double, 2>& b) 
   if (call.e.stretch_letter == 'x') {
     for (int i = 0; i < 4; ++i) call.session.units.backspace(channel::input_data);
   }
-  reader::report_error_with_lines(call.session, text, heading_line, 1);
+  reader::report_error_with_lines(call.session, text, heading_line, 1, true);
 }
 
 const char* subdivision_help = "Search for \"subdivision...\" or \"segments...\" in the Help menu";
@@ -156,13 +156,13 @@ void check_geometry(SectionCall& call) {
                                             "of reflection symmetry, which is not allowed.\n"
                                             "Perhaps the reading error should be decreased\n"
                                             "-see \"consistency checks\" in the data builder.",
-                                        6, 3);
+                                        6, 3, true);
       }
     } else if (std::fabs(lo) >= e.t0 && std::fabs(hi) >= e.t0 && lo / hi < 0.0) {
       reader::report_error_with_lines(session,
                                       electrode_number_line(call) + " crosses the " + label +
                                           "=0 plane of\nreflection symmetry, which is not allowed.",
-                                      3, 2);
+                                      3, 2, true);
     }
   }
 }
@@ -205,7 +205,7 @@ void read_voltage_numbers(SectionCall& call) {
                                     electrode_number_line(call) +
                                         "\nThe direction of the points of application of the voltages must be\n"
                                         "1 (r) or 2 (z).",
-                                    4, 1);
+                                    4, 1, true);
   }
   e.direction = direction;
   e.application = {a1, a2};
@@ -220,7 +220,7 @@ void read_voltage_numbers(SectionCall& call) {
                                         "(within the reading accuracy\n"
                                         "that you have specified) so it is not possible to apply\n"
                                         "2 different voltages at 2 different values of " + d + ".",
-                                    5, 2);
+                                    5, 2, true);
   }
   if (std::fabs(a1 - a2) < t0) {
     reader::report_error_with_lines(session,
@@ -228,7 +228,7 @@ void read_voltage_numbers(SectionCall& call) {
                                         "\nPoints of application of 2 differently numbered\n"
                                         "voltages are too close.\n"
                                         "Try reducing the number in the \"Consistency check\" box.",
-                                    5, 3);
+                                    5, 3, true);
   }
   if (direction == 2 && call.signs[1] != 0 && std::fabs(a1) > t0 && std::fabs(a2) > t0 && a1 / a2 < 0.0) {
     reader::report_error_with_lines(session,
@@ -236,7 +236,7 @@ void read_voltage_numbers(SectionCall& call) {
                                         "\nWhen z=0 is a plane of symmetry, the z points of\n"
                                         "application of 2 different voltages\n"
                                         "must have the same sign.",
-                                    5, 2);
+                                    5, 2, true);
   }
   if (direction == 1 && call.rotational() && std::fabs(a1) > t0 && std::fabs(a2) > t0 && a1 / a2 < 0.0) {
     reader::report_error_with_lines(session,
@@ -244,7 +244,7 @@ void read_voltage_numbers(SectionCall& call) {
                                         "\nFor cylindrical (axial) symmetry, the r points of\n"
                                         "application of 2 different voltages\n"
                                         "must have the same sign.",
-                                    5, 2);
+                                    5, 2, true);
   }
   if (call.allow_outside != 1) {
     const double amin = std::min(a1, a2);
@@ -278,7 +278,7 @@ bool read_subdivision(SectionCall& call) {
                                         "\nThe number of subdivisions is negative, which is not allowed\n"
                                         "(a number of 0 cancels the electrode).\n" +
                                         subdivision_help,
-                                    5, 1);
+                                    5, 1, true);
   }
   if (n > most_segments_2d) report_number_out_of_range(session, std::string_view(subdivision_limit_text_2d));
 
@@ -300,7 +300,7 @@ bool read_subdivision(SectionCall& call) {
     if (dr * dr + dz * dz < 1.0e-8) {
       reader::report_error_with_lines(session,
                                       electrode_number_line(call) + "\nStretching axis seems to have a zero length",
-                                      3, 3);
+                                      3, 3, true);
     }
     e.axis_middle = read_point(call, true);
   }

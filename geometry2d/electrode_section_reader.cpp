@@ -72,7 +72,7 @@ void read_header_lines(SectionCall& call) {
     reader::report_error_with_lines(session,
                                     "An incorrect reflection symmetry has been entered.\n"
                                     "Search for \"reflection...\" in the Help menu.",
-                                    3, 1);
+                                    3, 1, true);
   }
   call.signs = {a, b};
   {
@@ -260,7 +260,7 @@ void READ_PRIMARY(Session& session, ElectrodeInputRecords& records, int printing
                                           "Perhaps the previous electrode has 2 applied voltages,\n"
                                           "and the z values of points of application have not\n"
                                           "been entered as an additional line.",
-                                      7, 1);
+                                      7, 1, true);
     }
     call.electrode_count += 1;
     call.e = Electrode{};

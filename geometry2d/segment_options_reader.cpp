@@ -148,7 +148,7 @@ void READ_MORE(Session& session, ElectrodeInputRecords& records, int& primary_da
       reader::report_error_with_lines(session,
                                       "The file of imported potentials named on the last data line\n"
                                       "cannot be opened: does it exist, and may it be read?",
-                                      3, 1);
+                                      3, 1, true);
     }
     import.import_file_open = 1;
     records.import_read_at_first_use = 1;

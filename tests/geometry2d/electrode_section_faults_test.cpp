@@ -127,10 +127,14 @@ TEST_P(OneFault, StopsTheRunWithItsMessage) {
   EXPECT_EQ(run.exit_code, 0);
   ASSERT_EQ(run.ui.errors.size(), 1u);
   expect_lines_in_order(run.error(), expected_box(c));
-  const std::string first = c.info != nullptr ? std::string(c.info) : expected_box(c).front();
-  if (!first.empty()) {
-    EXPECT_NE(run.info_box.find(first), std::string::npos) << run.info_box;
-    EXPECT_NE(run.ray_output().find(first), std::string::npos);
+  if (c.info == nullptr) {
+    // The whole message, with its data lines, in the information box and
+    // the ray output file too.
+    expect_lines_in_order(run.info_box, expected_box(c));
+    expect_lines_in_order(run.ray_output(), expected_box(c));
+  } else if (*c.info != '\0') {
+    EXPECT_NE(run.info_box.find(c.info), std::string::npos) << run.info_box;
+    EXPECT_NE(run.ray_output().find(c.info), std::string::npos);
   }
 }
 
