@@ -125,6 +125,38 @@ TEST(ElectrodeRecords, ArcWithoutInscribingCorrection) {
   EXPECT_DOUBLE_EQ(plain.records.segments[4](el::type_code), 2.1);
 }
 
+TEST(ElectrodeRecords, StretchedElectrode) {
+  const std::string text = with_change(fixture_text("rotational.dat"), "  10   1.0       number of subdivisions, type",
+                                       "  10   1.0 x\n2.0\n5.0 0.0\n5.0 20.0\n5.0 5.0");
+  ElectrodeInputRun run;
+  ASSERT_TRUE(run.run(text)) << run.error();
+  const StretchEntry& s = run.records.stretch[1];
+  EXPECT_EQ(s.stretched, 'y');
+  EXPECT_DOUBLE_EQ(s.factor, 2.0);
+  EXPECT_EQ(s.axis_unit, (std::array<double, 2>{0.0, 1.0}));
+  EXPECT_EQ(s.axis_middle, (std::array<double, 2>{5.0, 5.0}));
+  EXPECT_EQ(run.records.stretch[0].stretched, 'y');
+  EXPECT_EQ(run.records.stretch[2].stretched, 'n');
+  EXPECT_NE(run.processed_text().find("  10   1.0 x  number of subdivisions, concentration at end, stretch\n"
+                                      "  2.0000E+00 =stretch factor\n"
+                                      "  5.0000E+00  0.0000E+00 =1st end of stretch axis\n"
+                                      "  5.0000E+00  2.0000E+01 =2nd end of stretch axis\n"
+                                      "  5.0000E+00  5.0000E+00 =middle of stretch axis\n"
+                                      "   1 =electrode number\n"),
+            std::string::npos)
+      << run.processed_text();
+  EXPECT_NE(run.processed_text().find("yes, at least one electrode has been stretched\n"), std::string::npos);
+
+  // The subdivision and stretch lines are one item: a second run matches,
+  // a moved axis end does not.
+  ASSERT_TRUE(run.run(text));
+  EXPECT_EQ(run.primary_data_unchanged, 1);
+  EXPECT_EQ(run.records.stretch[0].stretched, 'y');
+  ASSERT_TRUE(run.run(with_change(text, "5.0 20.0\n", "5.0 21.0\n")));
+  EXPECT_EQ(run.primary_data_unchanged, 0);
+  EXPECT_NE(run.processed_text().find("  5.0000E+00  2.1000E+01 =2nd end"), std::string::npos);
+}
+
 TEST(ElectrodeRecords, OlderApplicationLineMeansDirectionZ) {
   ElectrodeInputRun run;
   ASSERT_TRUE(run.run(with_change(fixture_text("rotational.dat"), "2 10.0 13.0      direction", "10.0 13.0        ")))

@@ -18,8 +18,11 @@ struct FaultCase {
   const char* to;
   std::vector<std::string> box;  // lines expected in the error box, in order
   // A line the information box and the ray output file get too ("" none;
-  // by default the first box line).
+  // by default every box line).
   const char* info = nullptr;
+  // A second change, where one fault needs two.
+  const char* from2 = nullptr;
+  const char* to2 = nullptr;
 };
 
 std::string subdivision_help = "Search for \"subdivision...\" or \"segments...\" in the Help menu";
@@ -86,6 +89,37 @@ const std::vector<FaultCase>& fault_cases() {
       {"S14_VoltageAboveCount", "1 2              voltage numbers", "1 3              voltage numbers",
        {"One end of electrode   2 has been given the voltage number   3",
         "which is greater than the stated total number of voltages   2"}},
+      {"S5_FirstElectrodeTouches", "straight section\nn\n", "straight section\nt\n",
+       {"The first electrode cannot touch the previous one!"}},
+      {"S7_CrossesThePlaneOfAntisymmetry", "5.0 0.0          first end", "5.0 -1.0         first end",
+       {"Voltages are antisymmetric in z,", "but electrode number    1 crosses z=0"}, nullptr,
+       "0   voltage reflection", "-1  voltage reflection"},
+      {"S8_ZeroLength", "5.0 10.0         second end", "5.0 0.0          second end",
+       {"The length of electrode number    1 seems to be effectively zero.",
+        "The reading inaccuracy is  1.0E-01percent -should it be smaller?",
+        "(r,z) for the ends are:  5.000E+00  0.000E+00  5.000E+00  0.000E+00"}},
+      {"S10_StraightOnTheAxis", "5.0 0.0          first end\n5.0 10.0", "0.0 0.0          first end\n0.0 10.0",
+       {"Both ends of electrode number    1 seem to have zero r.", "The values of z are:   0.000E+00  1.000E+01"}},
+      {"S12_CrossesThePlaneOfSymmetry", "5.0 0.0          first end", "5.0 -1.0         first end",
+       {"Electrode number    1 crosses the  z =0 plane of", "reflection symmetry, which is not allowed.",
+        "Last 2 data lines are:", "5.0 -1.0         first end", "5.0 10.0         second end"},
+       nullptr, "0   voltage reflection", "1   voltage reflection"},
+      {"S13_VoltageNumberBelowOne", "1 2              voltage numbers", "0 2              voltage numbers",
+       {"Voltage number for one end of electrode     2 is less than 1."}},
+      {"S15_EndsAtTheSameR", "1 1              voltage numbers", "1 2              voltage numbers\n1 4.0 6.0",
+       {"Electrode number    1", "Both ends have the same r(within the reading accuracy",
+        "2 different voltages at 2 different values of r.", "Last 2 data lines are:",
+        "1 2              voltage numbers", "1 4.0 6.0"}},
+      {"S16_ApplicationPointsTooClose", "2 10.0 13.0      direction", "2 10.0 10.001    direction",
+       {"Electrode number    2", "Points of application of 2 differently numbered", "voltages are too close.",
+        "Last 3 data lines are:", "1 2              voltage numbers", "2 10.0 10.001"}},
+      {"S18_ApplicationRadiiOfOppositeSign", "2 10.0 13.0      direction", "1 -5.0 8.0       direction",
+       {"Electrode number    2", "For cylindrical (axial) symmetry, the r points of", "must have the same sign.",
+        "Last 2 data lines are:"}},
+      {"S20_StretchAxisOfZeroLength", "  10   1.0       number of subdivisions, type",
+       "  10   1.0 x\n2.0\n1.0 1.0\n1.0 1.0\n1.0 1.0",
+       {"Electrode number    1", "Stretching axis seems to have a zero length", "Last 3 data lines are:", "2.0",
+        "1.0 1.0", "1.0 1.0"}},
       {"BlankTypeLine", "circular arc\n", "   \n",
        {"The following line in the input data file does not have"}, ""},
   };
@@ -94,6 +128,7 @@ const std::vector<FaultCase>& fault_cases() {
 
 std::string input_of(const FaultCase& c) {
   std::string text = with_change(fixture_text("rotational.dat"), c.from, c.to);
+  if (c.from2 != nullptr) text = with_change(text, c.from2, c.to2);
   if (std::string(c.name) == "S11_StraightInSymmetryPlane") {
     text = with_change(text, "5.0 0.0          first end\n5.0 10.0", "3.0 0.0          first end\n5.0 0.0 ");
   }
