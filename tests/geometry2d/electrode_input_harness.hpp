@@ -63,6 +63,9 @@ class ElectrodeInputRun {
     info_box.clear();
     session.flags.abort_run = 0;
     exit_code = -1;
+    // The Run command clears the numbers in use before every run but an
+    // automatic restart.
+    if (session.flags.quickview_rerun == 0) records.auto_subdivision.changes.clear_current();
     records.prepare_run();
     primary_data_unchanged = 1;
     fio::Units& u = session.units;

@@ -173,3 +173,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace tyx::geometry2d::test
+
+namespace tyx::geometry2d::test {
+namespace {
+
+// A new subdivision number of a straight section is taken in the next run
+// (the Run command clears the numbers in use) and rewrites from its record.
+TEST(ProcessedDataFile2D, NewNumberOfTheFirstElectrodeIsUsed) {
+  ElectrodeInputRun run;
+  ASSERT_TRUE(run.run_fixture("rotational.dat"));
+  ASSERT_TRUE(run.run(with_change(fixture_text("rotational.dat"), "  10   1.0       number", "  12   1.0       number")));
+  EXPECT_EQ(run.primary_data_unchanged, 0);
+  EXPECT_EQ(run.segment_total, 26);
+  EXPECT_EQ(run.records.auto_subdivision.changes[1].current_1, 12);
+  EXPECT_NE(run.processed_text().find("  12   1.0    number of subdivisions"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tyx::geometry2d::test
