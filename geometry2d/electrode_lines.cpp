@@ -307,7 +307,6 @@ bool read_subdivision(SectionCall& call) {
 
   e.subdivisions = n;
   e.type = t;
-  e.type_as_read = t;
   if (n != 0) return true;
 
   // Cancelled: nothing of it reaches the table or the processed data file.

@@ -30,7 +30,6 @@ struct Electrode {
   std::array<double, 2> application{};
   int subdivisions = 0;
   double type = 1.0;    // subdivision type t
-  double type_as_read = 1.0;
   char stretch_letter = ' ';  // 'x' or blank (column 12)
   double stretch_factor = 0.0;
   std::array<double, 2> axis_first{};
