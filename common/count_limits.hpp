@@ -28,6 +28,12 @@ inline constexpr int most_grid_points_along_axis = 9999;
 inline constexpr long long most_grid_points = 10000000;
 inline constexpr int most_line_points = 99999;
 
+// tyx2d: a run holds at most 1500 ring or strip segments, so no subdivision
+// number, and no sum of them, may ask for more; the electrode section names
+// at most 187 applied voltages.
+inline constexpr int most_segments_2d = 1500;
+inline constexpr int most_voltages_2d = 187;
+
 // What the limits are, in the words of the messages that refuse a count
 // (lines separated by '\n').
 inline constexpr const char* subdivision_limit_text =
@@ -41,6 +47,13 @@ inline constexpr const char* grid_total_limit_text =
     "A grid can have at most 10000000 points in all,\n"
     "which would already write about a gigabyte to the ray output file.";
 inline constexpr const char* line_points_limit_text = "A line or an arc can have from 0 to 99999 points.";
+inline constexpr const char* subdivision_limit_text_2d =
+    "A subdivision number can be at most 1500 (0 cancels the electrode),\n"
+    "the maximum number of segments of a run.";
+inline constexpr const char* segment_total_limit_text_2d =
+    "There are too many segments: with this electrode the subdivision numbers\n"
+    "add up to more than 1500, the maximum number of segments of a run.";
+inline constexpr const char* voltage_count_limit_text_2d = "The number of voltages can be from 1 to 187.";
 
 // The integer part of x (toward zero), held to [-ceiling, ceiling]; a NaN
 // gives the ceiling.

@@ -14,6 +14,7 @@
 #include "geometry3d/electrode_reader_records.hpp"
 #include "geometry3d/format_error_report.hpp"
 #include "geometry3d/geometry_run_state.hpp"
+#include "geometry3d/pi_snapping.hpp"
 
 namespace tyx::reader {
 
@@ -158,10 +159,6 @@ void correct_cylindrical_rectangle_inscribing(ReaderCall& call);
 void correct_rotational_inscribing(ReaderCall& call);
 void read_colour_line(ReaderCall& call);
 void end_of_section(ReaderCall& call);
-
-// Snaps a limit or parameter value to the nearest of pi, 2 pi and pi/2 ..
-// pi/8 when within 0.1 per cent of it.
-double snap_to_pi(double w);
 
 // Fortran SIGN(|a|, b): the magnitude of a with the sign of b (0 counts as +).
 inline int with_sign_of(int a, int b) { return b >= 0 ? (a < 0 ? -a : a) : (a < 0 ? a : -a); }

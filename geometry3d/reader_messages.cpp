@@ -24,13 +24,20 @@ void report_error(Session& session, std::string_view text) {
   STOP_MESSAGE2(session, lines);
 }
 
-void report_error_with_lines(Session& session, std::string_view text, int heading_line, int count) {
+void report_error_with_lines(Session& session, std::string_view text, int heading_line, int count,
+                             bool lines_everywhere) {
   MessageLines lines;
   CLEAR_S(lines);
   write_message_everywhere(session, lines, text);
-  lines.set(heading_line, count == 1 ? "Last data line is:" : "Last " + std::to_string(count) + " data lines are:");
+  const std::string heading = count == 1 ? "Last data line is:" : "Last " + std::to_string(count) + " data lines are:";
+  lines.set(heading_line, heading);
   const std::vector<std::string> data = last_input_lines(session, count);
   for (std::size_t i = 0; i < data.size(); ++i) lines.set(heading_line + 1 + static_cast<int>(i), data[i]);
+  if (lines_everywhere) {
+    std::string appendix = heading;
+    for (const std::string& line : data) appendix += "\n" + line;
+    write_info(session, appendix, true);
+  }
   STOP_MESSAGE2(session, lines);
 }
 

@@ -25,8 +25,11 @@ std::string exp_fields(std::initializer_list<double> values, int width, int deci
 
 // Error with the last `count` input lines below it in the box only: the
 // heading ("Last data line is:" or "Last 2 data lines are:") on box line
-// `heading_line` and the lines after it.
-[[noreturn]] void report_error_with_lines(Session& session, std::string_view text, int heading_line, int count);
+// `heading_line` and the lines after it. With `lines_everywhere` (tyx2d's
+// readers) the heading and the lines also follow the text in the
+// information box and the ray output file.
+[[noreturn]] void report_error_with_lines(Session& session, std::string_view text, int heading_line, int count,
+                                          bool lines_everywhere = false);
 
 // Warning: the text everywhere, then the warning box.
 void report_warning(Session& session, std::string_view text);

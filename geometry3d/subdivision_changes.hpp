@@ -19,11 +19,19 @@ struct SubdivisionChangeRecord {
   int current_2 = 0;
 };
 
-// The subdivision change table: one record per electrode number 1..3000.
+// The subdivision change table: one record per electrode number, 1..3000 in
+// tyx3d. tyx2d keeps a smaller table (one record per segment it can hold);
+// its numbers before a change start at the table size + 1, one more than any
+// subdivision number can be.
 struct SubdivisionChanges {
   static constexpr int max_electrodes = 3000;
 
   SubdivisionChanges() : records(max_electrodes) {}
+  explicit SubdivisionChanges(int electrodes)
+      : records(static_cast<std::size_t>(electrodes), {electrodes + 1, electrodes + 1, 0, 0}) {}
+
+  // The number of electrode records.
+  int size() const { return static_cast<int>(records.size()); }
 
   // Record of electrode n, 1-based.
   SubdivisionChangeRecord& operator[](int n) { return records[static_cast<std::size_t>(n - 1)]; }
