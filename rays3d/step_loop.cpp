@@ -1060,7 +1060,7 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
     const double n2 = static_cast<double>(cd.outer_point_count) * cd.outer_point_count;
     double Lc = 0.5 * (cd.outer_distance - cd.inner_distance) / n2;
     if (g.potential_inaccuracy / g.inaccuracy_factor < 0.0005) Lc *= 0.5;
-    if (length_mode && traced.initial_step > Lc) dt0 = Lc / vstart;
+    if (length_mode && traced.initial_step > Lc && vstart > 0.0) dt0 = Lc / vstart;
   }
 
   // Corner warning, once per pass.
@@ -1292,8 +1292,9 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
                          "Has the kinetic energy been entered incorrectly?");
     }
     // Cathode rays and the rays of a zer set start at the tightened
-    // inaccuracy of potentials and fields and go on at the saved one.
-    if (st.step_number == 2 && (cathode_set || r.cathode.zero_energy_set == 1)) {
+    // inaccuracy of potentials and fields and go on at the saved one (such
+    // rays are traced one after another: the inaccuracy is the pass's).
+    if (st.step_number == 2 && rc.events == nullptr && (cathode_set || r.cathode.zero_energy_set == 1)) {
       r.general.potential_inaccuracy = r.general.pass_potential_inaccuracy;
     }
     // 5. The mass at this speed.
