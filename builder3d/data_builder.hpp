@@ -42,6 +42,9 @@ struct DataBuilder {
   std::string output_name;     // the file that save_callback writes next
   bool file_open = false;      // a data file is held (HOST_FO succeeded)
   bool partial_read = false;   // the reading of the data file stopped early
+  // No start line of the ray information was found: the reading went on at
+  // the particle line.
+  bool rays_part_skipped = false;
   // The reading of the data file stopped early, passed over some of its
   // lines or took a line for what it is not; the warnings have said where.
   // The data held then differ from the file, and a batch run refuses them.

@@ -26,16 +26,22 @@ ReadResult read_rays_part(DataBuilder& b, LineCursor& cursor, int& full_capacity
     b.footnote = cursor.rest();
     return ReadResult::ok;
   }
-  ReadResult result = b.tests.read_test(cursor, b.focus, b.ui);
-  if (result == ReadResult::list_full) full_capacity = b.tests.list.capacity();
-  if (result != ReadResult::ok) return result;
-  if (b.focus.method_step || b.focus.method_automatic) {
-    result = read_focus_data(cursor, b.focus, b.ui);
+  ReadResult result = ReadResult::ok;
+  if (rays == RayInfoRead::not_found) {
+    // The ray information, test planes and focus section keep their values.
+    b.rays_part_skipped = true;
+  } else {
+    result = b.tests.read_test(cursor, b.focus, b.ui);
+    if (result == ReadResult::list_full) full_capacity = b.tests.list.capacity();
     if (result != ReadResult::ok) return result;
-  }
-  if (b.tests.options.scattering) {
-    result = read_scatter_filename(cursor, b.scatter_file, b.ui);
-    if (result != ReadResult::ok) return result;
+    if (b.focus.method_step || b.focus.method_automatic) {
+      result = read_focus_data(cursor, b.focus, b.ui);
+      if (result != ReadResult::ok) return result;
+    }
+    if (b.tests.options.scattering) {
+      result = read_scatter_filename(cursor, b.scatter_file, b.ui);
+      if (result != ReadResult::ok) return result;
+    }
   }
   result = read_particle_type(cursor, b.particle, b.particle_options, b.ui);
   if (result != ReadResult::ok) return result;
@@ -142,6 +148,8 @@ int FILEOPEN(DataBuilder& b) {
   b.read_incomplete = false;
   // What the sections' readers note of this file alone.
   b.electrode_reading.lines_passed_over = false;
+  b.rays_part_skipped = false;
+  b.ray_settings.start_lines_passed_over = false;
   b.electrode_reading.lines_misread = false;
   b.voltages.lines_misread = false;
 
@@ -214,7 +222,8 @@ int FILEOPEN(DataBuilder& b) {
   b.reading = false;
   b.file_open = true;
   // Electrode lines passed over count as not read, like an early stop.
-  b.partial_read = result == ReadResult::stopped || b.electrode_reading.lines_passed_over;
+  b.partial_read = result == ReadResult::stopped || b.electrode_reading.lines_passed_over || b.rays_part_skipped ||
+                   b.ray_settings.start_lines_passed_over;
   b.read_incomplete = b.partial_read || b.electrode_reading.lines_misread || b.voltages.lines_misread;
   // The first electrode is the current one.
   show_electrode(b.electrodes, 0, b.ui);

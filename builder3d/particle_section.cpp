@@ -34,11 +34,17 @@ void write_particle_type(std::string& out, const particle_info& p, const Particl
 
 ReadResult read_particle_type(LineCursor& cursor, particle_info& p, ParticleOptions& s, BuilderUi& ui) {
   FileLine line;
-  // Lines before the particle line are passed over, as the run does.
+  // Lines before the particle line are passed over, as the run does, after
+  // a warning that the line where it was expected is not one.
+  bool warned = false;
   do {
     if (!cursor.next(line)) {
       ui.warning(particle_eof_text);
       return ReadResult::stopped;
+    }
+    if (!is_particle_line(line.text) && !warned) {
+      ui.warning("Error, unknown particle type.\nShould be 'co', 'va' or 'el'.\n");
+      warned = true;
     }
   } while (!is_particle_line(line.text));
 

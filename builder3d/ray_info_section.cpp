@@ -10,6 +10,8 @@ namespace tyx::builder3d {
 
 namespace {
 
+// The lines over which the start line of the ray information is looked for.
+constexpr int start_search_lines = 500;
 constexpr const char* ray_eof_text = "Premature end-of-file reading ray information.\nAre you using a 2D data file?";
 
 // The run reads a velocity range narrower than this as no range at all.
@@ -432,32 +434,49 @@ int write_ray_info(std::string& out, const ray_info& r, const RayInfoSettings& s
 RayInfoRead read_ray_info(LineCursor& cursor, ray_info& r, RayInfoSettings& s, SegmentSectionSettings& extras,
                           BuilderUi& ui) {
   FileLine line;
-  if (!next_line(cursor, line, ui)) return RayInfoRead::stopped;
-  // The net-force line stands right after the potentials and fields section.
-  const char c1 = column(line.text, 1);
-  if (c1 == 'f' || c1 == 'F') {
-    read_net_force_line(line, extras);
+  // The start line is looked for over at most 500 lines: one beginning
+  // "sta" or "pre" (rays are traced) or "no" (no rays). The net-force line
+  // may come first, right after the potentials and fields section, where
+  // the run reads it; any other line on the way is passed over (a later
+  // line beginning with f, a footnote say, is no net-force line).
+  const std::size_t search_start = cursor.place();
+  const int search_line = cursor.line_number();
+  s.start_lines_passed_over = false;
+  bool found = false;
+  for (int read = 0; read < start_search_lines && !found; ++read) {
     if (!next_line(cursor, line, ui)) return RayInfoRead::stopped;
+    const char c1 = column(line.text, 1);
+    const std::string_view word = columns(line.text, 1, 3);
+    if (word == "sta" || word == "pre" || word.substr(0, std::min<std::size_t>(2, word.size())) == "no") {
+      found = true;
+    } else if (read == 0 && (c1 == 'f' || c1 == 'F')) {
+      read_net_force_line(line, extras);
+    } else {
+      s.start_lines_passed_over = true;
+    }
+  }
+  if (!found) {
+    // The ray information keeps its values; the particle reader passes
+    // over the lines from where the search began to the particle line.
+    ui.warning("Unable to find the line\n'sta' for start of ray information.\nSkipping this section and looking "
+               "for\n'el','co' or 'va' (which denote different particle types)");
+    cursor.return_to(search_start, search_line);
+    s.no_ray_information = false;  // the particle and the ray sources are read
+    return RayInfoRead::not_found;
   }
 
-  // The start line, as the run reads it: "start of" or "previous" in
-  // columns 1-8 trace rays (with "output" in columns 27-32 the fields are
-  // written again after the rays); a line beginning "no" has no rays.
+  // The start line: "sta" or "pre" trace rays (with "output" in columns
+  // 27-32 the fields are written again after the rays); a line beginning
+  // "no" has no rays.
   s.no_ray_information = false;
   s.previously_calculated = false;
   s.output_fields_after = false;
-  const std::string_view start = columns(line.text, 1, 8);
+  const std::string_view start = columns(line.text, 1, 3);
   if (start.substr(0, std::min<std::size_t>(2, start.size())) == "no") {
     s.no_ray_information = true;
     return RayInfoRead::no_rays;
   }
-  if (start == "previous") {
-    s.previously_calculated = true;
-  } else if (start != "start of") {
-    refuse(line,
-           "The ray information must begin with \"start of\" or \"previous\" (rays are traced) or with \"no\";\nthe run "
-           "reads any other line here as a file without rays.");
-  }
+  if (start == "pre") s.previously_calculated = true;
   const bool output_after = columns(line.text, 27, 32) == "output";
   if (s.previously_calculated && output_after) {
     refuse(line, "The builder cannot write \"previously calculated rays\" together with \"output\" in columns 27-32.");

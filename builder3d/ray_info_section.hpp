@@ -124,6 +124,9 @@ struct SecondarySettings {
 // The settings kept beside the record.
 struct RayInfoSettings {
   bool no_ray_information = true;
+  // Lines before the start line of the ray information were passed over
+  // (they are not written again).
+  bool start_lines_passed_over = false;
   bool previously_calculated = false;
   bool output_fields_after = false;
   bool output_minmax = false;  // letter x: minimum and maximum ray coordinates
@@ -155,9 +158,10 @@ struct RayInfoSettings {
 
 // How the reading of the section ended.
 enum class RayInfoRead {
-  rays,     // the section was read; the test planes follow
-  no_rays,  // "no ray information": the rest of the file is the footnote
-  stopped,  // a premature end of file was reported
+  rays,       // the section was read; the test planes follow
+  no_rays,    // "no ray information": the rest of the file is the footnote
+  stopped,    // a premature end of file was reported
+  not_found,  // no start line within 500 lines (reported): reading goes on at the particle line
 };
 
 // Writes the section (after the net-force line).

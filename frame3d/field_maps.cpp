@@ -118,13 +118,6 @@ RequestFacts request_facts(const Tyx3dState& s, char q) {
   return f;
 }
 
-// A request for S or C while no space charge is held is refused.
-bool refused_for_space_charge(Tyx3dState& s, char q) {
-  if ((q != 'S' && q != 'C') || s.map_records.space_charge.densities_held()) return false;
-  information_box(s, q == 'S' ? maps3d::no_space_charge_density : maps3d::no_current_density);
-  return true;
-}
-
 // The time line of the dialogs.
 void time_line(gui::Description& d, Tyx3dState& s, const RequestFacts& f) {
   if (f.time_dependent) {
@@ -594,7 +587,6 @@ void GET_CONTOUR_PARAMETERS(Tyx3dState& s) {
   maps3d::ContourGrid& grid = s.contour;
   const char q = s.plot.plot_code[0];
   const char display = s.plot.plot_code[1];
-  if (refused_for_space_charge(s, q)) return;
   const RequestFacts f = request_facts(s, q);
   s.plot.view.zoom_armed = 0;
   RayOutputOpen ray_output(s);
@@ -719,7 +711,6 @@ void GET_GRID_PARAMETERS(Tyx3dState& s, bool segment_centres) {
   Run3DState& r = s.run;
   const char q = s.plot.plot_code[0];
   s.session.flags.abort_run = 0;
-  if (!segment_centres && refused_for_space_charge(s, q)) return;
   const RequestFacts f = request_facts(s, segment_centres ? 'P' : q);
   RayOutputOpen ray_output(s);
   RunSwitches& sw = r.switches;
@@ -886,14 +877,15 @@ int CONTOUR_MENU_ITEM(Tyx3dState& s, const std::string& name) {
     GET_GRID_PARAMETERS(s, true);
     return 1;
   }
-  s.plot.plot_code = std::string{q, display};
-  // The current density is worked out from the trajectory tubes.
-  if (q == 'C' && s.map_records.space_charge.densities_held() &&
-      !s.map_records.space_charge.summary().tubes_in_use) {
+  // The current density is worked out from the trajectory tubes: after a
+  // run without them the map is still evaluated, after the warning.
+  const maps3d::SpaceChargeValues& held = s.map_records.space_charge;
+  if (q == 'C' && !(held.summary && held.summary().tubes_in_use)) {
     MessageLines m;
     m.set(1, "The current density option cannot be used if space-charge tubes are not in use.");
     PAUSE_MESSAGE(s.session, m);
   }
+  s.plot.plot_code = std::string{q, display};
   if (display == 'O') {
     GET_GRID_PARAMETERS(s, false);
   } else {

@@ -47,7 +47,8 @@ bool one_number(ElectrodeClass c) { return c == ElectrodeClass::rotational_one |
 // The lines of one electrode record that the rewrite needs: the voltage-number
 // line (the first line holding "numbers of" from one of the columns 1 to 20),
 // its two numbers, and the subdivision line after it (after the line of the
-// application points when the two numbers differ). Indices into the record.
+// application points when the two numbers differ, which is line
+// voltage_line + 1). Indices into the record.
 struct RecordLines {
   bool located = false;
   std::size_t voltage_line = 0;
@@ -142,6 +143,22 @@ std::string subdivision_line(const std::string& old_line, const RecordLines& r, 
   return numbers + "x " + words;
 }
 
+// The line of the application points after two different voltage numbers,
+// rewritten as its two points along z ("direction p1 p2" with direction 3,
+// or the older "p1 p2"). A gradient along x or y keeps its line as read: the
+// two-point form would turn it into one along z.
+void application_points_line(std::string& line) {
+  double direction = 0.0;
+  double p1 = 0.0;
+  double p2 = 0.0;
+  if (fio::read_list(line, direction, p1, p2) == fio::IoStat::ok) {
+    if (direction != 3.0) return;
+  } else if (fio::read_list(line, p1, p2) != fio::IoStat::ok) {
+    return;
+  }
+  line = fio::write("(2E14.6,'  zs of application points')", p1, p2);
+}
+
 std::string report_line(int k, ElectrodeClass c, const Change& ch) {
   if (one_number(c)) {
     return fio::write("('Electrode',I4,', subdivision numbers changed from ',I4,'     to ',I4)", k, ch.as_read[0],
@@ -182,6 +199,7 @@ SubdivisionRewrite rewrite_subdivision_lines(const std::vector<std::string>& old
       const Change ch = change_of(memory, k, c, r);
       if (ch.changed && r.located) {
         record[r.voltage_line] = fio::write("(2I5,'  numbers of 2 applied voltages')", r.v1, r.v2);
+        if (r.v1 != r.v2) application_points_line(record[r.voltage_line + 1]);
         record[r.subdivision_line] = subdivision_line(record[r.subdivision_line], r, c, ch);
         out.reports.push_back(report_line(k, c, ch));
       } else if (ch.changed) {

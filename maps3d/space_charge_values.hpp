@@ -4,10 +4,10 @@
 // traced beam at a plane z = constant.
 //
 // The space-charge routines are reached only through these hooks, which
-// the frame sets. An empty hook means that the program holds no space
-// charge: the maps of the space-charge density (S) and of the current
-// density (C), and the beam-radius output, are then refused with a box that
-// says so, and nothing is evaluated.
+// the frame sets. An empty density hook means that no space charge is
+// held: the maps of the space-charge density (S) and of the current density
+// (C) are then evaluated as zero everywhere. An empty beam-radius hook
+// refuses the beam-radius output with a box that says so.
 #pragma once
 
 #include <functional>
@@ -58,11 +58,7 @@ struct SpaceChargeValues {
   bool beam_radius_held() const { return static_cast<bool>(beam_radius); }
 };
 
-// The box texts of a refused request.
-inline const std::string no_space_charge_density =
-    "The space-charge density cannot be shown: no space charge is held by this program.";
-inline const std::string no_current_density =
-    "The current density cannot be shown: no space charge is held by this program.";
+// The box text of a refused beam-radius request.
 inline const std::string no_beam_radius =
     "The beam radius cannot be output: no beam-radius routine is held by this program.";
 

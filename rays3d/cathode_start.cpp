@@ -264,7 +264,7 @@ void cathode_start_loop(CathodeStartContext& c) {
   cd.average_brightness = p.set_total_current / (pi * area);
 }
 
-bool cathode_start_energy(CathodeStartContext& c, int n, double V0, double& E) {
+CathodeRayStart cathode_start_energy(CathodeStartContext& c, int n, double V0, double& E) {
   const TracerRecords& r = c.records;
   const CathodeData& cd = r.cathode;
   const CathodeRayTables& t = cd.rays;
@@ -282,15 +282,16 @@ bool cathode_start_energy(CathodeStartContext& c, int n, double V0, double& E) {
       E += v3 * v3 * m * 0.5 * t.emission_scales[at(n)] / e_charge;
     }
   }
-  if (!(E > 0.0)) return false;
+  if (!(E > 0.0)) return CathodeRayStart::energy_not_positive;
   // From the second pass on, a ray whose segment now emits less than the
   // least current density of its kind (mA/mm^2) is not started.
   if (cd.density_tests_on == 1 && r.pass.pass_count >= 1) {
     const double area = c.segments[n](seg::area);
     const double J = area > 0.0 ? std::abs(r.pass.ray_currents(1, n) / area) : 0.0;
-    if (J < (thermionic(cd) ? 1.0e-6 : 0.01)) return false;
+    if (thermionic(cd) && J < 1.0e-6) return CathodeRayStart::thermionic_density_too_small;
+    if (!thermionic(cd) && J < 0.01) return CathodeRayStart::density_too_small;
   }
-  return true;
+  return CathodeRayStart::started;
 }
 
 void cathode_start_velocity(CathodeStartContext& c, int n, double E) {

@@ -9,8 +9,8 @@
 //   `stop_run` during a focus optimisation with the cathode); on the
 //   passes of a cathode iteration the currents are damped.
 // - `cathode_start_energy`: the starting kinetic energy of ray n (the
-//   surface-to-start potential difference and the emission's share); false
-//   when the ray is not started.
+//   surface-to-start potential difference and the emission's share), and
+//   whether the ray is started or why it is not.
 // - `cathode_start_velocity`: the starting velocity of a started ray, along
 //   the segment normal with the transverse emission components, written to
 //   `ray_source_table` with its energy.
@@ -44,8 +44,14 @@ inline constexpr double least_brightness = 1.0e-12;
 
 void cathode_start_loop(CathodeStartContext& c);
 
+// Whether a cathode ray is started: not when its starting energy is not
+// above 0, nor (from the second pass on, with the density tests on) when
+// its segment emits less than 1e-6 mA/mm^2 (thermionic kinds) or
+// 0.01 mA/mm^2 (the others).
+enum class CathodeRayStart { started, energy_not_positive, thermionic_density_too_small, density_too_small };
+
 // E: the starting kinetic energy (eV) for a start potential V0 (V).
-bool cathode_start_energy(CathodeStartContext& c, int n, double V0, double& E);
+CathodeRayStart cathode_start_energy(CathodeStartContext& c, int n, double V0, double& E);
 
 void cathode_start_velocity(CathodeStartContext& c, int n, double E);
 

@@ -221,6 +221,23 @@ void write_step_count(Session& session, const RayOutputStyle& style, int stored_
   write_words(session, style, fio::write("('Cumulative number of ray steps is ',I6)", stored_point_count));
 }
 
+void write_coordinate_ranges(Session& session, const RayOutputStyle& style, const CoordinateRanges& ranges) {
+  static constexpr std::array<const char*, 6> names{"x ", "y ", "z ", "vx", "vy", "vz"};
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    const double a = ranges.least[k];
+    const double b = ranges.greatest[k];
+    const std::string line = fio::write("('Minimum and maximum ',A2,1P,2E12.4)", std::string(names[k]), a, b);
+    session.units.write(channel::info_box, line);
+    if (style.output_headers == 1) {
+      session.units.write(channel::ray_output, line);
+    } else if (style.comma_output == 1) {
+      session.units.write(channel::ray_output, fio::write("(1P,E11.4,',',E11.4)", a, b));
+    } else {
+      session.units.write(channel::ray_output, fio::write("(1P,2E12.4)", a, b));
+    }
+  }
+}
+
 void write_crossing(Session& session, const RayOutputStyle& style, const PlaneRecord& plane, int crossing_number) {
   write_words(session, style,
               fio::write("('At test plane ',1P,E11.4,'*x+',E11.4,'*y+',E11.4,'*z=',E11.4,', crossing number',I3,':')",

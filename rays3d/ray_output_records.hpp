@@ -1,8 +1,8 @@
 // The per-ray lines of the ray output file (unit 7) and their copies in the
 // information box (unit 2): the ray header, the point lines of the start,
 // of every step and of the end, the field lines, the stop reason, the step
-// count, the test-plane crossings and the compact re-use records of the
-// nearly-zero printing level.
+// count, the coordinate ranges, the test-plane crossings and the compact
+// re-use records of the nearly-zero printing level.
 //
 // Every line is written through the session's units, so a ray traced
 // beside others buffers them with the rest of its output and they are
@@ -15,6 +15,8 @@
 //   field line        4E14.6 (comma form E13.6, 3(",", E13.6))
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <string>
 
 #include "common/session.hpp"
@@ -66,6 +68,27 @@ void write_end_field_line(Session& session, const RayOutputStyle& style, const V
 void write_stop_reason(Session& session, const RayOutputStyle& style, int reason, const std::string& limit_label,
                        const RayPoint& end);
 void write_step_count(Session& session, const RayOutputStyle& style, int stored_point_count);
+
+// The least and greatest x, y, z (mm) and vx, vy, vz (m/s) of a ray's
+// points (the range option).
+struct CoordinateRanges {
+  std::array<double, 6> least{};
+  std::array<double, 6> greatest{};
+  // Starts the ranges at the ray's first point.
+  void start(const RayPoint& p) {
+    for (std::size_t k = 0; k < 6; ++k) least[k] = greatest[k] = p[k];
+  }
+  void add(const RayPoint& p) {
+    for (std::size_t k = 0; k < 6; ++k) {
+      least[k] = std::min(least[k], p[k]);
+      greatest[k] = std::max(greatest[k], p[k]);
+    }
+  }
+};
+// The six range lines: "Minimum and maximum x " ... "vz" with the two
+// values to the information box, and to the ray output file with headers;
+// without them only the numbers (comma separated with `comma_output`).
+void write_coordinate_ranges(Session& session, const RayOutputStyle& style, const CoordinateRanges& ranges);
 // The crossing of one test plane: the plane line and the crossing's values.
 void write_crossing(Session& session, const RayOutputStyle& style, const PlaneRecord& plane, int crossing_number);
 

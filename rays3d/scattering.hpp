@@ -68,6 +68,14 @@ struct NearestRays {
 struct SpaceChargeHooks {
   std::function<double(const Vec3& middle, const Vec3& ray_start)> density;
   std::function<NearestRays(const Vec3& middle)> nearest;
+  // Tube diameters that change by step region (zw, zv, zu): the density's
+  // averaging radius (mm) is then chosen at every step, the base radius or
+  // the positive radius of the last step region that holds the point
+  // (index 0 is region 1), and handed to `set_averaging_radius`.
+  int diameter_change = 0;
+  double base_averaging_radius = 0.0;
+  std::array<double, 9> region_averaging_radii{};
+  std::function<void(double radius)> set_averaging_radius;
 };
 
 // What the scattering call reads of the run.

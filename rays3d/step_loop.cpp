@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/fortran_format.hpp"
+#include "fields3d/wave_form.hpp"
 #include "rays3d/beam_sources.hpp"
 #include "rays3d/bulirsch_stoer.hpp"
 #include "rays3d/cathode_start.hpp"
@@ -79,6 +80,17 @@ double region_step(const RayOptions& o, double z, double t, double E) {
     if (region > 0.0 && lower <= s && s <= upper) step = region;
   }
   return step;
+}
+
+// Whether an oscillating voltage departs from its constant part at time t
+// (ms) by more than 1e-8 of it (and 1e-14 V): the energy balance of a
+// static field then no longer holds.
+bool oscillation_departs(const AppliedVoltages& voltages, double t) {
+  for (int k = 1; k <= voltages.voltage_count; ++k) {
+    const WaveformTable w = voltages.oscillation_slots_of(k);
+    if (std::fabs(WAVE_FORM(w, t)) > 1.0e-8 * (std::fabs(voltages.voltage(k)) + 1.0e-6)) return true;
+  }
+  return false;
 }
 
 std::string status_label(const TracerRecords& r, int n) {
@@ -821,17 +833,22 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
   double E = energy;
   const bool kinetic = r.particle.energy_potential > 1.0e9;
   double total = 0.0;
-  bool started = true;
+  CathodeRayStart start_test = CathodeRayStart::started;
   if (cathode_set) {
-    started = cathode_start_energy(cathode, n, V0, E);
+    start_test = cathode_start_energy(cathode, n, V0, E);
   } else if (kinetic) {
+    // The rays of a zer set start with the energy of the fall from their
+    // segment's surface to the start point.
+    if (r.cathode.zero_energy_set == 1 && n <= static_cast<int>(r.cathode.rays.surface_potentials.size())) {
+      E = (r.cathode.rays.surface_potentials[static_cast<std::size_t>(n - 1)] - V0) * Z;
+    }
     if (E < 0.0) stop_with(session, "Read-in kinetic energy is negative");
   } else {
     total = r.particle.energy_potential * Z + energy;
     E = total - Z * V0;
   }
   p.ray_source_table(7, n) = E;
-  if (E < 0.0 || !started) {
+  if (E < 0.0 || start_test != CathodeRayStart::started) {
     // Not started.
     if (print_level >= 0) {
       if (!cathode_set) {
@@ -856,12 +873,22 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
         const Vec3 b = env_.magnetic_field == 'y' ? fields.magnetic_field(start_position, t0) : Vec3{};
         write_field_lines(session, style, e, env_.magnetic_field == 'y' ? &b : nullptr);
       }
-      write_both(session, headers,
-                 "Not started, initial kinetic energy is negative,\n"
-                 "probably because the calculated potential is not accurate enough,\n"
-                 "in which case try higher accuracy and/or smaller step lengths.\n"
-                 "But if using a field emmission cathode\n"
-                 "see Help, field emmission crashes.");
+      if (start_test == CathodeRayStart::thermionic_density_too_small) {
+        write_both(session, headers,
+                   "Not started, current density less than 0.000001mA/square mm.\n"
+                   "(To disable this search for \"disable\" in Help.)");
+      } else if (start_test == CathodeRayStart::density_too_small) {
+        write_both(session, headers,
+                   "Not started, current density less than 0.01mA/square mm.\n"
+                   "(To disable this search for \"disable\" in Help.)");
+      } else {
+        write_both(session, headers,
+                   "Not started, initial kinetic energy is negative,\n"
+                   "probably because the calculated potential is not accurate enough,\n"
+                   "in which case try higher accuracy and/or smaller step lengths.\n"
+                   "But if using a field emmission cathode\n"
+                   "see Help, field emmission crashes.");
+      }
     }
     // A ray that is not started leaves only its start and end records.
     rc.coordinates.start();
@@ -978,8 +1005,13 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
     if (print_level >= 3) write_fields_at(start, false);
   }
 
-  // Step regions at the start point.
-  traced.maximum_step = region_step(o, start[2], t0, E);
+  // Step regions at the start point (not for the rays of field-emission
+  // and Schottky cathodes).
+  const bool nonthermionic_cathode = cathode_set && r.cathode.cathode_kind[cathode::thermionic] == 0;
+  auto maximum_step_at = [&](double z, double t, double energy_now) {
+    return nonthermionic_cathode ? o.requested_max_step : region_step(o, z, t, energy_now);
+  };
+  traced.maximum_step = maximum_step_at(start[2], t0, E);
   traced.initial_step = 0.25 * traced.maximum_step;
 
   // The first time step.
@@ -1006,7 +1038,7 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
     if (a > 0.0) {
       dt0 = length_mode ? std::sqrt(2.0 * traced.initial_step / a) : traced.initial_step;
       vs2 = (a * dt0) * (a * dt0);
-    } else {
+    } else if (r.particle.energy_check_off == 0) {
       stop_with(session,
                 fio::write("('The electric field is zero and the initial energy of'/"
                            "'the particle (',1P,E9.2,' eV) is small, and so the ray'/"
@@ -1017,7 +1049,18 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
                            "'To disable go to \"Particle type\" in the data-builder menu'/"
                            "'or search for \"disable...\" in the Help menu.')",
                            E, settings.largest_voltage, Z, 100.0 * g.potential_inaccuracy / g.inaccuracy_factor));
+    } else {
+      start_from_rest = false;
     }
+  }
+  // The first step inside the cathode region is no longer than its finest
+  // interval.
+  const CathodeData& cd = r.cathode;
+  if (cd.outer_point_count != 0) {
+    const double n2 = static_cast<double>(cd.outer_point_count) * cd.outer_point_count;
+    double Lc = 0.5 * (cd.outer_distance - cd.inner_distance) / n2;
+    if (g.potential_inaccuracy / g.inaccuracy_factor < 0.0005) Lc *= 0.5;
+    if (length_mode && traced.initial_step > Lc && vstart > 0.0) dt0 = Lc / vstart;
   }
 
   // Corner warning, once per pass.
@@ -1060,6 +1103,12 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
   const double direction_of_time = sign_of(env_.final_time);
   double htry = length_mode ? std::fabs(dt0) : std::min(std::fabs(traced.initial_step), traced.maximum_step);
   htry *= direction_of_time;
+  // A cathode ray is traced forwards from its start time only.
+  if (cathode_set && env_.final_time - t0 < 0.0) {
+    stop_with(session, "Final time limit is not consistent with initial time\n"
+                       "Are you trying to trace backwards from a cathode, or have\n"
+                       "you neglected the flight time in the cathode region?");
+  }
 
   // Source position check, first ray of the set.
   if (n == 1 && print_level >= 1 && r.segment_count > 0) {
@@ -1183,7 +1232,13 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
   const double f_up = 1.0 + 10.0 * std::pow(eps, 0.25);
   const double f_down = 1.0 / f_up;
   const bool magnetic = env_.magnetic_field == 'y';
-  const bool energy_balance_possible = !time_dependent && env_.common_time_factor == 0;
+  const bool energy_balance_possible = td != 't' && env_.common_time_factor == 0;
+  const bool averaging_by_region = env_.stochastic_option != 0 && env_.space_charge.diameter_change != 0 &&
+                                   static_cast<bool>(env_.space_charge.set_averaging_radius);
+  bool previously_helical = false;
+  const bool ranges_on = o.minmax_output != 0;
+  CoordinateRanges ranges;
+  ranges.start(start);
 
   ray.y = ray_state(start_position, velocity);
   ray.t = t0;
@@ -1197,7 +1252,7 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
     ++st.step_number;
     const Vec3 v_now = velocity_of(ray.y);
     const double v_abs = norm(v_now);
-    traced.maximum_step = region_step(o, ray.y[2], ray.t, point[ray_value::energy]);
+    traced.maximum_step = maximum_step_at(ray.y[2], ray.t, point[ray_value::energy]);
     // The first step of a ray started at rest (1e-6 m/s) is measured with
     // the speed it reaches in that step, as a zero speed would be.
     const bool at_rest = v_abs <= 0.0 || (st.step_number == 1 && start_from_rest);
@@ -1210,6 +1265,18 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
       h = std::max(h, 0.2 * hmax);
       htry = direction_of_time * h;
     }
+    // 2. The averaging radius of the stochastic option's density, by the
+    // step regions.
+    if (averaging_by_region) {
+      const char letter = o.step_region_variable;
+      const double s = letter == 'z' ? ray.y[2] : (letter == 't' ? ray.t : point[ray_value::energy]);
+      double radius = env_.space_charge.base_averaging_radius;
+      for (int k = 1; k <= std::min(o.step_region_count, 9); ++k) {
+        const double region_radius = env_.space_charge.region_averaging_radii[static_cast<std::size_t>(k - 1)];
+        if (region_radius > 0.0 && o.step_region(k, 1) <= s && s <= o.step_region(k, 2)) radius = region_radius;
+      }
+      env_.space_charge.set_averaging_radius(radius);
+    }
 
     // 4. The state at the step start and the speed reference.
     const RayState y_start = ray.y;
@@ -1220,9 +1287,15 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
     } else {
       vs2 = v2;
     }
-    if (vs2 < 1.0e-10) {
+    if (vs2 < 1.0e-10 && r.particle.energy_check_off == 0) {
       stop_with(session, "The velocity of the particle is zero or very small.\n"
                          "Has the kinetic energy been entered incorrectly?");
+    }
+    // Cathode rays and the rays of a zer set start at the tightened
+    // inaccuracy of potentials and fields and go on at the saved one (such
+    // rays are traced one after another: the inaccuracy is the pass's).
+    if (st.step_number == 2 && rc.events == nullptr && (cathode_set || r.cathode.zero_energy_set == 1)) {
+      r.general.potential_inaccuracy = r.general.pass_potential_inaccuracy;
     }
     // 5. The mass at this speed.
     const double gfac = 1.0 - v2 / c_squared;
@@ -1244,7 +1317,7 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
     // 7. The helical step.
     bool helical = false;
     if (env_.helix.increased_accuracy != 0 && magnetic && kin.relativistic == 0) {
-      const RayEnergies energies{E, V0, 0.0};
+      const RayEnergies energies{E, V0, tested.energy_gain};
       const std::optional<HelicalStep> hs =
           helical_step(motion, env_.helix, ray.helix, ray.y, ray.t, st.step_number == 1, energies);
       if (hs) {
@@ -1254,6 +1327,10 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
         helical = true;
       }
     }
+
+    // The first integrated step after helical ones starts at the longest step.
+    if (!helical && previously_helical) htry = direction_of_time * hmax;
+    previously_helical = helical;
 
     if (!helical) {
       // 8. Derivatives at the step start, with the fields just evaluated.
@@ -1323,7 +1400,8 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
           ray.step_redo = 0;
         }
       } else if (secondary_created_ == 0 &&
-                 (ray.stop_predicted != 0 || ratio > 2.0 * f_up || ray.speeding_control != 0)) {
+                 (ray.stop_predicted != 0 ||
+                  ((ratio > 2.0 * f_up || ray.speeding_control != 0) && !nonthermionic_cathode))) {
         if (ray.speeding_control == 0 && ray.stop_predicted == 0) {
           ray.speeding_control = 1;
           htry = std::fabs((std::sqrt(2.0 * f_up) - 1.0) / (std::sqrt(ratio) - 1.0)) * htry;
@@ -1377,7 +1455,8 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
     // 15. Energy balance.
     const Vec3 pos = position_of(ray.y);
     bool energy_stop = false;
-    if (energy_balance_possible && secondary_created_ == 0 && mass_changed_ == 0) {
+    if (energy_balance_possible && secondary_created_ == 0 && mass_changed_ == 0 &&
+        !(td == 's' && oscillation_departs(r.voltages, ray.t))) {
       const double V = fields.potential(pos, ray.t);
       const double Ek = E - Z * (V - V0) + tested.energy_gain;
       if (Ek > 0.0) {
@@ -1426,6 +1505,35 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
           if (std::fabs(htry) * vE > limit && vE > 0.0) htry = sign_of(htry) * limit / vE;
         } else {
           htry = sign_of(htry) * std::min(std::fabs(htry), limit);
+        }
+      }
+      // The first steps of a cathode ray grow gradually.
+      auto limit_length = [&](double limit) {
+        if (std::fabs(htry) * vE > limit && vE > 0.0) htry = sign_of(htry) * limit / vE;
+      };
+      auto limit_step = [&](double limit) {
+        if (length_mode) {
+          limit_length(limit);
+        } else {
+          htry = sign_of(htry) * std::min(std::fabs(htry), limit);
+        }
+      };
+      if (cathode_set && (st.step_number == 2 || st.step_number == 3)) limit_step(traced.initial_step);
+      if (cathode_set && (st.step_number == 4 || st.step_number == 5)) {
+        limit_step(std::sqrt(traced.maximum_step * traced.initial_step));
+      }
+      // In the cathode region the steps follow its intervals, which widen
+      // away from the inner region.
+      if (cd.outer_point_count != 0) {
+        const Vec3 reference{cd.reference_point[0], cd.reference_point[1], cd.reference_point[2]};
+        const double d = norm(position_of(ray.y) - reference);
+        if (d < cd.outer_distance + cd.reference_distance) {
+          const double count = cd.outer_point_count;
+          const double W = cd.outer_distance - cd.inner_distance;
+          const double s = std::max(d - cd.inner_distance - cd.reference_distance, W / (16.0 * count * count));
+          double L = 2.0 * std::sqrt(s * W) / count;
+          if (eps / g.inaccuracy_factor < 0.0005) L *= 0.5;
+          limit_length(L);
         }
       }
       if (ray.stop_predicted == 0) htry = sign_of(htry) * std::min(std::fabs(htry), 2.0 * std::fabs(hdid));
@@ -1498,6 +1606,18 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
     // tests, then the point after every step as the tests leave it.
     if (st.step_number == 1) rc.coordinates.point(start);
     rc.coordinates.point(point);
+
+    // The coordinate ranges: the end of every step, or the intermediate points.
+    if (ranges_on) {
+      if (m == 0) {
+        ranges.add(point);
+      } else if (st.step_number >= 2) {
+        std::array<RayPoint, max_interpolation_points> inner{};
+        EXTRAPTS(m, st.recent_points, st.step_number, st.secondary_start_step,
+                 std::span<RayPoint>(inner.data(), static_cast<std::size_t>(m)), 1);
+        for (int i = 0; i < m; ++i) ranges.add(inner[static_cast<std::size_t>(i)]);
+      }
+    }
 
     // ---- ray output lines of the step (intermediate points lag one step)
     int step_lines = 0;
@@ -1598,7 +1718,7 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
   // ---- the end of the ray
   store.end_ray();
   write_ray_end_lines(rc, r, tables, out_style, n, st, m, previous, point, stop_reason, stop_label,
-                      [&](const RayPoint& at) { write_fields_at(at, true); });
+                      [&](const RayPoint& at) { write_fields_at(at, true); }, ranges_on ? &ranges : nullptr);
   for (int k = 1; k <= r.test_planes.test_plane_count; ++k) {
     if (st.crossing_count[static_cast<std::size_t>(k - 1)] < 0.5) continue;
     const std::array<int, 9> elements{5, 6, 7, 8, 9, 10, 11, 12, 14};
@@ -1628,7 +1748,8 @@ void StepLoopTracer::write_ray_end_lines(RayContext& rc, TracerRecords& r, const
                                          const RayOutputStyle& style, int n, const StepTestState& st, int m,
                                          const RayPoint& previous, const RayPoint& end, int stop_reason,
                                          const std::string& stop_label,
-                                         const std::function<void(const RayPoint&)>& end_fields) {
+                                         const std::function<void(const RayPoint&)>& end_fields,
+                                         CoordinateRanges* ranges) {
   Session& session = rc.session;
   const int level = style.print_level;
   const char marker = level >= 2 ? '*' : ' ';
@@ -1636,11 +1757,14 @@ void StepLoopTracer::write_ray_end_lines(RayContext& rc, TracerRecords& r, const
   if (level >= 0) {
     // 1. The last step's intermediate points and the end point.
     if (m >= 1 && st.step_number > 1) {
-      if (level >= 2) {
+      if (level >= 2 || ranges != nullptr) {
         std::array<RayPoint, max_interpolation_points> inner{};
         EXTRAPTS(m, st.recent_points, st.step_number, st.secondary_start_step,
                  std::span<RayPoint>(inner.data(), static_cast<std::size_t>(m)), 2);
-        for (int i = 0; i < m; ++i) write_point(session, style, ' ', inner[static_cast<std::size_t>(i)], false);
+        for (int i = 0; i < m; ++i) {
+          if (level >= 2) write_point(session, style, ' ', inner[static_cast<std::size_t>(i)], false);
+          if (ranges != nullptr) ranges->add(inner[static_cast<std::size_t>(i)]);
+        }
       }
       if (level >= 1) {
         write_point(session, style, marker, end);
@@ -1660,6 +1784,8 @@ void StepLoopTracer::write_ray_end_lines(RayContext& rc, TracerRecords& r, const
         write_step_count(session, style, rc.store.point_count());
       }
     }
+    // 5. The coordinate ranges.
+    if (ranges != nullptr) write_coordinate_ranges(session, style, *ranges);
     // 6. The test-plane crossings.
     for (int k = 1; k <= plane_count; ++k) {
       if (st.crossing_count[static_cast<std::size_t>(k - 1)] <= 0.05) continue;

@@ -175,11 +175,13 @@ class StepLoopTracer : public RayTracer {
   void trace_queued(Session& session, TracerRecords& records, const PassSettings& settings, PassTables& tables);
   // The lines of the ray output file and the information box at the end of
   // a ray: the last step's points, the stop reason, the step count, the
+  // coordinate ranges (when `ranges` is given: the range option), the
   // crossings, or the re-use records of the nearly-zero printing level.
   void write_ray_end_lines(RayContext& rc, TracerRecords& records, const PassTables& tables,
                            const RayOutputStyle& style, int ray, const StepTestState& state, int m,
                            const RayPoint& previous, const RayPoint& end, int stop_reason,
-                           const std::string& stop_label, const std::function<void(const RayPoint&)>& end_fields);
+                           const std::string& stop_label, const std::function<void(const RayPoint&)>& end_fields,
+                           CoordinateRanges* ranges = nullptr);
 
   TracerEnvironment env_;
   std::vector<QueuedRay> queued_;

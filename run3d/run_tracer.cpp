@@ -117,7 +117,9 @@ TracerEnvironment program_environment(Session& session, Run3DState& state, PassF
     if (state.switches.space_charge_active == 0) return make(routines.services);
     return std::make_unique<SpaceChargeRayFields>(routines.services, state.space_charge, state.field, make);
   };
-  // Rays that nothing ties together are traced side by side in batch runs.
+  // Rays that nothing ties together are traced side by side in batch runs
+  // (not those of a zer set, which change the inaccuracy of the fields
+  // during each ray).
   const bool independent =
       session.flags.batch_mode != 0 && state.pass.pass_count == 0 && state.switches.space_charge_active == 0 &&
       state.voltages.time_dependence_letter != 's' && state.voltages.time_dependence_letter != 't' &&
@@ -125,7 +127,8 @@ TracerEnvironment program_environment(Session& session, Run3DState& state, PassF
       state.secondaries.secondaries_on == 0 && state.ray_options.ray_method_letter == 'd' &&
       state.magnetic_scale.magnetic_field_present != 'y' && state.particle.image_forces == 0 &&
       state.field.user_field == 0 && state.switches.near_axis_option == 0 &&
-      state.cathode.cathode_kind[cathode::active] == 0 && state.switches.reuse_previous_rays == 0;
+      state.cathode.cathode_kind[cathode::active] == 0 && state.cathode.zero_energy_set == 0 &&
+      state.switches.reuse_previous_rays == 0;
   if (independent) {
     // The segment cache is built once, before the rays run; each worker
     // copies the records that the field routines write.
@@ -196,6 +199,11 @@ SpaceChargeHooks stochastic_space_charge(Session& session, Run3DState& state) {
     }
     return out;
   };
+  const SpaceChargeRun& run = state.space_charge.run;
+  hooks.diameter_change = run.diameter_change;
+  hooks.base_averaging_radius = run.base_averaging_radius;
+  hooks.region_averaging_radii = run.region_averaging_radii;
+  hooks.set_averaging_radius = [&state](double radius) { state.space_charge.run.averaging_radius = radius; };
   return hooks;
 }
 

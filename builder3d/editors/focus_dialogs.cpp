@@ -147,6 +147,20 @@ int edit_focus_voltages(BuilderEditors& editors) {
     d.real_field(v.excursion, {.width = 12, .label = "Step " + row});
     d.new_line();
   }
+  // The magnetic scale factors are varied as the voltages after the last
+  // applied one.
+  const magnet_class& magnets = editors.builder.magnets;
+  if (magnets.scaling) {
+    const int N = editors.builder.voltages.header_count;
+    if (magnets.scale_total) {
+      d.text("To vary scale factor of magnetic field then in last entry use voltage nr = " + std::to_string(N + 1))
+          .new_line();
+    } else {
+      d.text("To vary the 4 scale factors of magnetic field then ").new_line();
+      d.text("use voltage numbers " + std::to_string(N + 1) + " to " + std::to_string(N + 4) + " at the end of the list.")
+          .new_line();
+    }
+  }
   editors.requested_help_topic = "focus iteration";
   int accepted = 0;
   d.button("OK", accept_on_ok(accepted), {.is_default = true});

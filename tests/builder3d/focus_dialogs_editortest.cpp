@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "editor_support.hpp"
 
@@ -141,6 +142,34 @@ TEST_F(FocusChecks, VoltageConstraintsNeedLowerOrUpper) {
   edit_v_limits(b.editors);
   ASSERT_EQ(b.ui.warnings.size(), 1u);
   EXPECT_EQ(b.ui.warnings[0], "Please set constraint to be either lower or upper?");
+}
+
+// With magnetic scaling the voltage-step dialog says which voltage numbers
+// vary the scale factors: N + 1 for the total field, N + 1 to N + 4 for the
+// four components (3 applied voltages: 4, and 4 to 7).
+TEST_F(FocusChecks, VoltageStepDialogNamesTheNumbersOfTheMagneticScaleFactors) {
+  struct Case {
+    bool scaling;
+    bool total;
+    std::vector<std::string> notes;
+  };
+  const Case cases[] = {
+      {true, true, {"To vary scale factor of magnetic field then in last entry use voltage nr = 4"}},
+      {true, false, {"To vary the 4 scale factors of magnetic field then ", "use voltage numbers 4 to 7 at the end of the list."}},
+      {false, true, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.total);
+    b.builder.voltages.header_count = 3;
+    b.builder.magnets.scaling = c.scaling;
+    b.builder.magnets.scale_total = c.total;
+    b.gui.answer_next("Voltage step").press("OK");
+    edit_focus_voltages(b.editors);
+    const gui::Node& w = b.gui.modal_log().back().window;
+    for (const std::string& note : c.notes) EXPECT_NE(w.find(note, "text"), nullptr) << note << "\n" << gui::print(w);
+    EXPECT_EQ(w.find("use voltage numbers 4 to 7 at the end of the list.", "text") != nullptr, c.scaling && !c.total);
+    EXPECT_EQ(w.find("To vary scale factor of magnetic field then in last entry use voltage nr = 4", "text") != nullptr,
+              c.scaling && c.total);
+  }
 }
 
 }  // namespace

@@ -89,9 +89,18 @@ std::string expected_end(const std::string& fixture) {
     return "Information on the previous saved ray data is missing\n"
            "or has been corrupted in the Inverse matrix file\n";
   }
+  // A pulsed cathode whose pulse (1e-3 ms) outlasts the final time (1e-5
+  // ms): its first ray starts after the final time, nearly surely.
+  if (fixture == "the_density_segments_pulsed_variable") {
+    return "Final time limit is not consistent with initial time\n"
+           "Are you trying to trace backwards from a cathode, or have\n"
+           "you neglected the flight time in the cathode region?\n";
+  }
+  // A zer set in a field that holds the electrons back: the fall from the
+  // surface to the start point gives a negative energy.
+  if (fixture == "zer_pulsed_temperature") return "Read-in kinetic energy is negative\n";
   static const std::vector<std::string> pulsed{"cyl_pulsed_plane_middle_random", "rec_random_pulsed",
-                                               "set_pulsed_variable_mass", "the_density_segments_pulsed_variable",
-                                               "zer_pulsed_temperature"};
+                                               "set_pulsed_variable_mass"};
   if (std::find(pulsed.begin(), pulsed.end(), fixture) != pulsed.end()) {
     return "The pulsed-beam option requires the use of the\nspace-charge tube method.\n";
   }

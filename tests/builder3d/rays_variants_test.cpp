@@ -133,14 +133,13 @@ const char* const first_ray = "0 0 0.5 0 0 1 10 0.001";
 INSTANTIATE_TEST_SUITE_P(
     RaysPart, HandWritten,
     ::testing::Values(
-        // Comments before the keyword and before the particle line are passed
-        // over as the tracer and the run driver pass them over; a comment
-        // beginning "no" is not taken as no rays.
+        // Comments before the keyword are passed over as the tracer passes
+        // them over; a comment beginning "no" is not taken as no rays (the
+        // lines before the start line and the particle line:
+        // ray_info_search_test.cpp).
         Variant{"NoteBeforeTheKeyword", set, {{keyword, "note: the rays follow\nset of single rays:"}},
                 Outcome::builder_form},
         Variant{"CommentBeginningNoBeforeTheKeyword", set, {{keyword, "no comment\nset of single rays:"}},
-                Outcome::builder_form},
-        Variant{"LinesBeforeTheParticleLine", set, {{"el  ", "particle follows\n el not this one\nel"}},
                 Outcome::builder_form},
         Variant{"DisKeywordForACylindricalBeam", cylinder, {{"cylindrical beam", "dis, disc beam"}},
                 Outcome::builder_form},
@@ -216,10 +215,6 @@ INSTANTIATE_TEST_SUITE_P(
         // Refused, with the line named.
         Variant{"CapitalMethodLetter", set, {{"d      direct", "D      direct"}}, Outcome::refused},
         Variant{"CapitalPrintingLetter", set, {{"p    'n/p/m/a'", "P    printing"}}, Outcome::refused},
-        Variant{"CommentBeforeTheStartLine", set,
-                {{"start of ray", "comment on the rays\nstart of ray information "}}, Outcome::refused, {},
-                "comment on the rays"},
-        Variant{"StartLineWithACapital", set, {{"start of ray", "Start of ray information"}}, Outcome::refused},
         Variant{"PreviousRaysWithOutputAfter", set, {{"start of ray", "previous                  output"}},
                 Outcome::refused},
         Variant{"RayLineWithAMissingNumber", set, {{first_ray, "0 0 0.5 0 0 1 10"}}, Outcome::refused},
@@ -314,8 +309,9 @@ TEST_F(HandWrittenFile, NoParticleLineBeforeTheEndIsReported) {
   const std::string cut = text.substr(0, text.find("el  "));
   ASSERT_EQ(open_text(cut + "first\nsecond\n"), 1);
   EXPECT_TRUE(builder.partial_read);
-  ASSERT_EQ(ui.warnings.size(), 1u);
-  EXPECT_NE(ui.warnings[0].find("no line begins with el, co or va"), std::string::npos);
+  ASSERT_EQ(ui.warnings.size(), 2u);
+  EXPECT_EQ(ui.warnings[0], "Error, unknown particle type.\nShould be 'co', 'va' or 'el'.\n");
+  EXPECT_NE(ui.warnings[1].find("no line begins with el, co or va"), std::string::npos);
 }
 
 TEST_F(HandWrittenFile, NearAxisOptionIsTheLineTheRunTakesForIt) {

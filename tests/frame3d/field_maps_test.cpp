@@ -167,7 +167,11 @@ bool box_shown(const Tyx3dState& s, const std::string& text) {
   return false;
 }
 
-TEST(FieldMaps, SpaceChargeRequestsWithoutSpaceChargeAreRefusedAndDrawNothing) {
+// Without a deposited space charge the density and current-density maps
+// are evaluated all the same: zero everywhere, they end with the warning
+// that the range is too small to contour (the current density after the
+// warning that no tubes are in use); the beam-radius output is refused.
+TEST(FieldMaps, SpaceChargeMapsWithoutSpaceChargeFindNoRangeToContour) {
   StartedFrame f;
   WorkingDirectory dir;
   f.start();
@@ -175,25 +179,40 @@ TEST(FieldMaps, SpaceChargeRequestsWithoutSpaceChargeAreRefusedAndDrawNothing) {
   struct Item {
     std::vector<std::string> path;
     std::string code;
-    std::string box;
+    bool tubes_warning;
   };
   const Item items[] = {
-      {{"&Contour", "R&ay space charge", "&Colour"}, "SG", maps3d::no_space_charge_density},
-      {{"&Contour", "R&ay space charge", "&Grid"}, "SO", maps3d::no_space_charge_density},
-      {{"&Contour", "&Current density", "C&ontour"}, "CC", maps3d::no_current_density},
-      {{"&Contour", "&Beam radius"}, "RO", maps3d::no_beam_radius},
+      {{"&Contour", "R&ay space charge", "&Colour"}, "SG", false},
+      {{"&Contour", "&Current density", "C&ontour"}, "CC", true},
   };
   for (const Item& item : items) {
-    s.gui.answer_next("Information");
+    SCOPED_TRACE(item.code);
+    const std::size_t before = s.gui.modal_log().size();
     s.menu.contour = 1;
     s.gui.refresh();
-    ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, item.path)) << item.code;
-    EXPECT_EQ(s.plot.plot_code, item.code);
-    EXPECT_EQ(s.plot.map_ready, 0);
-    const gui::ModalRecord* box = last_modal(s, "Information");
-    ASSERT_NE(box, nullptr);
-    EXPECT_NE(box->window.find(item.box), nullptr) << item.code;
+    ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, item.path));
+    EXPECT_EQ(s.plot.map_ready, 0);  // the contours are switched off again
+    bool warned = false;
+    bool no_range = false;
+    for (std::size_t k = before; k < s.gui.modal_log().size(); ++k) {
+      const gui::Node& w = s.gui.modal_log()[k].window;
+      if (w.label == "Warning" && w.find("Insufficient range to permit contouring") != nullptr) no_range = true;
+      for (const std::string& row : testing::texts_of(w)) {
+        if (row.rfind("The current density option cannot be used if space-charge tubes are not in use.", 0) == 0) {
+          warned = true;
+        }
+      }
+    }
+    EXPECT_TRUE(no_range);
+    EXPECT_EQ(warned, item.tubes_warning);
   }
+  s.gui.answer_next("Information");
+  s.menu.contour = 1;
+  s.gui.refresh();
+  ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&Contour", "&Beam radius"}));
+  const gui::ModalRecord* box = last_modal(s, "Information");
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(box->window.find(maps3d::no_beam_radius), nullptr);
 }
 
 // A fake space charge: density 1e-9 (x + 10) C/m^3 (a range of 2e-8 over

@@ -76,6 +76,43 @@ TEST(SubdivisionRewrite, ChangesExactlyTheChangedElectrodes) {
   EXPECT_EQ(r.not_entered, std::vector<int>{5});
 }
 
+// The application points of two different voltages along z are written
+// again as two numbers, in either form of their line; a gradient along x
+// keeps its line, which the two-number form would turn into one along z.
+TEST(SubdivisionRewrite, ApplicationPointsAlongZAreWrittenAsTwoNumbers) {
+  struct Case {
+    std::string line;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"3 -2.5 40  dir of voltage gradient,  x or y or z's of application points",
+       " -0.250000E+01  0.400000E+02  zs of application points"},
+      {"0 100  z's of application points", "  0.000000E+00  0.100000E+03  zs of application points"},
+      {"1 0 10  dir of voltage gradient,  x or y or z's of application points",
+       "1 0 10  dir of voltage gradient,  x or y or z's of application points"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::vector<std::string> old_lines{"title", "run.pdat", "run.ray", "m  printing level",
+                                             "cyl cylinder",
+                                             "5.0 0 0 0 radius, first end",
+                                             "0 0 10 second end",
+                                             " 1  2  numbers of 2 applied voltages (can be same)",
+                                             c.line,
+                                             "10   20  total nr of subdivs and 0,   or subdivs along and around axis",
+                                             "end of electrodes"};
+    SubdivisionMemory m;
+    m.changes[1].before_1 = 10;
+    m.changes[1].before_2 = 20;
+    m.changes[1].current_1 = 12;
+    m.changes[1].current_2 = 24;
+    const SubdivisionRewrite r = rewrite_subdivision_lines(old_lines, m, 1);
+    ASSERT_EQ(r.lines.size(), old_lines.size());
+    EXPECT_EQ(r.lines[7], "    1    2  numbers of 2 applied voltages");
+    EXPECT_EQ(r.lines[8], c.expected);
+    EXPECT_EQ(r.lines[9], "  12  24  subdivs in 2 directions");
+  }
+}
+
 TEST(SubdivisionRewrite, NothingChangedLeavesTheLinesAsTheyAre) {
   const std::vector<std::string> old_lines = lines_of(checks_test::fixture_text("rewrite_cases.dat"));
   SubdivisionMemory m;  // nothing in force

@@ -125,6 +125,7 @@ class CathodeHarness : public PassHarness {
       aborted = true;
       exit_code = e.exit_code;
     }
+    integrated_steps = stepper.step_count();
     return !aborted;
   }
 
@@ -137,7 +138,20 @@ class CathodeHarness : public PassHarness {
   PassCathodeRandom random;
   double final_time = 2.0e-7;  // ms
   PluginGlue* glue = nullptr;  // the user cathode laws' (none: no user law)
+  long long integrated_steps = 0;  // Bulirsch-Stoer steps of the last pass, redone ones too
 };
+
+// The time step (ms) of step k of ray n and the speed (m/s) at its start,
+// from the point store.
+struct StoredStep {
+  double dt;
+  double speed;
+};
+StoredStep stored_step(const RayStartData& store, int n, int k) {
+  const int p = store.first_point_of(n) + k;
+  const Vec3 v{store.value(p - 1, ray_point::vx), store.value(p - 1, ray_point::vy), store.value(p - 1, ray_point::vz)};
+  return {store.value(p, ray_point::t) - store.value(p - 1, ray_point::t), norm(v)};
+}
 
 // The glue with the test library of closed-form laws (or, with `found`
 // false, a directory that holds no library).
@@ -236,6 +250,86 @@ TEST(CathodeStart, LaterPassesDoNotStartRaysOfTooSmallACurrentDensity) {
       EXPECT_NE(h.info_box.find("All the rays have failed"), std::string::npos) << h.info_box;
     }
   }
+}
+
+// A ray refused by the current-density tests of a later pass says so: the
+// thermionic limit of 1e-6 mA/mm^2, and 0.01 mA/mm^2 for a field-emission
+// cathode (whose Fowler-Nordheim current at 2e6 V/mm is 1.4e-3 mA/mm^2).
+TEST(CathodeStart, RayRefusedByTheCurrentDensityTestsGivesItsReason) {
+  struct Case {
+    double w;  // mm, segment side
+    double field;  // V/mm
+    std::string set;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {1.0, 100.0, "the\n4 5.0e-7\no 4 0 50\n0.0      s\n0.4 10\n",
+       "Not started, current density less than 0.000001mA/square mm.\n(To disable this search for \"disable\" in Help.)\n"},
+      {1.0e-3, 2.0e6, "fie\n4 4.5\no 0.008 0 50\n0.0      s\n",
+       "Not started, current density less than 0.01mA/square mm.\n(To disable this search for \"disable\" in Help.)\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.set.substr(0, 3));
+    CathodeHarness h(c.w, c.field);
+    h.final_time = 1.0e-10;
+    ASSERT_TRUE(h.pass_over(c.set)) << h.error_text();
+    EXPECT_EQ(h.ray_start_data.ray_count, 4);
+    h.pass.pass_count = 1;
+    h.pass.last_pass = 5;
+    h.info_box.clear();
+    EXPECT_FALSE(h.pass_over(""));  // no ray started
+    EXPECT_NE(h.info_box.find(c.reason), std::string::npos) << h.info_box;
+    EXPECT_EQ(h.info_box.find("Not started, initial kinetic energy is negative"), std::string::npos) << h.info_box;
+  }
+}
+
+// A cathode ray is not traced backwards from its cathode.
+TEST(CathodeStart, FinalTimeBeforeTheStartStopsTheRun) {
+  CathodeHarness h(1.0, 100.0);
+  h.final_time = -1.0e-6;
+  EXPECT_FALSE(h.pass_over("the\n4 1.0e6\no 4 0 50\n0.0      s\n0.4 10\n"));
+  EXPECT_NE(h.info_box.find("Final time limit is not consistent with initial time\n"
+                            "Are you trying to trace backwards from a cathode, or have\n"
+                            "you neglected the flight time in the cathode region?"),
+            std::string::npos)
+      << h.info_box;
+}
+
+// The steps of a thermionic cathode ray grow gradually: steps 3 and 4 are
+// at most a quarter of the maximum step (0.05 mm) long at their start
+// speed, steps 5 and 6 at most half of it.
+TEST(CathodeStart, FirstStepsOfACathodeRayGrowGradually) {
+  CathodeHarness h(1.0, 100.0);
+  ASSERT_TRUE(h.pass_over("the\n4 1.0e6\no 4 0 50\n0.0      s\n0.4 10\n")) << h.error_text();
+  const double L = h.ray_options.requested_max_step;
+  for (int n = 1; n <= 4; ++n) {
+    ASSERT_GT(h.ray_start_data.last_point_of(n) - h.ray_start_data.first_point_of(n), 7);
+    for (int k = 3; k <= 6; ++k) {
+      const StoredStep s = stored_step(h.ray_start_data, n, k);
+      EXPECT_LE(s.dt * s.speed, (k <= 4 ? 0.25 : 0.5) * L * (1.0 + 1e-9)) << "ray " << n << " step " << k;
+    }
+  }
+}
+
+// Field-emission rays take no step regions and no acceleration control:
+// a region of tiny steps over the whole gap changes none of their steps,
+// and no step is redone.
+TEST(CathodeStart, FieldEmissionRaysTakeNeitherStepRegionsNorTheAccelerationControl) {
+  std::vector<int> points;
+  for (const int regions : {0, 1}) {
+    CathodeHarness h(1.0e-3, 5.0e6);
+    h.final_time = 1.0e-10;
+    h.ray_options.step_region_variable = 'z';
+    h.ray_options.step_region_count = regions;
+    h.ray_options.step_region(1, 1) = -1.0;
+    h.ray_options.step_region(1, 2) = 1.0;
+    h.ray_options.step_region(1, 3) = 1.0e-7;
+    ASSERT_TRUE(h.pass_over("fie\n4 4.5\no 0.008 0 50\n0.0      s\n")) << h.error_text();
+    const RayStartData& store = h.ray_start_data;
+    ASSERT_EQ(store.ray_count, 4);
+    points.push_back(store.point_count());
+    EXPECT_EQ(h.integrated_steps, store.point_count() - 4) << "regions " << regions;
+  }
+  EXPECT_EQ(points[0], points[1]);
 }
 
 TEST(CathodeStart, FieldEmissionCathodeAtFiveMegavoltsPerMillimetreGivesTheFowlerNordheimCurrent) {

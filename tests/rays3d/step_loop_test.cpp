@@ -114,6 +114,7 @@ class StepLoopHarness : public PassHarness {
     env.final_time = final_time;
     env.magnetic_field = magnetic;
     env.reference_extent = reference_extent;
+    env.helix = helix;
     env.make_fields = [f](int) {
       // The source outlives the tracer: hand out a forwarding view.
       struct View : RayFieldSource {
@@ -160,6 +161,7 @@ class StepLoopHarness : public PassHarness {
   double final_time = 1.0;
   char magnetic = 'n';
   double reference_extent = 100.0;
+  HelixSettings helix;
   bool parallel = false;
   std::function<std::unique_ptr<RayFieldSource>()> worker_field;
   // The scattering plug-in, when the test gives one.
@@ -548,6 +550,260 @@ TEST(RayStart, PulsedBeamStartsEachRayOnceWithinThePulse) {
   EXPECT_NE(starts[0], starts[1]);
   EXPECT_NE(starts[1], starts[2]);
   EXPECT_EQ(h.pass.pulse_generator_seeded, 1);
+}
+
+// The lengths (mm) of the steps of ray 1, from the point store.
+std::vector<double> step_lengths(const RayStartData& store) {
+  std::vector<double> lengths;
+  for (int p = 2; p <= store.last_point_of(1); ++p) {
+    const Vec3 a{store.value(p - 1, ray_point::x), store.value(p - 1, ray_point::y), store.value(p - 1, ray_point::z)};
+    const Vec3 b{store.value(p, ray_point::x), store.value(p, ray_point::y), store.value(p, ray_point::z)};
+    lengths.push_back(norm(b - a));
+  }
+  return lengths;
+}
+
+// A cathode region 2 mm deep (inner region 0.25 mm, two outer intervals)
+// in front of a surface 100 mm from its reference point: a straight ray
+// from the surface in a field-free space starts with the region's finest
+// interval 0.5 W / n^2 = 0.21875 mm (W = 1.75 mm) instead of a quarter of
+// the 1 mm maximum step, and then steps at most 2 sqrt(s W) / n, s its depth
+// past the inner region (at least W / (16 n^2)): 0.21875 again, then the
+// doubling limit 0.4375 and 0.875, then the maximum step. Started outside
+// the region (the first step is the same) the steps go on 0.4375, the
+// third-step limit 0.625 and 1 mm. An
+// inaccuracy below 0.0005 of the reference halves the region's limit,
+// down to the floor of 0.2 of the maximum step.
+TEST(StepLoop, CathodeRegionLimitsTheStepLengthsByItsIntervals) {
+  struct Case {
+    double reference_z;  // mm: the reference point on the axis
+    double ray_inaccuracy;
+    std::vector<double> expected;
+  };
+  const Case cases[] = {{-100.0, 3.0e-3, {0.21875, 0.21875, 0.4375, 0.875, 1.0, 1.0}},
+                        {-1000.0, 3.0e-3, {0.21875, 0.4375, 0.625, 1.0, 1.0}},
+                        {-100.0, 1.0e-3, {0.21875, 0.2}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reference_z);
+    SCOPED_TRACE(c.ray_inaccuracy);
+    StepLoopHarness h(std::make_unique<UniformFields>(Vec3{}));
+    h.general.ray_inaccuracy = c.ray_inaccuracy;
+    h.general.potential_inaccuracy = 3.0e-3;
+    h.general.inaccuracy_factor = 3.0;
+    h.cathode.outer_point_count = 2;
+    h.cathode.inner_distance = 0.25;
+    h.cathode.outer_distance = 2.0;
+    h.cathode.reference_point = {0.0, 0.0, c.reference_z};
+    h.cathode.reference_distance = 100.0;
+    h.limits.limit(3, 2) = 6.0;
+    h.input("set\n" + cartesian_ray(0, 0, 0, 0, 0, 1, 100.0, 1e-3) + last_of_set);
+    ASSERT_TRUE(h.run()) << h.error_text();
+    const std::vector<double> lengths = step_lengths(h.ray_start_data);
+    ASSERT_GE(lengths.size(), c.expected.size());
+    for (std::size_t k = 0; k < c.expected.size(); ++k) EXPECT_NEAR(lengths[k], c.expected[k], 1e-9) << "step " << k + 1;
+  }
+}
+
+// A zer set: the ray starts with the energy of its fall from the surface
+// potential of its segment (0 V) to its start point at 50 V, 50 eV for an
+// electron, at the smallest inaccuracy of the fields for its first step
+// and at the pass's own from the second step on.
+TEST(RayStart, ZeroEnergySetStartsWithTheFallFromTheSurfaceAndThenRelaxesTheInaccuracy) {
+  auto owned = std::make_unique<FunctionFields>();
+  FunctionFields* f = owned.get();
+  StepLoopHarness h(std::move(owned));
+  std::vector<double> inaccuracies;
+  f->V = [](const Vec3& p) { return 100.0 * p.z; };
+  f->E = [&h, &inaccuracies](const Vec3&) {
+    inaccuracies.push_back(h.general.potential_inaccuracy);
+    return Vec3{0.0, 0.0, -100.0};
+  };
+  h.general.potential_inaccuracy = 3.0e-4;
+  h.sources.rays_made = 1;
+  h.sources.start_point = {0.0, 0.0, 0.5};
+  h.pass.ray_source_table(6, 1) = 1.0;  // the emission direction
+  h.cathode.rays.surface_potentials[0] = 0.0;
+  h.limits.limit(3, 2) = 3.0;
+  h.input("zer\n");
+  ASSERT_TRUE(h.run()) << h.error_text();
+  EXPECT_NEAR(h.pass.ray_source_table(7, 1), 50.0, 1e-9);
+  const RayStartData& store = h.ray_start_data;
+  ASSERT_GT(store.last_point_of(1), 3);
+  const Vec3 v0{store.value(1, ray_point::vx), store.value(1, ray_point::vy), store.value(1, ray_point::vz)};
+  EXPECT_NEAR(rays_testing::kinetic_energy(9.109534e-31, norm(v0)) / 50.0, 1.0, 1e-6);
+  ASSERT_FALSE(inaccuracies.empty());
+  EXPECT_DOUBLE_EQ(inaccuracies.front(), 3.0e-7);
+  EXPECT_DOUBLE_EQ(inaccuracies.back(), 3.0e-4);
+}
+
+// The energy-check switch also lets a ray start at rest where there is no
+// field: its first step, at 1e-6 m/s, takes it past the final time.
+TEST(RayStart, EnergyCheckSwitchLetsARayStartAtRestInNoField) {
+  for (const int off : {0, 1}) {
+    SCOPED_TRACE(off);
+    StepLoopHarness h(std::make_unique<UniformFields>(Vec3{}));
+    h.particle.energy_check_off = off;
+    h.input("set\n0 0 0 0 0 1 0 0.1\n" + last_of_set);
+    EXPECT_EQ(h.run(), off == 1) << h.error_text();
+    EXPECT_EQ(h.error_text().find("The electric field is zero") != std::string::npos, off == 0) << h.error_text();
+    EXPECT_EQ(h.error_text().find("The velocity of the particle is zero"), std::string::npos) << h.error_text();
+    if (off == 1) EXPECT_GT(h.ray_start_data.last_point_of(1), 1);
+  }
+}
+
+// With oscillating voltages whose oscillating parts stay zero the energy
+// balance of a static field still holds: in a space whose potential falls
+// 10 V/mm along the path though its field is zero, the electron's energy
+// follows the potential, 100 eV - 10 eV/mm x z; an amplitude of 1 V
+// departs from the constant part and leaves the energy to the motion.
+TEST(StepLoop, EnergyBalanceHoldsWhileTheOscillatingVoltagesStayAtTheirConstantParts) {
+  for (const double amplitude : {0.0, 1.0}) {
+    SCOPED_TRACE(amplitude);
+    auto f = std::make_unique<FunctionFields>();
+    f->V = [](const Vec3& p) { return -10.0 * p.z; };
+    StepLoopHarness h(std::move(f));
+    h.voltages.time_dependence_letter = 's';
+    h.voltages.voltage_count = 1;
+    h.voltages.voltage(1) = 100.0;
+    h.voltages.set_oscillation(1, {amplitude, 1.0, 1.0, 0, 0, 0, 0, 0, 0, 0, 1.1});  // phase 1 rad
+    h.limits.limit(3, 2) = 3.0;
+    h.input("set\n" + cartesian_ray(0, 0, 0, 0, 0, 1, 100.0, 0.0) + last_of_set);
+    ASSERT_TRUE(h.run()) << h.error_text();
+    const RayStartData& store = h.ray_start_data;
+    const int last = store.last_point_of(1);
+    const Vec3 v{store.value(last, ray_point::vx), store.value(last, ray_point::vy), store.value(last, ray_point::vz)};
+    const double E = rays_testing::kinetic_energy(9.109534e-31, norm(v));
+    const double z = store.value(last, ray_point::z);
+    ASSERT_GT(z, 2.0);
+    EXPECT_NEAR(E, amplitude == 0.0 ? 100.0 - 10.0 * z : 100.0, 1e-6);
+  }
+}
+
+// The stochastic option with tube diameters by step region: the density
+// of every step is averaged over the radius of the step region that holds
+// the step's start (2 mm for 4 <= z <= 6), else over the base radius; a
+// region of no radius keeps the base one.
+TEST(StepLoop, AveragingRadiusOfTheStochasticDensityFollowsTheStepRegions) {
+  StepLoopHarness h(std::make_unique<UniformFields>(Vec3{}));
+  h.switches.scattering_on = 1;
+  h.switches.space_charge_active = 1;
+  h.switches.tube_method = 1;
+  h.stochastic = 1;
+  h.stochastic_start = 0;
+  h.limits.limit(3, 2) = 10.0;
+  h.ray_options.step_region_variable = 'z';
+  h.ray_options.step_region_count = 2;
+  const double regions[2][3] = {{-1.0, 2.0, 1.0}, {4.0, 6.0, 1.0}};
+  for (int k = 1; k <= 2; ++k) {
+    for (int j = 1; j <= 3; ++j) h.ray_options.step_region(k, j) = regions[k - 1][j - 1];
+  }
+  double radius = -1.0;
+  h.space_charge.diameter_change = 1;
+  h.space_charge.base_averaging_radius = 0.5;
+  h.space_charge.region_averaging_radii = {0.0, 2.0};
+  h.space_charge.set_averaging_radius = [&radius](double r) { radius = r; };
+  std::vector<std::pair<double, double>> seen;  // step start z, radius
+  h.space_charge.density = [&](const Vec3&, const Vec3&) { return 0.0; };
+  h.scatter_call = [&](Session&, ScatterBlock& b) { seen.emplace_back(b.ray(3), radius); };
+  h.input("set\n" + cartesian_ray(0, 0, 0, 0, 0, 1, 100.0, 1e-3) + last_of_set);
+  ASSERT_TRUE(h.run()) << h.error_text();
+  ASSERT_GT(seen.size(), 6u);
+  int in_region = 0;
+  for (const auto& [z, r] : seen) {
+    const bool region = 4.0 <= z && z <= 6.0;
+    in_region += region ? 1 : 0;
+    EXPECT_EQ(r, region ? 2.0 : 0.5) << "step from z = " << z;
+  }
+  EXPECT_GT(in_region, 0);
+}
+
+// The range option: after the ray's other end lines the least and greatest
+// x, y, z, vx, vy, vz of its points; without headers the ray output file
+// gets the numbers alone (comma separated with the comma option).
+TEST(RayOutputLines, RangeOptionWritesTheLeastAndGreatestCoordinates) {
+  struct Case {
+    int headers;
+    int comma;
+  };
+  for (const Case& c : {Case{1, 0}, Case{0, 0}, Case{0, 1}}) {
+    SCOPED_TRACE(c.headers * 10 + c.comma);
+    StepLoopHarness h(std::make_unique<UniformFields>(Vec3{}));
+    h.ray_options.minmax_output = 1;
+    h.ray_options.print_level = 1;
+    h.general.output_headers = c.headers;
+    h.general.comma_output = c.comma;
+    h.limits.limit(3, 2) = 3.0;
+    h.input("set\n" + cartesian_ray(1, 2, 0, 1, 0, 1, 100.0, 1e-3) + last_of_set);
+    ASSERT_TRUE(h.run()) << h.error_text();
+    const RayStartData& store = h.ray_start_data;
+    const int last = store.last_point_of(1);
+    const double x1 = store.value(last, ray_point::x);
+    const double z1 = store.value(last, ray_point::z);
+    const double v = store.value(1, ray_point::vz);
+    ASSERT_GT(z1, 3.0);
+    const std::vector<std::pair<std::string, std::pair<double, double>>> lines{
+        {"x ", {1.0, x1}}, {"y ", {2.0, 2.0}}, {"z ", {0.0, z1}}, {"vx", {v, v}}, {"vy", {0.0, 0.0}}, {"vz", {v, v}}};
+    std::string box;
+    std::string file;
+    for (const auto& [name, range] : lines) {
+      box += "Minimum and maximum " + name + fio::write("(1P,2E12.4)", range.first, range.second) + "\n";
+      file += (c.comma == 1 ? fio::write("(1P,E11.4,',',E11.4)", range.first, range.second)
+                            : fio::write("(1P,2E12.4)", range.first, range.second)) +
+              "\n";
+    }
+    EXPECT_NE(h.info_box.find(box), std::string::npos) << h.info_box;
+    EXPECT_NE(h.ray_output().find(c.headers == 1 ? box : file), std::string::npos) << h.ray_output();
+  }
+}
+
+// Under the increased-accuracy option a ray along a uniform magnetic field
+// takes helical steps of the helix distance (0.5 mm) until the field ahead
+// changes (beyond z = 5); the first integrated step then starts at the
+// longest step, 1 mm.
+TEST(StepLoop, IntegratedStepAfterHelicalStepsStartsAtTheLongestStep) {
+  auto f = std::make_unique<FunctionFields>();
+  f->B = [](const Vec3& p) {
+    const double beyond = std::max(p.z - 5.0, 0.0);
+    return Vec3{0.0, 0.0, 0.01 * (1.0 + beyond * beyond)};
+  };
+  StepLoopHarness h(std::move(f));
+  h.magnetic = 'y';
+  h.helix = HelixSettings{.increased_accuracy = 1, .helix_tolerance = 1.0e-3, .helix_distance = 0.5};
+  h.general.ray_inaccuracy = 1.0e-3;  // the motion of 100 eV is not relativistic at this inaccuracy
+  h.limits.limit(3, 2) = 9.0;
+  h.input("set\n" + cartesian_ray(0, 0, 0, 0, 0, 1, 100.0, 1e-3) + last_of_set);
+  ASSERT_TRUE(h.run()) << h.error_text();
+  const std::vector<double> lengths = step_lengths(h.ray_start_data);
+  ASSERT_GT(lengths.size(), 11u);
+  for (std::size_t k = 0; k < 10; ++k) EXPECT_NEAR(lengths[k], 0.5, 1e-9) << "helical step " << k + 1;
+  EXPECT_NEAR(lengths[10], 1.0, 1e-9);
+}
+
+// The helical step's energy test sees the energy a scattering event gave
+// the ray: after the event at z = 2 (in the step that crosses z = 1.75)
+// doubled the speed the ray's energy is
+// no longer that of its start, and its steps are integrated.
+TEST(StepLoop, HelicalEnergyTestSeesTheEnergyGainedByScattering) {
+  StepLoopHarness h(std::make_unique<UniformFields>(Vec3{}, Vec3{0.0, 0.0, 0.01}));
+  h.magnetic = 'y';
+  h.helix = HelixSettings{.increased_accuracy = 1, .helix_tolerance = 1.0e-3, .helix_distance = 0.5};
+  h.general.ray_inaccuracy = 1.0e-3;  // the motion of 100 eV is not relativistic at this inaccuracy
+  h.switches.scattering_on = 1;
+  h.limits.limit(3, 2) = 12.0;
+  h.scatter_call = [&](Session&, ScatterBlock& b) {
+    if (!(b.ray(3) < 1.75 && b.step_end[2] >= 1.75)) return;
+    b.event = 1;
+    for (int k = 0; k < 3; ++k) b.out[static_cast<std::size_t>(k)] = b.step_end[static_cast<std::size_t>(k)];
+    for (int k = 3; k < 6; ++k) b.out[static_cast<std::size_t>(k)] = 2.0 * b.step_end[static_cast<std::size_t>(k)];
+    b.out[6] = b.step_end[8];
+    b.out[7] = b.ray(10);
+  };
+  h.input("set\n" + cartesian_ray(0, 0, 0, 0, 0, 1, 100.0, 1e-3) + last_of_set);
+  ASSERT_TRUE(h.run()) << h.error_text();
+  const std::vector<double> lengths = step_lengths(h.ray_start_data);
+  ASSERT_GT(lengths.size(), 6u);
+  for (std::size_t k = 0; k < 4; ++k) EXPECT_NEAR(lengths[k], 0.5, 1e-9) << "helical step " << k + 1;
+  for (std::size_t k = 4; k < lengths.size() - 1; ++k) EXPECT_GT(std::fabs(lengths[k] - 0.5), 1e-3) << "step " << k + 1 << " " << ::testing::PrintToString(lengths);
 }
 
 // Three rays in all three views, two colours, two intermediate points a

@@ -383,7 +383,6 @@ INSTANTIATE_TEST_SUITE_P(
     RaysPart, HandWrittenSpelling,
     ::testing::Values(
         Spelling{"NoteBeforeTheKeyword", set, {{"set of single rays:", {"note: the rays follow", "set of single rays:"}}}},
-        Spelling{"LinesBeforeTheParticleLine", set, {{"el  ", {"particle follows", " el not this one", "el"}}}},
         // dis and cyl are one kind of set, which the builder writes as cyl.
         Spelling{"DisKeywordForACylindricalBeam", cylinder, {{"cylindrical beam", {"dis, disc beam"}}},
                  {{"pass.set_keyword", "'dis'", "'cyl'"}}},
