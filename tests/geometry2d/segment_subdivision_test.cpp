@@ -9,72 +9,12 @@
 
 #include "common/whole_numbers.hpp"
 #include "geometry2d/segment_subdivision.hpp"
-#include "tests/support/recording_ui.hpp"
+#include "tests/geometry2d/segment_table_harness.hpp"
 
 namespace tyx::geometry2d::test {
 namespace {
 
-using tyx::testing::RecordingUserInterface;
 constexpr double pi = std::numbers::pi;
-
-struct Electrode {
-  double type_code = electrode_type::straight;
-  double r1 = 0.0, z1 = 0.0, r2 = 0.0, z2 = 0.0;
-  int N = 1;
-  double t = 1.0;
-  double rc = 0.0, zc = 0.0;  // centre of an arc
-};
-
-// A table of electrode records as the electrode reader writes them.
-struct Subdivision {
-  Subdivision() : session(ui) { records.prepare_run(); }
-
-  void add(const Electrode& e) {
-    const int i = ++count;
-    SegmentRecord& r = records.segments[i];
-    r(el::type_code) = e.type_code;
-    r(el::first_end) = e.r1;
-    r(el::first_end + 1) = e.z1;
-    r(el::second_end) = e.r2;
-    r(el::second_end + 1) = e.z2;
-    r(el::centre) = e.rc;
-    r(el::centre + 1) = e.zc;
-    r(el::first_voltage) = stored(1);
-    r(el::second_voltage) = stored(2);
-    r(el::first_application) = 3.5;
-    r(el::second_application) = 4.5;
-    r(el::position) = stored(i);
-    r(el::subdivisions) = stored(e.N);
-    r(el::subdivision_type) = e.t;
-    r(el::radius) = e.type_code < 1.5 ? straight_radius : std::hypot(e.r1 - e.rc, e.z1 - e.zc);
-    r(el::application_direction) = stored(2);
-  }
-
-  // Runs SUBDIV_SEG; false when the run was stopped.
-  bool run(double far_distance = 100.0) {
-    try {
-      SUBDIV_SEG(session, records, count, segments, far_distance);
-    } catch (const RunAborted&) {
-      return false;
-    }
-    return true;
-  }
-
-  const SegmentRecord& operator[](int i) const { return records.segments[i]; }
-
-  // The z of the ends 0 to N of segments first .. first + N - 1.
-  std::vector<double> z_ends(int first, int N) const {
-    std::vector<double> z{(*this)[first](el::first_end + 1)};
-    for (int s = 0; s < N; ++s) z.push_back((*this)[first + s](el::second_end + 1));
-    return z;
-  }
-
-  RecordingUserInterface ui;
-  Session session;
-  ElectrodeInputRecords records;
-  int count = 0;
-  int segments = 0;
-};
 
 TEST(SegmentSubdivision, PowerLawEndsOfAStraightLine) {
   const struct {
@@ -87,7 +27,7 @@ TEST(SegmentSubdivision, PowerLawEndsOfAStraightLine) {
       {102.0, {0.0, 1.25, 5.0, 8.75, 10.0}},
   };
   for (const auto& c : cases) {
-    Subdivision sub;
+    SegmentTableRun sub;
     sub.records.geometry_kind = 'p';
     sub.add({electrode_type::straight, 0.0, 0.0, 0.0, 10.0, 4, c.t});
     ASSERT_TRUE(sub.run()) << sub.ui.error_text();
@@ -103,7 +43,7 @@ TEST(SegmentSubdivision, PowerLawEndsOfAStraightLine) {
 }
 
 TEST(SegmentSubdivision, SegmentRecordsCopyTheElectrodeAndFollowEachOther) {
-  Subdivision sub;
+  SegmentTableRun sub;
   sub.add({electrode_type::straight, 3.0, 0.0, 3.0, 6.0, 3, 1.0});
   sub.add({electrode_type::straight, 4.0, 1.0, 8.0, 1.0, 1, 2.0});
   sub.add({electrode_type::straight, 5.0, 2.0, 5.0, 4.0, 2, 1.0});
@@ -134,7 +74,7 @@ TEST(SegmentSubdivision, SegmentRecordsCopyTheElectrodeAndFollowEachOther) {
 
 TEST(SegmentSubdivision, QuarterCircleEndsLieOnTheCircle) {
   for (const double type : {electrode_type::arc_without_inscribing, electrode_type::arc}) {
-    Subdivision sub;
+    SegmentTableRun sub;
     sub.add({type, 0.0, 10.0, 10.0, 0.0, 4, 1.0});
     ASSERT_TRUE(sub.run()) << sub.ui.error_text();
     const double radius = type > 3.0 ? 10.0 : 10.0 * (1.0 + 3.91 / (16.0 * 16.0));
@@ -158,7 +98,7 @@ TEST(SegmentSubdivision, ArcsAndUsersEquationCirclesConvergeOnTheCircle) {
   const double a = 10.0;
   for (const int N : {20, 40, 80}) {
     for (const bool users : {false, true}) {
-      Subdivision sub;
+      SegmentTableRun sub;
       if (users) {
         UserEquationCurve& c = sub.records.user_equations[1];
         c.range = {0.0, pi};
@@ -195,7 +135,7 @@ TEST(SegmentSubdivision, ArcsAndUsersEquationCirclesConvergeOnTheCircle) {
 
 TEST(SegmentSubdivision, ArcRunsTheShorterWay) {
   // Ends 270 degrees apart the long way: the arc goes the 90 degrees back.
-  Subdivision sub;
+  SegmentTableRun sub;
   sub.records.geometry_kind = 'p';
   sub.add({electrode_type::arc_without_inscribing, 0.0, 10.0, -10.0, 0.0, 3, 1.0});
   ASSERT_TRUE(sub.run()) << sub.ui.error_text();
@@ -208,7 +148,7 @@ TEST(SegmentSubdivision, ArcRunsTheShorterWay) {
 }
 
 TEST(SegmentSubdivision, RingKernelConstantsOfATiltedSegment) {
-  Subdivision sub;
+  SegmentTableRun sub;
   sub.add({electrode_type::straight, 3.0, 1.0, 5.0, 4.0, 1, 1.0});
   ASSERT_TRUE(sub.run()) << sub.ui.error_text();
   const SegmentRecord& r = sub[1];
@@ -239,7 +179,7 @@ TEST(SegmentSubdivision, ThinRingKernelConstants) {
 
 TEST(SegmentSubdivision, StripKernelConstants) {
   const double S = 250.0;
-  Subdivision sub;
+  SegmentTableRun sub;
   sub.records.geometry_kind = 'p';
   sub.add({electrode_type::straight, 1.0, 0.0, 4.0, 4.0, 2, 3.0});
   ASSERT_TRUE(sub.run(S)) << sub.ui.error_text();
@@ -268,7 +208,7 @@ TEST(SegmentSubdivision, StretchScalesAlongTheAxisOnly) {
   EXPECT_DOUBLE_EQ(z2, 5.0);
 
   // Stretched segments of a subdivided line, the stretch entry copied to each.
-  Subdivision sub;
+  SegmentTableRun sub;
   sub.add({electrode_type::straight, 3.0, 5.0, 3.0, 7.0, 2, 1.0});
   sub.records.stretch[1] = {'y', 2.0, {0.0, 1.0}, {0.0, 5.0}};
   ASSERT_TRUE(sub.run()) << sub.ui.error_text();
@@ -280,7 +220,7 @@ TEST(SegmentSubdivision, StretchScalesAlongTheAxisOnly) {
 }
 
 TEST(SegmentSubdivision, TooManySegmentsStopBeforeAnyRecordMoves) {
-  Subdivision sub;
+  SegmentTableRun sub;
   sub.add({electrode_type::straight, 3.0, 0.0, 3.0, 6.0, 1000, 1.0});
   sub.add({electrode_type::straight, 4.0, 0.0, 4.0, 6.0, 501, 1.0});
   EXPECT_FALSE(sub.run());
@@ -310,7 +250,7 @@ TEST(SegmentSubdivision, SegmentsWithoutAKernelAreRefused) {
        "A segment from electrode number    1 has zero length."},
   };
   for (const auto& c : cases) {
-    Subdivision sub;
+    SegmentTableRun sub;
     sub.records.geometry_kind = c.kind;
     UserEquationCurve& curve = sub.records.user_equations[1];
     curve.range = {0.0, c.kind == 'p' ? 2.0 * pi : pi};
@@ -328,7 +268,7 @@ TEST(SegmentSubdivision, SegmentsWithoutAKernelAreRefused) {
 }
 
 TEST(SegmentSubdivision, UsersEquationFaultIsReported) {
-  Subdivision sub;
+  SegmentTableRun sub;
   UserEquationCurve& curve = sub.records.user_equations[1];
   curve.range = {1.0, 2.0};
   curve.names = {"u", "a", "", "", ""};
