@@ -338,7 +338,7 @@ void enter_changed_subdivision_numbers(Session& session, SubdivisionMemory& memo
   std::vector<std::string> old_lines;
   bool readable = true;
   if (builder_holds_data != 0) {
-    readable = session.units.open(channel::builder_data, name, {fio::OpenStatus::unknown}) == fio::IoStat::ok;
+    readable = session.units.open(channel::builder_data, name, {fio::OpenStatus::old}) == fio::IoStat::ok;
   }
   readable = readable && session.units.is_open(source) && read_all(session, source, old_lines);
   if (!readable) {

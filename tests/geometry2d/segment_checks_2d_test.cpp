@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <deque>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -316,7 +318,8 @@ TEST(SegmentChecks2d, TreeSearchesFindWhatThePairwiseScansFind) {
 struct AutomaticChangeRun : ElectrodeInputRun {
   AutomaticChangeRun() {
     after_input = [this] {
-      run_segment_steps(session, records, electrode_count, symmetry, printing_level, input_path(), segments);
+      run_segment_steps(session, records, electrode_count, symmetry, printing_level,
+                        data_file.empty() ? input_path() : data_file, segments, 100.0, builder_holds_data);
     };
   }
   // Runs as long as the run asks to be repeated; the number of runs.
@@ -330,6 +333,8 @@ struct AutomaticChangeRun : ElectrodeInputRun {
     return runs;
   }
   int segments = 0;
+  std::string data_file;  // the data file as the user knows it ("": the run's own input)
+  int builder_holds_data = 0;
 };
 
 TEST(AutomaticSubdivisionChange2d, AutoIncreaseIsEnteredInTheDataFile) {
@@ -364,6 +369,58 @@ TEST(AutomaticSubdivisionChange2d, AutoIncreaseIsEnteredInTheDataFile) {
   run.ui.choices.clear();
   EXPECT_TRUE(run.run_again()) << run.error();
   EXPECT_TRUE(run.ui.choices.empty());
+}
+
+TEST(AutomaticSubdivisionChange2d, WithTheDataBuilderTheNamedFileIsRewritten) {
+  const std::string original = fixture_text("nearness.dat");
+  AutomaticChangeRun run;
+  run.data_file = run.dir.file("lens.dat");
+  tyx::testing::make_file(run.data_file, original);
+  run.builder_holds_data = 1;
+  run.ui.choice_answers = std::deque<int>(20, auto_increase);
+  run.run_until_done(original);
+  ASSERT_EQ(run.ui.errors.size(), 1u);
+  EXPECT_EQ(run.ui.error_text(),
+            "Some of the numbers of subdivisions have been changed automatically.\n"
+            "The changes are described in the information box.\n"
+            "%tc[red]To confirm these changes please close\n"
+            "and then re-open the data file.\n"
+            "%tc[black](You might have to do this two or more times.)");
+  EXPECT_NE(run.info_box.find("The above new numbers can be confirmed by closing\n"
+                              "and then re-opening the primary data file."),
+            std::string::npos);
+  EXPECT_NE(tyx::testing::file_text(run.data_file), original);
+  EXPECT_EQ(tyx::testing::file_text(run.input_path()), original);
+  EXPECT_FALSE(run.session.units.is_open(channel::builder_data));
+}
+
+TEST(AutomaticSubdivisionChange2d, MissingBuilderFileIsReportedAndNotCreated) {
+  AutomaticChangeRun run;
+  run.data_file = run.dir.file("gone.dat");
+  run.builder_holds_data = 1;
+  run.ui.choice_answers = std::deque<int>(20, auto_increase);
+  run.run_until_done(fixture_text("nearness.dat"));
+  ASSERT_EQ(run.ui.errors.size(), 1u);
+  EXPECT_NE(run.ui.error_text().find("cannot be read, so the new numbers of subdivisions cannot be entered in it."),
+            std::string::npos)
+      << run.ui.error_text();
+  EXPECT_FALSE(std::filesystem::exists(run.data_file));
+  EXPECT_EQ(run.session.flags.quickview_rerun, 0);
+}
+
+TEST(AutomaticSubdivisionChange2d, ManualEditorRunSaysTheDataFileIsUnchanged) {
+  // The run reads the editor's working copy; the user's file is another.
+  const std::string original = fixture_text("nearness.dat");
+  AutomaticChangeRun run;
+  run.data_file = run.dir.file("lens.dat");
+  tyx::testing::make_file(run.data_file, original);
+  run.ui.choice_answers = std::deque<int>(20, auto_increase);
+  run.run_until_done(original);
+  ASSERT_EQ(run.ui.errors.size(), 1u);
+  const std::string box = run.ui.error_text();
+  EXPECT_EQ(box.find("The new numbers have been entered in the primary"), std::string::npos) << box;
+  EXPECT_NE(box.find("that this run read, not in the data file"), std::string::npos) << box;
+  EXPECT_EQ(tyx::testing::file_text(run.data_file), original);
 }
 
 TEST(AutomaticSubdivisionChange2d, HandWrittenElectrodeLinesAreReportedAsNotEntered) {
