@@ -56,7 +56,7 @@ std::vector<ScanImage> scan_images(const std::array<int, 2>& count) {
   return out;
 }
 
-ScanSegment reflected(const ScanSegment& s, const ScanImage& m) {
+ScanSegment reflected_image(const ScanSegment& s, const ScanImage& m) {
   ScanSegment out = s;
   out.r1 *= m.sr;
   out.r2 *= m.sr;
@@ -138,7 +138,7 @@ std::vector<int> type_run_ends(const std::vector<ScanSegment>& rows) {
   return last;
 }
 
-bool coincide(const ScanSegment& a, const ScanSegment& b, double tolerance) {
+bool ends_coincide(const ScanSegment& a, const ScanSegment& b, double tolerance) {
   return std::fabs(a.r1 - b.r1) <= tolerance && std::fabs(a.z1 - b.z1) <= tolerance &&
          std::fabs(a.r2 - b.r2) <= tolerance && std::fabs(a.z2 - b.z2) <= tolerance;
 }
@@ -151,7 +151,7 @@ OverlapFindings2d find_overlaps_2d_pairwise(const SegmentTable& segments, int n,
   OverlapScanState st{rows, scan, 0.999 * scan.nearness_factor, {}};
   for (int i = 1; i <= n; ++i) {
     for (std::size_t m = 0; m < images.size(); ++m) {
-      const ScanSegment a = reflected(rows[static_cast<std::size_t>(i - 1)], images[m]);
+      const ScanSegment a = reflected_image(rows[static_cast<std::size_t>(i - 1)], images[m]);
       for (int j = m == 0 ? i + 1 : i; j <= n; ++j) {
         if (examine_overlap_pair(st, i, a, j)) return st.findings;
       }
@@ -192,7 +192,7 @@ OverlapFindings2d find_overlaps_2d(const SegmentTable& segments, int n, const Ov
   for (int i = 1; i <= n; ++i) {
     const ScanSegment& s = rows[static_cast<std::size_t>(i - 1)];
     for (std::size_t m = 0; m < images.size(); ++m) {
-      const ScanSegment a = reflected(s, images[m]);
+      const ScanSegment a = reflected_image(s, images[m]);
       found.clear();
       tree.overlapping(mid_point_of(a), reach * a.length + 1e-9 * a.length, found);
       std::sort(found.begin(), found.end());
@@ -216,7 +216,7 @@ std::array<int, 2> find_mirrored_2d_pairwise(const SegmentTable& segments, int n
     const double tolerance = 1.0e-6 * a.length;
     for (int j = i; j <= n && rows[static_cast<std::size_t>(j - 1)].type == a.type; ++j) {
       for (std::size_t m = j == i ? 1 : 0; m < images.size(); ++m) {
-        if (coincide(a, reflected(rows[static_cast<std::size_t>(j - 1)], images[m]), tolerance)) return {i, j};
+        if (ends_coincide(a, reflected_image(rows[static_cast<std::size_t>(j - 1)], images[m]), tolerance)) return {i, j};
       }
     }
   }
@@ -239,7 +239,7 @@ std::array<int, 2> find_mirrored_2d(const SegmentTable& segments, int n, const s
   balls.reserve(rows.size() * images.size());
   for (std::size_t k = 0; k < rows.size(); ++k) {
     for (int m = 0; m < M; ++m) {
-      balls.push_back({mid_point_of(reflected(rows[k], images[static_cast<std::size_t>(m)])), 0.0,
+      balls.push_back({mid_point_of(reflected_image(rows[k], images[static_cast<std::size_t>(m)])), 0.0,
                        static_cast<int>(k) * M + m});
     }
   }
@@ -255,7 +255,7 @@ std::array<int, 2> find_mirrored_2d(const SegmentTable& segments, int n, const s
       const int j = id / M + 1;
       const int m = id % M;
       if (j < i || j > run_end[static_cast<std::size_t>(i - 1)] || (j == i && m == 0)) continue;
-      if (coincide(a, reflected(rows[static_cast<std::size_t>(j - 1)], images[static_cast<std::size_t>(m)]),
+      if (ends_coincide(a, reflected_image(rows[static_cast<std::size_t>(j - 1)], images[static_cast<std::size_t>(m)]),
                    tolerance)) {
         return {i, j};
       }

@@ -1,4 +1,5 @@
 #include <array>
+#include <stdexcept>
 #include <string>
 
 #include "geometry2d/segment_subdivision.hpp"
@@ -7,6 +8,9 @@
 namespace tyx::geometry2d {
 
 void USER_RANDZ(Session& session, const UserEquationStore& store, double u, double& r, double& z) {
+  if (store.current < 1 || store.current > UserEquationStore::max_electrodes) {
+    throw std::out_of_range("USER_RANDZ: users-equation electrode number out of range");
+  }
   const UserEquationCurve& curve = store[store.current];
   std::array<double, 5> values = curve.values;
   values[0] = u;
