@@ -132,8 +132,9 @@ std::vector<int> type_run_ends(const std::vector<ScanSegment>& rows) {
   const int n = static_cast<int>(rows.size());
   std::vector<int> last(static_cast<std::size_t>(n));
   for (int i = n; i >= 1; --i) {
-    const bool continues = i < n && rows[static_cast<std::size_t>(i)].type == rows[static_cast<std::size_t>(i - 1)].type;
-    last[static_cast<std::size_t>(i - 1)] = continues ? last[static_cast<std::size_t>(i)] : i;
+    const std::size_t k = static_cast<std::size_t>(i - 1);
+    const bool continues = i < n && rows[k + 1].type == rows[k].type;
+    last[k] = continues ? last[k + 1] : i;
   }
   return last;
 }
@@ -216,7 +217,8 @@ std::array<int, 2> find_mirrored_2d_pairwise(const SegmentTable& segments, int n
     const double tolerance = 1.0e-6 * a.length;
     for (int j = i; j <= n && rows[static_cast<std::size_t>(j - 1)].type == a.type; ++j) {
       for (std::size_t m = j == i ? 1 : 0; m < images.size(); ++m) {
-        if (ends_coincide(a, reflected_image(rows[static_cast<std::size_t>(j - 1)], images[m]), tolerance)) return {i, j};
+        const ScanSegment image = reflected_image(rows[static_cast<std::size_t>(j - 1)], images[m]);
+        if (ends_coincide(a, image, tolerance)) return {i, j};
       }
     }
   }

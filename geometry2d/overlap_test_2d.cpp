@@ -85,7 +85,8 @@ std::string short_nearness_warning(const OverlapFindings2d& f, int n) {
   const SegmentRecord& a = segments[f.i];
   const SegmentRecord& b = segments[f.j];
   const fio::Format ends("(A,1P,E10.3,',',E10.3,'),  (',E10.3,',',E10.3,')')");
-  std::string t = fio::write("('A segment (derived from electrode number',I4,') that has ends')", whole(a(el::position)));
+  std::string t =
+      fio::write("('A segment (derived from electrode number',I4,') that has ends')", whole(a(el::position)));
   t += "\n" + fio::write(ends, at, f.image_ends[0], f.image_ends[1], f.image_ends[2], f.image_ends[3]) + "\n";
   t += fio::write("(A,I4,') that has ends')",
                   f.near ? "is too close to the segment (derived from electrode"

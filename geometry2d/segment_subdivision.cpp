@@ -80,7 +80,8 @@ KernelConstants ring_kernel_constants(double rm, double L, double cr, double cz)
   k.m1 = cr * cz * L2 / (12.0 * rm);
   k.m2 = 0.25 * (rm2 + L2 * (0.25 - 0.416667 * cz2));
   k.m3 = (0.5 * cz * cr * L2 / rm) * ((8.0 * cz2 - 3.0) * L2 / 160.0 - 0.375 * rm2);
-  k.m4 = 0.046875 * (rm2 * rm2 + (0.833333 - 1.5 * cz2) * L2 * rm2 + (0.0625 - 0.425 * cz2 + 0.395833 * cz2 * cz2) * L2 * L2);
+  const double c4 = 0.0625 - 0.425 * cz2 + 0.395833 * cz2 * cz2;
+  k.m4 = 0.046875 * (rm2 * rm2 + (0.833333 - 1.5 * cz2) * L2 * rm2 + c4 * L2 * L2);
   return k;
 }
 
@@ -236,7 +237,8 @@ void SUBDIV_SEG(Session& session, ElectrodeInputRecords& records, int record_cou
       }
       const double cr = dr / L;
       const double cz = dz / L;
-      const KernelConstants kc = rotational ? ring_kernel_constants(rm, L, cr, cz) : strip_kernel_constants(L, far_distance);
+      const KernelConstants kc =
+          rotational ? ring_kernel_constants(rm, L, cr, cz) : strip_kernel_constants(L, far_distance);
 
       out(el::type_code) = T;
       out(el::first_end) = a.r;

@@ -218,6 +218,12 @@ TEST(SegmentChecks2d, NearnessWarningAndTheRestartMessage) {
   EXPECT_FALSE(manual.check());
   EXPECT_EQ(manual.records.auto_subdivision.restart_letter, 'n');
   EXPECT_EQ(manual.session.flags.quickview_rerun, 0);
+  ASSERT_EQ(manual.ui.progress.size(), 3u);  // subdivision, mirrored segments, overlaps
+  EXPECT_EQ(manual.ui.progress[1]->caption, "Checking mirrored segments");
+  EXPECT_EQ(manual.ui.progress[1]->status, "Checking that no segments have mirrored counterparts");
+  EXPECT_EQ(manual.ui.progress[2]->caption, "Checking overlaps");
+  EXPECT_EQ(manual.ui.progress[2]->status, "Checking that no segments coincide or overlap");
+  EXPECT_TRUE(manual.ui.progress[2]->closed);
 }
 
 TEST(SegmentChecks2d, NearnessTestIsLeftOut) {

@@ -70,6 +70,11 @@ TEST(SegmentSubdivision, SegmentRecordsCopyTheElectrodeAndFollowEachOther) {
   EXPECT_DOUBLE_EQ(sub[4](el::mid_point), 6.0);
   EXPECT_DOUBLE_EQ(sub[4](el::length), 4.0);
   EXPECT_DOUBLE_EQ(sub[6](el::second_end + 1), 4.0);
+  ASSERT_EQ(sub.ui.progress.size(), 1u);
+  EXPECT_EQ(sub.ui.progress[0]->caption, "Subdividing");
+  EXPECT_EQ(sub.ui.progress[0]->status, "Dividing electrodes into segments");
+  EXPECT_TRUE(sub.ui.progress[0]->closed);
+  EXPECT_EQ(sub.ui.progress[0]->fractions.back(), 1.0);
 }
 
 TEST(SegmentSubdivision, QuarterCircleEndsLieOnTheCircle) {
