@@ -146,8 +146,16 @@ TEST(TracingPassInTheFrame, StopInASetOfIndividualRaysSkipsToItsLastLine) {
   t.source.steps_per_ray = 3;
   t.s().data_file.builder_holds_data = true;
   t.frame.presses = {{5, "St&op"}};
+  ASSERT_EQ(t.s().session.units.open(channel::ray_output, "rays.ray", {.status = fio::OpenStatus::replace}),
+            fio::IoStat::ok);
   ASSERT_TRUE(t.trace("set\n" + ray + ray + ray + "l   last of this set of rays\nfinish of trajectories\n"));
   EXPECT_EQ(t.source.rays, (std::vector<int>{1, 2}));
+  // The information box and the ray output file say where the tracing was
+  // cut short: ray 2 of the set's 3.
+  const std::string line = "Ray tracing stopped by the user after ray 2 of 3.";
+  EXPECT_NE(t.s().gui.text_of(channel::info_box).find(line), std::string::npos) << t.s().gui.text_of(channel::info_box);
+  t.s().session.units.close(channel::ray_output);
+  EXPECT_EQ(tyx::testing::file_text("rays.ray"), line + "\n");
   EXPECT_EQ(t.source.steps, 5);
   EXPECT_EQ(t.next_input_line(), "finish of trajectories");
   const RayPassState& p = t.s().run.pass;
