@@ -295,12 +295,6 @@ int CLOSURE_CONTROL() { return 1; }
 
 namespace {
 
-// How much larger a window is than its drawing area (title strip, borders),
-// in pixels each way; 0 where the window layer draws no frame.
-gui::Point window_chrome(const gui::Rect& window, gui::Point area) {
-  return {std::max(0, window.width - area.x), std::max(0, window.height - area.y)};
-}
-
 // The smallest side of the arranged graphics windows' drawing areas.
 constexpr int least_arranged_side = 50;
 
@@ -330,14 +324,9 @@ int ARRANGE(Tyx3dState& s) {
   const gui::Point frame = s.gui.frame_region_size(s.windows.main_window)
                                .value_or(gui::Point{static_cast<int>(0.9 * screen.width),
                                                     static_cast<int>(0.75 * screen.height)});
-  const gui::Point graphics_area = s.gui.has_region(graphics_region_id)
-                                       ? gui::Point{s.gui.canvas(graphics_region_id).width(),
-                                                    s.gui.canvas(graphics_region_id).height()}
-                                       : gui::Point{s.windows.width, s.windows.height};
-  const gui::Point display_area =
-      s.gui.has_gl_region(opengl_region_id) ? s.gui.gl_size(opengl_region_id) : gui::Point{s.windows.width, s.windows.height};
-  const gui::Point g = window_chrome(s.gui.geometry(s.windows.graphics), graphics_area);
-  const gui::Point d = window_chrome(s.gui.geometry(s.windows.display3d), display_area);
+  // The windows are their drawing areas plus title strip and borders.
+  const gui::Point g = s.gui.decoration_size(s.windows.graphics);
+  const gui::Point d = s.gui.decoration_size(s.windows.display3d);
   const gui::Point graphics_at{left, 21};
   const gui::Point display_at{left + 20, 20};
   // The square of 0.6 x the screen width, made smaller where the frame

@@ -941,6 +941,11 @@ std::optional<Point> Gui::frame_region_size(WindowId id) const {
   return s_->backend->frame_region_size(*w);
 }
 
+Point Gui::decoration_size(WindowId id) const {
+  const WindowRecord* w = record(id);
+  return w ? s_->backend->decoration_size(*w) : Point{0, 0};
+}
+
 ScreenSize Gui::screen_size() const {
   return s_->backend->kind() == BackendKind::headless ? s_->screen : s_->backend->screen_size();
 }

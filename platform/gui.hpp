@@ -181,6 +181,10 @@ class Gui {
   // The size of the window's frame region as it is now (it grows with its
   // window); none when the window has no frame region.
   std::optional<Point> frame_region_size(WindowId id) const;
+  // How much larger the window is than the control that follows its size
+  // (`grow`): its title strip, borders and margins, in pixels each way; 0
+  // headless, where nothing is drawn around the controls.
+  Point decoration_size(WindowId id) const;
   ScreenSize screen_size() const;
   void set_screen_size(ScreenSize size);  // headless backend only
 

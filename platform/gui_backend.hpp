@@ -60,6 +60,8 @@ class Backend {
   virtual void place(WindowRecord& w) = 0;  // after move / resize
   // The present size of the window's frame region (none: it has none).
   virtual std::optional<Point> frame_region_size(const WindowRecord& w) const = 0;
+  // How much larger the window is than its control that follows its size.
+  virtual Point decoration_size(const WindowRecord& w) const = 0;
   virtual void focus(WindowRecord& w) = 0;
   virtual ScreenSize screen_size() const = 0;
 

@@ -433,6 +433,14 @@ class FltkBackend final : public Backend {
     if (it == windows_.end() || !it->second->frame) return w.description.frame_region_size();
     return Point{it->second->frame->w(), it->second->frame->h()};
   }
+  Point decoration_size(const WindowRecord& w) const override {
+    auto it = windows_.find(w.id.value);
+    if (it == windows_.end() || !it->second->window) return {0, 0};
+    const Fl_Window* win = it->second->window;
+    const Fl_Widget* grows = win->resizable();
+    if (!grows || grows == win) return {0, 0};
+    return {std::max(0, win->w() - grows->w()), std::max(0, win->h() - grows->h())};
+  }
   void focus(WindowRecord& w) override {
     NativeWindow* n = native(w.id);
     if (!n) return;

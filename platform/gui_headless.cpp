@@ -47,6 +47,8 @@ class HeadlessBackend final : public Backend {
   std::optional<Point> frame_region_size(const WindowRecord& w) const override {
     return w.description.frame_region_size();
   }
+  // Windows are records only: nothing is drawn around their controls.
+  Point decoration_size(const WindowRecord&) const override { return {0, 0}; }
   void focus(WindowRecord&) override {}
   ScreenSize screen_size() const override { return {1920, 1080}; }
   void region_changed(RegionRecord&) override {}

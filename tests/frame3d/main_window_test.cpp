@@ -250,6 +250,10 @@ TEST(MainWindow, ArrangePlacesTheWindows) {
   EXPECT_EQ(s.windows.height, 789);
   // 3D is grey before a run: the focus goes to the 3D-Display.
   EXPECT_EQ(s.gui.focused(), s.windows.display3d);
+  // Arrange again: the same places and sizes.
+  ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&Window", "&Arrange"}));
+  EXPECT_EQ(s.gui.geometry(s.windows.graphics), (gui::Rect{251, 21, 789, 789}));
+  EXPECT_EQ(s.gui.geometry(s.windows.display3d), (gui::Rect{271, 20, 789, 789}));
 
   // On a screen whose frame region holds the square, it is 0.6 x the width.
   StartedFrame tall;
