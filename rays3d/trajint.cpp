@@ -234,9 +234,13 @@ void TRAJINT(Session& session, TracerRecords& r, TracerFrame& frame, RaySetSourc
 
     if (poll.stopped()) {
       p.stopped_after_ray = i;
+      // Previously calculated rays: their count stands after the last of
+      // them, which a stopped pass does not read.
+      const bool count_known = r.switches.reuse_previous_rays == 0;
       if (individual_rays) {
-        p.stopped_set_rays = i + skip_rest_of_set(session, p);
-      } else if (r.switches.reuse_previous_rays == 0) {
+        const int rest = skip_rest_of_set(session, p);
+        if (count_known) p.stopped_set_rays = i + rest;
+      } else if (count_known) {
         p.stopped_set_rays = p.set_ray_count;
       }
       report_user_stop(session, p);
