@@ -174,7 +174,7 @@ template <class Call>
 void check_finite(Session& session, const std::string& name, const Call& call, const char* what, double value) {
   if (std::isfinite(value)) return;
   const std::string fault = std::isnan(value) ? " is not a number" : (value > 0.0 ? " is +infinite" : " is -infinite");
-  stop_with(session, "The User-supplied library " + name + " handed back a value that is not a finite number:\n" +
+  stop_with(session, "The User-supplied library " + name + " handed back\na value that is not a finite number:\n" +
                          std::string(call()) + "\n" + what + fault);
 }
 
