@@ -4,6 +4,7 @@
 #include <elf.h>
 #include <link.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <vector>
@@ -49,10 +50,11 @@ std::string shared_object_fault(const std::filesystem::path& file) {
   const auto size = static_cast<unsigned long long>(end);
   in.seekg(0);
   Header h{};
-  if (size < sizeof h || !in.read(reinterpret_cast<char*>(&h), sizeof h)) {
-    return "is too short to be a shared library (" + std::to_string(size) + " bytes)";
+  in.read(reinterpret_cast<char*>(&h), static_cast<std::streamsize>(std::min<unsigned long long>(size, sizeof h)));
+  if (size >= SELFMAG && std::memcmp(h.e_ident, ELFMAG, SELFMAG) != 0) {
+    return "is not a shared library (no ELF header)";
   }
-  if (std::memcmp(h.e_ident, ELFMAG, SELFMAG) != 0) return "is not a shared library (no ELF header)";
+  if (size < sizeof h || !in) return "is too short to be a shared library (" + std::to_string(size) + " bytes)";
   if (h.e_ident[EI_CLASS] != own_class || h.e_ident[EI_DATA] != own_data || h.e_ident[EI_VERSION] != EV_CURRENT ||
       h.e_machine != own_machine) {
     return "is a library for another kind of machine";
