@@ -64,7 +64,7 @@ inline constexpr const char* cathode_count_limit_text =
 // formed from them, stay finite numbers.
 inline constexpr double largest_data_real = 1.0e30;
 inline constexpr const char* data_real_limit_text =
-    "A coordinate or coefficient can be at most 1E+30 in magnitude.";
+    "A coordinate, coefficient or field value can be at most 1E+30 in magnitude.";
 
 // Whether every one of `values` is a number of magnitude at most
 // `largest_data_real` (a NaN is not).
