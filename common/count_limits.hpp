@@ -34,6 +34,10 @@ inline constexpr int most_line_points = 99999;
 inline constexpr int most_focus_rays = 8000;
 inline constexpr int most_focus_iterations = 99999;
 
+// The iterations of a cathode set ("ite"): the run marks a set without
+// iterations by a last pass of 10000, so the iterations end before it.
+inline constexpr int most_set_iterations = 9000;
+
 // A cathode is given by its number of segments, or minus its number of
 // electrodes: neither can exceed the segments of a run.
 inline constexpr int most_cathode_count = 3000;
@@ -54,6 +58,8 @@ inline constexpr const char* line_points_limit_text = "A line or an arc can have
 inline constexpr const char* focus_iterations_limit_text =
     "The maximum number of focus iterations can be from 0 to 99999.";
 inline constexpr const char* focus_rays_limit_text = "The number of rays considered for a focus can be at most 8000.";
+inline constexpr const char* set_iterations_limit_text =
+    "The number of iterations of a set of rays can be from 0 to 9000.";
 inline constexpr const char* cathode_count_limit_text =
     "The count of a cathode can be at most 3000 segments (or -3000 for a\n"
     "number of electrodes), the maximum number of segments of a run.";

@@ -170,6 +170,12 @@ INSTANTIATE_TEST_SUITE_P(
         BatchFault{.label = "ThermionicCathodeCount",
                    .files = {"the_count_intmin.dat"},
                    .phrases = {"line 53 of the data file the_count_intmin.dat", "at most 3000 segments"}},
+        // The iterations of a cathode set, whose last pass would pass the
+        // mark of a set without iterations (and overflow).
+        BatchFault{.label = "CathodeIterations",
+                   .files = {"child_diode_iterations_intmax.dat"},
+                   .phrases = {"line 60 of the data file child_diode_iterations_intmax.dat",
+                               "The number of iterations of a set of rays can be from 0 to 9000."}},
         BatchFault{.label = "TestPlaneCoefficient",
                    .files = {"helix_plane_1e308.dat"},
                    .phrases = {"holds a number out of range", "1e+308 0 1 24.8205", "at most 1E+30 in magnitude"}},
