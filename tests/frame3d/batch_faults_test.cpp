@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/frame3d/bad_input_fixtures.hpp"
 #include "tests/frame3d/frame_test_support.hpp"
 #include "tests/support/program_run.hpp"
 
@@ -28,10 +29,6 @@ namespace {
 
 using testing::WorkingDirectory;
 using tyx::testing::file_text;
-
-std::filesystem::path bad_input(const std::string& name) {
-  return std::filesystem::path(TYX_TEST_DATA_DIR) / "frame3d" / "bad_input" / name;
-}
 
 // A real written over record `record` (1-based, 8 bytes each) of a side file.
 struct SideFileDamage {
