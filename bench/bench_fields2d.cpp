@@ -113,6 +113,23 @@ void ring_potential(benchmark::State& state) {
 }
 BENCHMARK(ring_potential)->DenseRange(0, 4)->ArgName("regime_set");
 
+void ring_field(benchmark::State& state) {
+  const Lens& lens = rings();
+  const SegmentKernelInputs in = lens.inputs();
+  const auto pts = points(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    double sum = 0.0;
+    std::array<double, 2> E{};
+    for (const auto& p : pts) {
+      FIELD_CYL(in, p[0], p[1], p[0] * p[0], E, 751);
+      sum += E[0] + E[1];
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(pts.size()));
+}
+BENCHMARK(ring_field)->DenseRange(0, 4)->ArgName("regime_set");
+
 void strip_kernels(benchmark::State& state) {
   const Lens& lens = strips();
   const SegmentKernelInputs in = lens.inputs();

@@ -11,11 +11,18 @@
 // an error estimate and a composite quadrature of rings.
 #pragma once
 
+#include <array>
+
 #include "fields2d/segment_kernel_inputs.hpp"
 
 namespace tyx::fields2d {
 
 // The potential at (r, z) (mm) of ring segment i (1-based).
 double POT_CYL(const SegmentKernelInputs& in, double r, double z, double s, int i);
+
+// The field (Er, Ez) at (r, z) (mm) of ring segment i. Close to the strip,
+// off its line, the field is the numerical gradient of `POT_CYL` at a
+// tightened inaccuracy, with thresholds of its own: `in` is only read.
+void FIELD_CYL(const SegmentKernelInputs& in, double r, double z, double s, std::array<double, 2>& E, int i);
 
 }  // namespace tyx::fields2d
