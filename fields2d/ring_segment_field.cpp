@@ -212,8 +212,8 @@ void FIELD_CYL(const SegmentKernelInputs& in, double r_in, double z, double s, s
       const double dz2 = dz * dz;
       const double rc2 = rc * rc;
       const double D5 = D4 * D;
-      const double Er = (8.0 * (2.0 * dz2 - rc2) - 3.0 * r2 * (8.0 * dz2 * dz2 - 24.0 * rc2 * dz2 + 3.0 * rc2 * rc2) / D4) *
-                        r / (16.0 * D5);
+      const double quartic = 8.0 * dz2 * dz2 - 24.0 * rc2 * dz2 + 3.0 * rc2 * rc2;
+      const double Er = (8.0 * (2.0 * dz2 - rc2) - 3.0 * r2 * quartic / D4) * r / (16.0 * D5);
       E = {Er, Ez0b + 0.75 * r2 * dz * (3.0 * rc2 - 2.0 * dz2) / D7};
       return;
     }

@@ -73,8 +73,9 @@ TEST(RingPotential, AgreesWithTheQuadratureOfRingCharges) {
         if (r < 0.0) continue;  // the other side of the axis: the same as -r
         const double ref = testing::strip_by_quadrature(s.r1, s.z1, s.r2, s.z2, r, z).V;
         const double V = POT_CYL(fx.inputs(), r, z, r * r, 1);
-        EXPECT_NEAR(V, ref, table_tolerance * e * std::abs(ref)) << "e " << e << " segment (" << s.r1 << ", " << s.z1 << ") - (" << s.r2
-                                               << ", " << s.z2 << ") point (" << r << ", " << z << ")";
+        EXPECT_NEAR(V, ref, table_tolerance * e * std::abs(ref))
+            << "e " << e << " segment (" << s.r1 << ", " << s.z1 << ") - (" << s.r2 << ", " << s.z2 << ") point (" << r
+            << ", " << z << ")";
       }
     }
   }
