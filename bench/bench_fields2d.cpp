@@ -91,7 +91,7 @@ std::vector<std::array<double, 2>> points(int kind) {
     switch (kind) {
       case 0: p.push_back({0.2 * f, 40.0 + 30.0 * f}); break;
       case 1: p.push_back({30.0 + 20.0 * f, -40.0 + 90.0 * f}); break;
-      case 2: p.push_back({5.0 + 0.15 + 0.05 * f, 15.03 + 0.1 * (f - 0.5)}); break;
+      case 2: p.push_back({5.0 + 0.12 + 0.03 * f, 15.03 + 0.12 + 0.03 * f}); break;
       case 3: p.push_back({5.0, 15.0 + 0.06 * f}); break;
       default: p.push_back({5.0 + 0.004 + 0.002 * f, 15.0 + 0.06 * f}); break;
     }
