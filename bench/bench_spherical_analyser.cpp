@@ -29,6 +29,7 @@
 // counters: both times and the speed-up.
 #include <benchmark/benchmark.h>
 #include <omp.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -176,7 +177,10 @@ struct PassResult {
 PassResult trace(Analyser& a, const std::string& ray_lines, int threads) {
   const int threads_before = omp_get_max_threads();
   omp_set_num_threads(threads);
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tyx_bench_spherical_analyser";
+  // One directory per process, so that two runs of the benchmark side by
+  // side do not share their files.
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("tyx_bench_spherical_analyser_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const std::string input = (dir / "rays.dat").string();
   const std::string output = (dir / "rays.ray").string();
