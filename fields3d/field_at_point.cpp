@@ -303,10 +303,15 @@ Vec3 deferred_fields(FieldContext& ctx, const Vec3& P, std::span<const double> c
   const double h = 5.0e-8 * near.Smin;
   for (const DeferredSegment& ds : near.deferred) {
     if (selector >= 1 && std::fabs(ds.dn) < 2.0 * h && ds.position == 1) segments_too_near(ctx.session);
-    const SegmentRecord& rec = ctx.segments[ds.segment];
     const double q = charges[static_cast<std::size_t>(ds.segment - 1)];
     const double q1 = segment_charge(ctx, ms, P, ds.segment, ds.rho, ds.s, q);
-    E += q1 * exact_segment_field(rec, P);
+    // The sums over the table have the cache in hand; one segment alone
+    // takes its record.
+    if (selector < 1) {
+      E += q1 * exact_segment_field(ctx.cache.exact_frames[static_cast<std::size_t>(ds.segment - 1)], P);
+    } else {
+      E += q1 * exact_segment_field(ctx.segments[ds.segment], P);
+    }
   }
   return E;
 }

@@ -33,6 +33,7 @@ void SegmentCache::build(const SegmentTable& table, int n) {
   }
   for (std::vector<double>* a : {&qpx, &qpy, &qpz, &qpw}) a->assign(size * max_quadrature_points, 0.0);
   quad_points.assign(size, 0);
+  exact_frames.assign(size, ExactSegmentFrame{});
   any_dielectric = false;
   for (int m = 1; m <= n; ++m) {
     const SegmentRecord& r = table[m];
@@ -73,6 +74,7 @@ void SegmentCache::build(const SegmentTable& table, int n) {
     qhp[i] = qm.hp;
     qhx[i] = qm.hx;
     qhy[i] = qm.hy;
+    exact_frames[i] = exact_segment_frame(r);
     const Vec3 a1 = r.vec(seg::axis1), a2 = r.vec(seg::axis2);
     aux[i] = a1.x;
     auy[i] = a1.y;

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "common/vec3.hpp"
+#include "fields3d/segment_integrals.hpp"
 #include "geometry3d/segment_tables.hpp"
 
 namespace tyx {
@@ -68,6 +69,10 @@ struct SegmentCache {
   std::vector<double> qhp, qhx, qhy;        // moments the points carry (mm^2; 0 but for the 5-point rule)
   std::vector<double> aux, auy, auz;        // the segment's own first axis
   std::vector<double> avx, avy, avz;        // and second axis
+
+  // What the exact field reads of each segment (sides' lengths and
+  // directions worked out once).
+  std::vector<ExactSegmentFrame> exact_frames;
 
   void invalidate() { valid = false; }
   // Copies segments 1..n of the table.
