@@ -190,12 +190,10 @@ SegmentFieldPart one_segment_field(const FieldContext& ctx, const SegmentRecord&
 // The far segments of one block of the cache (point charges and second
 // moments, the latter in the principal axes of each segment's moments, so
 // that the quadrupole needs no cross term); all others are marked in
-// `slow`, with their rho (distance over segment radius) and quadrupole
-// estimate m2 in rho_out and m2_out for the choice among the slower forms.
-// r_out receives the distances from the segment centres for the
+// `slow`. r_out receives the distances from the segment centres for the
 // nearest-segment record.
 Vec3 far_field_block(const SegmentCache& c, const double* q, int i0, int n, const Vec3& P, const MethodSettings& ms,
-                     double* slow, int& slow_count, double* r_out, double& r_min, double* rho_out, double* m2_out) {
+                     double* slow, int& slow_count, double* r_out, double& r_min) {
   const double* __restrict cx = c.cx.data() + i0;
   const double* __restrict cy = c.cy.data() + i0;
   const double* __restrict cz = c.cz.data() + i0;
@@ -251,8 +249,6 @@ Vec3 far_field_block(const SegmentCache& c, const double* q, int i0, int n, cons
     ez += fast ? t * dz - ga * uz[k] - gb * vz[k] : 0.0;
     const bool is_slow = (!fast) & (!none);
     flag[k] = is_slow ? 1.0 : 0.0;
-    rho_out[k] = rho;
-    m2_out[k] = m2;
     nslow += is_slow ? 1.0 : 0.0;
     rr[k] = r;
     rmin = r < rmin ? r : rmin;
@@ -341,16 +337,15 @@ FieldSum field_sum(FieldContext& ctx, const Vec3& P, int count, std::span<const 
     const SegmentCache& c = ctx.cache;
     std::array<double, segment_block_size> slow{};
     std::array<double, segment_block_size> r{};
-    std::array<double, segment_block_size> rho{}, m2{};
-    std::array<int, segment_block_size> quadrature_ids{};
-    std::array<double, segment_block_size> qfx{}, qfy{}, qfz{};
+    // Only the entries a block writes are read: no clearing per call.
+    std::array<int, segment_block_size> quadrature_ids;
+    std::array<double, segment_block_size> qfx, qfy, qfz;
     double running_min = 1.0e10;
     for (int i0 = 0; i0 < count; i0 += segment_block_size) {
       const int n = std::min(segment_block_size, count - i0);
       int slow_count = 0;
       double block_min = 0.0;
-      E += far_field_block(c, charges.data(), i0, n, P, ms, slow.data(), slow_count, r.data(), block_min, rho.data(),
-                           m2.data());
+      E += far_field_block(c, charges.data(), i0, n, P, ms, slow.data(), slow_count, r.data(), block_min);
       if (tracking && block_min < running_min && running_min > -1.0) {
         for (int k = 0; k < n; ++k) {
           if (r[static_cast<std::size_t>(k)] == block_min) {
@@ -364,12 +359,20 @@ FieldSum field_sum(FieldContext& ctx, const Vec3& P, int count, std::span<const 
       // The slow segments whose form is the quadrature rule are evaluated
       // side by side first; all are then added in the order of the table.
       // The slow segments beyond the near zone that the quadrature rule
-      // serves: choose_field_form's test on the same values.
+      // serves: choose_field_form's test, on values formed as it forms
+      // them (the block loop's distance r, its square root). The block
+      // loop itself is left as it is: its lanes are summed in an order
+      // that follows the vector width the compiler gives it.
       int quadrature_count = 0;
       for (int k = 0; k < n; ++k) {
         const std::size_t K = static_cast<std::size_t>(k);
-        if (slow[K] == 0.0 || rho[K] < 1.1) continue;
-        if (m2[K] / c.qdiv[static_cast<std::size_t>(i0 + k)] < ms.e)
+        const std::size_t i = static_cast<std::size_t>(i0 + k);
+        if (slow[K] == 0.0 || r[K] / c.s[i] < 1.1) continue;
+        const double dx = P.x - c.cx[i];
+        const double dy = P.y - c.cy[i];
+        const double dz = P.z - c.cz[i];
+        const double H = c.hp[i] / (dx * dx + dy * dy + dz * dz);
+        if (c.quad5[i] * (H * H) / c.qdiv[i] < ms.e)
           quadrature_ids[static_cast<std::size_t>(quadrature_count++)] = i0 + k;
       }
       quadrature_fields(c, quadrature_ids.data(), quadrature_count, P.x, P.y, P.z, qfx.data(), qfy.data(),
