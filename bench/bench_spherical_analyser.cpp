@@ -17,12 +17,14 @@
 // 3e-7), one thread. Counters: the tracing time, its steps and field
 // evaluations, and the far side of the orbit on the test plane against the
 // Kepler ellipse's r1 = 18.333 mm (a check that the traced ray is the
-// physics, not a speed figure).
+// physics, not a speed figure; without the example's inscribing
+// correction the potential between the spheres is about 0.5 % low, and
+// the ray crosses at 18.43 mm).
 //
 // BM_FieldPerImage: one electric field between the spheres (r = 11..19 mm)
 // at the requested inaccuracies 1e-7, 1e-5 and 1e-3 (argument: the
-// exponent); counter ns_per_image = the cost of one evaluation over the
-// 9216 segment images.
+// exponent); counter ns_per_image = the time of one evaluation over the
+// 9216 segment images, in nanoseconds.
 //
 // BM_SixtyFourRays: 64 electrons (energies 70..77 eV, starts spread over
 // z = -2..2 mm) at the same accuracy, traced with 1 and with 8 threads;
@@ -302,14 +304,18 @@ void BM_FieldPerImage(benchmark::State& state) {
                                       r * std::cos(theta)};
   }
   std::size_t i = 0;
+  long long evaluations = 0;
+  const auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) {
     const Vec3 E = ELECFIELD(ctx, 'd', P[i], a.n, std::span<double>(a.charges), s, 0);
     benchmark::DoNotOptimize(E);
     i = (i + 1) % P.size();
+    ++evaluations;
   }
+  const auto t1 = std::chrono::steady_clock::now();
   const double images = 8.0 * a.n;
   state.counters["ns_per_image"] =
-      benchmark::Counter(images * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+      1e9 * std::chrono::duration<double>(t1 - t0).count() / (static_cast<double>(evaluations) * images);
 }
 
 std::string sixty_four_rays() {
