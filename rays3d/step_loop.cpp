@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/constants.hpp"
 #include "common/fortran_format.hpp"
 #include "fields3d/wave_form.hpp"
 #include "rays3d/beam_sources.hpp"
@@ -24,12 +25,6 @@ namespace tyx {
 
 namespace {
 
-constexpr double e_charge = 1.602189e-19;         // C
-constexpr double c_squared = 8.98740441e16;        // (m/s)^2
-constexpr double c_light = 299790000.0;            // m/s
-constexpr double electron_mass = 9.109534e-31;     // kg
-constexpr double amu = 1822.858;                   // electron masses
-constexpr double electron_q_over_m = 1.758805e11;  // C/kg
 constexpr double relativistic_speed = 3.0e6;       // m/s: above it speeds are corrected
 constexpr double rest_energy = 1.0e-8;             // eV of a ray started at rest
 constexpr double rest_speed = 1.0e-6;              // m/s
@@ -46,9 +41,9 @@ void write_both(Session& session, int output_headers, const std::string& records
 // The speed (m/s) of kinetic energy E (eV) for rest mass m (kg), corrected
 // for relativity above 3e6 m/s.
 double speed_of_energy(double E, double m) {
-  const double v = std::sqrt(2.0 * e_charge * E / m);
+  const double v = std::sqrt(2.0 * elementary_charge * E / m);
   if (v <= relativistic_speed) return v;
-  const double r = e_charge * E / (m * c_squared);
+  const double r = elementary_charge * E / (m * speed_of_light_squared);
   return v * std::sqrt(1.0 + 0.5 * r) / (1.0 + r);
 }
 
@@ -275,7 +270,7 @@ void StepLoopTracer::read_ray_line(Session& session, TracerRecords& r, int n, co
   p.ray_currents(2, n) = eighth;
   p.ray_line_current_sum += eighth;
   if (energy < 0.0) {
-    energy = 0.5 * r.particle_constants.particle_mass * (vx * vx + vy * vy + vz * vz) / e_charge;
+    energy = 0.5 * r.particle_constants.particle_mass * (vx * vx + vy * vy + vz * vz) / elementary_charge;
   }
   if (std::fabs(vx) < 1.0e-6 && std::fabs(vy) < 1.0e-6 && std::fabs(vz) < 1.0e-6) {
     stop_with(session, "All 3 velocity components of the ray are zero");
@@ -798,10 +793,10 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
   double rest_q_m = settings.rest_charge_to_mass;
   if (r.particle.variable_mass != 0) {
     Z = p.ray_particles(1, n);
-    m0 = p.ray_particles(2, n) * electron_mass * amu;
-    rest_q_m = Z * electron_q_over_m / (p.ray_particles(2, n) * amu);
+    m0 = p.ray_particles(2, n) * electron_mass * amu_over_electron_mass;
+    rest_q_m = Z * electron_charge_to_mass / (p.ray_particles(2, n) * amu_over_electron_mass);
   }
-  if (rest_q_m == 0.0 && m0 > 0.0) rest_q_m = Z * e_charge / m0;
+  if (rest_q_m == 0.0 && m0 > 0.0) rest_q_m = Z * elementary_charge / m0;
 
   rc.frame.show_status(status_label(r, n));
 
@@ -1020,7 +1015,7 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
   kin.rest_charge_to_mass = rest_q_m;
   kin.charge_number = Z;
   kin.particle_mass = m0;
-  kin.speed_of_light = c_light;
+  kin.speed_of_light = speed_of_light;
   MotionSwitches switches;
   switches.per_derivative_time = settings.per_derivative_time;
   switches.common_time_factor = env_.common_time_factor;
@@ -1298,7 +1293,7 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
       r.general.potential_inaccuracy = r.general.pass_potential_inaccuracy;
     }
     // 5. The mass at this speed.
-    const double gfac = 1.0 - v2 / c_squared;
+    const double gfac = 1.0 - v2 / speed_of_light_squared;
     if (gfac <= 0.0) {
       stop_with(session, "The velocity has become too large.\n"
                          "Is this a space-charge re-run and the data file was \n"
@@ -1344,7 +1339,7 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
         vmax = std::max(vmax, std::fabs(ray.y[i + 3]));
         amax = std::max(amax, std::fabs(dydx[i + 3]));
       }
-      const double gg = 1.0 - v2 / c_squared;
+      const double gg = 1.0 - v2 / speed_of_light_squared;
       const double gamma = gg < 1.0e-4 ? 100.0 : 1.0 / std::sqrt(gg);
       RayState yscal{};
       for (std::size_t i = 0; i < 3; ++i) {
@@ -1462,7 +1457,7 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
       if (Ek > 0.0) {
         const Vec3 v = velocity_of(ray.y);
         const double vabs = norm(v);
-        double vE = std::sqrt(2.0 * e_charge * Ek / m0);
+        double vE = std::sqrt(2.0 * elementary_charge * Ek / m0);
         if (vabs > relativistic_speed) vE = speed_of_energy(Ek, m0);
         if (vabs > 0.0) {
           const Vec3 scaled = (vE / vabs) * v;
@@ -1479,11 +1474,11 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
       const double vabs = norm(velocity_of(ray.y));
       double Ek = 0.0;
       if (vabs > relativistic_speed) {
-        const double beta = vabs / c_light;
+        const double beta = vabs / speed_of_light;
         if (beta > 1.0) stop_with(session, "Velocity is greater than the velocity of light.");
-        Ek = m0 * c_squared * (1.0 / std::sqrt(1.0 - beta * beta) - 1.0) / e_charge;
+        Ek = m0 * speed_of_light_squared * (1.0 / std::sqrt(1.0 - beta * beta) - 1.0) / elementary_charge;
       } else {
-        Ek = 0.5 * m0 * vabs * vabs / e_charge;
+        Ek = 0.5 * m0 * vabs * vabs / elementary_charge;
       }
       next[ray_value::energy] = Ek;
       next[ray_value::potential] = fields.potential(pos, ray.t);
@@ -1570,7 +1565,7 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
       if (env_.limits.secondary_species_differs != 0) {
         Z = emission.charge_number;
         m0 = emission.particle_mass;
-        rest_q_m = Z * electron_q_over_m / (env_.limits.secondary_atomic_mass * amu);
+        rest_q_m = Z * electron_charge_to_mass / (env_.limits.secondary_atomic_mass * amu_over_electron_mass);
         kin.charge_number = Z;
         kin.particle_mass = m0;
         kin.rest_charge_to_mass = rest_q_m;

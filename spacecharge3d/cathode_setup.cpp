@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/constants.hpp"
 #include "common/cathode_message.hpp"
 #include "common/fortran_format.hpp"
 #include "common/message_lines.hpp"
@@ -21,7 +22,6 @@ namespace tyx {
 
 namespace {
 
-constexpr double elementary_charge = 1.602189e-19;
 constexpr double kelvin_per_ev = 11604.4;
 
 // The energies (in units of the field-emission energy d) of the ten equally
@@ -98,9 +98,9 @@ void CATHODE_TRAJ(CathodeSetupRecords& r, int& set_ray_count, std::span<double> 
     double m = 0.0;
     read_values(r, line, q, m);
     if (std::abs(q) < 1e-10 || std::abs(m) < 1e-10) setup_stop(session, "Charge and/or mass of particle are zero.");
-    r.constants.particle_mass = m * 9.109534e-31 * 1822.858;
+    r.constants.particle_mass = m * electron_mass * amu_over_electron_mass;
     r.constants.charge_number = q;
-    const double q_over_m = q * 175880500000.0 / (m * 1822.858);
+    const double q_over_m = q * electron_charge_to_mass / (m * amu_over_electron_mass);
     r.particle.charge_to_mass = q_over_m;
     r.particle.charge_sign = q >= 0.0 ? 1.0 : -1.0;
     for (std::size_t k = 0; k + 1 < r.ray_particles.size(); k += 2) {
