@@ -20,8 +20,10 @@
 # and after it
 #   tests/examples/byte_identity.sh run build/release/bin/tyx3d /tmp/new
 #   tests/examples/byte_identity.sh compare /tmp/ref /tmp/new
-# The exit status is 0 when every case agrees (and the reference itself is
-# repeatable), 1 otherwise.
+# The exit status is 0 when every case agrees, 1 otherwise. Both builds must
+# lie in build trees (the scattering plug-in is taken from beside the
+# program), and two runs must not share the working directory
+# (TYX_IDENTITY_WORK, default /tmp/tyx_byte_identity_work).
 set -u
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -46,8 +48,16 @@ run_case() {
   local src_dir work name
   src_dir=$(dirname "$top/$case")
   name=$(basename "$case")
-  work=$(mktemp -d)
+  # One fixed directory for every run, so that messages naming the working
+  # directory are the same in both builds' runs.
+  work=${TYX_IDENTITY_WORK:-${TMPDIR:-/tmp}/tyx_byte_identity_work}
+  rm -rf "$work" && mkdir -p "$work"
   find "$src_dir" -maxdepth 1 -type f -exec cp {} "$work"/ \;
+  # The scattering fixtures call the thin-lens model of the scattering
+  # plug-in, which a user copies beside the data.
+  case $case in
+    tests/data/rays3d/scattering/*) cp "$(dirname "$tyx3d")/deflex3/lens/deflex3.so" "$work"/ 2>/dev/null ;;
+  esac
   (cd "$work" && OMP_NUM_THREADS=$threads env -u DISPLAY -u WAYLAND_DISPLAY \
      timeout 600 "$tyx3d" "$name" </dev/null >stdout.txt 2>stderr.txt; echo $? >exit_code.txt)
   mkdir -p "$dest"
@@ -56,6 +66,7 @@ run_case() {
   for f in "$work"/*; do
     base=$(basename "$f")
     if [ -f "$src_dir/$base" ] && cmp -s "$f" "$src_dir/$base"; then continue; fi
+    [ "$base" = deflex3.so ] && continue
     cp "$f" "$dest/$base"
   done
   rm -rf "$work"
