@@ -1345,7 +1345,7 @@ bool StepLoopTracer::RayStages::start_ray() {
   // A cathode ray starts at the potential of the cathode start loop, with
   // the energy it gains from the surface and from the emission.
   V0 = cathode_set ? r.cathode.rays.start_potentials[static_cast<std::size_t>(n - 1)]
-                                : fields.potential(start_position, t0);
+                   : fields.potential(start_position, t0);
   start[ray_value::potential] = V0;
   start[ray_value::radius] = point_radius(start[0], start[1], start[2], radius_letter);
   start[ray_value::t] = t0;
