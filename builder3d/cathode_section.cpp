@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "builder3d/number_text.hpp"
+#include "common/count_limits.hpp"
 
 namespace tyx::builder3d {
 
@@ -143,6 +144,7 @@ ReadResult read_cathode(LineCursor& cursor, SourceKind kind, CathodeSettings& c,
   {
     Numbers numbers(line);
     const int n = numbers.integer();
+    if (n < -most_cathode_count || n > most_cathode_count) refuse(line, cathode_count_limit_text);
     c.main_value = numbers.real();
     c.by_electrodes = n < 0 ? 1 : 0;
     c.by_segments = n < 0 ? 0 : 1;

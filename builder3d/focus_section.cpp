@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "common/count_limits.hpp"
+
 namespace tyx::builder3d {
 
 namespace {
@@ -48,7 +50,7 @@ ReadResult read_focus_data(LineCursor& cursor, focus_data& f, BuilderUi& ui) {
 
   if (!next_line(cursor, line, ui)) return ReadResult::stopped;
   f.voltages_to_vary = Numbers(line).integer();
-  if (f.voltages_to_vary > max_focus_entries) {
+  if (f.voltages_to_vary < 1 || f.voltages_to_vary > max_focus_entries) {
     refuse(line, "At most 20 voltages can be varied by the focus optimisation.");
   }
   for (int k = 0; k < f.voltages_to_vary; ++k) {
@@ -76,6 +78,9 @@ ReadResult read_focus_data(LineCursor& cursor, focus_data& f, BuilderUi& ui) {
     for (double& c : f.centre) c = numbers.real();
   } else if (letter == 'S' || letter == 'T') {
     const int n = Numbers(line, after_letter).integer();
+    if (n < 1 || n > most_focus_rays) {
+      refuse(line, c_format("The number of rays of a multiple focus can be from 1 to %d.", most_focus_rays));
+    }
     f.centre_rays = n;
     // Point lines until one ends at ray n; the ranges follow one another.
     int previous_last = 0;
@@ -107,11 +112,15 @@ ReadResult read_focus_data(LineCursor& cursor, focus_data& f, BuilderUi& ui) {
 
   if (!next_line(cursor, line, ui)) return ReadResult::stopped;
   f.rays = Numbers(line).integer();
+  if (f.rays < 0 || f.rays > most_focus_rays) {
+    refuse(line, focus_rays_limit_text);
+  }
   if (!next_line(cursor, line, ui)) return ReadResult::stopped;
   {
     Numbers numbers(line);
     f.tolerance = numbers.real();
     f.iterations = numbers.integer();
+    if (f.iterations < 0 || f.iterations > most_focus_iterations) refuse(line, focus_iterations_limit_text);
   }
   if (!next_line(cursor, line, ui)) return ReadResult::stopped;
   {

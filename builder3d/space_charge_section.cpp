@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "builder3d/number_text.hpp"
+#include "common/count_limits.hpp"
 
 namespace tyx::builder3d {
 
@@ -457,6 +458,7 @@ ReadResult space_charge_class::read_space_charge(LineCursor& cursor, SpaceCharge
       if (!two_numbers) s.final_value = numbers.real();
       s.damping = numbers.real();
       s.iterations = numbers.integer();
+      if (s.iterations < 0 || s.iterations > most_set_iterations) refuse(line, set_iterations_limit_text);
       continue;
     }
     s.repeat_items = true;

@@ -34,6 +34,20 @@ inline constexpr int most_line_points = 99999;
 inline constexpr int most_segments_2d = 1500;
 inline constexpr int most_voltages_2d = 187;
 
+// The focus optimisation: every ray of a set can have a focus centre, and
+// the search makes at most 99999 focus iterations (each is a whole run of
+// the rays; the trial counter is compared with twice the limit).
+inline constexpr int most_focus_rays = 8000;
+inline constexpr int most_focus_iterations = 99999;
+
+// The iterations of a cathode set ("ite"): the run marks a set without
+// iterations by a last pass of 10000, so the iterations end before it.
+inline constexpr int most_set_iterations = 9000;
+
+// A cathode is given by its number of segments, or minus its number of
+// electrodes: neither can exceed the segments of a run.
+inline constexpr int most_cathode_count = 3000;
+
 // What the limits are, in the words of the messages that refuse a count
 // (lines separated by '\n').
 inline constexpr const char* subdivision_limit_text =
@@ -54,6 +68,30 @@ inline constexpr const char* segment_total_limit_text_2d =
     "There are too many segments: with this electrode the subdivision numbers\n"
     "add up to more than 1500, the maximum number of segments of a run.";
 inline constexpr const char* voltage_count_limit_text_2d = "The number of voltages can be from 1 to 187.";
+
+inline constexpr const char* focus_iterations_limit_text =
+    "The maximum number of focus iterations can be from 0 to 99999.";
+inline constexpr const char* focus_rays_limit_text = "The number of rays considered for a focus can be at most 8000.";
+inline constexpr const char* set_iterations_limit_text =
+    "The number of iterations of a set of rays can be from 0 to 9000.";
+inline constexpr const char* cathode_count_limit_text =
+    "The count of a cathode can be at most 3000 segments (or -3000 for a\n"
+    "number of electrodes), the maximum number of segments of a run.";
+
+// The reals of the data file whose fields have no range of their own
+// (coordinates of field output points, test-plane coefficients): at most
+// 1e30 in magnitude, so that their squares and products, and the distances
+// formed from them, stay finite numbers.
+inline constexpr double largest_data_real = 1.0e30;
+inline constexpr const char* data_real_limit_text =
+    "A coordinate, coefficient or field value can be at most 1E+30 in magnitude.";
+
+// Whether every one of `values` is a number of magnitude at most
+// `largest_data_real` (a NaN is not).
+template <class... T>
+constexpr bool data_reals_in_range(T... values) {
+  return ((values >= -largest_data_real && values <= largest_data_real) && ...);
+}
 
 // The integer part of x (toward zero), held to [-ceiling, ceiling]; a NaN
 // gives the ceiling.

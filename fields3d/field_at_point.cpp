@@ -12,6 +12,7 @@
 #include "fields3d/inside_solid.hpp"
 #include "fields3d/linear_charges.hpp"
 #include "fields3d/mesh_method.hpp"
+#include "fields3d/quadrature_lanes.hpp"
 #include "fields3d/segment_hot_values.hpp"
 #include "fields3d/segment_integrals.hpp"
 
@@ -124,38 +125,66 @@ SegmentFieldPart near_segment(const FieldContext& ctx, const SegmentRecord& rec,
   return defer(position);
 }
 
+// The way the field of one segment at P is taken, in this order: nothing
+// at the segment's own centre, near within 1.1 segment radii, point charge,
+// second moments, quadrature, and near treatment where nothing cheaper is
+// accurate enough. The error estimates are three (point charge) and five
+// (second moments) times those of the potential.
+enum class FieldForm { none, near, point, second_moments, quadrature, near_fallback };
+
+struct FieldChoice {
+  FieldForm form = FieldForm::none;
+  Vec3 d{};  // P - centre
+  double r2 = 0.0, r = 0.0, rho = 0.0, H = 0.0;
+};
+
+FieldChoice choose_field_form(const SegmentHot& h, const Vec3& P, const MethodSettings& ms) {
+  FieldChoice f;
+  f.d = P - h.c;
+  f.r2 = norm2(f.d);
+  f.r = f.r2 > 1.0e-20 ? std::sqrt(f.r2) : 0.0;
+  f.rho = f.r / h.s;
+  if (f.rho < 1.0e-6) return f;
+  f.form = FieldForm::near;
+  if (f.rho < 1.1) return f;
+  f.H = h.hp / f.r2;
+  f.form = FieldForm::point;
+  if (ms.coarse || ms.e > h.mono3 * f.H) return f;
+  const double m2 = h.quad5 * (f.H * f.H);
+  f.form = FieldForm::second_moments;
+  if (m2 < ms.e) return f;
+  f.form = m2 / h.qdiv < ms.e ? FieldForm::quadrature : FieldForm::near_fallback;
+  return f;
+}
+
 // Field of segment m carrying charge q at P, without the Coulomb factor, by
-// the method chosen in this order: nothing at the segment's own centre, near
-// within 1.1 segment radii, point charge, second moments, quadrature, and
-// near treatment where nothing cheaper is accurate enough. The error
-// estimates are three (point charge) and five (second moments) times those
-// of the potential.
+// the form choose_field_form picks.
 SegmentFieldPart one_segment_field(const FieldContext& ctx, const SegmentRecord& rec, const SegmentHot& h, int m,
                                    const Vec3& P, double q, const MethodSettings& ms) {
-  const Vec3 d = P - h.c;
-  const double r2 = norm2(d);
-  const double r = r2 > 1.0e-20 ? std::sqrt(r2) : 0.0;
-  const double rho = r / h.s;
-  if (rho < 1.0e-6) return {};
-  if (rho < 1.1) return near_segment(ctx, rec, m, P, d, r, rho, q, ms);
-  const double H = h.hp / r2;
-  if (ms.coarse || ms.e > h.mono3 * H) return field_part(q / (r2 * r) * d);
-  const double m2 = h.quad5 * (H * H);
-  if (m2 < ms.e) {
-    // Minus the gradient of the quadrupole potential of the second moments
-    // with the cross moment (zero in the principal axes of the cache):
-    // M = a^2 hx + b^2 hy + 2 a b hxy, and the gradient of M r^2 along the
-    // axes, 2 r (a hx + b hxy, b hy + a hxy).
-    const double a = dot(d, h.u) / r;
-    const double b = dot(d, h.v) / r;
-    const double M = a * a * h.hx + b * b * h.hy + 2.0 * a * b * h.hxy;
-    const double c = 3.0 * (5.0 * M / r2 - H);
-    const double g = 6.0 * q / (r2 * r2);
-    return field_part((q / (r2 * r) * (1.0 + c)) * d - (g * (h.hx * a + h.hxy * b)) * h.u -
-                      (g * (h.hy * b + h.hxy * a)) * h.v);
+  const FieldChoice f = choose_field_form(h, P, ms);
+  const Vec3& d = f.d;
+  const double r2 = f.r2, r = f.r, H = f.H;
+  switch (f.form) {
+    case FieldForm::none: return {};
+    case FieldForm::point: return field_part(q / (r2 * r) * d);
+    case FieldForm::second_moments: {
+      // Minus the gradient of the quadrupole potential of the second moments
+      // with the cross moment (zero in the principal axes of the cache):
+      // M = a^2 hx + b^2 hy + 2 a b hxy, and the gradient of M r^2 along the
+      // axes, 2 r (a hx + b hxy, b hy + a hxy).
+      const double a = dot(d, h.u) / r;
+      const double b = dot(d, h.v) / r;
+      const double M = a * a * h.hx + b * b * h.hy + 2.0 * a * b * h.hxy;
+      const double c = 3.0 * (5.0 * M / r2 - H);
+      const double g = 6.0 * q / (r2 * r2);
+      return field_part((q / (r2 * r) * (1.0 + c)) * d - (g * (h.hx * a + h.hxy * b)) * h.u -
+                        (g * (h.hy * b + h.hxy * a)) * h.v);
+    }
+    case FieldForm::quadrature: return field_part(q * FLDQUD(rec, P));
+    case FieldForm::near:
+    case FieldForm::near_fallback: break;
   }
-  if (m2 / h.qdiv < ms.e) return field_part(q * FLDQUD(rec, P));
-  return near_segment(ctx, rec, m, P, d, r, rho, q, ms);
+  return near_segment(ctx, rec, m, P, d, r, f.rho, q, ms);
 }
 
 // The far segments of one block of the cache (point charges and second
@@ -274,10 +303,15 @@ Vec3 deferred_fields(FieldContext& ctx, const Vec3& P, std::span<const double> c
   const double h = 5.0e-8 * near.Smin;
   for (const DeferredSegment& ds : near.deferred) {
     if (selector >= 1 && std::fabs(ds.dn) < 2.0 * h && ds.position == 1) segments_too_near(ctx.session);
-    const SegmentRecord& rec = ctx.segments[ds.segment];
     const double q = charges[static_cast<std::size_t>(ds.segment - 1)];
     const double q1 = segment_charge(ctx, ms, P, ds.segment, ds.rho, ds.s, q);
-    E += q1 * exact_segment_field(rec, P);
+    // The sums over the table have the cache in hand; one segment alone
+    // takes its record.
+    if (selector < 1) {
+      E += q1 * exact_segment_field(ctx.cache.exact_frames[static_cast<std::size_t>(ds.segment - 1)], P);
+    } else {
+      E += q1 * exact_segment_field(ctx.segments[ds.segment], P);
+    }
   }
   return E;
 }
@@ -303,6 +337,9 @@ FieldSum field_sum(FieldContext& ctx, const Vec3& P, int count, std::span<const 
     const SegmentCache& c = ctx.cache;
     std::array<double, segment_block_size> slow{};
     std::array<double, segment_block_size> r{};
+    // Only the entries a block writes are read: no clearing per call.
+    std::array<int, segment_block_size> quadrature_ids;
+    std::array<double, segment_block_size> qfx, qfy, qfz;
     double running_min = 1.0e10;
     for (int i0 = 0; i0 < count; i0 += segment_block_size) {
       const int n = std::min(segment_block_size, count - i0);
@@ -319,11 +356,38 @@ FieldSum field_sum(FieldContext& ctx, const Vec3& P, int count, std::span<const 
         running_min = block_min <= 1.0e-10 ? -1.0 : block_min;
       }
       if (slow_count == 0) continue;
+      // The slow segments whose form is the quadrature rule are evaluated
+      // side by side first; all are then added in the order of the table.
+      // The slow segments beyond the near zone that the quadrature rule
+      // serves: choose_field_form's test, on values formed as it forms
+      // them (the block loop's distance r, its square root). The block
+      // loop itself is left as it is: its lanes are summed in an order
+      // that follows the vector width the compiler gives it.
+      int quadrature_count = 0;
+      for (int k = 0; k < n; ++k) {
+        const std::size_t K = static_cast<std::size_t>(k);
+        const std::size_t i = static_cast<std::size_t>(i0 + k);
+        if (slow[K] == 0.0 || r[K] / c.s[i] < 1.1) continue;
+        const double dx = P.x - c.cx[i];
+        const double dy = P.y - c.cy[i];
+        const double dz = P.z - c.cz[i];
+        const double H = c.hp[i] / (dx * dx + dy * dy + dz * dz);
+        if (c.quad5[i] * (H * H) / c.qdiv[i] < ms.e)
+          quadrature_ids[static_cast<std::size_t>(quadrature_count++)] = i0 + k;
+      }
+      quadrature_fields(c, quadrature_ids.data(), quadrature_count, P.x, P.y, P.z, qfx.data(), qfy.data(),
+                        qfz.data());
+      int next = 0;
       for (int k = 0; k < n; ++k) {
         if (slow[static_cast<std::size_t>(k)] == 0.0) continue;
         const int i = i0 + k;
-        E += near.add(one_segment_field(ctx, ctx.segments[i + 1], hot_from_cache(c, i), i + 1, P,
-                                        charges[static_cast<std::size_t>(i)], ms));
+        const double q = charges[static_cast<std::size_t>(i)];
+        if (next < quadrature_count && quadrature_ids[static_cast<std::size_t>(next)] == i) {
+          const std::size_t l = static_cast<std::size_t>(next++);
+          E += q * Vec3{qfx[l], qfy[l], qfz[l]};
+          continue;
+        }
+        E += near.add(one_segment_field(ctx, ctx.segments[i + 1], hot_from_cache(c, i), i + 1, P, q, ms));
       }
     }
   }

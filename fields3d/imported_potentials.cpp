@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/count_limits.hpp"
 #include "common/fortran_format.hpp"
 #include "common/message_lines.hpp"
 
@@ -89,6 +90,16 @@ class GridFileReader {
             true);
   }
 
+  // The file is the user's, read as untrusted: a coordinate, spacing,
+  // potential or field beyond 1e30 in magnitude would make the grid's sums
+  // and cell numbers overflow.
+  [[noreturn]] void value_fault() {
+    message(session_,
+            fio::write("('Error at line number ',I7,' of file:')", record_) + "\n" + name_ +
+                "\nthat has electrostatic field grid data:\n" + data_real_limit_text,
+            true);
+  }
+
   [[noreturn]] void too_wide(int a) {
     message(session_,
             "In the file that holds the pre-calculated potentials\n" + name_ + "\nthe " +
@@ -118,6 +129,7 @@ class GridFileReader {
       if (session_.units.read_record(unit21, line) != fio::IoStat::ok) read_fault();
     std::array<double, 3>& h = grid_.h;
     if (fio::read_list(session_.units.source(unit21), h[0], h[1], h[2]) != fio::IoStat::ok) read_fault();
+    if (!data_reals_in_range(h[0], h[1], h[2])) value_fault();
     if (!(h[0] > 0.0 && h[1] > 0.0 && h[2] > 0.0)) {
       message(session_,
               "In file:\n" + name_ + "\nthe grid spacings must be greater than zero:\n" +
@@ -170,6 +182,8 @@ class GridFileReader {
       return false;
     }
     if (status != fio::IoStat::ok) read_fault();
+    if (!data_reals_in_range(x[0], x[1], x[2], V)) value_fault();
+    if (import_.potentials_only == 0 && !data_reals_in_range(E.x, E.y, E.z)) value_fault();
     return true;
   }
 

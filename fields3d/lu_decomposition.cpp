@@ -140,8 +140,12 @@ bool factorise_panel(Factorisation& f, int k0, int w) {
 }
 
 // Runs the level-3 products on one thread each: the factorisation spreads
-// its own tasks over the OpenMP threads. The library's thread count is
-// restored afterwards.
+// its own tasks over the OpenMP threads. The substitutions run on one
+// thread too: the library's threaded triangular solves sum in an order
+// that follows its thread count (which OMP_NUM_THREADS also sets), and the
+// charges would then differ in their last bits between runs on 1 and on 8
+// threads. The library's thread count is restored afterwards. (Not for
+// calls from several threads at once: the count is the library's own.)
 class SingleThreadedBlas {
  public:
   SingleThreadedBlas() : saved_(openblas_get_num_threads()) { openblas_set_num_threads(1); }
@@ -329,6 +333,7 @@ void exchange_rhs(std::span<const int> pivot, int n, double* b) {
 
 void LUBKSB(std::span<const double> a, int n, int np, std::span<const int> pivot, std::span<double> b) {
   if (n <= 0) return;
+  SingleThreadedBlas single_threaded;
   double* x = b.data();
   exchange_rhs(pivot, n, x);
   // The rows above the first non-zero value stay zero in the forward
@@ -345,6 +350,7 @@ void LUBKSB(std::span<const double> a, int n, int np, std::span<const int> pivot
 void lu_solve_columns(std::span<const double> a, int n, int np, std::span<const int> pivot,
                       std::span<double> b, int ldb, int nrhs) {
   if (n <= 0 || nrhs <= 0) return;
+  SingleThreadedBlas single_threaded;
   for (int c = 0; c < nrhs; ++c) exchange_rhs(pivot, n, b.data() + static_cast<std::ptrdiff_t>(c) * ldb);
   cblas_dtrsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit, n, nrhs, 1.0, a.data(), np,
               b.data(), ldb);

@@ -34,21 +34,8 @@ LocalFrame frame_of(const PolarAngles& a) {
 
 }  // namespace
 
-double ELLIP1(double m1) {
-  constexpr double a0 = 1.38629436112, a1 = 0.09666344259, a2 = 0.03590092383, a3 = 0.03742563713, a4 = 0.01451196212;
-  constexpr double b0 = 0.5, b1 = 0.12498593597, b2 = 0.06880248576, b3 = 0.03328355346, b4 = 0.00441787012;
-  const double a = a0 + m1 * (a1 + m1 * (a2 + m1 * (a3 + m1 * a4)));
-  const double b = b0 + m1 * (b1 + m1 * (b2 + m1 * (b3 + m1 * b4)));
-  return a + b * std::log(1.0 / m1);
-}
-
-double ELLIP2(double m1) {
-  constexpr double a1 = 0.44325141463, a2 = 0.06260601220, a3 = 0.04757383546, a4 = 0.01736506451;
-  constexpr double b1 = 0.24998368310, b2 = 0.09200180037, b3 = 0.04069697526, b4 = 0.00526449639;
-  const double a = 1.0 + m1 * (a1 + m1 * (a2 + m1 * (a3 + m1 * a4)));
-  const double b = m1 * (b1 + m1 * (b2 + m1 * (b3 + m1 * b4)));
-  return a + b * std::log(1.0 / m1);
-}
+double ELLIP1(double m1) { return ELLIP1(m1, -std::log(1.0 / m1)); }
+double ELLIP2(double m1) { return ELLIP2(m1, -std::log(1.0 / m1)); }
 
 // ---- element constants ------------------------------------------------------
 

@@ -41,7 +41,25 @@ enum class MagneticQuantity { flux_density, vector_potential };
 // Complete elliptic integrals of the first and second kind, K and E, of the
 // parameter m, given as m1 = 1 - m, by the polynomial approximations of
 // order 4 in m1 with a logarithmic term ln(1/m1) (absolute error about
-// 2e-8 for 0 < m1 <= 1).
+// 2e-8 for 0 < m1 <= 1). The two-argument forms take lambda = ln m1 from
+// the caller, who often needs it for other terms at the same point; the
+// one-argument forms pass -ln(1/m1).
+inline double ELLIP1(double m1, double lambda) {
+  constexpr double a0 = 1.38629436112, a1 = 0.09666344259, a2 = 0.03590092383, a3 = 0.03742563713, a4 = 0.01451196212;
+  constexpr double b0 = 0.5, b1 = 0.12498593597, b2 = 0.06880248576, b3 = 0.03328355346, b4 = 0.00441787012;
+  const double a = a0 + m1 * (a1 + m1 * (a2 + m1 * (a3 + m1 * a4)));
+  const double b = b0 + m1 * (b1 + m1 * (b2 + m1 * (b3 + m1 * b4)));
+  return a - b * lambda;
+}
+
+inline double ELLIP2(double m1, double lambda) {
+  constexpr double a1 = 0.44325141463, a2 = 0.06260601220, a3 = 0.04757383546, a4 = 0.01736506451;
+  constexpr double b1 = 0.24998368310, b2 = 0.09200180037, b3 = 0.04069697526, b4 = 0.00526449639;
+  const double a = 1.0 + m1 * (a1 + m1 * (a2 + m1 * (a3 + m1 * a4)));
+  const double b = m1 * (b1 + m1 * (b2 + m1 * (b3 + m1 * b4)));
+  return a - b * lambda;
+}
+
 double ELLIP1(double m1);
 double ELLIP2(double m1);
 

@@ -5,8 +5,10 @@
 #include <numeric>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <unordered_set>
 
+#include "common/count_limits.hpp"
 #include "common/fortran_format.hpp"
 
 namespace tyx {
@@ -67,11 +69,29 @@ class GridReader {
  private:
   int axes() const { return is_2d(type_) ? 2 : 3; }
 
-  // One list-directed read of the next record of the file.
+  // One list-directed read of the next record of the file. The file is the
+  // user's, read as untrusted: every real of it (a coordinate, a spacing, a
+  // field, the scale factor) must be a number within 1e30 in magnitude, so
+  // that no sum of the interpolation or scaled value becomes infinite.
   template <fio::InputVariable... T>
   fio::IoStat next(T&... targets) {
     ++record_;
-    return fio::read_list(session_.units.source(unit11), targets...);
+    const fio::IoStat status = fio::read_list(session_.units.source(unit11), targets...);
+    if (status == fio::IoStat::ok && !(within_range(targets) && ...)) value_out_of_range();
+    return status;
+  }
+  template <class T>
+  static bool within_range(const T& value) {
+    if constexpr (std::is_floating_point_v<T>) {
+      return data_reals_in_range(value);
+    } else {
+      return true;
+    }
+  }
+  [[noreturn]] void value_out_of_range() {
+    stop(session_, lines_,
+         fio::write("('Error in reading line number ',I7,' of file:')", record_) + "\n" + shown_name(grid_) +
+             "\nthat has magnetic field grid data:\n" + data_real_limit_text);
   }
 
   [[noreturn]] void header_fault() {
@@ -264,7 +284,14 @@ class GridReader {
         session_.units.write(channel::ray_output, text);
       }
     }
-    for (Vec3& B : grid_.values) B *= factor;
+    for (Vec3& B : grid_.values) {
+      B *= factor;
+      if (!data_reals_in_range(B.x, B.y, B.z)) {
+        stop(session_, lines_,
+             "The scale factor of the magnetic field grid in file:\n" + shown_name(grid_) +
+                 "\nmakes a field value larger than 1E+30 T in magnitude.");
+      }
+    }
   }
 
   Session& session_;

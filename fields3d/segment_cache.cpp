@@ -27,9 +27,13 @@ PrincipalMoments principal_moments(const SegmentRecord& r) {
 void SegmentCache::build(const SegmentTable& table, int n) {
   const std::size_t size = static_cast<std::size_t>(n);
   for (std::vector<double>* a : {&cx, &cy, &cz, &s, &hp, &hx, &hy, &mono, &mono3, &quad, &quad5, &qdiv,
-                                 &ux, &uy, &uz, &vx, &vy, &vz, &ptlmid}) {
+                                 &ux, &uy, &uz, &vx, &vy, &vz, &ptlmid, &qhp, &qhx, &qhy, &aux, &auy, &auz,
+                                 &avx, &avy, &avz}) {
     a->assign(size, 0.0);
   }
+  for (std::vector<double>* a : {&qpx, &qpy, &qpz, &qpw}) a->assign(size * max_quadrature_points, 0.0);
+  quad_points.assign(size, 0);
+  exact_frames.assign(size, ExactSegmentFrame{});
   any_dielectric = false;
   for (int m = 1; m <= n; ++m) {
     const SegmentRecord& r = table[m];
@@ -55,6 +59,29 @@ void SegmentCache::build(const SegmentTable& table, int n) {
     vy[i] = pm.v.y;
     vz[i] = pm.v.z;
     ptlmid[i] = r(seg::radius) > 0.0 ? PTLMID(r) : 0.0;
+    const std::span<const double> W = quadrature_rule_weights(rule);
+    quad_points[i] = static_cast<int>(W.size());
+    for (std::size_t j = 0; j < static_cast<std::size_t>(max_quadrature_points); ++j) {
+      const std::size_t at = j * size + i;
+      const bool used = j < W.size();
+      const Vec3 q = r.vec(seg::quadrature_point(used ? static_cast<int>(j) + 1 : 1));
+      qpx[at] = q.x;
+      qpy[at] = q.y;
+      qpz[at] = q.z;
+      qpw[at] = used ? W[j] : 0.0;
+    }
+    const QuadraturePointMoments qm = quadrature_point_moments(r);
+    qhp[i] = qm.hp;
+    qhx[i] = qm.hx;
+    qhy[i] = qm.hy;
+    exact_frames[i] = exact_segment_frame(r);
+    const Vec3 a1 = r.vec(seg::axis1), a2 = r.vec(seg::axis2);
+    aux[i] = a1.x;
+    auy[i] = a1.y;
+    auz[i] = a1.z;
+    avx[i] = a2.x;
+    avy[i] = a2.y;
+    avz[i] = a2.z;
     if (r(seg::voltage1) < 0.0) any_dielectric = true;
   }
   count = n;

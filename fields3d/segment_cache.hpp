@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "common/vec3.hpp"
+#include "fields3d/segment_integrals.hpp"
 #include "geometry3d/segment_tables.hpp"
 
 namespace tyx {
@@ -57,6 +58,21 @@ struct SegmentCache {
   std::vector<double> ux, uy, uz;   // first principal axis in the segment's plane
   std::vector<double> vx, vy, vz;   // second principal axis
   std::vector<double> ptlmid;       // potential per unit charge at the centre (1/mm)
+
+  // The quadrature rule of each segment, for the field's vector loop
+  // (quadrature_lanes.hpp): point j of segment i at j * count + i, with its
+  // weight; a rule of fewer points than the most repeats its first point
+  // with weight 0 in the slots left over.
+  static constexpr int max_quadrature_points = 9;
+  std::vector<int> quad_points;             // number of points of the rule
+  std::vector<double> qpx, qpy, qpz, qpw;   // the points (mm) and their weights
+  std::vector<double> qhp, qhx, qhy;        // moments the points carry (mm^2; 0 but for the 5-point rule)
+  std::vector<double> aux, auy, auz;        // the segment's own first axis
+  std::vector<double> avx, avy, avz;        // and second axis
+
+  // What the exact field reads of each segment (sides' lengths and
+  // directions worked out once).
+  std::vector<ExactSegmentFrame> exact_frames;
 
   void invalidate() { valid = false; }
   // Copies segments 1..n of the table.

@@ -158,39 +158,56 @@ double PTLOPL(const SegmentRecord& seg, double x, double y, double z) {
 //   D = R0^2 + |z| R, Q = R1 R2 - l1 l2 + R0^2 (a sum of positive terms;
 //   R1 R2 - l1 l2 = R0^2 (R0^2 + l1^2 + l2^2)/(R1 R2 + l1 l2) when l1 l2 > 0),
 // from atan a - atan b = arg((1 + i a)(1 - i b)).
-Vec3 exact_segment_field(const SegmentRecord& seg, const Vec3& P) {
-  const Vec3 G = seg.vec(seg::centre);
-  const Vec3 u = seg.vec(seg::axis1);
-  const Vec3 v = seg.vec(seg::axis2);
-  const Vec3 k = cross(u, v);
-  const Vec3 d = P - G;
-  const double p = dot(d, u), q = dot(d, v), z = dot(d, k);
-  const double az = std::fabs(z);
+ExactSegmentFrame exact_segment_frame(const SegmentRecord& seg) {
+  ExactSegmentFrame f;
+  f.G = seg.vec(seg::centre);
+  f.u = seg.vec(seg::axis1);
+  f.v = seg.vec(seg::axis2);
+  f.k = cross(f.u, f.v);
   const double x1 = seg(seg::local_x1), x2 = seg(seg::local_x2), x3 = seg(seg::local_x3);
   const double y1 = seg(seg::local_y1), y3 = seg(seg::local_y3);
-  // The corners in the local frame, counter-clockwise about z.
-  const int n = corner_count(seg);
-  std::array<double, 4> cx{}, cy{};
-  if (n == 4) {
-    cx = {x1, x2, x2, x1};
-    cy = {y1, y1, y3, y3};
+  f.n = corner_count(seg);
+  if (f.n == 4) {
+    f.cx = {x1, x2, x2, x1};
+    f.cy = {y1, y1, y3, y3};
   } else {
-    cx = {x1, x2, x3, 0.0};
-    cy = {y1, y1, y3, 0.0};
+    f.cx = {x1, x2, x3, 0.0};
+    f.cy = {y1, y1, y3, 0.0};
   }
-  const double contact = contact_distance * seg(seg::radius);
+  for (int c = 0; c < f.n; ++c) {
+    const std::size_t a = static_cast<std::size_t>(c);
+    const std::size_t b = static_cast<std::size_t>((c + 1) % f.n);
+    const double ex0 = f.cx[b] - f.cx[a], ey0 = f.cy[b] - f.cy[a];
+    f.L[a] = std::hypot(ex0, ey0);
+    f.ex[a] = ex0 / f.L[a];
+    f.ey[a] = ey0 / f.L[a];
+  }
+  f.contact = contact_distance * seg(seg::radius);
+  f.area = seg(seg::area);
+  return f;
+}
+
+Vec3 exact_segment_field(const SegmentRecord& seg, const Vec3& P) {
+  return exact_segment_field(exact_segment_frame(seg), P);
+}
+
+Vec3 exact_segment_field(const ExactSegmentFrame& f, const Vec3& P) {
+  const Vec3 d = P - f.G;
+  const double p = dot(d, f.u), q = dot(d, f.v), z = dot(d, f.k);
+  const double az = std::fabs(z);
+  const int n = f.n;
+  const double contact = f.contact;
   const double floor2 = contact * contact;
   const bool on_plane = az <= contact;
   double Ex = 0.0, Ey = 0.0, omega = 0.0;
   for (int c = 0; c < n; ++c) {
     const std::size_t a = static_cast<std::size_t>(c);
     const std::size_t b = static_cast<std::size_t>((c + 1) % n);
-    const double ex0 = cx[b] - cx[a], ey0 = cy[b] - cy[a];
-    const double L = std::hypot(ex0, ey0);
-    const double ex = ex0 / L, ey = ey0 / L;  // along the side
+    const double L = f.L[a];
+    const double ex = f.ex[a], ey = f.ey[a];  // along the side
     const double mx = ey, my = -ex;           // outward normal of the side in the plane
-    const double ax = cx[a] - p, ay = cy[a] - q;
-    const double bx = cx[b] - p, by = cy[b] - q;
+    const double ax = f.cx[a] - p, ay = f.cy[a] - q;
+    const double bx = f.cx[b] - p, by = f.cy[b] - q;
     const double l1 = ax * ex + ay * ey;
     const double l2 = bx * ex + by * ey;
     const double P0 = ax * mx + ay * my;
@@ -217,8 +234,7 @@ Vec3 exact_segment_field(const SegmentRecord& seg, const Vec3& P) {
     omega += std::atan2(P0 * L * (R02 + az * Q / (R1 + R2)), D1 * D2 + P0 * P0 * l12);
   }
   const double Ez = z > 0.0 ? omega : -omega;
-  const double area = seg(seg::area);
-  return (1.0 / area) * (Ex * u + Ey * v + Ez * k);
+  return (1.0 / f.area) * (Ex * f.u + Ey * f.v + Ez * f.k);
 }
 
 // BASINT(A, B, C) = C ln((R + x)/sqrt(C^2 + 1)) + atan2(R, A C - B)

@@ -62,6 +62,23 @@ double PTLOPL(const SegmentRecord& seg, double x, double y, double z);
 // side's line that side's logarithm is taken at that distance.
 Vec3 exact_segment_field(const SegmentRecord& seg, const Vec3& P);
 
+// What the exact field reads of a segment, with what depends on the segment
+// alone worked out once: its centre G (mm), its axes u, v and normal
+// k = u x v, its n corners in the local frame (counter-clockwise about k),
+// each side's length L (mm) and unit direction (ex, ey) from its corner to
+// the next, the contact distance and the area (mm^2). The segment cache
+// holds one for every segment.
+struct ExactSegmentFrame {
+  Vec3 G{}, u{}, v{}, k{};
+  int n = 0;
+  std::array<double, 4> cx{}, cy{}, L{}, ex{}, ey{};
+  double contact = 0.0;
+  double area = 0.0;
+};
+ExactSegmentFrame exact_segment_frame(const SegmentRecord& seg);
+// The same field from the segment's frame: the same numbers to the bit.
+Vec3 exact_segment_field(const ExactSegmentFrame& f, const Vec3& P);
+
 // Primitive functions of the out-of-plane integrals of a triangle and a
 // rectangle, in units of the normal distance.
 double BASINT(double A, double B, double C);

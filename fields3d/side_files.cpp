@@ -3,7 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include "common/whole_numbers.hpp"
 
 namespace tyx {
 
@@ -90,78 +89,59 @@ void write_charge_block(SideFileWriter& out, const BinaryFileShape& shape, const
   out.put(no + 0.1);
 }
 
-namespace {
-
-class SideFileReader {
- public:
-  SideFileReader(Session& session, int unit) : session_(session), unit_(unit) {}
-  bool get(double& value) {
+UntrustedReals::Source side_file_source(Session& session, int unit) {
+  return [&session, unit, record = 1LL](double& value) mutable {
     int status = 0;
-    READWRITE_BINARY(session_, unit_, "read ", next_, status, value);
+    READWRITE_BINARY(session, unit, "read ", record, status, value);
     if (status != 0) return false;
-    ++next_;
+    ++record;
     return true;
-  }
-  // A whole number of the file; a NaN, an infinity or a value beyond an
-  // int is a fault of the file, never truncated.
-  bool get_whole(int& n) {
-    double x = 0.0;
-    if (!get(x) || !(std::fabs(x) < 2147483647.0)) return false;
-    n = whole(x);
-    return true;
-  }
-
- private:
-  Session& session_;
-  int unit_;
-  long long next_ = 1;
-};
-
-}  // namespace
+  };
+}
 
 fio::IoStat read_binary_file(Session& session, const BinaryFileShape& shape, BinaryFileContents& c) {
-  SideFileReader in(session, channel::binary);
+  UntrustedReals in(side_file_source(session, channel::binary));
   const auto fault = fio::IoStat::end_of_file;
   const int n = shape.segments;
   const int m = shape.voltages;
   for (int i = 1; i <= n; ++i) {
     SegmentRecord& s = c.segments[i];
     for (int j = 1; j <= SegmentTable::record_length; ++j)
-      if (!in.get(s(j))) return fault;
+      if (!in.real(s(j))) return fault;
   }
   int solids = 0;
-  if (!in.get_whole(solids) || solids < 0 || solids > SolidElectrodes::max_solids) return fault;
+  if (!in.whole(0, SolidElectrodes::max_solids, solids)) return fault;
   c.solids.count = solids;
   for (int k = 1; k <= solids; ++k)
     for (int j = 1; j <= SolidElectrodeRecord::size; ++j)
-      if (!in.get(c.solids[k](j))) return fault;
+      if (!in.real(c.solids[k](j))) return fault;
   UnitChargeSets& U = c.unit_charges;
   const int no = shape.imported_charges ? shape.ordinary_segments : n;
   if (!shape.imported_charges) {
     for (int v = 1; v <= m; ++v)
       for (int i = 1; i <= n; ++i)
-        if (!in.get(U(i, v))) return fault;
+        if (!in.real(U(i, v))) return fault;
   } else {
     for (int v = 1; v <= m + 1; ++v)
       for (int i = 1; i <= no; ++i)
-        if (!in.get(U(i, v))) return fault;
+        if (!in.real(U(i, v))) return fault;
     for (int i = no + 1; i <= n; ++i)
-      if (!in.get(U(i, m + 1))) return fault;
+      if (!in.real(U(i, m + 1))) return fault;
   }
   double offset = 0.0;
-  if (!in.get(offset)) return fault;
+  if (!in.real(offset)) return fault;
   c.charge_options.zero_charge_offset = offset;
   c.charge_options.potential_offset = offset;
   if (shape.imported_charges) {
     c.import.import_corrections.assign(static_cast<std::size_t>(no), 0.0);
     for (double& s : c.import.import_corrections)
-      if (!in.get(s)) return fault;
+      if (!in.real(s)) return fault;
     for (int v = 1; v <= m; ++v)
-      if (!in.get_whole(c.import.import_voltage_flags(v))) return fault;
+      if (!in.whole(0, 1, c.import.import_voltage_flags(v))) return fault;
   }
-  if (!in.get_whole(c.conductor_segments)) return fault;
-  if (!in.get_whole(c.linear_charge_segments)) return fault;
-  if (!in.get_whole(c.import.ordinary_segments)) return fault;
+  if (!in.whole(0, n, c.conductor_segments)) return fault;
+  if (!in.whole(0, n, c.linear_charge_segments)) return fault;
+  if (!in.whole(0, n, c.import.ordinary_segments)) return fault;
   return fio::IoStat::ok;
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/session.hpp"
+#include "common/untrusted_reals.hpp"
 #include "fields3d/charge_solution_records.hpp"
 #include "geometry3d/solid_electrodes.hpp"
 #include "geometry3d/segment_tables.hpp"
@@ -23,6 +24,11 @@ namespace tyx {
 // could not be written (the file is not open for writing, the disk is full).
 void READWRITE_BINARY(Session& session, int unit, std::string_view mode, long long record, int& status,
                       double& value);
+
+// The records of the direct-access file on `unit` one after the other from
+// record 1, as the source of an untrusted reader: false from the first
+// record that cannot be read.
+UntrustedReals::Source side_file_source(Session& session, int unit);
 
 // Writes a side file strictly in sequence from record 1. A record that
 // cannot be written stops the run with a message naming the file, so that a
@@ -87,8 +93,9 @@ struct BinaryFileContents {
 };
 
 // Reads the binary file on unit 8 from record 1 in the order it was
-// written. Returns ok, or the status of the first record that could not be
-// read (the caller reports the fault).
+// written, as untrusted (common/untrusted_reals.hpp). Returns ok, or
+// end_of_file at the first record that cannot be read or holds a value out
+// of its range (the caller reports the fault).
 fio::IoStat read_binary_file(Session& session, const BinaryFileShape& shape, BinaryFileContents& contents);
 
 }  // namespace tyx

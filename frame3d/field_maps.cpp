@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/count_limits.hpp"
 #include "fields3d/dielectric_constant.hpp"
 #include "fields3d/neighbour_services.hpp"
 #include "fields3d/segment_cache.hpp"
@@ -788,8 +789,18 @@ void GET_GRID_PARAMETERS(Tyx3dState& s, bool segment_centres) {
       units.backspace(coords_channel);
       if (sinks.headers)
         for (const std::string& line : maps3d::user_point_header(q, radius)) sinks.ray(line);
-      maps3d::write_user_points(q, units, coords_channel, routines.values(), sinks);
+      const int bad_point = maps3d::write_user_points(q, units, coords_channel, routines.values(), sinks);
       units.close(coords_channel);
+      if (bad_point != 0) {
+        const std::string text = "Stopped at point number " + std::to_string(bad_point) +
+                                 " of the file coords.dat: " + data_real_limit_text;
+        sinks.data("", "");
+        sinks.data(text, text);
+        MessageLines m;
+        m.set(1, "");
+        m.set(2, text);
+        STOP_MESSAGE2(s.session, m);
+      }
     } else {
       maps3d::write_grid(q, s.map_records.grid, relative, routines.values(), sinks,
                          [&progress](double fr) { return progress.move(fr); });

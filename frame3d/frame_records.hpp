@@ -128,6 +128,10 @@ struct RunResults {
   int reuse_previous_rays = 0;
   int focus_optimisation = 0;
   int tracing_stopped = 0;
+  // Where Stop ended the tracing: the ray, and the rays of its set (0 when
+  // not known).
+  int stopped_after_ray = 0;
+  int stopped_set_rays = 0;
   int rays_traced = 0;
   std::string ray_output_name;  // the run's ray output file
   // The picture file the field-of-view lines asked for.

@@ -82,7 +82,9 @@ void FrameTracerWindow::show_status(std::string_view text) { set_status_line(sta
 
 void FrameTracerWindow::yield() { state_.gui.yield(); }
 
-// The window layer offers no wait for the next event; the pause loop yields.
-void FrameTracerWindow::wait_for_input() { state_.gui.yield(); }
+// The pause loop sleeps in the window layer's wait for the next event (a
+// press of Resume, Step or Stop ends the wait at once); the timeout only
+// bounds how long one wait lasts.
+void FrameTracerWindow::wait_for_input() { state_.gui.wait(pause_wait_seconds); }
 
 }  // namespace tyx::frame3d

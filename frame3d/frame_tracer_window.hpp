@@ -9,6 +9,9 @@ namespace tyx::frame3d {
 
 struct Tyx3dState;
 
+// The longest wait of the pause loop for an event (s).
+inline constexpr double pause_wait_seconds = 0.05;
+
 class FrameTracerWindow : public TracerFrame {
  public:
   explicit FrameTracerWindow(Tyx3dState& state) : state_(state) {}

@@ -177,7 +177,18 @@ int ABOUT(Tyx3dState& s) {
 }
 
 int TRACING_FINISHED(Tyx3dState& s, int& do_not_show) {
-  if (s.run_results.rays_traced == 1) {
+  const RunResults& r = s.run_results;
+  if (r.tracing_stopped != 0) {
+    // Stop cut the tracing short: the box says so, and what the picture shows.
+    std::string stopped = "Ray tracing stopped by the user after ray " + std::to_string(r.stopped_after_ray);
+    if (r.stopped_set_rays > 0) stopped += " of " + std::to_string(r.stopped_set_rays);
+    stopped += ".";
+    return completion_box(s, "Ray tracing",
+                          {stopped, "OK goes to 2D view.", "", "The picture shows the rays traced before the stop.",
+                           "", "Click on OK for the picture.", ""},
+                          do_not_show);
+  }
+  if (r.rays_traced == 1) {
     return completion_box(s, "Ray tracing",
                           {"Ray tracing complete.", "OK goes to 2D view.", "", "Segments will be displayed in black,",
                            "rays in various colours and 1st test plane in green.", "",

@@ -31,8 +31,9 @@ void CITATION_BOX(Tyx3dState& state);
 int ABOUT(Tyx3dState& state);
 
 // The completion box of a normal run ("Ray tracing" when the run traced
-// rays, else "Simulation") and of a view-only run; both return the box's
-// closing code.
+// rays, else "Simulation"; its stopped form after Stop, which names the ray
+// at which the tracing stopped) and of a view-only run; both return the
+// box's closing code.
 int TRACING_FINISHED(Tyx3dState& state, int& do_not_show);
 int QUICKVIEW_FINISHED(Tyx3dState& state, int& do_not_show);
 

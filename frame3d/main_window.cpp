@@ -1,5 +1,7 @@
 #include "frame3d/main_window.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -285,22 +287,79 @@ void CREATE_GRAPHICS_WINDOW(Tyx3dState& s) {
   gui::Description graphics = describe_graphics_window(s);
   graphics.position(beside, 0);
   s.windows.graphics = s.gui.open(std::move(graphics));
+  s.plot.graphics_window = s.windows.graphics;
+  s.plot.frame_window = s.windows.main_window;
 }
 
 int CLOSURE_CONTROL() { return 1; }
 
+namespace {
+
+// The smallest side of the arranged graphics windows' drawing areas.
+constexpr int least_arranged_side = 50;
+
+// The same view limits, but for the last bits of the refit's arithmetic.
+bool same_view(const Box3& a, const Box3& b) {
+  for (int axis = 1; axis <= 3; ++axis) {
+    const double range = std::max(std::fabs(a.max(axis) - a.min(axis)), 1e-30);
+    if (std::fabs(a.min(axis) - b.min(axis)) > 1e-9 * range) return false;
+    if (std::fabs(a.max(axis) - b.max(axis)) > 1e-9 * range) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int ARRANGE(Tyx3dState& s) {
   s.gui.move(s.windows.info_box, 0, 0);
   s.gui.resize(s.windows.info_box, 250, 250);
-  if (s.frame.manual_editor_open != 0) move_manual_editor_window(s, 251, 0, 261, 250);
-  s.gui.move(s.windows.graphics, 0, 21);
-  s.gui.move(s.windows.display3d, 20, 20);
-  const int side = static_cast<int>(0.6 * s.gui.screen_size().width);
+  // The graphics windows go beside the information box (and the manual
+  // editing window), so that every child is seen whole.
+  int left = 251;
+  if (s.frame.manual_editor_open != 0) {
+    move_manual_editor_window(s, 251, 0, 261, 250);
+    left = 251 + 261 + 1;
+  }
+  const gui::ScreenSize screen = s.gui.screen_size();
+  const gui::Point frame = s.gui.frame_region_size(s.windows.main_window)
+                               .value_or(gui::Point{static_cast<int>(0.9 * screen.width),
+                                                    static_cast<int>(0.75 * screen.height)});
+  // The windows are their drawing areas plus title strip and borders.
+  const gui::Point g = s.gui.decoration_size(s.windows.graphics);
+  const gui::Point d = s.gui.decoration_size(s.windows.display3d);
+  const gui::Point graphics_at{left, 21};
+  const gui::Point display_at{left + 20, 20};
+  // The square of 0.6 x the screen width, made smaller where the frame
+  // region cannot hold it.
+  int side = static_cast<int>(0.6 * screen.width);
+  side = std::min({side, frame.x - graphics_at.x - g.x, frame.y - graphics_at.y - g.y, frame.x - display_at.x - d.x,
+                   frame.y - display_at.y - d.y});
+  side = std::max(side, least_arranged_side);
+
+  // A field map survives the new size when the view it was evaluated for
+  // is still the view shown (a square area stays square).
+  const Box3 view_before = s.plots.view.current;
+  const int map_ready = s.plot.map_ready;
+  const std::string plot_code = s.plot.plot_code;
+
+  s.gui.move(s.windows.graphics, graphics_at.x, graphics_at.y);
+  s.gui.move(s.windows.display3d, display_at.x, display_at.y);
   s.windows.width = side;
   s.windows.height = side;
-  s.gui.resize(s.windows.graphics, side, side);
-  s.gui.resize(s.windows.display3d, side, side);
+  s.gui.resize(s.windows.graphics, side + g.x, side + g.y);
+  s.gui.resize(s.windows.display3d, side + d.x, side + d.y);
   s.gui.focus(s.menu.three_d != 0 ? s.windows.graphics : s.windows.display3d);
+
+  // The views drawn again at their new size.
+  if (s.menu.display_mode == 2) {
+    if (map_ready != 0 && same_view(view_before, s.plots.view.current)) {
+      s.plot.map_ready = map_ready;
+      s.plot.plot_code = plot_code;
+    }
+    PLOT2D_SUB(s);
+  } else if (s.menu.display_mode == 3 && s.gui.has_gl_region(opengl_region_id)) {
+    s.gui.gl_redraw(opengl_region_id);
+  }
   return 1;
 }
 

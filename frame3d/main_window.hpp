@@ -30,7 +30,11 @@ void CREATE_GRAPHICS_WINDOW(Tyx3dState& state);
 // they close only with the main window.
 int CLOSURE_CONTROL();
 
-// Window > Arrange.
+// Window > Arrange: the information box (and the manual editing window) at
+// the top left of the frame region, the Graphics window and the 3D-Display
+// beside them, their drawing areas squares of 0.6 x the screen width or
+// the largest square the frame region holds there; the view shown is
+// drawn again (with its field map while the map's view is unchanged).
 int ARRANGE(Tyx3dState& state);
 
 // A menu call-back of the frame: runs `command`, then ends the program when

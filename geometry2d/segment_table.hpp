@@ -42,6 +42,7 @@ inline constexpr int second_application = 14;  // coordinate where the second vo
 inline constexpr int position = 15;        // position in the section, cancelled electrodes counted
 inline constexpr int subdivisions = 16;    // number of subdivisions
 inline constexpr int subdivision_type = 17;
+inline constexpr int kernel_constants = 18;  // of a segment: M1 to M4 (rotational), U0, H, U1, 0 (planar): 18 to 21
 inline constexpr int unit_vector = 22;     // r, z of the unit vector from the first to the second end: 22, 23
 inline constexpr int radius = 24;          // 1.0E10 straight, 1.0 users equation, the radius of an arc
 inline constexpr int application_direction = 25;  // 1 r, 2 z, 0 one voltage

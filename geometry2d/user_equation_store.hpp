@@ -29,6 +29,7 @@ struct UserEquationStore {
   const UserEquationCurve& operator[](int j) const { return slots[static_cast<std::size_t>(j - 1)]; }
 
   int count = 0;  // users-equation electrodes accepted in the section
+  int current = 0;  // the slot of the electrode being subdivided (for USER_RANDZ)
   UserEquationCurve work;  // the electrode just read
   std::array<UserEquationCurve, max_electrodes> slots{};
 };

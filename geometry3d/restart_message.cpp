@@ -22,7 +22,7 @@ void write_to_output_files(Session& session, const std::string& text) {
 
 }  // namespace
 
-void STOP_MESSAGE3(Session& session, const MessageLines& lines, SubdivisionMemory& memory) {
+void STOP_MESSAGE3(Session& session, const MessageLines& lines, SubdivisionMemory& memory, bool refuse_automatic) {
   if (session.flags.batch_mode != 0) {
     std::cerr << "Restart message:\n";
     const std::string text = without_markup(lines.text());
@@ -47,6 +47,16 @@ void STOP_MESSAGE3(Session& session, const MessageLines& lines, SubdivisionMemor
       session.units.write(channel::processed_data, "spoil file");
       session.units.flush(channel::processed_data);
     }
+  }
+  if (refuse_automatic && session.flags.quickview_rerun != 0) {
+    session.flags.quickview_rerun = 0;
+    MessageLines refusal;
+    CLEAR_S(refusal);
+    write_message_everywhere(session, refusal,
+                             "The option to automatically change subdivision numbers\n"
+                             "cannot be used because one or more electrodes are\n"
+                             "defined by users equations.");
+    STOP_MESSAGE2(session, refusal);
   }
   session.flags.abort_run = 1;
 }

@@ -19,9 +19,15 @@ namespace tyx {
 // processed data file (unit 3 then holds the single line "spoil file"), so
 // that the next run subdivides the electrodes again.
 //
+// With `refuse_automatic` (tyx2d, when an electrode is given by users
+// equations, whose numbers the change cannot reach) an automatic choice is
+// refused: `quickview_rerun` goes back to 0 (the choice letter stays) and
+// the refusal is shown in the error box (which unwinds the run).
+//
 // Batch mode: no box; the text goes to standard error and the run ends with
 // exit code 1 (throws RunAborted(1)).
-void STOP_MESSAGE3(Session& session, const MessageLines& lines, SubdivisionMemory& memory);
+void STOP_MESSAGE3(Session& session, const MessageLines& lines, SubdivisionMemory& memory,
+                   bool refuse_automatic = false);
 
 // The nearness warning of a pair too near, with the squared factor F (for
 // the number of segments): the full explanation goes to the ray output file

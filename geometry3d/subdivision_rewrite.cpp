@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <system_error>
 #include <string_view>
 
 #include "common/fortran_format.hpp"
@@ -168,10 +170,66 @@ std::string report_line(int k, ElectrodeClass c, const Change& ch) {
                     ch.as_read[1], ch.now[0], ch.now[1]);
 }
 
+// ---- the tyx2d forms ----
+
+// The run header of tyx2d before the section: title, geometry kind,
+// processed data file, ray output file, printing level.
+constexpr std::size_t header_lines_2d = 5;
+
+bool electrode_line_2d(const std::string& line) {
+  return line.compare(0, 8, "circular") == 0 || line.compare(0, 8, "straight") == 0;
+}
+
+SubdivisionRewrite rewrite_lines_2d(const std::vector<std::string>& old_lines, const SubdivisionMemory& memory,
+                                    int last_electrode) {
+  SubdivisionRewrite out;
+  out.lines = old_lines;
+  std::vector<std::string>& lines = out.lines;
+  int k = 0;
+  for (std::size_t at = header_lines_2d; at < lines.size() && k < last_electrode; ++at) {
+    if (!electrode_line_2d(lines[at])) continue;
+    k += 1;
+    if (k > memory.changes.size()) break;
+    const SubdivisionChangeRecord& e = memory.changes[k];
+    if (e.current_1 == 0 || e.current_1 == e.before_1) continue;
+    std::size_t s = at + 1;
+    while (s < lines.size() && !electrode_line_2d(lines[s])) {
+      const std::size_t found = lines[s].find("number of");
+      if (found != std::string::npos && found < 20) break;
+      ++s;
+    }
+    int number = 0;
+    double concentration = 0.0;
+    if (s >= lines.size() || electrode_line_2d(lines[s]) ||
+        fio::read_list(lines[s], number, concentration) != fio::IoStat::ok) {
+      out.not_entered.push_back(k);
+      continue;
+    }
+    if (number != e.before_1) {
+      // Not the number the reader took for this electrode: the lines are
+      // counted out of step with the section (an electrode line in another
+      // form), so no later line is changed either.
+      out.not_entered.push_back(k);
+      break;
+    }
+    const bool stretched = lines[s].size() > 11 && lines[s][11] == 'x';
+    lines[s] = stretched
+                   ? fio::write("(I4,F6.2,' x number of subdivs, concentration at end, stretch')", e.current_1,
+                                concentration)
+                   : fio::write("(I4,F6.2,' number of subdivisions, concentration at end')", e.current_1,
+                                concentration);
+    out.reports.push_back(fio::write("('Electrode',I4,', subdivision number changed from ',I4,'     to ',I4)", k,
+                                     e.before_1, e.current_1));
+    at = s;
+  }
+  return out;
+}
+
 }  // namespace
 
 SubdivisionRewrite rewrite_subdivision_lines(const std::vector<std::string>& old_lines, const SubdivisionMemory& memory,
-                                             int last_electrode) {
+                                             int last_electrode, ElectrodeLineForms forms) {
+  if (forms == ElectrodeLineForms::tyx2d) return rewrite_lines_2d(old_lines, memory, last_electrode);
   SubdivisionRewrite out;
   out.lines.reserve(old_lines.size());
   std::size_t at = 0;
@@ -249,7 +307,7 @@ bool write_all(Session& session, int unit, const std::vector<std::string>& lines
 // Ends the automatic cycle: no repeated run, no numbers kept in force.
 void end_cycle(Session& session, SubdivisionMemory& memory, int n, int builder_holds_data) {
   session.flags.quickview_rerun = 0;
-  const int last = std::min(n, SubdivisionChanges::max_electrodes);
+  const int last = std::min(n, memory.changes.size());
   for (int e = 1; e <= last; ++e) {
     memory.changes[e].current_1 = 0;
     memory.changes[e].current_2 = 0;
@@ -269,7 +327,9 @@ void end_cycle(Session& session, SubdivisionMemory& memory, int n, int builder_h
 }  // namespace
 
 void enter_changed_subdivision_numbers(Session& session, SubdivisionMemory& memory, int n, int last_electrode,
-                                       const std::string& data_file_name, int builder_holds_data) {
+                                       const std::string& data_file_name, int builder_holds_data,
+                                       ElectrodeLineForms forms) {
+  const bool two_d = forms == ElectrodeLineForms::tyx2d;
   std::string name = data_file_name;
   name.erase(name.find_last_not_of(' ') + 1);
 
@@ -278,7 +338,7 @@ void enter_changed_subdivision_numbers(Session& session, SubdivisionMemory& memo
   std::vector<std::string> old_lines;
   bool readable = true;
   if (builder_holds_data != 0) {
-    readable = session.units.open(channel::builder_data, name, {fio::OpenStatus::unknown}) == fio::IoStat::ok;
+    readable = session.units.open(channel::builder_data, name, {fio::OpenStatus::old}) == fio::IoStat::ok;
   }
   readable = readable && session.units.is_open(source) && read_all(session, source, old_lines);
   if (!readable) {
@@ -302,7 +362,7 @@ void enter_changed_subdivision_numbers(Session& session, SubdivisionMemory& memo
              "\nOVERALL CHANGES TO THE SUBDIVISION NUMBERS,\n"
              "to avoid a large segment being too near a small one,\n"
              "made with the automatic option:");
-  const SubdivisionRewrite rewrite = rewrite_subdivision_lines(copy, memory, last_electrode);
+  const SubdivisionRewrite rewrite = rewrite_subdivision_lines(copy, memory, last_electrode, forms);
   for (const std::string& report : rewrite.reports) write_both(session, report);
   if (!write_all(session, source, rewrite.lines)) {
     end_cycle(session, memory, n, builder_holds_data);
@@ -310,12 +370,54 @@ void enter_changed_subdivision_numbers(Session& session, SubdivisionMemory& memo
                            "\nwhich may now be incomplete.  A copy of the data file as it was before\n"
                            "is in the working file scratch2.tmp.");
   }
-  write_both(session,
-             "(Note that some of these changes might represent changes\n"
-             "to the initial subdivision numbers, made by the program.)\n");
+  if (!two_d) {
+    write_both(session,
+               "(Note that some of these changes might represent changes\n"
+               "to the initial subdivision numbers, made by the program.)\n");
+  }
 
+  // The file the run read, when it is not the data file itself (a run of
+  // the manual editor's working file).
+  std::string run_file = builder_holds_data == 0 ? session.units.name(source) : name;
+  run_file.erase(run_file.find_last_not_of(' ') + 1);
+  std::error_code same_error;
+  const bool same_file = run_file == name || std::filesystem::equivalent(run_file, name, same_error);
   std::string box;
-  if (builder_holds_data == 0) {
+  if (two_d && rewrite.reports.empty()) {
+    const std::string note =
+        "No subdivision line of the data file could be changed, so nothing has been\n"
+        "entered in it.  (Electrode lines must begin \"circular\" or \"straight\",\n"
+        "as the data builder writes them.)";
+    write_both(session, note);
+    box = "Some of the numbers of subdivisions have been changed automatically\n"
+          "for the runs just made.  The changes are described in the information box.\n" +
+          note;
+  } else if (two_d && builder_holds_data == 0 && !same_file) {
+    const std::string note = "The above new numbers have been entered only in the file\n" + run_file +
+                             "\nthat this run read, not in the data file\n" + name;
+    write_both(session, note);
+    box = "Some of the numbers of subdivisions have been changed automatically.\n"
+          "The changes are described in the information box and the\n"
+          "ray output file.\n" +
+          note;
+  } else if (two_d && builder_holds_data == 0) {
+    write_both(session, "The above new numbers have been entered in the primary data file.");
+    box =
+        "Some of the numbers of subdivisions have been changed automatically.\n"
+        "The changes are described in the information box and the\n"
+        "ray output file.\n"
+        "The new numbers have been entered in the primary data file.";
+  } else if (two_d) {
+    write_both(session,
+               "The above new numbers can be confirmed by closing\n"
+               "and then re-opening the primary data file.");
+    box =
+        "Some of the numbers of subdivisions have been changed automatically.\n"
+        "The changes are described in the information box.\n"
+        "%tc[red]To confirm these changes please close\n"
+        "and then re-open the data file.\n"
+        "%tc[black](You might have to do this two or more times.)";
+  } else if (builder_holds_data == 0) {
     write_both(session, "The above new numbers have been entered in the primary data file.");
     box =
         "Some of the numbers of subdivisions have been changed automatically.\n"
@@ -337,7 +439,8 @@ void enter_changed_subdivision_numbers(Session& session, SubdivisionMemory& memo
         "%tc[black](You might have to do this two or more times.)";
   }
   if (!rewrite.not_entered.empty()) {
-    // Electrodes whose voltage-number line is not in the builder's form.
+    // Electrodes whose voltage-number line (tyx2d: subdivision line) is not
+    // in the builder's form.
     std::string note =
         "The new numbers of these electrodes could not be entered, because the data\n"
         "file is not in the format produced by Open data builder, Save:";

@@ -25,6 +25,15 @@
 
 namespace tyx {
 
+// The forms of the electrode records of each program's data file. tyx3d:
+// electrode keywords of three characters, the subdivision line found from
+// the voltage-number line. tyx2d: electrode lines begin "circular" or
+// "straight" (as its data builder writes them), the subdivision line is the
+// first after one of them holding "number of" from one of the columns 1 to
+// 20, rewritten with the number in use and the concentration type read
+// (I4,F6.2), the stretch mark x in column 12 kept.
+enum class ElectrodeLineForms { tyx3d, tyx2d };
+
 // The data file with the changed numbers entered.
 struct SubdivisionRewrite {
   std::vector<std::string> lines;    // the new data file
@@ -40,15 +49,26 @@ struct SubdivisionRewrite {
 // numbers in force differ from its numbers as read gets the new subdivision
 // line, its voltage-number line in the form "numbers of 2 applied voltages"
 // that marks where its subdivision line is.
+//
+// With the tyx2d forms the electrodes are counted by their position in the
+// section from the sixth line on, cancelled ones included, and an electrode
+// whose subdivision line is not found before the next electrode line is
+// listed in `not_entered`; so is one whose subdivision line does not hold
+// the number the reader read for it (the lines are then out of step with
+// the section, and nothing further is changed).
 SubdivisionRewrite rewrite_subdivision_lines(const std::vector<std::string>& old_lines, const SubdivisionMemory& memory,
-                                             int last_electrode);
+                                             int last_electrode, ElectrodeLineForms forms = ElectrodeLineForms::tyx3d);
 
 // Enters the changed numbers into the data file, reports them to the ray
 // output file and the information box, clears `quickview_rerun` and the
 // current numbers of electrodes 1..n, closes the processed data file, and
-// stops the run with the stop message (STOP_MESSAGE2).
+// stops the run with the stop message (STOP_MESSAGE2). With the tyx2d forms
+// the closing box says what reached the data file: nothing when no line could
+// be changed, or only the working file when the run read another file than
+// the data file (a run of the manual editor's scratch.tmp).
 [[noreturn]] void enter_changed_subdivision_numbers(Session& session, SubdivisionMemory& memory, int n,
                                                     int last_electrode, const std::string& data_file_name,
-                                                    int builder_holds_data);
+                                                    int builder_holds_data,
+                                                    ElectrodeLineForms forms = ElectrodeLineForms::tyx3d);
 
 }  // namespace tyx

@@ -1,6 +1,8 @@
 #include "maps3d/map_layers.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "plots3d/electrode_plot.hpp"
 #include "view3d/colour_ramps.hpp"
@@ -8,6 +10,21 @@
 namespace tyx::maps3d {
 
 namespace {
+
+// Where the colour-scale window goes: at (area width + 90, 53) from the
+// corner of the Graphics window arranged at (0, 21), that is beside the
+// Graphics window wherever it is; moved left to stay inside the frame
+// region, but never over the Graphics window.
+gui::Point colour_scale_place(const plots3d::PlotContext& ctx, const gui::Canvas& area, int scale_width) {
+  const plots3d::PlotState& plot = ctx.plot;
+  const gui::Rect g = ctx.gui.geometry(plot.graphics_window);
+  const int right_of_graphics = g.x + std::max(g.width, area.width()) + 1;
+  int x = g.x + area.width() + 90;
+  if (const std::optional<gui::Point> frame = ctx.gui.frame_region_size(plot.frame_window)) {
+    if (x + scale_width > frame->x) x = std::max(frame->x - scale_width, right_of_graphics);
+  }
+  return {std::max(x, right_of_graphics), g.y + 53 - 21};
+}
 
 void open_colour_scale(const plots3d::PlotContext& ctx, const ContourGrid& grid) {
   plots3d::PlotState& plot = ctx.plot;
@@ -17,9 +34,14 @@ void open_colour_scale(const plots3d::PlotContext& ctx, const ContourGrid& grid)
   gui::Gui& g = ctx.gui;
   plot.colour_scale_open = -1;
   gui::Description d;
-  d.caption("Color scale (right-click below to copy)")
-      .position(area.width() + 90, 53)
-      .keep_open(plot.colour_scale_open)
+  d.caption("Color scale (right-click below to copy)");
+  if (g.is_open(plot.graphics_window)) {
+    const gui::Point at = colour_scale_place(ctx, area, w + 10);  // with its frame
+    d.attach_to(plot.frame_window).position(at.x, at.y);
+  } else {
+    d.position(area.width() + 90, 53);
+  }
+  d.keep_open(plot.colour_scale_open)
       .graphics_region(colour_scale_region_id, w, h,
                        {.on_event = [&g](const gui::RegionEvent& e) { return CONTOUR_SCALE_CALLBACK(g, e); }});
   g.open(std::move(d));

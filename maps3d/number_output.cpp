@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/count_limits.hpp"
 #include "common/fortran_format.hpp"
 
 namespace tyx::maps3d {
@@ -202,12 +203,13 @@ OutputEnd write_grid(char q, const GridOutputParameters& grid, double r, MapPoin
   return OutputEnd::complete;
 }
 
-void write_user_points(char q, fio::Units& units, int channel, MapPointValues& values, const OutputSinks& sinks) {
-  for (;;) {
+int write_user_points(char q, fio::Units& units, int channel, MapPointValues& values, const OutputSinks& sinks) {
+  for (int point = 1;; ++point) {
     double x = 0.0;
     double y = 0.0;
     double z = 0.0;
-    if (fio::read_list(units.source(channel), x, y, z) != fio::IoStat::ok) return;
+    if (fio::read_list(units.source(channel), x, y, z) != fio::IoStat::ok) return 0;
+    if (!data_reals_in_range(x, y, z)) return point;
     const Vec3 p{x, y, z};
     const PointValue v = evaluate_map_point(q, values, p);
     if (sinks.ray) sinks.ray(user_point_record(q, p, v, sinks.comma));

@@ -105,8 +105,10 @@ OutputEnd write_grid(char quantity, const GridOutputParameters& grid, double r, 
 
 // The user-point loop over the open coords.dat on `channel`: one record per
 // point to the ray output file, until the first item that cannot be read.
-void write_user_points(char quantity, fio::Units& units, int channel, MapPointValues& values,
-                       const OutputSinks& sinks);
+// Returns 0, or the number of the first point with a coordinate beyond 1e30
+// in magnitude, which is not evaluated and ends the loop.
+int write_user_points(char quantity, fio::Units& units, int channel, MapPointValues& values,
+                      const OutputSinks& sinks);
 
 // The segment loop over segments 1..count; `progress` is told k / count.
 void write_segments(int count, const std::function<SegmentOutputItem(int k)>& segment, MapPointValues& values,

@@ -510,6 +510,20 @@ void Gui::yield() {
   collect_closed();
 }
 
+void Gui::wait(double seconds) {
+  // A posted event is pending work: it runs now, and the wait is over.
+  const bool posted = !s_->posted.empty();
+  collect_closed();
+  after_events();
+  if (!posted && s_->posted.empty()) {
+    s_->backend->wait_for_event(seconds);
+  } else {
+    s_->backend->dispatch(false);
+  }
+  after_events();
+  collect_closed();
+}
+
 void Gui::run() {
   collect_closed();
   if (s_->backend->kind() == BackendKind::headless) {
@@ -919,6 +933,17 @@ WindowId Gui::focused() const { return s_->focused; }
 Rect Gui::geometry(WindowId id) const {
   const WindowRecord* w = record(id);
   return w ? w->geometry : Rect{};
+}
+
+std::optional<Point> Gui::frame_region_size(WindowId id) const {
+  const WindowRecord* w = record(id);
+  if (!w) return std::nullopt;
+  return s_->backend->frame_region_size(*w);
+}
+
+Point Gui::decoration_size(WindowId id) const {
+  const WindowRecord* w = record(id);
+  return w ? s_->backend->decoration_size(*w) : Point{0, 0};
 }
 
 ScreenSize Gui::screen_size() const {

@@ -163,6 +163,10 @@ class Gui {
   void refresh();
   // Runs pending events (button presses, redraws) and returns.
   void yield();
+  // Runs events as `yield` does, but first waits up to `seconds` for one
+  // when none is pending: a loop that waits for the user (a paused run)
+  // sleeps instead of spinning, and an event ends the wait at once.
+  void wait(double seconds);
   // Runs events until no window is open.
   void run();
   // Runs `event` at the next yield or event dispatch.
@@ -174,6 +178,13 @@ class Gui {
   void focus(WindowId id);
   WindowId focused() const;
   Rect geometry(WindowId id) const;
+  // The size of the window's frame region as it is now (it grows with its
+  // window); none when the window has no frame region.
+  std::optional<Point> frame_region_size(WindowId id) const;
+  // How much larger the window is than the control that follows its size
+  // (`grow`): its title strip, borders and margins, in pixels each way; 0
+  // headless, where nothing is drawn around the controls.
+  Point decoration_size(WindowId id) const;
   ScreenSize screen_size() const;
   void set_screen_size(ScreenSize size);  // headless backend only
 

@@ -54,7 +54,14 @@ class Backend {
   virtual void modal_loop(WindowRecord& w) = 0;
   // Runs pending toolkit events; with `wait`, waits for at least one.
   virtual void dispatch(bool wait) = 0;
+  // Runs the toolkit's events, waiting up to `seconds` for the first one;
+  // the process sleeps while it waits.
+  virtual void wait_for_event(double seconds) = 0;
   virtual void place(WindowRecord& w) = 0;  // after move / resize
+  // The present size of the window's frame region (none: it has none).
+  virtual std::optional<Point> frame_region_size(const WindowRecord& w) const = 0;
+  // How much larger the window is than its control that follows its size.
+  virtual Point decoration_size(const WindowRecord& w) const = 0;
   virtual void focus(WindowRecord& w) = 0;
   virtual ScreenSize screen_size() const = 0;
 

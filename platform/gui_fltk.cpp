@@ -250,6 +250,25 @@ class WindowWidget : public Fl_Double_Window {
   WindowId id_;
 };
 
+// A bitmap button: its "off" or "on" picture as its state says, and its
+// "pressed" picture while the mouse holds it down.
+class PictureButton : public Fl_Button {
+ public:
+  PictureButton(int x, int y, int w, int h) : Fl_Button(x, y, w, h) {}
+  void set_pictures(Fl_RGB_Image* shown, Fl_RGB_Image* pressed) {
+    shown_ = shown;
+    pressed_ = pressed;
+  }
+  void draw() override {
+    image(value() && pressed_ ? pressed_ : shown_);
+    Fl_Button::draw();
+  }
+
+ private:
+  Fl_RGB_Image* shown_ = nullptr;
+  Fl_RGB_Image* pressed_ = nullptr;
+};
+
 // Brings a window inside a frame region above its sibling windows.
 void raise_subwindow(Fl_Window& win) {
   if (win.shown()) XRaiseWindow(fl_display, fl_xid(&win));
@@ -403,7 +422,25 @@ class FltkBackend final : public Backend {
     }
     bury();
   }
+  void wait_for_event(double seconds) override {
+    flush_text();
+    Fl::wait(std::max(seconds, 0.0));
+    bury();
+  }
   void place(WindowRecord& w) override;
+  std::optional<Point> frame_region_size(const WindowRecord& w) const override {
+    auto it = windows_.find(w.id.value);
+    if (it == windows_.end() || !it->second->frame) return w.description.frame_region_size();
+    return Point{it->second->frame->w(), it->second->frame->h()};
+  }
+  Point decoration_size(const WindowRecord& w) const override {
+    auto it = windows_.find(w.id.value);
+    if (it == windows_.end() || !it->second->window) return {0, 0};
+    const Fl_Window* win = it->second->window;
+    const Fl_Widget* grows = win->resizable();
+    if (!grows || grows == win) return {0, 0};
+    return {std::max(0, win->w() - grows->w()), std::max(0, win->h() - grows->h())};
+  }
   void focus(WindowRecord& w) override {
     NativeWindow* n = native(w.id);
     if (!n) return;
@@ -1036,12 +1073,13 @@ Fl_Widget* FltkBackend::create_one(NativeWindow& n, WindowRecord& w, Control& c,
       break;
     }
     case ControlKind::bitmap_button: {
-      auto* b = new Fl_Button(x, y, cw, ch);
+      auto* b = new PictureButton(x, y, cw, ch);
       for (const Image& pic : c.pictures) {
         n.images.push_back(pic.empty() ? nullptr
                                        : std::make_unique<Fl_RGB_Image>(pic.rgb.data(), pic.width, pic.height, 3));
       }
       entry.picture = n.images.size() - 3;
+      b->set_pictures(n.images[entry.picture].get(), n.images[entry.picture + 2].get());
       b->image(n.images[entry.picture].get());
       b->callback(button_cb, bind(n, id, &c));
       widget = b;
@@ -1535,7 +1573,9 @@ void FltkBackend::refresh(WindowRecord& w) {
         // "on" while its state is set, "off" otherwise.
         Fl_RGB_Image* on = n->images[e.picture + 1].get();
         Fl_RGB_Image* off = n->images[e.picture].get();
-        widget->image(c.int_value && *c.int_value && on ? on : off);
+        Fl_RGB_Image* shown = c.int_value && *c.int_value && on ? on : off;
+        static_cast<PictureButton*>(widget)->set_pictures(shown, n->images[e.picture + 2].get());
+        widget->image(shown);
         widget->redraw();
         break;
       }
@@ -1709,6 +1749,16 @@ std::optional<Node> FltkBackend::native_snapshot(const WindowRecord& w) const {
     // An OpenGL region is a window of its own, placed in its window.
     r.state["screen"] = screen_rect(e.widget->x(), e.widget->y(), e.widget->w(), e.widget->h());
     win.children.push_back(std::move(r));
+  }
+  // The buttons with their labels and where they are, for a click.
+  for (const WidgetEntry& e : n->widgets) {
+    if (e.control->kind != ControlKind::button && e.control->kind != ControlKind::bitmap_button) continue;
+    Node b;
+    b.kind = e.control->kind == ControlKind::button ? "button" : "bitmap_button";
+    b.label = e.control->label;
+    b.state["enabled"] = e.widget->active() ? "1" : "0";
+    b.state["screen"] = screen_rect(e.widget->x(), e.widget->y(), e.widget->w(), e.widget->h());
+    win.children.push_back(std::move(b));
   }
   if (n->menu_bar) {
     Node bar;

@@ -41,7 +41,14 @@ class HeadlessBackend final : public Backend {
   void commit_fields(WindowRecord&) override {}
   void modal_loop(WindowRecord&) override {}
   void dispatch(bool) override {}
+  // No event can come but the posted ones, which the window layer runs.
+  void wait_for_event(double) override {}
   void place(WindowRecord&) override {}
+  std::optional<Point> frame_region_size(const WindowRecord& w) const override {
+    return w.description.frame_region_size();
+  }
+  // Windows are records only: nothing is drawn around their controls.
+  Point decoration_size(const WindowRecord&) const override { return {0, 0}; }
   void focus(WindowRecord&) override {}
   ScreenSize screen_size() const override { return {1920, 1080}; }
   void region_changed(RegionRecord&) override {}

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/executable_directory.hpp"
+#include "platform/shared_object_check.hpp"
 
 namespace tyx::platform {
 
@@ -41,6 +42,11 @@ PluginLoad load_plugin(std::string_view name, std::span<const std::filesystem::p
     load.file = file;
     if (!S_ISREG(info.st_mode)) {
       load.failure = "it is not a regular file";
+      return load;
+    }
+    // A damaged or foreign file is refused before the loader maps it.
+    if (std::string fault = shared_object_fault(file); !fault.empty()) {
+      load.failure = "the file " + fault;
       return load;
     }
     // A path with a '/' is opened as it stands: dlopen does not search.

@@ -9,7 +9,9 @@
 // path; the system's library search (LD_LIBRARY_PATH, the cache, the default
 // directories) is never used. The first directory that holds the file
 // decides: a file there that cannot be loaded is a failure, and the next
-// directory is not tried.
+// directory is not tried. The file is checked before the loader maps it
+// (platform/shared_object_check.hpp): one that is not a complete shared
+// object of this machine's kind is a failure with its reason.
 //
 // Loading the same file again gives the library already loaded. Entries are
 // looked up by name in one library only (its own symbols and those of the

@@ -137,6 +137,10 @@ struct PlotState {
   int colour_levels = 16;        // number of contour levels
   int recompute_range = 1;       // the next contour request finds its value range afresh
   int colour_scale_open = 0;     // keep-open control of the colour-scale window
+  // The Graphics window and the window whose frame region holds it: the
+  // colour-scale window goes into the same frame region, beside it.
+  gui::WindowId graphics_window;
+  gui::WindowId frame_window;
   double depth_coordinate = 0.0;  // the map grid's coordinate along the line of sight (mm)
 
   // The 3D view's display lists and the Solid state its electrode drawing used.

@@ -22,11 +22,14 @@
 #include "plugin_glue/plugin_glue.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <string_view>
 
 #include "common/message_lines.hpp"
 #include "platform/plugin_loader.hpp"
+#include "platform/shared_object_check.hpp"
 
 namespace tyx {
 
@@ -74,7 +77,9 @@ std::string wrapped(std::string_view text) {
   const std::string file_name = platform::plugin_file_name(name);
   std::string text = "Unable to call the dll function\n";
   text += std::string(entry) + " of " + name + ": ";
-  if (library.handle != nullptr) {
+  if (library.handle != nullptr && platform::plugin_entry(library.handle, entry) != nullptr) {
+    text += "the entry " + std::string(entry) + " of the library is not a function:\n" + library.file.string();
+  } else if (library.handle != nullptr) {
     text += "the library has no entry " + std::string(entry) + ":\n" + library.file.string();
   } else if (!platform::is_plain_base_name(name)) {
     text += "\"" + name + "\" is not a plain library name (a '/' is not allowed).";
@@ -96,9 +101,18 @@ void* load(PluginGlue& glue, PluginLibrary& library, const std::string& name) {
   library.handle = loaded.handle;
   library.file = std::move(loaded.file);
   library.failure = std::move(loaded.failure);
+  library.function_entry = nullptr;
   // The error entry is optional and asked after every call; a library stays
   // loaded once loaded, so its address is looked up once per load.
   library.error_text_entry = platform::plugin_entry(library.handle, plugin_error_entry);
+  if (library.error_text_entry != nullptr && !platform::is_function_entry(library.error_text_entry)) {
+    // Calling data as code would crash the program: such a library is
+    // refused as one that could not be loaded.
+    platform::unload_plugin(library.handle);
+    library.handle = nullptr;
+    library.error_text_entry = nullptr;
+    library.failure = std::string("its entry ") + plugin_error_entry + " is not a function";
+  }
   return library.handle;
 }
 
@@ -106,15 +120,27 @@ int unload(PluginHandles& handles, PluginLibrary& library) {
   handles.free_result = platform::unload_plugin(library.handle);
   library.handle = nullptr;
   library.error_text_entry = nullptr;
+  library.function_entry = nullptr;
   return handles.free_result;
 }
 
 // The entry `entry` of `library`, looked up now; stops the run when there
-// is none.
+// is none, or when the symbol of that name is not a function (data called
+// as code would crash the program).
 template <class Entry>
-Entry find_entry(Session& session, PluginHandles& handles, const PluginLibrary& library, const std::string& name,
+Entry find_entry(Session& session, PluginHandles& handles, PluginLibrary& library, const std::string& name,
                  const char* entry, void*& address) {
   address = platform::plugin_entry(library.handle, entry);
+  // The symbol's kind is asked of the loader once per address: the lookup
+  // by name runs at every call, and the answer cannot change while the
+  // library stays loaded.
+  if (address != nullptr && address != library.function_entry) {
+    if (platform::is_function_entry(address)) {
+      library.function_entry = address;
+    } else {
+      address = nullptr;
+    }
+  }
   handles.entry_found = address != nullptr ? 1 : 0;
   if (address == nullptr) stop_unable_to_call(session, library, name, entry);
   return reinterpret_cast<Entry>(address);
@@ -129,6 +155,38 @@ void check_reported_error(Session& session, const PluginLibrary& library, const 
 }
 
 const std::string& user_routine_name(const PluginGlue& glue) { return glue.names.user_routine; }
+
+// A real as the messages show it: "NaN", "Infinity", "-Infinity" or 1P,E13.6.
+std::string shown(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value > 0.0 ? "Infinity" : "-Infinity";
+  std::array<char, 32> text{};
+  std::snprintf(text.data(), text.size(), "%.6E", value);
+  return text.data();
+}
+
+// What a plug-in hands back is checked before anything is copied into the
+// run: a value that is not a finite number stops the run, with the library,
+// the call and the value named, so that no NaN reaches a ray or a result.
+// `call()` says which call and for what (a time, a point, a ray); it is
+// formed only for the message.
+template <class Call>
+void check_finite(Session& session, const std::string& name, const Call& call, const char* what, double value) {
+  if (std::isfinite(value)) return;
+  const std::string fault = std::isnan(value) ? " is not a number" : (value > 0.0 ? " is +infinite" : " is -infinite");
+  stop_with(session, "The User-supplied library " + name + " handed back\na value that is not a finite number:\n" +
+                         std::string(call()) + "\n" + what + fault);
+}
+
+// A whole number of the ray data (ray and step numbers) as text.
+std::string shown_count(double value) {
+  return std::isfinite(value) ? std::to_string(static_cast<long long>(std::clamp(value, -1.0e9, 1.0e9))) : shown(value);
+}
+
+std::string at_point(const char* call, const std::array<double, 3>& position) {
+  return std::string(call) + " at x, y, z (mm) = " + shown(position[0]) + ", " + shown(position[1]) + ", " +
+         shown(position[2]);
+}
 
 }  // namespace
 
@@ -164,6 +222,13 @@ void USERBC(Session& session, PluginGlue& glue, UserRoutineBlock& record) {
   PluginName name2 = plugin_name(record.user_file_2);
   entry(record.mode, position.data(), result.data(), glue.block.data(), integers.data(), name1.data(), name2.data());
   check_reported_error(session, h.custom3d, name);
+  const auto call = [&position] { return at_point("usercode (user magnetic field)", position); };
+  check_finite(session, name, call, "the failure mark block(9)", glue.block[8]);
+  if (!(glue.block[8] > 1.0e9)) {
+    check_finite(session, name, call, "Bx (T)", result[0]);
+    check_finite(session, name, call, "By (T)", result[1]);
+    check_finite(session, name, call, "Bz (T)", result[2]);
+  }
   record.out = result;
   // Every caller takes a block(9) above 1e9 as the routine's failure.
   if (glue.block[8] > 1.0e9) record.block[8] = glue.block[8];
@@ -182,6 +247,16 @@ void USERVOLTS(Session& session, PluginGlue& glue, UserRoutineBlock& record) {
   PluginName name2{};
   entry(record.mode, position.data(), result.data(), glue.block.data(), integers.data(), name1.data(), name2.data());
   check_reported_error(session, h.custom3d, name);
+  // The voltages asked for, block(3) to block(2 + n).
+  const double asked = record.block[1];
+  const int n = asked > 0.0 ? static_cast<int>(std::min(asked, UserRoutineBlock::block_length - 2.0)) : 0;
+  for (int k = 1; k <= n; ++k) {
+    const double volts = glue.block[static_cast<std::size_t>(k + 1)];
+    if (std::isfinite(volts)) continue;
+    const std::string what = "voltage number " + std::to_string(k) + " (V)";
+    const auto call = [&record] { return "usercode (time-dependent voltages) at time t (ms) = " + shown(record.block[0]); };
+    check_finite(session, name, call, what.c_str(), volts);
+  }
   record.block = glue.block;
 }
 
@@ -197,6 +272,14 @@ void USERELEC(Session& session, PluginGlue& glue, UserRoutineBlock& record) {
   PluginName name2 = plugin_name(record.user_file_2);
   entry(record.mode, position.data(), result.data(), glue.block.data(), integers.data(), name1.data(), name2.data());
   check_reported_error(session, h.custom3d, name);
+  const auto call = [&position] { return at_point("usercode (user electric field)", position); };
+  check_finite(session, name, call, "the failure mark block(9)", glue.block[8]);
+  // out(1) above 1e9: no user field at this point, the rest is not read.
+  check_finite(session, name, call, "Ex (V/mm)", result[0]);
+  if (!(result[0] > 1.0e9)) {
+    check_finite(session, name, call, "Ey (V/mm)", result[1]);
+    check_finite(session, name, call, "Ez (V/mm)", result[2]);
+  }
   record.out = result;
   record.block[8] = glue.block[8];
 }
@@ -214,6 +297,21 @@ void SCATTER(Session& session, PluginGlue& glue, ScatterBlock& record) {
   PluginName data_file = plugin_name(record.scatter_file_name);
   entry(&ends, &event, ray_data.data(), step_end.data(), out.data(), record.store.data(), data_file.data());
   check_reported_error(session, h.deflex3, name);
+  // The result replaces the end of the step only after an event that does
+  // not end the ray.
+  if (event == 1 && ends != 1) {
+    static constexpr std::array<const char*, ScatterBlock::out_length> out_names{
+        "x (mm)", "y (mm)", "z (mm)", "vx (m/s)", "vy (m/s)", "vz (m/s)", "the time (ms)", "the current (mA)",
+        "the charge number", "the mass"};
+    for (std::size_t k = 0; k < out.size(); ++k) {
+      if (std::isfinite(out[k])) continue;
+      const auto call = [&name, &ray_data] {
+        return name + " (scattering) for ray number " + shown_count(ray_data[126]) + " at step " +
+               shown_count(ray_data[125]);
+      };
+      check_finite(session, name, call, out_names[k], out[k]);
+    }
+  }
   record.ends = ends;
   record.event = event;
   record.out = out;
@@ -230,6 +328,14 @@ void CATHODE(Session& session, PluginGlue& glue, CathodeUserBlock& record) {
   PluginName data_file = plugin_name(record.name);
   entry(input.data(), output.data(), data_file.data());
   check_reported_error(session, h.emitter3, name);
+  static constexpr std::array<const char*, CathodeUserBlock::output_length> output_names{
+      "the ray's current (mA)", "the emission scale", "vx (m/s)", "vy (m/s)", "vz (m/s)"};
+  for (std::size_t k = 0; k < output.size(); ++k) {
+    if (std::isfinite(output[k])) continue;
+    const std::array<double, 3> start{input[5], input[6], input[7]};
+    const auto call = [&start] { return at_point("cmuser_cathode (user cathode) for the ray starting", start); };
+    check_finite(session, name, call, output_names[k], output[k]);
+  }
   record.output = output;
 }
 

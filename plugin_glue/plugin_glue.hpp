@@ -64,6 +64,7 @@ struct PluginLibrary {
   std::string failure;                             // why the last load failed, empty after a success
   std::vector<std::filesystem::path> searched;     // the directories of the last load
   void* error_text_entry = nullptr;                // plugin_error_text, looked up at the load (optional)
+  void* function_entry = nullptr;                  // the entry address last found to be a function symbol
 };
 
 // The handles and the entry addresses last looked up.

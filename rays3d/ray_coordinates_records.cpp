@@ -56,7 +56,6 @@ constexpr double set_end_above = 5.0e9;
 constexpr double ray_start_above = 5.0e7;
 constexpr double ray_end_above = 5.0e8;
 
-int truncated_count(double value) { return std::isfinite(value) && std::fabs(value) < 1.0e9 ? static_cast<int>(value) : -1; }
 
 std::string file_name(const Session& session) { return session.units.name(channel::ray_coordinates).substr(0, 80); }
 
@@ -77,13 +76,25 @@ void RayCoordinatesReader::begin_set(RayPassState& pass) {
   rays_read_ = 0;
 }
 
+UntrustedReals RayCoordinatesReader::values(Session& session, RayPassState& pass) {
+  return UntrustedReals([&session, &pass](double& value) {
+    ++pass.ray_record_count;
+    int status = 0;
+    READWRITE_BINARY(session, channel::ray_coordinates, "read", pass.ray_record_count, status, value);
+    return status == 0;
+  });
+}
+
 double RayCoordinatesReader::get(Session& session, RayPassState& pass) {
-  ++pass.ray_record_count;
-  int status = 0;
   double value = 0.0;
-  READWRITE_BINARY(session, channel::ray_coordinates, "read", pass.ray_record_count, status, value);
-  if (status != 0) lost_saved_rays_stop(session);
+  if (!values(session, pass).real(value)) lost_saved_rays_stop(session);
   return value;
+}
+
+int RayCoordinatesReader::get_whole(Session& session, RayPassState& pass, int low, int high) {
+  int n = 0;
+  if (!values(session, pass).whole(low, high, n)) lost_saved_rays_stop(session);
+  return n;
 }
 
 void RayCoordinatesReader::read_point(Session& session, RayPassState& pass, RayPoint& point) {
@@ -96,7 +107,7 @@ bool RayCoordinatesReader::next_ray(Session& session, RayPassState& pass, Previo
   if (v > set_end_above) {
     // The set end: the ray count, an optional space-charge block, then the
     // beam-section block.
-    const int count = truncated_count(get(session, pass));
+    const int count = get_whole(session, pass, 0, ray_pass::max_set_rays);
     if (count != rays_read_) lost_saved_rays_stop(session);
     pass.set_ray_count = count;
     const double w = get(session, pass);
@@ -115,8 +126,7 @@ bool RayCoordinatesReader::next_ray(Session& session, RayPassState& pass, Previo
     } else {
       --pass.ray_record_count;
     }
-    const int points = truncated_count(get(session, pass));
-    if (points < 0 || points > ray_pass::max_set_rays) lost_saved_rays_stop(session);
+    const int points = get_whole(session, pass, 0, ray_pass::max_set_rays);
     TestPlaneCrossings section;
     section.points.assign(static_cast<std::size_t>(points) * ray_point::values, 0.0);
     for (int i = 0; i < points; ++i) {

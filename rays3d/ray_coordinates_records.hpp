@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "common/session.hpp"
+#include "common/untrusted_reals.hpp"
 #include "records3d/ray_pass_records.hpp"
 #include "records3d/ray_plot_records.hpp"
 #include "rays3d/step_tests.hpp"
@@ -91,7 +92,12 @@ class RayCoordinatesReader {
   bool next_ray(Session& session, RayPassState& pass, PreviousRay& ray, SetEndBlocks& blocks);
 
  private:
+  // The values from the next record on, read as untrusted
+  // (common/untrusted_reals.hpp); a fault stops the run with the file kept,
+  // as it is the user's only copy of the rays.
+  UntrustedReals values(Session& session, RayPassState& pass);
   double get(Session& session, RayPassState& pass);
+  int get_whole(Session& session, RayPassState& pass, int low, int high);
   void read_point(Session& session, RayPassState& pass, RayPoint& point);
   int rays_read_ = 0;
 };

@@ -7,8 +7,10 @@
 #include <string_view>
 
 #include "common/constants.hpp"
+#include "common/count_limits.hpp"
 #include "common/fortran_format.hpp"
 #include "geometry3d/data_line_helpers.hpp"
+#include "geometry3d/format_error_report.hpp"
 #include "rays3d/ray_set_lines.hpp"
 
 namespace tyx {
@@ -368,6 +370,11 @@ void iterate_cathode(Session& session, TracerRecords& r) {
       c.cathode_current_density = c.maximum_current_density;
     } else {
       read_ray_set_values(session, p, damping, n);
+    }
+    // The count is checked as read: the last pass it gives must stay below
+    // the mark of a set without iterations.
+    if (n < 0 || n > most_set_iterations || p.pass_count + n - 1 >= ray_pass::no_iteration) {
+      report_number_out_of_range(session, set_iterations_limit_text, p.input_unit);
     }
     if (r.switches.special_stochastic != 0) r.stochastic_start = n;
     c.damping_constant = checked_damping(session, damping);

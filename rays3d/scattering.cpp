@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "common/constants.hpp"
+#include "common/fortran_format.hpp"
 #include "common/message_lines.hpp"
 
 namespace tyx {
@@ -12,7 +14,7 @@ namespace {
 
 constexpr double tag = 1.0e-6;                       // added to ray numbers and counts
 
-[[noreturn]] void stop_with_lines(Session& session, const char* text) {
+[[noreturn]] void stop_with_lines(Session& session, const std::string& text) {
   MessageLines lines;
   CLEAR_S(lines);
   write_message_everywhere(session, lines, text);
@@ -136,6 +138,13 @@ ScatterOutcome scatter_step(ScatterContext& ctx, ScatterRay& ray, const RayPoint
     // libraries hand back unchanged) and is taken as one.
     double A = b.out[9];
     if (std::fabs(A) < 1.0e-20) A /= electron_mass * amu_over_electron_mass;
+    // A particle needs a mass: a mass of zero or below would give the ray
+    // an infinite charge-to-mass ratio.
+    if (!(A > 0.0)) {
+      stop_with_lines(ctx.session, fio::write("('The User-supplied scattering function has given ray',I5,"
+                                              "' a mass of',1P,E11.3,','/'which must be greater than zero.')",
+                                              ray.ray, b.out[9]));
+    }
     if (std::fabs(Z - p.ray_particles(1, ray.ray)) > 1.0e-5 || std::fabs(A - p.ray_particles(2, ray.ray)) > 1.0e-8) {
       p.ray_particles(1, ray.ray) = Z;
       p.ray_particles(2, ray.ray) = A;

@@ -231,6 +231,14 @@ SecondaryOutcome emit_secondary(Session& session, SecondaryEmission& em, const S
   const double sign = new_particle ? sign_of(L.secondary_charge_number) : sign_of(em.charge_number);
   present = sign * std::fabs(present * f);
   if (present == 0.0) present = 0.0;  // no current is written without a sign
+  // Every generation multiplies the current again: a factor far too large
+  // would carry an infinite current into the results.
+  if (!std::isfinite(present)) {
+    stop_with_lines(session, fio::write("('The current of ray',I5,' has grown beyond any number after',I4,"
+                                        "' generations'/'of secondaries, with a multiplication factor of',1P,E11.3,"
+                                        "'.'/'Is the multiplication factor far too large?')",
+                                        ray, generations, f));
+  }
   em.multiplied_currents(ray) = present;
 
   // The secondary lines.

@@ -144,9 +144,23 @@ char first_character(const std::string& line) {
 // "last of this set of rays" line, is passed over, so that the run loop
 // finds the line after the set. A file that ends first ends the run
 // quietly (the format-error exit while the run is being stopped).
-void skip_rest_of_set(Session& session, const RayPassState& p) {
-  while (first_character(read_ray_set_line(session, p)) != 'l') {
-  }
+// Returns the number of ray lines passed over.
+int skip_rest_of_set(Session& session, const RayPassState& p) {
+  int lines = 0;
+  while (first_character(read_ray_set_line(session, p)) != 'l') ++lines;
+  return lines;
+}
+
+// The line that tells the information box and the ray output file that
+// Stop cut the tracing short: the ray at which it stopped and the rays of
+// the set (0: not known, as for previously calculated rays, whose count
+// stands after the last of them).
+void report_user_stop(Session& session, const RayPassState& p) {
+  std::string text = "Ray tracing stopped by the user after ray " + std::to_string(p.stopped_after_ray);
+  if (p.stopped_set_rays > 0) text += " of " + std::to_string(p.stopped_set_rays);
+  text += ".";
+  if (session.units.is_open(channel::ray_output)) session.units.write(channel::ray_output, text);
+  session.units.write(channel::info_box, text);
 }
 
 }  // namespace
@@ -159,6 +173,8 @@ void TRAJINT(Session& session, TracerRecords& r, TracerFrame& frame, RaySetSourc
   RunControlPoll poll(session, frame, p);
   p.stop_run = 0;
   p.rays_aborted = 0;
+  p.stopped_after_ray = 0;
+  p.stopped_set_rays = 0;
   p.ray_record_count = 0;
   p.store_points = 1;
   r.ray_start_data.clear();
@@ -217,7 +233,17 @@ void TRAJINT(Session& session, TracerRecords& r, TracerFrame& frame, RaySetSourc
     }
 
     if (poll.stopped()) {
-      if (individual_rays) skip_rest_of_set(session, p);
+      p.stopped_after_ray = i;
+      // Previously calculated rays: their count stands after the last of
+      // them, which a stopped pass does not read.
+      const bool count_known = r.switches.reuse_previous_rays == 0;
+      if (individual_rays) {
+        const int rest = skip_rest_of_set(session, p);
+        if (count_known) p.stopped_set_rays = i + rest;
+      } else if (count_known) {
+        p.stopped_set_rays = p.set_ray_count;
+      }
+      report_user_stop(session, p);
       break;
     }
   }

@@ -51,6 +51,10 @@ struct RayPassState {
   int run_stopped = 0;
   // 1 when Stop ended the last pass; the Run command and the plot set-ups test it.
   int rays_aborted = 0;
+  // Where Stop ended it: the ray being traced, and the rays of its set
+  // (0 when the set's count is not known).
+  int stopped_after_ray = 0;
+  int stopped_set_rays = 0;
 
   // ---- where the sets are read
   // Channel 4 (input data file) or 54 (the user's own ray data file). After

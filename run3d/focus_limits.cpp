@@ -9,7 +9,9 @@
 #include <cmath>
 #include <string>
 
+#include "common/count_limits.hpp"
 #include "common/fortran_format.hpp"
+#include "geometry3d/format_error_report.hpp"
 #include "run3d/input_lines.hpp"
 #include "run3d/mainpr_phases.hpp"
 #include "run3d/option_reports.hpp"
@@ -78,9 +80,14 @@ void read_angle_limit(Session& session, Run3DState& state) {
 
 void read_focus_limits(Session& session, Run3DState& state) {
   FocusSettings& f = state.focus;
+  // Each count is checked as it is read, before any product or loop sees it.
   read_input_values(session, state, f.rays_considered);
+  if (f.rays_considered > most_focus_rays) report_number_out_of_range(session, focus_rays_limit_text);
   if (f.rays_considered < 2) stop_with_message(session, state, "At least 2 rays must used for optimising a focus.");
   read_input_values(session, state, f.tolerance, f.trial_limit);
+  if (f.trial_limit < 0 || f.trial_limit > most_focus_iterations) {
+    report_number_out_of_range(session, focus_iterations_limit_text);
+  }
   if (2 * f.variable_count > f.trial_limit && f.trial_limit != 0) warn_of_few_iterations(session, state);
   read_input_values(session, state, f.maximum_distance, f.penalty_factor);
   read_input_values(session, state, f.voltage_limit_count, f.angle_limit_count);

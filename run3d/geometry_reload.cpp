@@ -7,7 +7,9 @@
 
 #include "common/fortran_format.hpp"
 #include "common/message_lines.hpp"
+#include "common/untrusted_reals.hpp"
 #include "common/whole_numbers.hpp"
+#include "fields3d/side_files.hpp"
 #include "run3d/input_lines.hpp"
 #include "geometry3d/segment_tables.hpp"
 #include "geometry3d/solid_electrodes.hpp"
@@ -42,14 +44,7 @@ void summary_values_from_file(Session& session, Run3DState& state, T&... targets
   if (fio::read_list(session.units.source(unit3), targets...) != fio::IoStat::ok) PROCESSED_FILE_FAULT(session, state);
 }
 
-// Whether a value of a table is a whole number (its integer part, toward
-// zero) between `low` and `high`: a NaN, an infinity or a number beyond the
-// range is not, and is never truncated.
-bool whole_between(double x, int low, int high) {
-  if (!std::isfinite(x)) return false;
-  const double t = std::trunc(x);
-  return t >= low && t <= high;
-}
+constexpr double largest_segment_radius = 1.0e10;
 
 // Whether a segment record read back from the binary file is one that the
 // subdivision could have made: every value finite, and every whole number
@@ -58,6 +53,10 @@ bool segment_is_sound(const SegmentRecord& s, int voltage_count) {
   for (int k = 1; k <= SegmentRecord::size; ++k) {
     if (!std::isfinite(s(k))) return false;
   }
+  // A segment's radius (mm) is a length of the geometry: below the 1e10 mm
+  // that stands for an infinite radius of curvature, as the field routines'
+  // near-surface search takes it to be.
+  if (!(s(seg::radius) >= 0.0 && s(seg::radius) < largest_segment_radius)) return false;
   constexpr int largest_whole = 1000000000;  // colours and field numbers: any whole number an int holds
   const int rule = whole_between(s(seg::quadrature_rule), 5, 9) ? whole(s(seg::quadrature_rule)) : 0;
   if (!whole_between(s(seg::type_code), 1, 8) || !whole_between(s(seg::curvature_row), 1, CurvatureTable::max_rows) ||
@@ -88,30 +87,29 @@ bool solid_is_sound(const SolidElectrodeRecord& r, int voltage_count) {
          whole_between(r(solid::electrode_number), 0, ElectrodeColours::max_electrodes);
 }
 
-// The binary file read record by record from record 1. The file is read as
-// untrusted: a value that is not a finite number, or a whole number out of
-// its range, is a fault of the file like a record beyond its end.
+// The binary file read record by record from record 1, as untrusted
+// (common/untrusted_reals.hpp): a value that is not a finite number within
+// its range, or a whole number out of its range, is a fault of the file like
+// a record beyond its end.
 class BinaryReader {
  public:
-  BinaryReader(Session& session, Run3DState& state) : session_(session), state_(state) {}
+  BinaryReader(Session& session, Run3DState& state)
+      : session_(session), state_(state), in_(side_file_source(session, unit8)) {}
   double next() {
     double value = 0.0;
-    if (session_.units.read_real(unit8, record_, value) != fio::IoStat::ok || !std::isfinite(value)) {
-      BINARY_FILE_FAULT(session_, state_);
-    }
-    ++record_;
+    if (!in_.real(value)) BINARY_FILE_FAULT(session_, state_);
     return value;
   }
   int next_whole(int low, int high) {
-    const double value = next();
-    if (!whole_between(value, low, high)) BINARY_FILE_FAULT(session_, state_);
-    return whole(value);
+    int n = 0;
+    if (!in_.whole(low, high, n)) BINARY_FILE_FAULT(session_, state_);
+    return n;
   }
 
  private:
   Session& session_;
   Run3DState& state_;
-  long long record_ = 1;
+  UntrustedReals in_;
 };
 
 void report_segment_count(Session& session, Run3DState& state) {

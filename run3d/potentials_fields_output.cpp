@@ -132,6 +132,11 @@ void limit_point_count(Session& session, int count) {
   if (count < 0 || count > most_line_points) report_number_out_of_range(session, line_points_limit_text);
 }
 
+// A point of a request, tested while its line is the last line read.
+void limit_point(Session& session, const Vec3& p) {
+  if (!data_reals_in_range(p.x, p.y, p.z)) report_number_out_of_range(session, data_real_limit_text);
+}
+
 // A line or arc request: its two end points, its count line and its
 // inaccuracy line, then the values along it.
 void line_request(FieldOutputCall& call) {
@@ -146,7 +151,9 @@ void line_request(FieldOutputCall& call) {
     FORMAT_ERROR_STOP(session, state, fio::IoStat::bad_value);
   }
   read_input_values(session, state, r.first_end.x, r.first_end.y, r.first_end.z);
+  limit_point(session, r.first_end);
   read_input_values(session, state, r.second_end.x, r.second_end.y, r.second_end.z);
+  limit_point(session, r.second_end);
 
   // Count line: the count alone, or the count in columns 1 to 4, c in
   // column 5 and the arc centre after it.
@@ -198,9 +205,20 @@ void user_points_request(FieldOutputCall& call) {
   request_inaccuracy_line(call, RequestKind::user_points);
 
   const SolidSwitchDuringOutput solid(call);
+  int point = 0;
   while (true) {
     Vec3 p;
     if (fio::read_list(session.units.source(channel::user_points), p.x, p.y, p.z) != fio::IoStat::ok) break;
+    ++point;
+    // The points file is the user's, read as untrusted.
+    if (!data_reals_in_range(p.x, p.y, p.z)) {
+      MessageLines& lines = call.lines();
+      CLEAR_S(lines);
+      write_message_everywhere(session, lines,
+                               "Point number " + std::to_string(point) + " of the file named\n" +
+                                   fixed_text(r.user_points_file, 80) + "\n" + data_real_limit_text);
+      STOP_MESSAGE2(session, lines);
+    }
     Vec3 end = p;
     char path = ' ';
     POTFLD(session, call.settings(), call.values, call.lines(), 1, p, end, Vec3{}, path, r.potential_letter,

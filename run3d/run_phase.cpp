@@ -3,7 +3,8 @@
 // simplex is evaluated here before the simplex search and whose best set
 // is traced again when the search ended elsewhere. Afterwards the plot
 // index of the last traced set is built, the square beam section found at
-// the first test plane, and the stored point times made non-negative.
+// the first test plane (which the plots draw with the rays' crossings), and
+// the stored point times made non-negative.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -124,6 +125,25 @@ void single_evaluation(Session& session, Run3DState& state) {
   v.vertex_values(1) = SIMPLEX_TRY(session, state, 's', v.focus_point, 0, 0.0);
 }
 
+// The first test plane of the plots: the beam section's square and the
+// points (x, y, z in mm) where the rays of the last set crossed the plane,
+// the same values that the Ray coordinates file keeps after the set and a
+// run with previously calculated rays reads back.
+void fill_test_plane_crossings(Run3DState& state) {
+  const OutputOptions& out = state.output;
+  TestPlaneCrossings& plane = state.test_plane_crossings;
+  plane.clear();
+  plane.corners = out.section_corners;
+  const int count = out.section_ray_count;
+  plane.points.assign(static_cast<std::size_t>(std::max(count, 0)) * ray_point::values, 0.0);
+  for (int i = 1; i <= count; ++i) {
+    for (int k = 1; k <= 3; ++k) {
+      plane.points[static_cast<std::size_t>(i - 1) * ray_point::values + static_cast<std::size_t>(k - 1)] =
+          state.pass.final_ray_values(k, i);
+    }
+  }
+}
+
 void plot_index_and_beam_section(Session& session, Run3DState& state) {
   OutputOptions& out = state.output;
   RayStartData& store = state.ray_start_data;
@@ -142,6 +162,8 @@ void plot_index_and_beam_section(Session& session, Run3DState& state) {
                                    .reuse_previous_rays = state.switches.reuse_previous_rays};
   BEAM_SECTION_SQUARE(session, state.pass.final_ray_values, n, normal, out.section_corners, out.section_ray_count,
                       options, state.pass.ray_record_count);
+  if (session.flags.abort_run != 0) return;
+  fill_test_plane_crossings(state);
   const int last = n >= 1 ? std::min(running, store.point_count()) : 0;
   for (int p = 1; p <= last; ++p) {
     double& time = store.points[static_cast<std::size_t>(p - 1) * ray_point::values + 3];

@@ -8,7 +8,9 @@
 #include <cmath>
 #include <string>
 
+#include "common/count_limits.hpp"
 #include "common/fortran_format.hpp"
+#include "geometry3d/format_error_report.hpp"
 #include "run3d/input_lines.hpp"
 #include "run3d/mainpr_phases.hpp"
 #include "run3d/option_reports.hpp"
@@ -75,6 +77,9 @@ void read_test_planes(Session& session, Run3DState& state, const std::string& op
       } else {
         read_input_values(session, state, p(1, i), p(2, i), p(3, i), p(4, i));
         p(15, i) = -0.1;
+      }
+      if (!data_reals_in_range(p(1, i), p(2, i), p(3, i), p(4, i))) {
+        report_number_out_of_range(session, data_real_limit_text);
       }
       if (std::abs(p(1, i)) + std::abs(p(2, i)) + std::abs(p(3, i)) < 1.0e-5) {
         stop_with_message(session, state, fio::write("('a, b and c of test plane',I3,' are all zero.')", i));

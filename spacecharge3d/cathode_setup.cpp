@@ -150,7 +150,8 @@ class CathodeTrajSetup {
   void count_cathode_segments() {
     if (n < 0) {
       const int last_electrode = electrode_of(r.segments[segment_count]);
-      if (-n >= last_electrode) {
+      // n <= -E rather than -n >= E: a count of -2147483648 cannot be negated.
+      if (n <= -last_electrode) {
         setup_stop(session, "The number of cathode electrodes is greater than\nthe total number of electrodes.");
       }
       int count = 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/untrusted_reals.hpp"
 #include "spacecharge3d/space_charge_index.hpp"
 
 namespace tyx {
@@ -31,30 +32,10 @@ void SpaceChargeState::rebuild_index() { index = std::make_shared<const SpaceCha
 
 namespace {
 
-// The save block value by value: reals that must be finite, and whole
-// numbers stored with 0.1 added (or subtracted when negative), read back
-// by truncation towards zero.
-class SaveBlockValues {
- public:
-  explicit SaveBlockValues(const std::function<double()>& next) : next_(next) {}
-  bool real(double& v) {
-    v = next_();
-    return std::isfinite(v);
-  }
-  bool whole(long long lowest, long long highest, int& n) {
-    const double v = next_();
-    if (!std::isfinite(v) || v < static_cast<double>(lowest) - 1.0 || v > static_cast<double>(highest) + 1.0) {
-      return false;
-    }
-    const long long t = static_cast<long long>(v);
-    if (t < lowest || t > highest) return false;
-    n = static_cast<int>(t);
-    return true;
-  }
-
- private:
-  const std::function<double()>& next_;
-};
+// The save block value by value, read as untrusted
+// (common/untrusted_reals.hpp): reals that must be finite numbers within
+// the range of a side file, and whole numbers within their ranges.
+using SaveBlockValues = UntrustedReals;
 
 bool read_tubes(SaveBlockValues& in, int count, int set_ray_count, SpaceChargeState& sc) {
   SpaceChargeRun& run = sc.run;
@@ -125,7 +106,10 @@ bool read_cells(SaveBlockValues& in, int count, SpaceChargeState& sc) {
 
 bool read_space_charge_save_block(const std::function<double()>& next, int segment_count, int set_ray_count,
                                   SpaceChargeState& sc, std::vector<double>& segment_charges) {
-  SaveBlockValues in(next);
+  SaveBlockValues in([&next](double& value) {
+    value = next();
+    return true;
+  });
   if (segment_charges.size() < static_cast<std::size_t>(std::max(segment_count, 0))) {
     segment_charges.resize(static_cast<std::size_t>(segment_count), 0.0);
   }

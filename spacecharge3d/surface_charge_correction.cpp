@@ -2,11 +2,13 @@
 // between the passes of a space-charge iteration, from the matrix that the
 // charge solution kept in the Inverse matrix file: back substitution with its
 // LU factors, or the product with its stored inverse.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "fields3d/charge_matrix.hpp"
 #include "fields3d/lu_decomposition.hpp"
+#include "common/untrusted_reals.hpp"
 #include "fields3d/side_files.hpp"
 #include "spacecharge3d/space_charge.hpp"
 #include "spacecharge3d/space_charge_internal.hpp"
@@ -57,20 +59,14 @@ void CALC_CHARGESC(Session& session, SurfaceChargeRecords& r, SpaceChargeState& 
   std::vector<int> pivot(N);
   {
     auto window = session.ui->open_progress("Reading from binary file", "Reading inverse matrix from binary file", nullptr);
-    long long record = 1;
+    // Read as untrusted: the factors must be finite numbers, the pivot of
+    // each row a whole number from 1 to n, before either is used.
+    UntrustedReals in(side_file_source(session, channel::inverse_matrix));
     for (std::size_t i = 0; i < N; ++i) {
       for (std::size_t j = 0; j < N; ++j) {
-        int status = 0;
-        double value = 0.0;
-        READWRITE_BINARY(session, channel::inverse_matrix, "read ", record++, status, value);
-        if (status != 0) missing_matrix(session);
-        work[i * N + j] = value;
+        if (!in.real(work[i * N + j], any_finite_real)) missing_matrix(session);
       }
-      int status = 0;
-      double value = 0.0;
-      READWRITE_BINARY(session, channel::inverse_matrix, "read ", record++, status, value);
-      if (status != 0) missing_matrix(session);
-      pivot[i] = whole(value);
+      if (!in.whole(1, n, pivot[i])) missing_matrix(session);
       window->set_fraction(static_cast<double>(i + 1) / n);
     }
   }
@@ -116,14 +112,20 @@ void CALC_CHARGESC(Session& session, SurfaceChargeRecords& r, SpaceChargeState& 
   }
   if (r.inverse_stored == 0) {
     LUBKSB(work, n, n, pivot, rhs);
-    for (std::size_t i = 0; i < N; ++i) segment_charges[i] = rhs[i];
   } else {
+    std::vector<double> q(N, 0.0);
     for (std::size_t i = 0; i < N; ++i) {
-      double q = 0.0;
-      for (std::size_t j = 0; j < N; ++j) q += work[i * N + j] * rhs[j];
-      segment_charges[i] = q;
+      for (std::size_t j = 0; j < N; ++j) q[i] += work[i * N + j] * rhs[j];
     }
+    rhs = std::move(q);
   }
+  // Factors that are numbers but not those of a charge matrix (a damaged
+  // file) can still give charges that are not: they are a fault of the file,
+  // never charges of the run.
+  for (double q : rhs) {
+    if (!std::isfinite(q)) missing_matrix(session);
+  }
+  std::copy(rhs.begin(), rhs.end(), segment_charges.begin());
 }
 
 }  // namespace tyx

@@ -7,6 +7,7 @@
 #include "plots3d/view_menus.hpp"
 #include "view3d/list_builder.hpp"
 #include "view3d/opengl_view.hpp"
+#include "view3d/view_button_pictures.hpp"
 
 namespace tyx::view3d {
 
@@ -29,21 +30,6 @@ void redraw_2d(const View3DContext& ctx) {
   }
 }
 
-// The pictures of rotate or shift button k in its three states: off, on,
-// pressed. A grey square with k marks.
-std::array<gui::Image, 3> button_pictures(int k) {
-  std::array<gui::Image, 3> pictures;
-  const std::array<gui::Rgb, 3> face{gui::Rgb{200, 200, 200}, gui::Rgb{225, 225, 225}, gui::Rgb{150, 150, 150}};
-  for (std::size_t s = 0; s < 3; ++s) {
-    gui::Image im(24, 24, face[s]);
-    for (int m = 0; m < k; ++m) {
-      for (int y = 8; y < 16; ++y) im.set_pixel(3 + 3 * m, y, gui::colour::black);
-    }
-    pictures[s] = std::move(im);
-  }
-  return pictures;
-}
-
 void open_panel(const View3DContext& ctx) {
   PanelValues& p = ctx.state.panel;
   p.angle = 10;
@@ -62,17 +48,22 @@ void open_panel(const View3DContext& ctx) {
   d.text("Angle:").int_field(p.angle, {.width = 4, .step = 5, .label = "Angle:"}).new_line();
   const View3DContext c = ctx;
   for (int k = 1; k <= 6; ++k) {
-    d.bitmap_button(button_pictures(k), p.buttons[static_cast<std::size_t>(k - 1)], [c] { return ROTATE_VIEW(c); });
+    d.bitmap_button(rotate_button_pictures(k), p.buttons[static_cast<std::size_t>(k - 1)], [c] { return ROTATE_VIEW(c); });
     if (k == 3) d.new_line();
   }
   d.end_box().new_line();
   d.begin_box("Shift");
   d.text("Shift by:").real_field(p.shift_by, {.width = 6, .label = "Shift by:"}).new_line();
   const char* const rows[] = {"X:", "Y:", "Z:"};
+  const char axes[] = {'x', 'y', 'z'};
   for (int r = 0; r < 3; ++r) {
     d.text(rows[r]);
-    d.bitmap_button(button_pictures(4), p.buttons[static_cast<std::size_t>(2 * r)], [c] { return SHIFTINC(c); });
-    d.bitmap_button(button_pictures(6), p.buttons[static_cast<std::size_t>(2 * r + 1)], [c] { return SHIFTINC(c); });
+    // The minus and plus shift along the row's axis, each with its own
+    // pictures (a straight arrow, not the rotate buttons' turn).
+    d.bitmap_button(shift_button_pictures(axes[r], -1), p.buttons[static_cast<std::size_t>(2 * r)],
+                    [c] { return SHIFTINC(c); });
+    d.bitmap_button(shift_button_pictures(axes[r], 1), p.buttons[static_cast<std::size_t>(2 * r + 1)],
+                    [c] { return SHIFTINC(c); });
     d.new_line();
   }
   d.end_box().new_line();

@@ -10,8 +10,6 @@ namespace tyx::builder3d {
 
 namespace {
 
-int flag(bool b) { return b ? 1 : 0; }
-
 constexpr int own_file_length = 128;
 
 struct DiscDistribution {

@@ -12,8 +12,6 @@ namespace tyx::builder3d {
 
 namespace {
 
-int flag(bool b) { return b ? 1 : 0; }
-
 constexpr int file_name_length = 128;
 // A Richardson law needs a work function and a Richardson constant of at
 // least this much; below it the thermionic cathode gives its current density.

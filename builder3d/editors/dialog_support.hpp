@@ -1,4 +1,4 @@
-// What the builder's dialogs share: the OK button that records that the
+// What the builder's dialogs share: the state of a check box, the OK button that records that the
 // dialog was accepted. (A window's closing code is the number of the button
 // that closed it among all its buttons, so it cannot tell OK from Cancel in
 // a dialog with buttons above its OK.)
@@ -7,6 +7,9 @@
 #include "platform/gui_description.hpp"
 
 namespace tyx::builder3d {
+
+// A check box's state variable for a yes-or-no setting.
+inline int flag(bool b) { return b ? 1 : 0; }
 
 // The call-back of an OK button: runs `check` (none: accept), and when it
 // lets the dialog close (0) sets `accepted` to 1.

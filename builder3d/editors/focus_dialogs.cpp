@@ -16,8 +16,6 @@ namespace {
 // The most voltage constraints a run of the focus optimisation takes.
 constexpr int max_run_voltage_constraints = 7;
 
-int flag(bool b) { return b ? 1 : 0; }
-
 bool cathode_source(SourceKind kind) {
   return kind == SourceKind::thermionic || kind == SourceKind::field_emission || kind == SourceKind::schottky ||
          kind == SourceKind::user_type1 || kind == SourceKind::user_type2;

@@ -26,8 +26,6 @@ int field_length_for(const std::string& value, int length) {
   return std::max(length, static_cast<int>(value.size()));
 }
 
-int flag(bool b) { return b ? 1 : 0; }
-
 }  // namespace
 
 int GET_FILENAMES(BuilderEditors& editors) {

@@ -23,8 +23,6 @@ constexpr double limit_margin = 1e-12;
 constexpr double change_tolerance = 1e-10;
 constexpr int view_file_length = 128;
 
-int flag(bool b) { return b ? 1 : 0; }
-
 bool inside_limits(double fraction) {
   return fraction >= min_ray_inaccuracy * (1 - limit_margin) && fraction <= max_ray_inaccuracy * (1 + limit_margin);
 }

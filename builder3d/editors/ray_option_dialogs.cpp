@@ -12,8 +12,6 @@ namespace tyx::builder3d {
 
 namespace {
 
-int flag(bool b) { return b ? 1 : 0; }
-
 const char* const region_names[max_step_regions] = {"1st region: ", "2nd region: ", "3rd region: ",
                                                      "4th region: ", "5th region: ", "6th region: ",
                                                      "7th region: ", "8th region: ", "9th region: "};

@@ -14,8 +14,6 @@ namespace tyx::builder3d {
 
 namespace {
 
-int flag(bool b) { return b ? 1 : 0; }
-
 constexpr int file_name_length = 128;
 
 constexpr const char* ordinal[max_step_regions] = {"1st", "2nd", "3rd", "4th", "5th", "6th", "7th", "8th", "9th"};

@@ -12,8 +12,6 @@ namespace tyx::builder3d {
 
 namespace {
 
-int flag(bool b) { return b ? 1 : 0; }
-
 // The editor's text area shows at most this many lines of an element.
 constexpr std::size_t shown_lines = 20;
 

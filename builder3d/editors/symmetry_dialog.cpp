@@ -23,8 +23,6 @@ void set_choice(symmetry_info::VoltageChoice& v, int choice) {
   v.antisymmetric = choice == 3;
 }
 
-int flag(bool b) { return b ? 1 : 0; }
-
 }  // namespace
 
 int EDIT_SYMMETRIES(BuilderEditors& editors) {

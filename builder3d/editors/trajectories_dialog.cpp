@@ -11,8 +11,6 @@ namespace tyx::builder3d {
 
 namespace {
 
-int flag(bool b) { return b ? 1 : 0; }
-
 // The twelve source choices of the sources sheet, in their order (from 1).
 constexpr SourceKind source_choices[] = {
     SourceKind::no_rays,        SourceKind::individual,  SourceKind::cylindrical,    SourceKind::rectangular,

@@ -440,6 +440,20 @@ TEST(Examples, LensPictureShowsTheTubesAndTheFocusedRays) {
   EXPECT_GE(at_focus, 0.0);
   EXPECT_LT(at_focus, 0.5 * at_start);
   EXPECT_GE(ray_spread(column_of(100.0)), 0.0);  // the rays reach the end of the second tube
+
+  // The first test plane, z = 74 mm, near the focus: the black markers of
+  // the rays' crossings on it, close to the axis; none where there is no
+  // test plane.
+  auto black_near = [&](double z) {
+    int n = 0;
+    const int half_row = static_cast<int>(std::lround(1.0 * pixels_per_mm));
+    for (int x = column_of(z) - 3; x <= column_of(z) + 3; ++x)
+      for (int y = static_cast<int>(axis_row) - half_row; y <= static_cast<int>(axis_row) + half_row; ++y)
+        n += p.pixel(x, y) == gui::colour::black ? 1 : 0;
+    return n;
+  };
+  EXPECT_GT(black_near(plane_z), 5);
+  EXPECT_EQ(black_near(60.0), 0);
 }
 
 // A planar diode with a cathode far above its space-charge limit: after the

@@ -254,6 +254,11 @@ TEST(ImportedPotentials, FaultyFilesAreReported) {
       {"Spacings:\n0.5 0.5 0.5\n0 0 0 1\n0.5 0 0 1\n0.3 0 0 1\n", " a x coordinate is  0.300E+00"},
       {"Spacings:\n0.5 0.5 0.5\n0 0 0 1\n0.5 0 x 1\n", "Error at line number       2 of file:"},
       {"Spacings:\n0.0 0.5 0.5\n0 0 0 1\n", "the grid spacings must be greater than zero"},
+      // The file is read as untrusted: no value may be too large to sum.
+      {"Spacings:\n0.5 0.5 0.5\n0 0 0 1\n0.5 0 0 1e300\n", "Error at line number       2 of file:"},
+      {"Spacings:\n0.5 0.5 0.5\n0 0 0 1\n-1e31 0 0 1\n",
+       "A coordinate, coefficient or field value can be at most 1E+30 in magnitude."},
+      {"Spacings:\n0.5 1e40 0.5\n0 0 0 1\n", "at most 1E+30 in magnitude."},
   };
   for (const Case& c : cases) {
     ImportRig rig;

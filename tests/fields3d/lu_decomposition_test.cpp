@@ -1,6 +1,7 @@
 #include "fields3d/lu_decomposition.hpp"
 
 #include <gtest/gtest.h>
+#include <cblas.h>
 #include <omp.h>
 
 #include <cmath>
@@ -141,6 +142,35 @@ TEST(CroutLu, OneThreadGivesTheSameFactors) {
     worst = std::max(worst, std::fabs(one[k] - many[k]));
   }
   EXPECT_LE(worst, 1e-12 * largest);
+}
+
+// The substitutions give the same solutions to the bit whatever the BLAS
+// library's own thread count (which OMP_NUM_THREADS sets as well), so that
+// a run's charges and output do not depend on the number of threads.
+TEST(CroutLu, SolutionsDoNotDependOnTheLibraryThreads) {
+  const int n = 700, nrhs = 4;
+  Matrix a = make_matrix(Kind::collocation, n, n, 5u);
+  std::vector<int> pivot(n);
+  ASSERT_EQ(crout_lu_factorise(a, n, n, pivot, nullptr), LuOutcome::factorised);
+  std::mt19937_64 rng(17u);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  std::vector<double> rhs(static_cast<std::size_t>(n) * nrhs);
+  for (double& v : rhs) v = u(rng);
+  const int library_threads = openblas_get_num_threads();
+  const auto solve = [&](int threads) {
+    openblas_set_num_threads(threads);
+    std::vector<double> columns = rhs;
+    lu_solve_columns(a, n, n, pivot, columns, n, nrhs);
+    std::vector<double> one(rhs.begin(), rhs.begin() + n);
+    LUBKSB(a, n, n, pivot, one);
+    columns.insert(columns.end(), one.begin(), one.end());
+    return columns;
+  };
+  const std::vector<double> single = solve(1);
+  const std::vector<double> eight = solve(8);
+  openblas_set_num_threads(library_threads);
+  ASSERT_EQ(single.size(), eight.size());
+  for (std::size_t k = 0; k < single.size(); ++k) ASSERT_EQ(single[k], eight[k]) << "value " << k;
 }
 
 // Rows of very different sizes: the pivot is the element largest relative

@@ -375,6 +375,16 @@ TEST(MagneticGrid, FaultsOfTheFileAreReportedWithTheirLine) {
       {"2 2\n0 0\n", 10,
        "The spacing of a magnetic field grid must be greater than zero:\nin file:\nfield.grd\n"
        "the spacing is  0.000E+00"},
+      // The file is read as untrusted: no value may be too large to sum.
+      {"2 2\n0 1\n1 2\n1 2\n1 2\n1 -1e31\n", 10,
+       "Error in reading line number       6 of file:\nfield.grd\nthat has magnetic field grid data:\n"
+       "A coordinate, coefficient or field value can be at most 1E+30 in magnitude."},
+      {"0 5\n0 5\n0 1e300\n2 1\n", 9,
+       "Error in reading line number       3 of file:\nfield.grd\nthat has magnetic field grid data:\n"
+       "A coordinate, coefficient or field value can be at most 1E+30 in magnitude."},
+      {"2 2\n0 1\n1 2\n1 2\n1 2\n1 2\n1e30\n", 10,
+       "The scale factor of the magnetic field grid in file:\nfield.grd\n"
+       "makes a field value larger than 1E+30 T in magnitude."},
   };
   for (const Case& c : cases) {
     GridRig rig;

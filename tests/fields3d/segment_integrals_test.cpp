@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -10,6 +13,8 @@
 #include "common/constants.hpp"
 #include "common/whole_numbers.hpp"
 #include "fields3d/field_at_point.hpp"
+#include "fields3d/quadrature_lanes.hpp"
+#include "fields3d/segment_cache.hpp"
 #include "reference_potential.hpp"
 #include "test_segments.hpp"
 
@@ -263,6 +268,53 @@ TEST(SegmentIntegrals, QuadratureFieldIsMinusTheGradientOfTheQuadraturePotential
       }
     }
   }
+}
+
+// The field sums take the quadrature form of many segments side by side;
+// each lane must give FLDQUD's value to the bit (sign of zero included), so
+// that the sums and the ray output stay what they were. The segments of
+// every rule (7, 9 and 5 points, the 5-point rule's width along either
+// axis) are taken together in one call, in an order that mixes the rules
+// among the lanes, and the rules without moments of their points on their
+// own (the loop then computes the plain form alone), at points near and
+// far on every side.
+TEST(SegmentIntegrals, QuadratureLanesGiveTheScalarRuleToTheBit) {
+  const std::vector<QuadratureCase> cases = quadrature_cases();
+  const auto table = std::make_unique<SegmentTable>();
+  const int n = static_cast<int>(cases.size());
+  for (int m = 1; m <= n; ++m) (*table)[m] = cases[static_cast<std::size_t>(m - 1)].rec;
+  SegmentCache cache;
+  cache.build(*table, n);
+  std::vector<int> mixed, plain;
+  for (int round = 0; round < 3; ++round) {
+    for (int k = 0; k < n; ++k) {
+      const int i = (3 * k + round) % n;
+      mixed.push_back(i);
+      if (whole(cases[static_cast<std::size_t>(i)].rec(seg::quadrature_rule)) != 5) plain.push_back(i);
+    }
+  }
+  const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+  int compared = 0;
+  for (const std::vector<int>& ids : {mixed, plain}) {
+    std::vector<double> fx(ids.size()), fy(ids.size()), fz(ids.size());
+    for (const Vec3& dir : quadrature_directions) {
+      for (double distance : {0.5, 1.7, 4.0, 25.0, 300.0}) {
+        const Vec3 P = Vec3{1.0, 0.5, 1.5} + distance * dir;
+        quadrature_fields(cache, ids.data(), static_cast<int>(ids.size()), P.x, P.y, P.z, fx.data(), fy.data(),
+                          fz.data());
+        for (std::size_t l = 0; l < ids.size(); ++l) {
+          const QuadratureCase& qc = cases[static_cast<std::size_t>(ids[l])];
+          const Vec3 E = FLDQUD(qc.rec, P);
+          ASSERT_EQ(bits(fx[l]), bits(E.x)) << qc.name << " at distance " << distance;
+          ASSERT_EQ(bits(fy[l]), bits(E.y)) << qc.name << " at distance " << distance;
+          ASSERT_EQ(bits(fz[l]), bits(E.z)) << qc.name << " at distance " << distance;
+          ++compared;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(plain.size(), 3u * 5u);
+  EXPECT_EQ(compared, 5 * 5 * static_cast<int>(mixed.size() + plain.size()));
 }
 
 TEST(SegmentIntegrals, QuadratureWeightsSumToOneInTheLastStoredDigit) {

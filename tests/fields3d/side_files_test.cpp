@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "charge_test_support.hpp"
 
@@ -144,6 +145,59 @@ TEST(SideFiles, BinaryFileRoundTripPlainAndImportForms) {
     BinaryFileShape longer = shape;
     longer.voltages = m + 2;
     EXPECT_NE(read_binary_file(r.session, longer, c), fio::IoStat::ok);
+  }
+}
+
+// The binary file is read back as untrusted: a real that is not a finite
+// number within 1e30, or a count out of its table, is a fault of the file,
+// like a record beyond its end.
+TEST(SideFiles, BinaryFileValuesOutOfTheirRangeAreFaultsOfTheFile) {
+  test::TemporaryDirectory dir;
+  const int n = 2, m = 1;
+  const BinaryFileShape shape{n, m, false, n};
+  // 84 n segment reals, the solid count, n m charges, the offset, 3 counts.
+  const long long solid_count = 84 * n + 1;
+  const long long last = solid_count + n * m + 1 + 3;
+  struct Damage {
+    long long record;
+    double value;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  // Record 0: the file as written, which reads back.
+  const std::vector<Damage> damages{
+      {0, 0.0},       {60, 1.0e306},  {18, 1.0e200}, {1, nan}, {solid_count, 1.0e200}, {solid_count, -1.1},
+      {solid_count + 1, -std::numeric_limits<double>::infinity()},       {last, n + 1.1},  {last - 2, 1.0e12}};
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.record);
+    test::ChargeRun w;
+    for (int i = 1; i <= n; ++i)
+      for (int j = 1; j <= 84; ++j) w.segments[i](j) = i + j * 0.5;
+    w.charge.unit_charges(1, 1) = 1.0e-12;
+    w.charge.unit_charges(2, 1) = -2.0e-12;
+    const std::string name = dir.file("d.yxx");
+    ASSERT_EQ(w.session.units.open(channel::binary, name, direct_access()), fio::IoStat::ok);
+    SideFileWriter out(w.session, channel::binary);
+    write_segment_block(out, w.segments, n, {});
+    write_solid_block(out, w.solids);
+    write_charge_block(out, shape, ChargeBlock{w.charge.unit_charges, w.records.import, 0.0, 2, 0}, {});
+    out.finish();
+    ASSERT_EQ(out.records_written(), last);
+    if (d.record > 0) {
+      int status = 0;
+      double value = d.value;
+      READWRITE_BINARY(w.session, channel::binary, "write", d.record, status, value);
+      ASSERT_EQ(status, 0);
+    }
+    w.session.units.close(channel::binary);
+
+    test::ChargeRun r;
+    ASSERT_EQ(r.session.units.open(channel::binary, name, direct_access()), fio::IoStat::ok);
+    int conductors = 0;
+    int linear = 0;
+    BinaryFileContents c{r.segments,  r.solids, r.charge.unit_charges, r.records.import, r.records.charge_options,
+                         conductors, linear};
+    EXPECT_EQ(read_binary_file(r.session, shape, c) == fio::IoStat::ok, d.record == 0);
+    r.session.units.close(channel::binary);
   }
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/frame3d/bad_input_fixtures.hpp"
 #include "tests/frame3d/frame_test_support.hpp"
 #include "tests/support/program_run.hpp"
 
@@ -24,10 +25,6 @@ using tyx::testing::file_text;
 
 // No file a refused run leaves may be larger than this (bytes).
 constexpr std::uintmax_t largest_file_left = 1 << 20;
-
-std::filesystem::path bad_input(const std::string& name) {
-  return std::filesystem::path(TYX_TEST_DATA_DIR) / "frame3d" / "bad_input" / name;
-}
 
 // Runs the built tyx3d without a display on `data_file` in the working
 // directory, for at most a minute; returns the exit code, with standard

@@ -11,6 +11,8 @@
 
 #include "common/fortran_format.hpp"
 #include "frame3d/field_maps.hpp"
+#include "frame3d/main_window.hpp"
+#include "maps3d/map_layers.hpp"
 #include "frame3d/run_command.hpp"
 #include "frame3d/run_driver.hpp"
 #include "tests/frame3d/frame_test_support.hpp"
@@ -86,6 +88,42 @@ TEST(FieldMaps, PotentialContoursOfTheSpheresAreTheCirclesOfTheirLevels) {
   ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&Contour", "&Potential", "&Colour"}));
   EXPECT_EQ(s.plot.map_ready, 1);
   EXPECT_EQ(s.contour.contour_count, 16);
+}
+
+// The colour scale of a colour map stands beside the Graphics window, in
+// the same frame region, wherever that window is; Window > Arrange draws
+// the map again (the area stays square, so the map's view is the view
+// shown) and the scale follows the window.
+TEST(FieldMaps, ColourScaleStandsBesideTheGraphicsWindowAndArrangeKeepsTheMap) {
+  SpheresRun run;
+  Tyx3dState& s = run.s();
+  ASSERT_EQ(s.session.flags.abort_run, 0);
+  auto beside = [&s](const char* when) {
+    const gui::WindowId scale = s.gui.find_window("Color scale (right-click below to copy)");
+    ASSERT_TRUE(scale) << when;
+    const gui::Rect g = s.gui.geometry(s.windows.graphics);
+    const gui::Rect c = s.gui.geometry(scale);
+    const int graphics_right = g.x + std::max(g.width, s.gui.canvas(plots3d::graphics_region_id).width());
+    EXPECT_GT(c.x, graphics_right) << when;
+    EXPECT_EQ(c.y, g.y + 32) << when;
+    const gui::Point frame = *s.gui.frame_region_size(s.windows.main_window);
+    EXPECT_LE(c.x + s.gui.canvas(maps3d::colour_scale_region_id).width(), frame.x) << when;
+    EXPECT_EQ(s.gui.snapshot(scale).get("attached_to"), main_caption) << when;
+  };
+  s.gui.answer_next().type("grid points", "20");
+  s.gui.answer_next("Contour parameters");
+  ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&Contour", "&Potential", "&Colour"}));
+  ASSERT_EQ(s.plot.map_ready, 1);
+  beside("after the map");
+  const gui::Image map_picture = s.gui.canvas(plots3d::graphics_region_id).image();
+
+  const int drawn = s.plot.plot2d_calls;
+  ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&Window", "&Arrange"}));
+  EXPECT_EQ(s.plot.plot2d_calls, drawn + 1);
+  EXPECT_EQ(s.plot.map_ready, 1);
+  EXPECT_EQ(s.plot.plot_code, "PG");
+  EXPECT_EQ(s.gui.canvas(plots3d::graphics_region_id).image(), map_picture);
+  beside("after Arrange");
 }
 
 TEST(FieldMaps, CancelLeavesNoMapAndTheNextRequestEvaluatesAfresh) {

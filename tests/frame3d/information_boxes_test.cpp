@@ -3,6 +3,8 @@
 // and the description box of the supplied example files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <sstream>
 
@@ -139,6 +141,24 @@ TEST(InformationBoxes, CompletionBoxFollowsTheRunAndItsTickLastsUntilTheProgramE
   EXPECT_EQ(c.run(0, 1, true), "Quick view");
   EXPECT_EQ(integers_of(file_text("splash3.ini")), (std::vector<int>{1, 1}));
   EXPECT_EQ(c.run(0, 1), "");
+}
+
+// A run cut short by Stop does not pass for a finished one: the box names
+// the ray at which the tracing stopped; the next finished run has the
+// ordinary box again.
+TEST(InformationBoxes, CompletionBoxAfterStopSaysWhereTheTracingStopped) {
+  CompletionFrame c;
+  c.f.driver.results.tracing_stopped = 1;
+  c.f.driver.results.stopped_after_ray = 3;
+  c.f.driver.results.stopped_set_rays = 7;
+  EXPECT_EQ(c.run(1, 0), "Ray tracing");
+  const std::vector<std::string> texts = texts_of(c.s().gui.modal_log().back().window);
+  EXPECT_EQ(texts.at(0), "Ray tracing stopped by the user after ray 3 of 7.");
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "Ray tracing complete."), 0);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "The picture shows the rays traced before the stop."), 1);
+  c.f.driver.results.tracing_stopped = 0;
+  EXPECT_EQ(c.run(1, 0), "Ray tracing");
+  EXPECT_EQ(texts_of(c.s().gui.modal_log().back().window).at(0), "Ray tracing complete.");
 }
 
 TEST(InformationBoxes, NoCompletionBoxAfterAnError) {

@@ -241,11 +241,28 @@ TEST(MainWindow, ArrangePlacesTheWindows) {
   Tyx3dState& s = f.s();
   ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&Window", "&Arrange"}));
   EXPECT_EQ(s.gui.geometry(s.windows.info_box), (gui::Rect{0, 0, 250, 250}));
-  EXPECT_EQ(s.gui.geometry(s.windows.graphics), (gui::Rect{0, 21, 1152, 1152}));  // 0.6 x 1920
-  EXPECT_EQ(s.gui.geometry(s.windows.display3d), (gui::Rect{20, 20, 1152, 1152}));
-  EXPECT_EQ(s.windows.width, 1152);
+  // The square of 0.6 x 1920 = 1152 pixels does not fit into the frame
+  // region of 0.9 x 1920 by 0.75 x 1080 (1728 x 810): the graphics windows
+  // beside the information box get the largest square that does, 810 - 21.
+  EXPECT_EQ(s.gui.geometry(s.windows.graphics), (gui::Rect{251, 21, 789, 789}));
+  EXPECT_EQ(s.gui.geometry(s.windows.display3d), (gui::Rect{271, 20, 789, 789}));
+  EXPECT_EQ(s.windows.width, 789);
+  EXPECT_EQ(s.windows.height, 789);
   // 3D is grey before a run: the focus goes to the 3D-Display.
   EXPECT_EQ(s.gui.focused(), s.windows.display3d);
+  // Arrange again: the same places and sizes.
+  ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&Window", "&Arrange"}));
+  EXPECT_EQ(s.gui.geometry(s.windows.graphics), (gui::Rect{251, 21, 789, 789}));
+  EXPECT_EQ(s.gui.geometry(s.windows.display3d), (gui::Rect{271, 20, 789, 789}));
+
+  // On a screen whose frame region holds the square, it is 0.6 x the width.
+  StartedFrame tall;
+  tall.s().gui.set_screen_size({1000, 1600});
+  tall.start();
+  Tyx3dState& t = tall.s();
+  ASSERT_TRUE(t.gui.choose_menu(t.windows.main_window, {"&Window", "&Arrange"}));
+  EXPECT_EQ(t.gui.geometry(t.windows.graphics), (gui::Rect{251, 21, 600, 600}));
+  EXPECT_EQ(t.gui.geometry(t.windows.display3d), (gui::Rect{271, 20, 600, 600}));
 }
 
 TEST(MainWindow, AttachedWindowsRefuseTheUserAndCloseWithTheMainWindow) {

@@ -36,13 +36,22 @@ class FrameTestStepSource : public RayTracer {
       controls.push_back(session.flags.run_control);
     }
   }
-  bool read_previous_ray(Session&, TracerRecords&, const PassSettings&, PassTables&, TracedRay&,
-                         RunControlPoll&) override {
-    return false;
+  // Previously calculated rays: `previous_rays` of them, each drawn in
+  // `steps_per_ray` steps.
+  bool read_previous_ray(Session&, TracerRecords&, const PassSettings&, PassTables&, TracedRay& traced,
+                         RunControlPoll& poll) override {
+    if (static_cast<int>(rays.size()) >= previous_rays) return false;
+    rays.push_back(traced.ray);
+    for (int k = 0; k < steps_per_ray; ++k) {
+      ++steps;
+      if (!poll.after_drawn_step()) return true;
+    }
+    return true;
   }
   void finish_pass(Session&, TracerRecords&, const PassSettings&, PassTables&) override {}
 
   int steps_per_ray = 0;
+  int previous_rays = 0;
   int steps = 0;
   std::vector<int> rays;
   std::vector<int> controls;  // run_control after each poll that let the ray go on
@@ -146,8 +155,16 @@ TEST(TracingPassInTheFrame, StopInASetOfIndividualRaysSkipsToItsLastLine) {
   t.source.steps_per_ray = 3;
   t.s().data_file.builder_holds_data = true;
   t.frame.presses = {{5, "St&op"}};
+  ASSERT_EQ(t.s().session.units.open(channel::ray_output, "rays.ray", {.status = fio::OpenStatus::replace}),
+            fio::IoStat::ok);
   ASSERT_TRUE(t.trace("set\n" + ray + ray + ray + "l   last of this set of rays\nfinish of trajectories\n"));
   EXPECT_EQ(t.source.rays, (std::vector<int>{1, 2}));
+  // The information box and the ray output file say where the tracing was
+  // cut short: ray 2 of the set's 3.
+  const std::string line = "Ray tracing stopped by the user after ray 2 of 3.";
+  EXPECT_NE(t.s().gui.text_of(channel::info_box).find(line), std::string::npos) << t.s().gui.text_of(channel::info_box);
+  t.s().session.units.close(channel::ray_output);
+  EXPECT_EQ(tyx::testing::file_text("rays.ray"), line + "\n");
   EXPECT_EQ(t.source.steps, 5);
   EXPECT_EQ(t.next_input_line(), "finish of trajectories");
   const RayPassState& p = t.s().run.pass;
@@ -159,6 +176,25 @@ TEST(TracingPassInTheFrame, StopInASetOfIndividualRaysSkipsToItsLastLine) {
   // Stop gives the data builder's file items back.
   EXPECT_EQ(t.s().data_file.close_builder, 1);
   EXPECT_EQ(t.s().ui.error_boxes_shown, 0);
+}
+
+// Stop while previously calculated rays are drawn: their count stands
+// after the last stored ray, which the stopped pass does not read, so the
+// line names the ray only.
+TEST(TracingPassInTheFrame, StopAmongPreviouslyCalculatedRaysNamesTheRay) {
+  FramePass t;
+  t.source.steps_per_ray = 3;
+  t.source.previous_rays = 3;
+  t.s().run.switches.reuse_previous_rays = 1;
+  t.frame.presses = {{5, "St&op"}};
+  ASSERT_TRUE(t.trace("set\n" + ray + ray + ray + "l   last of this set of rays\nfinish of trajectories\n"));
+  EXPECT_EQ(t.source.rays, (std::vector<int>{1, 2}));
+  EXPECT_EQ(t.next_input_line(), "finish of trajectories");
+  const std::string box = t.s().gui.text_of(channel::info_box);
+  EXPECT_NE(box.find("Ray tracing stopped by the user after ray 2."), std::string::npos) << box;
+  EXPECT_EQ(box.find("Ray tracing stopped by the user after ray 2 of"), std::string::npos) << box;
+  EXPECT_EQ(t.s().run.pass.stopped_after_ray, 2);
+  EXPECT_EQ(t.s().run.pass.stopped_set_rays, 0);
 }
 
 TEST(TracingPassInTheFrame, StopInASetWithoutItsLastLineEndsTheRunWithoutABox) {

@@ -7,6 +7,9 @@
 // the information box's text and the Graphics window's drawing, the outer
 // sphere's colours reaching its 20 mm circle and no farther; then keys
 // typed into the Editor window reach the editor's text, which Save writes.
+// A second test runs examples/two_tube_lens.dat: its test plane on the
+// screen and in the picture file, Window > Arrange, and a paused run that
+// sleeps until Stop is clicked.
 // Skipped when Xvfb cannot be started.
 #include <gtest/gtest.h>
 
@@ -20,13 +23,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <time.h>
+
+#include <atomic>
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
 #include <thread>
 
 #include "frame3d/main_window.hpp"
+#include "frame3d/run_control.hpp"
+#include "platform/bitmap_file.hpp"
+#include "plots3d/colour_table.hpp"
 #include "frame3d/startup.hpp"
 #include "plots3d/drawing_primitives.hpp"
 #include "tests/frame3d/frame_test_support.hpp"
@@ -356,6 +367,159 @@ TEST(Tyx3dScreen, ChildWindowsAreInViewAfterStartUpAndAfterARun) {
   ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&File", "E&xit"}));
   s.gui.yield();
   EXPECT_TRUE(s.gui.windows().empty());
+}
+
+// Pixels of colour `c` within `radius` pixels of column x, rows y1..y2.
+long long pixels_near_column(const gui::Image& image, int x, int y1, int y2, int radius, gui::Rgb c) {
+  long long n = 0;
+  for (int yy = std::max(0, std::min(y1, y2)); yy <= std::min(image.height - 1, std::max(y1, y2)); ++yy) {
+    for (int xx = std::max(0, x - radius); xx <= std::min(image.width - 1, x + radius); ++xx) {
+      n += image.pixel(xx, yy) == c ? 1 : 0;
+    }
+  }
+  return n;
+}
+
+// The first test plane of examples/two_tube_lens.dat (z = 74 mm) in the
+// final ZX view: the line of the test-plane colour across the beam through
+// its crossing points, and a black marker on each crossing, on the screen
+// and in the picture file. Then Window > Arrange shows the whole Graphics
+// window and the information box; then a run paused at its first step
+// sleeps (processor time over 3 s of pause), and Stop, clicked as a user
+// clicks it, ends it with the stopped line in the information box and the
+// ray output file.
+//
+// Each test of this program starts an X server of its own, and the
+// toolkit's connection ends with it: ctest runs every test in a process of
+// its own; by hand, run one test at a time (--gtest_filter).
+TEST(Tyx3dScreen, TestPlaneDrawnChildrenArrangedAndAPauseThatSleeps) {
+  XInitThreads();  // a second thread clicks Stop on a connection of its own
+  OwnXServer x;
+  if (!x.running()) GTEST_SKIP() << "Xvfb cannot be started";
+  WorkingDirectory dir;
+  tyx::testing::make_file("splash.ini", "-50\n0\n");
+  tyx::testing::make_file("splash2.ini", "-1\n");
+  std::filesystem::copy_file(std::filesystem::path(TYX_SOURCE_DIR) / "examples" / "two_tube_lens.dat",
+                             "two_tube_lens.dat");
+  Tyx3dState s(gui::BackendKind::fltk, StartupEnvironment{"", testing::test_day});
+  ASSERT_EQ(s.gui.backend_kind(), gui::BackendKind::fltk);
+  ASSERT_TRUE(start_program(s));
+  tyx::testing::make_file("splash3.ini", "1 1\n");
+  ::setenv("TYX_PATHPICK_REPLY", "two_tube_lens.dat", 1);
+  ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&File", "Open for running and databuilding"}));
+  ::unsetenv("TYX_PATHPICK_REPLY");
+  ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&Run", "Z&X view"}));
+  ASSERT_EQ(s.menu.check_zx, 1);
+
+  // ---- the test plane
+  const TestPlaneCrossings& plane = s.run.test_plane_crossings;
+  ASSERT_EQ(plane.crossing_count(), 7);
+  for (const auto& corner : plane.corners) EXPECT_NEAR(corner[2], 74.0, 1e-9);
+  ScreenCheck run = look(s, x);
+  const gui::Image drawing = crop(run.capture, run.region);
+  ASSERT_EQ(drawing, s.gui.canvas(graphics_region_id).image());
+  plots3d::Drawing d = s.plots.drawing();
+  const gui::Rgb plane_colour = plots3d::MY_RGB(s.plot.rgb_colours, s.run.ray_colours.test_plane);
+  const int h = drawing.height;
+  const int column = static_cast<int>(d.SCALEX(74.0));
+  double low = 1e10, high = -1e10;
+  for (const auto& corner : plane.corners) {
+    low = std::min(low, corner[0]);
+    high = std::max(high, corner[0]);
+  }
+  const int row_low = h - static_cast<int>(d.SCALEY(low));
+  const int row_high = h - static_cast<int>(d.SCALEY(high));
+  // The beam section's square seen edge on: 1.1 times the widest crossing
+  // (0.36 mm) either side of the centre, some pixels in the equal scales of
+  // the 101 mm long view.
+  ASSERT_GE(row_low - row_high, 3);
+  auto plane_seen = [&](const gui::Image& picture, const char* where) {
+    // The line: test-plane pixels along its length at z = 74 mm.
+    EXPECT_GE(pixels_near_column(picture, column, row_high, row_low, 1, plane_colour), row_low - row_high) << where;
+    // A black marker on every crossing.
+    for (int p = 1; p <= plane.crossing_count(); ++p) {
+      const int row = h - static_cast<int>(d.SCALEY(plane.value(p, ray_point::x)));
+      EXPECT_GT(pixels_near_column(picture, column, row - 2, row + 2, 2, gui::colour::black), 0) << where << " " << p;
+    }
+  };
+  plane_seen(drawing, "on the screen");
+  const std::optional<gui::Image> file = gui::read_bmp("lens.bmp");
+  ASSERT_TRUE(file.has_value());
+  plane_seen(*file, "in lens.bmp");
+
+  // ---- Window > Arrange: every child whole inside the frame region, the
+  // information box beside the graphics windows, the drawing shown again.
+  ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&Window", "&Arrange"}));
+  ScreenCheck arranged = look(s, x);
+  const gui::Node shown = s.gui.native_snapshot();
+  const gui::Rect frame = screen_rect(*window_node(shown, main_caption)->find("", "frame_region"));
+  const gui::Rect info = screen_rect(*window_node(shown, info_caption));
+  const gui::Rect graphics = screen_rect(*window_node(shown, graphics_caption));
+  for (const gui::Rect& r : {info, graphics, arranged.region}) {
+    EXPECT_GE(r.x, frame.x);
+    EXPECT_GE(r.y, frame.y);
+    EXPECT_LE(r.x + r.width, frame.x + frame.width);
+    EXPECT_LE(r.y + r.height, frame.y + frame.height);
+  }
+  EXPECT_LE(info.x + info.width, graphics.x) << "the information box is not under the Graphics window";
+  EXPECT_EQ(arranged.region.width, arranged.region.height);
+  EXPECT_EQ(crop(arranged.capture, arranged.region), s.gui.canvas(graphics_region_id).image());
+  EXPECT_GT(dark_pixels(crop(arranged.capture, arranged.text)), 300);
+  EXPECT_GT(s.gui.canvas(graphics_region_id).image().count_not(gui::colour::white), 1000);
+
+  // ---- a paused run sleeps; Stop clicked while paused ends it at once
+  FakeInput input;
+  if (!input.ready()) return;
+  std::atomic<bool> paused{false};
+  std::atomic<double> share{-1.0};
+  gui::Rect stop_button;
+  std::function<void()> press_pause = [&] {
+    const gui::WindowId w = s.gui.find_window(ray_tracing_caption);
+    if (!w) {
+      s.gui.post(press_pause);
+      return;
+    }
+    ASSERT_TRUE(s.gui.press(w, "&Pause"));
+    const gui::Node tree = s.gui.native_snapshot();
+    const gui::Node* window = window_node(tree, ray_tracing_caption);
+    ASSERT_NE(window, nullptr) << gui::print(tree);
+    const gui::Node* stop = window->find("St&op", "button");
+    ASSERT_NE(stop, nullptr) << gui::print(*window);
+    stop_button = screen_rect(*stop);
+    paused = true;
+  };
+  s.gui.post(press_pause);
+  std::thread user([&] {
+    while (!paused) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    auto cpu = [] {
+      timespec t{};
+      clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+      return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+    };
+    const double c0 = cpu();
+    const auto t0 = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    share = (cpu() - c0) / std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    FakeInput clicker;
+    clicker.click(stop_button.x + stop_button.width / 2, stop_button.y + stop_button.height / 2);
+  });
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&Run", "Z&X view"}));
+  user.join();
+  const double run_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  ASSERT_TRUE(paused);
+  EXPECT_GE(share, 0.0);
+  EXPECT_LT(share, 0.05) << "processor share of one core while paused";
+  RecordProperty("paused_processor_share_percent", std::to_string(100.0 * share));
+  EXPECT_LT(run_seconds, 30.0);
+  EXPECT_EQ(s.run_results.tracing_stopped, 1);
+  const std::string line = "Ray tracing stopped by the user after ray 1 of 7.";
+  EXPECT_NE(s.gui.text_of(channel::info_box).find(line), std::string::npos);
+  EXPECT_NE(tyx::testing::file_text("lens.ray").find(line), std::string::npos);
+
+  ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&File", "E&xit"}));
+  s.gui.yield();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -60,6 +61,12 @@ class ElectrodeInputRun {
   // the code of the unwinding, 1 in batch mode).
   bool run(const std::string& text) {
     tyx::testing::make_file(dir.file("input.dat"), text);
+    return run_again();
+  }
+
+  // One run on input.dat as it stands (a run after an automatic change
+  // reads the file that the change rewrote).
+  bool run_again() {
     info_box.clear();
     session.flags.abort_run = 0;
     exit_code = -1;
@@ -89,6 +96,7 @@ class ElectrodeInputRun {
       ENDS(session, records, symmetry, electrode_count, system_size, printing_level);
       READ_MORE(session, records, primary_data_unchanged, segment_total, final_segments, steps, wtchrg,
                 voltage_count, symmetry, printing_level);
+      if (after_input) after_input();
     } catch (const RunAborted& e) {
       exit_code = e.exit_code;
       completed = false;
@@ -105,6 +113,8 @@ class ElectrodeInputRun {
   }
 
   bool run_fixture(const std::string& name) { return run(fixture_text(name)); }
+
+  std::string input_path() const { return dir.file("input.dat"); }
 
   std::string error() const { return ui.error_text(ui.errors.empty() ? 0 : ui.errors.size() - 1); }
 
@@ -126,6 +136,9 @@ class ElectrodeInputRun {
   int steps = 0;
   double wtchrg = 0.0;
   int exit_code = -1;
+  // What the run driver does after the input, while the input data file is
+  // still open (the segment steps of the charge solution).
+  std::function<void()> after_input;
 };
 
 }  // namespace tyx::geometry2d::test

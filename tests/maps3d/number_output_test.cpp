@@ -150,6 +150,7 @@ TEST(UserPoints, ReadingStopsAtTheFirstItemThatIsNotANumber) {
   struct Case {
     std::string file;
     std::vector<std::string> records;
+    int point_out_of_range = 0;
   };
   const std::string first = " 1.00000E+00, 0.00000E+00, 0.00000E+00,-1.00000E+00";
   const std::string second = " 5.00000E-01, 1.00000E+00, 0.00000E+00,-2.50000E+00";
@@ -159,6 +160,9 @@ TEST(UserPoints, ReadingStopsAtTheFirstItemThatIsNotANumber) {
       // A line of two numbers takes the third from the next line.
       {"1 0 0\n0.5 1.0\n0.0 and a comment\n", {first, second}},
       {"", {}},
+      // The file is read as untrusted: a point too far off to compute with
+      // ends the loop, and its number comes back for the message.
+      {"1 0 0\n0.5 1.0 0.0\n0 -1e31 0\n4 4 4\n", {first, second}, 3},
   };
   for (const Case& c : cases) {
     tyx::testing::ScratchDir dir;
@@ -168,7 +172,7 @@ TEST(UserPoints, ReadingStopsAtTheFirstItemThatIsNotANumber) {
     ASSERT_EQ(units.open(30, path, {.status = fio::OpenStatus::old}), fio::IoStat::ok);
     UniformValues values;
     Captured out;
-    write_user_points('P', units, 30, values, out.sinks(true, true));
+    EXPECT_EQ(write_user_points('P', units, 30, values, out.sinks(true, true)), c.point_out_of_range) << c.file;
     EXPECT_EQ(out.ray, c.records) << c.file;
     EXPECT_TRUE(out.info.empty());
   }

@@ -5,6 +5,9 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <time.h>
+
+#include <chrono>
 #include <map>
 #include <sstream>
 #include <string>
@@ -236,6 +239,48 @@ TEST(FltkMainWindow, AttachedWindowsLiveInsideTheFrameRegion) {
   s.main_window_open = 0;
   gui.update(s.main_window_open);
   EXPECT_TRUE(gui.windows().empty());
+  gui.yield();
+}
+
+// The window layer's wait: a loop that waits for the user (the pause of a
+// run) sleeps in it, using next to no processor time over 5 s, and a
+// posted event ends a wait at once.
+TEST(FltkMainWindow, WaitingForAnEventUsesNoProcessor) {
+  if (choose_backend(false) != BackendKind::fltk) GTEST_SKIP() << "no X display";
+  Gui gui(BackendKind::fltk);
+  SampleState s;
+  testing::open_sample_windows(gui, s, draw_scene);
+  for (int k = 0; k < 3; ++k) gui.yield();
+  auto cpu_seconds = [] {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+  };
+  using clock = std::chrono::steady_clock;
+  const double cpu_before = cpu_seconds();
+  const clock::time_point start = clock::now();
+  int waits = 0;
+  while (clock::now() - start < std::chrono::seconds(5)) {
+    gui.wait(0.05);
+    ++waits;
+  }
+  const double wall = std::chrono::duration<double>(clock::now() - start).count();
+  const double share = (cpu_seconds() - cpu_before) / wall;
+  // Each wait lasts its timeout when nothing happens (a loop that spins
+  // would make hundreds of thousands of calls).
+  EXPECT_LT(waits, 200);
+  // A generous bound: a loop that spins takes a whole core.
+  EXPECT_LT(share, 0.2) << "processor share while waiting";
+  RecordProperty("processor_share_percent", std::to_string(100.0 * share));
+
+  bool ran = false;
+  gui.post([&ran] { ran = true; });
+  const clock::time_point posted = clock::now();
+  gui.wait(5.0);
+  EXPECT_TRUE(ran);
+  EXPECT_LT(std::chrono::duration<double>(clock::now() - posted).count(), 1.0);
+  s.main_window_open = 0;
+  gui.update(s.main_window_open);
   gui.yield();
 }
 

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,8 @@ const fs::path libraries = TYX_TEST_LIBRARIES_DIR;
 const fs::path first = libraries / "first";
 const fs::path second = libraries / "second";
 const fs::path no_entry = libraries / "no_entry";
+const fs::path data_entry = libraries / "data_entry";
+const fs::path nan_results = libraries / "nan";
 
 // A session whose boxes are recorded and whose information box is kept.
 struct GlueSession {
@@ -340,6 +345,117 @@ TEST(GlueFailures, ANameWithASlashIsRefused) {
   EXPECT_THROW(USERELEC(s.session, s.glue, record), RunAborted);
   EXPECT_NE(s.ui.error_text().find("\"../first/custom3d\" is not a plain library name"), std::string::npos)
       << s.ui.error_text();
+}
+
+// A file that is not a complete shared object of this machine's kind is
+// refused before the loader maps it (a library cut short would give the
+// program a bus error there), with the reason in the load's failure.
+TEST(PluginLoader, DamagedOrForeignFilesAreRefusedBeforeTheLoaderMapsThem) {
+  testing::ScratchDir dir;
+  const fs::path whole = first / "deflex3.so";
+  struct Case {
+    const char* label;
+    std::function<void(const fs::path&)> make;
+    const char* reason;
+  };
+  const std::vector<Case> cases{
+      {"cut short", [&](const fs::path& f) { fs::copy_file(whole, f), fs::resize_file(f, 600); },
+       "the file is cut short: a segment ends past its end (600 bytes)"},
+      {"headers cut off", [&](const fs::path& f) { fs::copy_file(whole, f), fs::resize_file(f, 70); },
+       "the file is cut short: its program headers end past its end (70 bytes)"},
+      {"text", [](const fs::path& f) { std::ofstream(f) << "usercode is not here, only words that fill a line\n"; },
+       "the file is not a shared library (no ELF header)"},
+      {"empty", [](const fs::path& f) { std::ofstream{f}; }, "the file is too short to be a shared library (0 bytes)"},
+  };
+  for (const Case& c : cases) {
+    const fs::path file = dir.path / "deflex3.so";
+    fs::remove(file);
+    c.make(file);
+    const std::vector<fs::path> directories{dir.path};
+    const platform::PluginLoad load = platform::load_plugin("deflex3", directories);
+    EXPECT_EQ(load.handle, nullptr) << c.label;
+    EXPECT_EQ(load.file, file) << c.label;
+    EXPECT_EQ(load.failure, c.reason) << c.label;
+  }
+}
+
+// A library that exports its entry's name as data is refused at the call,
+// never called into.
+TEST(GlueFailures, AnEntryThatIsDataIsRefused) {
+  GlueSession s;
+  s.glue.directories = {data_entry};
+  ASSERT_NE(LOADSCAT(s.glue), nullptr);
+  ScatterBlock record;
+  EXPECT_THROW(SCATTER(s.session, s.glue, record), RunAborted);
+  EXPECT_EQ(s.glue.handles.entry_found, 0);
+  EXPECT_NE(s.ui.error_text().find("deflex3 of deflex3: the entry deflex3 of the library is not a function:\n" +
+                                   (data_entry / "deflex3.so").string().substr(0, 40)),
+            std::string::npos)
+      << s.ui.error_text();
+}
+
+// What a plug-in hands back must be finite numbers: a value that is not
+// stops the run, naming the library, the call and the value, before it is
+// copied into the record.
+TEST(GlueFailures, ValuesHandedBackThatAreNotNumbersStopTheRun) {
+  const double huge = std::numeric_limits<double>::max();
+  struct Case {
+    const char* label;
+    fs::path directory;
+    std::function<void(GlueSession&)> call;
+    std::vector<std::string> phrases;
+  };
+  const std::vector<Case> cases{
+      {"magnetic field", first,
+       [huge](GlueSession& s) {
+         LOADLIB(s.glue);
+         UserRoutineBlock record;
+         record.mode = 0;
+         record.position = {huge, 1.0, 1.0};
+         record.integers = {2, 1, 1};
+         USERBC(s.session, s.glue, record);
+       },
+       {"usercode (user magnetic field) at x, y, z (mm) =", "Bx (T) is +infinite"}},
+      {"electric field", first,
+       [](GlueSession& s) {
+         LOADLIB(s.glue);
+         UserRoutineBlock record;
+         record.mode = 2;
+         record.position = {1.0, 0.0, 0.0};
+         record.value(2) = -std::numeric_limits<double>::infinity();
+         USERELEC(s.session, s.glue, record);
+       },
+       {"usercode (user electric field) at x, y, z (mm) =", "Ez (V/mm) is -infinite"}},
+      {"voltages", nan_results,
+       [](GlueSession& s) {
+         LOADLIB(s.glue);
+         UserRoutineBlock record;
+         record.mode = 1;
+         record.value(1) = 0.5;
+         record.value(2) = 2.1;
+         record.value(3) = 55.0;
+         USERVOLTS(s.session, s.glue, record);
+       },
+       {"usercode (time-dependent voltages) at time t (ms) = 5.000000E-01", "voltage number 1 (V) is not a number"}},
+      {"scattering", nan_results,
+       [](GlueSession& s) {
+         LOADSCAT(s.glue);
+         ScatterBlock record;
+         record.ray(126) = 7.0;
+         record.ray(127) = 3.0;
+         SCATTER(s.session, s.glue, record);
+       },
+       {"deflex3 (scattering) for ray number 3 at step 7", "x (mm) is not a number"}},
+  };
+  for (const Case& c : cases) {
+    GlueSession s;
+    s.glue.directories = {c.directory};
+    EXPECT_THROW(c.call(s), RunAborted) << c.label;
+    const std::string text = s.ui.error_text();
+    EXPECT_EQ(text.rfind("The User-supplied library ", 0), 0u) << c.label << ": " << text;
+    EXPECT_NE(text.find("handed back\na value that is not a finite number:"), std::string::npos) << c.label;
+    for (const std::string& phrase : c.phrases) EXPECT_NE(text.find(phrase), std::string::npos) << c.label << ": " << text;
+  }
 }
 
 TEST(GlueUnload, FreelibUnloadsAndKeepsTheResult) {

@@ -281,6 +281,16 @@ TEST(ScatterCall, EventsChangeTheEndOfTheStep) {
     g.call();
     EXPECT_EQ(g.ray.mass_changed, 0);
     EXPECT_EQ(g.ray.particle_mass, electron_mass);
+    // A mass of zero or below ends the run, before the particle changes.
+    for (const double mass : {0.0, -4.0}) {
+      ScatterFixture h;
+      h.variable = 1;
+      h.ray.ray = 2;
+      h.event([mass](std::array<double, 10>& out) { out[9] = mass; });
+      EXPECT_THROW(h.call(), RunAborted) << mass;
+      EXPECT_NE(h.ui.error_text().find("has given ray    2 a mass of"), std::string::npos) << h.ui.error_text();
+      EXPECT_EQ(h.ray.mass_changed, 0);
+    }
   }
 }
 

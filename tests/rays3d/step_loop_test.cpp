@@ -1,6 +1,7 @@
 // The step loop through TRAJINT against closed-form orbits: the far-axis
 // crossing of a spherical analyser (V = A + B/r), the period of gyration in
-// a uniform magnetic field, the stopping plane with oscillating voltages,
+// a uniform magnetic field (and the bound on the steps of an orbit that
+// nothing stops), the stopping plane with oscillating voltages,
 // backward tracing for a negative final time, and the drawing of the steps.
 #include "rays3d/step_loop.hpp"
 
@@ -238,6 +239,22 @@ TEST(StepLoop, UniformMagneticFieldSecondCrossingIsAtTheStartAfterOnePeriod) {
   EXPECT_NEAR(h.test_planes.test_planes(14, 1) / period_ms, 1.0, 1e-8);
   EXPECT_EQ(h.test_planes.test_planes(5, 1), 0.0);
   EXPECT_NEAR(h.test_planes.test_planes(6, 1), 0.0, 1e-6);
+}
+
+// The same orbit with a final time of 2147483648 ms and nothing else to
+// stop it: the ray is stopped at the bound on its steps, with a message
+// that names it, instead of circling for ever.
+TEST(StepLoop, RayThatNothingStopsEndsTheRunAtTheBoundOnItsSteps) {
+  StepLoopHarness h(std::make_unique<UniformFields>(Vec3{}, Vec3{0.0, 0.0, 0.01}));
+  h.magnetic = 'y';
+  h.final_time = 2147483648.0;
+  h.reference_extent = 20.0;
+  h.ray_options.requested_max_step = 0.5;
+  h.input("set\n" + cartesian_ray(0, 0, 0, 1, 0, 0, 1000.0, 1e-3) + last_of_set);
+  ASSERT_FALSE(h.run());
+  EXPECT_NE(h.error_text().find("Ray number    1 has taken   50000 steps without reaching its final time,"),
+            std::string::npos)
+      << h.error_text();
 }
 
 // With oscillating voltages the potential at a crossing is not evaluated,

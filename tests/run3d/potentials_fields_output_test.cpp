@@ -453,6 +453,21 @@ TEST(PotentialsFieldsOutput, UserPointsEndAtTheEndOfTheFileOrTheFirstEntryThatIs
   }
 }
 
+// The points file is read as untrusted: a point too far off to compute
+// with stops the run, naming the point and the file, after the points
+// before it.
+TEST(PotentialsFieldsOutput, UserPointBeyondTheLargestCoordinateStopsTheRun) {
+  SphereRun run(with_section("y n n    u\npoints.txt\n1e-5\nn n n\n"), "15 0 0\n0 1e300 -30\n20 0 0\n");
+  ASSERT_FALSE(run.ok);
+  const std::string text = run.s.error_text();
+  EXPECT_NE(text.find("Point number 2 of the file named\npoints.txt"), std::string::npos) << text;
+  EXPECT_NE(text.find("can be at most 1E+30 in magnitude."), std::string::npos) << text;
+  const int h = run.find("Potentials at user-supplied points");
+  ASSERT_GE(h, 0);
+  EXPECT_EQ(run.rows(h + 1, 1)[0].size(), 4u);  // the first point was written
+  EXPECT_FALSE(run.s.session.units.is_open(channel::user_points));
+}
+
 // A negative inaccuracy selects the faster computation near boundaries and
 // is used as its magnitude.
 TEST(PotentialsFieldsOutput, NegativeInaccuracySelectsFasterComputation) {

@@ -5,6 +5,7 @@
 // where the Kepler orbit says.
 #include <omp.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -95,6 +96,39 @@ TEST(TracedRays, ElectronBetweenConcentricSpheresCrossesTheFarAxisOnTheKeplerOrb
   EXPECT_EQ(plane(6, 1), 0.0);
   EXPECT_NEAR(-plane(5, 1) / expected, 1.0, 2.5 * field_error) << "field error " << field_error;
   EXPECT_EQ(s.state->ray_start_data.ray_count, 1);
+}
+
+// The first test plane of the plots after a run: the points where the
+// rays crossed it (each on its Kepler orbit's far-axis radius) and the
+// square of the beam section in that plane, which holds them all.
+TEST(TracedRays, TheFirstTestPlaneOfThePlotsHoldsTheCrossingsAndTheirSquare) {
+  WorkingDirectory dir;
+  const double r0 = 15.0;
+  const std::vector<double> alphas{0.05, 0.1};
+  make_file("spheres.dat", spheres_with_rays(r0, alphas, 2000.0 / (2.0 * r0), 1.5e-5));
+  RunDriverSession s(/*product_services=*/true);
+  s.state->ray_tracer = nullptr;
+  ASSERT_TRUE(s.run("spheres.dat")) << s.error_text() << s.info_box;
+  const TestPlaneCrossings& plane = s.state->test_plane_crossings;
+  ASSERT_EQ(plane.crossing_count(), 2);
+  std::array<double, 3> centre{};
+  for (int p = 1; p <= 2; ++p) {
+    const double alpha = alphas[static_cast<std::size_t>(p - 1)];
+    const double expected = r0 / (2.0 / (std::cos(alpha) * std::cos(alpha)) - 1.0);
+    EXPECT_NEAR(plane.value(p, ray_point::x) / -expected, 1.0, 0.03) << "ray " << p;
+    EXPECT_EQ(plane.value(p, ray_point::y), 0.0);
+    EXPECT_NEAR(plane.value(p, ray_point::z), 0.0, 1e-9);
+    for (int k = 0; k < 3; ++k) centre[static_cast<std::size_t>(k)] += plane.value(p, k + 1) / 2.0;
+  }
+  const double spread = std::fabs(plane.value(1, ray_point::x) - plane.value(2, ray_point::x)) / 2.0;
+  ASSERT_GT(spread, 0.05);
+  // The square in y = 0 about the crossings' centre, of half side 1.1 times
+  // the largest distance of a crossing from it.
+  for (const auto& corner : plane.corners) {
+    EXPECT_NEAR(corner[1], 0.0, 1e-12);
+    EXPECT_NEAR(std::hypot(corner[0] - centre[0], corner[2] - centre[2]), std::sqrt(2.0) * 1.1 * spread, 1e-9);
+  }
+  EXPECT_EQ(s.state->output.section_ray_count, 2);
 }
 
 // Batch runs trace the rays of a pass side by side: with 1 and with 8

@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "tests/view3d/view3d_harness.hpp"
 #include "view3d/list_builder.hpp"
+#include "view3d/view_button_pictures.hpp"
 
 namespace tyx::view3d {
 namespace {
@@ -86,6 +90,54 @@ TEST(ViewControls, RotateButtonsStepTheAnglesAndWrapFrom360) {
   const auto p = XFRM3P(x.state.transform, 0.0, 12.0, 0.0);  // 12 mm: 1 after the 1 / size scaling
   EXPECT_NEAR(p[1], std::cos(10.0 * 3.14159 / 180.0), 1e-12);
   EXPECT_NEAR(p[2], std::sin(10.0 * 3.14159 / 180.0), 1e-12);
+}
+
+// The rotate buttons' pictures say what the buttons do: the axis and sign
+// of their picture are the axis and sign of the turn each makes. Every
+// rotate and shift picture differs from the others, and each button shows
+// three different pictures for off, on and pressed.
+TEST(ViewControls, ButtonPicturesShowTheTurnOrShiftOfTheirButton) {
+  for (int k = 1; k <= 6; ++k) {
+    Opened h;
+    const std::string label = rotate_button_label(k);
+    ASSERT_EQ(label.size(), 2u) << k;
+    const std::array<double, 3> before{h.state.gl.angle[0], h.state.gl.angle[1], h.state.gl.angle[2]};
+    h.press(k);
+    ROTATE_VIEW(h.v);
+    const int axis = label[0] - 'x';
+    const double sign = label[1] == '+' ? 1.0 : -1.0;
+    for (int a = 0; a < 3; ++a) {
+      const double turned = h.state.gl.angle[static_cast<std::size_t>(a)] - before[static_cast<std::size_t>(a)];
+      EXPECT_DOUBLE_EQ(turned, a == axis ? sign * h.state.panel.angle : 0.0) << label;
+    }
+  }
+  std::vector<gui::Image> off;
+  auto check_states = [&off](const std::array<gui::Image, 3>& p, const std::string& what) {
+    EXPECT_EQ(p[0].width, button_picture_side) << what;
+    EXPECT_NE(p[0], p[1]) << what;
+    EXPECT_NE(p[0], p[2]) << what;
+    EXPECT_NE(p[1], p[2]) << what;
+    // The glyph is drawn: more than a face and a border.
+    EXPECT_GT(p[0].count_not(p[0].pixel(button_picture_side / 2, 2)), 4 * button_picture_side) << what;
+    off.push_back(p[0]);
+  };
+  for (int k = 1; k <= 6; ++k) check_states(rotate_button_pictures(k), rotate_button_label(k));
+  for (char axis : {'x', 'y', 'z'}) {
+    for (int sign : {-1, 1}) check_states(shift_button_pictures(axis, sign), shift_button_label(axis, sign));
+  }
+  for (std::size_t a = 0; a < off.size(); ++a) {
+    for (std::size_t b = a + 1; b < off.size(); ++b) EXPECT_NE(off[a], off[b]) << a << " " << b;
+  }
+  // The panel has the six rotate and the six shift buttons.
+  Opened h;
+  const gui::Node panel = h.gui.snapshot(h.state.panel.window);
+  int buttons = 0;
+  std::function<void(const gui::Node&)> count = [&](const gui::Node& n) {
+    if (n.kind == "bitmap_button") ++buttons;
+    for (const gui::Node& c : n.children) count(c);
+  };
+  count(panel);
+  EXPECT_EQ(buttons, 12);
 }
 
 TEST(ViewControls, ShiftByHalfMovesTheDirectionAndKeepsItsLength) {

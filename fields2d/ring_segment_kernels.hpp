@@ -1,0 +1,28 @@
+// Potential and field at a point (r, z) of the r-z half-plane of one ring
+// segment of a rotationally symmetric system: the conical ring strip swept
+// by the straight segment about the z axis, carrying unit total charge at
+// constant surface density. Without the Coulomb factor: the potential is in
+// 1/mm, the field in 1/mm^2. r may be negative (|r| is used); s is r^2,
+// supplied by the caller.
+//
+// Each call picks the cheapest form that meets the working inaccuracy of
+// the thresholds: point ring, series and multipole forms far away, closed
+// forms on the axis and on or near the strip, a three-point ring rule with
+// an error estimate and a composite quadrature of rings.
+#pragma once
+
+#include <array>
+
+#include "fields2d/segment_kernel_inputs.hpp"
+
+namespace tyx::fields2d {
+
+// The potential at (r, z) (mm) of ring segment i (1-based).
+double POT_CYL(const SegmentKernelInputs& in, double r, double z, double s, int i);
+
+// The field (Er, Ez) at (r, z) (mm) of ring segment i. Close to the strip,
+// off its line, the field is the numerical gradient of `POT_CYL` at a
+// tightened inaccuracy, with thresholds of its own: `in` is only read.
+void FIELD_CYL(const SegmentKernelInputs& in, double r, double z, double s, std::array<double, 2>& E, int i);
+
+}  // namespace tyx::fields2d

@@ -1,0 +1,37 @@
+// The values of one ring or strip segment that its kernels read, gathered
+// from its record in one pass: the ends, the centre (the mid-point of the
+// ends), the length, the unit direction from end 1 to end 2 and the four
+// kernel constants (M1..M4 in rotational symmetry; U0, H, U1, 0 in planar
+// symmetry). r stands for x in planar symmetry.
+#pragma once
+
+#include "geometry2d/segment_table.hpp"
+
+namespace tyx::fields2d {
+
+struct SegmentHot2d {
+  double r1, z1, r2, z2;  // end 1, end 2
+  double rc, zc;          // centre
+  double L;               // length
+  double sr, sz;          // unit direction from end 1 to end 2
+  double k1, k2, k3, k4;  // kernel constants
+};
+
+inline SegmentHot2d hot_2d(const geometry2d::SegmentRecord& r) {
+  namespace el = geometry2d::el;
+  return {r(el::first_end),
+          r(el::first_end + 1),
+          r(el::second_end),
+          r(el::second_end + 1),
+          r(el::mid_point),
+          r(el::mid_point + 1),
+          r(el::length),
+          r(el::unit_vector),
+          r(el::unit_vector + 1),
+          r(el::kernel_constants),
+          r(el::kernel_constants + 1),
+          r(el::kernel_constants + 2),
+          r(el::kernel_constants + 3)};
+}
+
+}  // namespace tyx::fields2d

@@ -1,0 +1,103 @@
+#include "fields3d/quadrature_lanes.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/vector_clones.hpp"
+
+namespace tyx {
+
+// Each lane sums its rule's points in order; slots past the rule's own
+// points leave the sum as it is (a selection, not an added zero, which
+// could turn a -0 into +0). A rule whose points carry no moments takes
+// FLDQUD's plain form W / r^3 d, computed as FLDQUD computes it; when no
+// lane's points carry moments (all but the 5-point rule), the loop computes
+// that form alone.
+template <bool Moments>
+[[gnu::always_inline]] inline void quadrature_lanes(const SegmentCache& c, const int* __restrict ids, int n, int J,
+                                                    double px, double py, double pz, double* __restrict fx,
+                                                    double* __restrict fy, double* __restrict fz) {
+  const std::size_t stride = static_cast<std::size_t>(c.count);
+  const int* __restrict points = c.quad_points.data();
+  const double* __restrict qx = c.qpx.data();
+  const double* __restrict qy = c.qpy.data();
+  const double* __restrict qz = c.qpz.data();
+  const double* __restrict qw = c.qpw.data();
+  const double* __restrict qhp = c.qhp.data();
+  const double* __restrict qhx = c.qhx.data();
+  const double* __restrict qhy = c.qhy.data();
+  const double* __restrict aux = c.aux.data();
+  const double* __restrict auy = c.auy.data();
+  const double* __restrict auz = c.auz.data();
+  const double* __restrict avx = c.avx.data();
+  const double* __restrict avy = c.avy.data();
+  const double* __restrict avz = c.avz.data();
+#pragma omp simd
+  for (int l = 0; l < n; ++l) {
+    const int i = ids[l];
+    const int np = points[i];
+    const double hp = qhp[i];
+    const bool plain = hp == 0.0;
+    double ex = 0.0, ey = 0.0, ez = 0.0;
+    for (int j = 0; j < J; ++j) {
+      const std::size_t at = static_cast<std::size_t>(j) * stride + static_cast<std::size_t>(i);
+      const double dx = px - qx[at];
+      const double dy = py - qy[at];
+      const double dz = pz - qz[at];
+      const double r2 = dx * dx + dy * dy + dz * dz;
+      const double inv_r = 1.0 / std::sqrt(r2);
+      const double inv_r2 = inv_r * inv_r;
+      const double W = qw[at];
+      // Without moments: (W / r^3) d.
+      const double k = W * (inv_r2 * inv_r);
+      double tx = k * dx;
+      double ty = k * dy;
+      double tz = k * dz;
+      if constexpr (Moments) {
+        // With them: W (d / r^3 (1 + c) - 6 / r^4 (hx a u + hy b v)).
+        const double hx = qhx[i], hy = qhy[i];
+        const double ux = aux[i], uy = auy[i], uz = auz[i];
+        const double vx = avx[i], vy = avy[i], vz = avz[i];
+        const double a = (dx * ux + dy * uy + dz * uz) * inv_r;
+        const double b = (dx * vx + dy * vy + dz * vz) * inv_r;
+        const double M = a * a * hx + b * b * hy;
+        const double cc = 3.0 * (5.0 * M - hp) * inv_r2;
+        const double g = 6.0 * (inv_r2 * inv_r2);
+        const double A = (1.0 + cc) * (inv_r2 * inv_r);
+        const double B = hx * g * a;
+        const double C = hy * g * b;
+        tx = plain ? tx : W * (A * dx - B * ux - C * vx);
+        ty = plain ? ty : W * (A * dy - B * uy - C * vy);
+        tz = plain ? tz : W * (A * dz - B * uz - C * vz);
+      }
+      const bool used = j < np;
+      ex = used ? ex + tx : ex;
+      ey = used ? ey + ty : ey;
+      ez = used ? ez + tz : ez;
+    }
+    fx[l] = ex;
+    fy[l] = ey;
+    fz[l] = ez;
+  }
+}
+
+TYX_VECTOR_CLONES
+void quadrature_fields(const SegmentCache& c, const int* ids, int n, double px, double py, double pz, double* fx,
+                       double* fy, double* fz) {
+  // The slots up to the longest rule among the lanes, and whether any
+  // lane's points carry moments.
+  int J = 0;
+  bool moments = false;
+  for (int l = 0; l < n; ++l) {
+    const std::size_t i = static_cast<std::size_t>(ids[l]);
+    J = std::max(J, c.quad_points[i]);
+    moments = moments || c.qhp[i] != 0.0;
+  }
+  if (moments) {
+    quadrature_lanes<true>(c, ids, n, J, px, py, pz, fx, fy, fz);
+  } else {
+    quadrature_lanes<false>(c, ids, n, J, px, py, pz, fx, fy, fz);
+  }
+}
+
+}  // namespace tyx

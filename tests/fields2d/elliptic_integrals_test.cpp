@@ -1,0 +1,50 @@
+#include "fields2d/elliptic_integrals.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace tyx::fields2d {
+namespace {
+
+TEST(EllipticIntegrals, AgreeWithTheStandardLibraryOverTheWholeRange) {
+  // The modulus k is chosen first and m1 = 1 - k^2 formed as (1 - k)(1 + k),
+  // so that m1 is exact to rounding also near 0, where 1 - m1 loses it.
+  for (double target = 1e-12; target <= 1.0; target *= 1.7) {
+    const double k = std::sqrt(1.0 - target);
+    const double m1 = (1.0 - k) * (1.0 + k);
+    const double lambda = std::log(m1);
+    EXPECT_NEAR(ELLIP1(m1, lambda), std::comp_ellint_1(k), 2e-8) << m1;
+    EXPECT_NEAR(ELLIP2(m1, lambda), std::comp_ellint_2(k), 2e-8) << m1;
+  }
+}
+
+TEST(EllipticIntegrals, EndsOfTheRange) {
+  const double half_pi = 0.5 * std::numbers::pi;
+  EXPECT_NEAR(ELLIP1(1.0, 0.0), half_pi, 2e-8);
+  EXPECT_NEAR(ELLIP2(1.0, 0.0), half_pi, 2e-8);
+  const double m1 = 1e-12, lambda = std::log(m1);
+  EXPECT_NEAR(ELLIP1(m1, lambda), std::log(4.0) - 0.5 * lambda, 1e-10);
+  EXPECT_NEAR(ELLIP2(m1, lambda), 1.0, 1e-10);
+  EXPECT_NEAR(ELLIPG2(1.0, 0.0), 0.9072522, 1e-7);
+  EXPECT_NEAR(ELLIPG3(1.0, 0.0), 0.7602779, 1e-7);
+  EXPECT_NEAR(ELLIPG2(m1, lambda), 0.5, 1e-10);
+  EXPECT_NEAR(ELLIPG3(m1, lambda), 0.0, 1e-10);
+}
+
+TEST(EllipticIntegrals, TheOneArgumentFormIsTheTwoArgumentFormBitForBit) {
+  for (double m1 = 1e-12; m1 <= 1.0; m1 *= 3.1) {
+    EXPECT_EQ(ELLIP1(m1), ELLIP1(m1, -std::log(1.0 / m1))) << m1;
+    EXPECT_EQ(ELLIP2(m1), ELLIP2(m1, -std::log(1.0 / m1))) << m1;
+  }
+}
+
+TEST(EllipticIntegrals, TheResultFollowsTheGivenLogarithmLinearly) {
+  const double m1 = 0.3, lambda = std::log(m1);
+  const double slope = ELLIP1(m1, lambda + 1.0) - ELLIP1(m1, lambda);
+  EXPECT_NEAR(ELLIP1(m1, lambda + 2.0) - ELLIP1(m1, lambda), 2.0 * slope, 1e-14);
+}
+
+}  // namespace
+}  // namespace tyx::fields2d

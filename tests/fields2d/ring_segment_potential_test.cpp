@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "fields2d/ring_segment_kernels.hpp"
+#include "kernel_test_segments.hpp"
+#include "ring_quadrature_reference.hpp"
+
+namespace tyx::fields2d {
+namespace {
+
+struct Segment {
+  double r1, z1, r2, z2;
+};
+
+// A band, a tilted cone, a disc from the axis, a short piece far out and a
+// long piece near the axis.
+const Segment segments[] = {
+    {10.0, 0.0, 10.0, 1.0}, {2.0, 0.0, 2.6, 0.8}, {0.0, 0.0, 1.0, 0.0}, {10.0, 0.0, 10.3, 0.4}, {0.2, 0.0, 0.5, 1.2},
+};
+
+struct RingFixture {
+  RingFixture(const Segment& s, double e) : thresholds(accuracy_thresholds(e, 1e-7)) {
+    testing::put_segment(table, 1, s.r1, s.z1, s.r2, s.z2, false);
+  }
+  SegmentKernelInputs inputs() const { return {table, thresholds, gauss, 0.0}; }
+  geometry2d::SegmentTable table;
+  AccuracyThresholds thresholds;
+  GaussThreePointTable gauss;
+};
+
+// Points in the segment's frame: the fraction f along it from end 1 (0 and
+// 1 the ends) and the offset n across it in lengths; or, with `absolute`,
+// (r, z) themselves.
+struct Where {
+  double f, n;
+  bool absolute = false;
+};
+
+void point_of(const Segment& s, const Where& w, double& r, double& z) {
+  if (w.absolute) {
+    r = w.f;
+    z = w.n;
+    return;
+  }
+  const double L = std::hypot(s.r2 - s.r1, s.z2 - s.z1);
+  const double sr = (s.r2 - s.r1) / L, sz = (s.z2 - s.z1) / L;
+  r = s.r1 + w.f * (s.r2 - s.r1) + w.n * L * sz;
+  z = s.z1 + w.f * (s.z2 - s.z1) - w.n * L * sr;
+}
+
+const Where places[] = {
+    {0.5, 0.0},  {0.3, 0.0},    {0.112702, 0.0}, {0.02, 0.0},   {0.0, 0.0},      {1.0, 0.0},  {1.02, 0.0},
+    {-0.3, 0.0}, {0.5, 0.02},   {0.5, -0.1},     {0.7, 0.1},    {0.999, 0.003},  {1.05, 0.05}, {0.5, 0.6},
+    {0.2, -1.4}, {0.5, 3.0},    {2.5, 1.0},      {0.0, 40.0, true}, {0.0, -7.0, true}, {0.3, 25.0, true},
+    {1.0, 3.0, true}, {30.0, 30.0, true}, {0.0, 1.3, true}, {0.05, 60.0, true}, {0.5, 0.35},
+};
+
+// At e = 1e-3 the forms meet the inaccuracy to within a small factor: the
+// end forms reach up to their limit T9 from the end, where the three-point
+// rule takes over (3.6 e at such a point), and the multipole and three-point
+// limits measure the distance against the centre radius alone (1.25 e).
+constexpr double table_tolerance = 4.0;
+
+TEST(RingPotential, AgreesWithTheQuadratureOfRingCharges) {
+  for (double e : {1e-3, 1e-2}) {
+    for (const Segment& s : segments) {
+      const RingFixture fx(s, e);
+      for (const Where& w : places) {
+        double r = 0.0, z = 0.0;
+        point_of(s, w, r, z);
+        if (r < 0.0) continue;  // the other side of the axis: the same as -r
+        const double ref = testing::strip_by_quadrature(s.r1, s.z1, s.r2, s.z2, r, z).V;
+        const double V = POT_CYL(fx.inputs(), r, z, r * r, 1);
+        EXPECT_NEAR(V, ref, table_tolerance * e * std::abs(ref))
+            << "e " << e << " segment (" << s.r1 << ", " << s.z1 << ") - (" << s.r2 << ", " << s.z2 << ") point (" << r
+            << ", " << z << ")";
+      }
+    }
+  }
+}
+
+TEST(RingPotential, FiniteEverywhereAtEveryInaccuracy) {
+  for (double e : {1e-1, 1e-2, 1e-3, 1e-5, 1e-7}) {
+    for (const Segment& s : segments) {
+      const RingFixture fx(s, e);
+      for (const Where& w : places) {
+        double r = 0.0, z = 0.0;
+        point_of(s, w, r, z);
+        const double V = POT_CYL(fx.inputs(), r, z, r * r, 1);
+        EXPECT_TRUE(std::isfinite(V) && V > 0.0) << e << " (" << r << ", " << z << ")";
+      }
+      // The ends, the centre and the three Gauss nodes exactly.
+      for (double f : {0.0, 1.0, 0.5, 0.112702, 0.887298}) {
+        const double r = s.r1 + f * (s.r2 - s.r1), z = s.z1 + f * (s.z2 - s.z1);
+        const double V = POT_CYL(fx.inputs(), r, z, r * r, 1);
+        EXPECT_TRUE(std::isfinite(V) && V > 0.0) << e << " (" << r << ", " << z << ")";
+      }
+    }
+  }
+}
+
+// Far off the axis but within 0.25 T15 R of it, with rc / R below T2: the
+// multipole form keeps its quadrupole term, which joins the quadrupole form
+// above T2 and stays within e of the monopole 1 / R.
+TEST(RingPotential, FarNearAxisBelowTheQuadrupoleLimit) {
+  const double e = 1e-3;
+  const RingFixture band({10.0, 0.0, 10.0, 1.0}, e);
+  for (const Where& w : {Where{20.0, 400.5, true}, Where{8.0, -350.0, true}, Where{30.0, 600.0, true}}) {
+    const double r = w.f, z = w.n;
+    const double dz = z - 0.5, R = std::hypot(r, dz);
+    ASSERT_LT(10.0 / R, band.thresholds.T2);
+    ASSERT_LT(r, 0.25 * band.thresholds.T15 * R);
+    const double V = POT_CYL(band.inputs(), r, z, r * r, 1);
+    const double ref = testing::strip_by_quadrature(10.0, 0.0, 10.0, 1.0, r, z).V;
+    EXPECT_NEAR(V, ref, 1e-6 * ref) << r << ", " << z;  // the quadrupole form is far better than e here
+    EXPECT_NEAR(V, 1.0 / R, e / R);
+  }
+}
+
+TEST(RingPotential, ClosedFormsOnTheAxis) {
+  // A thin ring far along the axis: 1 / sqrt(rc^2 + dz^2).
+  for (double e : {1e-3, 1e-7}) {
+    const RingFixture ring({3.0, 0.0, 3.0, 1e-3}, e);
+    for (double z : {7.0, -20.0, 150.0}) {
+      const double dz = z - 5e-4;
+      EXPECT_NEAR(POT_CYL(ring.inputs(), 0.0, z, 0.0, 1), 1.0 / std::hypot(3.0, dz), e / std::hypot(3.0, dz)) << z;
+    }
+    // A disc from the axis, on the axis at t lengths from it:
+    // 2 (sqrt(1 + t^2) - t) / L.
+    const RingFixture disc({0.0, 0.0, 2.0, 0.0}, e);
+    for (double t : {1e-6, 5e-5, 0.01, 0.25, 0.5, -0.3}) {
+      const double a = std::abs(t);
+      const double exact = 2.0 * (std::sqrt(1.0 + a * a) - a) / 2.0;
+      EXPECT_NEAR(POT_CYL(disc.inputs(), 0.0, 2.0 * t, 0.0, 1), exact, 2e-5 * exact) << t;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tyx::fields2d

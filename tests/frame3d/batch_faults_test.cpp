@@ -1,0 +1,211 @@
+// Batch runs that once ended with NaN in their results and exit code 0, in
+// undefined behaviour, a crash in the loader or a run that never ended, each
+// the smallest input that showed it: side files damaged between two runs
+// (the binary file, the Inverse matrix), counts far beyond their range,
+// values too large to compute with, and plug-ins that
+// are cut short, export data under their entry's name or hand back values
+// that are not numbers. Each now ends with exit code 1 and a message that
+// says why, with no NaN or infinity in the information box or the ray output
+// file; a damaged side file is deleted, so that the next run makes it again.
+// (The rays that never stopped, an orbit between two spheres and a ray held
+// by a magnetic grid, take minutes to reach the bound on a ray's steps; the
+// bound is tested in the step loop's tests with a closed-form field.)
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/frame3d/bad_input_fixtures.hpp"
+#include "tests/frame3d/frame_test_support.hpp"
+#include "tests/support/program_run.hpp"
+
+namespace tyx::frame3d {
+namespace {
+
+using testing::WorkingDirectory;
+using tyx::testing::file_text;
+
+// A real written over record `record` (1-based, 8 bytes each) of a side file.
+struct SideFileDamage {
+  const char* file;
+  long long record;
+  double value;
+};
+
+// The plug-in a case puts into the working directory: a built test library
+// copied under its plug-in name, and cut short to `keep_bytes` when that is
+// above zero.
+struct Plugin {
+  const char* library;
+  const char* name;
+  long long keep_bytes = 0;
+};
+
+struct BatchFault {
+  const char* label;
+  // Copied from the fixtures into the working directory under their own
+  // names; the first is run.
+  std::vector<const char*> files;
+  std::optional<SideFileDamage> damage{};  // after a first run that must succeed
+  std::optional<Plugin> plugin{};
+  std::vector<const char*> phrases{};  // each of them stands on standard error
+  std::vector<const char*> deleted{};  // side files that the faulty run deletes
+};
+
+void damage_side_file(const SideFileDamage& d) {
+  std::fstream file(d.file, std::ios::in | std::ios::out | std::ios::binary);
+  ASSERT_TRUE(file) << d.file;
+  file.seekp((d.record - 1) * 8);
+  char bytes[8];
+  std::memcpy(bytes, &d.value, 8);
+  file.write(bytes, 8);
+}
+
+void put_plugin(const Plugin& p) {
+  const std::string file = std::string(p.name) + ".so";
+  std::filesystem::copy_file(p.library, file);
+  if (p.keep_bytes > 0) std::filesystem::resize_file(file, static_cast<std::uintmax_t>(p.keep_bytes));
+}
+
+// The lines of the information box and of every ray output file that hold
+// a NaN or an infinity.
+std::string lines_not_numbers() {
+  std::string found;
+  std::vector<std::filesystem::path> files{"stdout.txt"};
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::current_path())) {
+    if (entry.path().extension() == ".ray") files.push_back(entry.path());
+  }
+  for (const auto& path : files) {
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+      std::string word;
+      for (std::size_t i = 0; i <= line.size(); ++i) {
+        const char ch = i < line.size() ? line[i] : ' ';
+        if (ch != ' ' && ch != ',' && ch != '=' && ch != '\t') {
+          word += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+          continue;
+        }
+        if (!word.empty() && (word[0] == '-' || word[0] == '+')) word.erase(0, 1);
+        if (word == "nan" || word == "inf" || word == "infinity" || word.starts_with("nan(")) {
+          found += path.filename().string() + ": " + line + "\n";
+          break;
+        }
+        word.clear();
+      }
+    }
+  }
+  return found;
+}
+
+class BatchFaults : public ::testing::TestWithParam<BatchFault> {};
+
+TEST_P(BatchFaults, EndWithExitCode1AndTheirCauseAndNoNaN) {
+  const BatchFault& c = GetParam();
+  WorkingDirectory dir;
+  for (const char* file : c.files) std::filesystem::copy_file(bad_input(file), std::filesystem::path(file).filename());
+  if (c.plugin) put_plugin(*c.plugin);
+  const std::string data_file = std::filesystem::path(c.files.front()).filename().string();
+  const tyx::testing::ProgramRunOptions options{.time_limit_seconds = 120};
+  if (c.damage) {
+    ASSERT_EQ(tyx::testing::run_tyx3d(data_file, options), 0) << c.label << ": " << file_text("stderr.txt");
+    damage_side_file(*c.damage);
+  }
+  EXPECT_EQ(tyx::testing::run_tyx3d(data_file, options), 1) << c.label;
+  const std::string errors = file_text("stderr.txt");
+  for (const char* phrase : c.phrases) EXPECT_NE(errors.find(phrase), std::string::npos) << c.label << ": " << errors;
+  // Under the sanitizer build: no report of either sanitizer.
+  EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << c.label << ": " << errors;
+  EXPECT_EQ(errors.find("runtime error:"), std::string::npos) << c.label << ": " << errors;
+  EXPECT_EQ(lines_not_numbers(), "") << c.label;
+  for (const char* file : c.deleted) EXPECT_FALSE(std::filesystem::exists(file)) << c.label << ": " << file;
+}
+
+constexpr const char* binary_fault = "A fault has been encountered in reading one of the binary output files.";
+constexpr const char* not_a_number = "handed back\na value that is not a finite number:";
+
+INSTANTIATE_TEST_SUITE_P(
+    Reproducers, BatchFaults,
+    ::testing::Values(
+        // A segment value of the binary file far beyond any length.
+        BatchFault{.label = "BinaryFileHugeValue",
+                   .files = {"plates_rays.dat"},
+                   .damage = SideFileDamage{"plates.yxx", 60, 1.0e306},
+                   .phrases = {binary_fault},
+                   .deleted = {"plates.yxx", "plates.pro"}},
+        // A segment radius that no conversion may see.
+        BatchFault{.label = "BinaryFileSegmentSize",
+                   .files = {"plates_rays.dat"},
+                   .damage = SideFileDamage{"plates.yxx", 18, 1.0e200},
+                   .phrases = {binary_fault},
+                   .deleted = {"plates.yxx", "plates.pro"}},
+        // A radius within the reals of a side file, but not a length of a
+        // geometry.
+        BatchFault{.label = "BinaryFileSegmentRadius",
+                   .files = {"plates_rays.dat"},
+                   .damage = SideFileDamage{"plates.yxx", 18, 1.0e29},
+                   .phrases = {binary_fault},
+                   .deleted = {"plates.yxx", "plates.pro"}},
+        // The pivot index of row 44 of the Inverse matrix.
+        BatchFault{.label = "InverseMatrixPivot",
+                   .files = {"drift_tube_beam.dat"},
+                   .damage = SideFileDamage{"drift.yyy", 19052, 1.0e308},
+                   .phrases = {"or has been corrupted in the Inverse matrix file"},
+                   .deleted = {"drift.yyy", "drift.yxx", "drift.pro"}},
+        BatchFault{.label = "FocusTrialLimit",
+                   .files = {"plates_focus_intmin.dat"},
+                   .phrases = {"line 54 of the data file plates_focus_intmin.dat",
+                               "The maximum number of focus iterations can be from 0 to 99999."}},
+        BatchFault{.label = "FieldEmissionCathodeCount",
+                   .files = {"fie_count_intmin.dat"},
+                   .phrases = {"line 53 of the data file fie_count_intmin.dat", "at most 3000 segments"}},
+        BatchFault{.label = "ThermionicCathodeCount",
+                   .files = {"the_count_intmin.dat"},
+                   .phrases = {"line 53 of the data file the_count_intmin.dat", "at most 3000 segments"}},
+        // The iterations of a cathode set, whose last pass would pass the
+        // mark of a set without iterations (and overflow).
+        BatchFault{.label = "CathodeIterations",
+                   .files = {"child_diode_iterations_intmax.dat"},
+                   .phrases = {"line 60 of the data file child_diode_iterations_intmax.dat",
+                               "The number of iterations of a set of rays can be from 0 to 9000."}},
+        BatchFault{.label = "TestPlaneCoefficient",
+                   .files = {"helix_plane_1e308.dat"},
+                   .phrases = {"holds a number out of range", "1e+308 0 1 24.8205", "at most 1E+30 in magnitude"}},
+        BatchFault{.label = "ArcEnd",
+                   .files = {"field_arc_1e300.dat"},
+                   .phrases = {"holds a number out of range", "at most 1E+30 in magnitude"}},
+        BatchFault{.label = "SecondariesMultiplication",
+                   .files = {"secondaries_mult_2147483648.dat"},
+                   .phrases = {"has grown beyond any number", "Is the multiplication factor far too large?"}},
+        BatchFault{.label = "PluginEntryIsData",
+                   .files = {"thin_lens.dat", "lens.dat"},
+                   .plugin = Plugin{TYX_TEST_DATA_ENTRY_DEFLEX3, "deflex3"},
+                   .phrases = {"Unable to call the dll function", "the entry deflex3 of the library is not a function"}},
+        BatchFault{.label = "PluginCutShort",
+                   .files = {"thin_lens.dat", "lens.dat"},
+                   .plugin = Plugin{TYX_TEST_NAN_DEFLEX3, "deflex3", 600},
+                   .phrases = {"Unable to call the dll function", "the file is cut short"}},
+        BatchFault{.label = "PluginNotAnElfFile",
+                   .files = {"thin_lens.dat", "lens.dat"},
+                   .plugin = Plugin{TYX_TEST_DATA_DIR "/frame3d/bad_input/thin_lens.dat", "deflex3"},
+                   .phrases = {"Unable to call the dll function", "the file is not a shared library"}},
+        BatchFault{.label = "ScatteringNaN",
+                   .files = {"thin_lens.dat", "lens.dat"},
+                   .plugin = Plugin{TYX_TEST_NAN_DEFLEX3, "deflex3"},
+                   .phrases = {"The User-supplied library deflex3", not_a_number, "for ray number 1 at step 1",
+                               "x (mm) is not a number"}},
+        BatchFault{.label = "UserVoltagesNaN",
+                   .files = {"../user_time_sphere.dat"},
+                   .plugin = Plugin{TYX_TEST_NAN_CUSTOM3D, "custom3d"},
+                   .phrases = {"The User-supplied library custom3d", not_a_number,
+                               "usercode (time-dependent voltages) at time t (ms) =",
+                               "voltage number 1 (V) is not a number"}}),
+    [](const ::testing::TestParamInfo<BatchFault>& info) { return std::string(info.param.label); });
+
+}  // namespace
+}  // namespace tyx::frame3d
