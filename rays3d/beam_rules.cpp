@@ -1,6 +1,7 @@
 #include <cmath>
 #include <string>
 
+#include "common/constants.hpp"
 #include "common/fortran_format.hpp"
 #include "rays3d/beam_sources.hpp"
 #include "rays3d/ray_set_lines.hpp"
@@ -8,10 +9,6 @@
 namespace tyx::beam_rules {
 
 namespace {
-constexpr double elementary_charge = 1.602189e-19;  // C
-constexpr double electron_mass = 9.109534e-31;      // kg
-constexpr double amu = 1822.858;                    // electron masses
-constexpr double c_squared = 8.98740441e16;         // (m/s)^2
 constexpr double rest_component = 0.57735026918962573;
 
 std::string keyword_of(const RayPassState& pass) {
@@ -24,7 +21,7 @@ std::string keyword_of(const RayPassState& pass) {
 double beam_speed(double E, double mass) {
   const double w = std::sqrt(2.0 * E * elementary_charge / mass);
   if (w <= 3000000.0) return w;
-  const double S = E * elementary_charge / (mass * c_squared);
+  const double S = E * elementary_charge / (mass * speed_of_light_squared);
   return w * std::sqrt(0.5 * S + 1.0) / (S + 1.0);
 }
 
@@ -88,7 +85,7 @@ void read_particle_line(Session& session, TracerRecords& r, int count) {
     p.ray_particles(1, n) = Z;
     p.ray_particles(2, n) = mass_u;
   }
-  r.particle_constants.particle_mass = mass_u * electron_mass * amu;
+  r.particle_constants.particle_mass = mass_u * electron_mass * amu_over_electron_mass;
   r.particle_constants.charge_number = Z;
   r.particle.charge_sign = Z >= 0.0 ? 1.0 : -1.0;
 }

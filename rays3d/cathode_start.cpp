@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "common/constants.hpp"
 #include "common/fortran_format.hpp"
 #include "emission/langmuir.hpp"
 #include "rays3d/ray_set_lines.hpp"
@@ -14,7 +15,6 @@ namespace tyx {
 
 namespace {
 
-constexpr double e_charge = 1.602189e-19;  // C
 constexpr double no_thermal_energy = 1.0e-8;  // eV
 constexpr double first_current_guess = 1.0e5;  // mA, the Langmuir law's guess on pass 0
 
@@ -173,7 +173,7 @@ void cathode_start_loop(CathodeStartContext& c) {
       const double dV = t.start_potentials[at(n)] - t.surface_potentials[at(n)];
       if (cd.thermal_energy >= no_thermal_energy) {
         const double v3 = t.emission_values[4 * at(n) + 2];
-        const double Eth = v3 * v3 * r.particle_constants.particle_mass * 0.5 / e_charge;
+        const double Eth = v3 * v3 * r.particle_constants.particle_mass * 0.5 / elementary_charge;
         const double I0 = p.pass_count > 0 ? p.ray_currents(1, n) : r.particle.charge_sign * first_current_guess;
         double minimum = 0.0;
         int beyond = 0;
@@ -273,13 +273,13 @@ CathodeRayStart cathode_start_energy(CathodeStartContext& c, int n, double V0, d
   const double v3 = t.emission_values[4 * at(n) + 2];
   if (cd.zero_energy_set != 1) {
     if (thermionic(cd)) {
-      if (cd.thermal_energy >= no_thermal_energy) E += v3 * v3 * m * 0.5 / e_charge + t.emission_values[4 * at(n) + 3];
+      if (cd.thermal_energy >= no_thermal_energy) E += v3 * v3 * m * 0.5 / elementary_charge + t.emission_values[4 * at(n) + 3];
     } else if (field_kind(cd)) {
       E -= cd.emission_parameter + v3 * t.emission_scales[at(n)];
       if (cd.added_start_energy.on != 0) E += cd.added_start_energy.value;
       if (cd.fixed_start_energy.on != 0) E = cd.fixed_start_energy.value;
     } else {
-      E += v3 * v3 * m * 0.5 * t.emission_scales[at(n)] / e_charge;
+      E += v3 * v3 * m * 0.5 * t.emission_scales[at(n)] / elementary_charge;
     }
   }
   if (!(E > 0.0)) return CathodeRayStart::energy_not_positive;
@@ -305,12 +305,12 @@ void cathode_start_velocity(CathodeStartContext& c, int n, double E) {
     const SegmentRecord& seg = c.segments[n];
     const Vec3 a1 = seg.vec(seg::axis1);
     const Vec3 a2 = seg.vec(seg::axis2);
-    const double vs = std::sqrt(2.0 * E * e_charge / m);
+    const double vs = std::sqrt(2.0 * E * elementary_charge / m);
     double u1 = t.emission_values[4 * at(n)];
     double u2 = t.emission_values[4 * at(n) + 1];
     if (field_kind(cd)) {
       auto speed = [&](double value) {
-        const double w = cd.fixed_start_energy.on != 0 ? 1.0e-30 : e_charge * value * t.emission_scales[at(n)];
+        const double w = cd.fixed_start_energy.on != 0 ? 1.0e-30 : elementary_charge * value * t.emission_scales[at(n)];
         return std::copysign(std::sqrt(2.0 * std::abs(w) / m), w);
       };
       u1 = speed(u1);
@@ -322,7 +322,7 @@ void cathode_start_velocity(CathodeStartContext& c, int n, double E) {
     p.ray_source_table(6, n) = v.z;
   }
   const Vec3 v{p.ray_source_table(4, n), p.ray_source_table(5, n), p.ray_source_table(6, n)};
-  p.ray_source_table(7, n) = 0.5 * m * dot(v, v) / e_charge;
+  p.ray_source_table(7, n) = 0.5 * m * dot(v, v) / elementary_charge;
 }
 
 }  // namespace tyx

@@ -80,7 +80,7 @@ RayState DERIVS(MotionContext& m, double t, const RayState& y) {
     const ImageRecord image = m.fields.image();
     const double d = image.image_distance;
     if (d > smallest_image_distance) {
-      const double image_field = coulomb_factor * k.charge_number * ray_constants::elementary_charge /
+      const double image_field = coulomb_factor * k.charge_number * elementary_charge /
                                  ((2.0 * d) * (2.0 * d)) * image.image_strength * 1000.0;
       F = F + image_field * image.image_direction;
     }

@@ -68,7 +68,7 @@ HelixTests helix_tests(MotionContext& m, const HelixSettings& s, const Vec3& p, 
     // 7. The electric field at the test point is small too, at the speed
     // there.
     result.far_field = m.fields.electric_field(p1, t1);
-    const double v1 = std::sqrt(2.0 * ray_constants::elementary_charge * E1 / k.particle_mass);
+    const double v1 = std::sqrt(2.0 * elementary_charge * E1 / k.particle_mass);
     if (!(1000.0 * norm(result.far_field) / (v1 * B_abs) <= tol)) return result;
   } else {
     result.far_field = m.fields.electric_field(p1, t1);
@@ -125,7 +125,7 @@ RayState along_helix(const HelixDescription& h, double dt, const Vec3& B, const 
   const Vec3 E_perp = E - E_par;
   const Vec3 w = cross(E_perp, B);
   const double phi = h.omega * dt - pi / 2.0;
-  const double a = charge_number * ray_constants::elementary_charge / mass;  // (m/s)/ms per V/mm
+  const double a = charge_number * elementary_charge / mass;  // (m/s)/ms per V/mm
   const double s = std::sin(phi);
   const double c = std::cos(phi);
   const Vec3 position = h.centre + s * h.n_r + c * h.e_r + dt * h.b_vpar + (1000.0 * dt / B2) * w +

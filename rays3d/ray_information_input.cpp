@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/constants.hpp"
 #include "common/count_limits.hpp"
 #include "common/fortran_format.hpp"
 #include "geometry3d/data_line_helpers.hpp"
@@ -34,7 +35,6 @@ constexpr std::array<PulsedForm, 10> pulsed_forms{{{"Pyl", "cyl"},
                                                    {"Pec", "rec"},
                                                    {"Pwn", "own"}}};
 
-constexpr double electron_mass = 9.109534e-31;  // kg
 // The particle counts as a non-electron beyond these differences.
 constexpr double electron_mass_tolerance = 1.0e-33;  // kg
 constexpr double electron_charge_tolerance = 0.001;

@@ -19,13 +19,6 @@
 
 namespace tyx {
 
-// Constants of the ray tracer, with the values it has always used.
-namespace ray_constants {
-inline constexpr double elementary_charge = 1.602189e-19;  // C
-inline constexpr double electron_mass = 9.109534e-31;      // kg
-inline constexpr double speed_of_light_squared = 8.98740441e16;  // (m/s)^2, as written
-}  // namespace ray_constants
-
 // x, y, z (mm), vx, vy, vz (m/s).
 using RayState = std::array<double, 6>;
 
@@ -54,7 +47,7 @@ struct RayKinematics {
   // The particle of this ray: its charge in elementary charges (negative for
   // electrons) and its rest mass (kg).
   double charge_number = -1.0;
-  double particle_mass = 9.109534e-31;
+  double particle_mass = electron_mass;
 };
 
 struct MotionSwitches {

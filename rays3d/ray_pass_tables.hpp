@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "common/constants.hpp"
 #include "records3d/one_based.hpp"
 #include "records3d/ray_pass_records.hpp"
 
@@ -21,15 +22,13 @@ namespace ray_pass {
 inline constexpr int max_test_planes = 25;
 inline constexpr int crossing_values = 9;  // x, y, z, vx, vy, vz, E, V, time at a crossing
 inline constexpr int hit_values = 9;       // x, y, z, vx, vy, vz, E, V, time at the end of a ray
-inline constexpr double speed_of_light = 299790000.0;  // m/s
-inline constexpr double elementary_charge = 1.602189e-19;  // C
 }  // namespace ray_pass
 
 struct PassSettings {
   // Charge-to-mass ratio of the particle at rest (C/kg); rays of variable
   // particles set their own.
   double rest_charge_to_mass = 0.0;
-  double speed_of_light = ray_pass::speed_of_light;
+  double speed_of_light = tyx::speed_of_light;
   // The largest |V| of the applied voltages (V), and the energy error (eV)
   // that the field inaccuracy allows at that voltage: the scale of the
   // first-step energy checks and of the test for a start from rest.

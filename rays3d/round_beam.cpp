@@ -18,8 +18,8 @@ namespace {
 using beam_rules::BeamRay;
 
 // The circle constants of this routine.
-constexpr double two_pi = 6.283186;
-constexpr double pi = 3.141593;
+constexpr double circle_two_pi = 6.283186;
+constexpr double circle_pi = 3.141593;
 constexpr int max_rings = 500;
 constexpr int max_rays = ray_pass::max_set_rays;
 
@@ -112,7 +112,7 @@ void ring_points(const std::vector<Ring>& rings, const Vec3& centre, const Vec3&
     if (ring.rays <= 0) continue;
     const int q = static_cast<int>(qi) + 1;
     const double dphi = sector / ring.rays;
-    double phi = -dphi / 2.0 + (turn_even && q % 2 == 0 ? pi : 0.0);
+    double phi = -dphi / 2.0 + (turn_even && q % 2 == 0 ? circle_pi : 0.0);
     for (int k = 0; k < ring.rays; ++k) {
       phi += dphi;
       if (q == 1 && ring.rays == 1 && exact_centre) {
@@ -336,7 +336,7 @@ void ROUND_BEAM(Session& session, TracerRecords& r) {
 
   // ---- 12. disc points, then pupil points
   RunRandom& random = p.run_random;
-  const double sector = two_pi / M;
+  const double sector = circle_two_pi / M;
   std::vector<Vec3> disc_points, pupil_points;
   if (letter == 'r') {
     for (int n = 1; n <= Nd; ++n) disc_points.push_back(random_point(random, cd, e1, e2, Rd, sector));
@@ -345,9 +345,9 @@ void ROUND_BEAM(Session& session, TracerRecords& r) {
   }
   if (letter == 'r' || random_pupil) {
     const int count = letter == 'r' ? Nd : Np;
-    for (int n = 1; n <= count; ++n) pupil_points.push_back(random_point(random, cp, e1, e2, Rp, two_pi));
+    for (int n = 1; n <= count; ++n) pupil_points.push_back(random_point(random, cp, e1, e2, Rp, circle_two_pi));
   } else {
-    ring_points(pupil_rings, cp, e1, e2, Rp, two_pi, true, s == 0, pupil_points);
+    ring_points(pupil_rings, cp, e1, e2, Rp, circle_two_pi, true, s == 0, pupil_points);
   }
 
   // ---- 13. rays
@@ -361,7 +361,7 @@ void ROUND_BEAM(Session& session, TracerRecords& r) {
     for (const Vec3& d : disc_points) {
       for (std::size_t pi_ = 0; pi_ < pupil_points.size(); ++pi_) {
         for (int q = 1; q <= Q; ++q) {
-          if (random_pupil) pupil_points[pi_] = random_point(random, cp, e1, e2, Rp, two_pi);
+          if (random_pupil) pupil_points[pi_] = random_point(random, cp, e1, e2, Rp, circle_two_pi);
           const Vec3 start = thickness_on ? d - a * ((q - 0.5) * thickness / Q) : d;
           rays.push_back({start, d, pupil_points[pi_], each});
         }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "common/constants.hpp"
 #include "common/fortran_format.hpp"
 #include "common/message_lines.hpp"
 
@@ -11,11 +12,6 @@ namespace tyx {
 
 namespace {
 
-constexpr double e_charge = 1.602189e-19;          // C
-constexpr double electron_mass = 9.109534e-31;      // kg
-constexpr double amu = 1822.858;                    // electron masses
-constexpr double electron_q_over_m = 1.758805e11;   // C/kg
-constexpr double speed_of_light = 299790000.0;      // m/s
 constexpr double tag = 1.0e-6;                       // added to ray numbers and counts
 
 [[noreturn]] void stop_with_lines(Session& session, const std::string& text) {
@@ -141,7 +137,7 @@ ScatterOutcome scatter_step(ScatterContext& ctx, ScatterRay& ray, const RayPoint
     // a mass in kg (the form of ray data entry 12, which the example
     // libraries hand back unchanged) and is taken as one.
     double A = b.out[9];
-    if (std::fabs(A) < 1.0e-20) A /= electron_mass * amu;
+    if (std::fabs(A) < 1.0e-20) A /= electron_mass * amu_over_electron_mass;
     // A particle needs a mass: a mass of zero or below would give the ray
     // an infinite charge-to-mass ratio.
     if (!(A > 0.0)) {
@@ -153,8 +149,8 @@ ScatterOutcome scatter_step(ScatterContext& ctx, ScatterRay& ray, const RayPoint
       p.ray_particles(1, ray.ray) = Z;
       p.ray_particles(2, ray.ray) = A;
       ray.charge_number = Z;
-      ray.particle_mass = electron_mass * A * amu;
-      ray.rest_charge_to_mass = Z * electron_q_over_m / (A * amu);
+      ray.particle_mass = electron_mass * A * amu_over_electron_mass;
+      ray.rest_charge_to_mass = Z * electron_charge_to_mass / (A * amu_over_electron_mass);
       ray.mass_changed = 1;
     }
   }
@@ -170,7 +166,7 @@ ScatterOutcome scatter_step(ScatterContext& ctx, ScatterRay& ray, const RayPoint
                       "The User-supplied scattering function has given a velocity\n"
                       "that is greater than the velocity of light.");
     }
-    const double E = (1.0 / std::sqrt(1.0 - v2_new / c2) - 1.0) * ray.particle_mass * c2 / e_charge;
+    const double E = (1.0 / std::sqrt(1.0 - v2_new / c2) - 1.0) * ray.particle_mass * c2 / elementary_charge;
     ray.energy_gain += E - end[6];
     end[6] = E;
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "common/constants.hpp"
 #include "common/fortran_format.hpp"
 #include "common/message_lines.hpp"
 
@@ -34,10 +35,6 @@ const std::array<double, 100> second_energy_table{
 
 namespace {
 
-constexpr double e_charge = 1.602189e-19;      // C
-constexpr double electron_mass = 9.109534e-31;  // kg
-constexpr double amu = 1822.858;                // electron masses
-constexpr double two_pi = 6.283185307179586;
 
 double sign_of(double s) { return s < 0.0 ? -1.0 : 1.0; }
 
@@ -167,11 +164,11 @@ SecondaryOutcome emit_secondary(Session& session, SecondaryEmission& em, const S
   const bool new_particle = L.secondary_species_differs != 0;
   if (new_particle) {
     em.charge_number = L.secondary_charge_number;
-    em.particle_mass = L.secondary_atomic_mass * amu * electron_mass;
+    em.particle_mass = L.secondary_atomic_mass * amu_over_electron_mass * electron_mass;
   }
 
   // Its direction, at the speed of its energy.
-  const double w = std::sqrt(2.0 * Es * e_charge / em.particle_mass);
+  const double w = std::sqrt(2.0 * Es * elementary_charge / em.particle_mass);
   const Vec3 P0{start[0], start[1], start[2]};
   const Vec3 H{hit[0], hit[1], hit[2]};
   const Vec3 nh = where.normal;

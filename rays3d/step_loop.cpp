@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/constants.hpp"
 #include "common/fortran_format.hpp"
 #include "fields3d/wave_form.hpp"
 #include "rays3d/beam_sources.hpp"
@@ -24,12 +25,6 @@ namespace tyx {
 
 namespace {
 
-constexpr double e_charge = 1.602189e-19;         // C
-constexpr double c_squared = 8.98740441e16;        // (m/s)^2
-constexpr double c_light = 299790000.0;            // m/s
-constexpr double electron_mass = 9.109534e-31;     // kg
-constexpr double amu = 1822.858;                   // electron masses
-constexpr double electron_q_over_m = 1.758805e11;  // C/kg
 constexpr double relativistic_speed = 3.0e6;       // m/s: above it speeds are corrected
 constexpr double rest_energy = 1.0e-8;             // eV of a ray started at rest
 constexpr double rest_speed = 1.0e-6;              // m/s
@@ -54,9 +49,9 @@ void write_both(Session& session, int output_headers, const std::string& records
 // The speed (m/s) of kinetic energy E (eV) for rest mass m (kg), corrected
 // for relativity above 3e6 m/s.
 double speed_of_energy(double E, double m) {
-  const double v = std::sqrt(2.0 * e_charge * E / m);
+  const double v = std::sqrt(2.0 * elementary_charge * E / m);
   if (v <= relativistic_speed) return v;
-  const double r = e_charge * E / (m * c_squared);
+  const double r = elementary_charge * E / (m * speed_of_light_squared);
   return v * std::sqrt(1.0 + 0.5 * r) / (1.0 + r);
 }
 
@@ -211,6 +206,321 @@ struct RayRun {
 
 [[noreturn]] void stop_with(Session& session, const std::string& text) { stop_ray_pass(session, text); }
 
+// ---- checks at the start of a ray
+
+// The oscillating voltages at the start of a ray: the shortest period (ms)
+// of their wave forms, a stop for a zero period with a non-zero amplitude,
+// and the warning when a quarter period is shorter than the step duration
+// dt (ms; in length mode the longest step (mm) over the start speed vstart
+// (m/s)).
+void check_oscillation_periods(Session& session, const AppliedVoltages& voltages, bool length_mode,
+                               double maximum_step, double vstart, int print_level) {
+  double t_min = 1.0e10;
+  for (int k = 1; k <= voltages.voltage_count; ++k) {
+    const auto W = voltages.oscillation_slots_of(k);
+    const bool sections = W[10] > 2.0;
+    double period = sections ? W[8] : W[1];
+    if (std::fabs(period) < 1.0e-10) {
+      bool silent = true;
+      for (int a = 0; a < (sections ? 4 : 1); ++a) silent = silent && std::fabs(W[static_cast<std::size_t>(a)]) < 1.0e-10;
+      if (!silent) {
+        stop_with(session, "The time period of an oscillatory wave form is zero\nbut the voltage amplitude is non-zero.");
+      }
+      period = 1.0e10;
+    }
+    t_min = std::min(t_min, std::fabs(period));
+  }
+  const double dt = length_mode ? maximum_step / vstart : maximum_step;
+  if (print_level >= 0 && t_min / 4.0 < dt) {
+    const std::string text =
+        length_mode
+            ? fio::write("('One of the applied voltages is oscillatory with a period',1P,E9.2,' ms'/"
+                         "'so a quarter of a period is less than dt'/"
+                         "'where the step duration dt =',E9.2,' ms'/"
+                         "'and is defined here as the maximum step length (=',E10.2,'mm)'/"
+                         "'divided by the initial velocity (=',E9.2,'m per s).'/"
+                         "'This might give inaccurate ray tracing.'/"
+                         "'You should experiment with different step lengths.'/' '/"
+                         "'This message does not appear at lower print levels.'/' ')",
+                         t_min, dt, maximum_step, vstart)
+            : fio::write("('One of the applied voltages is oscillatory with a period',1P,E9.2,' ms'/"
+                         "'so a quarter of a period is less than the requested step time'/"
+                         "'(ie step duration) dt =',E9.2,' ms.'/"
+                         "'This might give inaccurate ray tracing.'/"
+                         "'You should experiment with different step lengths.'/' '/"
+                         "'This message does not appear at lower print levels.')",
+                         t_min, dt);
+    warn_ray_pass(session, text);
+  }
+}
+
+// The warning for ray `n` starting (at `start`, mm) within 1e-3 segment sizes
+// of a corner of a segment, or nothing.
+std::optional<std::string> corner_warning(const SegmentTable& segments, int segment_count, int n, const Vec3& start) {
+  for (int j = 1; j <= segment_count; ++j) {
+    const SegmentRecord& sr = segments[j];
+    const int type = static_cast<int>(sr(seg::type_code));
+    const int corners = type == segment_type::flat_rectangle || type == segment_type::cylindrical_rectangle ? 4 : 3;
+    for (int c = 0; c < corners; ++c) {
+      if (norm(sr.vec(seg::corner1 + 3 * c) - start) < 1.0e-3 * sr(seg::radius)) {
+        return fio::write("('Warning'/'Ray number ',I6,' starts very close'/"
+                          "'to a corner of a segment of electrode number ',I6/"
+                          "'at x,y,z = ',1P,3E12.4/"
+                          "'This is not advisable if the behaviour of your system is very sensitive'/"
+                          "'to the initial field.'/"
+                          "'It is better to start rays at or near the centres of segments if possible,'/"
+                          "'but if not then try to avoid starting rays on or very near'/"
+                          "'the surfaces of the electrodes.'/' '/"
+                          "'This message does not appear at low printing levels for the rays.'/' ')",
+                          n, static_cast<int>(sr(seg::electrode_number)), start.x, start.y, start.z);
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+// Whether a start point (mm) lies in the box of all segment corners, made
+// symmetric about each plane of reflection.
+bool inside_electrode_box(const SegmentTable& segments, int segment_count, const ReflectionSymmetry& reflection,
+                          const Vec3& start) {
+  std::array<double, 3> lo{1e30, 1e30, 1e30};
+  std::array<double, 3> hi{-1e30, -1e30, -1e30};
+  for (int j = 1; j <= segment_count; ++j) {
+    const SegmentRecord& sr = segments[j];
+    for (int c = 0; c < 3; ++c) {
+      const Vec3 q = sr.vec(seg::corner1 + 3 * c);
+      for (int i = 0; i < 3; ++i) {
+        lo[static_cast<std::size_t>(i)] = std::min(lo[static_cast<std::size_t>(i)], q[i]);
+        hi[static_cast<std::size_t>(i)] = std::max(hi[static_cast<std::size_t>(i)], q[i]);
+      }
+    }
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (reflection.image_count[static_cast<std::size_t>(i)] >= 2) {
+      SORT_ORDER(lo[static_cast<std::size_t>(i)], hi[static_cast<std::size_t>(i)], 1);
+    }
+  }
+  bool inside = true;
+  for (int i = 0; i < 3; ++i) {
+    inside = inside && lo[static_cast<std::size_t>(i)] <= start[i] && start[i] <= hi[static_cast<std::size_t>(i)];
+  }
+  return inside;
+}
+
+// ---- the step and its step control
+
+// What the speed-change control of a ray reads: the factors of the allowed
+// change of the squared speed in one step, f_up = 1 + 10 eps^0.25 and
+// f_down = 1 / f_up, and the switches that turn parts of it off.
+struct SpeedRules {
+  double f_up = 1.0;
+  double f_down = 1.0;
+  bool magnetic = false;
+  bool length_mode = false;
+  bool nonthermionic_cathode = false;
+};
+
+// The speed-change control after an integrated step `bs` from the squared
+// speed vs2 ((m/s)^2): the next trial step htry (ms) when the speed fell or
+// rose too much, or the integrator's proposal, each no longer than the
+// longest step (ms, in time mode). True when the step must be redone from
+// its start with the new htry.
+bool control_speed_change(RayRun& ray, double& htry, const BulirschStoerStep& bs, double vs2, double maximum_step,
+                          const SpeedRules& rules, bool secondary_created) {
+  const Vec3 v_new = velocity_of(ray.y);
+  const double ratio = dot(v_new, v_new) / vs2;
+  const double vold = std::sqrt(vs2);
+  const double vnew = norm(v_new);
+  bool redo = false;
+  if ((ratio < rules.f_down && ray.stop_predicted == 0 && !rules.magnetic) || ray.slowing_control != 0) {
+    if (ray.slowing_control == 0) {
+      ray.slowing_control = 1;
+      htry = std::fabs((1.0 - std::sqrt(rules.f_down)) / (1.0 - std::sqrt(ratio))) * bs.hdid;
+      if (!rules.length_mode) htry = sign_of(htry) * std::min(std::fabs(htry), maximum_step);
+      redo = true;
+    } else {
+      const double acc = (vnew - vold) / std::fabs(bs.hdid);
+      const double tstop = acc != 0.0 ? -vnew / acc : -1.0;
+      ray.previous_acc = acc;
+      if (std::fabs(bs.hdid) < tstop || tstop < 0.0) {
+        htry = bs.hdid;
+        if (rules.length_mode) {
+          const double distance = (0.5 * std::fabs(bs.hdid) * acc + vnew) * std::fabs(bs.hdid);
+          if (distance > maximum_step && distance > 0.0) htry *= maximum_step / distance;
+        } else {
+          htry = sign_of(htry) * std::min(std::fabs(htry), maximum_step);
+        }
+      } else {
+        htry = sign_of(htry) * 2.0 * tstop;
+        ray.slowing_control = 0;
+        ray.speeding_control = 1;
+        ray.stop_predicted = 1;
+      }
+      if (ratio >= rules.f_down && ray.stop_predicted == 0 && ray.step_redo == 0) {
+        ray.slowing_control = 0;
+        ray.speeding_control = 0;
+      }
+      ray.step_redo = 0;
+    }
+  } else if (!secondary_created &&
+             (ray.stop_predicted != 0 ||
+              ((ratio > 2.0 * rules.f_up || ray.speeding_control != 0) && !rules.nonthermionic_cathode))) {
+    if (ray.speeding_control == 0 && ray.stop_predicted == 0) {
+      ray.speeding_control = 1;
+      htry = std::fabs((std::sqrt(2.0 * rules.f_up) - 1.0) / (std::sqrt(ratio) - 1.0)) * htry;
+      if (!rules.length_mode) htry = sign_of(htry) * std::min(std::fabs(htry), maximum_step);
+      redo = true;
+    } else {
+      double acc = 0.0;
+      if (ray.stop_predicted != 0) {
+        acc = std::fabs(ray.previous_acc);
+        ray.stop_predicted = 0;
+      } else {
+        acc = (vnew - vold) / std::fabs(bs.hdid);
+      }
+      ray.previous_acc = acc;
+      const double s = sign_of(htry);
+      if (acc != 0.0) {
+        if (rules.length_mode) {
+          const double L1 = std::min(maximum_step, std::fabs((0.5 * rules.f_down - 1.0) * vnew * vnew / (2.0 * acc)));
+          htry = s * std::fabs((std::sqrt(std::max(2.0 * L1 * acc + vnew * vnew, 0.0)) - vnew) / acc);
+        } else {
+          htry = s * std::min(std::fabs((vnew - std::sqrt(0.5 * rules.f_down * vnew * vnew)) / acc), maximum_step);
+        }
+      }
+      if (ratio < 2.0 * rules.f_up && ray.stop_predicted == 0 && ray.step_redo == 0) {
+        ray.slowing_control = 0;
+        ray.speeding_control = 0;
+      }
+      ray.step_redo = 0;
+    }
+  } else {
+    htry = bs.hnext;
+    if (!rules.length_mode) htry = sign_of(htry) * std::min(std::fabs(htry), maximum_step);
+  }
+  return redo;
+}
+
+// The particle and the start values of a ray's energy balance: kinetic
+// energy E (eV) and potential V0 (V) of the start point, charge number Z,
+// rest mass m0 (kg) and the energy gained from scattering events (eV).
+struct StartEnergy {
+  double E = 0.0;
+  double V0 = 0.0;
+  double Z = 0.0;
+  double m0 = 0.0;
+  double energy_gain = 0.0;
+};
+
+// The kinetic energy (eV) and potential (V) of the point `next` at the end
+// of an accepted step at time t (ms). With the energy balance (`balance`)
+// the energy follows from the start energy and the potential difference and
+// the speed of the state y is rescaled to it; without it, the energy follows
+// from the speed. True when the balance leaves a negative energy beyond the
+// inaccuracy of the potentials: the ray stops.
+bool balance_energy(Session& session, RayFieldSource& fields, bool balance, const StartEnergy& s,
+                    bool increased_accuracy, RayState& y, double t, RayPoint& next) {
+  const Vec3 pos = position_of(y);
+  bool energy_stop = false;
+  if (balance) {
+    const double V = fields.potential(pos, t);
+    const double Ek = s.E - s.Z * (V - s.V0) + s.energy_gain;
+    if (Ek > 0.0) {
+      const Vec3 v = velocity_of(y);
+      const double vabs = norm(v);
+      double vE = std::sqrt(2.0 * elementary_charge * Ek / s.m0);
+      if (vabs > relativistic_speed) vE = speed_of_energy(Ek, s.m0);
+      if (vabs > 0.0) {
+        const Vec3 scaled = (vE / vabs) * v;
+        y[3] = scaled.x, y[4] = scaled.y, y[5] = scaled.z;
+        next[3] = scaled.x, next[4] = scaled.y, next[5] = scaled.z;
+      }
+    } else if (!(std::fabs(Ek) < 1.0e-4 * std::max({std::fabs(V), std::fabs(s.V0), s.E}) ||
+                 increased_accuracy)) {
+      energy_stop = true;
+    }
+    next[ray_value::energy] = Ek;
+    next[ray_value::potential] = V;
+  } else {
+    const double vabs = norm(velocity_of(y));
+    double Ek = 0.0;
+    if (vabs > relativistic_speed) {
+      const double beta = vabs / speed_of_light;
+      if (beta > 1.0) stop_with(session, "Velocity is greater than the velocity of light.");
+      Ek = s.m0 * speed_of_light_squared * (1.0 / std::sqrt(1.0 - beta * beta) - 1.0) / elementary_charge;
+    } else {
+      Ek = 0.5 * s.m0 * vabs * vabs / elementary_charge;
+    }
+    next[ray_value::energy] = Ek;
+    next[ray_value::potential] = fields.potential(pos, t);
+  }
+  return energy_stop;
+}
+
+// What the limits of the next step of a ray read.
+struct StepRules {
+  bool length_mode = false;
+  bool cathode_set = false;
+  double eps = 0.0;  // the ray inaccuracy
+  const CathodeData& cathode;
+  const GeneralOptions& general;
+};
+
+// The limits of the next trial step htry (ms) after an integrated step of
+// hdid (ms), number `step_number`: the longest step, the growth of the first
+// steps, the steps of a cathode ray and those of the cathode region, and at
+// most twice the last step.
+void limit_next_step(double& htry, const RayRun& ray, int step_number, double hdid, const TracedRay& traced,
+                     const StepRules& rules) {
+  const double vE = norm(velocity_of(ray.y));
+  if (ray.slowing_control == 0 && ray.speeding_control == 0) {
+    if (rules.length_mode) {
+      if (std::fabs(htry) * vE > traced.maximum_step && vE > 0.0) htry = sign_of(htry) * traced.maximum_step / vE;
+    } else {
+      htry = sign_of(htry) * std::min(std::fabs(htry), traced.maximum_step);
+    }
+  }
+  if (step_number == 2) {
+    const double limit = 0.5 * (traced.maximum_step + traced.initial_step);
+    if (rules.length_mode) {
+      if (std::fabs(htry) * vE > limit && vE > 0.0) htry = sign_of(htry) * limit / vE;
+    } else {
+      htry = sign_of(htry) * std::min(std::fabs(htry), limit);
+    }
+  }
+  // The first steps of a cathode ray grow gradually.
+  auto limit_length = [&](double limit) {
+    if (std::fabs(htry) * vE > limit && vE > 0.0) htry = sign_of(htry) * limit / vE;
+  };
+  auto limit_step = [&](double limit) {
+    if (rules.length_mode) {
+      limit_length(limit);
+    } else {
+      htry = sign_of(htry) * std::min(std::fabs(htry), limit);
+    }
+  };
+  if (rules.cathode_set && (step_number == 2 || step_number == 3)) limit_step(traced.initial_step);
+  if (rules.cathode_set && (step_number == 4 || step_number == 5)) {
+    limit_step(std::sqrt(traced.maximum_step * traced.initial_step));
+  }
+  // In the cathode region the steps follow its intervals, which widen
+  // away from the inner region.
+  if (rules.cathode.outer_point_count != 0) {
+    const Vec3 reference{rules.cathode.reference_point[0], rules.cathode.reference_point[1], rules.cathode.reference_point[2]};
+    const double d = norm(position_of(ray.y) - reference);
+    if (d < rules.cathode.outer_distance + rules.cathode.reference_distance) {
+      const double count = rules.cathode.outer_point_count;
+      const double W = rules.cathode.outer_distance - rules.cathode.inner_distance;
+      const double s = std::max(d - rules.cathode.inner_distance - rules.cathode.reference_distance, W / (16.0 * count * count));
+      double L = 2.0 * std::sqrt(s * W) / count;
+      if (rules.eps / rules.general.inaccuracy_factor < 0.0005) L *= 0.5;
+      limit_length(L);
+    }
+  }
+  if (ray.stop_predicted == 0) htry = sign_of(htry) * std::min(std::fabs(htry), 2.0 * std::fabs(hdid));
+  if (!rules.length_mode) htry = sign_of(htry) * std::min(std::fabs(htry), traced.maximum_step);
+}
+
 }  // namespace
 
 void window_not_defined_stop(Session& session) {
@@ -283,7 +593,7 @@ void StepLoopTracer::read_ray_line(Session& session, TracerRecords& r, int n, co
   p.ray_currents(2, n) = eighth;
   p.ray_line_current_sum += eighth;
   if (energy < 0.0) {
-    energy = 0.5 * r.particle_constants.particle_mass * (vx * vx + vy * vy + vz * vz) / e_charge;
+    energy = 0.5 * r.particle_constants.particle_mass * (vx * vx + vy * vy + vz * vz) / elementary_charge;
   }
   if (std::fabs(vx) < 1.0e-6 && std::fabs(vy) < 1.0e-6 && std::fabs(vz) < 1.0e-6) {
     stop_with(session, "All 3 velocity components of the ray are zero");
@@ -779,37 +1089,248 @@ void StepLoopTracer::trace_ray(Session& session, TracerRecords& r, const PassSet
   coordinates_.put_ray(session, p, rc.coordinates);
 }
 
-void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSettings& settings, PassTables& tables,
-                               TracedRay& traced, double t0) {
-  RayPassState& p = r.pass;
-  Session& session = rc.session;
-  RayStartData& store = rc.store;
-  RayFieldSource& fields = rc.fields;
-  const int n = traced.ray;
-  const RayOptions& o = r.ray_options;
-  const GeneralOptions& g = r.general;
-  const int print_level = o.print_level;
-  const int headers = g.output_headers;
-  const char td = r.voltages.time_dependence_letter;
-  const bool time_dependent = td == 's' || td == 't';
-  const bool length_mode = o.step_is_length != 0;
-  const char radius_letter = o.radial_limit_kind == 's' ? 's' : ' ';
+// ---- one ray through the step loop --------------------------------------
+
+// One ray traced by the step loop, in the order of its stages: its start
+// (particle, start potential and energy, or why it is not started), the
+// checks and lines at its start, the first step, the set-up of the step
+// tests, then step after step the integration with its step control, the
+// end of the step (energy balance, next-step limits, the step tests and a
+// secondary's restart), the records and drawing of the step and the
+// scattering call, and at last the end of the ray. The members are the
+// state these stages share.
+class StepLoopTracer::RayStages {
+ public:
+  RayStages(StepLoopTracer& tracer, RayContext& context, TracerRecords& records, const PassSettings& pass_settings,
+            PassTables& pass_tables, TracedRay& traced_ray, double start_time)
+      : self(tracer),
+        env_(tracer.env_),
+        started_(tracer.started_),
+        secondary_created_(tracer.secondary_created_),
+        mass_changed_(tracer.mass_changed_),
+        rc(context),
+        r(records),
+        settings(pass_settings),
+        tables(pass_tables),
+        traced(traced_ray),
+        t0(start_time),
+        p(r.pass),
+        session(rc.session),
+        store(rc.store),
+        fields(rc.fields),
+        n(traced.ray),
+        o(r.ray_options),
+        g(r.general),
+        cd(r.cathode),
+        print_level(o.print_level),
+        headers(g.output_headers),
+        td(r.voltages.time_dependence_letter),
+        time_dependent(td == 's' || td == 't'),
+        length_mode(o.step_is_length != 0),
+        radius_letter(o.radial_limit_kind == 's' ? 's' : ' '),
+        cathode_set(r.cathode.cathode_kind[cathode::active] != 0),
+        kinetic(r.particle.energy_potential > 1.0e9),
+        nonthermionic_cathode(cathode_set && r.cathode.cathode_kind[cathode::thermionic] == 0),
+        magnetic(env_.magnetic_field == 'y'),
+        magnetic_lines(magnetic),
+        point_marker(print_level >= 2 ? '*' : ' '),
+        secondaries(env_.secondaries.secondaries_on != 0),
+        scattering(r.switches.scattering_on != 0 && env_.scatter_block != nullptr),
+        energy_balance_possible(td != 't' && env_.common_time_factor == 0),
+        averaging_by_region(env_.stochastic_option != 0 && env_.space_charge.diameter_change != 0 &&
+                            static_cast<bool>(env_.space_charge.set_averaging_radius)),
+        ranges_on(o.minmax_output != 0),
+        direction_of_time(sign_of(env_.final_time)),
+        m(std::clamp(env_.limits.interpolation_points, 0, max_interpolation_points)),
+        cathode{session, r, env_.segments, fields, rc.frame, env_.glue},
+        kin(ray.kinematics),
+        st(ray.tests),
+        motion{session, fields, switches, kin},
+        test_ctx{.session = session,
+                 .frame = rc.frame,
+                 .fields = fields,
+                 .segments = env_.segments,
+                 .reflection = env_.reflection,
+                 .limits = env_.limits,
+                 .test_planes = r.test_planes,
+                 .pass = p,
+                 .store = store,
+                 .tables = tables,
+                 .pass_state = rc.pass_state},
+        emission{.options = env_.secondaries,
+                 .limits = env_.limits,
+                 .random = p.run_random,
+                 .seeded = p.secondaries_seeded,
+                 .ray_currents = p.ray_currents,
+                 .multiplied_currents = tables.multiplied_currents},
+        drawing(session, rc.drawing, env_.view_projection, ray_colour(r, n), m) {}
+
+  // The particle of the ray, the point store, the start potential and
+  // kinetic energy; false (after the lines of a ray not started) when the
+  // ray is not started.
+  bool start_ray();
+  // The checks and lines at the start: the total-energy note, the start
+  // speed and direction, the oscillating voltages, the start point drawn
+  // and written, the step regions at the start point.
+  void start_checks();
+  // The first time step (ms), the corner warning, the per-ray resets of the
+  // step tests, the direction of time and the source position check.
+  void first_step();
+  // The step tests, secondaries, scattering and drawing of the ray, and the
+  // start of the step loop.
+  void prepare_step_loop();
+  // One integration step (the numbered stages 1 to 13): the step regions and
+  // clip, the mass and fields at the step start, the helical or
+  // Bulirsch-Stoer step and the speed-change control; false when the step
+  // is to be redone from its start.
+  bool integrate_step();
+  // The end of an accepted step: the new point, the energy balance, the
+  // next-step limits, the step tests and the restart of a secondary.
+  StepTestResult end_of_step();
+  // The Ray coordinates records, coordinate ranges, output lines and
+  // drawing of the step, then the run control; false when the run control
+  // ends the ray.
+  bool record_step(const StepTestResult& result);
+  // The scattering call of the step: the plug-in may end the ray, bring it
+  // back or replace the end of the step.
+  void scatter_call(StepTestResult& result);
+  // The end of the ray: its end lines, its test-plane crossings in the
+  // pass tables, the set's current and the final-plane values.
+  void end_ray();
+
+  bool scattering_on() const { return scattering; }
+  void stopped(const StepTestResult& result) {
+    rc.coordinates.end();
+    stop_reason = result.stop_reason;
+    stop_label = result.limit_label;
+  }
+
+ private:
+  // The colour of ray n in the rotation of the ray colours.
+  static int ray_colour(const TracerRecords& r, int n) {
+    const int colour_count = std::max(r.ray_colours.ray[0], 1);
+    return r.ray_colours.ray[static_cast<std::size_t>((n - 1) % std::min(colour_count, RayColours::rotation_length) + 1)];
+  }
+  // The fields at a point of the ray as lines of the ray output file.
+  void write_fields_at(const RayPoint& at, bool end) {
+    const Vec3 here{at[0], at[1], at[2]};
+    const Vec3 e = fields.electric_field(here, at[ray_value::t]);
+    Vec3 b{};
+    if (magnetic_lines) b = fields.magnetic_field(here, at[ray_value::t]);
+    if (end) {
+      write_end_field_line(session, out_style, e, magnetic_lines ? &b : nullptr);
+    } else {
+      write_field_lines(session, out_style, e, magnetic_lines ? &b : nullptr);
+    }
+  }
+  // The longest step (mm or ms) at z (mm), t (ms) and kinetic energy (eV):
+  // by the step regions, except for the rays of field-emission and
+  // Schottky cathodes.
+  double maximum_step_at(double z, double t, double energy_now) const {
+    return nonthermionic_cathode ? o.requested_max_step : region_step(o, z, t, energy_now);
+  }
+
+  // The tracer and what the ray writes of it.
+  StepLoopTracer& self;
+  TracerEnvironment& env_;
+  std::vector<char>& started_;
+  int& secondary_created_;
+  int& mass_changed_;
+  RayContext& rc;
+  TracerRecords& r;
+  const PassSettings& settings;
+  PassTables& tables;
+  TracedRay& traced;
+  const double t0;
+  RayPassState& p;
+  Session& session;
+  RayStartData& store;
+  RayFieldSource& fields;
+  // The ray and the options it is traced with.
+  const int n;
+  const RayOptions& o;
+  const GeneralOptions& g;
+  const CathodeData& cd;
+  const int print_level;
+  const int headers;
+  const char td;
+  const bool time_dependent;
+  const bool length_mode;
+  const char radius_letter;
+  const bool cathode_set;
+  const bool kinetic;
+  const bool nonthermionic_cathode;
+  const bool magnetic;
+  const bool magnetic_lines;
+  const char point_marker;
+  const bool secondaries;
+  const bool scattering;
+  const bool energy_balance_possible;
+  const bool averaging_by_region;
+  const bool ranges_on;
+  const double direction_of_time;
+  const int m;  // intermediate points of a step
+  CathodeStartContext cathode;
+  // The particle (charge number, rest mass in kg, rest q/m in C/kg) and the
+  // start point, its potential (V) and kinetic energy (eV), speed (m/s).
+  double Z = 0.0;
+  double m0 = 0.0;
+  double rest_q_m = 0.0;
   RayPoint start{};
+  Vec3 start_position{};
+  double V0 = 0.0;
+  double E = 0.0;
+  double vstart = 0.0;
+  Vec3 velocity{};
+  RayOutputStyle out_style;
+  // The integration: the ray's records, the equations of motion, the first
+  // time step dt0 (ms), the squared reference speed vs2 ((m/s)^2), the
+  // trial step htry and the step done hdid (ms).
+  RayRun ray;
+  RayKinematics& kin;
+  StepTestState& st;
+  MotionSwitches switches;
+  MotionContext motion;
+  double dt0 = 0.0;
+  double vs2 = 0.0;
+  bool start_from_rest = false;
+  double htry = 0.0;
+  double hdid = 0.0;
+  double eps = 0.0;
+  SpeedRules speed_rules;
+  bool helical = false;
+  bool previously_helical = false;
+  // The step tests, secondaries, scattering and drawing.
+  StepTestContext test_ctx;
+  TestedRay tested{};
+  SecondaryEmission emission;
+  bool generation_message_shown = false;
+  std::optional<ScatterContext> scatter;
+  StepDrawing drawing;
+  CoordinateRanges ranges;
+  // The point before the present step, the point after it, and the stop.
+  RayPoint previous{};
+  RayPoint point{};
+  int stop_reason = 0;
+  std::string stop_label = "      ";
+};
+
+bool StepLoopTracer::RayStages::start_ray() {
   for (int k = 0; k < 6; ++k) start[static_cast<std::size_t>(k)] = p.ray_source_table(k + 1, n);
   const double energy = p.ray_source_table(7, n);
   rc.last_time = t0;
   fields.start_ray(n);
 
   // ---- the particle
-  double Z = r.particle_constants.charge_number;
-  double m0 = r.particle_constants.particle_mass;
-  double rest_q_m = settings.rest_charge_to_mass;
+  Z = r.particle_constants.charge_number;
+  m0 = r.particle_constants.particle_mass;
+  rest_q_m = settings.rest_charge_to_mass;
   if (r.particle.variable_mass != 0) {
     Z = p.ray_particles(1, n);
-    m0 = p.ray_particles(2, n) * electron_mass * amu;
-    rest_q_m = Z * electron_q_over_m / (p.ray_particles(2, n) * amu);
+    m0 = p.ray_particles(2, n) * electron_mass * amu_over_electron_mass;
+    rest_q_m = Z * electron_charge_to_mass / (p.ray_particles(2, n) * amu_over_electron_mass);
   }
-  if (rest_q_m == 0.0 && m0 > 0.0) rest_q_m = Z * e_charge / m0;
+  if (rest_q_m == 0.0 && m0 > 0.0) rest_q_m = Z * elementary_charge / m0;
 
   rc.frame.show_status(status_label(r, n));
 
@@ -827,19 +1348,16 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
 
   // ---- start potential and kinetic energy
   if (time_dependent && !fields.voltages_at(t0)) user_time_dependence_stop(session);
-  const Vec3 start_position{start[0], start[1], start[2]};
+  start_position = Vec3{start[0], start[1], start[2]};
   if (n == 1) fields.start_pass(start_position);
   // A cathode ray starts at the potential of the cathode start loop, with
   // the energy it gains from the surface and from the emission.
-  const bool cathode_set = r.cathode.cathode_kind[cathode::active] != 0;
-  CathodeStartContext cathode{session, r, env_.segments, fields, rc.frame, env_.glue};
-  const double V0 = cathode_set ? r.cathode.rays.start_potentials[static_cast<std::size_t>(n - 1)]
-                                : fields.potential(start_position, t0);
+  V0 = cathode_set ? r.cathode.rays.start_potentials[static_cast<std::size_t>(n - 1)]
+                   : fields.potential(start_position, t0);
   start[ray_value::potential] = V0;
   start[ray_value::radius] = point_radius(start[0], start[1], start[2], radius_letter);
   start[ray_value::t] = t0;
-  double E = energy;
-  const bool kinetic = r.particle.energy_potential > 1.0e9;
+  E = energy;
   double total = 0.0;
   CathodeRayStart start_test = CathodeRayStart::started;
   if (cathode_set) {
@@ -906,22 +1424,24 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
     if (p.set_keyword == "coe") {
       stop_with(session, "Evaluation of lens coefficients terminated.\nInformation is in ray output file.");
     }
-    return;
+    return false;
   }
   if (cathode_set) {
     cathode_start_velocity(cathode, n, E);
     for (int k = 0; k < 3; ++k) start[static_cast<std::size_t>(k + 3)] = p.ray_source_table(k + 4, n);
     E = p.ray_source_table(7, n);
   }
+  return true;
+}
 
-  // ---- start checks
+void StepLoopTracer::RayStages::start_checks() {
   if (headers == 1 && print_level >= 1 && !kinetic && !cathode_set) {
     write_both(session, headers,
                fio::write("(' '/'You have chosen to specify total energies, not kinetic energies,'/"
                           "'for an assumed initial potential ',1P,E12.5,'V  -see Help.'/' ')",
                           r.particle.energy_potential));
   }
-  const double vstart = speed_of_energy(E, m0);
+  vstart = speed_of_energy(E, m0);
   Vec3 direction{start[3], start[4], start[5]};
   double speed = vstart;
   if (E < rest_energy) {
@@ -931,49 +1451,13 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
   } else {
     direction = (1.0 / norm(direction)) * direction;
   }
-  Vec3 velocity = speed * direction;
+  velocity = speed * direction;
   start[3] = velocity.x, start[4] = velocity.y, start[5] = velocity.z;
   start[ray_value::energy] = E;
 
   // Oscillating voltages: the shortest period and the quarter-period warning.
   if (td == 's') {
-    double t_min = 1.0e10;
-    for (int k = 1; k <= r.voltages.voltage_count; ++k) {
-      const auto W = r.voltages.oscillation_slots_of(k);
-      const bool sections = W[10] > 2.0;
-      double period = sections ? W[8] : W[1];
-      if (std::fabs(period) < 1.0e-10) {
-        bool silent = true;
-        for (int a = 0; a < (sections ? 4 : 1); ++a) silent = silent && std::fabs(W[static_cast<std::size_t>(a)]) < 1.0e-10;
-        if (!silent) {
-          stop_with(session, "The time period of an oscillatory wave form is zero\nbut the voltage amplitude is non-zero.");
-        }
-        period = 1.0e10;
-      }
-      t_min = std::min(t_min, std::fabs(period));
-    }
-    const double dt = length_mode ? traced.maximum_step / vstart : traced.maximum_step;
-    if (print_level >= 0 && t_min / 4.0 < dt) {
-      const std::string text =
-          length_mode
-              ? fio::write("('One of the applied voltages is oscillatory with a period',1P,E9.2,' ms'/"
-                           "'so a quarter of a period is less than dt'/"
-                           "'where the step duration dt =',E9.2,' ms'/"
-                           "'and is defined here as the maximum step length (=',E10.2,'mm)'/"
-                           "'divided by the initial velocity (=',E9.2,'m per s).'/"
-                           "'This might give inaccurate ray tracing.'/"
-                           "'You should experiment with different step lengths.'/' '/"
-                           "'This message does not appear at lower print levels.'/' ')",
-                           t_min, dt, traced.maximum_step, vstart)
-              : fio::write("('One of the applied voltages is oscillatory with a period',1P,E9.2,' ms'/"
-                           "'so a quarter of a period is less than the requested step time'/"
-                           "'(ie step duration) dt =',E9.2,' ms.'/"
-                           "'This might give inaccurate ray tracing.'/"
-                           "'You should experiment with different step lengths.'/' '/"
-                           "'This message does not appear at lower print levels.')",
-                           t_min, dt);
-      warn_ray_pass(session, text);
-    }
+    check_oscillation_periods(session, r.voltages, length_mode, traced.maximum_step, vstart, print_level);
   }
 
   if (r.focus.focus_run != 0) {
@@ -984,26 +1468,12 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
   if (rc.store_points == 1) store.add_point({start[0], start[1], start[2], t0, start[3], start[4], start[5]});
 
   // ---- ray output lines: the header and the start point
-  RayOutputStyle out_style;
   out_style.print_level = print_level;
   out_style.ray_numbers = o.ray_numbers;
   out_style.output_headers = headers;
   out_style.comma_output = g.comma_output;
   out_style.radius_letter = radius_letter;
   out_style.variable_particles = r.particle.variable_mass;
-  const char point_marker = print_level >= 2 ? '*' : ' ';
-  const bool magnetic_lines = env_.magnetic_field == 'y';
-  auto write_fields_at = [&](const RayPoint& at, bool end) {
-    const Vec3 here{at[0], at[1], at[2]};
-    const Vec3 e = fields.electric_field(here, at[ray_value::t]);
-    Vec3 b{};
-    if (magnetic_lines) b = fields.magnetic_field(here, at[ray_value::t]);
-    if (end) {
-      write_end_field_line(session, out_style, e, magnetic_lines ? &b : nullptr);
-    } else {
-      write_field_lines(session, out_style, e, magnetic_lines ? &b : nullptr);
-    }
-  };
   if (print_level >= 0) {
     const bool area_set = p.set_keyword == "zer" || r.cathode.cathode_kind[cathode::active] != 0;
     const double area =
@@ -1015,30 +1485,24 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
 
   // Step regions at the start point (not for the rays of field-emission
   // and Schottky cathodes).
-  const bool nonthermionic_cathode = cathode_set && r.cathode.cathode_kind[cathode::thermionic] == 0;
-  auto maximum_step_at = [&](double z, double t, double energy_now) {
-    return nonthermionic_cathode ? o.requested_max_step : region_step(o, z, t, energy_now);
-  };
   traced.maximum_step = maximum_step_at(start[2], t0, E);
   traced.initial_step = 0.25 * traced.maximum_step;
+}
 
+void StepLoopTracer::RayStages::first_step() {
   // The first time step.
-  RayRun ray;
-  RayKinematics& kin = ray.kinematics;
   kin.rest_charge_to_mass = rest_q_m;
   kin.charge_number = Z;
   kin.particle_mass = m0;
-  kin.speed_of_light = c_light;
-  MotionSwitches switches;
+  kin.speed_of_light = speed_of_light;
   switches.per_derivative_time = settings.per_derivative_time;
   switches.common_time_factor = env_.common_time_factor;
   switches.magnetic_field = env_.magnetic_field;
   switches.image_force = env_.image_force;
-  MotionContext motion{session, fields, switches, kin};
 
-  double dt0 = length_mode ? traced.initial_step / vstart : traced.initial_step;
-  double vs2 = 0.0;
-  bool start_from_rest = false;
+  dt0 = length_mode ? traced.initial_step / vstart : traced.initial_step;
+  vs2 = 0.0;
+  start_from_rest = false;
   if (std::fabs(E) < 0.01 * settings.expected_energy_error) {
     start_from_rest = true;
     kin.field_e = fields.electric_field(start_position, t0);
@@ -1063,7 +1527,6 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
   }
   // The first step inside the cathode region is no longer than its finest
   // interval.
-  const CathodeData& cd = r.cathode;
   if (cd.outer_point_count != 0) {
     const double n2 = static_cast<double>(cd.outer_point_count) * cd.outer_point_count;
     double Lc = 0.5 * (cd.outer_distance - cd.inner_distance) / n2;
@@ -1073,33 +1536,13 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
 
   // Corner warning, once per pass.
   if (print_level >= 1 && !rc.corner_warned) {
-    for (int j = 1; j <= r.segment_count && !rc.corner_warned; ++j) {
-      const SegmentRecord& sr = env_.segments[j];
-      const int type = static_cast<int>(sr(seg::type_code));
-      const int corners =
-          type == segment_type::flat_rectangle || type == segment_type::cylindrical_rectangle ? 4 : 3;
-      for (int c = 0; c < corners; ++c) {
-        if (norm(sr.vec(seg::corner1 + 3 * c) - start_position) < 1.0e-3 * sr(seg::radius)) {
-          rc.corner_warned = true;
-          rc.warn_once(session,
-                        fio::write("('Warning'/'Ray number ',I6,' starts very close'/"
-                                   "'to a corner of a segment of electrode number ',I6/"
-                                   "'at x,y,z = ',1P,3E12.4/"
-                                   "'This is not advisable if the behaviour of your system is very sensitive'/"
-                                   "'to the initial field.'/"
-                                   "'It is better to start rays at or near the centres of segments if possible,'/"
-                                   "'but if not then try to avoid starting rays on or very near'/"
-                                   "'the surfaces of the electrodes.'/' '/"
-                                   "'This message does not appear at low printing levels for the rays.'/' ')",
-                                   n, static_cast<int>(sr(seg::electrode_number)), start[0], start[1], start[2]));
-          break;
-        }
-      }
+    if (const auto text = corner_warning(env_.segments, r.segment_count, n, start_position)) {
+      rc.corner_warned = true;
+      rc.warn_once(session, *text);
     }
   }
 
   // Per-ray resets of the step tests.
-  StepTestState& st = ray.tests;
   st.step_number = 0;
   for (int k = 1; k <= r.test_planes.test_plane_count; ++k) {
     st.crossing_count[static_cast<std::size_t>(k - 1)] = r.test_planes.test_planes(15, k);
@@ -1108,8 +1551,7 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
   st.recent_points.fill(start);
 
   // The direction of time is the run's: the sign of the final time.
-  const double direction_of_time = sign_of(env_.final_time);
-  double htry = length_mode ? std::fabs(dt0) : std::min(std::fabs(traced.initial_step), traced.maximum_step);
+  htry = length_mode ? std::fabs(dt0) : std::min(std::fabs(traced.initial_step), traced.maximum_step);
   htry *= direction_of_time;
   // A cathode ray is traced forwards from its start time only.
   if (cathode_set && env_.final_time - t0 < 0.0) {
@@ -1119,53 +1561,23 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
   }
 
   // Source position check, first ray of the set.
-  if (n == 1 && print_level >= 1 && r.segment_count > 0) {
-    std::array<double, 3> lo{1e30, 1e30, 1e30};
-    std::array<double, 3> hi{-1e30, -1e30, -1e30};
-    for (int j = 1; j <= r.segment_count; ++j) {
-      const SegmentRecord& sr = env_.segments[j];
-      for (int c = 0; c < 3; ++c) {
-        const Vec3 q = sr.vec(seg::corner1 + 3 * c);
-        for (int i = 0; i < 3; ++i) {
-          lo[static_cast<std::size_t>(i)] = std::min(lo[static_cast<std::size_t>(i)], q[i]);
-          hi[static_cast<std::size_t>(i)] = std::max(hi[static_cast<std::size_t>(i)], q[i]);
-        }
-      }
-    }
-    for (int i = 0; i < 3; ++i) {
-      if (env_.reflection.image_count[static_cast<std::size_t>(i)] >= 2) {
-        SORT_ORDER(lo[static_cast<std::size_t>(i)], hi[static_cast<std::size_t>(i)], 1);
-      }
-    }
-    bool inside = true;
-    for (int i = 0; i < 3; ++i) inside = inside && lo[static_cast<std::size_t>(i)] <= start_position[i] &&
-                                         start_position[i] <= hi[static_cast<std::size_t>(i)];
-    if (!inside) {
-      warn_ray_pass(session,
-                    "Warning\n"
-                    "The position of the source seems to be outside the electrodes.\n"
-                    "Although TYX allows the electrode system to be unenclosed (open),\n"
-                    "it is not advisable to have an unenclosed source\n"
-                    "because the potential is then less controlled.\n"
-                    "\n"
-                    "This message does not appear at low printing levels.\n");
-    }
+  if (n == 1 && print_level >= 1 && r.segment_count > 0 &&
+      !inside_electrode_box(env_.segments, r.segment_count, env_.reflection, start_position)) {
+    warn_ray_pass(session,
+                  "Warning\n"
+                  "The position of the source seems to be outside the electrodes.\n"
+                  "Although TYX allows the electrode system to be unenclosed (open),\n"
+                  "it is not advisable to have an unenclosed source\n"
+                  "because the potential is then less controlled.\n"
+                  "\n"
+                  "This message does not appear at low printing levels.\n");
   }
+}
 
-  // ---- the step loop (the ray counts as started for the pass summaries)
+void StepLoopTracer::RayStages::prepare_step_loop() {
+  // The ray counts as started for the pass summaries.
   started_[static_cast<std::size_t>(n - 1)] = 1;
   rc.coordinates.start();
-  StepTestContext test_ctx{.session = session,
-                           .frame = rc.frame,
-                           .fields = fields,
-                           .segments = env_.segments,
-                           .reflection = env_.reflection,
-                           .limits = env_.limits,
-                           .test_planes = r.test_planes,
-                           .pass = p,
-                           .store = store,
-                           .tables = tables,
-                           .pass_state = rc.pass_state};
   test_ctx.segment_count = r.segment_count;
   test_ctx.crossing_test = env_.secondaries.stop_on_crossing;
   test_ctx.secondaries_on = env_.secondaries.secondaries_on;
@@ -1189,23 +1601,13 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
     test_ctx.plane_values = &rc.plane_values;
     test_ctx.planes_written = &rc.planes_written;
   }
-  TestedRay tested{.ray = n, .charge_number = Z, .start_energy = E, .start_potential = V0};
-  SecondaryEmission emission{.options = env_.secondaries,
-                             .limits = env_.limits,
-                             .random = p.run_random,
-                             .seeded = p.secondaries_seeded,
-                             .ray_currents = p.ray_currents,
-                             .multiplied_currents = tables.multiplied_currents,
-                             .particle_mass = m0,
-                             .charge_number = Z};
-  const bool secondaries = env_.secondaries.secondaries_on != 0;
+  tested = TestedRay{.ray = n, .charge_number = Z, .start_energy = E, .start_potential = V0};
+  emission.particle_mass = m0;
+  emission.charge_number = Z;
   if (secondaries) test_ctx.emission = &emission;
   test_ctx.comma_output = g.comma_output;
   test_ctx.stochastic_option = r.switches.scattering_on != 0 ? env_.stochastic_option : 0;
-  bool generation_message_shown = false;
   // The scattering call of every step.
-  const bool scattering = r.switches.scattering_on != 0 && env_.scatter_block != nullptr;
-  std::optional<ScatterContext> scatter;
   if (scattering) {
     std::function<void(Session&, ScatterBlock&)> call = env_.scatter_call;
     if (!call) {
@@ -1231,509 +1633,356 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
     scatter->variable_particles = r.particle.variable_mass;
   }
 
-  const int colour_count = std::max(r.ray_colours.ray[0], 1);
-  const int colour = r.ray_colours.ray[static_cast<std::size_t>((n - 1) % std::min(colour_count, RayColours::rotation_length) + 1)];
-  const int m = std::clamp(env_.limits.interpolation_points, 0, max_interpolation_points);
-  StepDrawing drawing(session, rc.drawing, env_.view_projection, colour, m);
-
-  const double eps = g.ray_inaccuracy;
+  eps = g.ray_inaccuracy;
   const double f_up = 1.0 + 10.0 * std::pow(eps, 0.25);
   const double f_down = 1.0 / f_up;
-  const bool magnetic = env_.magnetic_field == 'y';
-  const bool energy_balance_possible = td != 't' && env_.common_time_factor == 0;
-  const bool averaging_by_region = env_.stochastic_option != 0 && env_.space_charge.diameter_change != 0 &&
-                                   static_cast<bool>(env_.space_charge.set_averaging_radius);
-  bool previously_helical = false;
-  const bool ranges_on = o.minmax_output != 0;
-  CoordinateRanges ranges;
+  speed_rules = SpeedRules{.f_up = f_up,
+                               .f_down = f_down,
+                               .magnetic = magnetic,
+                               .length_mode = length_mode,
+                               .nonthermionic_cathode = nonthermionic_cathode};
   ranges.start(start);
 
   ray.y = ray_state(start_position, velocity);
   ray.t = t0;
-  RayPoint previous = start;
-  RayPoint point = start;
-  double hdid = 0.0;
-  int stop_reason = 0;
-  std::string stop_label = "      ";
-  while (true) {
-    // 1. Step number, step regions, the clip of the step.
-    ++st.step_number;
-    if (st.step_number > most_ray_steps) {
-      stop_with(session, fio::write("('Ray number',I5,' has taken',I8,' steps without reaching its final time,'/"
-                                    "'an electrode, a test plane that stops it or the limits of the system,'/"
-                                    "'so the run has been stopped. Is the final time far too long, or is'/"
-                                    "'the ray held by a field (a magnetic grid value far too large, say)?')",
-                                    n, most_ray_steps));
-    }
-    const Vec3 v_now = velocity_of(ray.y);
-    const double v_abs = norm(v_now);
-    traced.maximum_step = maximum_step_at(ray.y[2], ray.t, point[ray_value::energy]);
-    // The first step of a ray started at rest (1e-6 m/s) is measured with
-    // the speed it reaches in that step, as a zero speed would be.
-    const bool at_rest = v_abs <= 0.0 || (st.step_number == 1 && start_from_rest);
-    const double v_for_length = at_rest ? std::sqrt(vs2) : v_abs;
-    const double hmax = length_mode ? traced.maximum_step / v_for_length : traced.maximum_step;
-    const double hdef = length_mode ? o.requested_max_step / v_for_length : o.requested_max_step;
-    {
-      double h = std::fabs(htry);
-      h = std::min(h, hmax);
-      h = std::max(h, 0.2 * hmax);
-      htry = direction_of_time * h;
-    }
-    // 2. The averaging radius of the stochastic option's density, by the
-    // step regions.
-    if (averaging_by_region) {
-      const char letter = o.step_region_variable;
-      const double s = letter == 'z' ? ray.y[2] : (letter == 't' ? ray.t : point[ray_value::energy]);
-      double radius = env_.space_charge.base_averaging_radius;
-      for (int k = 1; k <= std::min(o.step_region_count, 9); ++k) {
-        const double region_radius = env_.space_charge.region_averaging_radii[static_cast<std::size_t>(k - 1)];
-        if (region_radius > 0.0 && o.step_region(k, 1) <= s && s <= o.step_region(k, 2)) radius = region_radius;
-      }
-      env_.space_charge.set_averaging_radius(radius);
-    }
+  previous = start;
+  point = start;
+}
 
-    // 4. The state at the step start and the speed reference.
-    const RayState y_start = ray.y;
-    const double t_start = ray.t;
-    const double v2 = dot(v_now, v_now);
-    if (st.step_number == 1) {
-      if (v2 > 1.0) vs2 = v2;
-    } else {
-      vs2 = v2;
+bool StepLoopTracer::RayStages::integrate_step() {
+  // 1. Step number, step regions, the clip of the step.
+  ++st.step_number;
+  if (st.step_number > most_ray_steps) {
+    stop_with(session, fio::write("('Ray number',I5,' has taken',I8,' steps without reaching its final time,'/"
+                                  "'an electrode, a test plane that stops it or the limits of the system,'/"
+                                  "'so the run has been stopped. Is the final time far too long, or is'/"
+                                  "'the ray held by a field (a magnetic grid value far too large, say)?')",
+                                  n, most_ray_steps));
+  }
+  const Vec3 v_now = velocity_of(ray.y);
+  const double v_abs = norm(v_now);
+  traced.maximum_step = maximum_step_at(ray.y[2], ray.t, point[ray_value::energy]);
+  // The first step of a ray started at rest (1e-6 m/s) is measured with
+  // the speed it reaches in that step, as a zero speed would be.
+  const bool at_rest = v_abs <= 0.0 || (st.step_number == 1 && start_from_rest);
+  const double v_for_length = at_rest ? std::sqrt(vs2) : v_abs;
+  const double hmax = length_mode ? traced.maximum_step / v_for_length : traced.maximum_step;
+  const double hdef = length_mode ? o.requested_max_step / v_for_length : o.requested_max_step;
+  {
+    double h = std::fabs(htry);
+    h = std::min(h, hmax);
+    h = std::max(h, 0.2 * hmax);
+    htry = direction_of_time * h;
+  }
+  // 2. The averaging radius of the stochastic option's density, by the
+  // step regions.
+  if (averaging_by_region) {
+    const char letter = o.step_region_variable;
+    const double s = letter == 'z' ? ray.y[2] : (letter == 't' ? ray.t : point[ray_value::energy]);
+    double radius = env_.space_charge.base_averaging_radius;
+    for (int k = 1; k <= std::min(o.step_region_count, 9); ++k) {
+      const double region_radius = env_.space_charge.region_averaging_radii[static_cast<std::size_t>(k - 1)];
+      if (region_radius > 0.0 && o.step_region(k, 1) <= s && s <= o.step_region(k, 2)) radius = region_radius;
     }
-    if (vs2 < 1.0e-10 && r.particle.energy_check_off == 0) {
-      stop_with(session, "The velocity of the particle is zero or very small.\n"
-                         "Has the kinetic energy been entered incorrectly?");
-    }
-    // Cathode rays and the rays of a zer set start at the tightened
-    // inaccuracy of potentials and fields and go on at the saved one (such
-    // rays are traced one after another: the inaccuracy is the pass's).
-    if (st.step_number == 2 && rc.events == nullptr && (cathode_set || r.cathode.zero_energy_set == 1)) {
-      r.general.potential_inaccuracy = r.general.pass_potential_inaccuracy;
-    }
-    // 5. The mass at this speed.
-    const double gfac = 1.0 - v2 / c_squared;
-    if (gfac <= 0.0) {
-      stop_with(session, "The velocity has become too large.\n"
-                         "Is this a space-charge re-run and the data file was \n"
-                         "not saved before re-running it?\n"
-                         "Or the program is searching for the magnetic field at a\n"
-                         "point outside the range defined by the User.\n"
-                         "Otherwise click on field emission crashes in Help index.");
-    }
-    kin.charge_to_mass = std::sqrt(gfac) * rest_q_m;
-    // 6. Fields at the point.
-    const Vec3 here = position_of(ray.y);
-    if (!(st.step_number == 1 && start_from_rest)) kin.field_e = fields.electric_field(here, ray.t);
-    if (magnetic) kin.field_b = fields.magnetic_field(here, ray.t);
-    kin.relativistic = gfac <= 1.0 - eps ? 1 : 0;
+    env_.space_charge.set_averaging_radius(radius);
+  }
 
-    // 7. The helical step.
-    bool helical = false;
-    if (env_.helix.increased_accuracy != 0 && magnetic && kin.relativistic == 0) {
-      const RayEnergies energies{E, V0, tested.energy_gain};
-      const std::optional<HelicalStep> hs =
-          helical_step(motion, env_.helix, ray.helix, ray.y, ray.t, st.step_number == 1, energies);
-      if (hs) {
-        ray.y = hs->y;
-        ray.t = hs->t;
-        hdid = hs->hdid;
-        helical = true;
-      }
-    }
+  // 4. The state at the step start and the speed reference.
+  const RayState y_start = ray.y;
+  const double t_start = ray.t;
+  const double v2 = dot(v_now, v_now);
+  if (st.step_number == 1) {
+    if (v2 > 1.0) vs2 = v2;
+  } else {
+    vs2 = v2;
+  }
+  if (vs2 < 1.0e-10 && r.particle.energy_check_off == 0) {
+    stop_with(session, "The velocity of the particle is zero or very small.\n"
+                       "Has the kinetic energy been entered incorrectly?");
+  }
+  // Cathode rays and the rays of a zer set start at the tightened
+  // inaccuracy of potentials and fields and go on at the saved one (such
+  // rays are traced one after another: the inaccuracy is the pass's).
+  if (st.step_number == 2 && rc.events == nullptr && (cathode_set || r.cathode.zero_energy_set == 1)) {
+    r.general.potential_inaccuracy = r.general.pass_potential_inaccuracy;
+  }
+  // 5. The mass at this speed.
+  const double gfac = 1.0 - v2 / speed_of_light_squared;
+  if (gfac <= 0.0) {
+    stop_with(session, "The velocity has become too large.\n"
+                       "Is this a space-charge re-run and the data file was \n"
+                       "not saved before re-running it?\n"
+                       "Or the program is searching for the magnetic field at a\n"
+                       "point outside the range defined by the User.\n"
+                       "Otherwise click on field emission crashes in Help index.");
+  }
+  kin.charge_to_mass = std::sqrt(gfac) * rest_q_m;
+  // 6. Fields at the point.
+  const Vec3 here = position_of(ray.y);
+  if (!(st.step_number == 1 && start_from_rest)) kin.field_e = fields.electric_field(here, ray.t);
+  if (magnetic) kin.field_b = fields.magnetic_field(here, ray.t);
+  kin.relativistic = gfac <= 1.0 - eps ? 1 : 0;
 
-    // The first integrated step after helical ones starts at the longest step.
-    if (!helical && previously_helical) htry = direction_of_time * hmax;
-    previously_helical = helical;
-
-    if (!helical) {
-      // 8. Derivatives at the step start, with the fields just evaluated.
-      kin.fields_ready = 'y';
-      const RayState dydx = DERIVS(motion, ray.t, ray.y);
-      kin.fields_ready = 'n';
-      // 9. Error scales.
-      double xmax = 0.0, vmax = 0.0, amax = -1.0;
-      for (std::size_t i = 0; i < 3; ++i) {
-        xmax = std::max(xmax, std::fabs(ray.y[i]));
-        vmax = std::max(vmax, std::fabs(ray.y[i + 3]));
-        amax = std::max(amax, std::fabs(dydx[i + 3]));
-      }
-      const double gg = 1.0 - v2 / c_squared;
-      const double gamma = gg < 1.0e-4 ? 100.0 : 1.0 / std::sqrt(gg);
-      RayState yscal{};
-      for (std::size_t i = 0; i < 3; ++i) {
-        yscal[i] = (env_.reference_extent + xmax) / 2.0 + 10.0 * std::fabs(htry) * gamma * vmax;
-        yscal[i + 3] = 10.0 * std::fabs(htry) * gamma * amax + vmax;
-      }
-      // 10. Time-dependent voltages once per step, at its middle.
-      if (time_dependent && settings.per_derivative_time == 'n') {
-        if (!fields.voltages_at(ray.t + 0.5 * htry)) user_time_dependence_stop(session);
-      }
-      // 11. The first step of a secondary is short; the fixed first step.
-      if (secondaries && st.secondary_start_step >= 0 && st.secondary_start_step == st.step_number - 1) htry *= 0.01;
-      if (o.constant_step != 0) htry = direction_of_time * hdef;
-      // 12. The step.
-      const BulirschStoerStep bs = BSSTEP(motion, ray.tables, ray.y, dydx, ray.t, htry, eps, yscal, n);
-      hdid = bs.hdid;
-      ++rc.steps;
-
-      // 13. Speed-change control.
-      const Vec3 v_new = velocity_of(ray.y);
-      const double ratio = dot(v_new, v_new) / vs2;
-      const double vold = std::sqrt(vs2);
-      const double vnew = norm(v_new);
-      bool redo = false;
-      if ((ratio < f_down && ray.stop_predicted == 0 && !magnetic) || ray.slowing_control != 0) {
-        if (ray.slowing_control == 0) {
-          ray.slowing_control = 1;
-          htry = std::fabs((1.0 - std::sqrt(f_down)) / (1.0 - std::sqrt(ratio))) * hdid;
-          if (!length_mode) htry = sign_of(htry) * std::min(std::fabs(htry), traced.maximum_step);
-          redo = true;
-        } else {
-          const double acc = (vnew - vold) / std::fabs(hdid);
-          const double tstop = acc != 0.0 ? -vnew / acc : -1.0;
-          ray.previous_acc = acc;
-          if (std::fabs(hdid) < tstop || tstop < 0.0) {
-            htry = hdid;
-            if (length_mode) {
-              const double distance = (0.5 * std::fabs(hdid) * acc + vnew) * std::fabs(hdid);
-              if (distance > traced.maximum_step && distance > 0.0) htry *= traced.maximum_step / distance;
-            } else {
-              htry = sign_of(htry) * std::min(std::fabs(htry), traced.maximum_step);
-            }
-          } else {
-            htry = sign_of(htry) * 2.0 * tstop;
-            ray.slowing_control = 0;
-            ray.speeding_control = 1;
-            ray.stop_predicted = 1;
-          }
-          if (ratio >= f_down && ray.stop_predicted == 0 && ray.step_redo == 0) {
-            ray.slowing_control = 0;
-            ray.speeding_control = 0;
-          }
-          ray.step_redo = 0;
-        }
-      } else if (secondary_created_ == 0 &&
-                 (ray.stop_predicted != 0 ||
-                  ((ratio > 2.0 * f_up || ray.speeding_control != 0) && !nonthermionic_cathode))) {
-        if (ray.speeding_control == 0 && ray.stop_predicted == 0) {
-          ray.speeding_control = 1;
-          htry = std::fabs((std::sqrt(2.0 * f_up) - 1.0) / (std::sqrt(ratio) - 1.0)) * htry;
-          if (!length_mode) htry = sign_of(htry) * std::min(std::fabs(htry), traced.maximum_step);
-          redo = true;
-        } else {
-          double acc = 0.0;
-          if (ray.stop_predicted != 0) {
-            acc = std::fabs(ray.previous_acc);
-            ray.stop_predicted = 0;
-          } else {
-            acc = (vnew - vold) / std::fabs(hdid);
-          }
-          ray.previous_acc = acc;
-          const double s = sign_of(htry);
-          if (acc != 0.0) {
-            if (length_mode) {
-              const double L1 = std::min(traced.maximum_step, std::fabs((0.5 * f_down - 1.0) * vnew * vnew / (2.0 * acc)));
-              htry = s * std::fabs((std::sqrt(std::max(2.0 * L1 * acc + vnew * vnew, 0.0)) - vnew) / acc);
-            } else {
-              htry = s * std::min(std::fabs((vnew - std::sqrt(0.5 * f_down * vnew * vnew)) / acc), traced.maximum_step);
-            }
-          }
-          if (ratio < 2.0 * f_up && ray.stop_predicted == 0 && ray.step_redo == 0) {
-            ray.slowing_control = 0;
-            ray.speeding_control = 0;
-          }
-          ray.step_redo = 0;
-        }
-      } else {
-        htry = bs.hnext;
-        if (!length_mode) htry = sign_of(htry) * std::min(std::fabs(htry), traced.maximum_step);
-      }
-      if (redo) {
-        ray.y = y_start;
-        ray.t = t_start;
-        --st.step_number;
-        ray.step_redo = 1;
-        continue;
-      }
-      if (!std::isfinite(htry) || htry == 0.0) htry = bs.hnext;
-    }
-
-    // 14. The accepted point.
-    rc.last_time = ray.t;
-    RayPoint next{};
-    for (std::size_t i = 0; i < 6; ++i) next[i] = ray.y[i];
-    next[ray_value::radius] = point_radius(next[0], next[1], next[2], radius_letter);
-    next[ray_value::t] = ray.t;
-
-    // 15. Energy balance.
-    const Vec3 pos = position_of(ray.y);
-    bool energy_stop = false;
-    if (energy_balance_possible && secondary_created_ == 0 && mass_changed_ == 0 &&
-        !(td == 's' && oscillation_departs(r.voltages, ray.t))) {
-      const double V = fields.potential(pos, ray.t);
-      const double Ek = E - Z * (V - V0) + tested.energy_gain;
-      if (Ek > 0.0) {
-        const Vec3 v = velocity_of(ray.y);
-        const double vabs = norm(v);
-        double vE = std::sqrt(2.0 * e_charge * Ek / m0);
-        if (vabs > relativistic_speed) vE = speed_of_energy(Ek, m0);
-        if (vabs > 0.0) {
-          const Vec3 scaled = (vE / vabs) * v;
-          ray.y[3] = scaled.x, ray.y[4] = scaled.y, ray.y[5] = scaled.z;
-          next[3] = scaled.x, next[4] = scaled.y, next[5] = scaled.z;
-        }
-      } else if (!(std::fabs(Ek) < 1.0e-4 * std::max({std::fabs(V), std::fabs(V0), E}) ||
-                   env_.helix.increased_accuracy != 0)) {
-        energy_stop = true;
-      }
-      next[ray_value::energy] = Ek;
-      next[ray_value::potential] = V;
-    } else {
-      const double vabs = norm(velocity_of(ray.y));
-      double Ek = 0.0;
-      if (vabs > relativistic_speed) {
-        const double beta = vabs / c_light;
-        if (beta > 1.0) stop_with(session, "Velocity is greater than the velocity of light.");
-        Ek = m0 * c_squared * (1.0 / std::sqrt(1.0 - beta * beta) - 1.0) / e_charge;
-      } else {
-        Ek = 0.5 * m0 * vabs * vabs / e_charge;
-      }
-      next[ray_value::energy] = Ek;
-      next[ray_value::potential] = fields.potential(pos, ray.t);
-    }
-
-    // 16. Next-step limits.
-    if (!helical) {
-      const double vE = norm(velocity_of(ray.y));
-      if (ray.slowing_control == 0 && ray.speeding_control == 0) {
-        if (length_mode) {
-          if (std::fabs(htry) * vE > traced.maximum_step && vE > 0.0) htry = sign_of(htry) * traced.maximum_step / vE;
-        } else {
-          htry = sign_of(htry) * std::min(std::fabs(htry), traced.maximum_step);
-        }
-      }
-      if (st.step_number == 2) {
-        const double limit = 0.5 * (traced.maximum_step + traced.initial_step);
-        if (length_mode) {
-          if (std::fabs(htry) * vE > limit && vE > 0.0) htry = sign_of(htry) * limit / vE;
-        } else {
-          htry = sign_of(htry) * std::min(std::fabs(htry), limit);
-        }
-      }
-      // The first steps of a cathode ray grow gradually.
-      auto limit_length = [&](double limit) {
-        if (std::fabs(htry) * vE > limit && vE > 0.0) htry = sign_of(htry) * limit / vE;
-      };
-      auto limit_step = [&](double limit) {
-        if (length_mode) {
-          limit_length(limit);
-        } else {
-          htry = sign_of(htry) * std::min(std::fabs(htry), limit);
-        }
-      };
-      if (cathode_set && (st.step_number == 2 || st.step_number == 3)) limit_step(traced.initial_step);
-      if (cathode_set && (st.step_number == 4 || st.step_number == 5)) {
-        limit_step(std::sqrt(traced.maximum_step * traced.initial_step));
-      }
-      // In the cathode region the steps follow its intervals, which widen
-      // away from the inner region.
-      if (cd.outer_point_count != 0) {
-        const Vec3 reference{cd.reference_point[0], cd.reference_point[1], cd.reference_point[2]};
-        const double d = norm(position_of(ray.y) - reference);
-        if (d < cd.outer_distance + cd.reference_distance) {
-          const double count = cd.outer_point_count;
-          const double W = cd.outer_distance - cd.inner_distance;
-          const double s = std::max(d - cd.inner_distance - cd.reference_distance, W / (16.0 * count * count));
-          double L = 2.0 * std::sqrt(s * W) / count;
-          if (eps / g.inaccuracy_factor < 0.0005) L *= 0.5;
-          limit_length(L);
-        }
-      }
-      if (ray.stop_predicted == 0) htry = sign_of(htry) * std::min(std::fabs(htry), 2.0 * std::fabs(hdid));
-      if (!length_mode) htry = sign_of(htry) * std::min(std::fabs(htry), traced.maximum_step);
-    }
-
-    // 17. The step tests.
-    std::rotate(st.recent_points.begin(), st.recent_points.begin() + 1, st.recent_points.end());
-    st.recent_points.back() = next;
-    previous = point;
-    point = next;
-    test_ctx.evaluate_potential = !time_dependent && secondary_created_ == 0 && mass_changed_ == 0;
-    StepTestResult result = TESTS(test_ctx, st, tested, previous, point);
-    if (emission.created != 0) secondary_created_ = 1;
-    if (result.store_stop_state != 0 && rc.store_stop.state == 0) {
-      rc.store_stop = StoreStop{result.store_stop_state, result.store_stop_step, result.store_stop_time};
-    }
-    if (energy_stop && result.ray_alive == 1) {
-      result.ray_alive = 0;
-      if (print_level >= 0) result.stop_reason = 6;
-    }
-    if (result.electrode_hit == 1) {
-      st.recent_points.back() = point;
-      if (st.step_number >= 3) {
-        RayPoint& p5 = st.recent_points[4];
-        const double t4 = st.recent_points[3][ray_value::t];
-        const double t3 = st.recent_points[2][ray_value::t];
-        if (std::fabs(p5[ray_value::t] - t4) < 1.0e-6 * std::fabs(t4 - t3)) p5[ray_value::t] = t4 + 1.0e-6 * (t4 - t3);
-      }
-    }
-    // The restart of the integration from the hit point as the secondary.
-    if (result.electrode_hit == 1 && secondaries && result.ray_alive == 1) {
-      secondary_created_ = 1;
-      if (env_.limits.secondary_species_differs != 0) {
-        Z = emission.charge_number;
-        m0 = emission.particle_mass;
-        rest_q_m = Z * electron_q_over_m / (env_.limits.secondary_atomic_mass * amu);
-        kin.charge_number = Z;
-        kin.particle_mass = m0;
-        kin.rest_charge_to_mass = rest_q_m;
-      }
-      for (std::size_t i = 0; i < 6; ++i) ray.y[i] = point[i];
-      ray.t = point[ray_value::t];
-      if (time_dependent && !fields.voltages_at(ray.t)) user_time_dependence_stop(session);
-      htry = direction_of_time * std::fabs(dt0);
-      if (st.secondary_generations == max_secondary_generations) {
-        result.ray_alive = 0;
-        if (!generation_message_shown) {
-          generation_message_shown = true;
-          const std::string text = fio::write("('Secondaries are not allowed to be produced'/'more than',I4,' times.')",
-                                              max_secondary_generations);
-          session.units.write(channel::info_box, text);
-          if (headers == 1 && print_level >= 0) session.units.write(channel::ray_output, text);
-          if (print_level >= 1) {
-            MessageLines lines;
-            CLEAR_S(lines);
-            lines.set_records(1, text);
-            PAUSE_MESSAGE(session, lines);
-          }
-        }
-      }
-      if (std::fabs(p.ray_currents(2, n)) < 1.0e-20) result.ray_alive = 0;
-    }
-    // A Poisson draw of no particle under the empirical law ends the ray.
-    if (secondaries && env_.limits.empirical_multiplication != 0 && std::fabs(result.secondary_yield) < 1.0e-6) {
-      result.ray_alive = 0;
-    }
-
-    // The Ray coordinates records: the start point after the first step's
-    // tests, then the point after every step as the tests leave it.
-    if (st.step_number == 1) rc.coordinates.point(start);
-    rc.coordinates.point(point);
-
-    // The coordinate ranges: the end of every step, or the intermediate points.
-    if (ranges_on) {
-      if (m == 0) {
-        ranges.add(point);
-      } else if (st.step_number >= 2) {
-        std::array<RayPoint, max_interpolation_points> inner{};
-        EXTRAPTS(m, st.recent_points, st.step_number, st.secondary_start_step,
-                 std::span<RayPoint>(inner.data(), static_cast<std::size_t>(m)), 1);
-        for (int i = 0; i < m; ++i) ranges.add(inner[static_cast<std::size_t>(i)]);
-      }
-    }
-
-    // ---- ray output lines of the step (intermediate points lag one step)
-    int step_lines = 0;
-    if (m == 0) {
-      if (print_level >= 1) {
-        write_point(session, out_style, point_marker, point);
-        step_lines = print_level >= 3 ? 2 : 1;
-        if (print_level >= 3) write_fields_at(point, result.ray_alive == 0);
-      }
-    } else if (st.step_number >= 2) {
-      if (print_level >= 2) {
-        std::array<RayPoint, max_interpolation_points> inner{};
-        EXTRAPTS(m, st.recent_points, st.step_number, st.secondary_start_step,
-                 std::span<RayPoint>(inner.data(), static_cast<std::size_t>(m)), 1);
-        for (int i = 0; i < m; ++i) write_point(session, out_style, ' ', inner[static_cast<std::size_t>(i)], false);
-        step_lines = m;
-      }
-      if (print_level >= 1) {
-        write_point(session, out_style, point_marker, previous);
-        if (print_level >= 3) write_fields_at(previous, false);
-      }
-    }
-
-    if (step_lines > 0) {
-      if (rc.events != nullptr) {
-        add_line_count(rc.events, step_lines, print_level);
-      } else {
-        count_ray_lines(session, p, step_lines, print_level);
-      }
-    }
-
-    // The drawing of the step, then the run control.
-    drawing.step(st.step_number, previous, point, st.recent_points, st.secondary_start_step);
-    if (result.ray_alive == 0) {
-      drawing.last_step(st.step_number, previous, point, st.recent_points, st.secondary_start_step);
-    }
-    ++rc.drawn_steps;
-    if (rc.poll != nullptr && !rc.poll->after_drawn_step()) {
-      rc.coordinates.end();
-      traced.alive = 0;
-      break;
-    }
-    // The scattering call: the plug-in may end the ray, bring it back or
-    // replace the end of the step.
-    if (scattering) {
-      ScatterRay sr{.ray = n,
-                    .step_number = st.step_number,
-                    .alive = result.ray_alive,
-                    .electrode_hit = result.electrode_hit,
-                    .secondary_produced = result.secondary_produced,
-                    .hit_normal = result.hit_normal,
-                    .start_position = start_position,
-                    .charge_number = Z,
-                    .particle_mass = m0,
-                    .rest_charge_to_mass = rest_q_m,
-                    .energy_gain = tested.energy_gain,
-                    .mass_changed = 0,
-                    .scatter_event_step = st.scatter_event_step};
-      const int alive_before = result.ray_alive;
-      const ScatterOutcome outcome = scatter_step(*scatter, sr, previous, point);
-      result.ray_alive = sr.alive;
-      tested.energy_gain = sr.energy_gain;
-      st.scatter_event_step = sr.scatter_event_step;
-      if (sr.mass_changed != 0) {
-        mass_changed_ = 1;
-        Z = sr.charge_number;
-        m0 = sr.particle_mass;
-        rest_q_m = sr.rest_charge_to_mass;
-        kin.charge_number = Z;
-        kin.particle_mass = m0;
-        kin.rest_charge_to_mass = rest_q_m;
-      }
-      // A revived ray goes on from the point where the tests stopped it
-      // (a hit point, say), as does a ray after an event.
-      if (outcome.event != 0 || (alive_before == 0 && result.ray_alive != 0)) {
-        point[ray_value::radius] = point_radius(point[0], point[1], point[2], radius_letter);
-        for (std::size_t i = 0; i < 6; ++i) ray.y[i] = point[i];
-        ray.t = point[ray_value::t];
-        rc.last_time = ray.t;
-        st.recent_points.back() = point;
-        if (rc.store_points == 1 && store.point_count() >= 1) {
-          const std::array<double, 7> entry{point[0], point[1], point[2], point[9], point[3], point[4], point[5]};
-          std::copy(entry.begin(), entry.end(), store.points.end() - 7);
-        }
-      }
-      if (alive_before != 0 && result.ray_alive == 0) {
-        drawing.last_step(st.step_number, previous, point, st.recent_points, st.secondary_start_step);
-      }
-    }
-    if (result.ray_alive == 0) {
-      rc.coordinates.end();
-      stop_reason = result.stop_reason;
-      stop_label = result.limit_label;
-      break;
+  // 7. The helical step.
+  helical = false;
+  if (env_.helix.increased_accuracy != 0 && magnetic && kin.relativistic == 0) {
+    const RayEnergies energies{E, V0, tested.energy_gain};
+    const std::optional<HelicalStep> hs =
+        helical_step(motion, env_.helix, ray.helix, ray.y, ray.t, st.step_number == 1, energies);
+    if (hs) {
+      ray.y = hs->y;
+      ray.t = hs->t;
+      hdid = hs->hdid;
+      helical = true;
     }
   }
 
-  // ---- the end of the ray
+  // The first integrated step after helical ones starts at the longest step.
+  if (!helical && previously_helical) htry = direction_of_time * hmax;
+  previously_helical = helical;
+
+  if (!helical) {
+    // 8. Derivatives at the step start, with the fields just evaluated.
+    kin.fields_ready = 'y';
+    const RayState dydx = DERIVS(motion, ray.t, ray.y);
+    kin.fields_ready = 'n';
+    // 9. Error scales.
+    double xmax = 0.0, vmax = 0.0, amax = -1.0;
+    for (std::size_t i = 0; i < 3; ++i) {
+      xmax = std::max(xmax, std::fabs(ray.y[i]));
+      vmax = std::max(vmax, std::fabs(ray.y[i + 3]));
+      amax = std::max(amax, std::fabs(dydx[i + 3]));
+    }
+    const double gg = 1.0 - v2 / speed_of_light_squared;
+    const double gamma = gg < 1.0e-4 ? 100.0 : 1.0 / std::sqrt(gg);
+    RayState yscal{};
+    for (std::size_t i = 0; i < 3; ++i) {
+      yscal[i] = (env_.reference_extent + xmax) / 2.0 + 10.0 * std::fabs(htry) * gamma * vmax;
+      yscal[i + 3] = 10.0 * std::fabs(htry) * gamma * amax + vmax;
+    }
+    // 10. Time-dependent voltages once per step, at its middle.
+    if (time_dependent && settings.per_derivative_time == 'n') {
+      if (!fields.voltages_at(ray.t + 0.5 * htry)) user_time_dependence_stop(session);
+    }
+    // 11. The first step of a secondary is short; the fixed first step.
+    if (secondaries && st.secondary_start_step >= 0 && st.secondary_start_step == st.step_number - 1) htry *= 0.01;
+    if (o.constant_step != 0) htry = direction_of_time * hdef;
+    // 12. The step.
+    const BulirschStoerStep bs = BSSTEP(motion, ray.tables, ray.y, dydx, ray.t, htry, eps, yscal, n);
+    hdid = bs.hdid;
+    ++rc.steps;
+
+    // 13. Speed-change control.
+    const bool redo = control_speed_change(ray, htry, bs, vs2, traced.maximum_step, speed_rules,
+                                           secondary_created_ != 0);
+    if (redo) {
+      ray.y = y_start;
+      ray.t = t_start;
+      --st.step_number;
+      ray.step_redo = 1;
+      return false;
+    }
+    if (!std::isfinite(htry) || htry == 0.0) htry = bs.hnext;
+  }
+  return true;
+}
+
+StepTestResult StepLoopTracer::RayStages::end_of_step() {
+  // 14. The accepted point.
+  rc.last_time = ray.t;
+  RayPoint next{};
+  for (std::size_t i = 0; i < 6; ++i) next[i] = ray.y[i];
+  next[ray_value::radius] = point_radius(next[0], next[1], next[2], radius_letter);
+  next[ray_value::t] = ray.t;
+
+  // 15. Energy balance.
+  const bool energy_balance = energy_balance_possible && secondary_created_ == 0 && mass_changed_ == 0 &&
+                              !(td == 's' && oscillation_departs(r.voltages, ray.t));
+  const bool energy_stop = balance_energy(session, fields, energy_balance, StartEnergy{E, V0, Z, m0, tested.energy_gain},
+                                          env_.helix.increased_accuracy != 0, ray.y, ray.t, next);
+
+  // 16. Next-step limits.
+  if (!helical) {
+    limit_next_step(htry, ray, st.step_number, hdid, traced,
+                    StepRules{.length_mode = length_mode, .cathode_set = cathode_set, .eps = eps, .cathode = cd, .general = g});
+  }
+
+  // 17. The step tests.
+  std::rotate(st.recent_points.begin(), st.recent_points.begin() + 1, st.recent_points.end());
+  st.recent_points.back() = next;
+  previous = point;
+  point = next;
+  test_ctx.evaluate_potential = !time_dependent && secondary_created_ == 0 && mass_changed_ == 0;
+  StepTestResult result = TESTS(test_ctx, st, tested, previous, point);
+  if (emission.created != 0) secondary_created_ = 1;
+  if (result.store_stop_state != 0 && rc.store_stop.state == 0) {
+    rc.store_stop = StoreStop{result.store_stop_state, result.store_stop_step, result.store_stop_time};
+  }
+  if (energy_stop && result.ray_alive == 1) {
+    result.ray_alive = 0;
+    if (print_level >= 0) result.stop_reason = 6;
+  }
+  if (result.electrode_hit == 1) {
+    st.recent_points.back() = point;
+    if (st.step_number >= 3) {
+      RayPoint& p5 = st.recent_points[4];
+      const double t4 = st.recent_points[3][ray_value::t];
+      const double t3 = st.recent_points[2][ray_value::t];
+      if (std::fabs(p5[ray_value::t] - t4) < 1.0e-6 * std::fabs(t4 - t3)) p5[ray_value::t] = t4 + 1.0e-6 * (t4 - t3);
+    }
+  }
+  // The restart of the integration from the hit point as the secondary.
+  if (result.electrode_hit == 1 && secondaries && result.ray_alive == 1) {
+    secondary_created_ = 1;
+    if (env_.limits.secondary_species_differs != 0) {
+      Z = emission.charge_number;
+      m0 = emission.particle_mass;
+      rest_q_m = Z * electron_charge_to_mass / (env_.limits.secondary_atomic_mass * amu_over_electron_mass);
+      kin.charge_number = Z;
+      kin.particle_mass = m0;
+      kin.rest_charge_to_mass = rest_q_m;
+    }
+    for (std::size_t i = 0; i < 6; ++i) ray.y[i] = point[i];
+    ray.t = point[ray_value::t];
+    if (time_dependent && !fields.voltages_at(ray.t)) user_time_dependence_stop(session);
+    htry = direction_of_time * std::fabs(dt0);
+    if (st.secondary_generations == max_secondary_generations) {
+      result.ray_alive = 0;
+      if (!generation_message_shown) {
+        generation_message_shown = true;
+        const std::string text = fio::write("('Secondaries are not allowed to be produced'/'more than',I4,' times.')",
+                                            max_secondary_generations);
+        session.units.write(channel::info_box, text);
+        if (headers == 1 && print_level >= 0) session.units.write(channel::ray_output, text);
+        if (print_level >= 1) {
+          MessageLines lines;
+          CLEAR_S(lines);
+          lines.set_records(1, text);
+          PAUSE_MESSAGE(session, lines);
+        }
+      }
+    }
+    if (std::fabs(p.ray_currents(2, n)) < 1.0e-20) result.ray_alive = 0;
+  }
+  // A Poisson draw of no particle under the empirical law ends the ray.
+  if (secondaries && env_.limits.empirical_multiplication != 0 && std::fabs(result.secondary_yield) < 1.0e-6) {
+    result.ray_alive = 0;
+  }
+  return result;
+}
+
+bool StepLoopTracer::RayStages::record_step(const StepTestResult& result) {
+  // The Ray coordinates records: the start point after the first step's
+  // tests, then the point after every step as the tests leave it.
+  if (st.step_number == 1) rc.coordinates.point(start);
+  rc.coordinates.point(point);
+
+  // The coordinate ranges: the end of every step, or the intermediate points.
+  if (ranges_on) {
+    if (m == 0) {
+      ranges.add(point);
+    } else if (st.step_number >= 2) {
+      std::array<RayPoint, max_interpolation_points> inner{};
+      EXTRAPTS(m, st.recent_points, st.step_number, st.secondary_start_step,
+               std::span<RayPoint>(inner.data(), static_cast<std::size_t>(m)), 1);
+      for (int i = 0; i < m; ++i) ranges.add(inner[static_cast<std::size_t>(i)]);
+    }
+  }
+
+  // ---- ray output lines of the step (intermediate points lag one step)
+  int step_lines = 0;
+  if (m == 0) {
+    if (print_level >= 1) {
+      write_point(session, out_style, point_marker, point);
+      step_lines = print_level >= 3 ? 2 : 1;
+      if (print_level >= 3) write_fields_at(point, result.ray_alive == 0);
+    }
+  } else if (st.step_number >= 2) {
+    if (print_level >= 2) {
+      std::array<RayPoint, max_interpolation_points> inner{};
+      EXTRAPTS(m, st.recent_points, st.step_number, st.secondary_start_step,
+               std::span<RayPoint>(inner.data(), static_cast<std::size_t>(m)), 1);
+      for (int i = 0; i < m; ++i) write_point(session, out_style, ' ', inner[static_cast<std::size_t>(i)], false);
+      step_lines = m;
+    }
+    if (print_level >= 1) {
+      write_point(session, out_style, point_marker, previous);
+      if (print_level >= 3) write_fields_at(previous, false);
+    }
+  }
+
+  if (step_lines > 0) {
+    if (rc.events != nullptr) {
+      add_line_count(rc.events, step_lines, print_level);
+    } else {
+      self.count_ray_lines(session, p, step_lines, print_level);
+    }
+  }
+
+  // The drawing of the step, then the run control.
+  drawing.step(st.step_number, previous, point, st.recent_points, st.secondary_start_step);
+  if (result.ray_alive == 0) {
+    drawing.last_step(st.step_number, previous, point, st.recent_points, st.secondary_start_step);
+  }
+  ++rc.drawn_steps;
+  if (rc.poll != nullptr && !rc.poll->after_drawn_step()) {
+    rc.coordinates.end();
+    traced.alive = 0;
+    return false;
+  }
+  return true;
+}
+
+void StepLoopTracer::RayStages::scatter_call(StepTestResult& result) {
+  ScatterRay sr{.ray = n,
+                .step_number = st.step_number,
+                .alive = result.ray_alive,
+                .electrode_hit = result.electrode_hit,
+                .secondary_produced = result.secondary_produced,
+                .hit_normal = result.hit_normal,
+                .start_position = start_position,
+                .charge_number = Z,
+                .particle_mass = m0,
+                .rest_charge_to_mass = rest_q_m,
+                .energy_gain = tested.energy_gain,
+                .mass_changed = 0,
+                .scatter_event_step = st.scatter_event_step};
+  const int alive_before = result.ray_alive;
+  const ScatterOutcome outcome = scatter_step(*scatter, sr, previous, point);
+  result.ray_alive = sr.alive;
+  tested.energy_gain = sr.energy_gain;
+  st.scatter_event_step = sr.scatter_event_step;
+  if (sr.mass_changed != 0) {
+    mass_changed_ = 1;
+    Z = sr.charge_number;
+    m0 = sr.particle_mass;
+    rest_q_m = sr.rest_charge_to_mass;
+    kin.charge_number = Z;
+    kin.particle_mass = m0;
+    kin.rest_charge_to_mass = rest_q_m;
+  }
+  // A revived ray goes on from the point where the tests stopped it
+  // (a hit point, say), as does a ray after an event.
+  if (outcome.event != 0 || (alive_before == 0 && result.ray_alive != 0)) {
+    point[ray_value::radius] = point_radius(point[0], point[1], point[2], radius_letter);
+    for (std::size_t i = 0; i < 6; ++i) ray.y[i] = point[i];
+    ray.t = point[ray_value::t];
+    rc.last_time = ray.t;
+    st.recent_points.back() = point;
+    if (rc.store_points == 1 && store.point_count() >= 1) {
+      const std::array<double, 7> entry{point[0], point[1], point[2], point[9], point[3], point[4], point[5]};
+      std::copy(entry.begin(), entry.end(), store.points.end() - 7);
+    }
+  }
+  if (alive_before != 0 && result.ray_alive == 0) {
+    drawing.last_step(st.step_number, previous, point, st.recent_points, st.secondary_start_step);
+  }
+}
+
+void StepLoopTracer::RayStages::end_ray() {
   store.end_ray();
-  write_ray_end_lines(rc, r, tables, out_style, n, st, m, previous, point, stop_reason, stop_label,
-                      [&](const RayPoint& at) { write_fields_at(at, true); }, ranges_on ? &ranges : nullptr);
+  self.write_ray_end_lines(rc, r, tables, out_style, n, st, m, previous, point, stop_reason, stop_label,
+                           [&](const RayPoint& at) { write_fields_at(at, true); }, ranges_on ? &ranges : nullptr);
   for (int k = 1; k <= r.test_planes.test_plane_count; ++k) {
     if (st.crossing_count[static_cast<std::size_t>(k - 1)] < 0.5) continue;
     const std::array<int, 9> elements{5, 6, 7, 8, 9, 10, 11, 12, 14};
@@ -1755,6 +2004,26 @@ void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSetti
       p.final_ray_values(v, n) = rc.plane_values(elements[static_cast<std::size_t>(v - 1)], final_plane);
     }
   }
+}
+
+void StepLoopTracer::trace_one(RayContext& rc, TracerRecords& r, const PassSettings& settings, PassTables& tables,
+                               TracedRay& traced, double t0) {
+  RayStages ray(*this, rc, r, settings, tables, traced, t0);
+  if (!ray.start_ray()) return;
+  ray.start_checks();
+  ray.first_step();
+  ray.prepare_step_loop();
+  while (true) {
+    if (!ray.integrate_step()) continue;
+    StepTestResult result = ray.end_of_step();
+    if (!ray.record_step(result)) break;
+    if (ray.scattering_on()) ray.scatter_call(result);
+    if (result.ray_alive == 0) {
+      ray.stopped(result);
+      break;
+    }
+  }
+  ray.end_ray();
 }
 
 // ---- ray output lines at the end of a ray --------------------------------

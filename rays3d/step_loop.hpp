@@ -170,6 +170,8 @@ class StepLoopTracer : public RayTracer {
     double t0 = 0.0;
   };
 
+  // One ray through its stages (defined with the tracer).
+  class RayStages;
   void trace_one(RayContext& rc, TracerRecords& records, const PassSettings& settings, PassTables& tables,
                  TracedRay& traced, double t0);
   void trace_queued(Session& session, TracerRecords& records, const PassSettings& settings, PassTables& tables);

@@ -33,9 +33,9 @@ PassSettings pass_settings(TracerRecords& r) {
   PassSettings s;
   s.accurate_step_marker = r.ray_options.print_level == 2 ? '*' : ' ';
   if (r.particle.variable_mass == 0 && particle.particle_mass > 0.0) {
-    s.rest_charge_to_mass = particle.charge_number * ray_pass::elementary_charge / particle.particle_mass;
+    s.rest_charge_to_mass = particle.charge_number * elementary_charge / particle.particle_mass;
   }
-  s.speed_of_light = ray_pass::speed_of_light;
+  s.speed_of_light = speed_of_light;
 
   if (r.ray_options.max_abs_voltage >= high_voltage) {
     g.potential_inaccuracy = std::min(g.potential_inaccuracy, 0.1 * g.ray_inaccuracy);

@@ -3,24 +3,21 @@
 // read it.
 #pragma once
 
+#include "common/constants.hpp"
+
 namespace tyx {
 
 // Fixed constants of the particle calculations, in this order, and the two
 // values of the particle of the run.
 struct ParticleConstants {
-  double electron_charge_to_mass = 1.758805e11;  // e/m, C/kg
-  double coulomb_factor = 8.987552e9;            // 1/(4 pi epsilon0), V m/C
+  double electron_charge_to_mass = tyx::electron_charge_to_mass;  // e/m, C/kg
+  double coulomb_factor = tyx::coulomb_factor;                    // 1/(4 pi epsilon0), V m/C
   double pi_value = 3.1415926535;
-  double electron_mass = 9.109534e-31;    // kg
-  double electron_charge = 1.602189e-19;  // C
-  double particle_mass = 0.0;             // kg
-  double charge_number = 0.0;             // in units of the elementary charge
+  double electron_mass = tyx::electron_mass;        // kg
+  double electron_charge = tyx::elementary_charge;  // C
+  double particle_mass = 0.0;                       // kg
+  double charge_number = 0.0;                       // in units of the elementary charge
 };
-
-// Atomic mass unit over electron mass.
-inline constexpr double amu_over_electron_mass = 1822.858;
-// The electron's mass in atomic mass units, 1 / 1822.858.
-inline constexpr double electron_mass_number = 0.0005485890837355406;
 
 struct ParticleSettings {
   double charge_to_mass = 0.0;  // C/kg, with its sign

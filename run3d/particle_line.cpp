@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "common/constants.hpp"
 #include "common/fortran_format.hpp"
 #include "geometry3d/data_line_helpers.hpp"
 #include "run3d/input_lines.hpp"
@@ -16,8 +17,6 @@ namespace tyx::mainpr {
 
 namespace {
 
-constexpr double electron_charge_to_mass = 1.758805e11;  // C/kg
-constexpr double electron_mass = 9.109534e-31;           // kg
 
 // The first line that begins "el", "co" or "va"; the lines before it are
 // passed over whatever they hold. The electron of variable mass cannot
@@ -80,7 +79,7 @@ bool image_forces_conflict(const Run3DState& state) {
 void set_cathode_factors(Run3DState& state) {
   ParticleSettings& p = state.particle;
   const double m = std::abs(p.charge_to_mass);
-  p.cathode_factor_1 = 1.0 / (8.987552e9 * 28.274337);
+  p.cathode_factor_1 = 1.0 / (coulomb_factor * 28.274337);
   p.cathode_factor_2 = std::sqrt(2.0 * m) * p.cathode_factor_1 * 1000.0;
   p.cathode_factor_3 = 266036.12 * std::pow(m, -0.25) / 31.622776601683793;
   p.cathode_factor_4 = std::sqrt(6.28318 / m);

@@ -43,6 +43,7 @@
 #include <string>
 #include <vector>
 
+#include "common/constants.hpp"
 #include "common/session.hpp"
 #include "common/vec3.hpp"
 #include "fields3d/field_context.hpp"
@@ -57,7 +58,7 @@
 namespace tyx {
 
 namespace space_charge {
-inline constexpr double coulomb_factor = 8.987552e9;
+using tyx::coulomb_factor;
 inline constexpr int max_cells = 125000;     // cell entries 0 .. 125000
 inline constexpr int max_tubes = 50000;      // tubes 1 .. 50000
 inline constexpr int max_pieces = 50000;     // pieces of one ray step among cells
@@ -418,7 +419,7 @@ struct SpaceChargeDepositCall {
   double ray_inaccuracy = 1.0e-3;
   double inaccuracy_reference = 3.0;
   double damping_constant = 0.5;
-  double particle_mass = 9.109534e-31;
+  double particle_mass = electron_mass;
   // Step regions, charge number, quantisation draws (the ray number is set
   // here, ray by ray).
   TubeDepositContext tube_context;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 
+#include "common/constants.hpp"
 #include "common/fortran_format.hpp"
 #include "spacecharge3d/space_charge.hpp"
 #include "spacecharge3d/space_charge_internal.hpp"
@@ -298,7 +299,7 @@ void ADD_SPACECHARGE(Session& session, SpaceChargeState& sc, SpaceChargeDepositC
                     t.start_times, dV, std::span<const int>(ends), emitting, start, sources);
         } else {
           const double w = t.emission_values[4 * at + 2];
-          const double normal_energy = 0.5 * a.particle_mass * w * w / 1.602189e-19;
+          const double normal_energy = 0.5 * a.particle_mass * w * w / elementary_charge;
           double minimum = 0.0;
           int beyond = 0;
           const double guess = p.ray_currents(1, i);
@@ -355,7 +356,7 @@ void ADD_SPACECHARGE(Session& session, SpaceChargeState& sc, SpaceChargeDepositC
               const double v = 0.5 * (p1[static_cast<std::size_t>(j)] + p2[static_cast<std::size_t>(j)]);
               v2 += v * v;
             }
-            energy = v2 * a.particle_mass * 0.5 / 1.602189e-19;
+            energy = v2 * a.particle_mass * 0.5 / elementary_charge;
           }
           DEPOSIT_CHARGE_TUBE(session, sc, tc, dq, p1, p2, t0, t1, energy);
         }

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/constants.hpp"
 #include "spacecharge3d/emission_laws.hpp"
 
 namespace tyx {
 
 namespace {
 
-constexpr double elementary_charge = 1.602189e-19;  // C
-constexpr double coulomb_factor = 8.987552e9;       // V m / C
 // The lowest dimensionless distance handed to the Langmuir solution.
 constexpr double lowest_xi = -2.5538;
 

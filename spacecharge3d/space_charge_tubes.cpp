@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/constants.hpp"
 #include "common/fortran_format.hpp"
 #include "spacecharge3d/space_charge.hpp"
 #include "spacecharge3d/space_charge_internal.hpp"
@@ -171,7 +172,7 @@ void DEPOSIT_CHARGE_TUBE(Session& session, SpaceChargeState& sc, const TubeDepos
   }
   if (run.quantised_charges != 0) {
     ++run.quantisation_counts[0];
-    const double quantum = c.charge_number * 1.602189e-19 * 1000.0;
+    const double quantum = c.charge_number * elementary_charge * 1000.0;
     const double r = std::abs(dq / quantum);
     if (r < 1.0) {
       ++run.quantisation_counts[1];

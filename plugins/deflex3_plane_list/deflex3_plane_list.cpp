@@ -26,6 +26,8 @@ using namespace tyx::plugins;
 
 constexpr int max_planes = 999;
 constexpr int max_table = 1000;
+// A copy of a physical constant: the plug-ins build alone, against the
+// plug-in interface only (the plane-list model's own value).
 constexpr double electron_charge_to_mass = 1.758804e11;  // C/kg
 
 struct PlaneList {

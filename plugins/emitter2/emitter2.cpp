@@ -82,6 +82,8 @@ void emit(const double* in, double* out, const char* data_file) {
     const double d = std::sqrt(Dr * Dr + Dz * Dz);
     if (d == 0.0) throw PluginError("emitter2: the two points of a cathode segment coincide (d = 0).");
     if (m == 0.0) throw PluginError("emitter2: the particle mass is 0.");
+    // The elementary charge (C) written out: the plug-ins build alone,
+    // against the plug-in interface only.
     const double k = 1.602189e-19 * q / m;
     double J = 1000.0 * 3.935194e-12 * std::sqrt(2.0 * std::fabs(k)) * power(std::fabs(V) / power(d, 4.0 / 3.0), 1.5);
     if (std::fabs(C) < J) J = std::fabs(C);

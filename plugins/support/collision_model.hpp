@@ -36,6 +36,8 @@ struct CollisionModel {
   static constexpr int neighbours = 10;  // N, as the program passes them
   static constexpr int max_rows = 6;
   static constexpr double collision_constant = 63.3159;  // K
+  // Copies of physical constants: the plug-ins build alone, against the
+  // plug-in interface only (this model's own c, not the tracer's).
   static constexpr double c = 299800000.0;                // m/s
   static constexpr double elementary_charge = 1.602189e-19;
 
