@@ -224,7 +224,7 @@ TEST_F(BuilderOnFile, FileWithMoreElectrodesThanTheListHoldsStopsWithTheMaximumW
         "triangle                     t\n0 0 0    corner 1\n4 0 0    corner 2\n0 3 0    corner 3\n"
         "  1  1  numbers of 2 applied voltages (can be same)\n4            number of subdivisions\ncolour    1\n";
   }
-  testing::make_file("three.dat", data_file(entries));
+  tyx::testing::make_file("three.dat", data_file(entries));
   ASSERT_EQ(HOST_FO(small, settings, CurrentDataFile{"three.dat", 9}), 1);
   EXPECT_TRUE(ui.warnings.empty());
   EXPECT_EQ(small.electrodes.count, 3);
@@ -232,7 +232,7 @@ TEST_F(BuilderOnFile, FileWithMoreElectrodesThanTheListHoldsStopsWithTheMaximumW
 
   entries += "triangle                     t\n0 0 0    corner 1\n4 0 0    corner 2\n0 3 0    corner 3\n"
              "  1  1  numbers of 2 applied voltages (can be same)\n4            number of subdivisions\ncolour    1\n";
-  testing::make_file("four.dat", data_file(entries));
+  tyx::testing::make_file("four.dat", data_file(entries));
   ASSERT_EQ(HOST_FC(small, settings), 0);
   ASSERT_EQ(HOST_FO(small, settings, CurrentDataFile{"four.dat", 8}), 1);
   ASSERT_GE(ui.warnings.size(), 1u);

@@ -16,7 +16,7 @@ namespace {
 using electrode_tests::BuilderOnFile;
 using electrode_tests::data_file;
 using electrode_tests::entries_fixture;
-using testing::file_text;
+using tyx::testing::file_text;
 
 constexpr double pi = std::numbers::pi;
 
@@ -526,7 +526,7 @@ TEST_P(RefusedEntry, FileIsRefusedWithTheLineNamed) {
                                   "-64          number of subdivisions into triangles\n"
                                   "1    number of clipping planes  -triggered by '-' on previous line\n") +
                               c.bad_line + "\ncolour    1\n";
-  testing::make_file("data.dat", data_file(entries));
+  tyx::testing::make_file("data.dat", data_file(entries));
   EXPECT_EQ(HOST_FO(builder, settings, CurrentDataFile{"data.dat", 8}), 0);
   EXPECT_FALSE(builder.file_open);
   ASSERT_EQ(ui.warnings.size(), 1u);
@@ -683,7 +683,7 @@ TEST_F(BuilderOnFile, PointsOfApplicationOutsideTheElectrodeAreReportedOnceWhile
   DataBuilder fresh(ui);
   int n = 100;
   ASSERT_TRUE(HOST_INIT(fresh, n));
-  testing::make_file("allowed.dat", data_file(outside, 'i', 1));
+  tyx::testing::make_file("allowed.dat", data_file(outside, 'i', 1));
   ASSERT_EQ(HOST_FO(fresh, settings, CurrentDataFile{"allowed.dat", 11}), 1);
   EXPECT_EQ(ui.warnings.size(), 1u);
 }

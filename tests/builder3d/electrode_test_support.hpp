@@ -51,7 +51,7 @@ inline std::string data_file(const std::string& entries, char colour_letter = 'i
 }
 
 inline std::string entries_fixture(const std::string& name) {
-  return testing::file_text(std::string(TYX_TEST_DATA_DIR) + "/builder3d/electrodes/" + name);
+  return tyx::testing::file_text(std::string(TYX_TEST_DATA_DIR) + "/builder3d/electrodes/" + name);
 }
 
 // A scratch directory that is the working directory while the object lives.
@@ -63,7 +63,7 @@ class WorkingDirectory {
   WorkingDirectory& operator=(const WorkingDirectory&) = delete;
 
  private:
-  testing::ScratchDir scratch_;
+  tyx::testing::ScratchDir scratch_;
   std::filesystem::path old_;
 };
 
@@ -78,13 +78,13 @@ class BuilderOnFile : public ::testing::Test {
 
   // Writes `text` as "data.dat" and opens it; returns HOST_FO's result.
   int open_text(const std::string& text) {
-    testing::make_file("data.dat", text);
+    tyx::testing::make_file("data.dat", text);
     return HOST_FO(builder, settings, CurrentDataFile{"data.dat", 8});
   }
   // scratch.tmp as a run would get it.
   std::string scratch() {
     EXPECT_EQ(HOST_TEMP_FILE(builder, settings), 1);
-    return testing::file_text("scratch.tmp");
+    return tyx::testing::file_text("scratch.tmp");
   }
   const Electrode& electrode(int k) const { return builder.electrodes.items[static_cast<std::size_t>(k)]; }
 

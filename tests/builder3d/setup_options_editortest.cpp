@@ -15,17 +15,11 @@ namespace {
 using testing::EditorBench;
 using testing::example;
 using testing::fixture;
+using testing::has_line;
 using testing::read_file;
 using testing::ScopedWorkDir;
 
 constexpr const char* setup = "Setting up rays, space-charge, etc";
-
-bool has_line(const std::string& text, const std::string& line) {
-  for (const std::string& l : testing::lines_of(text)) {
-    if (l == line) return true;
-  }
-  return false;
-}
 
 class SetUp : public ::testing::Test {
  protected:

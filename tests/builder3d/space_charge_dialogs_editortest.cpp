@@ -15,6 +15,7 @@ namespace {
 
 using testing::EditorBench;
 using testing::fixture;
+using testing::has_line;
 using testing::read_file;
 using testing::write_file;
 using testing::ScopedWorkDir;
@@ -23,13 +24,6 @@ constexpr const char* editor = "Edit space charge repeat elements";
 constexpr const char* chooser = "Insert or add a new space-charge repeat element";
 
 using tyx::testing::run_tyx3d;
-
-bool has_line(const std::string& text, const std::string& line) {
-  for (const std::string& l : testing::lines_of(text)) {
-    if (l == line) return true;
-  }
-  return false;
-}
 
 class RepeatElements : public ::testing::Test {
  protected:

@@ -62,4 +62,12 @@ inline std::filesystem::path fixture(const std::string& name) {
 
 using tyx::testing::lines_of;
 
+// Whether one of the lines of `text` is `line`, whole.
+inline bool has_line(const std::string& text, const std::string& line) {
+  for (const std::string& l : lines_of(text)) {
+    if (l == line) return true;
+  }
+  return false;
+}
+
 }  // namespace tyx::builder3d::testing

@@ -29,7 +29,7 @@ constexpr std::uintmax_t largest_file_left = 1 << 20;
 // Runs the built tyx3d without a display on `data_file` in the working
 // directory, for at most a minute; returns the exit code, with standard
 // output and standard error in files.
-int run_tyx3d(const std::string& data_file) {
+int run_tyx3d_timed(const std::string& data_file) {
   return tyx::testing::run_tyx3d(data_file, {.time_limit_seconds = 60});
 }
 
@@ -53,7 +53,7 @@ TEST_P(BadInputFiles, EndWithExitCode1AndTheirCauseAndLine) {
   WorkingDirectory dir;
   std::filesystem::copy_file(bad_input(c.file), c.file);
   for (int run = 1; run <= 2; ++run) {
-    EXPECT_EQ(run_tyx3d(c.file), 1) << c.file << " run " << run;
+    EXPECT_EQ(run_tyx3d_timed(c.file), 1) << c.file << " run " << run;
     const std::string errors = file_text("stderr.txt");
     for (const std::string& phrase : c.phrases) {
       EXPECT_NE(errors.find(phrase), std::string::npos) << c.file << " run " << run << ": " << errors;
@@ -105,7 +105,7 @@ TEST(BadInputFiles, AnIntegerOfTheBinaryFileThatIsNotANumberIsAFaultOfTheFile) {
   WorkingDirectory dir;
   std::filesystem::copy_file(bad_input("corrupt_binary_sphere.dat"), "sphere.dat");
   tyx::testing::make_file("points.txt", "15 0 0\n");
-  ASSERT_EQ(run_tyx3d("sphere.dat"), 0) << file_text("stderr.txt");
+  ASSERT_EQ(run_tyx3d_timed("sphere.dat"), 0) << file_text("stderr.txt");
   // 64 bytes of 0xFF, NaN in eight values of a segment record and the
   // quadrature rule of the next.
   {
@@ -114,7 +114,7 @@ TEST(BadInputFiles, AnIntegerOfTheBinaryFileThatIsNotANumberIsAFaultOfTheFile) {
     const std::string ones(64, '\xff');
     binary.write(ones.data(), static_cast<std::streamsize>(ones.size()));
   }
-  EXPECT_EQ(run_tyx3d("sphere.dat"), 1);
+  EXPECT_EQ(run_tyx3d_timed("sphere.dat"), 1);
   const std::string errors = file_text("stderr.txt");
   EXPECT_NE(errors.find("A fault has been encountered in reading one of the binary output files."), std::string::npos)
       << errors;
@@ -122,7 +122,7 @@ TEST(BadInputFiles, AnIntegerOfTheBinaryFileThatIsNotANumberIsAFaultOfTheFile) {
   EXPECT_FALSE(std::filesystem::exists("sphere.yxx"));
   EXPECT_FALSE(std::filesystem::exists("sphere.pro"));
   // The next run solves again.
-  EXPECT_EQ(run_tyx3d("sphere.dat"), 0) << file_text("stderr.txt");
+  EXPECT_EQ(run_tyx3d_timed("sphere.dat"), 0) << file_text("stderr.txt");
   EXPECT_NE(file_text("stdout.txt").find("Reading information on new electrodes"), std::string::npos);
 }
 

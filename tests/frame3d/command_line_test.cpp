@@ -88,7 +88,7 @@ TEST(ProgramArguments, NamesThatABatchRunCannotTakeAreRefused) {
 // `arguments` as the shell gives them; returns the exit code, with standard
 // output and standard error in files. The OpenGL shader cache is sent to a
 // folder of the working directory, to see whether OpenGL started.
-int run_tyx3d(const std::string& arguments) {
+int run_tyx3d_with_gl_cache(const std::string& arguments) {
   const std::string cache = (std::filesystem::current_path() / "gl-cache").string();
   return tyx::testing::run_tyx3d(arguments, {.environment = "MESA_SHADER_CACHE_DIR='" + cache + "'"});
 }
@@ -100,7 +100,7 @@ std::string example(const std::string& name) {
 TEST(ProgramArguments, ANameWithBlanksIsOneDataFile) {
   WorkingDirectory dir;
   make_file("my sphere.dat", example("isolated_sphere.dat"));
-  EXPECT_EQ(run_tyx3d("'my sphere.dat'"), 0) << file_text("stderr.txt");
+  EXPECT_EQ(run_tyx3d_with_gl_cache("'my sphere.dat'"), 0) << file_text("stderr.txt");
   // No data file "my", no dump file "sphere.dat" beside it.
   EXPECT_FALSE(std::filesystem::exists("sphere.dat"));
   EXPECT_FALSE(std::filesystem::exists("my"));
@@ -112,7 +112,7 @@ TEST(ProgramArguments, ANameWithBlanksIsOneDataFile) {
 TEST(ProgramArguments, ADataFileNameOfOneCharacterIsABatchRun) {
   WorkingDirectory dir;
   make_file("a", example("isolated_sphere.dat"));
-  EXPECT_EQ(run_tyx3d("a"), 0) << file_text("stderr.txt");
+  EXPECT_EQ(run_tyx3d_with_gl_cache("a"), 0) << file_text("stderr.txt");
   EXPECT_TRUE(std::filesystem::exists("sphere.ray"));
 }
 
@@ -120,7 +120,7 @@ TEST(ProgramArguments, ALongNameIsRefusedWithItsLimitBeforeAnythingIsWritten) {
   WorkingDirectory dir;
   const std::string name(119, 'd');
   make_file(name, example("isolated_sphere.dat"));
-  EXPECT_EQ(run_tyx3d(name), 1);
+  EXPECT_EQ(run_tyx3d_with_gl_cache(name), 1);
   const std::string errors = file_text("stderr.txt");
   EXPECT_NE(errors.find("at most 118 characters"), std::string::npos) << errors;
   EXPECT_EQ(errors.find("no display"), std::string::npos) << errors;
@@ -132,7 +132,7 @@ TEST(ProgramArguments, ADumpFileThatIsAFileOfTheRunIsRefusedBeforeAnythingIsWrit
     WorkingDirectory dir;
     const std::string data = example("isolated_sphere.dat");
     make_file("sphere.dat", data);
-    EXPECT_EQ(run_tyx3d(std::string("sphere.dat ") + dump + " 1"), 1) << dump;
+    EXPECT_EQ(run_tyx3d_with_gl_cache(std::string("sphere.dat ") + dump + " 1"), 1) << dump;
     EXPECT_NE(file_text("stderr.txt").find(std::string("the segment dump file ") + dump), std::string::npos)
         << file_text("stderr.txt");
     EXPECT_EQ(file_text("sphere.dat"), data) << dump;
@@ -144,7 +144,7 @@ TEST(ProgramArguments, ADumpFileThatIsAFileOfTheRunIsRefusedBeforeAnythingIsWrit
 TEST(ProgramArguments, HelpPrintsTheUsageLinesAndEndsWithExitCode0) {
   for (const char* option : {"--help", "-h"}) {
     WorkingDirectory dir;
-    EXPECT_EQ(run_tyx3d(option), 0) << option;
+    EXPECT_EQ(run_tyx3d_with_gl_cache(option), 0) << option;
     EXPECT_EQ(file_text("stdout.txt"), usage_text) << option;
     EXPECT_FALSE(std::filesystem::exists("splash.ini")) << option;
   }
@@ -152,7 +152,7 @@ TEST(ProgramArguments, HelpPrintsTheUsageLinesAndEndsWithExitCode0) {
 
 TEST(ProgramArguments, AMissingDataFileIsAnError) {
   WorkingDirectory dir;
-  EXPECT_EQ(run_tyx3d("missing.dat"), 1);
+  EXPECT_EQ(run_tyx3d_with_gl_cache("missing.dat"), 1);
   const std::string errors = file_text("stderr.txt");
   EXPECT_EQ(errors.rfind("Error message and advice for restarting:\nThe file missing.dat was not opened:\n", 0), 0u)
       << errors;

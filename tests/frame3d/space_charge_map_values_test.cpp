@@ -67,7 +67,7 @@ struct UniformBeam {
     sc.rebuild_index();
     values = space_charge_map_values(session, state);
   }
-  testing::RecordingUserInterface ui;
+  tyx::testing::RecordingUserInterface ui;
   Session session{ui};
   Run3DState state;
   maps3d::SpaceChargeValues values;
@@ -173,7 +173,7 @@ namespace tyx::frame3d {
 namespace {
 
 TEST(SpaceChargeMapValues, AfterARunOnlyWhatItHoldsIsOffered) {
-  testing::RecordingUserInterface ui;
+  tyx::testing::RecordingUserInterface ui;
   Session session{ui};
   Run3DState state;
   // Nothing deposited, no ray stored: every request is refused.

@@ -86,7 +86,7 @@ TEST(StartupFiles, OneCharacterCommandLineStartsInteractively) {
   EXPECT_TRUE(f.s().gui.is_open(f.s().windows.main_window));
 }
 
-std::vector<std::string> lines_of(const std::string& path) {
+std::vector<std::string> file_lines(const std::string& path) {
   std::vector<std::string> out;
   std::istringstream in(file_text(path));
   std::string line;
@@ -105,13 +105,13 @@ TEST(StartupFiles, FirstStartWritesTheCounterFiles) {
   // The tips box showed tip 1.
   ASSERT_FALSE(f.s().gui.modal_log().empty());
   EXPECT_EQ(f.s().gui.modal_log().back().window.label, "TYX - tips");
-  const auto splash = lines_of("splash.ini");
+  const auto splash = file_lines("splash.ini");
   ASSERT_EQ(splash.size(), 3u);
   EXPECT_EQ(integer(splash[0]), 1);
   EXPECT_EQ(integer(splash[1]), 0);
   EXPECT_EQ(splash[2], "  2024     3");  // the current year and month in 2I6
-  EXPECT_EQ(integer(lines_of("splash2.ini").at(0)), 2);  // tip 1 was on show
-  const auto splash3 = lines_of("splash3.ini");
+  EXPECT_EQ(integer(file_lines("splash2.ini").at(0)), 2);  // tip 1 was on show
+  const auto splash3 = file_lines("splash3.ini");
   ASSERT_EQ(splash3.size(), 1u);
   std::istringstream flags(splash3[0]);
   int a = -1;
@@ -143,11 +143,11 @@ TEST(StartupFiles, WelcomeCountAndTipNumberAdvance) {
     make_file("splash2.ini", c.splash2);
     StartedFrame f(testing::test_day, c.command_line);
     f.start();
-    const auto splash = lines_of("splash.ini");
+    const auto splash = file_lines("splash.ini");
     ASSERT_GE(splash.size(), 3u) << c.what;
     EXPECT_EQ(integer(splash[0]), c.count_after) << c.what;
     EXPECT_EQ(splash[2], "  2020     1") << c.what;  // kept as it was
-    EXPECT_EQ(integer(lines_of("splash2.ini").at(0)), c.tip_after) << c.what;
+    EXPECT_EQ(integer(file_lines("splash2.ini").at(0)), c.tip_after) << c.what;
   }
 }
 
@@ -156,7 +156,7 @@ TEST(StartupFiles, CathodeCountdownAndTheFourthLineSurviveTheStart) {
   make_file("splash.ini", "4\n7\n  2020     1\n  2021     2\n  1999     9\n");
   StartedFrame f;
   f.start();
-  const auto splash = lines_of("splash.ini");
+  const auto splash = file_lines("splash.ini");
   ASSERT_EQ(splash.size(), 4u);  // lines after the fourth are not kept
   EXPECT_EQ(integer(splash[0]), 5);
   EXPECT_EQ(integer(splash[1]), 7);  // the countdown of the cathode box goes on

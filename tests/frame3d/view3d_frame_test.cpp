@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,22 +13,16 @@
 #include "frame3d/run_driver.hpp"
 #include "tests/frame3d/frame_test_support.hpp"
 #include "tests/frame3d/spheres_run.hpp"
+#include "tests/support/text_lines.hpp"
 #include "view3d/view_controls.hpp"
 
 namespace tyx::frame3d {
 namespace {
 
 using testing::SpheresRun;
+using tyx::testing::lines_of;
 
 constexpr double pi = 3.14159265358979323846;
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> v;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) v.push_back(line);
-  return v;
-}
 
 // Lit by the light's green ambient part, colour 2 (green) keeps no red and
 // colour 4 (yellow) keeps its red.

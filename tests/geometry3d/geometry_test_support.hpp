@@ -33,4 +33,7 @@ struct RecordedSession {
   }
 };
 
+// The folder of the processed-data-file fixtures, with its final "/".
+inline const std::string kProcfileFixtures = std::string(TYX_TEST_DATA_DIR) + "/geometry3d/procfile/";
+
 }  // namespace tyx::testing

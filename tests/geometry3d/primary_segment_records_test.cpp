@@ -16,8 +16,7 @@ namespace {
 using testing::file_text;
 using testing::RecordedSession;
 using testing::make_file;
-
-const std::string kFixtures = std::string(TYX_TEST_DATA_DIR) + "/geometry3d/procfile/";
+using testing::kProcfileFixtures;
 
 // A session with the processed data file open on unit 3 in a fresh
 // directory.
@@ -135,7 +134,7 @@ TEST(PrimarySegmentRecords, WriterMatchesTheGoldenRecordsByteForByte) {
                            end_disc()}) {
     file.print(args);
   }
-  EXPECT_EQ(file.contents(), file_text(kFixtures + "golden_records.txt"));
+  EXPECT_EQ(file.contents(), file_text(kProcfileFixtures + "golden_records.txt"));
   // The dielectric interface marks the data as holding dielectrics.
   EXPECT_EQ(file.state.dielectric_present, 1);
   EXPECT_EQ(file.state.builder_dielectric_or_neumann, 1);
@@ -219,7 +218,7 @@ void expect_point(const PrimarySegmentRecord& r, int k, Vec3 p) {
 
 TEST(PrimarySegmentRecords, MultiElectrodeFixtureReadsIntoTheTables) {
   ProcessedFile file;
-  file.holds(file_text(kFixtures + "multi_electrode.prc"));
+  file.holds(file_text(kProcfileFixtures + "multi_electrode.prc"));
   ASSERT_EQ(position_after_marker(file.session), fio::IoStat::ok);
   ReadBack back;
   back.reference_length = 10.0;
@@ -340,7 +339,7 @@ PrimarySegmentRecordArgs args_of(const PrimarySegmentRecord& r, const CurvatureT
 }
 
 TEST(PrimarySegmentRecords, WritingAndRereadingTheFixtureGivesIdenticalTablesAndText) {
-  const std::string fixture = file_text(kFixtures + "multi_electrode.prc");
+  const std::string fixture = file_text(kProcfileFixtures + "multi_electrode.prc");
   ProcessedFile first;
   first.holds(fixture);
   ASSERT_EQ(position_after_marker(first.session), fio::IoStat::ok);

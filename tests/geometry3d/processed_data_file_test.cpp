@@ -13,8 +13,7 @@ namespace {
 using testing::file_text;
 using testing::RecordedSession;
 using testing::make_file;
-
-const std::string kFixtures = std::string(TYX_TEST_DATA_DIR) + "/geometry3d/procfile/";
+using testing::kProcfileFixtures;
 
 struct RunFile {
   testing::ScratchDir dir;
@@ -59,11 +58,11 @@ constexpr int kSummaryLast = 75;
 TEST(ProcessedDataFile, InputDataIsCopiedFromItsFifthLineToTheSegmentTerminator) {
   RunFile run;
   const std::string input = run.dir.file("input.dat");
-  std::filesystem::copy_file(kFixtures + "multi_electrode_input.dat", input);
+  std::filesystem::copy_file(kProcfileFixtures + "multi_electrode_input.dat", input);
   ASSERT_EQ(run.session.units.open(channel::input_data, input), fio::IoStat::ok);
   run.session.units.write(channel::processed_data, "an older file that must go");
   copy_input_data(run.session);
-  const std::string fixture = file_text(kFixtures + "multi_electrode.prc");
+  const std::string fixture = file_text(kProcfileFixtures + "multi_electrode.prc");
   EXPECT_EQ(run.contents(), lines_of(fixture, 1, kMarker));
 }
 
@@ -95,7 +94,7 @@ TEST(ProcessedDataFile, InputWithoutSegmentTerminatorIsRefused) {
 
 TEST(ProcessedDataFile, MarkerPositionsTheFileAtTheElectrodeHeader) {
   RunFile run;
-  run.holds(file_text(kFixtures + "multi_electrode.prc"));
+  run.holds(file_text(kProcfileFixtures + "multi_electrode.prc"));
   ASSERT_EQ(position_after_marker(run.session), fio::IoStat::ok);
   std::string line;
   ASSERT_EQ(run.session.units.read_record(channel::processed_data, line), fio::IoStat::ok);
@@ -106,7 +105,7 @@ TEST(ProcessedDataFile, MarkerPositionsTheFileAtTheElectrodeHeader) {
 
 TEST(ProcessedDataFile, SpoilingLeavesTheSingleLine) {
   RunFile run;
-  run.holds(file_text(kFixtures + "multi_electrode.prc"));
+  run.holds(file_text(kProcfileFixtures + "multi_electrode.prc"));
   position_after_marker(run.session);
   spoil_processed_data_file(run.session);
   EXPECT_EQ(run.contents(), "spoil file\n");
@@ -128,7 +127,7 @@ TEST(ProcessedDataFile, HeaderAndTrailerLayouts) {
   header.max_aspect_ratio = -7.5;
   write_electrode_header(run.session, header);
   write_segments_trailer(run.session, {0.5, 0, 1});
-  const std::string fixture = file_text(kFixtures + "multi_electrode.prc");
+  const std::string fixture = file_text(kProcfileFixtures + "multi_electrode.prc");
   EXPECT_EQ(run.contents(), lines_of(fixture, kMarker + 1, kMarker + 3) +
                                 lines_of(fixture, kTrailerFirst, kTrailerFirst + 3) +
                                 " -1  1  0  1 H =reflection symmetries\n"
@@ -191,13 +190,13 @@ TEST(ProcessedDataFile, SummaryIsWrittenInItsLayout) {
   write_summary_head(run.session, summary);
   write_summary_middle(run.session, summary);
   write_summary_flags(run.session, summary);
-  const std::string fixture = file_text(kFixtures + "multi_electrode.prc");
+  const std::string fixture = file_text(kProcfileFixtures + "multi_electrode.prc");
   EXPECT_EQ(run.contents(), lines_of(fixture, kSummaryFirst, kSummaryLast));
 }
 
 TEST(ProcessedDataFile, SummaryIsFoundAfterTheTrailerAndReadBack) {
   RunFile run;
-  run.holds(file_text(kFixtures + "multi_electrode.prc"));
+  run.holds(file_text(kProcfileFixtures + "multi_electrode.prc"));
   ASSERT_EQ(position_after_marker(run.session), fio::IoStat::ok);
   SegmentSummary read;
   ASSERT_EQ(read_segment_summary(run.session, read), fio::IoStat::ok);
@@ -236,7 +235,7 @@ TEST(ProcessedDataFile, SummaryRoundTripsWithoutImportsAndWithSixFoldSymmetry) {
 
 TEST(ProcessedDataFile, IncompleteSummaryIsReportedAsEndOfFile) {
   RunFile run;
-  const std::string fixture = file_text(kFixtures + "multi_electrode.prc");
+  const std::string fixture = file_text(kProcfileFixtures + "multi_electrode.prc");
   for (int last : {kSummaryFirst - 1, kSummaryFirst + 5, kSummaryLast - 1}) {
     run.holds(lines_of(fixture, 1, last));
     ASSERT_EQ(position_after_marker(run.session), fio::IoStat::ok);

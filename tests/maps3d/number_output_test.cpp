@@ -18,7 +18,7 @@ namespace {
 // A uniform field (1, 2, 0) V/mm with potential -(x + 2 y), a uniform
 // magnetic field (0, 0, 0.5) T and a density 3 y (C/m^3) with current
 // density (0, 0, 4).
-class UniformValues : public MapPointValues {
+class CountingUniformValues : public MapPointValues {
  public:
   int calls = 0;
   double potential(const Vec3& p) override {
@@ -45,7 +45,7 @@ struct Captured {
 };
 
 TEST(GridOutput, RecordLayoutsByQuantityDigitsAndCommaOption) {
-  UniformValues values;
+  CountingUniformValues values;
   const Vec3 p{1.0, 0.0, 0.0};
   struct Case {
     char q;
@@ -77,7 +77,7 @@ TEST(GridOutput, RecordLayoutsByQuantityDigitsAndCommaOption) {
 }
 
 TEST(GridOutput, CountsOfOneWriteTheOriginAndALineWalksX) {
-  UniformValues values;
+  CountingUniformValues values;
   {
     Captured c;
     EXPECT_EQ(write_grid('P', GridOutputParameters{}, 1e-4, values, c.sinks(), {}), OutputEnd::complete);
@@ -108,7 +108,7 @@ TEST(GridOutput, CountsOfOneWriteTheOriginAndALineWalksX) {
 }
 
 TEST(GridOutput, ClosingTheProgressWindowStopsTheGrid) {
-  UniformValues values;
+  CountingUniformValues values;
   Captured c;
   GridOutputParameters g;
   g.count = {10, 10, 10};
@@ -170,7 +170,7 @@ TEST(UserPoints, ReadingStopsAtTheFirstItemThatIsNotANumber) {
     std::ofstream(path) << c.file;
     fio::Units units;
     ASSERT_EQ(units.open(30, path, {.status = fio::OpenStatus::old}), fio::IoStat::ok);
-    UniformValues values;
+    CountingUniformValues values;
     Captured out;
     EXPECT_EQ(write_user_points('P', units, 30, values, out.sinks(true, true)), c.point_out_of_range) << c.file;
     EXPECT_EQ(out.ray, c.records) << c.file;

@@ -14,11 +14,10 @@ namespace {
 
 using testing::PluginWorkingDirectory;
 using testing::ScatteringBuild;
+using testing::norm3;
 
 constexpr double s1 = 0.99 * 0.1 * 0.2 / 0.5;
 constexpr double s2 = 1.25 * s1;
-
-double norm3(const double* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
 TEST(FoilScattering, CrossingRaysAreAbsorbedOrTurnedAtKeptSpeed) {
   PluginWorkingDirectory dir;

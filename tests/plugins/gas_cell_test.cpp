@@ -14,8 +14,7 @@ namespace {
 
 using testing::PluginWorkingDirectory;
 using testing::ScatteringBuild;
-
-double norm3(const double* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+using testing::norm3;
 
 TEST(GasCell, CollisionsAbsorbOrTurnByTheTableAngle) {
   PluginWorkingDirectory dir;

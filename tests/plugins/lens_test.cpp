@@ -13,11 +13,10 @@ namespace {
 
 using testing::PluginWorkingDirectory;
 using testing::ScatteringBuild;
+using testing::norm3;
 
 constexpr double f = 100.0;
 constexpr double vz = 1.0e7;
-
-double norm3(const double* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
 // A step from z = 49 to z = 51 of a ray that is at (x, y) on the lens plane
 // with slopes (mx, my).

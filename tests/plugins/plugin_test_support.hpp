@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -102,5 +103,9 @@ struct LoadedLibrary {
 
 // A name as the programs hand it.
 inline PluginName name_argument(const std::string& name) { return plugin_name(name); }
+
+// The length of the three-vector at `v`, as the scattering tests check the
+// speed of a ray that a plug-in turned.
+inline double norm3(const double* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
 }  // namespace tyx::testing

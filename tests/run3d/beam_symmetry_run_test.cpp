@@ -26,8 +26,6 @@
 namespace tyx::run3d_testing {
 namespace {
 
-constexpr double eps0 = 8.854188e-12;
-constexpr double q_over_m = 1.758805e11;
 constexpr double pi = 3.14159265358979;
 constexpr double energy = 100.0;      // eV
 constexpr double current = 1.03e-5;   // A

@@ -30,8 +30,6 @@ namespace {
 constexpr double gap = 2.0;         // mm
 constexpr double voltage = 1000.0;  // V
 constexpr double start_distance = 0.9;  // mm
-constexpr double eps0 = 8.854188e-12;
-constexpr double q_over_m = 1.758805e11;
 
 // mA/mm^2.
 double child_density() {

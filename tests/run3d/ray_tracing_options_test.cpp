@@ -104,7 +104,6 @@ const std::string limits_vz_line = "0 0    minimum and maximum vz";
 const std::string radius_line = "0 30    minimum and maximum radius (=sqrt(x^2+y^2+z^2))";
 const std::string rho_line = "0 30    minimum and maximum rho (=sqrt(x^2+y^2))";
 const std::string vz_line = "0 0    minimum and maximum vz";
-const std::string hit_line = "+ y   direction of time";
 const std::string time_line = "1   final time";
 const std::string step_line = "2           3";
 const std::string inaccuracy_line = "0.001 0.0001";

@@ -261,6 +261,15 @@ class UntracedRays : public RayTracer {
 inline const std::vector<std::string> no_space_charge_lines{"n     calculate space-charges?",
                                                             "0 0 0 0    symmetries of rays in yz,zx,xy and x=y planes"};
 
+// The time-direction line of the ray-tracing options as the fixtures have it:
+// forward in time, stop when a ray first hits an electrode.
+inline const std::string hit_line = "+ y   direction of time";
+
+// The permittivity of free space (F/m) and the electron's charge-to-mass
+// ratio (C/kg), at the precision the physics checks of the runs use.
+inline constexpr double eps0 = 8.854188e-12;
+inline constexpr double q_over_m = 1.758805e11;
+
 // The ray set that ends the input data files of the tests with rays: one
 // ray, traced with the stages above, and the lines after it.
 inline const std::vector<std::string> one_ray_set{"set", "0 0 5 0 0 1 100 -1", "l   last of this set of rays",

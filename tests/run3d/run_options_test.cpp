@@ -22,7 +22,7 @@ std::string option_line(int planes, const std::map<int, char>& letters = {}, con
 }
 
 // The records of the run option line, the test planes and the focus, as key=value.
-std::map<std::string, std::string> dump(const Run3DState& s) {
+std::map<std::string, std::string> run_option_records(const Run3DState& s) {
   const FocusSettings& f = s.focus;
   const TestPlaneOptions& t = s.test_planes;
   const FieldEvalSettings& e = s.field.eval;
@@ -110,7 +110,7 @@ class RunOptions : public ::testing::Test {
         EXPECT_EQ(first_error_line(), c.error) << name;
         continue;
       }
-      const std::map<std::string, std::string> d = dump(*s.state);
+      const std::map<std::string, std::string> d = run_option_records(*s.state);
       for (const std::string& e : c.expected) {
         const auto it = d.find(e.substr(0, e.find('=')));
         ASSERT_NE(it, d.end()) << e;
@@ -235,7 +235,7 @@ TEST_F(RunOptions, OptionReports) {
   EXPECT_NE(file_text("plates.ray").find("The stochastic option is activated.\nstarting at iteration number***\n"),
             std::string::npos);
   EXPECT_EQ(s.test_services->loadscat_calls, 1);
-  EXPECT_EQ(dump(*s.state).at("plane1"), "0,0,1,40,-0.9");
+  EXPECT_EQ(run_option_records(*s.state).at("plane1"), "0,0,1,40,-0.9");
   EXPECT_NE(s.info_box.find("Scattering version.  File name is \n" + fixed_width("scat.dat", 128) + "\n"),
             std::string::npos);
 
@@ -504,13 +504,13 @@ TEST_F(RunOptions, FocusLimitsAndConstraints) {
                                           "1 1 1 1  scale factors",         "0 0 0 0 c  ray reflections"};
   ASSERT_TRUE(run(edited(focus, {{"n      no more magnetic", magnetic}, limits({"1 0", "upper 6 1.2 2"})})))
       << s.error_text();
-  EXPECT_EQ(dump(*s.state).at("voltage_limits"), "1:upper,6.01,1.2,2");
+  EXPECT_EQ(run_option_records(*s.state).at("voltage_limits"), "1:upper,6.01,1.2,2");
 
   // Previously calculated rays: no iterations, the initial focus only.
   ASSERT_TRUE(run(edited(focus, {{"start of ray information", {"previously calculated rays "}},
                                  {tolerance_line, {"0.001 50"}}})))
       << s.error_text();
-  EXPECT_EQ(dump(*s.state).at("focus_flags"), "1,0");
+  EXPECT_EQ(run_option_records(*s.state).at("focus_flags"), "1,0");
   EXPECT_EQ(s.state->focus.trial_limit, 0);
 }
 

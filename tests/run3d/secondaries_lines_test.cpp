@@ -8,9 +8,8 @@
 namespace tyx::run3d_testing {
 namespace {
 
-const std::string hit_line = "+ y   direction of time";
-
-std::map<std::string, std::string> dump(const Run3DState& s) {
+// The records the secondaries lines set, as key=value.
+std::map<std::string, std::string> secondaries_records(const Run3DState& s) {
   const SecondaryOptions& o = s.secondaries;
   const RayLimits& l = s.ray_limits;
   std::map<std::string, std::string> d;
@@ -93,7 +92,7 @@ TEST_F(SecondariesLines, ParameterLineByLetters) {
       EXPECT_EQ(first_error_line(), c.error) << c.line;
       continue;
     }
-    const auto d = dump(*s.state);
+    const auto d = secondaries_records(*s.state);
     for (const std::string& e : c.expected) {
       const std::size_t eq = e.find('=');
       EXPECT_EQ(d.at(e.substr(0, eq)), e.substr(eq + 1)) << c.line;
@@ -135,7 +134,7 @@ TEST_F(SecondariesLines, MultiplicationAndSpeciesLines) {
       continue;
     }
     ASSERT_TRUE(ok) << c.lines[1] << ": " << s.error_text();
-    const auto d = dump(*s.state);
+    const auto d = secondaries_records(*s.state);
     for (const std::string& e : c.expected) {
       const std::size_t eq = e.find('=');
       EXPECT_EQ(d.at(e.substr(0, eq)), e.substr(eq + 1)) << c.lines[1];
