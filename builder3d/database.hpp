@@ -2,8 +2,7 @@
 // number of like items (applied voltages, magnetic elements, requests for
 // potentials and fields, ...).
 //
-// A list owns two arrays of `capacity` records, allocated once (each record
-// is made, cleared, when the list first reaches its slot): the items and
+// A list owns two arrays of `capacity` records, allocated once: the items and
 // a backup copy that lets an editor's Cancel undo every change made since the
 // editor opened. Records are plain values, copied whole in and out, so the
 // editor's shown record never shares storage with the list. A list holds at
@@ -41,10 +40,8 @@ class database {
     allocation_failed_ = false;
     try {
       if (n < 0) throw std::length_error("negative list capacity");
-      items_.clear();
-      backup_items_.clear();
-      items_.reserve(static_cast<std::size_t>(n));
-      backup_items_.reserve(static_cast<std::size_t>(n));
+      items_.assign(static_cast<std::size_t>(n), T{});
+      backup_items_.assign(static_cast<std::size_t>(n), T{});
       capacity_ = n;
       return 1;
     } catch (const std::bad_alloc&) {
@@ -66,7 +63,6 @@ class database {
   // Returns 1, or 0 when the list is full (nothing stored).
   int add(const T& record) {
     if (full()) return 0;
-    reach(items_, count_ + 1);
     items_[count_] = record;
     ++count_;
     position_ = count_ - 1;
@@ -81,7 +77,6 @@ class database {
     // A position left behind the records (after `cancel`) inserts at the end.
     position_ = std::clamp(position_, 0, count_);
     ++count_;
-    reach(items_, count_);
     for (int k = count_ - 1; k > position_; --k) items_[k] = items_[k - 1];
     items_[position_] = record;
     return count_;
@@ -141,23 +136,20 @@ class database {
   int number() const { return count_; }
 
   int backup() {
-    reach(backup_items_, count_);
     std::copy(items_.begin(), items_.begin() + count_, backup_items_.begin());
     backup_count_ = count_;
     return count_;
   }
 
   int cancel() {
-    reach(items_, backup_count_);
     std::copy(backup_items_.begin(), backup_items_.begin() + backup_count_, items_.begin());
     count_ = backup_count_;
     return count_;
   }
 
-  // Empties the list (every slot reset to a zero record, by making the
-  // slots again when they are reached); the backup stays.
+  // Empties the list (every slot reset to a zero record); the backup stays.
   int clear() {
-    items_.clear();
+    std::fill(items_.begin(), items_.end(), T{});
     count_ = 0;
     position_ = 0;
     return capacity_;
@@ -171,12 +163,6 @@ class database {
   const T& operator[](int k) const { return items_[k]; }
 
  private:
-  // Makes the first n slots of `slots` exist (within the capacity reserved
-  // by `alloc`, so that no record moves), the new ones zero records.
-  static void reach(std::vector<T>& slots, int n) {
-    if (slots.size() < static_cast<std::size_t>(n)) slots.resize(static_cast<std::size_t>(n));
-  }
-
   bool valid_position() const { return position_ >= 0 && position_ < count_; }
 
   int position_ = 0;

@@ -36,7 +36,6 @@ bool refuse_when_full(const ElectrodeList& list, BuilderUi& ui) {
 
 // Stores the work record after the last electrode and makes it current.
 void append_work_record(ElectrodeList& list) {
-  reach_electrode_slots(list, list.count + 1);
   list.items[static_cast<std::size_t>(list.count)] = list.work;
   list.current = list.count;
   list.count += 1;
@@ -47,13 +46,8 @@ void append_work_record(ElectrodeList& list) {
 bool allocate_electrodes(ElectrodeList& list, int n) {
   try {
     if (n < 0) throw std::bad_alloc();
-    // The storage is taken now, so that a list too large fails here, but
-    // its slots are made only as electrodes arrive: a run that never holds
-    // an electrode clears none.
-    list.items.clear();
-    list.backup.clear();
-    list.items.reserve(static_cast<std::size_t>(n));
-    list.backup.reserve(static_cast<std::size_t>(n));
+    list.items.assign(static_cast<std::size_t>(n), Electrode{});
+    list.backup.assign(static_cast<std::size_t>(n), Electrode{});
     list.capacity = n;
   } catch (const std::bad_alloc&) {
     list.items.clear();
@@ -72,12 +66,6 @@ bool allocate_electrodes(ElectrodeList& list, int n) {
   set_enabling_flags(list);
   update_electrode_status(list);
   return list.capacity == n;
-}
-
-void reach_electrode_slots(ElectrodeList& list, int n) {
-  const std::size_t size = static_cast<std::size_t>(std::clamp(n, 0, list.capacity));
-  if (list.items.size() < size) list.items.resize(size);
-  if (list.backup.size() < size) list.backup.resize(size);
 }
 
 void clear_electrodes(ElectrodeList& list) {
@@ -127,7 +115,6 @@ void show_electrode(ElectrodeList& list, int index, BuilderUi& ui) {
 }
 
 void backup_electrodes(ElectrodeList& list) {
-  reach_electrode_slots(list, list.count);
   std::copy(list.items.begin(), list.items.begin() + list.count, list.backup.begin());
   list.saved_count = list.count;
 }
@@ -158,7 +145,6 @@ Electrode new_electrode_record() {
 bool insert_electrode(ElectrodeList& list, BuilderUi& ui) {
   if (refuse_when_full(list, ui)) return false;
   list.current = std::clamp(list.current, 0, list.count);
-  reach_electrode_slots(list, list.count + 1);
   for (int k = list.count; k > list.current; --k) {
     list.items[static_cast<std::size_t>(k)] = list.items[static_cast<std::size_t>(k - 1)];
   }
@@ -220,7 +206,6 @@ void store_edited_electrode(ElectrodeList& list, BuilderUi& ui) {
 }
 
 void restore_electrode_backup(ElectrodeList& list, BuilderUi& ui) {
-  reach_electrode_slots(list, list.saved_count);
   std::copy(list.backup.begin(), list.backup.begin() + list.saved_count, list.items.begin());
   for (int k = list.saved_count; k < list.count; ++k) list.items[static_cast<std::size_t>(k)] = Electrode{};
   list.count = list.saved_count;

@@ -19,13 +19,8 @@
 namespace tyx::builder3d {
 
 // Allocates the list and its backup with n records each (HOST_INIT). Returns
-// false when they cannot be allocated (the list then has capacity 0). The
-// records are made as the list first reaches them (reach_electrode_slots).
+// false when they cannot be allocated (the list then has capacity 0).
 bool allocate_electrodes(ElectrodeList& list, int n);
-
-// Makes the first n records of the list and of its backup (at most its
-// capacity) exist, the new ones cleared; the ones already there are kept.
-void reach_electrode_slots(ElectrodeList& list, int n);
 
 // Empties the list (opening a data file): count and current 0, the work
 // record cleared (its clipping planes and kinds too), the text form blank.

@@ -572,7 +572,6 @@ ReadResult read_electrodes(LineCursor& cursor, ElectrodeList& list, const header
       Electrode e;
       reader.read_entry(line, word, e, list.count + 1);
       if (is_interface(e)) list.dielectric_count += 1;
-      reach_electrode_slots(list, list.count + 1);
       list.items[static_cast<std::size_t>(list.count)] = std::move(e);
       list.count += 1;
     }

@@ -312,7 +312,6 @@ void transform_primary_data(ElectrodeList& list, const TransformSettings& settin
     }
   }
   if (refused) {
-    reach_electrode_slots(list, last);
     for (int number = first; number <= last; ++number) {
       list.items[static_cast<std::size_t>(number - 1)] = list.backup[static_cast<std::size_t>(number - 1)];
     }
