@@ -197,70 +197,77 @@ bool space_charge_limited(const SpaceChargeDepositCall& a) {
          a.emission->cathode.cathode_kind[cathode::thermionic] != 0;
 }
 
-}  // namespace
+// One deposit of a pass's rays: what its steps share, with one member
+// function a step, run in order by ADD_SPACECHARGE.
+class RayChargeDeposit {
+ public:
+  RayChargeDeposit(Session& s, SpaceChargeState& state, SpaceChargeDepositCall& call)
+      : session(s), sc(state), a(call), run(state.run), p(call.pass) {}
 
-void ADD_SPACECHARGE(Session& session, SpaceChargeState& sc, SpaceChargeDepositCall& a) {
-  SpaceChargeRun& run = sc.run;
-  if (run.space_charge_on == 0) return;
-  RayPassState& p = a.pass;
-  run.saved_first_point = {};
-  if (run.quantised_charges != 0) run.quantisation_counts = {};
-  if (a.pass_count == 0) read_options(session, sc, a);
-  // A pass whose store lost points cannot be deposited whole.
-  if (p.store_points == 0) {
-    report_space_charge_error(session, "Number of rays steps exceeds the maximum allowed, " +
-                                           fio::write("(I7)", p.stored_point_capacity) +
-                                           "\nso space-charge data cannot be saved.\n"
-                                           "Search for \"maximum...\" in the Help menu.");
+  // The options on the first pass, the store check and the run loop's
+  // copies of the ray tables, from this pass.
+  void prepare_pass() {
+    run.saved_first_point = {};
+    if (run.quantised_charges != 0) run.quantisation_counts = {};
+    if (a.pass_count == 0) read_options(session, sc, a);
+    // A pass whose store lost points cannot be deposited whole.
+    if (p.store_points == 0) store_full_error();
+    sc.rays.before_deposit(p.set_ray_count, a.points.last_point);
+    sc.rays.ray_start_points.assign(static_cast<std::size_t>(std::max(p.set_ray_count, 0)), Vec3{});
+    for (int i = 1; i <= p.set_ray_count; ++i) {
+      sc.rays.ray_start_points[static_cast<std::size_t>(i - 1)] =
+          Vec3{p.ray_source_table(1, i), p.ray_source_table(2, i), p.ray_source_table(3, i)};
+    }
   }
-  // The run loop's copies of the ray tables, from this pass.
-  sc.rays.before_deposit(p.set_ray_count, a.points.last_point);
-  sc.rays.ray_start_points.assign(static_cast<std::size_t>(std::max(p.set_ray_count, 0)), Vec3{});
-  for (int i = 1; i <= p.set_ray_count; ++i) {
-    sc.rays.ray_start_points[static_cast<std::size_t>(i - 1)] =
-        Vec3{p.ray_source_table(1, i), p.ray_source_table(2, i), p.ray_source_table(3, i)};
+
+  // The reflection of the rays in the planes of symmetry, the end of the
+  // iterations, and the cells or tubes emptied for this pass (a special
+  // stochastic pass that is skipped keeps its tubes).
+  void reflect_and_reset() {
+    NoDrawing no_drawing;
+    ReflectionRecords reflection{.pass = p, .points = a.points, .drawing = a.drawing != nullptr ? *a.drawing : no_drawing};
+    reflection.view_projection = a.view_projection;
+    reflection.magnetic_case = a.magnetic_reflection;
+    reflection.output_headers = a.output_headers;
+    REFLECT_IN_SYM(session, reflection, a.reflection_planes, a.test_plane_normal);
+    look_for_finish(session, a);
+    limited = space_charge_limited(a);
+    if (limited && a.show_status) {
+      a.show_status("Total current, before symmetry reflections, was  " + fio::write("(1P,E10.3)", p.set_total_current) +
+                    " mA");
+    }
+    skip = run.special_stochastic != 0 && p.last_pass - 1 == a.pass_count;
+    if (run.tube_method == 0) {
+      if (a.show_status) a.show_status("Setting up space-charges and changing boundary charges:");
+      sc.mesh.reset();
+    } else if (!skip) {
+      run.tube_count = 0;
+      sc.tubes.records.clear();
+      sc.mesh.space_charges.assign(1, 0.0);
+    }
   }
-  NoDrawing no_drawing;
-  ReflectionRecords reflection{.pass = p, .points = a.points, .drawing = a.drawing != nullptr ? *a.drawing : no_drawing};
-  reflection.view_projection = a.view_projection;
-  reflection.magnetic_case = a.magnetic_reflection;
-  reflection.output_headers = a.output_headers;
-  REFLECT_IN_SYM(session, reflection, a.reflection_planes, a.test_plane_normal);
-  look_for_finish(session, a);
-  const bool limited = space_charge_limited(a);
-  if (limited && a.show_status) {
-    a.show_status("Total current, before symmetry reflections, was  " + fio::write("(1P,E10.3)", p.set_total_current) +
-                  " mA");
-  }
-  const bool skip = run.special_stochastic != 0 && p.last_pass - 1 == a.pass_count;
-  if (run.tube_method == 0) {
-    if (a.show_status) a.show_status("Setting up space-charges and changing boundary charges:");
-    sc.mesh.reset();
-  } else if (!skip) {
-    run.tube_count = 0;
-    sc.tubes.records.clear();
-    sc.mesh.space_charges.assign(1, 0.0);
-  }
-  // Only rays whose points are in the store (all of them, unless the
-  // store filled, which stopped the run above).
-  const int n = std::min(p.set_ray_count, static_cast<int>(a.points.last_point.size()));
-  double pass_total = 0.0;
-  int beyond_count = 0;
-  if (!skip) {
-    CathodeData* cathode = a.emission != nullptr ? &a.emission->cathode : nullptr;
+
+  // Every ray's charge into cells or tubes, after its current from the
+  // cathode law and the charge of the outer cathode region.
+  void deposit_rays() {
+    if (skip) return;
+    // Only rays whose points are in the store (all of them, unless the
+    // store filled, which stopped the run above).
+    const int n = std::min(p.set_ray_count, static_cast<int>(a.points.last_point.size()));
+    cathode = a.emission != nullptr ? &a.emission->cathode : nullptr;
     const bool layers = cathode != nullptr && cathode->virtual_cathodes_in_use != 0 && limited;
     // Only an outer cathode region holds charge of its own; without one (a
     // flat cathode, or an outside reference point) a ray's charge goes into
     // cells or tubes from its first point.
-    const bool outer_region = layers && a.virtual_cathode != nullptr && cathode->outer_point_count > 0;
+    outer_region = layers && a.virtual_cathode != nullptr && cathode->outer_point_count > 0;
     if (layers) {
       const std::size_t from = static_cast<std::size_t>(a.segment_count);
       const std::size_t count = static_cast<std::size_t>(cathode->virtual_segment_count());
       for (std::size_t i = from; i < std::min(from + count, a.segment_charges.size()); ++i) a.segment_charges[i] = 0.0;
     }
-    const double accuracy = std::clamp(a.ray_inaccuracy / a.inaccuracy_reference, 0.001, 0.3);
+    accuracy = std::clamp(a.ray_inaccuracy / a.inaccuracy_reference, 0.001, 0.3);
     const std::vector<int>& ends = a.points.last_point;
-    TubeDepositContext tc = a.tube_context;
+    tc = a.tube_context;
     // zv, zu: the beam radius at each tube, from the rays of this pass
     // before their reflection, indexed by z.
     std::unique_ptr<BeamRadiusIndex> beam;
@@ -271,118 +278,46 @@ void ADD_SPACECHARGE(Session& session, SpaceChargeState& sc, SpaceChargeDepositC
       tc.beam_ray_ends = std::span<const int>(ends);
       tc.beam_index = beam.get();
     }
-    std::unique_ptr<CellDeposit> cells;
     if (run.tube_method == 0) cells = std::make_unique<CellDeposit>(session, sc.mesh);
     const bool cathode_active = cathode != nullptr && cathode->cathode_kind[cathode::active] != 0;
     for (int i = 1; i <= n; ++i) {
       int first = i == 1 ? 1 : ends[static_cast<std::size_t>(i - 2)] + 1;
       const int last = ends[static_cast<std::size_t>(i - 1)];
       sc.rays.ray_first_points[static_cast<std::size_t>(i)] = first;
-      if (last == p.stored_point_capacity) {
-        report_space_charge_error(session, "Number of rays steps exceeds the maximum allowed, " +
-                                               fio::write("(I7)", p.stored_point_capacity) +
-                                               "\nso space-charge data cannot be saved.\n"
-                                               "Search for \"maximum...\" in the Help menu.");
-      }
+      if (last == p.stored_point_capacity) store_full_error();
       if (!(first < last) || (cathode_active && p.ray_plane_flags(1, i) != 1)) continue;
       int end_point = first;
-      if (limited) {
-        EmissionRecords& law = *a.emission;
-        CathodeRayTables& t = cathode->rays;
-        const std::size_t at = static_cast<std::size_t>(i - 1);
-        const double dV = t.start_potentials[at] - t.surface_potentials[at];
-        const std::span<double> sources(p.ray_source_table.values());
-        const Vec3 start{p.ray_source_table(1, i), p.ray_source_table(2, i), p.ray_source_table(3, i)};
-        int emitting = p.ray_plane_flags(1, i);
-        if (cathode->thermal_energy < 1.0e-8) {
-          CHILD_LAW(law, i, a.segment_count, a.segment_charges, 'a', p.ray_currents(1, i), a.pass_count, p.last_pass,
-                    t.start_times, dV, std::span<const int>(ends), emitting, start, sources);
-        } else {
-          const double w = t.emission_values[4 * at + 2];
-          const double normal_energy = 0.5 * a.particle_mass * w * w / elementary_charge;
-          double minimum = 0.0;
-          int beyond = 0;
-          const double guess = p.ray_currents(1, i);
-          LANGMUIR_J(law, i, a.segment_count, p.ray_currents(1, i), minimum, a.segment_charges, dV, guess, accuracy,
-                     beyond, 'a', normal_energy, t.start_times[at], a.pass_count, std::span<const int>(ends), emitting);
-          if (beyond != 0) ++beyond_count;
-        }
-        p.ray_currents(2, i) = p.ray_currents(1, i);
-        if (outer_region) {
-          double charge_sum = 0.0;
-          ADD_VIRTUAL_SPCH(*a.virtual_cathode, a.segment_count, first, last, end_point,
-                           a.segment_charges.subspan(static_cast<std::size_t>(a.segment_count)), p.ray_currents(2, i),
-                           charge_sum, run.saved_first_point);
-          pass_total += charge_sum;
-          if (end_point >= last) continue;
-          first = end_point;
-          sc.rays.ray_first_points[static_cast<std::size_t>(i)] = first;
-        }
-      }
-      const double current = p.ray_currents(2, i);
-      tc.ray = i;
-      double ray_total = 0.0;
-      for (int m = first + 1; m <= last; ++m) {
-        const double t0 = a.points.value(m - 1, ray_point::t);
-        const double t1 = a.points.value(m, ray_point::t);
-        double dq = std::abs(t1 - t0) * current * 0.001;
-        const Vec3 A{a.points.value(m - 1, 1), a.points.value(m - 1, 2), a.points.value(m - 1, 3)};
-        const Vec3 B{a.points.value(m, 1), a.points.value(m, 2), a.points.value(m, 3)};
-        if (run.tube_method == 0) {
-          int pieces = 0;
-          DEPOSIT_CHARGE(session, sc.mesh, dq, A, B, pieces, a.pieces);
-          const double h = sc.mesh.cell_size;
-          for (int k = 0; k < pieces; ++k) {
-            const std::size_t K = static_cast<std::size_t>(k);
-            Vec3 P;
-            for (int j = 0; j < 3; ++j) {
-              P[j] = sc.mesh.mesh_origin[static_cast<std::size_t>(j)] + h * a.pieces.piece_cells[K][static_cast<std::size_t>(j)] +
-                     a.pieces.piece_offsets[K][j];
-            }
-            if (a.ray_symmetries[0] == 1) P.x = std::abs(P.x);
-            if (a.ray_symmetries[1] == 1) P.y = std::abs(P.y);
-            if (a.ray_symmetries[2] == 1) P.z = std::abs(P.z);
-            if (a.ray_symmetries[3] == 1 && P.x < P.y) std::swap(P.x, P.y);
-            cells->add(P, a.pieces.piece_charges[K]);
-          }
-        } else {
-          const std::array<double, 6> p1{A.x, A.y, A.z, a.points.value(m - 1, 5), a.points.value(m - 1, 6),
-                                         a.points.value(m - 1, 7)};
-          const std::array<double, 6> p2{B.x, B.y, B.z, a.points.value(m, 5), a.points.value(m, 6), a.points.value(m, 7)};
-          double energy = 0.0;
-          if (tc.step_region_letter == 'n') {
-            double v2 = 0.0;
-            for (int j = 3; j < 6; ++j) {
-              const double v = 0.5 * (p1[static_cast<std::size_t>(j)] + p2[static_cast<std::size_t>(j)]);
-              v2 += v * v;
-            }
-            energy = v2 * a.particle_mass * 0.5 / elementary_charge;
-          }
-          DEPOSIT_CHARGE_TUBE(session, sc, tc, dq, p1, p2, t0, t1, energy);
-        }
-        ray_total += dq;
-      }
+      if (limited && !cathode_ray_current(i, first, last, end_point)) continue;
+      pass_total += deposit_ray_steps(i, first, last);
       if (outer_region && end_point > 0 && end_point <= a.points.point_count()) {
         const std::size_t at = static_cast<std::size_t>(end_point - 1) * ray_point::values;
         for (std::size_t k = 0; k < ray_point::values; ++k) a.points.points[at + k] = run.saved_first_point[k];
       }
-      pass_total += ray_total;
     }
     if (cells) cells->finish();
+    cells.reset();
     if (run.tube_method == 1) sc.mesh.highest_cell = run.tube_count;
   }
-  if (beyond_count > 0 && a.emission != nullptr && a.emission->constants.charge_number <= -1.0) {
-    const std::string text = fio::write("(I3)", beyond_count) +
-                             " rays experienced a cathode space-charge potential minimum\n"
-                             "that is situated outside the user-defined depth of the cathode region.\n"
-                             "Therefore some of the trajectory space-charges might have\n"
-                             "been omitted and some of the trajectories might have been\n"
-                             "reflected back to the cathode\n"
-                             "Search for \"cathode...\" in the Help menu.\n\n";
-    if (session.units.is_open(channel::info_box)) session.units.write(channel::info_box, text);
-    if (a.output_headers == 1 && session.units.is_open(channel::ray_output)) session.units.write(channel::ray_output, text);
+
+  // The notes of the pass: the rays whose potential minimum lay beyond the
+  // cathode region.
+  void report_beyond_minimum() const {
+    if (beyond_count > 0 && a.emission != nullptr && a.emission->constants.charge_number <= -1.0) {
+      const std::string text = fio::write("(I3)", beyond_count) +
+                               " rays experienced a cathode space-charge potential minimum\n"
+                               "that is situated outside the user-defined depth of the cathode region.\n"
+                               "Therefore some of the trajectory space-charges might have\n"
+                               "been omitted and some of the trajectories might have been\n"
+                               "reflected back to the cathode\n"
+                               "Search for \"cathode...\" in the Help menu.\n\n";
+      if (session.units.is_open(channel::info_box)) session.units.write(channel::info_box, text);
+      if (a.output_headers == 1 && session.units.is_open(channel::ray_output)) session.units.write(channel::ray_output, text);
+    }
   }
-  if (limited && !skip) {
+
+  // The damping of a space-charge-limited cathode's total current.
+  void damp_cathode_total() {
+    if (!limited || skip) return;
     const double T = pass_total;
     if (a.pass_count == 0) {
       a.cathode_total = T;
@@ -400,7 +335,10 @@ void ADD_SPACECHARGE(Session& session, SpaceChargeState& sc, SpaceChargeDepositC
       }
     }
   }
-  if (run.quantised_charges != 0) {
+
+  // The fractions of ray steps tested for, and given, a quantised charge.
+  void report_quantisation() const {
+    if (run.quantised_charges == 0) return;
     const auto& c = run.quantisation_counts;
     const double p1 = c[0] > 0 ? 100.0 * c[1] / c[0] : 0.0;
     const double p2 = c[1] > 0 ? 100.0 * c[2] / c[1] : 0.0;
@@ -412,6 +350,137 @@ void ADD_SPACECHARGE(Session& session, SpaceChargeState& sc, SpaceChargeDepositC
       session.units.write(channel::ray_output, a.output_headers == 1 ? worded : fio::write("(1P,2E8.1)", p1, p2) + "\n");
     }
   }
+
+ private:
+  [[noreturn]] void store_full_error() {
+    report_space_charge_error(session, "Number of rays steps exceeds the maximum allowed, " +
+                                           fio::write("(I7)", p.stored_point_capacity) +
+                                           "\nso space-charge data cannot be saved.\n"
+                                           "Search for \"maximum...\" in the Help menu.");
+  }
+
+  // The current of space-charge-limited cathode ray i from the Child or
+  // Langmuir law, and the charge that its points in the outer cathode
+  // region give that region's segments; `first` moves to the ray's first
+  // point beyond the region. False when the whole ray lies in the region.
+  bool cathode_ray_current(int i, int& first, int last, int& end_point) {
+    const std::vector<int>& ends = a.points.last_point;
+    EmissionRecords& law = *a.emission;
+    CathodeRayTables& t = cathode->rays;
+    const std::size_t at = static_cast<std::size_t>(i - 1);
+    const double dV = t.start_potentials[at] - t.surface_potentials[at];
+    const std::span<double> sources(p.ray_source_table.values());
+    const Vec3 start{p.ray_source_table(1, i), p.ray_source_table(2, i), p.ray_source_table(3, i)};
+    int emitting = p.ray_plane_flags(1, i);
+    if (cathode->thermal_energy < 1.0e-8) {
+      CHILD_LAW(law, i, a.segment_count, a.segment_charges, 'a', p.ray_currents(1, i), a.pass_count, p.last_pass,
+                t.start_times, dV, std::span<const int>(ends), emitting, start, sources);
+    } else {
+      const double w = t.emission_values[4 * at + 2];
+      const double normal_energy = 0.5 * a.particle_mass * w * w / elementary_charge;
+      double minimum = 0.0;
+      int beyond = 0;
+      const double guess = p.ray_currents(1, i);
+      LANGMUIR_J(law, i, a.segment_count, p.ray_currents(1, i), minimum, a.segment_charges, dV, guess, accuracy,
+                 beyond, 'a', normal_energy, t.start_times[at], a.pass_count, std::span<const int>(ends), emitting);
+      if (beyond != 0) ++beyond_count;
+    }
+    p.ray_currents(2, i) = p.ray_currents(1, i);
+    if (outer_region) {
+      double charge_sum = 0.0;
+      ADD_VIRTUAL_SPCH(*a.virtual_cathode, a.segment_count, first, last, end_point,
+                       a.segment_charges.subspan(static_cast<std::size_t>(a.segment_count)), p.ray_currents(2, i),
+                       charge_sum, run.saved_first_point);
+      pass_total += charge_sum;
+      if (end_point >= last) return false;
+      first = end_point;
+      sc.rays.ray_first_points[static_cast<std::size_t>(i)] = first;
+    }
+    return true;
+  }
+
+  // The steps first..last of ray i into cells (folded into the minimum
+  // sector) or tubes; the charge they carry.
+  double deposit_ray_steps(int i, int first, int last) {
+    const double current = p.ray_currents(2, i);
+    tc.ray = i;
+    double ray_total = 0.0;
+    for (int m = first + 1; m <= last; ++m) {
+      const double t0 = a.points.value(m - 1, ray_point::t);
+      const double t1 = a.points.value(m, ray_point::t);
+      double dq = std::abs(t1 - t0) * current * 0.001;
+      const Vec3 A{a.points.value(m - 1, 1), a.points.value(m - 1, 2), a.points.value(m - 1, 3)};
+      const Vec3 B{a.points.value(m, 1), a.points.value(m, 2), a.points.value(m, 3)};
+      if (run.tube_method == 0) {
+        int pieces = 0;
+        DEPOSIT_CHARGE(session, sc.mesh, dq, A, B, pieces, a.pieces);
+        const double h = sc.mesh.cell_size;
+        for (int k = 0; k < pieces; ++k) {
+          const std::size_t K = static_cast<std::size_t>(k);
+          Vec3 P;
+          for (int j = 0; j < 3; ++j) {
+            P[j] = sc.mesh.mesh_origin[static_cast<std::size_t>(j)] + h * a.pieces.piece_cells[K][static_cast<std::size_t>(j)] +
+                   a.pieces.piece_offsets[K][j];
+          }
+          if (a.ray_symmetries[0] == 1) P.x = std::abs(P.x);
+          if (a.ray_symmetries[1] == 1) P.y = std::abs(P.y);
+          if (a.ray_symmetries[2] == 1) P.z = std::abs(P.z);
+          if (a.ray_symmetries[3] == 1 && P.x < P.y) std::swap(P.x, P.y);
+          cells->add(P, a.pieces.piece_charges[K]);
+        }
+      } else {
+        const std::array<double, 6> p1{A.x, A.y, A.z, a.points.value(m - 1, 5), a.points.value(m - 1, 6),
+                                       a.points.value(m - 1, 7)};
+        const std::array<double, 6> p2{B.x, B.y, B.z, a.points.value(m, 5), a.points.value(m, 6), a.points.value(m, 7)};
+        double energy = 0.0;
+        if (tc.step_region_letter == 'n') {
+          double v2 = 0.0;
+          for (int j = 3; j < 6; ++j) {
+            const double v = 0.5 * (p1[static_cast<std::size_t>(j)] + p2[static_cast<std::size_t>(j)]);
+            v2 += v * v;
+          }
+          energy = v2 * a.particle_mass * 0.5 / elementary_charge;
+        }
+        DEPOSIT_CHARGE_TUBE(session, sc, tc, dq, p1, p2, t0, t1, energy);
+      }
+      ray_total += dq;
+    }
+    return ray_total;
+  }
+
+  Session& session;
+  SpaceChargeState& sc;
+  SpaceChargeDepositCall& a;
+  SpaceChargeRun& run;
+  RayPassState& p;
+  // Whether the cathode's rays are space-charge limited, and whether this
+  // pass deposits nothing.
+  bool limited = false;
+  bool skip = false;
+  // The deposit of the rays: the cathode, whether it has an outer region,
+  // the accuracy of the Langmuir solution, the tube context of the pass
+  // and the cell deposit.
+  CathodeData* cathode = nullptr;
+  bool outer_region = false;
+  double accuracy = 0.0;
+  TubeDepositContext tc;
+  std::unique_ptr<CellDeposit> cells;
+  // The charge of the pass, and the rays whose minimum lay too deep.
+  double pass_total = 0.0;
+  int beyond_count = 0;
+};
+
+}  // namespace
+
+void ADD_SPACECHARGE(Session& session, SpaceChargeState& sc, SpaceChargeDepositCall& a) {
+  if (sc.run.space_charge_on == 0) return;
+  RayChargeDeposit deposit(session, sc, a);
+  deposit.prepare_pass();
+  deposit.reflect_and_reset();
+  deposit.deposit_rays();
+  deposit.report_beyond_minimum();
+  deposit.damp_cathode_total();
+  deposit.report_quantisation();
   sc.rebuild_index();
 }
 
