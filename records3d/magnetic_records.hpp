@@ -12,7 +12,7 @@
 namespace tyx {
 
 // Items 1 to item_count; the kinds and what each value means are those of
-// the magnetic section (docs/architecture.md, "Magnetic fields").
+// the magnetic section (docs/fields3d.md, "Magnetic fields").
 struct MagneticItems {
   static constexpr int max_items = limits3d::max_magnetic_items;
 

@@ -522,7 +522,7 @@ TEST(PotentialsFieldsOutput, ForceWithCapitalFLeavesTheImagesOut) {
 }
 
 // The reports of the inaccuracy line are shown from printing level m on
-// (the decision recorded in docs/architecture.md, "Field output").
+// (the decision recorded in docs/run3d.md, "Field output").
 TEST(PotentialsFieldsOutput, InaccuracyReportsAppearFromPrintingLevelMOn) {
   const std::string section = "n y n    u\npoints.txt\n1e-9\nn n n\n";
   for (const char letter : {'n', 'p', 'm', 'a'}) {
