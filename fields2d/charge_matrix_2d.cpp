@@ -95,6 +95,9 @@ bool build_charge_matrix_2d(const FieldContext2d& field, std::span<double> A, in
     }
   }
   if (failure) std::rethrow_exception(failure);
+  // The first thread may have had few of the rows: the progress of the
+  // whole matrix is shown once more at the end.
+  if (!stop && row_done && !row_done(n)) stop = true;
   return !stop;
 }
 

@@ -15,6 +15,7 @@
 #include "fields2d/charge_solution_2d.hpp"
 #include "fields2d/gauss_three_point_table.hpp"
 #include "fields2d/planar_reference_length.hpp"
+#include "geometry2d/segment_subdivision.hpp"
 #include "records3d/voltage_records.hpp"
 #include "tests/fields3d/charge_recording_ui.hpp"
 #include "tests/support/scratch_dir.hpp"
@@ -143,6 +144,12 @@ struct ChargeRun2d {
             "run.dat");
     segment_count = n_seg;
     return n_seg;
+  }
+
+  // SUBDIV_SEG of the electrode records alone; returns the number of segments.
+  int subdivide() {
+    geometry2d::SUBDIV_SEG(session, electrodes, n_elec, segment_count, ctx.far_distance);
+    return segment_count;
   }
 
   std::span<const double> charges(int v) const { return charge.unit_charges.column(v); }
