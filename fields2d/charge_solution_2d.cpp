@@ -237,8 +237,10 @@ void CHANGE_SUB(ChargeSolutionContext2d& ctx, int printing_level, int n, int& ta
     out.inform(fio::write("(A,I4)", "Total number of segments is now ", total));
   }
   if (total > most_segments) {
-    charge_error(session, fio::write("(A,I4,A,I5)", "The new total number of segments (", total,
-                                     ") is greater than the maximum allowed,", most_segments) +
+    // Message lines hold 80 characters: the limit goes on a line of its own
+    // part, so that the box does not cut its last digit.
+    charge_error(session, fio::write("(A,I4,A)", "The new total number of segments (", total, ") is greater than") +
+                              fio::write("(/,A,I5)", "the maximum allowed,", most_segments) +
                               "\nSearch for \"maximum...\" in the Help menu.");
   }
 }
@@ -346,8 +348,9 @@ void SEGCHRG(ChargeSolutionContext2d& ctx, int printing_level, int n_elec, int& 
     if (s == n_stages) break;
     if (n_seg > most_segments) {
       charge_error(session, "During an iteration to improve the subdivision of\n" +
-                                fio::write("(A,I4,A,I5)", "electrodes into segments the number of segments (", n_seg,
-                                           ") has become larger than the maximum allowed number,", most_segments) +
+                                fio::write("(A,I4,A)", "electrodes into segments the number of segments (", n_seg, ")") +
+                                fio::write("(/,A,I5)", "has become larger than the maximum allowed number,",
+                                           most_segments) +
                                 "\nSearch for \"maximum...\" in the Help menu.");
     }
     const std::vector<double> w = stage_weights(mc.charge.unit_charges, n_seg, nvolt, wtchrg);
