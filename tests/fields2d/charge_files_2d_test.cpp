@@ -13,6 +13,7 @@
 
 #include "charge_run_2d.hpp"
 #include "fields3d/charge_progress_window.hpp"
+#include "fields3d/lu_decomposition.hpp"
 #include "tests/fields3d/plain_crout_lu.hpp"
 
 namespace tyx::fields2d {
@@ -286,6 +287,29 @@ TEST(ChargeFiles2d, SolutionTimeIsReported) {
     CALC_CHARGE(run.matrix, n, 1, -1, 0);
     EXPECT_EQ(run.info_text(), c.info);
     EXPECT_EQ(run.ray_text(), c.ray);
+  }
+}
+
+// The solve with the factors starts at the first right-hand-side value that
+// is not zero after the row exchanges, and so scales: a right-hand side of
+// values far below 1e-20 has the solution of the unit-sized one times its
+// scale, and leading zeros give the solution of the full sums.
+TEST(ChargeFiles2d, BackSubstitutionDoesNotDropTinyValues) {
+  const std::vector<double> M{4.0, 1.0, 2.0, 1.0, 5.0, 1.0, 2.0, 1.0, 6.0};  // by columns
+  std::vector<double> lu = M;
+  std::vector<int> pivot(3);
+  ASSERT_EQ(crout_lu_factorise(lu, 3, 3, pivot, nullptr), LuOutcome::factorised);
+  for (const std::vector<double>& b0 : {std::vector<double>{1.0, 2.0, 3.0}, std::vector<double>{0.0, 0.0, 3.0}}) {
+    std::vector<double> x = b0, tiny = b0;
+    for (double& v : tiny) v *= 1e-25;
+    LUBKSB(lu, 3, 3, pivot, x);
+    LUBKSB(lu, 3, 3, pivot, tiny);
+    for (int i = 0; i < 3; ++i) {
+      double r = -b0[static_cast<std::size_t>(i)];
+      for (int j = 0; j < 3; ++j) r += M[static_cast<std::size_t>(i + 3 * j)] * x[static_cast<std::size_t>(j)];
+      EXPECT_NEAR(r, 0.0, 1e-14);
+      EXPECT_NEAR(tiny[static_cast<std::size_t>(i)], 1e-25 * x[static_cast<std::size_t>(i)], 1e-38);
+    }
   }
 }
 
