@@ -3,6 +3,7 @@
 #include <cblas.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <exception>
@@ -173,8 +174,15 @@ void CALC_CHARGE(ChargeMatrixContext2d& ctx, int n, int nvolt, int printing_leve
     if (cs.inverse_ready == 0 || improved.empty()) {
       LUBKSB(A, n, n, cs.pivot, b);
     } else {
+      // q = Y' b, column by column in a fixed order, so that the charges
+      // do not depend on the threads of the library.
       const std::vector<double> rhs(b.begin(), b.begin() + n);
-      cblas_dgemv(CblasColMajor, CblasNoTrans, n, n, 1.0, improved.data(), n, rhs.data(), 1, 0.0, b.data(), 1);
+      std::fill(b.begin(), b.begin() + n, 0.0);
+      for (int j = 0; j < n; ++j) {
+        const double bj = rhs[static_cast<std::size_t>(j)];
+        const double* column = improved.data() + static_cast<std::size_t>(j) * n;
+        for (int i = 0; i < n; ++i) b[static_cast<std::size_t>(i)] += column[i] * bj;
+      }
     }
   }
 
