@@ -233,21 +233,27 @@ void build_matrix(ChargeSolutionContext& ctx, ProgressWindow* window, std::span<
   if (stop) abort_run_now(session);
 }
 
-void write_solution_time(ChargeSolutionContext& ctx, double t) {
-  Session& session = ctx.session;
-  const bool headers = ctx.records.general.output_headers != 0;
+void write_solution_time(Session& session, int output_headers, double t, int empty_lines) {
+  const bool headers = output_headers != 0;
+  const std::string after(static_cast<std::size_t>(std::max(0, empty_lines)), '\n');
   if (t < 3600.0) {
-    const std::string text = fio::write("(A,F7.1,A,/)", "Total time for calculating surface charges is ", t, " secs");
+    const std::string text =
+        fio::write("(A,F7.1,A)", "Total time for calculating surface charges is ", t, " secs") + after;
     write_information(session, text, false);
     write_ray_output(session, headers ? text : fio::write("(F7.1)", t));
   } else {
     const int h = static_cast<int>(t) / 3600;
     const int m = static_cast<int>(t) / 60 - 60 * h;
     const std::string text =
-        fio::write("(A,I2,A,I2,A,/)", "Total time for calculating surface charges is ", h, " hours ", m, " minutes");
+        fio::write("(A,I2,A,I2,A)", "Total time for calculating surface charges is ", h, " hours ", m, " minutes") +
+        after;
     write_information(session, text, false);
     write_ray_output(session, headers ? text : fio::write("(2I3)", h, m));
   }
+}
+
+void write_solution_time(ChargeSolutionContext& ctx, double t) {
+  write_solution_time(ctx.session, ctx.records.general.output_headers, t, 1);
 }
 
 std::vector<double> import_charge_set(ChargeSolutionContext& ctx, std::span<const double> A, int n, int no, int nv,
@@ -299,9 +305,8 @@ void check_elements_not_all_equal(Session& session, std::span<const double> A, i
                "so please start again with a lower inaccuracy");
 }
 
-// Writes the Inverse matrix file (unit 6): for each row i of n, a block of n
-// reals (column i of the LU factors, or row i of the improved inverse) and
-// the pivot index of row i + 0.1.
+}  // namespace
+
 void write_inverse_matrix_file(Session& session, std::span<const double> values, bool rows_of_inverse, int n,
                                std::span<const int> pivot, bool for_space_charge) {
   auto window = session.ui->open_progress("Writing to binary file", "Writing inverse matrix to binary file", nullptr);
@@ -321,8 +326,6 @@ void write_inverse_matrix_file(Session& session, std::span<const double> values,
   if (for_space_charge) window->set_status("Writing matrix to binary file, for space-charge iterations");
   out.finish();
 }
-
-}  // namespace
 
 double interface_curvature_factor(const SegmentRecord& s, const CurvatureTable& curvature, int neumann_present) {
   const int t = whole(s(seg::type_code));

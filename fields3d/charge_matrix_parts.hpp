@@ -61,11 +61,23 @@ void voltage_right_hand_side(ChargeSolutionContext& ctx, std::span<double> b, in
 std::vector<double> import_charge_set(ChargeSolutionContext& ctx, std::span<const double> A, int n, int no, int nv,
                                       std::span<const double> q_imp);
 
+// Writes the Inverse matrix file (unit 6) in a window "Writing to binary
+// file": for each row i of n, a block of n reals (column i of the LU factors
+// in `values`, or with rows_of_inverse row i of the improved inverse, both
+// stored by columns) and the pivot index of row i + 0.1. A record that cannot
+// be written stops the run. `for_space_charge` adds the status line of the
+// matrix kept for the space-charge iterations.
+void write_inverse_matrix_file(Session& session, std::span<const double> values, bool rows_of_inverse, int n,
+                               std::span<const int> pivot, bool for_space_charge);
+
 // The status line of the factorisation.
 std::string solving_status(int no, const std::array<int, 4>& plane_codes);
 
 // "Total time for calculating surface charges is ..." to the information
-// box and the ray output file.
+// box and the ray output file, followed by `empty_lines` empty lines (1 in
+// tyx3d, 3 in tyx2d); without `output_headers` the ray output file gets the
+// bare numbers.
+void write_solution_time(Session& session, int output_headers, double t, int empty_lines);
 void write_solution_time(ChargeSolutionContext& ctx, double t);
 
 }  // namespace tyx

@@ -86,7 +86,7 @@ InverseImprovementReport improve_inverse(Session& session, ProgressWindow* windo
 }
 
 void write_inverse_improvement_report(Session& session, const InverseImprovementReport& r, int printing_level,
-                                      int output_headers, int comma_output) {
+                                      int output_headers, int comma_output, int least_printing_level) {
   const std::string text = fio::write(
       "(/,'Improving the inverse matrix has resulted in the following',/,"
       "'changes in the absolute values of the matrix elements:',/,"
@@ -95,7 +95,7 @@ void write_inverse_improvement_report(Session& session, const InverseImprovement
       "'Maximum fractional change of elements = ',E9.2)",
       r.mean_change_fraction, r.mean_fractional_change, r.max_fractional_change);
   write_information(session, text, false);
-  if (printing_level < 1) return;
+  if (printing_level < least_printing_level) return;
   if (output_headers != 0) {
     write_ray_output(session, text);
   } else if (comma_output != 0) {

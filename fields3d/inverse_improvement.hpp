@@ -27,9 +27,11 @@ InverseImprovementReport improve_inverse(Session& session, ProgressWindow* windo
                                          std::vector<double>& improved);
 
 // The report: the text to the information box always, and to the ray output
-// file at printing level 1 or above (the values alone unless
-// `output_headers` is set; comma-separated with `comma_output`).
+// file at printing level `least_printing_level` or above (1 in tyx3d, 0 in
+// tyx2d; the values alone unless `output_headers` is set; comma-separated
+// with `comma_output`).
 void write_inverse_improvement_report(Session& session, const InverseImprovementReport& report,
-                                      int printing_level, int output_headers, int comma_output);
+                                      int printing_level, int output_headers, int comma_output,
+                                      int least_printing_level = 1);
 
 }  // namespace tyx

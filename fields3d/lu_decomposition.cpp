@@ -295,7 +295,7 @@ LuOutcome crout_lu_factorise(std::span<double> a, int n, int np, std::span<int> 
 }
 
 void LUDCMP(Session& session, ProgressWindow* window, std::span<double> a, int n, int np,
-            std::span<int> pivot) {
+            std::span<int> pivot, std::string_view singular_text) {
   ChargeWindowMonitor monitor(session, window);
   switch (crout_lu_factorise(a, n, np, pivot, &monitor)) {
     case LuOutcome::factorised:
@@ -306,14 +306,7 @@ void LUDCMP(Session& session, ProgressWindow* window, std::span<double> a, int n
     case LuOutcome::singular_row: {
       MessageLines lines;
       CLEAR_S(lines);
-      write_message_everywhere(session, lines,
-                               "\n"
-                               "Singular matrix.\n"
-                               "Are 2 electrodes or segments superimposed?\n"
-                               "Or does an electrode cross a plane of symmetry?\n"
-                               "Or has an inaccuracy of 0.1 been requested for the charge evaluation\n"
-                               "(which triggers a fast approximation that sometimes gives a singular matrix)\n"
-                               "Or have you put a conducting electrode after a dielectric interface");
+      write_message_everywhere(session, lines, singular_text);
       STOP_MESSAGE2(session, lines);
     }
   }

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <span>
+#include <string_view>
 
 #include "common/session.hpp"
 
@@ -45,12 +46,24 @@ class LuColumnMonitor {
 LuOutcome crout_lu_factorise(std::span<double> a, int n, int np, std::span<int> pivot,
                              LuColumnMonitor* monitor);
 
+// The singular-matrix report of tyx3d ('\n'-separated records, an empty
+// line first).
+inline constexpr std::string_view singular_matrix_text =
+    "\n"
+    "Singular matrix.\n"
+    "Are 2 electrodes or segments superimposed?\n"
+    "Or does an electrode cross a plane of symmetry?\n"
+    "Or has an inaccuracy of 0.1 been requested for the charge evaluation\n"
+    "(which triggers a fast approximation that sometimes gives a singular matrix)\n"
+    "Or have you put a conducting electrode after a dielectric interface";
+
 // The factorisation as the charge solution calls it: shows the progress
 // (j / n)^2 in `window` (which may be null) and in charge_progress before
 // each column, stops the run when charge_cancel is set, and reports a
-// singular matrix in the error box.
+// singular matrix in the error box with `singular_text` (each program has
+// its own advice).
 void LUDCMP(Session& session, ProgressWindow* window, std::span<double> a, int n, int np,
-            std::span<int> pivot);
+            std::span<int> pivot, std::string_view singular_text = singular_matrix_text);
 
 // Solves A x = b with the factors of LUDCMP; b (n values) is overwritten by
 // x. The forward substitution starts at the first non-zero right-hand side

@@ -1,0 +1,92 @@
+// Potentials (V) and electric fields (V/mm) at a point of the r-z (or x-z)
+// plane from the segment charges of tyx2d, by the direct sum over the ring
+// or strip segments and their reflection images, times the Coulomb factor
+// 8.987552e9, plus the potential offset of the zero-total-charge option.
+//
+// Images: image (ix, iz) of a point (a, b) is (T(ix) a, T(iz) b); its
+// charges carry S(1, ix) S(2, iz), its field components F(c, ix, iz). In
+// rotational symmetry the axis is no plane of images, and a point at r < 0
+// has the potential at |r| and the radial field reversed.
+//
+// Near-electrode correction (POTENTIAL with its switch on): the segment sum
+// misses the electrode potential close to a segment by the error of its
+// collocation; within 1.5 segment lengths of up to 200 segment images the
+// deficit at the nearest point of each segment is added back with a weight
+// that rises to 1 on the segment, so a point on a conductor takes its
+// electrode's voltage.
+//
+// The mesh method, the imported grid and the space-charge terms are not
+// part of the 2D program yet: asking for them stops the run with a message
+// (never a silent direct sum in their place).
+#pragma once
+
+#include <array>
+#include <span>
+
+#include "common/session.hpp"
+#include "fields2d/charge_records_2d.hpp"
+#include "fields2d/segment_kernel_inputs.hpp"
+
+namespace tyx {
+struct AppliedVoltages;
+struct PluginGlue;
+struct UserRoutineBlock;
+}  // namespace tyx
+
+namespace tyx::fields2d {
+
+using Point2d = std::array<double, 2>;  // (r, z) or (x, z), mm
+
+// What the point sums work on. The kernels and the records are read only,
+// except in POTENTIAL's correction branch with the mesh method and
+// oscillating voltages (the mesh time factor); one context serves several
+// threads for CALC_VF, CALC_V and CALC_E.
+struct FieldContext2d {
+  Session& session;
+  const SegmentKernelInputs& kernels;
+  PointFieldRecords2d& records;
+  // The near-electrode correction takes the applied voltages (V) and their
+  // oscillation values, and with time letter 't' the voltages of the user
+  // routine (the plug-in glue and its block).
+  const AppliedVoltages* voltages = nullptr;
+  int voltage_count = 0;
+  PluginGlue* plugins = nullptr;
+  UserRoutineBlock* user_block = nullptr;
+};
+
+// The image-free sum at (a, b), without the Coulomb factor: k > 0 the kernel
+// of segment k of unit charge; k = 0 the sum of q(i) times the kernel over
+// i = 1..count; k < 0 that sum over the last NV of the count only (0 when
+// there are no virtual cathode segments).
+double CALC_VF(const FieldContext2d& ctx, double a, double b, int count, std::span<const double> q, int k);
+
+// The potential (V) of the segments and their images: k = 0 all segments
+// with charges q (with the virtual cathode segments while they are in use);
+// k > 0 segment k alone with unit charge (q is not read); k < 0 the virtual
+// cathode segments alone.
+double CALC_V(const FieldContext2d& ctx, const Point2d& point, int nseg, std::span<const double> q, int k);
+
+// The field (V/mm) of the segments and their images; flag is the caller's
+// space-charge switch (2 or more includes the virtual cathode segments).
+void CALC_E(const FieldContext2d& ctx, const Point2d& point, Point2d& E, int nseg, std::span<const double> q,
+            int flag);
+
+// The potential (V) at the point by method 'd' (direct sums) or 'm' (mesh);
+// any other letter gives 0. symflags: per axis 0, +1 even or -1 odd (the
+// mesh method); sc_switch 1 or more adds the space-charge potential. In the
+// correction branch with 's' and the mesh method q is overwritten with
+// a w + b.
+double POTENTIAL(FieldContext2d& ctx, char method, const Point2d& point, int nseg, std::span<double> q,
+                 const std::array<int, 2>& symflags, int sc_switch);
+
+// The field (V/mm) at the point by method 'd' or 'm' (any other letter
+// leaves E unchanged); a component below 1e-10 of the larger one is 0.
+void ELECFIELD(FieldContext2d& ctx, char method, const Point2d& point, Point2d& E, int nseg,
+               std::span<const double> q, const std::array<int, 2>& symflags, int sc_switch);
+
+// The space-charge potential and field at the point: not yet part of the
+// 2D program; they stop the run with a message.
+double SPCH_V(FieldContext2d& ctx, const Point2d& point);
+void SPCH_E(FieldContext2d& ctx, const Point2d& point, Point2d& E);
+
+}  // namespace tyx::fields2d
