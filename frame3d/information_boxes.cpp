@@ -113,68 +113,9 @@ void ABOUT_BOX(Tyx3dState& s, int& do_not_show, int from_menu) {
   s.gui.run_modal(std::move(d));
 }
 
-void SECOND_BOX(Tyx3dState& s) {
-  Description d = welcome_kind_box(warned_caption);
-  centred_lines(d, {{"Please be warned", red},
-                    {""},
-                    {"When you click on \"open\" or \"save-as\", then the folder containing"},
-                    {"the data files might appear as an icon on the bottom bar of your screen,"},
-                    {"instead of in the foreground."},
-                    {"This is caused by recent changes in the Windows operating system"},
-                    {"and we working on a more reliable method."},
-                    {""}});
-  ok_button(d);
-  s.gui.run_modal(std::move(d));
-}
 
-void ADVICE_BOX(Tyx3dState& s) {
-  Description d = welcome_kind_box(advice_caption);
-  centred_lines(d, {{"First, data file names that include spaces cannot be read."},
-                    {""},
-                    {"General advice:"},
-                    {""},
-                    {"Segments in critical regions near the beam should be"},
-                    {"significantly smaller than those in non-critical regions far from the beam"},
-                    {"-the program cannot check for this."},
-                    {""},
-                    {"Segments should be smaller where the charge density is highest,"},
-                    {"at edges and corners, if these are in critical regions."},
-                    {""},
-                    {"Electrodes that are not \"seen\" by the beam"},
-                    {"should be omitted from the simulation."},
-                    {""},
-                    {"Finally, simulations involving space-charge and\\or cathodes"},
-                    {"can be difficult, so it is important to look at"},
-                    {"Help/index/space-charge\\general information, or"},
-                    {"Help/index/cathodes\\general information."},
-                    {""}});
-  ok_button(d);
-  s.gui.run_modal(std::move(d));
-}
 
-// The reference is this package's own documentation: there is no journal
-// article of the package to point to.
-void CITATION_BOX(Tyx3dState& s) {
-  Description d = welcome_kind_box(citation_caption);
-  centred_lines(d, {{"Finally, please remember to cite the TYX programs in all publications "},
-                    {"for which the programs are used, in the form:"},
-                    {"TYX: charged-particle optics by the boundary element method,", red},
-                    {"the TYX developers,", red},
-                    {"TYX package documentation (README.md and docs/architecture.md).", red},
-                    {""},
-                    {"This reference can also be found in Help\\index\\publications"},
-                    {""}});
-  ok_button(d);
-  s.gui.run_modal(std::move(d));
-}
 
-int ABOUT(Tyx3dState& s) {
-  int do_not_show = 0;
-  ABOUT_BOX(s, do_not_show, 1);
-  SECOND_BOX(s);
-  ADVICE_BOX(s);
-  return 1;
-}
 
 int TRACING_FINISHED(Tyx3dState& s, int& do_not_show) {
   const RunResults& r = s.run_results;

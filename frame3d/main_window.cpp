@@ -28,25 +28,6 @@ using gui::menu_separator;
 using gui::MenuItem;
 using gui::submenu;
 
-gui::Action frame_command(Tyx3dState& state, std::function<int()> command) {
-  return [&state, command = std::move(command)] {
-    const int result = command();
-    after_command(state);
-    return result;
-  };
-}
-
-gui::Action file_command(Tyx3dState& state, std::function<int()> command) {
-  return [&state, command = std::move(command)] {
-    if (state.frame.run_in_progress != 0) {
-      state.deferred_commands.push_back([command] { command(); });
-      return 1;
-    }
-    const int result = command();
-    after_command(state);
-    return result;
-  };
-}
 
 namespace {
 
@@ -291,7 +272,6 @@ void CREATE_GRAPHICS_WINDOW(Tyx3dState& s) {
   s.plot.frame_window = s.windows.main_window;
 }
 
-int CLOSURE_CONTROL() { return 1; }
 
 namespace {
 

@@ -80,33 +80,7 @@ void attach_information_box(Tyx3dState& s) {
 
 }  // namespace
 
-MaxLines read_maxlines(Tyx3dState& s) {
-  MaxLines result;
-  fio::Units& units = s.session.units;
-  if (units.open(channel::maxlines_dat, "maxlines.dat", {.status = fio::OpenStatus::old}) != fio::IoStat::ok) {
-    return result;
-  }
-  int text_lines = 0;
-  int ray_lines = 0;
-  if (fio::read_list(units.source(channel::maxlines_dat), text_lines, ray_lines) == fio::IoStat::ok) {
-    result.text_window_lines = text_lines;
-    result.ray_line_limit = ray_lines;
-  }
-  units.close(channel::maxlines_dat);
-  return result;
-}
 
-int read_manual_editing(Tyx3dState& s) {
-  fio::Units& units = s.session.units;
-  if (units.open(channel::manual_dat, "manual.dat", {.status = fio::OpenStatus::old}) != fio::IoStat::ok) return 0;
-  int year = 0;
-  int month = 0;
-  int day = 0;
-  const fio::IoStat read = fio::read_list(units.source(channel::manual_dat), year, month, day);
-  units.close(channel::manual_dat);
-  const Date& today = s.environment.today;
-  return read == fio::IoStat::ok && year == today.year && month == today.month && day == today.day ? 1 : 0;
-}
 
 void welcome_step(Tyx3dState& s) {
   const bool batch = s.session.flags.batch_mode != 0;
@@ -157,25 +131,7 @@ void end_program(Tyx3dState& s, int exit_code) {
   for (const gui::WindowId id : s.gui.windows()) s.gui.close(id);
 }
 
-void after_command(Tyx3dState& s) {
-  if (s.frame.run_in_progress != 0) return;
-  if (!s.deferred_commands.empty()) {
-    std::vector<std::function<void()>> commands;
-    commands.swap(s.deferred_commands);
-    for (auto& command : commands) {
-      if (s.ui.end_requested || !s.gui.is_open(s.windows.main_window)) break;
-      command();
-    }
-  }
-  if (s.ui.end_requested && s.ui.stop_box_open == 0) end_program(s, s.ui.end_code);
-}
 
-int STOP_CALLBACK(Tyx3dState& s) {
-  s.session.units.close(channel::processed_data, fio::CloseStatus::del);
-  s.session.units.close(channel::binary, fio::CloseStatus::del);
-  end_program(s, s.ui.end_requested ? s.ui.end_code : 1);
-  return 1;
-}
 
 int CLOSE_ALL_DOWN(Tyx3dState& s) {
   // Not under a run in progress: the run's files and windows stay until it
