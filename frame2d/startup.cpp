@@ -1,0 +1,208 @@
+#include "frame2d/startup.hpp"
+
+#include <fstream>
+#include <iostream>
+#include <vector>
+
+#include "common/fortran_format.hpp"
+#include "frame2d/boxes.hpp"
+#include "frame2d/commands.hpp"
+#include "frame2d/main_window.hpp"
+#include "frame2d/plot_calls.hpp"
+#include "frame2d/tyx2d_state.hpp"
+
+namespace tyx::frame2d {
+
+namespace {
+
+constexpr int welcome_restart = 100;
+constexpr int welcome_suppressed = -100;
+constexpr int last_tip_shown = 209;
+
+std::vector<std::string> lines_of(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// One integer read in free format from line k (1-based); `fallback` when
+// the line is missing or holds no integer.
+int integer_on_line(const std::vector<std::string>& lines, std::size_t k, int fallback) {
+  if (k > lines.size()) return fallback;
+  int value = 0;
+  return fio::read_list(lines[k - 1], value) == fio::IoStat::ok ? value : fallback;
+}
+
+std::string free_form(int value) {
+  static const fio::Format i12("(I12)");
+  return fio::write(i12, value);
+}
+
+// A start-up file that cannot be written (a read-only working directory)
+// is passed over: the start goes on without it.
+void rewrite(const std::string& path, const std::vector<std::string>& lines) {
+  std::ofstream out(path, std::ios::trunc);
+  for (const std::string& line : lines) out << line << '\n';
+}
+
+// The information box on channel 2: its text window, and in batch mode
+// standard output as well.
+void attach_information_box(Tyx2dState& s) {
+  auto window = s.gui.text_sink(channel::info_box);
+  if (s.session.flags.batch_mode != 0) {
+    s.session.units.attach_sink(channel::info_box, [window](std::string_view record) {
+      window(record);
+      std::cout << record << '\n';
+    });
+  } else {
+    s.session.units.attach_sink(channel::info_box, window);
+  }
+}
+
+}  // namespace
+
+frame3d::BatchProgram batch_program_2d() { return {"tyx2d", {"colour2d.def"}}; }
+
+void welcome_step(Tyx2dState& s) {
+  const bool batch = s.session.flags.batch_mode != 0;
+  const std::vector<std::string> splash = lines_of("splash.ini");
+  int count = integer_on_line(splash, 1, 0);
+  if (count >= welcome_restart) count = 0;
+  if (!batch && count >= 0) {
+    int flag = 0;
+    ABOUT_BOX(s, flag, 0);
+    if (flag == 1) count = welcome_suppressed;
+    frame3d::SECOND_BOX(s);
+    frame3d::ADVICE_BOX(s);
+    frame3d::CITATION_BOX(s);
+  }
+  s.welcome_count = count + 1;
+
+  int tip = integer_on_line(lines_of("splash2.ini"), 1, 1);
+  if (!batch) {
+    if (tip > last_tip_shown) tip = 1;
+    if (tip >= 1) tip = s.bridge->HINT(tip);
+  }
+  s.hint_number = tip + 1;
+  rewrite("splash2.ini", {free_form(s.hint_number)});
+  // Line 2 belongs to the other program's frame; this one writes 0 there.
+  rewrite("splash.ini", {free_form(s.welcome_count), free_form(0)});
+}
+
+void READ_BATCH_INFO(Tyx2dState& s, const frame3d::BatchCommand& c) {
+  s.session.flags.batch_mode = c.batch_mode;
+  s.batch_info = c.info;
+  // The run file is word 1 alone: the rest of a command line without a
+  // dump request is no part of the name.
+  s.data_file_name = c.info.data_file_name;
+  s.dump_requested = c.info.dump_file_name.empty() ? 0 : 1;
+  if (s.dump_requested == 1 &&
+      s.session.units.open(channel::segment_dump_2d, c.info.dump_file_name, {.status = fio::OpenStatus::unknown}) !=
+          fio::IoStat::ok) {
+    s.dump_requested = 0;
+    std::cerr << "tyx2d: the segment dump file " << c.info.dump_file_name
+              << " cannot be opened; the run goes on without a dump.\n";
+  }
+}
+
+void end_program(Tyx2dState& s, int code) {
+  s.exit_code = code;
+  s.ui.end_requested = false;
+  s.frame.main_window_open = 0;
+  s.gui.update(s.frame.main_window_open);
+  for (const gui::WindowId id : s.gui.windows()) s.gui.close(id);
+}
+
+int batch_run(Tyx2dState& s) {
+  RUN(s);
+  int code = s.exit_code;
+  if (s.ui.end_requested) code = s.ui.end_code != 0 ? s.ui.end_code : 1;
+  s.frame.main_window_open = 0;
+  s.gui.update(s.frame.main_window_open);
+  return code;
+}
+
+void WINDOWS_SETUP(Tyx2dState& s) {
+  frame3d::FrameFlags& f = s.frame;
+  // 1. Start values.
+  s.batch_info = {};
+  s.dump_requested = 0;
+  s.menu_states = MenuStates2D{};
+  s.editor.find_text.assign(frame3d::find_text_length, ' ');
+  s.editor.match_case = 1;
+  s.editor.search_backwards = 1;
+  f.manual_editor_open = 0;
+  f.external_selector = 1;
+  f.close_permitted = 1;
+  s.run_busy = 0;
+  // 2. maxlines.dat.
+  const frame3d::MaxLines limits = frame3d::read_maxlines(s);
+  f.text_window_lines = limits.text_window_lines;
+  f.ray_line_limit = limits.ray_line_limit;
+  s.gui.set_text_window_line_limit(limits.text_window_lines);
+  // 3. The view options, the graphics size, the automatic subdivision.
+  s.menu_states.show_gaps = 0;
+  s.menu_states.plot_rcosphi = 0;
+  s.menu_states.show_time_markers = 1;
+  s.view.fixed_view = 0;
+  s.view.plot_kind = 0;
+  const gui::ScreenSize screen = s.gui.screen_size();
+  s.windows.width = s.windows.height = static_cast<int>(0.7 * screen.height);
+  s.session.flags.quickview_rerun = 0;
+  // 4. to 7.
+  LOAD_PALETTE(s);
+  frame3d::set_status_line(s, 1, "");
+  frame3d::set_status_line(s, 2, "");
+  f.manual_editing = frame3d::read_manual_editing(s);
+  DISABLE_DW_CALLBACK(s);
+  // 8. Menu states.
+  s.menu_states.open_manual_enabled = f.manual_editing;
+  s.data_file.open_builder = 1;
+  s.data_file.close_builder = s.data_file.save_builder = s.data_file.save_as_builder = 0;
+  s.data_file.databuilder_menu = 0;
+  s.data_file.builder_holds_data = false;
+  // 9.
+  s.session.flags.run_control = -1;
+  ZEROISE_IFIRST_PARAXIAL(s);
+  // 10. The command line: the program's arguments one by one when given.
+  s.session.flags.batch_mode = 0;
+  frame3d::BatchCommand command;
+  if (s.environment.arguments) {
+    command = frame3d::parse_batch_arguments(*s.environment.arguments);
+  } else {
+    std::string line = s.environment.command_line.substr(0, frame3d::name_field_length);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (!line.empty()) command = frame3d::parse_batch_command(line);
+    if (!line.empty()) command.batch_mode = 1;
+    if (command.command_line.empty()) command.command_line = line;
+  }
+  if (command.batch_mode != 0) {
+    READ_BATCH_INFO(s, command);
+  } else {
+    s.data_file_name.clear();
+  }
+  // 11. The windows.
+  open_windows(s);
+  attach_information_box(s);
+  // 12. to 14.
+  welcome_step(s);
+  // 15. The batch run.
+  if (s.session.flags.batch_mode != 0) s.exit_code = batch_run(s);
+  // 16.
+  rewrite(splash3_file, {free_form(0)});
+}
+
+int MAIN(Tyx2dState& s) {
+  // The stored paraxial improvement is not valid at start.
+  s.run.paraxial_reuse = 0;
+  WINDOWS_SETUP(s);
+  if (s.session.flags.batch_mode == 0) s.gui.run();
+  return s.exit_code;
+}
+
+}  // namespace tyx::frame2d
