@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <cmath>
 #include <utility>
 
@@ -285,9 +286,12 @@ void put_line(frame3d::RayTable& table, int k, std::string text) {
   table.lines[static_cast<std::size_t>(k - 1)] = std::move(text);
 }
 
+// A voltage number in I3 (asterisks when it does not fit, as I3 writes).
 std::string voltage_number_field(int n) {
-  static const fio::Format i3("(I3)");
-  return fio::write(i3, n);
+  if (n < -99 || n > 999) return "***";
+  char field[8];
+  std::snprintf(field, sizeof field, "%3d", n);
+  return field;
 }
 
 void refresh_ray_table(Tyx2dState& s) {

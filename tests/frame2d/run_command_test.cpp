@@ -167,3 +167,45 @@ TEST(RunCommand2D, StandInRunDriverReadsTheElectrodesAndDrawsTheSegmentExtent) {
 
 }  // namespace
 }  // namespace tyx::frame2d
+
+namespace tyx::frame2d {
+namespace {
+
+// The frame's user interface with the Restart dialog answered Auto increase.
+class AutoIncreaseUi : public frame3d::FrameUserInterface {
+ public:
+  using frame3d::FrameUserInterface::FrameUserInterface;
+  int choice_box(const std::string& caption, const MessageLines& lines, const std::vector<std::string>& buttons,
+                 int default_button) override {
+    if (caption != "Restart message") return FrameUserInterface::choice_box(caption, lines, buttons, default_button);
+    ++restarts;
+    return 1;  // Auto increase
+  }
+  int restarts = 0;
+};
+
+TEST(RunCommand2D, RealAutoIncreaseThroughTheOverlapTestRewritesTheDataFile) {
+  WorkingDirectory2D dir;
+  std::filesystem::copy_file(std::string(TYX_TEST_DATA_DIR) + "/geometry2d/nearness.dat", "nearness.dat");
+  const std::string original = file_text("nearness.dat");
+  Frame2D f;
+  f.start();
+  Tyx2dState& s = f.s();
+  AutoIncreaseUi ui(s);
+  s.session.ui = &ui;
+  f.selector.replies = {"nearness.dat"};
+  FILE_OPEN(s);
+  RUN(s);
+  // One Run: repeated at once after every Auto increase; the last pass
+  // passed the test and entered the new number in the data file, which
+  // ends that run with its report.
+  EXPECT_GE(ui.restarts, 2);
+  EXPECT_EQ(modal_captions(s).back(), "Error message and advice for restarting");
+  EXPECT_EQ(s.session.flags.quickview_rerun, 0);
+  EXPECT_NE(file_text("nearness.dat"), original);
+  EXPECT_EQ(s.run_busy, 0);
+  s.session.ui = &s.ui;
+}
+
+}  // namespace
+}  // namespace tyx::frame2d
