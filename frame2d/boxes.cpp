@@ -29,14 +29,6 @@ struct BoxLine {
   bool blank_after = false;
 };
 
-Description information_kind_box(const char* caption, double size, bool thin) {
-  Description d;
-  if (thin) d.style(gui::Style::thin_3d);
-  d.caption(caption).escape_closes();
-  d.font("Times New Roman", size);
-  return d;
-}
-
 void centred_box_lines(Description& d, const std::vector<BoxLine>& lines) {
   for (const BoxLine& l : lines) {
     d.centre().text(l.text, l.colour, true).new_line();
@@ -44,20 +36,8 @@ void centred_box_lines(Description& d, const std::vector<BoxLine>& lines) {
   }
 }
 
-void ok9(Description& d) { d.centre().button("OK", {}, {.width = 9, .is_default = true}); }
 
 // ---- the supplied files' rows ---------------------------------------------
-
-std::string ordinal_2d(int n) {
-  const int tens = n % 100;
-  const char* suffix = "th";
-  if (tens < 11 || tens > 13) {
-    if (n % 10 == 1) suffix = "st";
-    if (n % 10 == 2) suffix = "nd";
-    if (n % 10 == 3) suffix = "rd";
-  }
-  return std::to_string(n) + suffix;
-}
 
 std::string two_digits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
@@ -301,7 +281,7 @@ void refresh_ray_table(Tyx2dState& s) {
 }  // namespace
 
 int ABOUT_BOX(Tyx2dState& s, int& dont_show, int no_check_box) {
-  Description d = information_kind_box(frame3d::welcome_caption, 1.1, false);
+  Description d = frame3d::start_up_kind_box(frame3d::welcome_caption, 1.1, false);
   centred_box_lines(d, {{"Welcome to the TYX programs of charged-particle optics", blue2},
                         {"For 2D simulations with axial or planar symmetry.", blue2, true},
                         {"Based on the powerful, versatile and very accurate", blue2},
@@ -313,12 +293,12 @@ int ABOUT_BOX(Tyx2dState& s, int& dont_show, int no_check_box) {
                         {"Segments: " + std::to_string(segment_limit_2d) + " ", blue2, true}});
   if (no_check_box == 0) d.new_line().centre().check_box(frame3d::welcome_check_label, dont_show);
   d.new_line().new_line();
-  ok9(d);
+  frame3d::add_ok_button_9(d);
   return s.gui.run_modal(std::move(d));
 }
 
 int TIPS_BOX(Tyx2dState& s, int& tip) {
-  Description d = information_kind_box(hints_caption, 1.1, false);
+  Description d = frame3d::start_up_kind_box(hints_caption, 1.1, false);
   std::vector<BoxLine> lines{{"Tips for the TYX programs", black2, true}};
   if (tip == 1) {
     lines.insert(lines.end(), {{"A new simulation can be set up by selecting", red2},
@@ -344,7 +324,7 @@ int TIPS_BOX(Tyx2dState& s, int& tip) {
 }
 
 int THIRD_BOX(Tyx2dState& s) {
-  Description d = information_kind_box(tactics_caption, 1.1, true);
+  Description d = frame3d::start_up_kind_box(tactics_caption, 1.1, true);
   centred_box_lines(d, {{"Further advice when using space-charge or cathodes,", blue2},
                         {"which can be the most difficult of simulations.", blue2, true},
                         {"WHEN YOU FIRST START TO SET UP A NEW SIMULATION CHOOSE THE", red2},
@@ -357,18 +337,18 @@ int THIRD_BOX(Tyx2dState& s) {
                         {"requested inaccuracies and use shorter step lengths", blue2},
                         {"(but not too short) to obtain the final answers.", blue2, true},
                         {"For the most accurate results, use the recommended extrapolation techniques.", blue2, true}});
-  ok9(d);
+  frame3d::add_ok_button_9(d);
   return s.gui.run_modal(std::move(d));
 }
 
 int STOP_BOX(Tyx2dState& s) {
-  Description d = information_kind_box(diagnostic_caption, 1.2, false);
+  Description d = frame3d::start_up_kind_box(diagnostic_caption, 1.2, false);
   centred_box_lines(d, {{"An error has occurred in TYX2D", red2},
                         {"Please see the Information window", red2},
                         {"or the end of the ray output file", red2},
                         {"for the incorrect data line.", red2}});
   d.new_line().new_line();
-  ok9(d);
+  frame3d::add_ok_button_9(d);
   const int code = s.gui.run_modal(std::move(d));
   s.session.flags.abort_run = 1;
   return code;
@@ -378,7 +358,7 @@ int WARNING(Tyx2dState& s, const std::string& text) {
   Description d;
   d.caption(frame3d::warning_caption).escape_closes();
   d.text(text.substr(0, 75)).new_line();
-  ok9(d);
+  frame3d::add_ok_button_9(d);
   return s.gui.run_modal(std::move(d));
 }
 
@@ -404,7 +384,7 @@ int TRACING_FINISHED(Tyx2dState& s, int& flag) {
   }
   d.new_line().centre().check_box(frame3d::completion_check_label, flag);
   d.new_line().new_line();
-  ok9(d);
+  frame3d::add_ok_button_9(d);
   return s.gui.run_modal(std::move(d));
 }
 
@@ -428,11 +408,11 @@ std::optional<std::vector<ExampleLine2D>> example_box_lines(const frame3d::Examp
     text = standard_text();
   } else if (key.family == ExampleFamily::benchmark && numbered && n >= 1 && n <= 25) {
     has_row = true;
-    headline = "Test file test2d" + two_digits(n) + ".dat, the " + ordinal_2d(n) + " benchmark test.";
+    headline = "Test file test2d" + two_digits(n) + ".dat, the " + frame3d::ordinal(n) + " benchmark test.";
     text = benchmark_text(n);
   } else if (key.family == ExampleFamily::example && numbered && ((n >= 1 && n <= 45) || n == 57)) {
     has_row = true;
-    headline = "File veda2z" + two_digits(n) + ".dat, the " + (n == 33 ? std::string("33nd") : ordinal_2d(n)) +
+    headline = "File veda2z" + two_digits(n) + ".dat, the " + (n == 33 ? std::string("33nd") : frame3d::ordinal(n)) +
                " example file.";
     text = example_text(n);
     closing = std::find(rows_without_closing.begin(), rows_without_closing.end(), n) == rows_without_closing.end();

@@ -1,24 +1,12 @@
 // tyx2d: the 2D analysis program (rotational r-z and planar x-z systems).
 // With a data file on the command line it runs that file without any
 // window (batch mode); otherwise it opens its main window.
-#include <ctime>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "frame2d/startup.hpp"
 #include "frame2d/tyx2d_state.hpp"
-
-namespace {
-
-tyx::frame3d::Date today_2d() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   using namespace tyx::frame2d;
@@ -27,13 +15,7 @@ int main(int argc, char** argv) {
     std::cout << usage_text_2d;
     return 0;
   }
-  StartupEnvironment environment;
-  for (std::size_t k = 0; k < arguments.size(); ++k) {
-    if (k > 0) environment.command_line += ' ';
-    environment.command_line += arguments[k];
-  }
-  environment.arguments = arguments;
-  environment.today = today_2d();
+  const StartupEnvironment environment = tyx::frame3d::environment_of_arguments(arguments);
 
   // A batch run needs no display and is refused before anything is written
   // when its names cannot be taken; an interactive start needs a display.

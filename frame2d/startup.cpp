@@ -19,59 +19,14 @@ constexpr int welcome_restart = 100;
 constexpr int welcome_suppressed = -100;
 constexpr int last_tip_shown = 209;
 
-std::vector<std::string> lines_of(const std::string& path) {
-  std::vector<std::string> lines;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-// One integer read in free format from line k (1-based); `fallback` when
-// the line is missing or holds no integer.
-int integer_on_line(const std::vector<std::string>& lines, std::size_t k, int fallback) {
-  if (k > lines.size()) return fallback;
-  int value = 0;
-  return fio::read_list(lines[k - 1], value) == fio::IoStat::ok ? value : fallback;
-}
-
-std::string free_form(int value) {
-  static const fio::Format i12("(I12)");
-  return fio::write(i12, value);
-}
-
-// A start-up file that cannot be written (a read-only working directory)
-// is passed over: the start goes on without it.
-void rewrite(const std::string& path, const std::vector<std::string>& lines) {
-  std::ofstream out(path, std::ios::trunc);
-  for (const std::string& line : lines) out << line << '\n';
-}
-
-// The information box on channel 2: its text window, and in batch mode
-// standard output as well.
-void attach_information_box(Tyx2dState& s) {
-  auto window = s.gui.text_sink(channel::info_box);
-  if (s.session.flags.batch_mode != 0) {
-    s.session.units.attach_sink(channel::info_box, [window](std::string_view record) {
-      window(record);
-      std::cout << record << '\n';
-    });
-  } else {
-    s.session.units.attach_sink(channel::info_box, window);
-  }
-}
-
 }  // namespace
 
 frame3d::BatchProgram batch_program_2d() { return {"tyx2d", {"colour2d.def"}}; }
 
 void welcome_step(Tyx2dState& s) {
   const bool batch = s.session.flags.batch_mode != 0;
-  const std::vector<std::string> splash = lines_of("splash.ini");
-  int count = integer_on_line(splash, 1, 0);
+  const std::vector<std::string> splash = frame3d::read_text_lines("splash.ini");
+  int count = frame3d::integer_on_line(splash, 1, 0);
   if (count >= welcome_restart) count = 0;
   if (!batch && count >= 0) {
     int flag = 0;
@@ -83,15 +38,15 @@ void welcome_step(Tyx2dState& s) {
   }
   s.welcome_count = count + 1;
 
-  int tip = integer_on_line(lines_of("splash2.ini"), 1, 1);
+  int tip = frame3d::integer_on_line(frame3d::read_text_lines("splash2.ini"), 1, 1);
   if (!batch) {
     if (tip > last_tip_shown) tip = 1;
     if (tip >= 1) tip = s.bridge->HINT(tip);
   }
   s.hint_number = tip + 1;
-  rewrite("splash2.ini", {free_form(s.hint_number)});
+  frame3d::write_text_lines("splash2.ini", {frame3d::free_form_integer(s.hint_number)});
   // Line 2 belongs to the other program's frame; this one writes 0 there.
-  rewrite("splash.ini", {free_form(s.welcome_count), free_form(0)});
+  frame3d::write_text_lines("splash.ini", {frame3d::free_form_integer(s.welcome_count), frame3d::free_form_integer(0)});
 }
 
 void READ_BATCH_INFO(Tyx2dState& s, const frame3d::BatchCommand& c) {
@@ -188,13 +143,13 @@ void WINDOWS_SETUP(Tyx2dState& s) {
   }
   // 11. The windows.
   open_windows(s);
-  attach_information_box(s);
+  frame3d::attach_information_box(s);
   // 12. to 14.
   welcome_step(s);
   // 15. The batch run.
   if (s.session.flags.batch_mode != 0) s.exit_code = batch_run(s);
   // 16.
-  rewrite(splash3_file, {free_form(0)});
+  frame3d::write_text_lines(splash3_file, {frame3d::free_form_integer(0)});
 }
 
 int MAIN(Tyx2dState& s) {

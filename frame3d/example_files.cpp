@@ -14,17 +14,6 @@ namespace {
 constexpr gui::Rgb red = gui::colour::red;
 constexpr gui::Rgb blue = gui::colour::blue;
 
-std::string ordinal(int n) {
-  const int tens = n % 100;
-  const char* suffix = "th";
-  if (tens < 11 || tens > 13) {
-    if (n % 10 == 1) suffix = "st";
-    if (n % 10 == 2) suffix = "nd";
-    if (n % 10 == 3) suffix = "rd";
-  }
-  return std::to_string(n) + suffix;
-}
-
 std::string numbered(const char* stem, const char* extension, int n) {
   char digits[8];
   std::snprintf(digits, sizeof digits, "%02d", n);

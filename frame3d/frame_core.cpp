@@ -5,7 +5,9 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <ctime>
 #include <fstream>
+#include <iostream>
 #include <string_view>
 #include <utility>
 
@@ -31,6 +33,74 @@ platform::ProgramOutcome start_pathpick() {
 
 FrameCore::FrameCore(gui::BackendKind backend, StartupEnvironment startup)
     : gui(backend), ui(*this), session(ui), environment(std::move(startup)), start_selector(start_pathpick) {}
+
+std::vector<std::string> read_text_lines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+int integer_on_line(const std::vector<std::string>& lines, std::size_t k, int fallback) {
+  if (k > lines.size()) return fallback;
+  int value = 0;
+  return fio::read_list(lines[k - 1], value) == fio::IoStat::ok ? value : fallback;
+}
+
+std::string free_form_integer(int value) {
+  static const fio::Format i12("(I12)");
+  return fio::write(i12, value);
+}
+
+void write_text_lines(const std::string& path, const std::vector<std::string>& lines) {
+  std::ofstream out(path, std::ios::trunc);
+  for (const std::string& line : lines) out << line << '\n';
+}
+
+void attach_information_box(FrameCore& s) {
+  auto window = s.gui.text_sink(channel::info_box);
+  if (s.session.flags.batch_mode != 0) {
+    s.session.units.attach_sink(channel::info_box, [window](std::string_view record) {
+      window(record);
+      std::cout << record << '\n';
+    });
+  } else {
+    s.session.units.attach_sink(channel::info_box, window);
+  }
+}
+
+Date local_today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+StartupEnvironment environment_of_arguments(const std::vector<std::string>& arguments) {
+  StartupEnvironment environment;
+  for (std::size_t k = 0; k < arguments.size(); ++k) {
+    if (k > 0) environment.command_line += ' ';
+    environment.command_line += arguments[k];
+  }
+  environment.arguments = arguments;
+  environment.today = local_today();
+  return environment;
+}
+
+std::string ordinal(int n) {
+  const int tens = n % 100;
+  const char* suffix = "th";
+  if (tens < 11 || tens > 13) {
+    if (n % 10 == 1) suffix = "st";
+    if (n % 10 == 2) suffix = "nd";
+    if (n % 10 == 3) suffix = "rd";
+  }
+  return std::to_string(n) + suffix;
+}
 
 MaxLines read_maxlines(FrameCore& s) {
   MaxLines result;

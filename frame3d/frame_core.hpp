@@ -80,6 +80,30 @@ MaxLines read_maxlines(FrameCore& core);
 // 1 when manual.dat (channel 12) holds today's year, month and day, else 0.
 int read_manual_editing(FrameCore& core);
 
+// The lines of a small text file (a start-up file), line ends and a
+// closing carriage return removed; none when it cannot be read.
+std::vector<std::string> read_text_lines(const std::string& path);
+// One integer read in free format from line k (1-based) of `lines`;
+// `fallback` when the line is missing or holds no integer.
+int integer_on_line(const std::vector<std::string>& lines, std::size_t k, int fallback);
+// An integer as a free-format write gives it (I12).
+std::string free_form_integer(int value);
+// Writes the lines anew; a file that cannot be written (a read-only working
+// directory) is passed over.
+void write_text_lines(const std::string& path, const std::vector<std::string>& lines);
+// The information box on channel 2: its text window, and in batch mode
+// standard output as well.
+void attach_information_box(FrameCore& core);
+
+// Today's local date.
+Date local_today();
+// The start-up surroundings of a program started with `arguments`
+// (argv[1] on): the arguments one by one, joined for the command line.
+StartupEnvironment environment_of_arguments(const std::vector<std::string>& arguments);
+
+// n with its English ordinal suffix (1st, 2nd, 3rd, 4th, 11th, 21st).
+std::string ordinal(int n);
+
 // ---- command line -----------------------------------------------------------
 
 // What the command line asks for.
@@ -213,6 +237,19 @@ inline constexpr const char* advice_caption = "Names of data files and advice on
 inline constexpr const char* citation_caption = "Citation for TYX programs";
 inline constexpr const char* welcome_check_label = "Do not show this screen for next 100 times";
 inline constexpr const char* completion_check_label = "Do not show this screen again until the program is restarted";
+
+// The start of the boxes of the start-up kind: caption, Escape closes,
+// bold Times New Roman at `size` times the normal size; the thin
+// three-dimensional border when `thin`.
+gui::Description start_up_kind_box(const char* caption, double size = 1.1, bool thin = true);
+// One centred bold line of such a box; an empty text is an empty line.
+struct BoxTextLine {
+  std::string text;
+  gui::Rgb colour = gui::colour::black;
+};
+void add_centred_lines(gui::Description& d, const std::vector<BoxTextLine>& lines);
+// The centred default OK button, 9 characters wide.
+void add_ok_button_9(gui::Description& d);
 
 void SECOND_BOX(FrameCore& core);
 void ADVICE_BOX(FrameCore& core);

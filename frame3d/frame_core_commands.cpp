@@ -16,36 +16,6 @@ using gui::Description;
 using gui::Rgb;
 
 constexpr Rgb core_red = gui::colour::red;
-constexpr Rgb core_black = gui::colour::black;
-constexpr const char* core_box_font = "Times New Roman";
-constexpr double core_box_font_scale = 1.1;
-
-struct CoreLine {
-  std::string text;
-  Rgb colour = core_black;
-};
-
-// The start of the boxes of the start-up: thin border, caption, Escape
-// closes, bold Times New Roman at 1.1 times the normal size.
-Description start_up_kind_box(const char* caption) {
-  Description d;
-  d.style(gui::Style::thin_3d).caption(caption).escape_closes();
-  d.font(core_box_font, core_box_font_scale);
-  return d;
-}
-
-// Centred bold lines; an empty text is an empty line.
-void centred_core_lines(Description& d, const std::vector<CoreLine>& lines) {
-  for (const CoreLine& line : lines) {
-    if (line.text.empty()) {
-      d.new_line();
-    } else {
-      d.centre().text(line.text, line.colour, true).new_line();
-    }
-  }
-}
-
-void core_ok_button(Description& d) { d.centre().button("OK", {}, {.width = 9, .is_default = true}); }
 
 std::string padded_field(std::string text, std::size_t width) {
   text.resize(width, ' ');
@@ -60,6 +30,26 @@ std::string trimmed_find_text(const FrameCore& s) {
 void not_found_box(FrameCore& s) { show_ok_box(s, "", {not_found_text}); }
 
 }  // namespace
+
+Description start_up_kind_box(const char* caption, double size, bool thin) {
+  Description d;
+  if (thin) d.style(gui::Style::thin_3d);
+  d.caption(caption).escape_closes();
+  d.font("Times New Roman", size);
+  return d;
+}
+
+void add_centred_lines(Description& d, const std::vector<BoxTextLine>& lines) {
+  for (const BoxTextLine& line : lines) {
+    if (line.text.empty()) {
+      d.new_line();
+    } else {
+      d.centre().text(line.text, line.colour, true).new_line();
+    }
+  }
+}
+
+void add_ok_button_9(Description& d) { d.centre().button("OK", {}, {.width = 9, .is_default = true}); }
 
 void show_ok_box(FrameCore& s, const char* caption, const std::vector<std::string>& lines) {
   gui::Description d;
@@ -126,7 +116,7 @@ int MY_FIND(FrameCore& s) {
 
 void SECOND_BOX(FrameCore& s) {
   Description d = start_up_kind_box(warned_caption);
-  centred_core_lines(d, {{"Please be warned", core_red},
+  add_centred_lines(d, {{"Please be warned", core_red},
                     {""},
                     {"When you click on \"open\" or \"save-as\", then the folder containing"},
                     {"the data files might appear as an icon on the bottom bar of your screen,"},
@@ -134,13 +124,13 @@ void SECOND_BOX(FrameCore& s) {
                     {"This is caused by recent changes in the Windows operating system"},
                     {"and we working on a more reliable method."},
                     {""}});
-  core_ok_button(d);
+  add_ok_button_9(d);
   s.gui.run_modal(std::move(d));
 }
 
 void ADVICE_BOX(FrameCore& s) {
   Description d = start_up_kind_box(advice_caption);
-  centred_core_lines(d, {{"First, data file names that include spaces cannot be read."},
+  add_centred_lines(d, {{"First, data file names that include spaces cannot be read."},
                     {""},
                     {"General advice:"},
                     {""},
@@ -159,7 +149,7 @@ void ADVICE_BOX(FrameCore& s) {
                     {"Help/index/space-charge\\general information, or"},
                     {"Help/index/cathodes\\general information."},
                     {""}});
-  core_ok_button(d);
+  add_ok_button_9(d);
   s.gui.run_modal(std::move(d));
 }
 
@@ -167,7 +157,7 @@ void ADVICE_BOX(FrameCore& s) {
 // article of the package to point to.
 void CITATION_BOX(FrameCore& s) {
   Description d = start_up_kind_box(citation_caption);
-  centred_core_lines(d, {{"Finally, please remember to cite the TYX programs in all publications "},
+  add_centred_lines(d, {{"Finally, please remember to cite the TYX programs in all publications "},
                     {"for which the programs are used, in the form:"},
                     {"TYX: charged-particle optics by the boundary element method,", core_red},
                     {"the TYX developers,", core_red},
@@ -175,7 +165,7 @@ void CITATION_BOX(FrameCore& s) {
                     {""},
                     {"This reference can also be found in Help\\index\\publications"},
                     {""}});
-  core_ok_button(d);
+  add_ok_button_9(d);
   s.gui.run_modal(std::move(d));
 }
 
