@@ -342,34 +342,12 @@ int EDIT_FILE_SAVE_AS(Tyx2dState& s) {
   return 1;
 }
 
-int EDIT_COPY(Tyx2dState& s) {
-  if (s.frame.manual_editor_open == 1) {
-    s.gui.edit_copy(s.editor.text);
-  } else {
-    s.gui.copy_text_window(channel::info_box);
-  }
-  return 1;
-}
-
-int EDIT_CUT(Tyx2dState& s) {
-  if (s.frame.manual_editor_open == 1) s.gui.edit_cut(s.editor.text);
-  return 1;
-}
-
-int EDIT_PASTE(Tyx2dState& s) {
-  if (s.frame.manual_editor_open == 1) s.gui.edit_paste(s.editor.text);
-  return 1;
-}
-
 void SAVE_AS_TEMPORARY_FILE(Tyx2dState& s) {
   if (s.data_file.builder_holds_data) {
     s.bridge->HOST_TEMP_FILE();
     return;
   }
-  // A copy is written, so that the editor's own changed flag stays as it is.
-  gui::EditBuffer copy = s.editor.text;
-  std::string why;
-  gui::save_edit_file(copy, scratch_file, why);
+  frame3d::write_editor_scratch(s);
 }
 
 void ZEROISE_IFIRST_PARAXIAL(Tyx2dState& s) { s.run.paraxial_reuse = 0; }

@@ -41,9 +41,6 @@ int PLOT_MENU_ITEM(Tyx2dState& state, const std::string& name);
 int EDIT_FILE_OPEN(Tyx2dState& state);
 int EDIT_FILE_SAVE(Tyx2dState& state);
 int EDIT_FILE_SAVE_AS(Tyx2dState& state);
-int EDIT_COPY(Tyx2dState& state);
-int EDIT_CUT(Tyx2dState& state);
-int EDIT_PASTE(Tyx2dState& state);
 // The data to be run to scratch.tmp: the editor's text, or the data
 // builder's data through HOST_TEMP_FILE.
 void SAVE_AS_TEMPORARY_FILE(Tyx2dState& state);

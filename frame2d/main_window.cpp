@@ -163,9 +163,9 @@ Description describe_main_window(Tyx2dState& s) {
   add_file_menu_2d(s, d);
   add_databuilder_menu_2d(s, d);
   if (s.frame.manual_editing != 0) {
-    d.menu(submenu("&Edit", {menu_item("&Copy", [&s] { return EDIT_COPY(s); }),
-                             menu_item("Cu&t", [&s] { return EDIT_CUT(s); }),
-                             menu_item("&Paste", [&s] { return EDIT_PASTE(s); }),
+    d.menu(submenu("&Edit", {menu_item("&Copy", [&s] { return frame3d::EDIT_COPY(s); }),
+                             menu_item("Cu&t", [&s] { return frame3d::EDIT_CUT(s); }),
+                             menu_item("&Paste", [&s] { return frame3d::EDIT_PASTE(s); }),
                              menu_item("&Find", [&s] { return frame3d::FIND(s); })})
                .grey(s.menu_states.edit_menu_enabled));
   }

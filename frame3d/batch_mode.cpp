@@ -14,18 +14,6 @@
 
 namespace tyx::frame3d {
 
-namespace {
-
-std::string trimmed(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
-}  // namespace
-
-
-
-
 void READ_BATCH_INFO(Tyx3dState& s, const BatchCommand& c) {
   s.session.flags.batch_mode = c.batch_mode;
   s.batch_info = c.info;

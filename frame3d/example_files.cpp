@@ -90,7 +90,6 @@ std::vector<ExampleLine> heading_only(std::string heading) {
 
 }  // namespace
 
-
 std::optional<std::vector<ExampleLine>> example_row(const ExampleKey& key) {
   const int n = key_number(key.key);
   switch (key.family) {

@@ -129,22 +129,12 @@ void template_box(Tyx3dState& s) {
   s.gui.run_modal(std::move(d));
 }
 
-std::string trimmed(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
 }  // namespace
-
-
-
 
 bool is_template_file(const std::string& name) {
   const std::string upper = upper_case(name);
   return upper.find("DEFAULT3") != std::string::npos || upper.find("TEMPLAT3") != std::string::npos;
 }
-
-
 
 int FILE_OPEN(Tyx3dState& s) {
   const std::optional<std::string> chosen = select_file(s, open_request);

@@ -225,6 +225,16 @@ std::size_t LEN_TRIM(const std::string& text, std::size_t n);
 int FIND(FrameCore& core);
 int MY_FIND(FrameCore& core);
 
+// Edit > Copy, Cut, Paste on the window that has the focus (the Editor's
+// text box, else the information box for Copy).
+int EDIT_COPY(FrameCore& core);
+int EDIT_CUT(FrameCore& core);
+int EDIT_PASTE(FrameCore& core);
+
+// The editor's text to scratch.tmp before a run; false when it could not
+// be written.
+bool write_editor_scratch(FrameCore& core);
+
 // A modal box of `caption` with the lines (an empty line is an empty line)
 // and a centred default OK button.
 void show_ok_box(FrameCore& core, const char* caption, const std::vector<std::string>& lines);

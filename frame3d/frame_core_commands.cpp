@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "builder3d/data_builder.hpp"
 #include "common/fortran_format.hpp"
 
 namespace tyx::frame3d {
@@ -245,6 +246,34 @@ void after_command(FrameCore& s) {
     }
   }
   if (s.ui.end_requested && s.ui.stop_box_open == 0) s.end_frame_program(s.ui.end_code);
+}
+
+int EDIT_COPY(FrameCore& s) {
+  if (s.frame.manual_editor_open == 1 && s.gui.focused() == s.editor.window) {
+    s.gui.edit_copy(s.editor.text);
+  } else if (s.gui.focused() == s.windows.info_box) {
+    s.gui.copy_text_window(channel::info_box);
+  } else if (s.frame.manual_editor_open == 1) {
+    s.gui.edit_copy(s.editor.text);
+  }
+  return 1;
+}
+
+int EDIT_CUT(FrameCore& s) {
+  if (s.frame.manual_editor_open == 1) s.gui.edit_cut(s.editor.text);
+  return 1;
+}
+
+int EDIT_PASTE(FrameCore& s) {
+  if (s.frame.manual_editor_open == 1) s.gui.edit_paste(s.editor.text);
+  return 1;
+}
+
+bool write_editor_scratch(FrameCore& s) {
+  // A copy is written, so that the editor's own changed flag stays as it is.
+  gui::EditBuffer copy = s.editor.text;
+  std::string why;
+  return gui::save_edit_file(copy, builder3d::scratch_file, why);
 }
 
 }  // namespace tyx::frame3d

@@ -82,10 +82,6 @@ void ABOUT_BOX(Tyx3dState& s, int& do_not_show, int from_menu) {
   s.gui.run_modal(std::move(d));
 }
 
-
-
-
-
 int TRACING_FINISHED(Tyx3dState& s, int& do_not_show) {
   const RunResults& r = s.run_results;
   if (r.tracing_stopped != 0) {

@@ -28,7 +28,6 @@ using gui::menu_separator;
 using gui::MenuItem;
 using gui::submenu;
 
-
 namespace {
 
 // File > Exit: the platform's exit action, through the main window's closure.
@@ -271,7 +270,6 @@ void CREATE_GRAPHICS_WINDOW(Tyx3dState& s) {
   s.plot.graphics_window = s.windows.graphics;
   s.plot.frame_window = s.windows.main_window;
 }
-
 
 namespace {
 

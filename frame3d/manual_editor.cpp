@@ -32,7 +32,6 @@ std::string short_name(const std::string& name) {
   return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
-
 void cannot_write_box(Tyx3dState& s, const std::string& name) {
   show_ok_box(s, "Error", {"Cannot open file " + field20(short_name(name)), "", "which may be read-only", ""});
 }
@@ -103,10 +102,7 @@ gui::Description describe_editor_window(Tyx3dState& s) {
   return d;
 }
 
-
-
 }  // namespace
-
 
 void withdraw_voltage_rerun(Tyx3dState& s) { s.run.voltage_edit_flags.rerun_request = 0; }
 
@@ -205,36 +201,6 @@ int CLOSE_EDIT_BOX(Tyx3dState& s) {
   set_editor_menu_states(s, false);
   close_editor_window(s);
   return 1;
-}
-
-
-
-int EDIT_COPY(Tyx3dState& s) {
-  if (s.frame.manual_editor_open == 1 && s.gui.focused() == s.editor.window) {
-    s.gui.edit_copy(s.editor.text);
-  } else if (s.gui.focused() == s.windows.info_box) {
-    s.gui.copy_text_window(channel::info_box);
-  } else if (s.frame.manual_editor_open == 1) {
-    s.gui.edit_copy(s.editor.text);
-  }
-  return 1;
-}
-
-int EDIT_CUT(Tyx3dState& s) {
-  if (s.frame.manual_editor_open == 1) s.gui.edit_cut(s.editor.text);
-  return 1;
-}
-
-int EDIT_PASTE(Tyx3dState& s) {
-  if (s.frame.manual_editor_open == 1) s.gui.edit_paste(s.editor.text);
-  return 1;
-}
-
-bool write_editor_scratch(Tyx3dState& s) {
-  // A copy is written, so that the editor's own changed flag stays as it is.
-  gui::EditBuffer copy = s.editor.text;
-  std::string why;
-  return gui::save_edit_file(copy, builder3d::scratch_file, why);
 }
 
 void move_manual_editor_window(Tyx3dState& s, int x, int y, int width, int height) {

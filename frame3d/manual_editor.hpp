@@ -32,15 +32,7 @@ int EDIT_FILE_SAVE_AS(Tyx3dState& state);
 // Editor window's closure call-back: returns 1, the routine closes the
 // window itself when the close goes on.
 int CLOSE_EDIT_BOX(Tyx3dState& state);
-// Edit > Copy, Cut, Paste on the window that has the focus (the Editor's
-// text box, else the information box for Copy).
-int EDIT_COPY(Tyx3dState& state);
-int EDIT_CUT(Tyx3dState& state);
-int EDIT_PASTE(Tyx3dState& state);
 
-// The editor's text to scratch.tmp before a run; false when it could not
-// be written.
-bool write_editor_scratch(Tyx3dState& state);
 
 void move_manual_editor_window(Tyx3dState& state, int x, int y, int width, int height);
 

@@ -14,7 +14,6 @@ std::string padded(std::string text, std::size_t width) {
   return text;
 }
 
-
 std::string number_field(int n) {
   static const fio::Format i3("(I3)");
   return fio::write(i3, n);
@@ -28,7 +27,6 @@ constexpr std::array<const char*, 6> position_labels{"    x,mm =", "    y    =",
                                                      "   vx,m/s=", "   vy    =", "   vz    ="};
 
 }  // namespace
-
 
 void PRNT_TRJ(RayTable& table, const RayState& state, const RayTableSettings& settings) {
   set_line(table, 1, settings.method_letter == 'd' ? "direct method of ray tracing" : "mesh method of ray tracing");

@@ -22,7 +22,6 @@ int STEP_CALLBACK(Tyx3dState& s) {
   return 1;
 }
 
-
 void open_ray_tracing_window(Tyx3dState& s) {
   gui::Description d;
   d.style(s.session.flags.batch_mode != 0

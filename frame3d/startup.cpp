@@ -36,8 +36,6 @@ std::string two_fields(int a, int b) {
 
 }  // namespace
 
-
-
 void welcome_step(Tyx3dState& s) {
   const bool batch = s.session.flags.batch_mode != 0;
   const std::vector<std::string> splash = read_text_lines("splash.ini");
@@ -86,8 +84,6 @@ void end_program(Tyx3dState& s, int exit_code) {
   close_main_and_ray_windows(s);
   for (const gui::WindowId id : s.gui.windows()) s.gui.close(id);
 }
-
-
 
 int CLOSE_ALL_DOWN(Tyx3dState& s) {
   // Not under a run in progress: the run's files and windows stay until it

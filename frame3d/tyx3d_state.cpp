@@ -13,7 +13,6 @@
 
 namespace tyx::frame3d {
 
-
 Tyx3dState::Tyx3dState(gui::BackendKind backend, StartupEnvironment startup)
     : FrameCore(backend, std::move(startup)),
       builder(ui),
