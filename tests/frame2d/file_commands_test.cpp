@@ -64,6 +64,24 @@ TEST(FileCommands2D, DeclinedOverwriteKeepsTheEarlierName) {
   EXPECT_EQ(file_text("other.dat"), file_text("Lens2D.dat"));
 }
 
+TEST(FileCommands2D, SaveAsNamesGetTheirExtension) {
+  const std::vector<std::pair<const char*, const char*>> cases{
+      {"plain", "plain.dat"}, {"a.b", "a.b.dat"}, {"lens.dat", "lens.dat"}, {"dir/Name One", "dir/Name One.dat"}};
+  for (const auto& [chosen, written] : cases) {
+    WorkingDirectory2D dir;
+    std::filesystem::create_directory("dir");
+    copy_fixture_2d("Lens2D.dat", "Lens2D.dat");
+    Frame2D f;
+    f.start();
+    f.selector.replies = {"Lens2D.dat", chosen};
+    DATA_BUILDER_OPEN(f.s());
+    DATA_BUILDER_SAVEAS(f.s());
+    EXPECT_EQ(f.s().builder_file_name, written) << chosen;
+    EXPECT_EQ(file_text(written), file_text("Lens2D.dat")) << chosen;
+    EXPECT_EQ(f.selector.requests.back(), "-2\n") << chosen;
+  }
+}
+
 TEST(FileCommands2D, SuppliedAndTemplateFilesGreySave) {
   struct Case {
     const char* name;
