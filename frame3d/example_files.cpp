@@ -14,17 +14,6 @@ namespace {
 constexpr gui::Rgb red = gui::colour::red;
 constexpr gui::Rgb blue = gui::colour::blue;
 
-std::string ordinal(int n) {
-  const int tens = n % 100;
-  const char* suffix = "th";
-  if (tens < 11 || tens > 13) {
-    if (n % 10 == 1) suffix = "st";
-    if (n % 10 == 2) suffix = "nd";
-    if (n % 10 == 3) suffix = "rd";
-  }
-  return std::to_string(n) + suffix;
-}
-
 std::string numbered(const char* stem, const char* extension, int n) {
   char digits[8];
   std::snprintf(digits, sizeof digits, "%02d", n);
@@ -100,34 +89,6 @@ std::vector<ExampleLine> heading_only(std::string heading) {
 }
 
 }  // namespace
-
-ExampleKey example_key_of(const std::string& name) {
-  const std::string upper = upper_case(name);
-  ExampleKey result;
-  std::size_t p = std::string::npos;
-  if (const std::size_t at = upper.find("TEST"); at != std::string::npos) {
-    result.family = ExampleFamily::benchmark;
-    p = at;
-  }
-  if (const std::size_t at = upper.find("XMPL"); at != std::string::npos) {
-    result.family = ExampleFamily::example;
-    p = at;
-  }
-  if (upper.find("TYX3D.DAT") != std::string::npos) result.family = ExampleFamily::standard;
-
-  result.key = "  ";
-  if (result.family == ExampleFamily::benchmark || result.family == ExampleFamily::example) {
-    // The name stands in a field of 128 characters padded with blanks; a
-    // key past the field's end is two blanks.
-    if (p + 7 < name_field_length) {
-      for (std::size_t k = 0; k < 2; ++k) {
-        const std::size_t at = p + 6 + k;
-        result.key[k] = at < upper.size() ? upper[at] : ' ';
-      }
-    }
-  }
-  return result;
-}
 
 std::optional<std::vector<ExampleLine>> example_row(const ExampleKey& key) {
   const int n = key_number(key.key);

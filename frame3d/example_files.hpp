@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "frame3d/frame_core.hpp"
 #include "platform/image.hpp"
 
 namespace tyx::frame3d {
@@ -24,16 +25,6 @@ struct Tyx3dState;
 inline constexpr const char* example_box_caption = "Test or example file";
 inline constexpr const char* no_description_line = "Information on this data file is in Help.";
 inline constexpr const char* accuracy_line = "Higher accuracy can of course be obtained by using more segments.";
-
-enum class ExampleFamily { none, benchmark, example, standard };
-
-struct ExampleKey {
-  ExampleFamily family = ExampleFamily::none;
-  std::string key;  // two characters
-};
-
-// The family and key of a data file name.
-ExampleKey example_key_of(const std::string& name);
 
 // One line of a row: its text, whether a blank line follows (the end of a
 // paragraph), and its colour.

@@ -129,71 +129,11 @@ void template_box(Tyx3dState& s) {
   s.gui.run_modal(std::move(d));
 }
 
-std::string trimmed(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
 }  // namespace
-
-void set_status_line(Tyx3dState& s, int k, const std::string& text) {
-  std::string& line = s.status_lines[static_cast<std::size_t>(k - 1)];
-  line = text.substr(0, status_line_length);
-  line.resize(status_line_length, ' ');
-  s.gui.update(line);
-}
-
-std::string upper_case(std::string name) {
-  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return name;
-}
-
-bool is_supplied_file(const std::string& name) {
-  const std::string upper = upper_case(name);
-  for (const char* word : {"TEST3D", "XMPL3D", "SHAP3D", "TYX3D.DAT"}) {
-    if (upper.find(word) != std::string::npos) return true;
-  }
-  return false;
-}
 
 bool is_template_file(const std::string& name) {
   const std::string upper = upper_case(name);
   return upper.find("DEFAULT3") != std::string::npos || upper.find("TEMPLAT3") != std::string::npos;
-}
-
-std::string save_as_name(const std::string& name) {
-  if (name.size() >= 4 && name[name.size() - 4] == '.') return name;
-  return name + ".dat";
-}
-
-std::optional<std::string> select_file(Tyx3dState& s, int request_code) {
-  fio::Units& units = s.session.units;
-  std::error_code ignored;
-  std::filesystem::remove(select_file_exchange, ignored);
-  if (units.open(channel::select_file, select_file_exchange, {.status = fio::OpenStatus::replace}) != fio::IoStat::ok) {
-    return std::nullopt;
-  }
-  units.write(channel::select_file, std::to_string(request_code));
-  units.close(channel::select_file);
-
-  const platform::ProgramOutcome outcome = s.start_selector ? s.start_selector() : start_pathpick();
-  if (!outcome.started) return std::nullopt;
-
-  if (units.open(channel::select_file, select_file_exchange, {.status = fio::OpenStatus::old}) != fio::IoStat::ok) {
-    return std::nullopt;
-  }
-  std::string reply;
-  const fio::IoStat read = units.read_record(channel::select_file, reply);
-  units.close(channel::select_file);
-  if (read != fio::IoStat::ok) return std::nullopt;
-
-  int status = 0;
-  if (fio::read_list(reply, status) != fio::IoStat::ok || status == 0 || status == request_code) return std::nullopt;
-  std::string path;
-  if (fio::read_list(reply, status, path) != fio::IoStat::ok) return std::nullopt;
-  path = trimmed(path);
-  if (path.empty() || path.size() > name_field_length) return std::nullopt;
-  return path;
 }
 
 int FILE_OPEN(Tyx3dState& s) {

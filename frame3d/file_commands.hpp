@@ -15,16 +15,11 @@
 #include <optional>
 #include <string>
 
+#include "frame3d/frame_core.hpp"
+
 namespace tyx::frame3d {
 
 struct Tyx3dState;
-
-inline constexpr const char* select_file_exchange = "TYX_SELECT_FILE.TXT";
-inline constexpr int open_request = -1;
-inline constexpr int save_request = -2;
-
-// The selection exchange: the chosen path, or nothing for a cancel.
-std::optional<std::string> select_file(Tyx3dState& state, int request_code);
 
 int FILE_OPEN(Tyx3dState& state);
 int DATA_BUILDER_OPEN(Tyx3dState& state);
@@ -33,21 +28,8 @@ int DATA_BUILDER_SAVE(Tyx3dState& state);
 int DATA_BUILDER_SAVEAS(Tyx3dState& state);
 int CLOSE_CALLBACK(Tyx3dState& state);
 
-// Sets status line k (1 or 2) to `text`, blank-padded or cut to 80
-// characters, and shows it.
-void set_status_line(Tyx3dState& state, int k, const std::string& text);
-
-// The name in capital letters (for the word tests only).
-std::string upper_case(std::string name);
-
-// Whether the name holds a word of the supplied benchmark and example files
-// ("TEST3D", "XMPL3D", "SHAP3D", "TYX3D.DAT"), or of the template file
-// ("DEFAULT3", "TEMPLAT3"); compared in capitals.
-bool is_supplied_file(const std::string& name);
+// Whether the name holds a word of the template file ("DEFAULT3",
+// "TEMPLAT3"); compared in capitals. (Supplied files: is_supplied_file.)
 bool is_template_file(const std::string& name);
-
-// The name Save As writes: ".dat" appended when the fourth character from
-// the end is not ".".
-std::string save_as_name(const std::string& name);
 
 }  // namespace tyx::frame3d

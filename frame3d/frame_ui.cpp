@@ -4,8 +4,7 @@
 
 #include "common/message_markup.hpp"
 #include "frame3d/message_boxes.hpp"
-#include "frame3d/startup.hpp"
-#include "frame3d/tyx3d_state.hpp"
+#include "frame3d/frame_core.hpp"
 
 namespace tyx::frame3d {
 

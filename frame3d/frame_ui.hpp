@@ -1,4 +1,4 @@
-// The user interface of tyx3d on the window layer: the message boxes,
+// The user interface of the frames (tyx3d and tyx2d) on the window layer: the message boxes,
 // choice boxes, progress windows and the yield that the calculation code
 // asks for (tyx::UserInterface), and the warning boxes and questions of the
 // data builder (builder3d::BuilderUi).
@@ -17,11 +17,11 @@
 
 namespace tyx::frame3d {
 
-struct Tyx3dState;
+struct FrameCore;
 
 class FrameUserInterface : public UserInterface, public builder3d::BuilderUi {
  public:
-  explicit FrameUserInterface(Tyx3dState& state) : state_(state) {}
+  explicit FrameUserInterface(FrameCore& state) : state_(state) {}
 
   // ---- UserInterface
   void error_box(const MessageLines& lines) override;
@@ -51,7 +51,7 @@ class FrameUserInterface : public UserInterface, public builder3d::BuilderUi {
 
  private:
   bool batch() const;
-  Tyx3dState& state_;
+  FrameCore& state_;
 };
 
 }  // namespace tyx::frame3d

@@ -18,37 +18,6 @@ using gui::Rgb;
 
 constexpr Rgb red = gui::colour::red;
 constexpr Rgb blue = gui::colour::blue;
-constexpr Rgb black = gui::colour::black;
-constexpr const char* box_font = "Times New Roman";
-constexpr double box_font_scale = 1.1;
-
-struct Line {
-  std::string text;
-  Rgb colour = black;
-};
-
-// The start of the four boxes of the start-up: thin border, caption,
-// Escape closes, bold Times New Roman at 1.1 times the normal size.
-Description welcome_kind_box(const char* caption) {
-  Description d;
-  d.style(gui::Style::thin_3d).caption(caption).escape_closes();
-  d.font(box_font, box_font_scale);
-  return d;
-}
-
-// Centred bold lines; an empty text is an empty line.
-void centred_lines(Description& d, const std::vector<Line>& lines) {
-  for (const Line& line : lines) {
-    if (line.text.empty()) {
-      d.new_line();
-    } else {
-      d.centre().text(line.text, line.colour, true).new_line();
-    }
-  }
-}
-
-void ok_button(Description& d) { d.centre().button("OK", {}, {.width = 9, .is_default = true}); }
-
 // The completion boxes: left-aligned text in the normal font, then the
 // centred check box and OK.
 int completion_box(Tyx3dState& s, const char* caption, const std::vector<std::string>& lines, int& do_not_show) {
@@ -63,7 +32,7 @@ int completion_box(Tyx3dState& s, const char* caption, const std::vector<std::st
   }
   d.centre().check_box(completion_check_label, do_not_show).new_line();
   d.new_line();
-  ok_button(d);
+  add_ok_button_9(d);
   return s.gui.run_modal(std::move(d));
 }
 
@@ -91,8 +60,8 @@ void write_completion_flags(int first, int second) {
 }  // namespace
 
 void ABOUT_BOX(Tyx3dState& s, int& do_not_show, int from_menu) {
-  Description d = welcome_kind_box(welcome_caption);
-  centred_lines(d, {{"Welcome to TYX", red},
+  Description d = start_up_kind_box(welcome_caption);
+  add_centred_lines(d, {{"Welcome to TYX", red},
                     {"Based on the powerful, versatile and very accurate", blue},
                     {"Boundary Element Method (BEM).", red},
                     {""},
@@ -109,71 +78,8 @@ void ABOUT_BOX(Tyx3dState& s, int& do_not_show, int from_menu) {
   } else {
     d.new_line().new_line();
   }
-  ok_button(d);
+  add_ok_button_9(d);
   s.gui.run_modal(std::move(d));
-}
-
-void SECOND_BOX(Tyx3dState& s) {
-  Description d = welcome_kind_box(warned_caption);
-  centred_lines(d, {{"Please be warned", red},
-                    {""},
-                    {"When you click on \"open\" or \"save-as\", then the folder containing"},
-                    {"the data files might appear as an icon on the bottom bar of your screen,"},
-                    {"instead of in the foreground."},
-                    {"This is caused by recent changes in the Windows operating system"},
-                    {"and we working on a more reliable method."},
-                    {""}});
-  ok_button(d);
-  s.gui.run_modal(std::move(d));
-}
-
-void ADVICE_BOX(Tyx3dState& s) {
-  Description d = welcome_kind_box(advice_caption);
-  centred_lines(d, {{"First, data file names that include spaces cannot be read."},
-                    {""},
-                    {"General advice:"},
-                    {""},
-                    {"Segments in critical regions near the beam should be"},
-                    {"significantly smaller than those in non-critical regions far from the beam"},
-                    {"-the program cannot check for this."},
-                    {""},
-                    {"Segments should be smaller where the charge density is highest,"},
-                    {"at edges and corners, if these are in critical regions."},
-                    {""},
-                    {"Electrodes that are not \"seen\" by the beam"},
-                    {"should be omitted from the simulation."},
-                    {""},
-                    {"Finally, simulations involving space-charge and\\or cathodes"},
-                    {"can be difficult, so it is important to look at"},
-                    {"Help/index/space-charge\\general information, or"},
-                    {"Help/index/cathodes\\general information."},
-                    {""}});
-  ok_button(d);
-  s.gui.run_modal(std::move(d));
-}
-
-// The reference is this package's own documentation: there is no journal
-// article of the package to point to.
-void CITATION_BOX(Tyx3dState& s) {
-  Description d = welcome_kind_box(citation_caption);
-  centred_lines(d, {{"Finally, please remember to cite the TYX programs in all publications "},
-                    {"for which the programs are used, in the form:"},
-                    {"TYX: charged-particle optics by the boundary element method,", red},
-                    {"the TYX developers,", red},
-                    {"TYX package documentation (README.md and docs/architecture.md).", red},
-                    {""},
-                    {"This reference can also be found in Help\\index\\publications"},
-                    {""}});
-  ok_button(d);
-  s.gui.run_modal(std::move(d));
-}
-
-int ABOUT(Tyx3dState& s) {
-  int do_not_show = 0;
-  ABOUT_BOX(s, do_not_show, 1);
-  SECOND_BOX(s);
-  ADVICE_BOX(s);
-  return 1;
 }
 
 int TRACING_FINISHED(Tyx3dState& s, int& do_not_show) {

@@ -8,27 +8,16 @@
 // closed.
 #pragma once
 
+#include "frame3d/frame_core.hpp"
+
 namespace tyx::frame3d {
 
 struct Tyx3dState;
 
-inline constexpr const char* welcome_caption = "Welcome to TYX programs";
-inline constexpr const char* warned_caption = "Please be warned";
-inline constexpr const char* advice_caption = "Names of data files and advice on subdividing";
-inline constexpr const char* citation_caption = "Citation for TYX programs";
-inline constexpr const char* welcome_check_label = "Do not show this screen for next 100 times";
-inline constexpr const char* completion_check_label = "Do not show this screen again until the program is restarted";
-
 // The welcome box; its check box, bound to `do_not_show`, only when
 // `from_menu` is 0 (the start-up).
 void ABOUT_BOX(Tyx3dState& state, int& do_not_show, int from_menu);
-void SECOND_BOX(Tyx3dState& state);
-void ADVICE_BOX(Tyx3dState& state);
-void CITATION_BOX(Tyx3dState& state);
 
-// Help > About: the welcome box without its check box, the warning box and
-// the advice box. Changes no file.
-int ABOUT(Tyx3dState& state);
 
 // The completion box of a normal run ("Ray tracing" when the run traced
 // rays, else "Simulation"; its stopped form after Stop, which names the ray

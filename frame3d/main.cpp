@@ -1,8 +1,6 @@
 // tyx3d: the 3D analysis program. With a data file on the command line it
 // runs that file without any window (batch mode); otherwise it opens its
 // main window.
-#include <chrono>
-#include <ctime>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -11,17 +9,6 @@
 #include "frame3d/startup.hpp"
 #include "frame3d/tyx3d_state.hpp"
 
-namespace {
-
-tyx::frame3d::Date today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   using namespace tyx::frame3d;
   const std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -29,13 +16,7 @@ int main(int argc, char** argv) {
     std::cout << usage_text;
     return 0;
   }
-  StartupEnvironment environment;
-  for (std::size_t k = 0; k < arguments.size(); ++k) {
-    if (k > 0) environment.command_line += ' ';
-    environment.command_line += arguments[k];
-  }
-  environment.arguments = arguments;
-  environment.today = today();
+  const StartupEnvironment environment = environment_of_arguments(arguments);
 
   // A batch run needs no display, and is refused before anything is
   // written when its names cannot be taken; an interactive start needs one.

@@ -28,26 +28,6 @@ using gui::menu_separator;
 using gui::MenuItem;
 using gui::submenu;
 
-gui::Action frame_command(Tyx3dState& state, std::function<int()> command) {
-  return [&state, command = std::move(command)] {
-    const int result = command();
-    after_command(state);
-    return result;
-  };
-}
-
-gui::Action file_command(Tyx3dState& state, std::function<int()> command) {
-  return [&state, command = std::move(command)] {
-    if (state.frame.run_in_progress != 0) {
-      state.deferred_commands.push_back([command] { command(); });
-      return 1;
-    }
-    const int result = command();
-    after_command(state);
-    return result;
-  };
-}
-
 namespace {
 
 // File > Exit: the platform's exit action, through the main window's closure.
@@ -290,8 +270,6 @@ void CREATE_GRAPHICS_WINDOW(Tyx3dState& s) {
   s.plot.graphics_window = s.windows.graphics;
   s.plot.frame_window = s.windows.main_window;
 }
-
-int CLOSURE_CONTROL() { return 1; }
 
 namespace {
 

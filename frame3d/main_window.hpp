@@ -4,6 +4,7 @@
 // Window > Arrange.
 #pragma once
 
+#include "frame3d/frame_core.hpp"
 #include "platform/gui_description.hpp"
 
 namespace tyx::frame3d {
@@ -26,23 +27,11 @@ gui::Description describe_graphics_window(Tyx3dState& state);
 // width and height) square.
 void CREATE_GRAPHICS_WINDOW(Tyx3dState& state);
 
-// Closure call-back of the information box and the graphics windows: 1,
-// they close only with the main window.
-int CLOSURE_CONTROL();
-
 // Window > Arrange: the information box (and the manual editing window) at
 // the top left of the frame region, the Graphics window and the 3D-Display
 // beside them, their drawing areas squares of 0.6 x the screen width or
 // the largest square the frame region holds there; the view shown is
 // drawn again (with its field map while the map's view is unchanged).
 int ARRANGE(Tyx3dState& state);
-
-// A menu call-back of the frame: runs `command`, then ends the program when
-// that was asked for (after_command).
-gui::Action frame_command(Tyx3dState& state, std::function<int()> command);
-// A File, data-builder or Exit command: while a run is in progress it is
-// kept and done when the run has ended, so that it cannot close the run's
-// files or windows under it.
-gui::Action file_command(Tyx3dState& state, std::function<int()> command);
 
 }  // namespace tyx::frame3d

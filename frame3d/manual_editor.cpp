@@ -32,22 +32,8 @@ std::string short_name(const std::string& name) {
   return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
-void ok_box(Tyx3dState& s, const char* caption, const std::vector<std::string>& lines) {
-  gui::Description d;
-  d.caption(caption);
-  for (const std::string& line : lines) {
-    if (line.empty()) {
-      d.new_line();
-    } else {
-      d.text(line).new_line();
-    }
-  }
-  d.centre().button("OK", {}, {.width = 9, .is_default = true});
-  s.gui.run_modal(std::move(d));
-}
-
 void cannot_write_box(Tyx3dState& s, const std::string& name) {
-  ok_box(s, "Error", {"Cannot open file " + field20(short_name(name)), "", "which may be read-only", ""});
+  show_ok_box(s, "Error", {"Cannot open file " + field20(short_name(name)), "", "which may be read-only", ""});
 }
 
 // The grey states after the editor has opened (true) or closed (false).
@@ -116,20 +102,7 @@ gui::Description describe_editor_window(Tyx3dState& s) {
   return d;
 }
 
-std::string trimmed_find_text(const Tyx3dState& s) {
-  const std::string& text = s.editor.find_text;
-  return text.substr(0, LEN_TRIM(text, std::min(text.size(), find_text_length)));
-}
-
-void not_found_box(Tyx3dState& s) { ok_box(s, "", {not_found_text}); }
-
 }  // namespace
-
-std::size_t LEN_TRIM(const std::string& text, std::size_t n) {
-  const std::string_view head = std::string_view(text).substr(0, n);
-  const std::size_t last = head.find_last_not_of(' ');
-  return last == std::string_view::npos ? 0 : last + 1;
-}
 
 void withdraw_voltage_rerun(Tyx3dState& s) { s.run.voltage_edit_flags.rerun_request = 0; }
 
@@ -141,7 +114,7 @@ int EDIT_FILE_OPEN(Tyx3dState& s) {
   gui::EditBuffer loaded;
   std::string why;
   if (!gui::load_edit_file(loaded, *chosen, why)) {
-    ok_box(s, "Error", {"The file " + *chosen, "cannot be read: " + why, ""});
+    show_ok_box(s, "Error", {"The file " + *chosen, "cannot be read: " + why, ""});
     return 1;
   }
   if (s.frame.manual_editor_open == 1) close_editor_window(s);
@@ -151,14 +124,14 @@ int EDIT_FILE_OPEN(Tyx3dState& s) {
   MenuStates& m = s.menu;
   m.manual_save = 1;
   if (is_supplied_file(f.run_file_name)) {
-    ok_box(s, warning_caption,
+    show_ok_box(s, warning_caption,
            {"This file is one of the test, example or shape files supplied with the package.", "",
             "It is therefore a read-only file and so changes to it cannot be saved",
             "unless they are saved under a different name using SAVEAS.", ""});
     m.manual_save = 0;
   }
   if (is_template_file(f.run_file_name)) {
-    ok_box(s, "",
+    show_ok_box(s, "",
            {"This is the default data file, intended as a template.",
             "It is therefore a read-only file and so changes to it cannot be saved",
             "unless they are saved under a different name using SAVEAS.", ""});
@@ -186,7 +159,7 @@ int EDIT_FILE_SAVE_AS(Tyx3dState& s) {
   const std::optional<std::string> chosen = s.gui.save_file_dialog(data_file_filter, s.data_file.run_file_name);
   if (!chosen) return 1;
   if (chosen->size() > name_field_length) {
-    ok_box(s, "Error", {"The file name " + *chosen, "is longer than " + std::to_string(name_field_length) +
+    show_ok_box(s, "Error", {"The file name " + *chosen, "is longer than " + std::to_string(name_field_length) +
                                                          " characters.", ""});
     return 1;
   }
@@ -228,77 +201,6 @@ int CLOSE_EDIT_BOX(Tyx3dState& s) {
   set_editor_menu_states(s, false);
   close_editor_window(s);
   return 1;
-}
-
-int FIND(Tyx3dState& s) {
-  gui::Description d;
-  d.style(gui::Style::no_maxminbox).caption(find_caption).escape_closes();
-  d.text("Text: ").text_field(s.editor.find_text,
-                              {.width = 20, .max_length = static_cast<int>(find_text_length), .label = "Text"});
-  d.new_line();
-  d.check_box("Match &case", s.editor.match_case);
-  d.check_box("Search &backwards", s.editor.search_backwards);
-  d.new_line().new_line();
-  d.button("&Find", [&s] { return MY_FIND(s); }, {.width = 6, .is_default = true, .key = 'f'});
-  d.button("&Close", {}, {.width = 6, .key = 'c'});
-  s.gui.run_modal(std::move(d));
-  return 1;
-}
-
-int MY_FIND(Tyx3dState& s) {
-  const std::string needle = trimmed_find_text(s);
-  // A blank Find text finds nothing: searched as a blank whose length is
-  // 0, it would be found at the caret again and again.
-  if (needle.empty()) {
-    not_found_box(s);
-    return 1;
-  }
-  gui::EditBuffer& text = s.editor.text;
-  const bool backwards = s.editor.search_backwards != 0;
-  const long step = static_cast<long>(needle.size());
-  while (true) {
-    const std::size_t from = text.caret;
-    if (!s.gui.find_edit_string(text, needle, backwards, s.editor.match_case != 0, true)) {
-      not_found_box(s);
-      return 1;
-    }
-    if (!backwards && text.caret > from) return 1;
-    if (backwards && text.caret < from) return 1;
-    // The match is where the last one left the caret: step over it. At an
-    // end of the text there is nothing beyond it.
-    if (s.gui.advance_edit_buffer(text, backwards ? -step : step) == 0) {
-      not_found_box(s);
-      return 1;
-    }
-  }
-}
-
-int EDIT_COPY(Tyx3dState& s) {
-  if (s.frame.manual_editor_open == 1 && s.gui.focused() == s.editor.window) {
-    s.gui.edit_copy(s.editor.text);
-  } else if (s.gui.focused() == s.windows.info_box) {
-    s.gui.copy_text_window(channel::info_box);
-  } else if (s.frame.manual_editor_open == 1) {
-    s.gui.edit_copy(s.editor.text);
-  }
-  return 1;
-}
-
-int EDIT_CUT(Tyx3dState& s) {
-  if (s.frame.manual_editor_open == 1) s.gui.edit_cut(s.editor.text);
-  return 1;
-}
-
-int EDIT_PASTE(Tyx3dState& s) {
-  if (s.frame.manual_editor_open == 1) s.gui.edit_paste(s.editor.text);
-  return 1;
-}
-
-bool write_editor_scratch(Tyx3dState& s) {
-  // A copy is written, so that the editor's own changed flag stays as it is.
-  gui::EditBuffer copy = s.editor.text;
-  std::string why;
-  return gui::save_edit_file(copy, builder3d::scratch_file, why);
 }
 
 void move_manual_editor_window(Tyx3dState& s, int x, int y, int width, int height) {

@@ -12,18 +12,14 @@
 #include <cstddef>
 #include <string>
 
+#include "frame3d/frame_core.hpp"
+
 namespace tyx::frame3d {
 
 struct Tyx3dState;
 
 inline constexpr const char* editor_caption = "Editor";
-inline constexpr const char* find_caption = "Find";
-inline constexpr const char* not_found_text = "String not found ";
 inline constexpr const char* data_file_filter = "*.dat";
-
-// The number of characters of `text` up to and including the last
-// non-blank one among its first n; 0 when they are all blanks.
-std::size_t LEN_TRIM(const std::string& text, std::size_t n);
 
 // File > Open for manual editing: the file chosen through the selector is
 // loaded into the Editor window.
@@ -36,18 +32,7 @@ int EDIT_FILE_SAVE_AS(Tyx3dState& state);
 // Editor window's closure call-back: returns 1, the routine closes the
 // window itself when the close goes on.
 int CLOSE_EDIT_BOX(Tyx3dState& state);
-// Edit > Find and its Find button.
-int FIND(Tyx3dState& state);
-int MY_FIND(Tyx3dState& state);
-// Edit > Copy, Cut, Paste on the window that has the focus (the Editor's
-// text box, else the information box for Copy).
-int EDIT_COPY(Tyx3dState& state);
-int EDIT_CUT(Tyx3dState& state);
-int EDIT_PASTE(Tyx3dState& state);
 
-// The editor's text to scratch.tmp before a run; false when it could not
-// be written.
-bool write_editor_scratch(Tyx3dState& state);
 
 void move_manual_editor_window(Tyx3dState& state, int x, int y, int width, int height);
 

@@ -14,15 +14,6 @@ std::string padded(std::string text, std::size_t width) {
   return text;
 }
 
-// A focus parameter's value in 11 characters: (1P,E11.3) when |v| < 0.1 or
-// |v| >= 100, else (F11.4).
-std::string focus_value_field(double v) {
-  static const fio::Format exponent("(1P,E11.3)");
-  static const fio::Format fixed("(F11.4)");
-  const double a = std::fabs(v);
-  return fio::write(a < 0.1 || a >= 100.0 ? exponent : fixed, v);
-}
-
 std::string number_field(int n) {
   static const fio::Format i3("(I3)");
   return fio::write(i3, n);
@@ -36,13 +27,6 @@ constexpr std::array<const char*, 6> position_labels{"    x,mm =", "    y    =",
                                                      "   vx,m/s=", "   vy    =", "   vz    ="};
 
 }  // namespace
-
-std::string ray_value_field(double v) {
-  static const fio::Format exponent("(1P,E14.4)");
-  static const fio::Format fixed("(F14.4)");
-  const double a = std::fabs(v);
-  return padded(fio::write(a < 1.0 || a >= 100.0 ? exponent : fixed, v), 28);
-}
 
 void PRNT_TRJ(RayTable& table, const RayState& state, const RayTableSettings& settings) {
   set_line(table, 1, settings.method_letter == 'd' ? "direct method of ray tracing" : "mesh method of ray tracing");

@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 
+#include "frame3d/frame_core.hpp"
 #include "frame3d/frame_records.hpp"
 
 namespace tyx::frame3d {
@@ -40,9 +41,6 @@ struct FocusParameters {
   int magnetic_count = 0;
   double voltage_offset = 0.0;
 };
-
-// One value in the 28-character field of a ray-table line.
-std::string ray_value_field(double v);
 
 // Writes lines 1 to 11; `line` ends at 12.
 void PRNT_TRJ(RayTable& table, const RayState& state, const RayTableSettings& settings);

@@ -22,19 +22,6 @@ int STEP_CALLBACK(Tyx3dState& s) {
   return 1;
 }
 
-int ABORT_CALLBACK(Tyx3dState& s) {
-  // Only the items of the data builder's own file: a file opened for
-  // running keeps the builder's items grey, so that nothing acts on a
-  // builder that holds no data.
-  if (s.data_file.builder_holds_data) {
-    s.data_file.close_builder = 1;
-    s.data_file.save_builder = 1;
-    s.data_file.save_as_builder = 1;
-  }
-  s.session.flags.run_control = 4;
-  return 1;
-}
-
 void open_ray_tracing_window(Tyx3dState& s) {
   gui::Description d;
   d.style(s.session.flags.batch_mode != 0

@@ -5,6 +5,8 @@
 // solution's own `CLOSE_CALCULATION` (fields3d/charge_progress_window.hpp).
 #pragma once
 
+#include "frame3d/frame_core.hpp"
+
 namespace tyx::frame3d {
 
 struct Tyx3dState;
@@ -14,9 +16,6 @@ inline constexpr const char* ray_tracing_caption = "Ray tracing";
 int PAUSE_CALLBACK(Tyx3dState& state);
 int CONTINUE_CALLBACK(Tyx3dState& state);
 int STEP_CALLBACK(Tyx3dState& state);
-// Enables the data builder's Close, Save and Save As when it holds the
-// data, then asks the ray tracer to stop.
-int ABORT_CALLBACK(Tyx3dState& state);
 
 // Opens the ray-tracing window with its four buttons and the ray table
 // (minimised in batch mode).

@@ -23,36 +23,6 @@ constexpr int welcome_reset_count = 100;
 constexpr int welcome_suppressed = -100;
 constexpr int tip_count = 222;
 
-std::vector<std::string> file_lines(const std::string& path) {
-  std::vector<std::string> lines;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-// One integer read in free format from line k (1-based) of `lines`;
-// `fallback` when the line is missing or holds no integer.
-int integer_of_line(const std::vector<std::string>& lines, std::size_t k, int fallback) {
-  if (k > lines.size()) return fallback;
-  int value = 0;
-  return fio::read_list(lines[k - 1], value) == fio::IoStat::ok ? value : fallback;
-}
-
-// An integer as a free-format write gives it.
-std::string free_format(int value) {
-  static const fio::Format i12("(I12)");
-  return fio::write(i12, value);
-}
-
-void write_lines(const std::string& path, const std::vector<std::string>& lines) {
-  std::ofstream out(path, std::ios::trunc);
-  for (const std::string& line : lines) out << line << '\n';
-}
-
 // Lines 3 and 4 of splash.ini: two integers in fields of six characters.
 bool two_integers(const std::vector<std::string>& lines, std::size_t k, int& a, int& b) {
   if (k > lines.size()) return false;
@@ -64,72 +34,30 @@ std::string two_fields(int a, int b) {
   return fio::write(two_i6, a, b);
 }
 
-// The information box on channel 2: its text window, and in batch mode
-// standard output as well.
-void attach_information_box(Tyx3dState& s) {
-  auto window = s.gui.text_sink(channel::info_box);
-  if (s.session.flags.batch_mode != 0) {
-    s.session.units.attach_sink(channel::info_box, [window](std::string_view record) {
-      window(record);
-      std::cout << record << '\n';
-    });
-  } else {
-    s.session.units.attach_sink(channel::info_box, window);
-  }
-}
-
 }  // namespace
-
-MaxLines read_maxlines(Tyx3dState& s) {
-  MaxLines result;
-  fio::Units& units = s.session.units;
-  if (units.open(channel::maxlines_dat, "maxlines.dat", {.status = fio::OpenStatus::old}) != fio::IoStat::ok) {
-    return result;
-  }
-  int text_lines = 0;
-  int ray_lines = 0;
-  if (fio::read_list(units.source(channel::maxlines_dat), text_lines, ray_lines) == fio::IoStat::ok) {
-    result.text_window_lines = text_lines;
-    result.ray_line_limit = ray_lines;
-  }
-  units.close(channel::maxlines_dat);
-  return result;
-}
-
-int read_manual_editing(Tyx3dState& s) {
-  fio::Units& units = s.session.units;
-  if (units.open(channel::manual_dat, "manual.dat", {.status = fio::OpenStatus::old}) != fio::IoStat::ok) return 0;
-  int year = 0;
-  int month = 0;
-  int day = 0;
-  const fio::IoStat read = fio::read_list(units.source(channel::manual_dat), year, month, day);
-  units.close(channel::manual_dat);
-  const Date& today = s.environment.today;
-  return read == fio::IoStat::ok && year == today.year && month == today.month && day == today.day ? 1 : 0;
-}
 
 void welcome_step(Tyx3dState& s) {
   const bool batch = s.session.flags.batch_mode != 0;
-  const std::vector<std::string> splash = file_lines("splash.ini");
-  int count = integer_of_line(splash, 1, 0);
+  const std::vector<std::string> splash = read_text_lines("splash.ini");
+  int count = integer_on_line(splash, 1, 0);
   if (count >= welcome_reset_count) count = 0;
   if (!batch && count >= 0) {
     if (show_startup_boxes(s) == 1) count = welcome_suppressed;
   }
   count += 1;
 
-  int tip = integer_of_line(file_lines("splash2.ini"), 1, 1);
+  int tip = integer_on_line(read_text_lines("splash2.ini"), 1, 1);
   if (!batch) {
     if (tip > tip_count) tip = 1;
     if (tip >= 1) tip = HINT(s, tip);
   }
   tip += 1;
-  write_lines("splash2.ini", {free_format(tip)});
+  write_text_lines("splash2.ini", {free_form_integer(tip)});
 
   // Line 2 is the countdown of the cathode message, kept as it stands, so
   // that "Do not show this screen in next 10 runs" lasts over restarts.
-  const int countdown = integer_of_line(splash, 2, 0);
-  std::vector<std::string> rewritten{free_format(count), free_format(countdown)};
+  const int countdown = integer_on_line(splash, 2, 0);
+  std::vector<std::string> rewritten{free_form_integer(count), free_form_integer(countdown)};
   int a = 0;
   int b = 0;
   if (two_integers(splash, 3, a, b)) {
@@ -138,10 +66,10 @@ void welcome_step(Tyx3dState& s) {
     rewritten.push_back(two_fields(s.environment.today.year, s.environment.today.month));
   }
   if (two_integers(splash, 4, a, b)) rewritten.push_back(two_fields(a, b));
-  write_lines("splash.ini", rewritten);
+  write_text_lines("splash.ini", rewritten);
 }
 
-void reset_completion_flags() { write_lines("splash3.ini", {free_format(0) + free_format(0)}); }
+void reset_completion_flags() { write_text_lines("splash3.ini", {free_form_integer(0) + free_form_integer(0)}); }
 
 void close_main_and_ray_windows(Tyx3dState& s) {
   s.frame.main_window_open = 0;
@@ -155,26 +83,6 @@ void end_program(Tyx3dState& s, int exit_code) {
   s.ui.end_requested = false;
   close_main_and_ray_windows(s);
   for (const gui::WindowId id : s.gui.windows()) s.gui.close(id);
-}
-
-void after_command(Tyx3dState& s) {
-  if (s.frame.run_in_progress != 0) return;
-  if (!s.deferred_commands.empty()) {
-    std::vector<std::function<void()>> commands;
-    commands.swap(s.deferred_commands);
-    for (auto& command : commands) {
-      if (s.ui.end_requested || !s.gui.is_open(s.windows.main_window)) break;
-      command();
-    }
-  }
-  if (s.ui.end_requested && s.ui.stop_box_open == 0) end_program(s, s.ui.end_code);
-}
-
-int STOP_CALLBACK(Tyx3dState& s) {
-  s.session.units.close(channel::processed_data, fio::CloseStatus::del);
-  s.session.units.close(channel::binary, fio::CloseStatus::del);
-  end_program(s, s.ui.end_requested ? s.ui.end_code : 1);
-  return 1;
 }
 
 int CLOSE_ALL_DOWN(Tyx3dState& s) {

@@ -11,26 +11,12 @@
 
 #include <string>
 
+#include "frame3d/frame_core.hpp"
 #include "frame3d/frame_records.hpp"
 
 namespace tyx::frame3d {
 
 struct Tyx3dState;
-
-inline constexpr int default_text_window_lines = 5000;
-inline constexpr int default_ray_line_limit = 75000;
-
-// The two numbers of maxlines.dat (channel 32): the text-window line limit
-// and the ray-line limit; both defaults when the file is missing or either
-// number cannot be read.
-struct MaxLines {
-  int text_window_lines = default_text_window_lines;
-  int ray_line_limit = default_ray_line_limit;
-};
-MaxLines read_maxlines(Tyx3dState& state);
-
-// 1 when manual.dat (channel 12) holds today's year, month and day, else 0.
-int read_manual_editing(Tyx3dState& state);
 
 // The welcome step's counters of splash.ini and splash2.ini (the boxes are
 // shown unless in batch mode), and the reset of splash3.ini.
@@ -47,10 +33,6 @@ void WINDOWS_SETUP(Tyx3dState& state);
 // Closure call-back of the main window: 1 the window stays, 0 it closes.
 int CLOSE_ALL_DOWN(Tyx3dState& state);
 
-// OK of the modeless stop box: deletes the processed data file and the
-// binary file, closes the main window and ends the program. Returns 1.
-int STOP_CALLBACK(Tyx3dState& state);
-
 // Closes the main window (with its attached windows) and the ray-tracing
 // window by their keep-open controls.
 void close_main_and_ray_windows(Tyx3dState& state);
@@ -59,9 +41,5 @@ void close_main_and_ray_windows(Tyx3dState& state);
 // program's exit code.
 void end_program(Tyx3dState& state, int exit_code);
 
-// After a call-back: ends the program when the calculation code or the data
-// builder asked for it and no run is in progress (a modeless stop box is
-// left for its OK), and does the commands deferred during a run.
-void after_command(Tyx3dState& state);
 
 }  // namespace tyx::frame3d

@@ -5,26 +5,19 @@
 #include <array>
 
 #include "frame3d/frame_tracer_window.hpp"
+#include "frame3d/information_boxes.hpp"
+#include "frame3d/startup.hpp"
 #include "frame3d/plot_commands.hpp"
 #include "frame3d/quick_view.hpp"
 #include "maps3d/map_readout.hpp"
 
 namespace tyx::frame3d {
 
-platform::ProgramOutcome start_pathpick() {
-  const std::array<std::string, 1> arguments{"pathpick"};
-  return platform::start_program(arguments, platform::WaitMode::wait_for_end);
-}
-
 Tyx3dState::Tyx3dState(gui::BackendKind backend, StartupEnvironment startup)
-    : gui(backend),
-      ui(*this),
-      session(ui),
+    : FrameCore(backend, std::move(startup)),
       builder(ui),
-      environment(std::move(startup)),
       run_driver(mainpr_run_driver()),
       field_output(run_loop_field_output()),
-      start_selector(start_pathpick),
       plots{gui,
             session,
             plot,
@@ -44,5 +37,9 @@ Tyx3dState::Tyx3dState(gui::BackendKind backend, StartupEnvironment startup)
   run.tracer_frame = std::make_unique<FrameTracerWindow>(*this);
   editors.quick_view = [this] { view_electrodes(*this); };
 }
+
+void Tyx3dState::show_welcome_box(int& do_not_show, int from_menu) { ABOUT_BOX(*this, do_not_show, from_menu); }
+
+void Tyx3dState::end_frame_program(int code) { end_program(*this, code); }
 
 }  // namespace tyx::frame3d

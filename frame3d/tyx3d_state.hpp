@@ -14,6 +14,7 @@
 #include "builder3d/data_builder.hpp"
 #include "builder3d/editors/builder_editors.hpp"
 #include "common/session.hpp"
+#include "frame3d/frame_core.hpp"
 #include "frame3d/frame_records.hpp"
 #include "frame3d/frame_ui.hpp"
 #include "frame3d/run_driver.hpp"
@@ -28,34 +29,19 @@
 
 namespace tyx::frame3d {
 
-// Starts the outside file selector in the working directory and waits until
-// it has ended.
-using SelectorStart = std::function<platform::ProgramOutcome()>;
-
-// Starts pathpick (looked up beside the program, then on PATH) without a shell.
-platform::ProgramOutcome start_pathpick();
-
-struct Tyx3dState {
+// The frame core (gui, session, user interface, start-up surroundings, flags,
+// data file, batch information, windows, manual editor, status lines) is
+// the base; tyx3d's own records follow.
+struct Tyx3dState : FrameCore {
   explicit Tyx3dState(gui::BackendKind backend = gui::BackendKind::headless, StartupEnvironment environment = {});
   Tyx3dState(const Tyx3dState&) = delete;
   Tyx3dState& operator=(const Tyx3dState&) = delete;
 
-  gui::Gui gui;
-  FrameUserInterface ui;
-  Session session;
   builder3d::DataBuilder builder;
 
-  StartupEnvironment environment;
-  FrameFlags frame;
   builder3d::BuilderSettings builder_settings;
   builder3d::BuilderEditors editors{gui, builder, builder_settings};  // the data builder's dialogs
   MenuStates menu;
-  CurrentDataFile data_file;
-  BatchInfo batch_info;
-  GraphicsWindow windows;
-  ManualEditor editor;
-  std::array<std::string, 2> status_lines{std::string(status_line_length, ' '),
-                                          std::string(status_line_length, ' ')};
 
   // The run.
   RayTable ray_table;
@@ -69,12 +55,6 @@ struct Tyx3dState {
   maps3d::MapRecords map_records;  // the Contour menu's outputs and its space-charge hooks
   RunDriver run_driver;
   FieldOutput field_output;
-  SelectorStart start_selector;
-
-  // Commands chosen while a run was in progress, done when it has ended.
-  std::vector<std::function<void()>> deferred_commands;
-  // The exit code of the program.
-  int exit_code = 0;
 
   // What the plotting routines work with, and the drawing windows of the
   // runs on the Graphics window (the run's drawing interface points here).
@@ -84,6 +64,9 @@ struct Tyx3dState {
   // runs and the data builder's colouring mode.
   view3d::View3DState view3d;
   view3d::View3DContext view3d_context{plots, view3d, run.palette, builder_settings.word[0], {}, opengl_region_id};
+
+  void show_welcome_box(int& do_not_show, int from_menu) override;
+  void end_frame_program(int code) override;
 };
 
 }  // namespace tyx::frame3d

@@ -1,4 +1,4 @@
-// Runs the built program tyx3d as a user's batch run would, without a
+// Runs a built program (tyx3d, tyx2d) as a user's batch run would, without a
 // display: in the working directory, with no standard input, standard output
 // and standard error going to stdout.txt and stderr.txt there.
 #pragma once
@@ -17,15 +17,21 @@ struct ProgramRunOptions {
   int time_limit_seconds = 0;
 };
 
-// Runs tyx3d with `arguments` as the shell gives them; returns its exit
-// code, or -1 when it did not exit by itself.
-inline int run_tyx3d(const std::string& arguments, const ProgramRunOptions& options = {}) {
+// Runs the built program `program` (tyx3d, tyx2d) with `arguments` as the
+// shell gives them; returns its exit code, or -1 when it did not exit by
+// itself.
+inline int run_program(const std::string& program, const std::string& arguments,
+                       const ProgramRunOptions& options = {}) {
   std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY ";
   if (!options.environment.empty()) command += options.environment + " ";
   if (options.time_limit_seconds > 0) command += "timeout " + std::to_string(options.time_limit_seconds) + " ";
-  command += std::string(TYX_BIN_DIR) + "/tyx3d " + arguments + " </dev/null >stdout.txt 2>stderr.txt";
+  command += std::string(TYX_BIN_DIR) + "/" + program + " " + arguments + " </dev/null >stdout.txt 2>stderr.txt";
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline int run_tyx3d(const std::string& arguments, const ProgramRunOptions& options = {}) {
+  return run_program("tyx3d", arguments, options);
 }
 
 }  // namespace tyx::testing

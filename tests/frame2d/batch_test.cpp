@@ -1,0 +1,104 @@
+// tyx2d run from the command line without a display: the run, the segment
+// dump, the exit codes, the names as given, and the faults of the command
+// line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "frame2d/run_driver.hpp"
+#include "tests/frame2d/frame2d_test_support.hpp"
+#include "tests/support/program_run.hpp"
+
+namespace tyx::frame2d {
+namespace {
+
+using testing::copy_fixture_2d;
+using testing::Frame2D;
+using testing::WorkingDirectory2D;
+using tyx::testing::file_text;
+using tyx::testing::run_program;
+
+int count_lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+TEST(Batch2D, DataFileWithDumpRunsWithoutADisplayAndKeepsItsSpelling) {
+  WorkingDirectory2D dir;
+  copy_fixture_2d("Lens2D.dat", "Lens2D.dat");
+  ASSERT_EQ(run_program("tyx2d", "Lens2D.dat Dump.txt 1"), 0) << file_text("stderr.txt");
+  // The names of the data file's lines are taken as written.
+  EXPECT_TRUE(std::filesystem::exists("Lens2D.pro"));
+  EXPECT_TRUE(std::filesystem::exists("Lens2D.out"));
+  const std::string dump = file_text("Dump.txt");
+  EXPECT_EQ(count_lines(dump), 24);
+  // The first segment of the straight electrode from (5, 0) to (5, 10) in 10 parts.
+  EXPECT_EQ(dump.substr(0, dump.find('\n')), "    1  5.00000E+00 0.00000E+00 5.00000E+00 1.00000E+00");
+  EXPECT_NE(file_text("stdout.txt").find(not_computed_line), std::string::npos);
+}
+
+TEST(Batch2D, DumpSwitchZeroCreatesAnEmptyDump) {
+  WorkingDirectory2D dir;
+  copy_fixture_2d("Lens2D.dat", "Lens2D.dat");
+  ASSERT_EQ(run_program("tyx2d", "Lens2D.dat dump.txt 0"), 0) << file_text("stderr.txt");
+  EXPECT_TRUE(std::filesystem::exists("dump.txt"));
+  EXPECT_EQ(file_text("dump.txt"), "");
+}
+
+TEST(Batch2D, BadElectrodeLineEndsWithItsMessageAndExitCode1) {
+  WorkingDirectory2D dir;
+  copy_fixture_2d("bad_electrode.dat", "bad_electrode.dat");
+  EXPECT_EQ(run_program("tyx2d", "bad_electrode.dat"), 1);
+  const std::string err = file_text("stderr.txt");
+  EXPECT_NE(err.find("Error message and advice for restarting"), std::string::npos) << err;
+  EXPECT_NE(err.find("5.0 abc"), std::string::npos) << err;
+  // The counters advanced and splash3.ini was reset all the same.
+  EXPECT_TRUE(std::filesystem::exists("splash3.ini"));
+}
+
+TEST(Batch2D, MissingDataFileAndRefusedNames) {
+  WorkingDirectory2D dir;
+  EXPECT_EQ(run_program("tyx2d", "nothing.dat"), 1);
+  EXPECT_NE(file_text("stderr.txt").find("nothing.dat"), std::string::npos);
+  copy_fixture_2d("Lens2D.dat", "Lens2D.dat");
+  EXPECT_EQ(run_program("tyx2d", "Lens2D.dat colour2d.def 1"), 1);
+  EXPECT_NE(file_text("stderr.txt").find("tyx2d: the segment dump file colour2d.def"), std::string::npos);
+  EXPECT_EQ(run_program("tyx2d", "--help"), 0);
+  EXPECT_NE(file_text("stdout.txt").find("tyx2d DATAFILE [DUMPFILE SWITCH]"), std::string::npos);
+}
+
+TEST(Batch2D, UnopenableDumpFileClearsTheRequest) {
+  WorkingDirectory2D dir;
+  copy_fixture_2d("Lens2D.dat", "Lens2D.dat");
+  std::filesystem::create_directory("adir");
+  testing::Frame2D f(testing::test_day_2d, "Lens2D.dat adir 1");
+  ::testing::internal::CaptureStderr();
+  f.start();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(f.s().dump_requested, 0);
+  EXPECT_NE(err.find("adir cannot be opened"), std::string::npos) << err;
+  EXPECT_EQ(f.s().exit_code, 0);  // the run went on
+  EXPECT_EQ(f.s().data_file_name, "Lens2D.dat");
+}
+
+TEST(Batch2D, CommandLineWords) {
+  // Word 1 alone is the run file; a second word asks for a dump.
+  struct Case {
+    std::string line;
+    int dump_requested;
+    int dump_switch;
+  };
+  const std::vector<Case> cases{{"a.dat", 0, 0}, {"a.dat   ", 0, 0}, {"a.dat d.txt 1", 1, 1}, {"a.dat d.txt", 1, 0}};
+  for (const Case& c : cases) {
+    WorkingDirectory2D dir;
+    testing::Frame2D f(testing::test_day_2d, c.line);
+    f.s().run_driver = [](Tyx2dState&, const std::string&, const std::string&) {};
+    f.start();
+    EXPECT_EQ(f.s().session.flags.batch_mode, 1) << c.line;
+    EXPECT_EQ(f.s().dump_requested, c.dump_requested) << c.line;
+    EXPECT_EQ(f.s().batch_info.dump_switch, c.dump_switch) << c.line;
+    EXPECT_EQ(f.s().data_file_name, "a.dat") << c.line;
+    EXPECT_EQ(f.s().batch_data_file, "a.dat") << c.line;
+    EXPECT_EQ(f.s().exit_code, 0) << c.line;
+  }
+}
+
+}  // namespace
+}  // namespace tyx::frame2d

@@ -1,0 +1,211 @@
+// The Run command of tyx2d: the re-run loop after an automatic change of
+// subdivision numbers, the refusal of a second Run, the File commands that
+// wait for the end of a run, the file that is run, the completion box and
+// splash3.ini, and the end of a batch run.
+#include <gtest/gtest.h>
+
+#include "frame2d/commands.hpp"
+#include "frame2d/run_driver.hpp"
+#include "tests/frame2d/frame2d_test_support.hpp"
+
+namespace tyx::frame2d {
+namespace {
+
+using testing::copy_fixture_2d;
+using testing::Frame2D;
+using testing::modal_captions;
+using testing::WorkingDirectory2D;
+using tyx::testing::file_text;
+using tyx::testing::make_file;
+
+struct DriverCall2D {
+  std::string run_file;
+  std::string data_file;
+  std::string run_text;
+};
+
+// A run driver that records its calls; the first `restarts` passes end as
+// the restart dialog of an automatic increase ends them, the next `errors`
+// with an error box.
+struct ScriptedDriver {
+  std::vector<DriverCall2D> calls;
+  int restarts = 0;
+  int errors = 0;
+  std::function<void(Tyx2dState&)> during_run;
+  RunDriver2D driver() {
+    return [this](Tyx2dState& s, const std::string& run_file, const std::string& data_file) {
+      calls.push_back({run_file, data_file, std::filesystem::exists(run_file) ? file_text(run_file) : ""});
+      if (during_run) during_run(s);
+      if (restarts > 0) {
+        --restarts;
+        s.session.flags.quickview_rerun = 1;
+        abort_run_now(s.session);
+      }
+      // The electrode reader of the repeated run clears the flag.
+      s.session.flags.quickview_rerun = 0;
+      if (errors > 0) {
+        --errors;
+        MessageLines lines;
+        lines.set(1, "A scripted error of the run");
+        STOP_MESSAGE2(s.session, lines);
+      }
+    };
+  }
+};
+
+struct RunFrame : Frame2D {
+  RunFrame() {
+    s().run_driver = driver.driver();
+    copy_fixture_2d("Lens2D.dat", "Lens2D.dat");
+  }
+  void open_for_running() {
+    selector.replies = {"Lens2D.dat"};
+    FILE_OPEN(s());
+  }
+  ScriptedDriver driver;
+};
+
+TEST(RunCommand2D, AutoIncreaseRunsAgainAtOnceUntilAPassSucceeds) {
+  WorkingDirectory2D dir;
+  RunFrame f;
+  f.start();
+  f.open_for_running();
+  f.driver.restarts = 3;
+  RUN(f.s());
+  ASSERT_EQ(f.driver.calls.size(), 4u);
+  EXPECT_EQ(f.s().session.flags.abort_run, 0);
+  EXPECT_EQ(f.s().menu_states.view_enabled, 1);  // the fourth pass succeeded
+  EXPECT_EQ(f.s().run_busy, 0);
+}
+
+TEST(RunCommand2D, AnErrorEndsTheLoopAndLeavesMenusAndViewAsTheyWere) {
+  WorkingDirectory2D dir;
+  RunFrame f;
+  f.start();
+  f.open_for_running();
+  f.driver.restarts = 1;
+  f.driver.errors = 1;
+  RUN(f.s());
+  EXPECT_EQ(f.driver.calls.size(), 2u);
+  EXPECT_EQ(f.s().session.flags.abort_run, 0);
+  EXPECT_EQ(f.s().menu_states.view_enabled, 0);
+  EXPECT_EQ(f.s().view.mouse_disabled, 1);
+  const std::vector<std::string> boxes = modal_captions(f.s());
+  EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "Simulation"), 0);
+}
+
+TEST(RunCommand2D, SecondRunIsRefusedAndFileCommandsWaitForTheEnd) {
+  WorkingDirectory2D dir;
+  RunFrame f;
+  f.start();
+  f.open_for_running();
+  Tyx2dState& s = f.s();
+  int nested_calls = -1;
+  f.driver.during_run = [&](Tyx2dState& st) {
+    if (nested_calls >= 0) return;
+    RUN(st);  // chosen while the run is in progress
+    nested_calls = static_cast<int>(f.driver.calls.size());
+    // Close, chosen during the run, is kept for its end.
+    frame3d::file_command(st, [&st] { return CLOSE_CALLBACK(st); })();
+    EXPECT_EQ(st.menu_states.close_enabled, 1);
+  };
+  RUN(s);
+  EXPECT_EQ(nested_calls, 1);
+  EXPECT_EQ(f.driver.calls.size(), 1u);
+  EXPECT_EQ(s.menu_states.close_enabled, 1);
+  frame3d::after_command(s);  // back in the event loop
+  EXPECT_EQ(s.menu_states.close_enabled, 0);
+}
+
+TEST(RunCommand2D, EditorTextRunsThroughScratchTmpUnderTheDataFileName) {
+  WorkingDirectory2D dir;
+  make_file("manual.dat", "2025 6 30\n");
+  RunFrame f;
+  f.start();
+  Tyx2dState& s = f.s();
+  f.selector.replies = {"Lens2D.dat"};
+  EDIT_FILE_OPEN(s);
+  s.editor.text.text += "edited line\n";
+  RUN(s);
+  ASSERT_EQ(f.driver.calls.size(), 1u);
+  EXPECT_EQ(f.driver.calls[0].run_file, "scratch.tmp");
+  EXPECT_EQ(f.driver.calls[0].data_file, "Lens2D.dat");
+  EXPECT_EQ(f.driver.calls[0].run_text, s.editor.text.text);
+}
+
+TEST(RunCommand2D, Splash3IniSwitchesTheCompletionBox) {
+  WorkingDirectory2D dir;
+  RunFrame f;
+  f.start();
+  f.open_for_running();
+  Tyx2dState& s = f.s();
+  s.gui.answer_next("Simulation").tick(frame3d::completion_check_label);
+  RUN(s);
+  EXPECT_EQ(modal_captions(s).back(), "Simulation");
+  EXPECT_EQ(std::stoi(file_text("splash3.ini")), 1);
+  const std::size_t boxes = s.gui.modal_log().size();
+  RUN(s);
+  EXPECT_EQ(s.gui.modal_log().size(), boxes);  // suppressed
+}
+
+TEST(RunCommand2D, StandInRunDriverReadsTheElectrodesAndDrawsTheSegmentExtent) {
+  WorkingDirectory2D dir;
+  Frame2D f;
+  copy_fixture_2d("Lens2D.dat", "Lens2D.dat");
+  f.start();
+  f.selector.replies = {"Lens2D.dat"};
+  FILE_OPEN(f.s());
+  RUN(f.s());
+  Tyx2dState& s = f.s();
+  EXPECT_EQ(s.run.segment_total, 24);  // 10 + 8 + 6 subdivisions
+  EXPECT_NE(s.gui.text_of(channel::info_box).find(not_computed_line), std::string::npos);
+  EXPECT_DOUBLE_EQ(s.view.view_min.z, 0.0);
+  EXPECT_GE(s.view.view_max.r, 8.0);
+  EXPECT_EQ(s.view.redraws, 1);
+  EXPECT_TRUE(s.session.units.is_open(channel::processed_data));  // the direct path keeps 3 and 4
+}
+
+}  // namespace
+}  // namespace tyx::frame2d
+
+namespace tyx::frame2d {
+namespace {
+
+// The frame's user interface with the Restart dialog answered Auto increase.
+class AutoIncreaseUi : public frame3d::FrameUserInterface {
+ public:
+  using frame3d::FrameUserInterface::FrameUserInterface;
+  int choice_box(const std::string& caption, const MessageLines& lines, const std::vector<std::string>& buttons,
+                 int default_button) override {
+    if (caption != "Restart message") return FrameUserInterface::choice_box(caption, lines, buttons, default_button);
+    ++restarts;
+    return 1;  // Auto increase
+  }
+  int restarts = 0;
+};
+
+TEST(RunCommand2D, RealAutoIncreaseThroughTheOverlapTestRewritesTheDataFile) {
+  WorkingDirectory2D dir;
+  std::filesystem::copy_file(std::string(TYX_TEST_DATA_DIR) + "/geometry2d/nearness.dat", "nearness.dat");
+  const std::string original = file_text("nearness.dat");
+  Frame2D f;
+  f.start();
+  Tyx2dState& s = f.s();
+  AutoIncreaseUi ui(s);
+  s.session.ui = &ui;
+  f.selector.replies = {"nearness.dat"};
+  FILE_OPEN(s);
+  RUN(s);
+  // One Run: repeated at once after every Auto increase; the last pass
+  // passed the test and entered the new number in the data file, which
+  // ends that run with its report.
+  EXPECT_GE(ui.restarts, 2);
+  EXPECT_EQ(modal_captions(s).back(), "Error message and advice for restarting");
+  EXPECT_EQ(s.session.flags.quickview_rerun, 0);
+  EXPECT_NE(file_text("nearness.dat"), original);
+  EXPECT_EQ(s.run_busy, 0);
+  s.session.ui = &s.ui;
+}
+
+}  // namespace
+}  // namespace tyx::frame2d

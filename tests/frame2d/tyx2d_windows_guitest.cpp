@@ -1,0 +1,60 @@
+// tyx2d's windows as real windows of an X server (CI: xvfb-run): the
+// start-up shows the main window, the information box and the Graphics
+// window; a file opened through pathpick runs from the menu bar's Run; Exit
+// closes every window. Skipped when there is no display.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "frame2d/main_window.hpp"
+#include "frame2d/run_driver.hpp"
+#include "tests/frame2d/frame2d_test_support.hpp"
+
+namespace tyx::frame2d {
+namespace {
+
+using testing::WorkingDirectory2D;
+
+const gui::Node* window_of(const gui::Node& all, const std::string& caption) {
+  for (const gui::Node& w : all.children) {
+    if (w.label == caption) return &w;
+  }
+  return nullptr;
+}
+
+TEST(Tyx2dWindows, StartUpOpenThroughPathpickRunAndExit) {
+  if (gui::choose_backend(false) != gui::BackendKind::fltk) GTEST_SKIP() << "no X display";
+  WorkingDirectory2D dir;
+  // No welcome boxes, no tip and no completion box: they would wait for a user.
+  tyx::testing::make_file("splash.ini", "-50\n0\n");
+  tyx::testing::make_file("splash2.ini", "-1\n");
+  testing::copy_fixture_2d("Lens2D.dat", "My Lens.dat");
+  Tyx2dState s(gui::BackendKind::fltk, StartupEnvironment{"", testing::test_day_2d, std::nullopt});
+  WINDOWS_SETUP(s);
+  tyx::testing::make_file("splash3.ini", "1\n");
+  for (int k = 0; k < 5; ++k) s.gui.yield();
+  const gui::Node shown = s.gui.native_snapshot();
+  for (const std::string caption : {main_caption_2d, info_caption_2d, graphics_caption_2d}) {
+    const gui::Node* w = window_of(shown, caption);
+    ASSERT_NE(w, nullptr) << caption;
+    EXPECT_EQ(w->get("shown"), "1") << caption;
+  }
+
+  ::setenv("TYX_PATHPICK_REPLY", "My Lens.dat", 1);
+  ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&File", "&Open for running and databuilding"}));
+  ::unsetenv("TYX_PATHPICK_REPLY");
+  EXPECT_EQ(s.data_file_name, "My Lens.dat");
+  ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&Run"}));
+  EXPECT_EQ(s.run.segment_total, 24);
+  EXPECT_EQ(s.menu_states.view_enabled, 1);
+  EXPECT_NE(s.gui.text_of(channel::info_box).find(not_computed_line), std::string::npos);
+
+  ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&File", "E&xit"}));
+  s.gui.yield();
+  EXPECT_TRUE(s.gui.windows().empty());
+}
+
+}  // namespace
+}  // namespace tyx::frame2d
