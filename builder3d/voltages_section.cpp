@@ -54,11 +54,18 @@ void set_form(voltages& v, int constant, int sinusoidal, int line_section, int u
   v.user_defined = user_defined;
 }
 
+}  // namespace
+
+void voltages::clear_entry() {
+  values.fill(0.0);
+  comment.assign(1, ' ');
+}
+
 // Reads a voltage line of a time-dependent file: the numbers before the
 // comment (at most 11) and the comment, which starts at the word holding
 // the first letter other than the exponent letters e and E. False when the
 // line holds a number of values that no form has.
-bool read_time_dependent_line(const FileLine& line, voltages& v, TimeDependence mode, BuilderUi& ui) {
+bool read_time_dependent_voltage_line(const FileLine& line, voltages& v, TimeDependence mode, BuilderUi& ui) {
   v.values.fill(0.0);
   std::string_view s = line.text;
   while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
@@ -122,13 +129,6 @@ bool read_time_dependent_line(const FileLine& line, voltages& v, TimeDependence 
   return !misread;
 }
 
-}  // namespace
-
-void voltages::clear_entry() {
-  values.fill(0.0);
-  comment.assign(1, ' ');
-}
-
 ReadResult voltage_class::read_voltages(LineCursor& cursor, BuilderUi& ui) {
   lines_misread = false;
   for (int k = 0; k < header_count; ++k) {
@@ -149,7 +149,7 @@ ReadResult voltage_class::read_voltages(LineCursor& cursor, BuilderUi& ui) {
       Numbers numbers(line);
       v.values[0] = numbers.real();
     } else {
-      if (!read_time_dependent_line(line, v, mode, ui)) lines_misread = true;
+      if (!read_time_dependent_voltage_line(line, v, mode, ui)) lines_misread = true;
       const bool constant_form = v.constant != 0;
       const bool wave_form = v.sinusoidal != 0 || v.line_section != 0;
       if (k == 0) {

@@ -63,6 +63,16 @@ struct voltage_class {
 void read_timedata_filename(LineCursor& cursor, voltage_class& voltages);
 void write_timedata_filename(std::string& out, const voltage_class& voltages);
 
+// Reads a voltage line of a time-dependent file into `record`: the numbers
+// before the comment (at most 11) and the comment, which starts at the word
+// holding the first letter other than the exponent letters e and E and ends
+// before a note reference ("-se", "-no"). The count of numbers gives the
+// form (1 or 2: constant, or user-defined when `mode` is; 4 sinusoidal; 11
+// line-section); a zero period with a zero amplitude becomes 1e9 ms. False,
+// after its warning, when the line holds a count that no form has. A word
+// before the comment that is no number throws `UnreadableNumber`.
+bool read_time_dependent_voltage_line(const FileLine& line, voltages& record, TimeDependence mode, BuilderUi& ui);
+
 // One voltage line by the form flags of `record`.
 std::string voltage_line(const voltages& record);
 
