@@ -252,4 +252,15 @@ bool HOST_SAVEAS(DataBuilder2d& b, const CurrentDataFile& file) {
 
 int HOST_TEMP_FILE(DataBuilder2d& b) { return builder3d::write_temp_file(b); }
 
+int batch_open(DataBuilder2d& b, const CurrentDataFile& file) {
+  if (HOST_FO(b, file) != 1) return 1;
+  if (b.read_incomplete) {
+    b.ui.warning("The data builder passed over or misread part of the data file\n" + b.data_file_name +
+                 "\n(the warnings above say where), so the batch run stops before the run.\nPlease mend the file and "
+                 "run it again.");
+    return 1;
+  }
+  return HOST_TEMP_FILE(b) == 1 ? 0 : 1;
+}
+
 }  // namespace tyx::builder2d

@@ -72,6 +72,12 @@ bool HOST_SAVEAS(DataBuilder2d& builder, const CurrentDataFile& file);
 // Writes scratch.tmp for a run: 1 when written (or kept during a quick view).
 int HOST_TEMP_FILE(DataBuilder2d& builder);
 
+// The builder's part of a batch run: opens the file and writes scratch.tmp
+// for the run. The exit code: 0 when the run may go on, 1 when the file was
+// refused, or read only in part or with lines misread (a warning then says
+// that the batch run stops), or scratch.tmp could not be written.
+int batch_open(DataBuilder2d& builder, const CurrentDataFile& file);
+
 // ---- file open and save ----------------------------------------------------------
 
 // Gives every section its defaults and empties every list.

@@ -69,13 +69,14 @@ std::string write_segment_info(std::string& out, const DataBuilder2d& b) {
     // keep to columns 1 to 13.
     const std::string segments = c_format("%d", s.final_segments);
     const std::string steps = c_format("%d", s.adaptive_steps);
-    if (segments.size() > 5 || steps.size() > 2) {
-      fault = c_format("The final number of segments (%d) or the number of steps (%d) is too wide for the segment "
-                       "line, whose option letter stands in column 15.",
-                       s.final_segments, s.adaptive_steps);
+    const std::string weight = lg_within(s.weight, 6, 4);
+    if (segments.size() > 5 || steps.size() > 2 || weight.size() > 4) {
+      fault = c_format("The final number of segments (%d), the number of steps (%d) or the weight (%s) is too wide "
+                       "for the segment line, whose option letter stands in column 15.",
+                       s.final_segments, s.adaptive_steps, weight.c_str());
     }
     const std::string numbers =
-        left_justified(segments, 5) + ' ' + left_justified(steps, 2) + ' ' + left_justified(lg_within(s.weight, 6, 4), 4);
+        left_justified(segments, 5) + ' ' + left_justified(steps, 2) + ' ' + left_justified(weight, 4);
     if (letter == 'x') {
       put_line(out, numbers + " x   final nmbr segments, nmbr steps, weight, disable overlap test");
     } else {

@@ -286,8 +286,14 @@ std::string write_electrodes(std::string& out, DataBuilder2d& b) {
         fault = c_format("Electrode %d has %u subdivisions: with the stretch option at most 9999 can be written.", k + 1,
                          e.subdivisions);
       }
-      put_line(out, left_justified(c_format("%u", e.subdivisions), 4) + ' ' +
-                        left_justified(lg_within(e.subdivision_type, 6, 6), 6) +
+      // The type keeps to columns 6 to 10, so that a blank parts it from the 'x'.
+      const std::string type = lg_within(e.subdivision_type, 6, 5);
+      if (type.size() > 5 && fault.empty()) {
+        fault = c_format("Electrode %d: its type of subdivision %s cannot be written in the five columns that the "
+                         "stretch option leaves it.",
+                         k + 1, type.c_str());
+      }
+      put_line(out, left_justified(c_format("%u", e.subdivisions), 4) + ' ' + left_justified(type, 6) +
                         "x number of subdivisions, type of subdivision");
       put_line(out, lg(e.stretch_factor, 8) + "  stretching factor, triggered by the 'x' in 12th space in previous line");
       if (cyl) {
@@ -457,12 +463,13 @@ ReadResult read_electrodes(LineCursor& cursor, DataBuilder2d& b) {
     if (ended) break;
     const FileLine subdivision = needed_line(cursor, ui, ended);
     if (ended) break;
+    e.stretched = column(subdivision.text, 12) == 'x' ? 1 : 0;
     {
-      Numbers n(subdivision);
+      // Before a stretch 'x' the numbers end in column 11.
+      Numbers n = e.stretched ? Numbers(subdivision, 1, 11) : Numbers(subdivision);
       e.subdivisions = n.uinteger();
       e.subdivision_type = n.real();
     }
-    e.stretched = column(subdivision.text, 12) == 'x' ? 1 : 0;
     if (e.stretched) {
       FileLine s = needed_line(cursor, ui, ended);
       if (ended) break;
