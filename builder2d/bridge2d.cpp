@@ -126,15 +126,7 @@ int FILEOPEN(DataBuilder2d& b) {
   try {
     result = read_sections(b, cursor, stop, full_capacity);
   } catch (const UnreadableNumber& unreadable) {
-    if (unreadable.reason.empty()) {
-      b.ui.warning(c_format("Error, a number cannot be read from line %d of the data file %s:\n%s\nThe file has not "
-                            "been opened.",
-                            unreadable.line.number, b.data_file_name.c_str(), unreadable.line.text.c_str()));
-    } else {
-      b.ui.warning(c_format("Error, line %d of the data file %s cannot be read:\n%s\n%s\nThe file has not been opened.",
-                            unreadable.line.number, b.data_file_name.c_str(), unreadable.line.text.c_str(),
-                            unreadable.reason.c_str()));
-    }
+    b.ui.warning(refused_file_text(unreadable, b.data_file_name));
     return refuse(b);
   }
   if (result == ReadResult::list_full) {

@@ -14,6 +14,15 @@ std::string given_name(const CurrentDataFile& file) {
   return file.name.substr(0, length);
 }
 
+std::string refused_file_text(const UnreadableNumber& unreadable, const std::string& file_name) {
+  if (unreadable.reason.empty()) {
+    return c_format("Error, a number cannot be read from line %d of the data file %s:\n%s\nThe file has not been opened.",
+                    unreadable.line.number, file_name.c_str(), unreadable.line.text.c_str());
+  }
+  return c_format("Error, line %d of the data file %s cannot be read:\n%s\n%s\nThe file has not been opened.",
+                  unreadable.line.number, file_name.c_str(), unreadable.line.text.c_str(), unreadable.reason.c_str());
+}
+
 int write_data_text(BridgeState& b, const std::string& text) {
   const std::string& name = b.output_name;
   const bool working = name == backup_file || name == scratch_file;

@@ -11,6 +11,7 @@
 #include "builder3d/builder_settings.hpp"
 #include "builder3d/builder_ui.hpp"
 #include "builder3d/database.hpp"
+#include "builder3d/text_lines.hpp"
 
 namespace tyx::builder3d {
 
@@ -51,6 +52,9 @@ std::string given_name(const CurrentDataFile& file);
 // file is refused with a box, and the data file itself is replaced only once
 // its new content is complete. 1 when written, 0 after a reported failure.
 int write_data_text(BridgeState& builder, const std::string& text);
+
+// The box text of a file refused for the line that `unreadable` names.
+std::string refused_file_text(const UnreadableNumber& unreadable, const std::string& file_name);
 
 // The bridge operations on either builder. `name` is the file name as the
 // frame gives it.

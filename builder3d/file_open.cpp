@@ -203,15 +203,7 @@ int FILEOPEN(DataBuilder& b) {
     }
     if (ok()) result = read_rays_part(b, cursor, full_capacity);
   } catch (const UnreadableNumber& unreadable) {
-    if (unreadable.reason.empty()) {
-      b.ui.warning(c_format("Error, a number cannot be read from line %d of the data file %s:\n%s\nThe file has not "
-                            "been opened.",
-                            unreadable.line.number, b.data_file_name.c_str(), unreadable.line.text.c_str()));
-    } else {
-      b.ui.warning(c_format("Error, line %d of the data file %s cannot be read:\n%s\n%s\nThe file has not been opened.",
-                            unreadable.line.number, b.data_file_name.c_str(), unreadable.line.text.c_str(),
-                            unreadable.reason.c_str()));
-    }
+    b.ui.warning(refused_file_text(unreadable, b.data_file_name));
     return refuse(b);
   }
 
