@@ -227,6 +227,10 @@ int DataBuilder2d::write_output() { return save_callback(*this); }
 
 std::string DataBuilder2d::full_list_message(int capacity, bool) const { return full_list_text(capacity); }
 
+int DataBuilder2d::ask_to_save_changes(const std::string& name) {
+  return ui.ask_yes_no_cancel({"Do you wish to save changes to the data file", name + " ?"}, 1);
+}
+
 int HOST_FO(DataBuilder2d& b, const CurrentDataFile& file) {
   b.data_file_name = builder3d::given_name(file);
   b.output_name = b.data_file_name;

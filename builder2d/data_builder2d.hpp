@@ -37,6 +37,9 @@ struct DataBuilder2d : builder3d::BridgeState {
 
   int write_output() override;
   std::string full_list_message(int capacity, bool insert) const override;
+  // "Do you wish to save changes to the data file", the name and " ?", with
+  // the buttons Yes, No and Cancel.
+  int ask_to_save_changes(const std::string& name) override;
 
   bool quick_view_running = false;  // the electrode editor's quick view runs: nothing is written
 

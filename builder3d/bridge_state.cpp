@@ -41,6 +41,10 @@ int write_data_text(BridgeState& b, const std::string& text) {
   return 1;
 }
 
+int BridgeState::ask_to_save_changes(const std::string& name) {
+  return ui.ask_yes_no({"Do you wish to save changes to the data file", name}, true) ? 1 : 0;
+}
+
 bool save_to_data_file(BridgeState& b) {
   if (b.partial_read) {
     const bool agreed = b.ui.ask_yes_no({"The data file " + b.data_file_name + " was not read completely,",
@@ -84,9 +88,9 @@ int close_check(BridgeState& b) {
     return finish(close ? 0 : 1);
   }
   b.output_name = name;
-  if (b.ui.ask_yes_no({"Do you wish to save changes to the data file", name}, true)) {
-    if (!save_to_data_file(b)) return finish(1);
-  }
+  const int answer = b.ask_to_save_changes(name);
+  if (answer < 0) return finish(1);
+  if (answer == 1 && !save_to_data_file(b)) return finish(1);
   return finish(0);
 }
 

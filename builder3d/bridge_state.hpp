@@ -30,6 +30,10 @@ struct BridgeState {
   // The text of the full-list box of this program for a list of `capacity`
   // records (`insert`: the list was full at an Insert).
   virtual std::string full_list_message(int capacity, bool insert) const = 0;
+  // The close check's question whether to save the changes to the data file
+  // `name`: 1 Yes, 0 No, -1 Cancel (the builder stays open). This form asks
+  // Yes or No.
+  virtual int ask_to_save_changes(const std::string& name);
 
   BuilderUi& ui;
   BuilderSettings settings;    // the caller's six integers while a bridge operation runs

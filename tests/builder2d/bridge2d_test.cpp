@@ -24,18 +24,22 @@ TEST_F(Builder2dTest, CloseAsksExactlyWhenSomethingChanged) {
   e.subdivisions = 11;
   builder.electrodes.go_to(0);
   builder.electrodes.update_database(e);
-  ui.answers = {false};
+  ui.choices = {-1, 0};
+  // Cancel keeps the builder open; No closes it.
+  EXPECT_EQ(HOST_FC(builder), 1);
+  EXPECT_TRUE(builder.file_open);
   EXPECT_EQ(HOST_FC(builder), 0);
-  ASSERT_EQ(ui.questions.size(), 1u);
-  EXPECT_EQ(ui.questions[0], (std::vector<std::string>{"Do you wish to save changes to the data file", "every_kind.dat"}));
+  ASSERT_EQ(ui.questions.size(), 2u);
+  EXPECT_EQ(ui.questions[0],
+            (std::vector<std::string>{"Do you wish to save changes to the data file", "every_kind.dat ?"}));
   EXPECT_EQ(read_file("every_kind.dat"), fixture_text("every_kind.dat"));
 
   // Again, the answer Yes: the data file and backup.tmp hold the change.
   ASSERT_EQ(open_fixture("every_kind.dat"), 1);
   builder.segment.final_segments = 40;
-  ui.answers = {true};
+  ui.choices = {1};
   EXPECT_EQ(HOST_FC(builder), 0);
-  EXPECT_EQ(ui.questions.size(), 2u);
+  EXPECT_EQ(ui.questions.size(), 3u);
   const std::string saved = read_file("every_kind.dat");
   EXPECT_NE(saved.find("\n40    1  0.5  y   final nmbr segments"), std::string::npos);
   EXPECT_EQ(read_file("backup.tmp"), saved);
@@ -49,7 +53,7 @@ TEST_F(Builder2dTest, FailedSaveKeepsTheBuilderOpenAndBackupUnchanged) {
   // whoever runs the test.
   fs::remove("planar_waves.dat");
   fs::create_directory("planar_waves.dat");
-  ui.answers = {true};
+  ui.choices = {1};
   EXPECT_EQ(HOST_FC(builder), 1);
   EXPECT_TRUE(builder.file_open);
   ASSERT_EQ(ui.warnings.size(), 1u);
