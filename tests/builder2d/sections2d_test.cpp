@@ -9,6 +9,7 @@
 namespace tyx::builder2d::testing {
 namespace {
 
+using builder3d::c_format;
 using builder3d::testing::has_line;
 
 // A fixture with one line replaced (the whole line `from`, without its line
@@ -346,6 +347,72 @@ TEST_F(Sections, RaySymmetriesFollowTheVoltageSymmetries) {
   EXPECT_EQ(ui.warnings.size(), 1u);
   read_symmetries(FileLine{"x", 2}, s);
   EXPECT_EQ(s.ray_symmetry, (std::array<int, 2>{0, 0}));
+}
+
+}  // namespace
+}  // namespace tyx::builder2d::testing
+
+namespace tyx::builder2d::testing {
+namespace {
+
+TEST(Records2d, ClearedRecordsKeepWhatTheEditorsCarryOver) {
+  Electrode e;
+  e.application_points = {3, 4};
+  e.type_letter = 'c';
+  e.users_equations = 1;
+  e.names[0] = "t";
+  e.comment = "anode";
+  e.clear_entry();
+  EXPECT_EQ(e.application_points, (std::array<double, 2>{0, 0}));
+  EXPECT_EQ(e.type_letter, 's');
+  EXPECT_EQ(e.comment, "    ");
+  EXPECT_EQ(e.at_values, 1);
+  EXPECT_EQ(e.subdivision_type, 1.0);
+  EXPECT_EQ(e.users_equations, 1);
+  EXPECT_EQ(e.names[0], "t");
+
+  magnets m;
+  m.type = 's';
+  m.current = 5;
+  m.r1 = 30;
+  m.file_name = "grid";
+  m.clear_entry();
+  EXPECT_EQ(m.current, 5);
+  EXPECT_EQ(m.r1, 0);
+  EXPECT_EQ(m.type, 's');
+  EXPECT_EQ(m.file_name, "grid");
+
+  alongline a;
+  a.line = 1;
+  a.faster = 1;
+  a.time = 2;
+  a.fields = 1;
+  a.points = 3;
+  a.inaccuracy = 0.5;
+  a.clear_entry();
+  EXPECT_EQ(a.line, 1);
+  EXPECT_EQ(a.faster, 1);
+  EXPECT_EQ(a.time, 2);
+  EXPECT_EQ(a.fields, 0);
+  EXPECT_EQ(a.potentials, 1);
+  EXPECT_EQ(a.points, 10u);
+  EXPECT_EQ(a.inaccuracy, 1e-5);
+}
+
+TEST_F(Sections, FullVoltageListRefusesTheFile) {
+  const auto with_voltages = [](int n) {
+    std::string text = fixture_text("planar_waves.dat");
+    text = with_change(text, "2     number of different voltages", c_format("%-3d   number of different voltages", n));
+    std::string lines;
+    for (int k = 0; k < n; ++k) lines += "0 100 10 0  plate\n";
+    return with_change(text, "0 100 10 0  left plate\n0 10 20 30 40 1 2 3 4 5 0 right plate\n", lines);
+  };
+  ASSERT_EQ(open_text(with_voltages(249)), 1);
+  EXPECT_EQ(builder.voltages.list.number(), 249);
+  EXPECT_EQ(written(), with_voltages(249));
+  EXPECT_EQ(open_text(with_voltages(250)), 0);
+  EXPECT_NE(ui.warnings.back().find("exceeds the 250 permitted"), std::string::npos);
+  EXPECT_TRUE(ui.end_requests.empty());
 }
 
 }  // namespace
