@@ -12,16 +12,6 @@ using builder3d::UnreadableNumber;
 
 namespace {
 
-// A refused file leaves the builder holding no file and its defaults.
-int refuse(DataBuilder2d& b) {
-  b.reading = false;
-  initialise(b);
-  b.file_open = false;
-  b.partial_read = false;
-  b.read_incomplete = false;
-  return 0;
-}
-
 enum class Stop { none, keep_backup, write_backup };
 
 // Reads the sections in file order. `stop` tells how an early end is to be
@@ -114,7 +104,7 @@ int FILEOPEN(DataBuilder2d& b) {
   if (!content) {
     b.ui.console(c_format("The file %s was not opened", b.data_file_name.c_str()));
     b.ui.warning("The file " + b.data_file_name + " was not opened:\n" + error);
-    return refuse(b);
+    return refuse_file(b);
   }
   b.ui.console(c_format("The file %s has been opened", b.data_file_name.c_str()));
 
@@ -127,12 +117,12 @@ int FILEOPEN(DataBuilder2d& b) {
     result = read_sections(b, cursor, stop, full_capacity);
   } catch (const UnreadableNumber& unreadable) {
     b.ui.warning(refused_file_text(unreadable, b.data_file_name));
-    return refuse(b);
+    return refuse_file(b);
   }
   if (result == ReadResult::list_full) {
-    // The file is refused; the program goes on with the data it held.
+    // The file is refused; nothing ends the program.
     b.ui.warning(full_list_text(full_capacity) + "\nThe file " + b.data_file_name + " has not been opened.");
-    return refuse(b);
+    return refuse_file(b);
   }
   b.reading = false;
   b.file_open = true;

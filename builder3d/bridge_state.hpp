@@ -99,6 +99,18 @@ std::string full_list_box_text(int capacity, const std::string& program_text);
 // cannot be read).
 int compare_files(const std::string& first, const std::string& second);
 
+// A refused file leaves the builder holding no file and the defaults that
+// its program's `initialise` gives. Returns 0, the result of a refused open.
+template <class Builder>
+int refuse_file(Builder& builder) {
+  builder.reading = false;
+  initialise(builder);
+  builder.file_open = false;
+  builder.partial_read = false;
+  builder.read_incomplete = false;
+  return 0;
+}
+
 // Appends or inserts through the full-list stop. Return as the list's
 // operation (0 when full).
 template <class T>
