@@ -38,23 +38,9 @@ std::string numbers_text(std::initializer_list<double> values) {
   return text;
 }
 
-void set_form(voltages& v, int constant, int sinusoidal, int line_section, int user_defined) {
-  v.constant = constant;
-  v.sinusoidal = sinusoidal;
-  v.line_section = line_section;
-  v.user_defined = user_defined;
-}
-
 constexpr const char* short_list_text =
     "Warning, the number of listed applied voltages\nis smaller than the specified number of voltages.\nThis can "
     "occur with incorrect manual editing.\nOr are you using a 3D data file?";
-
-constexpr const char* mixed_form_text =
-    "Applied voltages must be either:"
-    "\n (1) all constant, independent of time, or"
-    "\n (2) all either sinusoidal or line-section form, or"
-    "\n (3) all user-supplied time-dependence."
-    "\nThese conditions are violated.\n";
 
 }  // namespace
 
@@ -188,37 +174,9 @@ ReadResult read_voltages(LineCursor& cursor, DataBuilder2d& b) {
   vc.form = first == 's'   ? TimeDependence::sinusoidal_or_line_section
             : first == 't' ? TimeDependence::user_defined
                            : TimeDependence::constant;
-  for (int k = 0; k < vc.voltage_count; ++k) {
-    if (!cursor.next(line)) return ReadResult::stopped;
-    const char c = column(line.text, 1);
-    if (c == 'n' || c == 'y') {
-      b.ui.warning(short_list_text);
-      vc.lines_misread = true;
-    }
-    voltages& v = vc.shown;
-    if (vc.form == TimeDependence::constant) {
-      set_form(v, 1, 0, 0, 0);
-      v.comment = line.text.size() > 20 ? line.text.substr(20) : std::string();
-      v.values[0] = Numbers(line).real();
-    } else {
-      if (!builder3d::read_time_dependent_voltage_line(line, v, vc.form, b.ui)) vc.lines_misread = true;
-      if (v.comment.empty()) v.comment = " ";
-      const bool constant_form = v.constant != 0;
-      const bool wave_form = v.sinusoidal != 0 || v.line_section != 0;
-      if (k == 0) {
-        vc.form = constant_form ? TimeDependence::constant
-                  : wave_form   ? TimeDependence::sinusoidal_or_line_section
-                                : TimeDependence::user_defined;
-      } else if ((constant_form && vc.form != TimeDependence::constant) ||
-                 (wave_form && vc.form != TimeDependence::sinusoidal_or_line_section) ||
-                 (v.user_defined != 0 && vc.form != TimeDependence::user_defined)) {
-        b.ui.warning(mixed_form_text);
-        vc.lines_misread = true;
-      }
-    }
-    if (vc.list.add(v) == 0) return ReadResult::list_full;
-  }
-  return ReadResult::ok;
+  static constexpr builder3d::VoltageLineTexts texts{nullptr, short_list_text, "ny", true};
+  return builder3d::read_voltage_lines(
+      cursor, builder3d::VoltageLines{vc.list, vc.shown, vc.form, vc.voltage_count, vc.lines_misread}, b.ui, texts);
 }
 
 void write_timedata_filename(std::string& out, const voltage_class& vc) {
