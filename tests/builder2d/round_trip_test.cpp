@@ -11,7 +11,7 @@
 namespace tyx::builder2d::testing {
 namespace {
 
-const char* const fixtures[] = {"every_kind.dat", "planar_waves.dat", "user_voltages.dat"};
+const char* const fixtures[] = {"every_kind.dat", "planar_waves.dat", "user_voltages.dat", "present_voltages.dat"};
 
 class RoundTrip : public Builder2dTest, public ::testing::WithParamInterface<const char*> {};
 
@@ -99,7 +99,7 @@ TEST_F(Builder2dTest, WhatIsReadComesFromTheRightLines) {
 // The harness equivalent of a batch tyx2d run of a saved file without rays:
 // the run's electrode input and segment information read scratch.tmp.
 TEST_F(Builder2dTest, SavedFilesAreReadByTheRunsElectrodeInput) {
-  for (const char* name : {"every_kind.dat", "planar_waves.dat"}) {
+  for (const char* name : {"every_kind.dat", "planar_waves.dat", "present_voltages.dat"}) {
     ASSERT_EQ(open_fixture(name), 1);
     std::string text = written();
     if (builder.imports.import_potentials) {
