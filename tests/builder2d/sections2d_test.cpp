@@ -417,3 +417,31 @@ TEST_F(Sections, FullVoltageListRefusesTheFile) {
 
 }  // namespace
 }  // namespace tyx::builder2d::testing
+
+namespace tyx::builder2d::testing {
+namespace {
+
+// A number the builder needs that is not there refuses the file with the
+// line named, rather than keeping the value of the electrode before.
+TEST_F(Sections, MissingNumbersRefuseTheFile) {
+  const struct {
+    const char* from;
+    const char* to;
+    int line;
+  } cases[] = {{"5 10 r and z of second end", "5 r and z of second end", 11},
+               {"1 1  numbers of 2 applied voltages (can be same, for equipotential electrode) ", "1 one", 12},
+               {"0.01    uniform field strength (Teslas)", "strong", 51},
+               {"-50 150 200    initial and final z, number of points", "-50 150 many", 71}};
+  for (const auto& c : cases) {
+    ui.warnings.clear();
+    EXPECT_EQ(open_text(changed("every_kind.dat", c.from, c.to)), 0) << c.from;
+    ASSERT_EQ(ui.warnings.size(), 1u);
+    EXPECT_EQ(ui.warnings[0], c_format("Error, a number cannot be read from line %d of the data file input.dat:\n%s\n"
+                                       "The file has not been opened.",
+                                       c.line, c.to));
+    EXPECT_FALSE(builder.file_open);
+  }
+}
+
+}  // namespace
+}  // namespace tyx::builder2d::testing
