@@ -35,4 +35,12 @@ bool RecordingBuilderUi::ask_yes_no(const std::vector<std::string>& lines, bool 
   return answer;
 }
 
+int RecordingBuilderUi::ask_yes_no_cancel(const std::vector<std::string>& lines, int default_answer) {
+  questions.push_back(lines);
+  if (choices.empty()) return default_answer;
+  const int answer = choices.front();
+  choices.pop_front();
+  return answer;
+}
+
 }  // namespace tyx::builder3d

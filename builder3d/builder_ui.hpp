@@ -25,6 +25,13 @@ class BuilderUi {
   // a choice, and the answer given in batch mode.
   virtual bool ask_yes_no(const std::vector<std::string>& lines, bool default_yes) = 0;
 
+  // A modal question with the buttons Yes, No and Cancel: 1 for Yes, 0 for
+  // No, -1 for Cancel; `default_answer` for a box closed without a choice
+  // and in batch mode. An interface without a Cancel button asks Yes or No.
+  virtual int ask_yes_no_cancel(const std::vector<std::string>& lines, int default_answer) {
+    return ask_yes_no(lines, default_answer == 1) ? 1 : 0;
+  }
+
   // A text printed on the console (not a box).
   virtual void console(const std::string& text) = 0;
 
@@ -49,12 +56,15 @@ class RecordingBuilderUi : public BuilderUi {
  public:
   void warning(const std::string& text) override { warnings.push_back(text); }
   bool ask_yes_no(const std::vector<std::string>& lines, bool default_yes) override;
+  // Records the question with the others; takes its answer from `choices`.
+  int ask_yes_no_cancel(const std::vector<std::string>& lines, int default_answer) override;
   void console(const std::string& text) override { console_texts.push_back(text); }
   void request_program_end(int exit_code) override { end_requests.push_back(exit_code); }
 
   std::vector<std::string> warnings;
   std::vector<std::vector<std::string>> questions;
   std::deque<bool> answers;  // taken in order; the default answer when empty
+  std::deque<int> choices;   // the answers of the Yes, No, Cancel questions, likewise
   std::vector<std::string> console_texts;
   std::vector<int> end_requests;
 };

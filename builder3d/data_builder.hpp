@@ -11,6 +11,7 @@
 #include <string>
 
 #include "builder3d/alongline_section.hpp"
+#include "builder3d/bridge_state.hpp"
 #include "builder3d/builder_settings.hpp"
 #include "builder3d/builder_ui.hpp"
 #include "builder3d/electrode.hpp"
@@ -30,27 +31,17 @@
 
 namespace tyx::builder3d {
 
-inline constexpr const char* backup_file = "backup.tmp";
-inline constexpr const char* scratch_file = "scratch.tmp";
+// The 3D builder's data; the bridge state (user interface, settings, names
+// and reading flags) is its base.
+struct DataBuilder : BridgeState {
+  explicit DataBuilder(BuilderUi& user_interface) : BridgeState(user_interface) {}
 
-struct DataBuilder {
-  explicit DataBuilder(BuilderUi& user_interface) : ui(user_interface) {}
+  int write_output() override;
+  std::string full_list_message(int capacity, bool insert) const override;
 
-  BuilderUi& ui;
-  BuilderSettings settings;    // the caller's six integers while a bridge operation runs
-  std::string data_file_name;  // the file opened or saved last
-  std::string output_name;     // the file that save_callback writes next
-  bool file_open = false;      // a data file is held (HOST_FO succeeded)
-  bool partial_read = false;   // the reading of the data file stopped early
   // No start line of the ray information was found: the reading went on at
   // the particle line.
   bool rays_part_skipped = false;
-  // The reading of the data file stopped early, passed over some of its
-  // lines or took a line for what it is not; the warnings have said where.
-  // The data held then differ from the file, and a batch run refuses them.
-  bool read_incomplete = false;
-  bool reading = false;        // FILEOPEN is reading a file
-  bool no_save = false;        // set by the quick view while it runs: save_callback writes nothing
 
   // Limits set by HOST_INIT.
   int max_electrodes = 1000;
@@ -140,38 +131,9 @@ int save_callback(DataBuilder& builder);
 // rest that shows the electrodes only). Returns 1 written, 0 failed.
 int save_view_file(DataBuilder& builder);
 
-// 1 when the two files have identical contents, else 0 (also when either
-// cannot be read).
-int compare_files(const std::string& first, const std::string& second);
-
 // ---- full lists ----------------------------------------------------------------
 
 // The text of the full-list box for a list of `capacity` records.
 std::string full_list_text(int capacity, bool insert);
-
-// A list is full: the box with `text`, then (unless a file is being read)
-// the offer to save unsaved changes, then the end of the program with exit
-// code 1.
-void full_list_stop(DataBuilder& builder, const std::string& text);
-
-// When the builder's data differ from backup.tmp, asks whether to save them
-// to the data file, and saves them on Yes.
-void offer_to_save_changes(DataBuilder& builder);
-
-// Appends or inserts through the full-list stop. Return as the list's
-// operation (0 when full).
-template <class T>
-int add_record(DataBuilder& builder, database<T>& list, const T& record) {
-  const int result = list.add(record);
-  if (result == 0) full_list_stop(builder, full_list_text(list.capacity(), false));
-  return result;
-}
-
-template <class T>
-int insert_record(DataBuilder& builder, database<T>& list, const T& record) {
-  const int result = list.insert(record);
-  if (result == 0) full_list_stop(builder, full_list_text(list.capacity(), true));
-  return result;
-}
 
 }  // namespace tyx::builder3d

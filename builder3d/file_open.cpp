@@ -8,16 +8,6 @@ namespace tyx::builder3d {
 
 namespace {
 
-// A refused file leaves the builder holding no file and its defaults.
-int refuse(DataBuilder& b) {
-  b.reading = false;
-  initialise(b);
-  b.file_open = false;
-  b.partial_read = false;
-  b.read_incomplete = false;
-  return 0;
-}
-
 // The rays part of the file, from the ray information to the footnote.
 ReadResult read_rays_part(DataBuilder& b, LineCursor& cursor, int& full_capacity) {
   const RayInfoRead rays = read_ray_info(cursor, b.rays, b.ray_settings, b.segment_extras, b.ui);
@@ -157,7 +147,7 @@ int FILEOPEN(DataBuilder& b) {
   const auto content = load_text_file(b.data_file_name, error);
   if (!content) {
     b.ui.warning("The file " + b.data_file_name + " was not opened:\n" + error);
-    return refuse(b);
+    return refuse_file(b);
   }
 
   b.reading = true;
@@ -203,21 +193,13 @@ int FILEOPEN(DataBuilder& b) {
     }
     if (ok()) result = read_rays_part(b, cursor, full_capacity);
   } catch (const UnreadableNumber& unreadable) {
-    if (unreadable.reason.empty()) {
-      b.ui.warning(c_format("Error, a number cannot be read from line %d of the data file %s:\n%s\nThe file has not "
-                            "been opened.",
-                            unreadable.line.number, b.data_file_name.c_str(), unreadable.line.text.c_str()));
-    } else {
-      b.ui.warning(c_format("Error, line %d of the data file %s cannot be read:\n%s\n%s\nThe file has not been opened.",
-                            unreadable.line.number, b.data_file_name.c_str(), unreadable.line.text.c_str(),
-                            unreadable.reason.c_str()));
-    }
-    return refuse(b);
+    b.ui.warning(refused_file_text(unreadable, b.data_file_name));
+    return refuse_file(b);
   }
 
   if (result == ReadResult::list_full) {
     full_list_stop(b, full_list_text(full_capacity, false));
-    return refuse(b);
+    return refuse_file(b);
   }
   b.reading = false;
   b.file_open = true;

@@ -10,8 +10,6 @@ namespace tyx::builder3d {
 
 namespace {
 
-bool is_working_file(const std::string& name) { return name == backup_file || name == scratch_file; }
-
 // The rays part of the file: the ray information, and with rays the test
 // planes, the focus section, the scattering file name, the particle, and
 // either the own ray data file or the ray sources and the space charge.
@@ -58,23 +56,7 @@ std::string compose_data_file(DataBuilder& b) {
 
 int save_callback(DataBuilder& b) {
   if (b.no_save) return 1;
-  const std::string text = compose_data_file(b);
-  const std::string& name = b.output_name;
-  const bool working = is_working_file(name);
-  if (!working && is_read_only(name)) {
-    b.ui.warning(c_format("File %-40s\n is read-only.\nTherefore any changes that have been made cannot be saved "
-                          "unless\nyou choose another name and use SaveAs",
-                          name.c_str()));
-    return 0;
-  }
-  // The data file itself is replaced only once its new content is complete.
-  const std::string error = write_text_file(name, text, !working);
-  if (!error.empty()) {
-    b.ui.warning(c_format("Error, the file %s could not be written:\n%s\nThe data have not been saved in it.",
-                          name.c_str(), error.c_str()));
-    return 0;
-  }
-  return 1;
+  return write_data_text(b, compose_data_file(b));
 }
 
 int save_view_file(DataBuilder& b) {
@@ -109,35 +91,8 @@ int save_view_file(DataBuilder& b) {
   return result;
 }
 
-int compare_files(const std::string& first, const std::string& second) {
-  std::ifstream a(first, std::ios::binary);
-  std::ifstream b(second, std::ios::binary);
-  if (!a.is_open() || !b.is_open()) return 0;
-  constexpr std::size_t block = 65536;
-  std::vector<char> x(block);
-  std::vector<char> y(block);
-  for (;;) {
-    a.read(x.data(), block);
-    b.read(y.data(), block);
-    const std::streamsize nx = a.gcount();
-    const std::streamsize ny = b.gcount();
-    if (a.bad() || b.bad()) return 0;
-    if (nx != ny) return 0;
-    if (!std::equal(x.begin(), x.begin() + nx, y.begin())) return 0;
-    if (nx == 0) return 1;
-  }
-}
-
 std::string full_list_text(int capacity, bool insert) {
-  if (insert) {
-    return c_format("Warning, the number of entries exceeds the %d permitted.\nSearch for 'maximum' in Help.\nOr are "
-                    "you using a 2D data file?",
-                    capacity);
-  }
-  return c_format(
-      "Warning, the number of entries exceeds the %d permitted.\nSearch for 'maximum' in Help.\nAre you using a 2D "
-      "data file?",
-      capacity);
+  return full_list_box_text(capacity, insert ? "\nOr are you using a 2D data file?" : "\nAre you using a 2D data file?");
 }
 
 }  // namespace tyx::builder3d

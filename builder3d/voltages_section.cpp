@@ -42,11 +42,6 @@ constexpr const char* mixed_form_text =
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-// The first letter of a line that starts the magnetic section or a later one.
-bool starts_later_section(const std::string& text) {
-  return !text.empty() && std::string_view("nuhsldagixyo").find(text[0]) != std::string_view::npos;
-}
-
 void set_form(voltages& v, int constant, int sinusoidal, int line_section, int user_defined) {
   v.constant = constant;
   v.sinusoidal = sinusoidal;
@@ -54,11 +49,18 @@ void set_form(voltages& v, int constant, int sinusoidal, int line_section, int u
   v.user_defined = user_defined;
 }
 
+}  // namespace
+
+void voltages::clear_entry() {
+  values.fill(0.0);
+  comment.assign(1, ' ');
+}
+
 // Reads a voltage line of a time-dependent file: the numbers before the
 // comment (at most 11) and the comment, which starts at the word holding
 // the first letter other than the exponent letters e and E. False when the
 // line holds a number of values that no form has.
-bool read_time_dependent_line(const FileLine& line, voltages& v, TimeDependence mode, BuilderUi& ui) {
+bool read_time_dependent_voltage_line(const FileLine& line, voltages& v, TimeDependence mode, BuilderUi& ui) {
   v.values.fill(0.0);
   std::string_view s = line.text;
   while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
@@ -122,34 +124,29 @@ bool read_time_dependent_line(const FileLine& line, voltages& v, TimeDependence 
   return !misread;
 }
 
-}  // namespace
-
-void voltages::clear_entry() {
-  values.fill(0.0);
-  comment.assign(1, ' ');
-}
-
-ReadResult voltage_class::read_voltages(LineCursor& cursor, BuilderUi& ui) {
-  lines_misread = false;
-  for (int k = 0; k < header_count; ++k) {
+ReadResult read_voltage_lines(LineCursor& cursor, VoltageLines target, BuilderUi& ui, const VoltageLineTexts& texts) {
+  target.lines_misread = false;
+  for (int k = 0; k < target.count; ++k) {
     FileLine line;
     if (!cursor.next(line)) {
-      ui.warning("Premature end-of-file while reading voltages.\nAre you using a 2D data file?");
+      if (texts.premature_end != nullptr) ui.warning(texts.premature_end);
       return ReadResult::stopped;
     }
-    if (starts_later_section(line.text)) {
-      ui.warning(short_list_text);
-      lines_misread = true;
+    if (!line.text.empty() && std::string_view(texts.later_section_letters).find(line.text[0]) != std::string_view::npos) {
+      ui.warning(texts.short_list);
+      target.lines_misread = true;
     }
 
-    voltages& v = shown;
+    voltages& v = target.shown;
+    TimeDependence& mode = target.mode;
     if (mode == TimeDependence::constant) {
       set_form(v, 1, 0, 0, 0);
       v.comment = line.text.size() > 20 ? line.text.substr(20) : std::string();
       Numbers numbers(line);
       v.values[0] = numbers.real();
     } else {
-      if (!read_time_dependent_line(line, v, mode, ui)) lines_misread = true;
+      if (!read_time_dependent_voltage_line(line, v, mode, ui)) target.lines_misread = true;
+      if (v.comment.empty() && texts.blank_missing_comment) v.comment = " ";
       const bool constant_form = v.constant != 0;
       const bool wave_form = v.sinusoidal != 0 || v.line_section != 0;
       if (k == 0) {
@@ -162,13 +159,19 @@ ReadResult voltage_class::read_voltages(LineCursor& cursor, BuilderUi& ui) {
                            (v.user_defined != 0 && mode != TimeDependence::user_defined);
         if (mixed) {
           ui.warning(mixed_form_text);
-          lines_misread = true;
+          target.lines_misread = true;
         }
       }
     }
-    if (list.add(v) == 0) return ReadResult::list_full;
+    if (target.list.add(v) == 0) return ReadResult::list_full;
   }
   return ReadResult::ok;
+}
+
+ReadResult voltage_class::read_voltages(LineCursor& cursor, BuilderUi& ui) {
+  static constexpr VoltageLineTexts texts{"Premature end-of-file while reading voltages.\nAre you using a 2D data file?",
+                                          short_list_text, "nuhsldagixyo", false};
+  return read_voltage_lines(cursor, VoltageLines{list, shown, mode, header_count, lines_misread}, ui, texts);
 }
 
 std::string voltage_line(const voltages& v) {

@@ -63,6 +63,38 @@ struct voltage_class {
 void read_timedata_filename(LineCursor& cursor, voltage_class& voltages);
 void write_timedata_filename(std::string& out, const voltage_class& voltages);
 
+// Reads a voltage line of a time-dependent file into `record`: the numbers
+// before the comment (at most 11) and the comment, which starts at the word
+// holding the first letter other than the exponent letters e and E and ends
+// before a note reference ("-se", "-no"). The count of numbers gives the
+// form (1 or 2: constant, or user-defined when `mode` is; 4 sinusoidal; 11
+// line-section); a zero period with a zero amplitude becomes 1e9 ms. False,
+// after its warning, when the line holds a count that no form has. A word
+// before the comment that is no number throws `UnreadableNumber`.
+bool read_time_dependent_voltage_line(const FileLine& line, voltages& record, TimeDependence mode, BuilderUi& ui);
+
+// What the programs' voltage sections differ in as their lines are read.
+struct VoltageLineTexts {
+  const char* premature_end;          // the box at the end of the file; none when nullptr
+  const char* short_list;             // the box for a line of a later section
+  const char* later_section_letters;  // the first letters of such lines
+  bool blank_missing_comment;         // a time-dependent line without a comment gets one blank
+};
+
+// The list and the state that the reading of the voltage lines fills.
+struct VoltageLines {
+  database<voltages>& list;
+  voltages& shown;       // the working record
+  TimeDependence& mode;  // the form of the section; set by the first line of a time-dependent one
+  int count;             // the number of lines
+  bool& lines_misread;
+};
+
+// Reads `count` voltage lines into the list by the section's form: the
+// reading of both programs. `stopped` at the end of the file, `list_full`
+// when the list is full.
+ReadResult read_voltage_lines(LineCursor& cursor, VoltageLines target, BuilderUi& ui, const VoltageLineTexts& texts);
+
 // One voltage line by the form flags of `record`.
 std::string voltage_line(const voltages& record);
 

@@ -1,0 +1,142 @@
+// The 2D data builder: the whole content of one open 2D input data file in
+// memory, the section readers and writers, and the bridge through which the
+// tyx2d frame opens, saves, closes and runs the data.
+//
+// The bridge state (user interface, names, reading flags) and the bridge
+// operations that both programs share (save, save as, the close check with
+// its question about unsaved changes, the working file of a run) are the 3D
+// builder's (builder3d/bridge_state.hpp); this builder gives them its own
+// whole-file writer.
+//
+// Working files, in the working directory: backup.tmp holds the data as last
+// opened or saved; scratch.tmp the current data for a run, a close check or
+// a quick view (whose header then names processed.tmp and ray.tmp).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "builder2d/ray_part_lines.hpp"
+#include "builder2d/records2d.hpp"
+#include "builder3d/bridge_state.hpp"
+#include "builder3d/builder_settings.hpp"
+#include "builder3d/builder_ui.hpp"
+#include "builder3d/read_result.hpp"
+#include "builder3d/text_lines.hpp"
+
+namespace tyx::builder2d {
+
+using builder3d::BuilderUi;
+using builder3d::CurrentDataFile;
+using builder3d::FileLine;
+using builder3d::LineCursor;
+using builder3d::ReadResult;
+
+struct DataBuilder2d : builder3d::BridgeState {
+  explicit DataBuilder2d(BuilderUi& user_interface) : BridgeState(user_interface) {}
+
+  int write_output() override;
+  std::string full_list_message(int capacity, bool insert) const override;
+  // "Do you wish to save changes to the data file", the name and " ?", with
+  // the buttons Yes, No and Cancel.
+  int ask_to_save_changes(const std::string& name) override;
+
+  bool quick_view_running = false;  // the electrode editor's quick view runs: nothing is written
+
+  HeaderSettings header;
+  database<Electrode> electrodes{electrode_capacity};
+  Electrode electrode;  // the working record
+  segment_info segment;
+  ImportSettings imports;
+  bool space_charge_on = false;
+  voltage_class voltages;
+  magnet_class magnets;
+  LensSection lens;
+  alongline_class alongline;
+  RaySymmetries symmetries;
+  RayPartLines ray_part;
+};
+
+// ---- the bridge (the frame sets the CurrentDataFile before each call) ----------
+
+// Opens the named file: reads every section and writes backup.tmp. Returns 1
+// when the file is held (possibly after a warning that ended the reading
+// early), 0 when it was refused (it cannot be opened, a number or a name it
+// needs cannot be read, or a list is full); a refused file leaves the
+// builder holding no file.
+int HOST_FO(DataBuilder2d& builder, const CurrentDataFile& file);
+// The close check: 0 when the builder may close, 1 when closing is refused.
+int HOST_FC(DataBuilder2d& builder);
+// Writes the data file, then backup.tmp. True when the data file was written.
+bool HOST_SAVE(DataBuilder2d& builder);
+// Writes the data under the new name (".dat" appended when its own name
+// holds no "."), which becomes the data file, then backup.tmp.
+bool HOST_SAVEAS(DataBuilder2d& builder, const CurrentDataFile& file);
+// Writes scratch.tmp for a run: 1 when written (or kept during a quick view).
+int HOST_TEMP_FILE(DataBuilder2d& builder);
+
+// The builder's part of a batch run: opens the file and writes scratch.tmp
+// for the run. The exit code: 0 when the run may go on, 1 when the file was
+// refused, or read only in part or with lines misread (a warning then says
+// that the batch run stops), or scratch.tmp could not be written.
+int batch_open(DataBuilder2d& builder, const CurrentDataFile& file);
+
+// ---- file open and save ----------------------------------------------------------
+
+// Gives every section its defaults and empties every list.
+void initialise(DataBuilder2d& builder);
+// Reads the data file named in the builder; the result as for HOST_FO.
+int FILEOPEN(DataBuilder2d& builder);
+// The whole 2D input data file as the builder writes it, in section order;
+// an empty result with `fault` set when a value cannot be written in the
+// columns the solver reads it from.
+std::string compose_data_file(DataBuilder2d& builder, std::string& fault);
+// Writes the data to the output name. 1 when written (or while the quick
+// view runs), 0 after a reported failure.
+int save_callback(DataBuilder2d& builder);
+// Writes the quick-view file scratch.tmp: the header and the electrodes with
+// a fixed rest that shows the electrodes only. 1 written, 0 failed.
+int save_view_file(DataBuilder2d& builder);
+// The full-list box of the 2D builder.
+std::string full_list_text(int capacity);
+
+// ---- sections (each writer appends its lines to `out`) ----------------------------
+
+void write_header(std::string& out, const DataBuilder2d& builder);
+// Returns "" or the reason why a value does not fit its columns.
+std::string write_electrodes(std::string& out, DataBuilder2d& builder);
+// Reads the header and the electrode section.
+ReadResult read_electrodes(LineCursor& cursor, DataBuilder2d& builder);
+
+std::string write_segment_info(std::string& out, const DataBuilder2d& builder);
+ReadResult read_segment_info(LineCursor& cursor, DataBuilder2d& builder);
+void read_import_filename(LineCursor& cursor, ImportSettings& imports);
+
+void write_voltages(std::string& out, DataBuilder2d& builder);
+ReadResult read_voltages(LineCursor& cursor, DataBuilder2d& builder);
+void write_timedata_filename(std::string& out, const voltage_class& voltages);
+void read_timedata_filename(LineCursor& cursor, voltage_class& voltages);
+// The voltage line of `record` by its own form switches.
+std::string voltage_line_2d(const voltages& record);
+
+void write_magnet(std::string& out, magnet_class& magnets);
+ReadResult read_magnet(LineCursor& cursor, magnet_class& magnets, BuilderUi& ui);
+// The file lines of one element by its type letter.
+std::vector<std::string> find_magnet_type(const magnets& element);
+
+void write_focal_properties(std::string& out, LensSection& lens);
+// The first line (and object line) of the section; `stopped` after the
+// warning of a wrong letter.
+ReadResult read_lens_first_line(LineCursor& cursor, LensSection& lens, BuilderUi& ui);
+void read_focal_properties(LineCursor& cursor, LensSection& lens);
+
+std::string write_alongline(std::string& out, alongline_class& alongline, bool time_dependent);
+ReadResult read_alongline(LineCursor& cursor, alongline_class& alongline, bool time_dependent, BuilderUi& ui);
+
+// The ray-symmetries line that follows "n     calculate space-charges? ".
+// `write_symmetries` clears a ray flag whose plane has no voltage
+// symmetry, with a warning.
+void write_symmetries(std::string& out, RaySymmetries& symmetries, const HeaderSettings& header, BuilderUi& ui);
+void read_symmetries(const FileLine& line, RaySymmetries& symmetries);
+
+}  // namespace tyx::builder2d
