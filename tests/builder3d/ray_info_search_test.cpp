@@ -9,14 +9,13 @@
 #include <string>
 
 #include "builder3d/data_builder.hpp"
+#include "rays_file_test.hpp"
 #include "test_support.hpp"
 
 namespace tyx::builder3d {
 namespace {
 
 using testing::read_file;
-using testing::ScopedWorkDir;
-using testing::write_file;
 
 const std::string start_line = "start of ray information \n";
 const std::string particle_line = "el       'el' for electron; or 'co' or 'va' for other particles\n";
@@ -32,24 +31,10 @@ std::string with_before(const std::string& text, const std::string& line, const 
   return text.substr(0, at) + extra + text.substr(at);
 }
 
-class RaysPartSearch : public ::testing::Test {
+class RaysPartSearch : public testing::RaysFileTest {
  protected:
-  void SetUp() override {
-    int n = 3000;
-    ASSERT_TRUE(HOST_INIT(builder, n));
-  }
-  int open(const std::string& text) {
-    write_file("hand.dat", text);
-    return HOST_FO(builder, settings, CurrentDataFile{"hand.dat", 8});
-  }
-  std::string written() {
-    EXPECT_EQ(HOST_TEMP_FILE(builder, settings), 1);
-    return read_file("scratch.tmp");
-  }
-  ScopedWorkDir dir;
-  RecordingBuilderUi ui;
-  DataBuilder builder{ui};
-  BuilderSettings settings;
+  int open(const std::string& text) { return open_text(text, "hand.dat"); }
+  std::string written() { return scratch(); }
 };
 
 // Blank and foreign lines (and the net-force line) before the start line:

@@ -9,14 +9,13 @@
 #include <vector>
 
 #include "builder3d/data_builder.hpp"
+#include "rays_file_test.hpp"
 #include "test_support.hpp"
 
 namespace tyx::builder3d {
 namespace {
 
 using testing::read_file;
-using testing::ScopedWorkDir;
-using testing::write_file;
 
 std::filesystem::path rays_fixture(const std::string& name) {
   return std::filesystem::path(TYX_TEST_DATA_DIR) / "builder3d" / "rays" / (name + ".dat");
@@ -31,26 +30,9 @@ std::vector<std::string> ray_fixture_names() {
   return names;
 }
 
-class RaysFile : public ::testing::Test {
+class RaysFile : public testing::RaysFileTest {
  protected:
-  void SetUp() override {
-    int n = 3000;
-    ASSERT_TRUE(HOST_INIT(builder, n));
-  }
-  int open_text(const std::string& text) {
-    write_file("case.dat", text);
-    return HOST_FO(builder, settings, CurrentDataFile{"case.dat", 8});
-  }
   int open_fixture(const std::string& name) { return open_text(read_file(rays_fixture(name))); }
-  std::string scratch() {
-    EXPECT_EQ(HOST_TEMP_FILE(builder, settings), 1);
-    return read_file("scratch.tmp");
-  }
-
-  ScopedWorkDir dir;
-  RecordingBuilderUi ui;
-  DataBuilder builder{ui};
-  BuilderSettings settings;
 };
 
 class RayFixture : public RaysFile, public ::testing::WithParamInterface<std::string> {};
