@@ -3,6 +3,7 @@
 #include <numbers>
 
 #include "fields2d/elliptic_integrals.hpp"
+#include "fields2d/ring_near_quadrature.hpp"
 #include "fields2d/ring_segment_kernels.hpp"
 #include "fields2d/segment_hot_values_2d.hpp"
 
@@ -78,13 +79,23 @@ void sub_piece_field(const GaussThreePointTable& gauss, double a1, double b1, do
   E = {Fr / (std::numbers::pi * am), Fz / (std::numbers::pi * am)};
 }
 
-// The field as minus the numerical gradient of the potential of segment
-// i, along and across the strip, at the tightened inaccuracy T12 with
-// thresholds of its own (the caller's stay as they are).
+// The field close to the strip, off its line or near an end. A segment
+// away from the axis (both end radii at least 0.1 L), or a point a quarter
+// of a length or more from the axis, takes the quadrature of
+// the ring fields with the strip's planar singularity in closed form, to the
+// working inaccuracy; one that reaches near the axis, where a ring no
+// longer looks like a line, takes minus the numerical gradient of the
+// potential, along and across the strip, at the tightened inaccuracy T12
+// with thresholds of its own (the caller's stay as they are).
 void gradient_field(const SegmentKernelInputs& in, const SegmentHot2d& g, int i, double r, double z, double s,
                     double d, double rho, std::array<double, 2>& E) {
   const AccuracyThresholds& t = in.thresholds;
   const double L = g.L;
+  if ((g.r1 >= 0.1 * L && g.r2 >= 0.1 * L) || r >= 0.25 * L) {
+    E = ring_near_field({g.r1, g.z1, g.r2, g.z2}, r, z, ring_near_field_panels(t.e));
+    if (s < 1e-4 * L * L) E[0] = 0.0;
+    return;
+  }
   const double ds = d * L;    // from the strip's line
   const double dc = rho * L;  // from the centre
   const double eta0 = 0.14 * t.T3 * L;
@@ -112,7 +123,7 @@ void gradient_field(const SegmentKernelInputs& in, const SegmentHot2d& g, int i,
 void multipole_field(const SegmentHot2d& g, const AccuracyThresholds& t, double r, double dz, double R2,
                      std::array<double, 2>& E) {
   const double R = std::sqrt(R2);
-  const double q = g.rc / R;
+  const double q = std::sqrt(g.rc * g.rc + 0.25 * g.L * g.L) / R;
   const double u = dz * dz / R2;
   const double R3 = R2 * R;
   const double R5 = R3 * R2;
@@ -220,7 +231,10 @@ void FIELD_CYL(const SegmentKernelInputs& in, double r_in, double z, double s, s
   }
 
   // 2. Multipole expansion.
-  if (R2 > 2.0 * (0.25 * L * L + rc * rc) && rc * rc < t.T7 * t.T7 * R2) {
+  // The expansion is in the strip's extent over R: the centre radius with
+  // half the length (a long strip reaches farther than its centre ring).
+  const double extent2 = rc * rc + 0.25 * L * L;
+  if (R2 > 2.0 * extent2 && extent2 < t.T7 * t.T7 * R2) {
     multipole_field(g, t, r, dz, R2, E);
     return;
   }
@@ -299,10 +313,14 @@ void FIELD_CYL(const SegmentKernelInputs& in, double r_in, double z, double s, s
   }
 
   // 6. Close to the strip: the line forms near its line, else the gradient.
-  if (d <= 0.28 * t.T3 && ((L / rc) * (L / rc) <= 10.0 * e || (d < 0.25 * t.T15 && rho < 0.25 * t.T15))) {
-    const double xi = ((g.z2 - g.z1) * (z - g.z1) + (g.r2 - g.r1) * (r - g.r1)) / (L * L);
+  // The line forms are the first terms in L / rc and in the distance from
+  // the line, with the end distances of a point on it: they are taken where
+  // the terms left out, of the order of (L / rc)^2, d L / rc and (d / h)^2,
+  // are below e.
+  const double xi = ((g.z2 - g.z1) * (z - g.z1) + (g.r2 - g.r1) * (r - g.r1)) / (L * L);
+  const double x = std::abs(xi - 0.5);
+  if (d <= 0.28 * t.T3 && (L / rc) * (L / rc) <= 10.0 * e && d * L / rc <= e && d * d <= e * (x - 0.5) * (x - 0.5)) {
     const bool second = xi >= 0.5;
-    const double x = std::abs(xi - 0.5);
     double h = x - 0.5;
     if (std::abs(h) < 1e-6) h = 1e-6;
     const double rE = second ? g.r2 : g.r1;
@@ -315,7 +333,9 @@ void FIELD_CYL(const SegmentKernelInputs& in, double r_in, double z, double s, s
       const double l2 = std::log(c * c * std::abs(h) * (x + 0.5) / 64.0);
       const double C = in.gauss.field_cap;
       const double F = std::clamp(l1 - (2.0 * l1 * x + l2 + 2.0) * ur * c / 4.0, -C, C) / (L * rc);
-      const double A = d >= e ? std::atan2(d, h) : 0.0;
+      // The angle that the strip subtends at the point: seen from the near
+      // end less the angle at the far one.
+      const double A = d >= e ? std::atan2(d, h) - std::atan2(d, x + 0.5) : 0.0;
       const double side = (r - rE) * g.sz - (z - zE) * g.sr >= 0.0 ? 1.0 : -1.0;
       const double Nn = (side * A - (2.0 * l1 * x + l2) * c * g.sz / 4.0) / (L * rc);
       E = {(F * ur + Nn * g.sz) / pi, (F * uz - Nn * g.sr) / pi};

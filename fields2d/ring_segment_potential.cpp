@@ -3,6 +3,7 @@
 #include <numbers>
 
 #include "fields2d/elliptic_integrals.hpp"
+#include "fields2d/ring_near_quadrature.hpp"
 #include "fields2d/ring_segment_kernels.hpp"
 #include "fields2d/segment_hot_values_2d.hpp"
 
@@ -26,9 +27,10 @@ struct RingPiece {
 };
 
 // The thresholds of one piece: the working inaccuracy and T8, T9 (raised
-// for the sub-pieces of the composite quadrature).
+// for the sub-pieces of the composite quadrature), and the bound of d^2 for
+// the forms on the piece's line.
 struct PieceAccuracy {
-  double e, T8, T9;
+  double e, T8, T9, line_d2;
 };
 
 // 2 K(m) / S of a ring of radius a at axial offset dz from the point at
@@ -122,7 +124,7 @@ bool close_value(const RingPiece& g, const PieceAccuracy& a, double r, double z,
     return true;
   }
 
-  if (d * d < 10.0 * e) {  // on the piece's line
+  if (d * d < a.line_d2) {  // on the piece's line
     double W0 = 0.0;
     if (d >= e) {
       W0 = -d * std::atan2(d, h);
@@ -188,7 +190,7 @@ double three_point_value(const RingPiece& g, const GaussThreePointTable& gauss, 
 // q2 = sqrt(N) and T8, T9 by q4 = N^(1/4) for a split into N sub-pieces.
 double sub_piece_value(const SegmentKernelInputs& in, const RingPiece& g, double r, double z, double q2, double q4) {
   const AccuracyThresholds& t = in.thresholds;
-  const PieceAccuracy a{q2 * t.e, q4 * t.T8, q4 * t.T9};
+  const PieceAccuracy a{q2 * t.e, q4 * t.T8, q4 * t.T9, 10.0 * q2 * t.e};
   const double dr = r - g.rc;
   const double dz = z - g.zc;
   const double dist2 = dr * dr + dz * dz;
@@ -203,8 +205,20 @@ double sub_piece_value(const SegmentKernelInputs& in, const RingPiece& g, double
   double V = 0.0;
   if (rho2 < a.T9 + 0.25 && close_value(g, a, r, z, rho2, 0.01 * g.rc, V)) return V;
   if (axis_end_value(g, r, z, V)) return V;
+  // A point within two lengths of a sub-piece away from the axis that no
+  // close form covers (off its line, away from its ends): the three-point
+  // rule cannot follow the logarithm of the nearby strip, so the sub-piece
+  // is integrated with its singular part in closed form.
+  if (dist2 < 4.0 * g.L * g.L && g.r1 >= 0.1 * g.L && g.r2 >= 0.1 * g.L)
+    return ring_near_potential({g.r1, g.z1, g.r2, g.z2}, r, z, ring_near_potential_panels(a.e));
   const double Vc = ring_value(g.rc, r, dz);
-  if (g.L * g.L / dist2 >= 3.0 * a.e) {
+  // A single ring at the mid-point leaves out the curvature of the ring
+  // values (below e' for l^2 / dist^2 < 3 e') and the shift of the charge's
+  // centre from the mid-point towards the larger radius, sr l^2 / (12 am),
+  // whose share of the value is that over the distance. The shift has the
+  // same sign in every sub-piece, so it must be below e itself.
+  const double e0 = in.thresholds.e;
+  if (g.L * g.L / dist2 >= 3.0 * a.e || std::abs(g.sr) * g.L * g.L >= 12.0 * e0 * g.rc * std::sqrt(dist2)) {
     double V1 = 0.0, V3 = 0.0;
     return three_point_value(g, in.gauss, r, z, Vc, V1, V3);
   }
@@ -355,7 +369,9 @@ double POT_CYL(const SegmentKernelInputs& in, double r_in, double z, double s, i
   // 2. Multipole expansion about the axis point (0, zc).
   if (R2 > 2.0 * (0.25 * L * L + rc * rc)) {
     const double R = std::sqrt(R2);
-    const double q = rc / R;
+    // The expansion is in the strip's extent over R: the centre radius with
+    // half the length (a long strip reaches farther than its centre ring).
+    const double q = std::sqrt(rc * rc + 0.25 * L * L) / R;
     if (q < t.T4) {
       const double u = dz * dz / R2;
       const double M1 = g.k1, M2 = g.k2, M3 = g.k3, M4 = g.k4;
@@ -399,7 +415,7 @@ double POT_CYL(const SegmentKernelInputs& in, double r_in, double z, double s, i
     if (L / rc > t.T1) {
       m = t.T1 * t.T1 * rc * rc / (L * L);
       quadrature = true;
-    } else if (close_value(whole, {e, t.T8, t.T9}, r, z, rho * rho, 0.01 * rc, V)) {
+    } else if (close_value(whole, {e, t.T8, t.T9, e}, r, z, rho * rho, 0.01 * rc, V)) {
       return V;
     }
   }
