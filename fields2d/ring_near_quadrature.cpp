@@ -10,14 +10,10 @@ namespace tyx::fields2d {
 namespace {
 
 // The eight-point Gauss-Legendre rule on [0, 1]: nodes and weights.
-constexpr double near_nodes[8] = {0.019855071751231884, 0.10166676129318663,
-                                  0.23723379504183551,  0.4082826787521751,
-                                  0.5917173212478249,   0.76276620495816449,
-                                  0.89833323870681337,  0.98014492824876812};
-constexpr double near_weights[8] = {0.05061426814518813, 0.11119051722668724,
-                                    0.15685332293894364, 0.18134189168918099,
-                                    0.18134189168918099, 0.15685332293894364,
-                                    0.11119051722668724, 0.05061426814518813};
+constexpr double near_nodes[8] = {0.019855071751231884, 0.10166676129318663, 0.23723379504183551, 0.4082826787521751,
+                                  0.5917173212478249,   0.76276620495816449, 0.89833323870681337, 0.98014492824876812};
+constexpr double near_weights[8] = {0.05061426814518813, 0.11119051722668724, 0.15685332293894364, 0.18134189168918099,
+                                    0.18134189168918099, 0.15685332293894364, 0.11119051722668724, 0.05061426814518813};
 
 // The frame of the point relative to the piece: length, direction, the
 // point's offset along the piece from end 1 (tau) and across it (nu, on the
@@ -26,7 +22,7 @@ struct NearFrame {
   double l, sr, sz, tau, nu;
 };
 
-NearFrame near_frame(const RingNearPiece &p, double r, double z) {
+NearFrame near_frame(const RingNearPiece& p, double r, double z) {
   const double l = std::hypot(p.r2 - p.r1, p.z2 - p.z1);
   const double sr = (p.r2 - p.r1) / l, sz = (p.z2 - p.z1) / l;
   const double pr = r - p.r1, pz = z - p.z1;
@@ -37,13 +33,12 @@ NearFrame near_frame(const RingNearPiece &p, double r, double z) {
 // t = tf -+ h u^3 (h the side's length), u in `panels` equal panels. Calls
 // f(t, w) for every node with its weight in t.
 template <class F>
-void for_each_near_node(const NearFrame &f, int panels, F &&visit) {
+void for_each_near_node(const NearFrame& f, int panels, F&& visit) {
   const double tf = std::clamp(f.tau, 0.0, f.l);
   const double sides[2] = {tf, f.l - tf};
   for (int side = 0; side < 2; ++side) {
     const double h = sides[side];
-    if (h <= 0.0)
-      continue;
+    if (h <= 0.0) continue;
     const double sign = side == 0 ? -1.0 : 1.0;
     for (int k = 0; k < panels; ++k) {
       for (int j = 0; j < 8; ++j) {
@@ -55,30 +50,23 @@ void for_each_near_node(const NearFrame &f, int panels, F &&visit) {
   }
 }
 
-} // namespace
+}  // namespace
 
 int ring_near_potential_panels(double e) {
-  if (e >= 1e-5)
-    return 1;
-  if (e >= 2e-7)
-    return 2;
+  if (e >= 1e-5) return 1;
+  if (e >= 2e-7) return 2;
   return 3;
 }
 
 int ring_near_field_panels(double e) {
-  if (e >= 5e-4)
-    return 2;
-  if (e >= 5e-5)
-    return 3;
-  if (e >= 5e-6)
-    return 4;
-  if (e >= 5e-7)
-    return 5;
+  if (e >= 5e-4) return 2;
+  if (e >= 5e-5) return 3;
+  if (e >= 5e-6) return 4;
+  if (e >= 5e-7) return 5;
   return 8;
 }
 
-double ring_near_potential(const RingNearPiece &p, double r, double z,
-                           int panels) {
+double ring_near_potential(const RingNearPiece& p, double r, double z, int panels) {
   const NearFrame f = near_frame(p, r, z);
   // The integral of ln d over the piece: F(l - tau) - F(-tau) with
   // F(u) = u ln sqrt(u^2 + nu^2) - u + |nu| atan(u / |nu|).
@@ -86,8 +74,7 @@ double ring_near_potential(const RingNearPiece &p, double r, double z,
   auto F = [an](double u) {
     const double q = u * u + an * an;
     double v = q > 0.0 ? 0.5 * u * std::log(q) - u : 0.0;
-    if (an > 0.0)
-      v += an * std::atan(u / an);
+    if (an > 0.0) v += an * std::atan(u / an);
     return v;
   };
   const double log_integral = F(f.l - f.tau) - F(-f.tau);
@@ -105,8 +92,7 @@ double ring_near_potential(const RingNearPiece &p, double r, double z,
   return (rest - log_integral) / (std::numbers::pi * f.l * am);
 }
 
-std::array<double, 2> ring_near_field(const RingNearPiece &p, double r,
-                                      double z, int panels) {
+std::array<double, 2> ring_near_field(const RingNearPiece& p, double r, double z, int panels) {
   const NearFrame f = near_frame(p, r, z);
   const double s = r * r;
   // The planar part: the integral of (P - X) / d^2 along the piece, along it
@@ -116,9 +102,7 @@ std::array<double, 2> ring_near_field(const RingNearPiece &p, double r,
   const double tl = f.tau - f.l;
   const double d2e = tl * tl + f.nu * f.nu;
   const double along = (d1 > 0.0 && d2e > 0.0) ? 0.5 * std::log(d1 / d2e) : 0.0;
-  const double across =
-      f.nu != 0.0 ? std::atan((f.l - f.tau) / f.nu) + std::atan(f.tau / f.nu)
-                  : 0.0;
+  const double across = f.nu != 0.0 ? std::atan((f.l - f.tau) / f.nu) + std::atan(f.tau / f.nu) : 0.0;
   double Fr = along * f.sr + across * f.sz;
   double Fz = along * f.sz - across * f.sr;
   for_each_near_node(f, panels, [&](double t, double w) {
@@ -133,9 +117,7 @@ std::array<double, 2> ring_near_field(const RingNearPiece &p, double r,
     const double K = ELLIP1(m1, lambda);
     const double E = ELLIP2(m1, lambda);
     // pi a times the field of the ring of unit charge, less the planar part.
-    const double gr = s > 1e-12 * S2
-                          ? -((a * a - s + dz * dz) * E / d2 - K) * a / (r * S)
-                          : 0.0;
+    const double gr = s > 1e-12 * S2 ? -((a * a - s + dz * dz) * E / d2 - K) * a / (r * S) : 0.0;
     const double gz = 2.0 * a * E * dz / (S * d2);
     Fr += w * (gr - xr / d2);
     Fz += w * (gz - dz / d2);
@@ -145,4 +127,4 @@ std::array<double, 2> ring_near_field(const RingNearPiece &p, double r,
   return {Fr * c, Fz * c};
 }
 
-} // namespace tyx::fields2d
+}  // namespace tyx::fields2d

@@ -24,13 +24,11 @@ int ring_near_potential_panels(double e);
 int ring_near_field_panels(double e);
 
 // The potential at (r, z), r >= 0, of the piece with unit charge (1/mm).
-double ring_near_potential(const RingNearPiece &p, double r, double z,
-                           int panels);
+double ring_near_potential(const RingNearPiece& p, double r, double z, int panels);
 
 // The field (Er, Ez) at (r, z), r >= 0, of the piece with unit charge
 // (1/mm^2). On the piece's line within the piece the normal part is the mean
 // of its two sides.
-std::array<double, 2> ring_near_field(const RingNearPiece &p, double r,
-                                      double z, int panels);
+std::array<double, 2> ring_near_field(const RingNearPiece& p, double r, double z, int panels);
 
-} // namespace tyx::fields2d
+}  // namespace tyx::fields2d

@@ -20,10 +20,10 @@ constexpr double smallest_ring_m1 = 1.0e-10;
 // The straight piece that a close form or a ring rule works on: the whole
 // segment or one sub-piece of the composite quadrature.
 struct RingPiece {
-  double r1, z1, r2, z2; // ends
-  double rc, zc;         // mid-point
-  double L;              // length
-  double sr, sz;         // direction of the parent segment
+  double r1, z1, r2, z2;  // ends
+  double rc, zc;          // mid-point
+  double L;               // length
+  double sr, sz;          // direction of the parent segment
 };
 
 // The thresholds of one piece: the working inaccuracy and T8, T9 (raised
@@ -37,8 +37,7 @@ struct PieceAccuracy {
 // radius r: pi times the potential of the ring with unit charge.
 double ring_value(double a, double r, double dz) {
   const double S2 = (a + r) * (a + r) + dz * dz;
-  const double m1 =
-      std::max(((r - a) * (r - a) + dz * dz) / S2, smallest_ring_m1);
+  const double m1 = std::max(((r - a) * (r - a) + dz * dz) / S2, smallest_ring_m1);
   return 2.0 * ELLIP1(m1, std::log(m1)) / std::sqrt(S2);
 }
 
@@ -51,10 +50,9 @@ double band_correction(double sr, double Lambda) {
 // The on-axis value of a strip that reaches the axis, at a point on the
 // axis within half a length of its axis end; false when the point is
 // farther (t > 0.5) or the strip does not reach the axis.
-bool axis_end_value(const RingPiece &g, double r, double z, double &V) {
+bool axis_end_value(const RingPiece& g, double r, double z, double& V) {
   const double L = g.L;
-  if (!((std::abs(g.r1) < 0.01 * L || std::abs(g.r2) < 0.01 * L) &&
-        r < 0.01 * L && std::abs(z - g.zc) < L))
+  if (!((std::abs(g.r1) < 0.01 * L || std::abs(g.r2) < 0.01 * L) && r < 0.01 * L && std::abs(z - g.zc) < L))
     return false;
   const bool second = std::abs(g.r2) <= std::abs(g.r1);
   double t = (z - (second ? g.z2 : g.z1)) / L;
@@ -64,17 +62,14 @@ bool axis_end_value(const RingPiece &g, double r, double z, double &V) {
     t = -t;
     sigma = -sigma;
   }
-  if (t > 0.5)
-    return false;
+  if (t > 0.5) return false;
   double W = 0.0;
   if (t <= 1e-5) {
     W = 1.0;
   } else if (t <= 1e-4) {
-    W = 1.0 - t * (1.0 + sigma + sigma * std::log(t * (1.0 - sigma) / 2.0)) +
-        t * t * (1.0 - 3.0 * sigma * sigma) / 2.0;
+    W = 1.0 - t * (1.0 + sigma + sigma * std::log(t * (1.0 - sigma) / 2.0)) + t * t * (1.0 - 3.0 * sigma * sigma) / 2.0;
   } else {
-    W = (Q - t) +
-        sigma * t * std::log((Q + 1.0 - sigma * t) / (t * (1.0 - sigma)));
+    W = (Q - t) + sigma * t * std::log((Q + 1.0 - sigma * t) / (t * (1.0 - sigma)));
   }
   V = 2.0 * W / L;
   return true;
@@ -83,30 +78,27 @@ bool axis_end_value(const RingPiece &g, double r, double z, double &V) {
 // The close forms on or near the piece (the point within about half a
 // length of its centre): on the axis next to a piece from the axis, near an
 // end, on the piece's line. False when none applies.
-bool close_value(const RingPiece &g, const PieceAccuracy &a, double r, double z,
-                 double rho2, double foot_floor, double &V) {
+bool close_value(const RingPiece& g, const PieceAccuracy& a, double r, double z, double rho2, double foot_floor,
+                 double& V) {
   const double e = a.e;
   const double L = g.L;
   const double rc = g.rc;
   const double dr = r - rc;
   const double dz = z - g.zc;
-  const double d = std::abs((g.r2 - g.r1) * dz - (g.z2 - g.z1) * dr) /
-                   (L * L); // from the line, in lengths
+  const double d = std::abs((g.r2 - g.r1) * dz - (g.z2 - g.z1) * dr) / (L * L);  // from the line, in lengths
   if (d < a.T8 && r / L < a.T8) {
     V = std::abs(g.sr) >= 0.01 ? (2.0 / L) * (1.0 - d / g.sr) : 2.0 / L;
     return true;
   }
-  const double x = std::sqrt(
-      std::max(0.0, rho2 - d * d)); // foot from the centre, in lengths
-  const double h = x - 0.5;         // beyond the nearer end when positive
+  const double x = std::sqrt(std::max(0.0, rho2 - d * d));  // foot from the centre, in lengths
+  const double h = x - 0.5;                                  // beyond the nearer end when positive
   const double hd = std::sqrt(h * h + d * d);
 
-  if (std::abs(h) < a.T9 && hd < a.T9) { // near an end
+  if (std::abs(h) < a.T9 && hd < a.T9) {  // near an end
     const bool first = dr * (g.r1 - rc) + dz * (g.z1 - g.zc) > 0.0;
     const double re = first ? g.r1 : g.r2;
     const double s1 = first ? g.sr : -g.sr;
-    if (re < 0.1 * L)
-      return false;
+    if (re < 0.1 * L) return false;
     const double k = L / (8.0 * re);
     if (k > 1.0) {
       V = 2.0 / L;
@@ -114,24 +106,19 @@ bool close_value(const RingPiece &g, const PieceAccuracy &a, double r, double z,
     }
     const double Lambda = -std::log(k);
     double W = 1.0 + Lambda;
-    if (!(L / re < 3.7 * e || (std::abs(g.sr) < 0.34 * std::sqrt(2.0 * e) &&
-                               L / re < 5.5 * std::sqrt(2.0 * e))))
-      W +=
-          (2.0 * Lambda + 3.0) * s1 * k + k * k * band_correction(g.sr, Lambda);
+    if (!(L / re < 3.7 * e || (std::abs(g.sr) < 0.34 * std::sqrt(2.0 * e) && L / re < 5.5 * std::sqrt(2.0 * e))))
+      W += (2.0 * Lambda + 3.0) * s1 * k + k * k * band_correction(g.sr, Lambda);
     // The terms in h and d are of the first order in the distance from the
     // end: they are left out only where that distance is below e (below
     // T8 = sqrt(e / 10) they would still be up to 3 T8 / (1 + Lambda)).
     if (!(d < e && std::abs(h) < e)) {
-      if (hd > 1e-6)
-        W += h * std::log(hd) - h;
+      if (hd > 1e-6) W += h * std::log(hd) - h;
       W -= 0.5 * (1.0 - Lambda) * s1 * (L / re) * h;
       if (d > e) {
         W -= d * std::atan2(d, h);
         if (std::abs(g.sz) > e) {
           const double gs = first ? 1.0 : -1.0;
-          const double side = dr * rc -
-                              gs * ((r - 2.0 * rc) * g.sr + dz * g.sz) * x * L -
-                              x * x * L * L;
+          const double side = dr * rc - gs * ((r - 2.0 * rc) * g.sr + dz * g.sz) * x * L - x * x * L * L;
           W -= 0.5 * (L / re) * std::copysign(d, side) * Lambda * g.sz;
         }
       }
@@ -140,7 +127,7 @@ bool close_value(const RingPiece &g, const PieceAccuracy &a, double r, double z,
     return true;
   }
 
-  if (d * d < a.line_d2) { // on the piece's line
+  if (d * d < a.line_d2) {  // on the piece's line
     double W0 = 0.0;
     if (d >= e) {
       W0 = -d * std::atan2(d, h);
@@ -149,17 +136,15 @@ bool close_value(const RingPiece &g, const PieceAccuracy &a, double r, double z,
         const double Y = (std::abs(h) < e || std::abs(x + 0.5) < e)
                              ? 2.0 * std::log(L / (8.0 * rc))
                              : 2.0 * x * std::log((x + 0.5) / std::abs(h)) +
-                                   std::log((L / rc) * (L / rc) * std::abs(h) *
-                                            (x + 0.5) / 64.0);
+                                   std::log((L / rc) * (L / rc) * std::abs(h) * (x + 0.5) / 64.0);
         W0 += 0.25 * dd * (L / rc) * g.sz * Y;
       }
     }
     const double b = L * L / (rc * rc);
-    if (x * L / rc < 2.0 * e) { // the foot at the centre
+    if (x * L / rc < 2.0 * e) {  // the foot at the centre
       const double Lambda0 = -0.5 * std::log(b / 256.0);
       double W = 1.0 + Lambda0 + W0;
-      if (0.012 * b >= e)
-        W += (b / 256.0) * band_correction(g.sr, Lambda0);
+      if (0.012 * b >= e) W += (b / 256.0) * band_correction(g.sr, Lambda0);
       V = W / (pi * rc);
       return true;
     }
@@ -172,16 +157,14 @@ bool close_value(const RingPiece &g, const PieceAccuracy &a, double r, double z,
     const double lj[2] = {l1, l2};
     const double sj[2] = {-g.sr, g.sr};
     for (int j = 0; j < 2; ++j) {
-      if (std::abs(lj[j]) <= e * L)
-        continue;
+      if (std::abs(lj[j]) <= e * L) continue;
       const double k = std::abs(lj[j]) / (8.0 * rf);
       if (k > 1.0) {
         V = 2.0 / L;
         return true;
       }
       const double Lambda = -std::log(k);
-      const double F = 1.0 + Lambda + (2.0 * Lambda + 3.0) * sj[j] * k +
-                       k * k * band_correction(g.sr, Lambda);
+      const double F = 1.0 + Lambda + (2.0 * Lambda + 3.0) * sj[j] * k + k * k * band_correction(g.sr, Lambda);
       sum += F * lj[j] / (L * rc);
     }
     V = sum / pi;
@@ -193,9 +176,8 @@ bool close_value(const RingPiece &g, const PieceAccuracy &a, double r, double z,
 // The three-point ring rule on a piece: rings at its centre and at its two
 // outer Gauss nodes, each weighted by its radius. Vc and the node values
 // V1, V3 are returned for the error estimate.
-double three_point_value(const RingPiece &g, const GaussThreePointTable &gauss,
-                         double r, double z, double Vc, double &V1,
-                         double &V3) {
+double three_point_value(const RingPiece& g, const GaussThreePointTable& gauss, double r, double z, double Vc,
+                         double& V1, double& V3) {
   const double t1 = gauss.nodes[0];
   const double t3 = gauss.nodes[2];
   const double ra = g.r1 + t1 * (g.r2 - g.r1);
@@ -204,16 +186,13 @@ double three_point_value(const RingPiece &g, const GaussThreePointTable &gauss,
   const double zb = g.z1 + t3 * (g.z2 - g.z1);
   V1 = ring_value(ra, r, z - za) * ra;
   V3 = ring_value(rb, r, z - zb) * rb;
-  return (gauss.weights[1] * Vc * g.rc + gauss.weights[0] * V1 +
-          gauss.weights[2] * V3) /
-         (pi * g.rc);
+  return (gauss.weights[1] * Vc * g.rc + gauss.weights[0] * V1 + gauss.weights[2] * V3) / (pi * g.rc);
 }
 
 // One sub-piece of the composite quadrature, with the inaccuracy raised by
 // q2 = sqrt(N) and T8, T9 by q4 = N^(1/4) for a split into N sub-pieces.
-double sub_piece_value(const SegmentKernelInputs &in, const RingPiece &g,
-                       double r, double z, double q2, double q4) {
-  const AccuracyThresholds &t = in.thresholds;
+double sub_piece_value(const SegmentKernelInputs& in, const RingPiece& g, double r, double z, double q2, double q4) {
+  const AccuracyThresholds& t = in.thresholds;
   const PieceAccuracy a{q2 * t.e, q4 * t.T8, q4 * t.T9, 10.0 * q2 * t.e};
   const double dr = r - g.rc;
   const double dz = z - g.zc;
@@ -223,22 +202,18 @@ double sub_piece_value(const SegmentKernelInputs &in, const RingPiece &g,
     const double b = g.L * g.L / (g.rc * g.rc);
     const double Lambda0 = -0.5 * std::log(b / 256.0);
     double W = 1.0 + Lambda0;
-    if (0.012 * b >= 0.2 * a.e)
-      W += (b / 256.0) * band_correction(g.sr, Lambda0);
+    if (0.012 * b >= 0.2 * a.e) W += (b / 256.0) * band_correction(g.sr, Lambda0);
     return W / (pi * g.rc);
   }
   double V = 0.0;
-  if (rho2 < a.T9 + 0.25 && close_value(g, a, r, z, rho2, 0.01 * g.rc, V))
-    return V;
-  if (axis_end_value(g, r, z, V))
-    return V;
+  if (rho2 < a.T9 + 0.25 && close_value(g, a, r, z, rho2, 0.01 * g.rc, V)) return V;
+  if (axis_end_value(g, r, z, V)) return V;
   // A point within two lengths of a sub-piece away from the axis that no
   // close form covers (off its line, away from its ends): the three-point
   // rule cannot follow the logarithm of the nearby strip, so the sub-piece
   // is integrated with its singular part in closed form.
   if (dist2 < 4.0 * g.L * g.L && g.r1 >= 0.1 * g.L && g.r2 >= 0.1 * g.L)
-    return ring_near_potential({g.r1, g.z1, g.r2, g.z2}, r, z,
-                               ring_near_potential_panels(a.e));
+    return ring_near_potential({g.r1, g.z1, g.r2, g.z2}, r, z, ring_near_potential_panels(a.e));
   const double Vc = ring_value(g.rc, r, dz);
   // A single ring at the mid-point leaves out the curvature of the ring
   // values (below e' for l^2 / dist^2 < 3 e') and the shift of the charge's
@@ -246,8 +221,7 @@ double sub_piece_value(const SegmentKernelInputs &in, const RingPiece &g,
   // whose share of the value is that over the distance. The shift has the
   // same sign in every sub-piece, so it must be below e itself.
   const double e0 = in.thresholds.e;
-  if (g.L * g.L / dist2 >= 3.0 * a.e ||
-      std::abs(g.sr) * g.L * g.L >= 12.0 * e0 * g.rc * std::sqrt(dist2)) {
+  if (g.L * g.L / dist2 >= 3.0 * a.e || std::abs(g.sr) * g.L * g.L >= 12.0 * e0 * g.rc * std::sqrt(dist2)) {
     double V1 = 0.0, V3 = 0.0;
     return three_point_value(g, in.gauss, r, z, Vc, V1, V3);
   }
@@ -255,15 +229,12 @@ double sub_piece_value(const SegmentKernelInputs &in, const RingPiece &g,
 }
 
 // An odd point count: 2 INT(INT(v) / 2) + 1, within 3..59.
-int odd_count(double v) {
-  return std::clamp(2 * (static_cast<int>(v) / 2) + 1, 3, 59);
-}
+int odd_count(double v) { return std::clamp(2 * (static_cast<int>(v) / 2) + 1, 3, 59); }
 
 // The mean over the N equal sub-pieces of the piece from (a1, b1) to
 // (a2, b2), each weighted by its mid radius (its share of the charge).
-double composite_piece(const SegmentKernelInputs &in, const SegmentHot2d &seg,
-                       double a1, double b1, double a2, double b2, int N,
-                       double r, double z) {
+double composite_piece(const SegmentKernelInputs& in, const SegmentHot2d& seg, double a1, double b1, double a2,
+                       double b2, int N, double r, double z) {
   const double q2 = std::sqrt(static_cast<double>(N));
   const double q4 = std::sqrt(q2);
   const double len = std::hypot(a2 - a1, b2 - b1);
@@ -272,15 +243,8 @@ double composite_piece(const SegmentKernelInputs &in, const SegmentHot2d &seg,
   for (int j = 0; j < N; ++j) {
     const double f0 = static_cast<double>(j) / N;
     const double f1 = static_cast<double>(j + 1) / N;
-    RingPiece p{a1 + f0 * (a2 - a1),
-                b1 + f0 * (b2 - b1),
-                a1 + f1 * (a2 - a1),
-                b1 + f1 * (b2 - b1),
-                0.0,
-                0.0,
-                len / N,
-                seg.sr,
-                seg.sz};
+    RingPiece p{a1 + f0 * (a2 - a1), b1 + f0 * (b2 - b1), a1 + f1 * (a2 - a1), b1 + f1 * (b2 - b1), 0.0, 0.0,
+                len / N, seg.sr, seg.sz};
     p.rc = 0.5 * (p.r1 + p.r2);
     p.zc = 0.5 * (p.z1 + p.z2);
     sum += sub_piece_value(in, p, r, z, q2, q4) * p.rc;
@@ -292,29 +256,25 @@ double composite_piece(const SegmentKernelInputs &in, const SegmentHot2d &seg,
 // The composite quadrature with error measure m: odd N in 3..59 sub-pieces,
 // with a finer split about the foot of the perpendicular when the point is
 // close.
-double composite_value(const SegmentKernelInputs &in, const SegmentHot2d &g,
-                       double r, double z, double rho, double m) {
-  const AccuracyThresholds &t = in.thresholds;
+double composite_value(const SegmentKernelInputs& in, const SegmentHot2d& g, double r, double z, double rho,
+                       double m) {
+  const AccuracyThresholds& t = in.thresholds;
   const double L = g.L;
-  const double N0 =
-      std::min({static_cast<double>(t.N1), 1.0 / std::sqrt(m), 59.0});
+  const double N0 = std::min({static_cast<double>(t.N1), 1.0 / std::sqrt(m), 59.0});
   const int u = std::max(static_cast<int>(N0 + 0.5), 2);
   int N = u % 2 == 1 ? u : u + 1;
 
   const double dr = r - g.rc;
   const double dz = z - g.zc;
-  const double p = 2.0 * ((g.z2 - g.zc) * dz + (g.r2 - g.rc) * dr) /
-                   L; // foot from the centre, towards end 2
+  const double p = 2.0 * ((g.z2 - g.zc) * dz + (g.r2 - g.rc) * dr) / L;  // foot from the centre, towards end 2
   const double ap = std::abs(p);
-  if (ap > 0.6 * L || rho > 1.5)
-    return composite_piece(in, g, g.r1, g.z1, g.r2, g.z2, N, r, z);
+  if (ap > 0.6 * L || rho > 1.5) return composite_piece(in, g, g.r1, g.z1, g.r2, g.z2, N, r, z);
   // Close to a segment away from the axis, where the composite quadrature
   // would refine about the foot of the perpendicular, the strip's logarithm
   // is integrated in closed form and the rest by graded panels: the same
   // value within e from a fraction of the ring evaluations.
   if (g.r1 >= 0.1 * L && g.r2 >= 0.1 * L)
-    return ring_near_potential({g.r1, g.z1, g.r2, g.z2}, r, z,
-                               ring_near_potential_panels(t.e));
+    return ring_near_potential({g.r1, g.z1, g.r2, g.z2}, r, z, ring_near_potential_panels(t.e));
   if (ap >= 0.5 * L || ap < t.T8 * L) {
     N = std::min(rho >= 0.5 ? 2 * N + 1 : 3 * N, 59);
     return composite_piece(in, g, g.r1, g.z1, g.r2, g.z2, N, r, z);
@@ -324,8 +284,8 @@ double composite_value(const SegmentKernelInputs &in, const SegmentHot2d &g,
   const double lA = L - 2.0 * ap;
   const int NA = odd_count(F * N * lA / L);
   const int NB = odd_count(2.0 * N * ap / L);
-  double a1 = g.r1, b1 = g.z1, a2 = g.r2, b2 = g.z2; // piece A
-  double c1 = g.r1, e1 = g.z1, c2 = g.r2, e2 = g.z2; // piece B
+  double a1 = g.r1, b1 = g.z1, a2 = g.r2, b2 = g.z2;  // piece A
+  double c1 = g.r1, e1 = g.z1, c2 = g.r2, e2 = g.z2;  // piece B
   if (p >= 0.0) {
     a1 = g.r1 + 2.0 * p * g.sr;
     b1 = g.z1 + 2.0 * p * g.sz;
@@ -338,11 +298,8 @@ double composite_value(const SegmentKernelInputs &in, const SegmentHot2d &g,
     e1 = b2;
   }
   const double wA = 0.5 * (a1 + a2) * lA / (L * g.rc);
-  const double VA =
-      lA > 1e-4 * L ? composite_piece(in, g, a1, b1, a2, b2, NA, r, z) : 0.0;
-  const double VB = 2.0 * ap > 1e-4 * L
-                        ? composite_piece(in, g, c1, e1, c2, e2, NB, r, z)
-                        : 0.0;
+  const double VA = lA > 1e-4 * L ? composite_piece(in, g, a1, b1, a2, b2, NA, r, z) : 0.0;
+  const double VB = 2.0 * ap > 1e-4 * L ? composite_piece(in, g, c1, e1, c2, e2, NB, r, z) : 0.0;
   return wA * VA + (1.0 - wA) * VB;
 }
 
@@ -350,8 +307,7 @@ double composite_value(const SegmentKernelInputs &in, const SegmentHot2d &g,
 // correction or, when `closed_form`, the closed form of the strip on the
 // axis. False when the second-order form does not suffice and no closed
 // form is asked for.
-bool on_axis_value(const SegmentHot2d &g, double e, double dz_in, double D2,
-                   bool closed_form, double &V0) {
+bool on_axis_value(const SegmentHot2d& g, double e, double dz_in, double D2, bool closed_form, double& V0) {
   const double D = std::sqrt(D2);
   const double rc = g.rc;
   const double L = g.L;
@@ -372,8 +328,7 @@ bool on_axis_value(const SegmentHot2d &g, double e, double dz_in, double D2,
     V0 = (1.0 + (b / 24.0) * (3.0 * p * p / D2 - 2.0 * p * sr / rc - 1.0)) / D;
     return true;
   }
-  if (!closed_form)
-    return false;
+  if (!closed_form) return false;
   const double S = 0.25 * L * L + D2;
   const double dm = std::sqrt(std::max(0.0, S - p * L));
   const double dp = std::sqrt(std::max(0.0, S + p * L));
@@ -381,18 +336,16 @@ bool on_axis_value(const SegmentHot2d &g, double e, double dz_in, double D2,
   double W = sr * (dp - dm);
   const double Ap = 2.0 * dp + 2.0 * p + L;
   const double Am = 2.0 * dm + 2.0 * p - L;
-  if (std::abs(C) > 1e-4 * rc && Ap > 1e-5 * L && Am > 1e-5 * L)
-    W += C * (std::log(Ap) - std::log(Am));
+  if (std::abs(C) > 1e-4 * rc && Ap > 1e-5 * L && Am > 1e-5 * L) W += C * (std::log(Ap) - std::log(Am));
   V0 = W / (L * rc);
   return true;
 }
 
-} // namespace
+}  // namespace
 
-double POT_CYL(const SegmentKernelInputs &in, double r_in, double z, double s,
-               int i) {
+double POT_CYL(const SegmentKernelInputs& in, double r_in, double z, double s, int i) {
   const SegmentHot2d g = hot_2d(in.segments[i]);
-  const AccuracyThresholds &t = in.thresholds;
+  const AccuracyThresholds& t = in.thresholds;
   const double e = t.e;
   const double r = std::abs(r_in);
   const double L = g.L;
@@ -411,18 +364,14 @@ double POT_CYL(const SegmentKernelInputs &in, double r_in, double z, double s,
       on_axis_value(g, e, dz, D2, true, V0);
       return V0;
     }
-    if (r < 0.5 * rc && r * r < 0.0625 * t.T15 * t.T15 * D2 &&
-        on_axis_value(g, e, dz, D2, false, V0)) {
+    if (r < 0.5 * rc && r * r < 0.0625 * t.T15 * t.T15 * D2 && on_axis_value(g, e, dz, D2, false, V0)) {
       const double D4 = D2 * D2;
       const double D5 = D4 * std::sqrt(D2);
       const double r2 = r * r;
       const double dz2 = dz * dz;
       const double rc2 = rc * rc;
-      return V0 -
-             (8.0 * (2.0 * dz2 - rc2) -
-              1.5 * r2 *
-                  (8.0 * dz2 * dz2 - 24.0 * rc2 * dz2 + 3.0 * rc2 * rc2) / D4) *
-                 r2 / (32.0 * D5);
+      return V0 - (8.0 * (2.0 * dz2 - rc2) - 1.5 * r2 * (8.0 * dz2 * dz2 - 24.0 * rc2 * dz2 + 3.0 * rc2 * rc2) / D4) *
+                      r2 / (32.0 * D5);
     }
   }
 
@@ -443,19 +392,15 @@ double POT_CYL(const SegmentKernelInputs &in, double r_in, double z, double s,
           const double R3 = R2 * R;
           const double R5 = R3 * R2;
           V += P2 * M2 / R3 + (5.0 * u - 3.0) * dz * M3 / R5;
-          if (q >= t.T3)
-            V += P4 * M4 / R5;
+          if (q >= t.T3) V += P4 * M4 / R5;
         }
         return V;
       }
-      if (q >= t.T3)
-        return (1.0 + P2 * M2 / R2 + P4 * M4 / (R2 * R2)) / R;
-      if (q >= t.T2)
-        return (1.0 + P2 * M2 / R2) / R;
+      if (q >= t.T3) return (1.0 + P2 * M2 / R2 + P4 * M4 / (R2 * R2)) / R;
+      if (q >= t.T2) return (1.0 + P2 * M2 / R2) / R;
       // Below T2 the quadrupole term is under e / R; near the axis it is
       // kept, so that the value joins the quadrupole form at q = T2.
-      if (r >= 0.25 * t.T15 * R)
-        return 1.0 / R;
+      if (r >= 0.25 * t.T15 * R) return 1.0 / R;
       return (1.0 + P2 * M2 / R2) / R;
     }
   }
@@ -463,28 +408,23 @@ double POT_CYL(const SegmentKernelInputs &in, double r_in, double z, double s,
   const RingPiece whole{g.r1, g.z1, g.r2, g.z2, rc, g.zc, L, g.sr, g.sz};
   double V = 0.0;
   // 3. Strip reaching the axis, point on the axis near it.
-  if (axis_end_value(whole, r, z, V))
-    return V;
+  if (axis_end_value(whole, r, z, V)) return V;
 
   // 4. Close to the strip.
-  double m = 0.0; // error measure of the composite quadrature
+  double m = 0.0;  // error measure of the composite quadrature
   bool quadrature = false;
   const double b = L * L / (rc * rc);
-  if (rho < e) { // the centre
+  if (rho < e) {  // the centre
     const double Lambda0 = -0.5 * std::log(b / 256.0);
-    if (0.012 * b < 0.2 * e)
-      return (1.0 + Lambda0) / (pi * rc);
-    if (0.0012 * b * b < 0.2 * e)
-      return (1.0 + Lambda0 + (b / 256.0) * band_correction(g.sr, Lambda0)) /
-             (pi * rc);
+    if (0.012 * b < 0.2 * e) return (1.0 + Lambda0) / (pi * rc);
+    if (0.0012 * b * b < 0.2 * e) return (1.0 + Lambda0 + (b / 256.0) * band_correction(g.sr, Lambda0)) / (pi * rc);
     m = 9.0 * t.T2 / b;
     quadrature = true;
   } else if (rho * rho < t.T9 + 0.25) {
     if (L / rc > t.T1) {
       m = t.T1 * t.T1 * rc * rc / (L * L);
       quadrature = true;
-    } else if (close_value(whole, {e, t.T8, t.T9, e}, r, z, rho * rho,
-                           0.01 * rc, V)) {
+    } else if (close_value(whole, {e, t.T8, t.T9, e}, r, z, rho * rho, 0.01 * rc, V)) {
       return V;
     }
   }
@@ -492,8 +432,7 @@ double POT_CYL(const SegmentKernelInputs &in, double r_in, double z, double s,
   // 5. Ring at the centre and the three-point rule.
   if (!quadrature) {
     const double Vc = ring_value(rc, r, dz);
-    if (L * L / dist2 <= 6.0 * e)
-      return Vc / pi;
+    if (L * L / dist2 <= 6.0 * e) return Vc / pi;
     double V1 = 0.0, V3 = 0.0;
     const double V3p = three_point_value(whole, in.gauss, r, z, Vc, V1, V3);
     double E = 0.0;
@@ -507,12 +446,11 @@ double POT_CYL(const SegmentKernelInputs &in, double r_in, double z, double s,
     // The rule's error is about a tenth of the estimate (up to a fifth near
     // an end): it is taken for |E| <= 5 e, the composite quadrature of three
     // sub-pieces (m >= 0.24) above.
-    if (E <= 5.0 * e)
-      return V3p;
+    if (E <= 5.0 * e) return V3p;
   }
 
   // 6. Composite quadrature.
   return composite_value(in, g, r, z, rho, m);
 }
 
-} // namespace tyx::fields2d
+}  // namespace tyx::fields2d

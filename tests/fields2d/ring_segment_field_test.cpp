@@ -18,13 +18,11 @@ struct FieldSegment {
 };
 
 const FieldSegment field_segments[] = {
-    {10.0, 0.0, 10.0, 1.0}, {2.0, 0.0, 2.6, 0.8}, {0.0, 0.0, 1.0, 0.0},
-    {10.0, 0.0, 10.3, 0.4}, {0.2, 0.0, 0.5, 1.2},
+    {10.0, 0.0, 10.0, 1.0}, {2.0, 0.0, 2.6, 0.8}, {0.0, 0.0, 1.0, 0.0}, {10.0, 0.0, 10.3, 0.4}, {0.2, 0.0, 0.5, 1.2},
 };
 
 struct FieldFixture {
-  FieldFixture(const FieldSegment &s, double e)
-      : thresholds(accuracy_thresholds(e, 1e-7)) {
+  FieldFixture(const FieldSegment& s, double e) : thresholds(accuracy_thresholds(e, 1e-7)) {
     testing::put_segment(table, 1, s.r1, s.z1, s.r2, s.z2, false);
   }
   SegmentKernelInputs inputs() const { return {table, thresholds, gauss, 0.0}; }
@@ -39,13 +37,12 @@ struct Off {
   double f, n;
 };
 const Off field_places[] = {
-    {0.5, 0.02}, {0.5, -0.1}, {0.7, 0.1},  {0.3, 0.2},  {1.05, 0.05},
-    {-0.1, 0.1}, {0.5, 0.6},  {0.2, -1.4}, {0.5, 3.0},  {2.5, 1.0},
-    {0.5, 0.35}, {1.3, 0.0},  {-0.4, 0.0}, {0.5, 12.0}, {0.5, -40.0},
-    {4.0, 4.0},  {0.9, 0.01},
+    {0.5, 0.02},  {0.5, -0.1}, {0.7, 0.1},  {0.3, 0.2},   {1.05, 0.05}, {-0.1, 0.1}, {0.5, 0.6},
+    {0.2, -1.4},  {0.5, 3.0},  {2.5, 1.0},  {0.5, 0.35},  {1.3, 0.0},   {-0.4, 0.0}, {0.5, 12.0},
+    {0.5, -40.0}, {4.0, 4.0},  {0.9, 0.01},
 };
 
-void field_point(const FieldSegment &s, const Off &w, double &r, double &z) {
+void field_point(const FieldSegment& s, const Off& w, double& r, double& z) {
   const double L = std::hypot(s.r2 - s.r1, s.z2 - s.z1);
   const double sr = (s.r2 - s.r1) / L, sz = (s.z2 - s.z1) / L;
   r = s.r1 + w.f * (s.r2 - s.r1) + w.n * L * sz;
@@ -58,34 +55,28 @@ void field_point(const FieldSegment &s, const Off &w, double &r, double &z) {
 // those points are left out here.
 constexpr double field_tolerance = 4.0;
 
-bool close_to_strip(const FieldSegment &s, const AccuracyThresholds &t,
-                    double r, double z) {
+bool close_to_strip(const FieldSegment& s, const AccuracyThresholds& t, double r, double z) {
   const double L = std::hypot(s.r2 - s.r1, s.z2 - s.z1);
-  const double rho =
-      std::hypot(r - 0.5 * (s.r1 + s.r2), z - 0.5 * (s.z1 + s.z2)) / L;
+  const double rho = std::hypot(r - 0.5 * (s.r1 + s.r2), z - 0.5 * (s.z1 + s.z2)) / L;
   return rho * rho < t.T2 + 0.25 || rho < t.T11;
 }
 
 TEST(RingField, AgreesWithTheQuadratureOfRingCharges) {
   for (double e : {1e-3}) {
-    for (const FieldSegment &s : field_segments) {
+    for (const FieldSegment& s : field_segments) {
       const FieldFixture fx(s, e);
-      for (const Off &w : field_places) {
+      for (const Off& w : field_places) {
         double r = 0.0, z = 0.0;
         field_point(s, w, r, z);
-        if (r < 0.0 || close_to_strip(s, fx.thresholds, r, z))
-          continue;
-        const testing::RingValues ref =
-            testing::strip_by_quadrature(s.r1, s.z1, s.r2, s.z2, r, z);
+        if (r < 0.0 || close_to_strip(s, fx.thresholds, r, z)) continue;
+        const testing::RingValues ref = testing::strip_by_quadrature(s.r1, s.z1, s.r2, s.z2, r, z);
         std::array<double, 2> E{};
         FIELD_CYL(fx.inputs(), r, z, r * r, E, 1);
         const double size = std::hypot(ref.Er, ref.Ez);
-        EXPECT_NEAR(E[0], ref.Er, field_tolerance * e * size)
-            << "e " << e << " segment (" << s.r1 << ", " << s.z1 << ") point ("
-            << r << ", " << z << ")";
-        EXPECT_NEAR(E[1], ref.Ez, field_tolerance * e * size)
-            << "e " << e << " segment (" << s.r1 << ", " << s.z1 << ") point ("
-            << r << ", " << z << ")";
+        EXPECT_NEAR(E[0], ref.Er, field_tolerance * e * size) << "e " << e << " segment (" << s.r1 << ", " << s.z1
+                                                             << ") point (" << r << ", " << z << ")";
+        EXPECT_NEAR(E[1], ref.Ez, field_tolerance * e * size) << "e " << e << " segment (" << s.r1 << ", " << s.z1
+                                                             << ") point (" << r << ", " << z << ")";
       }
     }
   }
@@ -101,32 +92,27 @@ TEST(RingField, AgreesWithTheQuadratureOfRingCharges) {
 // a long strip far off (the multipole expansion measures its half length).
 TEST(RingField, EveryRegimeWithinTheInaccuracy) {
   const Off close_places[] = {
-      {0.5, 0.003}, {0.5, -0.05}, {0.3, 0.01}, {0.1, -0.05}, {0.02, 0.02},
-      {0.0, 0.02},  {1.0, -0.01}, {1.02, 0.0}, {1.05, 0.01}, {-0.05, 0.1},
-      {0.9, 0.2},   {0.5, 0.35},  {0.3, 0.6},  {0.5, 1.4},   {1.3, 0.0},
-      {0.5, 3.0},   {2.5, -0.35}, {0.5, 12.0},
+      {0.5, 0.003}, {0.5, -0.05}, {0.3, 0.01},  {0.1, -0.05}, {0.02, 0.02}, {0.0, 0.02},
+      {1.0, -0.01}, {1.02, 0.0},  {1.05, 0.01}, {-0.05, 0.1}, {0.9, 0.2},   {0.5, 0.35},
+      {0.3, 0.6},   {0.5, 1.4},   {1.3, 0.0},   {0.5, 3.0},   {2.5, -0.35}, {0.5, 12.0},
   };
   for (double e : {1e-3, 1e-7}) {
-    for (const FieldSegment &s : field_segments) {
+    for (const FieldSegment& s : field_segments) {
       const FieldFixture fx(s, e);
       const double L = std::hypot(s.r2 - s.r1, s.z2 - s.z1);
       const bool from_axis = std::min(s.r1, s.r2) < 0.1 * L;
-      for (const Off &w : close_places) {
+      for (const Off& w : close_places) {
         double r = 0.0, z = 0.0;
         field_point(s, w, r, z);
-        if (r < 0.0 || (from_axis && r < 0.25 * L))
-          continue;
-        const testing::RingValues ref =
-            testing::strip_by_quadrature(s.r1, s.z1, s.r2, s.z2, r, z);
+        if (r < 0.0 || (from_axis && r < 0.25 * L)) continue;
+        const testing::RingValues ref = testing::strip_by_quadrature(s.r1, s.z1, s.r2, s.z2, r, z);
         std::array<double, 2> E{};
         FIELD_CYL(fx.inputs(), r, z, r * r, E, 1);
         const double size = std::hypot(ref.Er, ref.Ez);
         EXPECT_NEAR(E[0], ref.Er, e * size)
-            << "e " << e << " segment (" << s.r1 << ", " << s.z1 << ") point ("
-            << r << ", " << z << ")";
+            << "e " << e << " segment (" << s.r1 << ", " << s.z1 << ") point (" << r << ", " << z << ")";
         EXPECT_NEAR(E[1], ref.Ez, e * size)
-            << "e " << e << " segment (" << s.r1 << ", " << s.z1 << ") point ("
-            << r << ", " << z << ")";
+            << "e " << e << " segment (" << s.r1 << ", " << s.z1 << ") point (" << r << ", " << z << ")";
       }
     }
   }
@@ -135,13 +121,11 @@ TEST(RingField, EveryRegimeWithinTheInaccuracy) {
 TEST(RingField, IsMinusTheGradientOfTheQuadraturePotential) {
   const FieldSegment s{2.0, 0.0, 2.6, 0.8};
   const FieldFixture fx(s, 1e-3);
-  for (const Off &w : {Off{0.5, 0.6}, Off{2.5, 1.0}, Off{0.3, 0.2}}) {
+  for (const Off& w : {Off{0.5, 0.6}, Off{2.5, 1.0}, Off{0.3, 0.2}}) {
     double r = 0.0, z = 0.0;
     field_point(s, w, r, z);
     const double h = 1e-4;
-    auto V = [&](double rr, double zz) {
-      return testing::strip_by_quadrature(s.r1, s.z1, s.r2, s.z2, rr, zz).V;
-    };
+    auto V = [&](double rr, double zz) { return testing::strip_by_quadrature(s.r1, s.z1, s.r2, s.z2, rr, zz).V; };
     const double Er = -(V(r + h, z) - V(r - h, z)) / (2.0 * h);
     const double Ez = -(V(r, z + h) - V(r, z - h)) / (2.0 * h);
     std::array<double, 2> E{};
@@ -153,7 +137,7 @@ TEST(RingField, IsMinusTheGradientOfTheQuadraturePotential) {
 
 TEST(RingField, OnTheAxisTheRadialFieldIsZero) {
   for (double e : {1e-3, 1e-7}) {
-    for (const FieldSegment &s : field_segments) {
+    for (const FieldSegment& s : field_segments) {
       const FieldFixture fx(s, e);
       for (double z : {-50.0, -3.0, 0.0, 0.3, 0.9, 2.0, 40.0}) {
         std::array<double, 2> E{1.0, 1.0};
@@ -169,8 +153,7 @@ TEST(RingField, OnTheAxisTheRadialFieldIsZero) {
   for (double t : {0.01, 0.25, 0.5}) {
     std::array<double, 2> E{};
     FIELD_CYL(disc.inputs(), 0.0, 2.0 * t, 0.0, E, 1);
-    EXPECT_NEAR(E[1], 2.0 * (1.0 - t / std::sqrt(t * t + 1.0)) / 4.0, 1e-12)
-        << t;
+    EXPECT_NEAR(E[1], 2.0 * (1.0 - t / std::sqrt(t * t + 1.0)) / 4.0, 1e-12) << t;
   }
 }
 
@@ -189,13 +172,12 @@ TEST(RingField, TheGradientRegimeLeavesTheThresholdsAsTheyWere) {
   const AccuracyThresholds before = fx.thresholds;
   double r = 0.0, z = 0.0;
   field_point({2.0, 0.0, 2.6, 0.8}, {0.5, 0.1}, r,
-              z); // 0.1 L off the middle: d = 0.1 > 0.28 T3
+              z);  // 0.1 L off the middle: d = 0.1 > 0.28 T3
   ASSERT_GT(0.1, 0.28 * fx.thresholds.T3);
   std::array<double, 2> E{};
   FIELD_CYL(fx.inputs(), r, z, r * r, E, 1);
   EXPECT_EQ(std::memcmp(&before, &fx.thresholds, sizeof before), 0);
-  const testing::RingValues ref =
-      testing::strip_by_quadrature(2.0, 0.0, 2.6, 0.8, r, z);
+  const testing::RingValues ref = testing::strip_by_quadrature(2.0, 0.0, 2.6, 0.8, r, z);
   EXPECT_NEAR(E[0], ref.Er, 1e-3 * std::hypot(ref.Er, ref.Ez));
   EXPECT_NEAR(E[1], ref.Ez, 1e-3 * std::hypot(ref.Er, ref.Ez));
 }
@@ -207,23 +189,17 @@ TEST(RingField, EightThreadsGiveTheSerialValues) {
     const double r = 1.5 + 0.004 * k, z = -0.3 + 0.0035 * k;
     std::array<double, 2> E{};
     FIELD_CYL(fx.inputs(), r, z, r * r, E, 1);
-    return std::array<double, 3>{POT_CYL(fx.inputs(), r, z, r * r, 1), E[0],
-                                 E[1]};
+    return std::array<double, 3>{POT_CYL(fx.inputs(), r, z, r * r, 1), E[0], E[1]};
   };
-  for (int k = 0; k < 400; ++k)
-    serial[k] = value(k);
+  for (int k = 0; k < 400; ++k) serial[k] = value(k);
   std::vector<std::thread> threads;
   for (int w = 0; w < 8; ++w)
     threads.emplace_back([&, w] {
-      for (int k = w; k < 400; k += 8)
-        threaded[k] = value(k);
+      for (int k = w; k < 400; k += 8) threaded[k] = value(k);
     });
-  for (std::thread &t : threads)
-    t.join();
-  EXPECT_EQ(std::memcmp(serial.data(), threaded.data(),
-                        serial.size() * sizeof serial[0]),
-            0);
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(std::memcmp(serial.data(), threaded.data(), serial.size() * sizeof serial[0]), 0);
 }
 
-} // namespace
-} // namespace tyx::fields2d
+}  // namespace
+}  // namespace tyx::fields2d

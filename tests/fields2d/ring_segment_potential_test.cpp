@@ -17,13 +17,11 @@ struct Segment {
 // A band, a tilted cone, a disc from the axis, a short piece far out and a
 // long piece near the axis.
 const Segment segments[] = {
-    {10.0, 0.0, 10.0, 1.0}, {2.0, 0.0, 2.6, 0.8}, {0.0, 0.0, 1.0, 0.0},
-    {10.0, 0.0, 10.3, 0.4}, {0.2, 0.0, 0.5, 1.2},
+    {10.0, 0.0, 10.0, 1.0}, {2.0, 0.0, 2.6, 0.8}, {0.0, 0.0, 1.0, 0.0}, {10.0, 0.0, 10.3, 0.4}, {0.2, 0.0, 0.5, 1.2},
 };
 
 struct RingFixture {
-  RingFixture(const Segment &s, double e)
-      : thresholds(accuracy_thresholds(e, 1e-7)) {
+  RingFixture(const Segment& s, double e) : thresholds(accuracy_thresholds(e, 1e-7)) {
     testing::put_segment(table, 1, s.r1, s.z1, s.r2, s.z2, false);
   }
   SegmentKernelInputs inputs() const { return {table, thresholds, gauss, 0.0}; }
@@ -40,7 +38,7 @@ struct Where {
   bool absolute = false;
 };
 
-void point_of(const Segment &s, const Where &w, double &r, double &z) {
+void point_of(const Segment& s, const Where& w, double& r, double& z) {
   if (w.absolute) {
     r = w.f;
     z = w.n;
@@ -53,13 +51,10 @@ void point_of(const Segment &s, const Where &w, double &r, double &z) {
 }
 
 const Where places[] = {
-    {0.5, 0.0},       {0.3, 0.0},         {0.112702, 0.0},   {0.02, 0.0},
-    {0.0, 0.0},       {1.0, 0.0},         {1.02, 0.0},       {-0.3, 0.0},
-    {0.5, 0.02},      {0.5, -0.1},        {0.7, 0.1},        {0.999, 0.003},
-    {1.05, 0.05},     {0.5, 0.6},         {0.2, -1.4},       {0.5, 3.0},
-    {2.5, 1.0},       {0.0, 40.0, true},  {0.0, -7.0, true}, {0.3, 25.0, true},
-    {1.0, 3.0, true}, {30.0, 30.0, true}, {0.0, 1.3, true},  {0.05, 60.0, true},
-    {0.5, 0.35},
+    {0.5, 0.0},  {0.3, 0.0},    {0.112702, 0.0}, {0.02, 0.0},   {0.0, 0.0},      {1.0, 0.0},  {1.02, 0.0},
+    {-0.3, 0.0}, {0.5, 0.02},   {0.5, -0.1},     {0.7, 0.1},    {0.999, 0.003},  {1.05, 0.05}, {0.5, 0.6},
+    {0.2, -1.4}, {0.5, 3.0},    {2.5, 1.0},      {0.0, 40.0, true}, {0.0, -7.0, true}, {0.3, 25.0, true},
+    {1.0, 3.0, true}, {30.0, 30.0, true}, {0.0, 1.3, true}, {0.05, 60.0, true}, {0.5, 0.35},
 };
 
 // At e = 1e-3 the forms meet the inaccuracy to within a small factor: the
@@ -70,19 +65,17 @@ constexpr double table_tolerance = 4.0;
 
 TEST(RingPotential, AgreesWithTheQuadratureOfRingCharges) {
   for (double e : {1e-3, 1e-2}) {
-    for (const Segment &s : segments) {
+    for (const Segment& s : segments) {
       const RingFixture fx(s, e);
-      for (const Where &w : places) {
+      for (const Where& w : places) {
         double r = 0.0, z = 0.0;
         point_of(s, w, r, z);
-        if (r < 0.0)
-          continue; // the other side of the axis: the same as -r
-        const double ref =
-            testing::strip_by_quadrature(s.r1, s.z1, s.r2, s.z2, r, z).V;
+        if (r < 0.0) continue;  // the other side of the axis: the same as -r
+        const double ref = testing::strip_by_quadrature(s.r1, s.z1, s.r2, s.z2, r, z).V;
         const double V = POT_CYL(fx.inputs(), r, z, r * r, 1);
         EXPECT_NEAR(V, ref, table_tolerance * e * std::abs(ref))
-            << "e " << e << " segment (" << s.r1 << ", " << s.z1 << ") - ("
-            << s.r2 << ", " << s.z2 << ") point (" << r << ", " << z << ")";
+            << "e " << e << " segment (" << s.r1 << ", " << s.z1 << ") - (" << s.r2 << ", " << s.z2 << ") point (" << r
+            << ", " << z << ")";
       }
     }
   }
@@ -93,13 +86,11 @@ TEST(RingPotential, AgreesWithTheQuadratureOfRingCharges) {
 // the direction's components. The subdivision writes 8 s^2 in place of
 // 5 s^2, which moves the far potential of a long tilted strip by up to
 // 2e-6 (20 e at 1e-7) where the multipole expansion takes M3.
-void put_octupole_moment(geometry2d::SegmentTable &table, const Segment &s) {
+void put_octupole_moment(geometry2d::SegmentTable& table, const Segment& s) {
   const double L = std::hypot(s.r2 - s.r1, s.z2 - s.z1);
-  const double c = (s.r2 - s.r1) / L, sz = (s.z2 - s.z1) / L,
-               rc = 0.5 * (s.r1 + s.r2);
+  const double c = (s.r2 - s.r1) / L, sz = (s.z2 - s.z1) / L, rc = 0.5 * (s.r1 + s.r2);
   table[1](geometry2d::el::kernel_constants + 2) =
-      (0.5 * c * sz * L * L / rc) *
-      ((5.0 * sz * sz - 3.0) * L * L / 160.0 - 0.375 * rc * rc);
+      (0.5 * c * sz * L * L / rc) * ((5.0 * sz * sz - 3.0) * L * L / 160.0 - 0.375 * rc * rc);
 }
 
 // At e = 1e-3 and 1e-7 every point of the table is within e. Near the
@@ -110,55 +101,46 @@ void put_octupole_moment(geometry2d::SegmentTable &table, const Segment &s) {
 // own (see above).
 TEST(RingPotential, WithinTheInaccuracy) {
   for (double e : {1e-3, 1e-7})
-    for (const Segment &s : segments) {
+    for (const Segment& s : segments) {
       RingFixture fx(s, e);
       put_octupole_moment(fx.table, s);
-      for (const Where &w : places) {
+      for (const Where& w : places) {
         double r = 0.0, z = 0.0;
         point_of(s, w, r, z);
-        if (r < 0.0)
-          continue;
-        const double ref =
-            testing::strip_by_quadrature(s.r1, s.z1, s.r2, s.z2, r, z).V;
+        if (r < 0.0) continue;
+        const double ref = testing::strip_by_quadrature(s.r1, s.z1, s.r2, s.z2, r, z).V;
         EXPECT_NEAR(POT_CYL(fx.inputs(), r, z, r * r, 1), ref, e * ref)
-            << "e " << e << " segment (" << s.r1 << ", " << s.z1 << ") - ("
-            << s.r2 << ", " << s.z2 << ") point (" << r << ", " << z << ")";
+            << "e " << e << " segment (" << s.r1 << ", " << s.z1 << ") - (" << s.r2 << ", " << s.z2 << ") point (" << r
+            << ", " << z << ")";
       }
       // 0.001 L and 0.01 L off the strip, where the three-point rule of a
       // sub-piece was taken, along the strip and at its ends.
-      for (const Where &w :
-           {Where{0.0, 0.001}, Where{0.1, 0.001}, Where{0.5, 0.001},
-            Where{0.9, 0.001}, Where{1.0, 0.001}, Where{0.0, 0.01},
-            Where{1.0, -0.01}, Where{0.3, 0.01}}) {
+      for (const Where& w : {Where{0.0, 0.001}, Where{0.1, 0.001}, Where{0.5, 0.001}, Where{0.9, 0.001},
+                             Where{1.0, 0.001}, Where{0.0, 0.01}, Where{1.0, -0.01}, Where{0.3, 0.01}}) {
         double r = 0.0, z = 0.0;
         point_of(s, w, r, z);
-        if (r < 0.0)
-          continue;
-        const double ref =
-            testing::strip_by_quadrature(s.r1, s.z1, s.r2, s.z2, r, z).V;
-        EXPECT_NEAR(POT_CYL(fx.inputs(), r, z, r * r, 1), ref, e * ref)
-            << "e " << e << " (" << r << ", " << z << ")";
+        if (r < 0.0) continue;
+        const double ref = testing::strip_by_quadrature(s.r1, s.z1, s.r2, s.z2, r, z).V;
+        EXPECT_NEAR(POT_CYL(fx.inputs(), r, z, r * r, 1), ref, e * ref) << "e " << e << " (" << r << ", " << z << ")";
       }
     }
 }
 
 TEST(RingPotential, FiniteEverywhereAtEveryInaccuracy) {
   for (double e : {1e-1, 1e-2, 1e-3, 1e-5, 1e-7}) {
-    for (const Segment &s : segments) {
+    for (const Segment& s : segments) {
       const RingFixture fx(s, e);
-      for (const Where &w : places) {
+      for (const Where& w : places) {
         double r = 0.0, z = 0.0;
         point_of(s, w, r, z);
         const double V = POT_CYL(fx.inputs(), r, z, r * r, 1);
-        EXPECT_TRUE(std::isfinite(V) && V > 0.0)
-            << e << " (" << r << ", " << z << ")";
+        EXPECT_TRUE(std::isfinite(V) && V > 0.0) << e << " (" << r << ", " << z << ")";
       }
       // The ends, the centre and the three Gauss nodes exactly.
       for (double f : {0.0, 1.0, 0.5, 0.112702, 0.887298}) {
         const double r = s.r1 + f * (s.r2 - s.r1), z = s.z1 + f * (s.z2 - s.z1);
         const double V = POT_CYL(fx.inputs(), r, z, r * r, 1);
-        EXPECT_TRUE(std::isfinite(V) && V > 0.0)
-            << e << " (" << r << ", " << z << ")";
+        EXPECT_TRUE(std::isfinite(V) && V > 0.0) << e << " (" << r << ", " << z << ")";
       }
     }
   }
@@ -170,17 +152,14 @@ TEST(RingPotential, FiniteEverywhereAtEveryInaccuracy) {
 TEST(RingPotential, FarNearAxisBelowTheQuadrupoleLimit) {
   const double e = 1e-3;
   const RingFixture band({10.0, 0.0, 10.0, 1.0}, e);
-  for (const Where &w : {Where{20.0, 400.5, true}, Where{8.0, -350.0, true},
-                         Where{30.0, 600.0, true}}) {
+  for (const Where& w : {Where{20.0, 400.5, true}, Where{8.0, -350.0, true}, Where{30.0, 600.0, true}}) {
     const double r = w.f, z = w.n;
     const double dz = z - 0.5, R = std::hypot(r, dz);
     ASSERT_LT(10.0 / R, band.thresholds.T2);
     ASSERT_LT(r, 0.25 * band.thresholds.T15 * R);
     const double V = POT_CYL(band.inputs(), r, z, r * r, 1);
-    const double ref =
-        testing::strip_by_quadrature(10.0, 0.0, 10.0, 1.0, r, z).V;
-    EXPECT_NEAR(V, ref, 1e-6 * ref)
-        << r << ", " << z; // the quadrupole form is far better than e here
+    const double ref = testing::strip_by_quadrature(10.0, 0.0, 10.0, 1.0, r, z).V;
+    EXPECT_NEAR(V, ref, 1e-6 * ref) << r << ", " << z;  // the quadrupole form is far better than e here
     EXPECT_NEAR(V, 1.0 / R, e / R);
   }
 }
@@ -191,9 +170,7 @@ TEST(RingPotential, ClosedFormsOnTheAxis) {
     const RingFixture ring({3.0, 0.0, 3.0, 1e-3}, e);
     for (double z : {7.0, -20.0, 150.0}) {
       const double dz = z - 5e-4;
-      EXPECT_NEAR(POT_CYL(ring.inputs(), 0.0, z, 0.0, 1),
-                  1.0 / std::hypot(3.0, dz), e / std::hypot(3.0, dz))
-          << z;
+      EXPECT_NEAR(POT_CYL(ring.inputs(), 0.0, z, 0.0, 1), 1.0 / std::hypot(3.0, dz), e / std::hypot(3.0, dz)) << z;
     }
     // A disc from the axis, on the axis at t lengths from it:
     // 2 (sqrt(1 + t^2) - t) / L.
@@ -201,12 +178,10 @@ TEST(RingPotential, ClosedFormsOnTheAxis) {
     for (double t : {1e-6, 5e-5, 0.01, 0.25, 0.5, -0.3}) {
       const double a = std::abs(t);
       const double exact = 2.0 * (std::sqrt(1.0 + a * a) - a) / 2.0;
-      EXPECT_NEAR(POT_CYL(disc.inputs(), 0.0, 2.0 * t, 0.0, 1), exact,
-                  2e-5 * exact)
-          << t;
+      EXPECT_NEAR(POT_CYL(disc.inputs(), 0.0, 2.0 * t, 0.0, 1), exact, 2e-5 * exact) << t;
     }
   }
 }
 
-} // namespace
-} // namespace tyx::fields2d
+}  // namespace
+}  // namespace tyx::fields2d
