@@ -201,5 +201,43 @@ TEST(RingField, EightThreadsGiveTheSerialValues) {
   EXPECT_EQ(std::memcmp(serial.data(), threaded.data(), serial.size() * sizeof serial[0]), 0);
 }
 
+// 8 threads over the regimes of every segment at e = 1e-3 and 1e-7, the
+// gradient of the potential near the end of the disc from the axis and the
+// near-strip quadrature included: the serial values bit for bit.
+TEST(RingField, EightThreadsInEveryRegimeGiveTheSerialValues) {
+  struct Case {
+    int segment;
+    double e;
+  };
+  std::vector<Case> cases;
+  for (int k = 0; k < 5; ++k)
+    for (double e : {1e-3, 1e-7}) cases.push_back({k, e});
+  std::vector<FieldFixture> fixtures;
+  fixtures.reserve(cases.size());
+  for (const Case& c : cases) fixtures.emplace_back(field_segments[c.segment], c.e);
+  const int per_case = 48;
+  const std::size_t n = cases.size() * per_case;
+  auto value = [&](std::size_t k) {
+    const FieldFixture& fx = fixtures[k / per_case];
+    const FieldSegment& s = field_segments[cases[k / per_case].segment];
+    const int j = static_cast<int>(k % per_case);
+    double r = 0.0, z = 0.0;
+    field_point(s, {-0.1 + 0.025 * j, (j % 2 ? 1.0 : -1.0) * (0.004 + 0.01 * (j % 7))}, r, z);
+    r = std::abs(r);
+    std::array<double, 2> E{};
+    FIELD_CYL(fx.inputs(), r, z, r * r, E, 1);
+    return std::array<double, 3>{POT_CYL(fx.inputs(), r, z, r * r, 1), E[0], E[1]};
+  };
+  std::vector<std::array<double, 3>> serial(n), threaded(n);
+  for (std::size_t k = 0; k < n; ++k) serial[k] = value(k);
+  std::vector<std::thread> threads;
+  for (std::size_t w = 0; w < 8; ++w)
+    threads.emplace_back([&, w] {
+      for (std::size_t k = w; k < n; k += 8) threaded[k] = value(k);
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(std::memcmp(serial.data(), threaded.data(), n * sizeof serial[0]), 0);
+}
+
 }  // namespace
 }  // namespace tyx::fields2d
