@@ -30,21 +30,29 @@ NearFrame near_frame(const RingNearPiece& p, double r, double z) {
 }
 
 // The graded nodes: on each side of the foot tf the piece is mapped by
-// t = tf -+ h u^3 (h the side's length), u in `panels` equal panels. Calls
-// f(t, w) for every node with its weight in t.
+// t = tf -+ h u^3 (h the side's length), u in `panels` equal panels. Where
+// the ring at the foot is smaller than the side (a strip that reaches
+// towards the axis), a ring looks like a line only within about its radius
+// a_f of the foot: the side is then cut at a_f, the inner part graded as
+// above and the outer part mapped by t = tf -+ (a_f + (h - a_f) u^2). Calls
+// visit(t, w) for every node with its weight in t.
 template <class F>
-void for_each_near_node(const NearFrame& f, int panels, F&& visit) {
+void for_each_near_node(const NearFrame& f, double r1, int panels, F&& visit) {
   const double tf = std::clamp(f.tau, 0.0, f.l);
+  const double af = std::abs(r1 + tf * f.sr);
   const double sides[2] = {tf, f.l - tf};
   for (int side = 0; side < 2; ++side) {
     const double h = sides[side];
     if (h <= 0.0) continue;
     const double sign = side == 0 ? -1.0 : 1.0;
+    const double inner = std::min(h, af);
     for (int k = 0; k < panels; ++k) {
       for (int j = 0; j < 8; ++j) {
         const double u = (k + near_nodes[j]) / panels;
         const double u2 = u * u;
-        visit(tf + sign * h * u2 * u, 3.0 * h * u2 * near_weights[j] / panels);
+        const double w = near_weights[j] / panels;
+        if (inner > 0.0) visit(tf + sign * inner * u2 * u, 3.0 * inner * u2 * w);
+        if (inner < h) visit(tf + sign * (inner + (h - inner) * u2), 2.0 * (h - inner) * u * w);
       }
     }
   }
@@ -79,7 +87,7 @@ double ring_near_potential(const RingNearPiece& p, double r, double z, int panel
   };
   const double log_integral = F(f.l - f.tau) - F(-f.tau);
   double rest = 0.0;
-  for_each_near_node(f, panels, [&](double t, double w) {
+  for_each_near_node(f, p.r1, panels, [&](double t, double w) {
     const double a = p.r1 + t * f.sr;
     const double dz = z - (p.z1 + t * f.sz);
     const double S2 = (r + a) * (r + a) + dz * dz;
@@ -105,7 +113,7 @@ std::array<double, 2> ring_near_field(const RingNearPiece& p, double r, double z
   const double across = f.nu != 0.0 ? std::atan((f.l - f.tau) / f.nu) + std::atan(f.tau / f.nu) : 0.0;
   double Fr = along * f.sr + across * f.sz;
   double Fz = along * f.sz - across * f.sr;
-  for_each_near_node(f, panels, [&](double t, double w) {
+  for_each_near_node(f, p.r1, panels, [&](double t, double w) {
     const double a = p.r1 + t * f.sr;
     const double xr = r - a;
     const double dz = z - (p.z1 + t * f.sz);

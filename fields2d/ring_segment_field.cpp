@@ -79,19 +79,24 @@ void sub_piece_field(const GaussThreePointTable& gauss, double a1, double b1, do
   E = {Fr / (std::numbers::pi * am), Fz / (std::numbers::pi * am)};
 }
 
-// The field close to the strip, off its line or near an end. A segment
-// away from the axis (both end radii at least 0.1 L), or a point a quarter
-// of a length or more from the axis, takes the quadrature of the ring
-// fields with the strip's planar singularity in closed form, to the working
-// inaccuracy; near the end of a segment that reaches the axis, where a ring
-// no longer looks like a line, the field is minus the numerical gradient of
-// the potential, along and across the strip, at the tightened inaccuracy
-// T12 with thresholds of its own (the caller's stay as they are).
+// The field close to the strip, off its line or near an end: the
+// quadrature of the ring fields with the strip's planar singularity in
+// closed form, to the working inaccuracy. On the axis next to an end that
+// lies on or near the axis (where a ring no longer looks like a line) it is
+// minus the numerical gradient of the potential, along and across the
+// strip, at the tightened inaccuracy T12 with thresholds of its own (the
+// caller's stay as they are).
 void gradient_field(const SegmentKernelInputs& in, const SegmentHot2d& g, int i, double r, double z, double s,
                     double d, double rho, std::array<double, 2>& E) {
   const AccuracyThresholds& t = in.thresholds;
   const double L = g.L;
-  if ((g.r1 >= 0.1 * L && g.r2 >= 0.1 * L) || r >= 0.25 * L) {
+  // An end near the axis is a point of charge rather than a ring: within a
+  // hundredth of a length of the axis and a quarter of a length of such an
+  // end the quadrature does not resolve it.
+  auto clear_of = [&](double re, double ze) {
+    return re >= 0.1 * L || (r - re) * (r - re) + (z - ze) * (z - ze) >= 0.0625 * L * L;
+  };
+  if (r >= 0.01 * L || (clear_of(g.r1, g.z1) && clear_of(g.r2, g.z2))) {
     E = ring_near_field({g.r1, g.z1, g.r2, g.z2}, r, z, ring_near_field_panels(t.e));
     if (s < 1e-4 * L * L) E[0] = 0.0;
     return;

@@ -83,28 +83,26 @@ TEST(RingField, AgreesWithTheQuadratureOfRingCharges) {
 }
 
 // Every regime, close to the strip included, within e of the quadrature of
-// ring charges at e = 1e-3 and 1e-7: the segments away from the axis at
-// every point off the strip (more than 3 e lengths from it, where the normal
-// field is that of one side), the disc from the axis at the points a
-// quarter of a length or more from the axis. Among them: the middle of a
-// band 0.05 L inside (the angle the strip subtends is seen from both ends),
-// near an end 0.02 L off the line (the line forms take a point on the line),
-// a long strip far off (the multipole expansion measures its half length).
+// ring charges at e = 1e-3 and 1e-7, at every point off the strip (more
+// than 3 e lengths from it, where the normal field is that of one side).
+// Among them: the middle of a band 0.05 L inside (the angle the strip
+// subtends is seen from both ends), near an end 0.02 L off the line (the
+// line forms take a point on the line), the centre of a disc from the axis
+// 0.003 L off (L / rc = 2, outside the line forms' expansion), a long strip
+// far off (the multipole expansion measures its half length).
 TEST(RingField, EveryRegimeWithinTheInaccuracy) {
   const Off close_places[] = {
-      {0.5, 0.003}, {0.5, -0.05}, {0.3, 0.01},  {0.1, -0.05}, {0.02, 0.02}, {0.0, 0.02},
+      {0.5, 0.003}, {0.5, -0.05}, {0.3, 0.01}, {0.05, -0.02}, {0.02, 0.1},  {0.1, -0.05}, {0.02, 0.02}, {0.0, 0.02},
       {1.0, -0.01}, {1.02, 0.0},  {1.05, 0.01}, {-0.05, 0.1}, {0.9, 0.2},   {0.5, 0.35},
       {0.3, 0.6},   {0.5, 1.4},   {1.3, 0.0},   {0.5, 3.0},   {2.5, -0.35}, {0.5, 12.0},
   };
   for (double e : {1e-3, 1e-7}) {
     for (const FieldSegment& s : field_segments) {
       const FieldFixture fx(s, e);
-      const double L = std::hypot(s.r2 - s.r1, s.z2 - s.z1);
-      const bool from_axis = std::min(s.r1, s.r2) < 0.1 * L;
       for (const Off& w : close_places) {
         double r = 0.0, z = 0.0;
         field_point(s, w, r, z);
-        if (r < 0.0 || (from_axis && r < 0.25 * L)) continue;
+        if (r < 0.0) continue;
         const testing::RingValues ref = testing::strip_by_quadrature(s.r1, s.z1, s.r2, s.z2, r, z);
         std::array<double, 2> E{};
         FIELD_CYL(fx.inputs(), r, z, r * r, E, 1);
