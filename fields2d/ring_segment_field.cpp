@@ -79,49 +79,19 @@ void sub_piece_field(const GaussThreePointTable& gauss, double a1, double b1, do
   E = {Fr / (std::numbers::pi * am), Fz / (std::numbers::pi * am)};
 }
 
-// The field close to the strip, off its line or near an end: the
-// quadrature of the ring fields with the strip's planar singularity in
-// closed form, to the working inaccuracy. On the axis next to an end that
-// lies on or near the axis (where a ring no longer looks like a line) it is
-// minus the numerical gradient of the potential, along and across the
-// strip, at the tightened inaccuracy T12 with thresholds of its own (the
-// caller's stay as they are).
-void gradient_field(const SegmentKernelInputs& in, const SegmentHot2d& g, int i, double r, double z, double s,
-                    double d, double rho, std::array<double, 2>& E) {
-  const AccuracyThresholds& t = in.thresholds;
-  const double L = g.L;
-  // An end near the axis is a point of charge rather than a ring: within a
-  // hundredth of a length of the axis and a quarter of a length of such an
-  // end the quadrature does not resolve it.
-  auto clear_of = [&](double re, double ze) {
-    return re >= 0.1 * L || (r - re) * (r - re) + (z - ze) * (z - ze) >= 0.0625 * L * L;
-  };
-  if (r >= 0.01 * L || (clear_of(g.r1, g.z1) && clear_of(g.r2, g.z2))) {
-    E = ring_near_field({g.r1, g.z1, g.r2, g.z2}, r, z, ring_near_field_panels(t.e));
-    if (s < 1e-4 * L * L) E[0] = 0.0;
-    return;
-  }
-  const double ds = d * L;    // from the strip's line
-  const double dc = rho * L;  // from the centre
-  const double eta0 = 0.14 * t.T3 * L;
-  const AccuracyThresholds fine = accuracy_thresholds(t.T12, t.T12);
-  double eta = 0.0;
-  if (d < t.T8 && rho <= 0.5) {
-    eta = eta0;
-  } else if (ds < eta0 && rho <= 0.5) {
-    eta = ds;
-  } else {
-    const double along = 0.5 * L - std::sqrt(std::max(dc * dc - ds * ds, 1e-20));
-    double dm = std::min(dc, std::sqrt(ds * ds + along * along));
-    if (rho < 0.5) dm = std::min(dm, ds);
-    eta = std::max(3.2 * std::pow(fine.e, 0.333) * dm, eta0);
-  }
-  const SegmentKernelInputs tight{in.segments, fine, in.gauss, in.H};
-  auto V = [&](double rr, double zz) { return POT_CYL(tight, rr, zz, rr * rr, i); };
-  const double sr = g.sr, sz = g.sz;
-  const double Es = -(V(r + eta * sr, z + eta * sz) - V(std::abs(r - eta * sr), z - eta * sz)) / (2.0 * eta);
-  const double En = -(V(r + eta * sz, z - eta * sr) - V(std::abs(r - eta * sz), z + eta * sr)) / (2.0 * eta);
-  E = {s < 1e-4 * L * L ? 0.0 : Es * sr + En * sz, Es * sz - En * sr};
+// The field close to the strip, off its line or near an end (the regime
+// that differentiates the potential): the quadrature of the ring fields
+// with the strip's planar singularity in closed form, to the working
+// inaccuracy itself. (Minus the numerical gradient of the potential at the
+// tightened inaccuracy T12 took four composite quadratures and was off by
+// tens of percent next to an end; the axis next to an end on the axis,
+// where a ring is a point charge and the quadrature would not resolve it,
+// is taken by the axis form before this regime is reached.) Er is 0 within
+// 0.01 L of the axis.
+void near_strip_field(const SegmentKernelInputs& in, const SegmentHot2d& g, double r, double z, double s,
+                      std::array<double, 2>& E) {
+  E = ring_near_field({g.r1, g.z1, g.r2, g.z2}, r, z, ring_near_field_panels(in.thresholds.e));
+  if (s < 1e-4 * g.L * g.L) E[0] = 0.0;
 }
 
 // The multipole field about the axis point (0, zc), for rc / R below T7.
@@ -252,7 +222,7 @@ void FIELD_CYL(const SegmentKernelInputs& in, double r_in, double z, double s, s
   if (!close) {
     // 4. Away from the strip.
     if (rho < t.T11) {
-      gradient_field(in, g, i, r, z, s, d, rho, E);
+      near_strip_field(in, g, r, z, s, E);
       return;
     }
     const double v = g.sr * g.sz == 0.0 ? 2.0 : std::abs(dz) / (rho * L * std::abs(g.sr * g.sz));
@@ -317,7 +287,8 @@ void FIELD_CYL(const SegmentKernelInputs& in, double r_in, double z, double s, s
     return;
   }
 
-  // 6. Close to the strip: the line forms near its line, else the gradient.
+  // 6. Close to the strip: the line forms near its line, else the near-strip
+  // quadrature.
   // The line forms are the first terms in L / rc and in the distance from
   // the line, with the end distances of a point on it: they are taken where
   // the terms left out, of the order of (L / rc)^2, d L / rc and (d / h)^2,
@@ -347,7 +318,7 @@ void FIELD_CYL(const SegmentKernelInputs& in, double r_in, double z, double s, s
       return;
     }
   }
-  gradient_field(in, g, i, r, z, s, d, rho, E);
+  near_strip_field(in, g, r, z, s, E);
 }
 
 }  // namespace tyx::fields2d

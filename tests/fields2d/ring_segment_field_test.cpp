@@ -169,8 +169,7 @@ TEST(RingField, TheGradientRegimeLeavesTheThresholdsAsTheyWere) {
   const FieldFixture fx({2.0, 0.0, 2.6, 0.8}, 1e-3);
   const AccuracyThresholds before = fx.thresholds;
   double r = 0.0, z = 0.0;
-  field_point({2.0, 0.0, 2.6, 0.8}, {0.5, 0.1}, r,
-              z);  // 0.1 L off the middle: d = 0.1 > 0.28 T3
+  field_point({2.0, 0.0, 2.6, 0.8}, {0.5, 0.1}, r, z);  // 0.1 L off the middle: d = 0.1 > 0.28 T3
   ASSERT_GT(0.1, 0.28 * fx.thresholds.T3);
   std::array<double, 2> E{};
   FIELD_CYL(fx.inputs(), r, z, r * r, E, 1);
@@ -178,6 +177,23 @@ TEST(RingField, TheGradientRegimeLeavesTheThresholdsAsTheyWere) {
   const testing::RingValues ref = testing::strip_by_quadrature(2.0, 0.0, 2.6, 0.8, r, z);
   EXPECT_NEAR(E[0], ref.Er, 1e-3 * std::hypot(ref.Er, ref.Ez));
   EXPECT_NEAR(E[1], ref.Ez, 1e-3 * std::hypot(ref.Er, ref.Ez));
+}
+
+// On the axis 0.02 L from a segment whose end lies 0.05 L from the axis
+// (not on it, so the axis form does not apply), where the numerical
+// gradient of the potential was off by 4 % at e = 1e-3 and 0.4 % at 1e-5.
+TEST(RingField, NextToAnEndNearTheAxis) {
+  const FieldSegment s{0.05, 0.0, 1.0, 0.3};
+  for (double e : {1e-3, 1e-5, 1e-7}) {
+    const FieldFixture fx(s, e);
+    const AccuracyThresholds before = fx.thresholds;
+    std::array<double, 2> E{1.0, 1.0};
+    FIELD_CYL(fx.inputs(), 0.0, -0.02, 0.0, E, 1);
+    EXPECT_EQ(std::memcmp(&before, &fx.thresholds, sizeof before), 0);
+    const testing::RingValues ref = testing::strip_by_quadrature(s.r1, s.z1, s.r2, s.z2, 0.0, -0.02);
+    EXPECT_EQ(E[0], 0.0);
+    EXPECT_NEAR(E[1], ref.Ez, e * std::abs(ref.Ez)) << e;
+  }
 }
 
 TEST(RingField, EightThreadsGiveTheSerialValues) {
@@ -200,8 +216,8 @@ TEST(RingField, EightThreadsGiveTheSerialValues) {
 }
 
 // 8 threads over the regimes of every segment at e = 1e-3 and 1e-7, the
-// gradient of the potential near the end of the disc from the axis and the
-// near-strip quadrature included: the serial values bit for bit.
+// near-strip quadrature and the axis form included: the serial values bit
+// for bit.
 TEST(RingField, EightThreadsInEveryRegimeGiveTheSerialValues) {
   struct Case {
     int segment;
