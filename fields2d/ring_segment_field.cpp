@@ -98,7 +98,7 @@ void near_strip_field(const SegmentKernelInputs& in, const SegmentHot2d& g, doub
 void multipole_field(const SegmentHot2d& g, const AccuracyThresholds& t, double r, double dz, double R2,
                      std::array<double, 2>& E) {
   const double R = std::sqrt(R2);
-  const double q = std::sqrt(g.rc * g.rc + 0.25 * g.L * g.L) / R;
+  const double q2 = (g.rc * g.rc + 0.25 * g.L * g.L) / R2;  // (extent / R)^2
   const double u = dz * dz / R2;
   const double R3 = R2 * R;
   const double R5 = R3 * R2;
@@ -107,10 +107,10 @@ void multipole_field(const SegmentHot2d& g, const AccuracyThresholds& t, double 
   if (std::abs(M1) >= 0.05 * t.e * R) {
     double Er = (1.0 + 3.0 * M1 * dz / R2) * r / R3;
     double Ez = (3.0 * M1 * u + dz - M1) / R3;
-    if (q >= t.T5) {
+    if (q2 >= t.T5 * t.T5) {
       Er += ((3.0 - 15.0 * u) * M2 / R5 + (35.0 * u - 15.0) * M3 * dz / R7) * r;
       Ez += (35.0 * u * u - 30.0 * u + 3.0) * M3 / R5 + (9.0 - 15.0 * u) * M2 * dz / R5;
-      if (q >= t.T6) {
+      if (q2 >= t.T6 * t.T6) {
         Er += (315.0 * u * u - 210.0 * u + 15.0) * M4 * r / R7;
         Ez += (315.0 * u * u - 350.0 * u + 75.0) * M4 * dz / R7;
       }
@@ -119,10 +119,10 @@ void multipole_field(const SegmentHot2d& g, const AccuracyThresholds& t, double 
     return;
   }
   const double B = 1.0 / R3;
-  if (q >= t.T5) {
+  if (q2 >= t.T5 * t.T5) {
     double fr = 1.0 + (3.0 - 15.0 * u) * M2 / R2;
     double fz = 1.0 + (9.0 - 15.0 * u) * M2 / R2;
-    if (q >= t.T6) {
+    if (q2 >= t.T6 * t.T6) {
       fr += (315.0 * u * u - 210.0 * u + 15.0) * M4 / (R2 * R2);
       fz += (315.0 * u * u - 350.0 * u + 75.0) * M4 / (R2 * R2);
     }

@@ -376,33 +376,33 @@ double POT_CYL(const SegmentKernelInputs& in, double r_in, double z, double s, i
   }
 
   // 2. Multipole expansion about the axis point (0, zc).
-  if (R2 > 2.0 * (0.25 * L * L + rc * rc)) {
+  // The expansion is in the strip's extent over R: the centre radius with
+  // half the length (a long strip reaches farther than its centre ring).
+  // q = extent / R is compared by its square.
+  const double extent2 = rc * rc + 0.25 * L * L;
+  if (R2 > 2.0 * extent2 && extent2 < t.T4 * t.T4 * R2) {
     const double R = std::sqrt(R2);
-    // The expansion is in the strip's extent over R: the centre radius with
-    // half the length (a long strip reaches farther than its centre ring).
-    const double q = std::sqrt(rc * rc + 0.25 * L * L) / R;
-    if (q < t.T4) {
-      const double u = dz * dz / R2;
-      const double M1 = g.k1, M2 = g.k2, M3 = g.k3, M4 = g.k4;
-      const double P2 = 1.0 - 3.0 * u;
-      const double P4 = 35.0 * u * u - 30.0 * u + 3.0;
-      if (std::abs(M1) >= 0.11 * e * R) {
-        double V = (1.0 + M1 * dz / R2) / R;
-        if (q >= t.T2) {
-          const double R3 = R2 * R;
-          const double R5 = R3 * R2;
-          V += P2 * M2 / R3 + (5.0 * u - 3.0) * dz * M3 / R5;
-          if (q >= t.T3) V += P4 * M4 / R5;
-        }
-        return V;
+    const double q2 = extent2 / R2;
+    const double u = dz * dz / R2;
+    const double M1 = g.k1, M2 = g.k2, M3 = g.k3, M4 = g.k4;
+    const double P2 = 1.0 - 3.0 * u;
+    const double P4 = 35.0 * u * u - 30.0 * u + 3.0;
+    if (std::abs(M1) >= 0.11 * e * R) {
+      double V = (1.0 + M1 * dz / R2) / R;
+      if (q2 >= t.T2 * t.T2) {
+        const double R3 = R2 * R;
+        const double R5 = R3 * R2;
+        V += P2 * M2 / R3 + (5.0 * u - 3.0) * dz * M3 / R5;
+        if (q2 >= t.T3 * t.T3) V += P4 * M4 / R5;
       }
-      if (q >= t.T3) return (1.0 + P2 * M2 / R2 + P4 * M4 / (R2 * R2)) / R;
-      if (q >= t.T2) return (1.0 + P2 * M2 / R2) / R;
-      // Below T2 the quadrupole term is under e / R; near the axis it is
-      // kept, so that the value joins the quadrupole form at q = T2.
-      if (r >= 0.25 * t.T15 * R) return 1.0 / R;
-      return (1.0 + P2 * M2 / R2) / R;
+      return V;
     }
+    if (q2 >= t.T3 * t.T3) return (1.0 + P2 * M2 / R2 + P4 * M4 / (R2 * R2)) / R;
+    if (q2 >= t.T2 * t.T2) return (1.0 + P2 * M2 / R2) / R;
+    // Below T2 the quadrupole term is under e / R; near the axis it is
+    // kept, so that the value joins the quadrupole form at q = T2.
+    if (r >= 0.25 * t.T15 * R) return 1.0 / R;
+    return (1.0 + P2 * M2 / R2) / R;
   }
 
   const RingPiece whole{g.r1, g.z1, g.r2, g.z2, rc, g.zc, L, g.sr, g.sz};
