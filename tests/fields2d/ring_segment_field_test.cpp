@@ -116,6 +116,26 @@ TEST(RingField, EveryRegimeWithinTheInaccuracy) {
   }
 }
 
+// On the strip, at its ends, its centre and its Gauss nodes, and on the
+// axis, at every inaccuracy: finite values.
+TEST(RingField, FiniteOnTheStripAndItsEnds) {
+  for (double e : {1e-1, 1e-2, 1e-3, 1e-5, 1e-7}) {
+    for (const FieldSegment& s : field_segments) {
+      const FieldFixture fx(s, e);
+      for (double f : {0.0, 1.0, 0.5, 0.112702, 0.887298, 0.3, -0.2, 1.2}) {
+        for (double n : {0.0, 1e-9, -1e-6}) {
+          double r = 0.0, z = 0.0;
+          field_point(s, {f, n}, r, z);
+          r = std::abs(r);
+          std::array<double, 2> E{};
+          FIELD_CYL(fx.inputs(), r, z, r * r, E, 1);
+          EXPECT_TRUE(std::isfinite(E[0]) && std::isfinite(E[1])) << e << " (" << r << ", " << z << ")";
+        }
+      }
+    }
+  }
+}
+
 TEST(RingField, IsMinusTheGradientOfTheQuadraturePotential) {
   const FieldSegment s{2.0, 0.0, 2.6, 0.8};
   const FieldFixture fx(s, 1e-3);
