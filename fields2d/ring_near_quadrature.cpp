@@ -60,7 +60,11 @@ void for_each_near_node(const NearFrame& f, double r1, int panels, F&& visit) {
 
 }  // namespace
 
-int ring_near_potential_panels(double e) { return e >= 1e-5 ? 1 : 2; }
+int ring_near_potential_panels(double e) {
+  if (e >= 1e-4) return 1;
+  if (e >= 1e-6) return 2;
+  return 3;
+}
 
 int ring_near_field_panels(double e) {
   if (e >= 2e-3) return 1;

@@ -273,7 +273,13 @@ double composite_value(const SegmentKernelInputs& in, const SegmentHot2d& g, dou
   // would refine about the foot of the perpendicular, the strip's logarithm
   // is integrated in closed form and the rest by graded panels: the same
   // value within e from a fraction of the ring evaluations.
-  if (g.r1 >= 0.1 * L && g.r2 >= 0.1 * L)
+  // An end near the axis is a point charge rather than a ring: close to it
+  // (within 0.01 L of the axis and 0.25 L of the end) the composite
+  // quadrature is kept.
+  auto clear_of = [&](double re, double ze) {
+    return re >= 0.1 * L || (r - re) * (r - re) + (z - ze) * (z - ze) >= 0.0625 * L * L;
+  };
+  if (r >= 0.01 * L || (clear_of(g.r1, g.z1) && clear_of(g.r2, g.z2)))
     return ring_near_potential({g.r1, g.z1, g.r2, g.z2}, r, z, ring_near_potential_panels(t.e));
   if (ap >= 0.5 * L || ap < t.T8 * L) {
     N = std::min(rho >= 0.5 ? 2 * N + 1 : 3 * N, 59);
