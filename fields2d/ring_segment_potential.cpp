@@ -269,13 +269,12 @@ double composite_value(const SegmentKernelInputs& in, const SegmentHot2d& g, dou
   const double p = 2.0 * ((g.z2 - g.zc) * dz + (g.r2 - g.rc) * dr) / L;  // foot from the centre, towards end 2
   const double ap = std::abs(p);
   if (ap > 0.6 * L || rho > 1.5) return composite_piece(in, g, g.r1, g.z1, g.r2, g.z2, N, r, z);
-  // Close to a segment away from the axis, where the composite quadrature
-  // would refine about the foot of the perpendicular, the strip's logarithm
-  // is integrated in closed form and the rest by graded panels: the same
-  // value within e from a fraction of the ring evaluations.
-  // An end near the axis is a point charge rather than a ring: close to it
-  // (within 0.01 L of the axis and 0.25 L of the end) the composite
-  // quadrature is kept.
+  // Close to the segment, where the composite quadrature would refine
+  // about the foot of the perpendicular, the strip's logarithm is
+  // integrated in closed form and the rest by graded panels: the same value
+  // within e from a fraction of the ring evaluations. An end near the axis
+  // is a point charge rather than a ring: close to it (within 0.01 L of the
+  // axis and 0.25 L of the end) the composite quadrature is kept.
   auto clear_of = [&](double re, double ze) {
     return re >= 0.1 * L || (r - re) * (r - re) + (z - ze) * (z - ze) >= 0.0625 * L * L;
   };
