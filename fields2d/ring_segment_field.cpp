@@ -3,6 +3,7 @@
 #include <numbers>
 
 #include "fields2d/elliptic_integrals.hpp"
+#include "fields2d/ring_near_quadrature.hpp"
 #include "fields2d/ring_segment_kernels.hpp"
 #include "fields2d/segment_hot_values_2d.hpp"
 
@@ -78,41 +79,26 @@ void sub_piece_field(const GaussThreePointTable& gauss, double a1, double b1, do
   E = {Fr / (std::numbers::pi * am), Fz / (std::numbers::pi * am)};
 }
 
-// The field as minus the numerical gradient of the potential of segment
-// i, along and across the strip, at the tightened inaccuracy T12 with
-// thresholds of its own (the caller's stay as they are).
-void gradient_field(const SegmentKernelInputs& in, const SegmentHot2d& g, int i, double r, double z, double s,
-                    double d, double rho, std::array<double, 2>& E) {
-  const AccuracyThresholds& t = in.thresholds;
-  const double L = g.L;
-  const double ds = d * L;    // from the strip's line
-  const double dc = rho * L;  // from the centre
-  const double eta0 = 0.14 * t.T3 * L;
-  const AccuracyThresholds fine = accuracy_thresholds(t.T12, t.T12);
-  double eta = 0.0;
-  if (d < t.T8 && rho <= 0.5) {
-    eta = eta0;
-  } else if (ds < eta0 && rho <= 0.5) {
-    eta = ds;
-  } else {
-    const double along = 0.5 * L - std::sqrt(std::max(dc * dc - ds * ds, 1e-20));
-    double dm = std::min(dc, std::sqrt(ds * ds + along * along));
-    if (rho < 0.5) dm = std::min(dm, ds);
-    eta = std::max(3.2 * std::pow(fine.e, 0.333) * dm, eta0);
-  }
-  const SegmentKernelInputs tight{in.segments, fine, in.gauss, in.H};
-  auto V = [&](double rr, double zz) { return POT_CYL(tight, rr, zz, rr * rr, i); };
-  const double sr = g.sr, sz = g.sz;
-  const double Es = -(V(r + eta * sr, z + eta * sz) - V(std::abs(r - eta * sr), z - eta * sz)) / (2.0 * eta);
-  const double En = -(V(r + eta * sz, z - eta * sr) - V(std::abs(r - eta * sz), z + eta * sr)) / (2.0 * eta);
-  E = {s < 1e-4 * L * L ? 0.0 : Es * sr + En * sz, Es * sz - En * sr};
+// The field close to the strip, off its line or near an end (the regime
+// that differentiates the potential): the quadrature of the ring fields
+// with the strip's planar singularity in closed form, to the working
+// inaccuracy itself. (Minus the numerical gradient of the potential at the
+// tightened inaccuracy T12 took four composite quadratures and was off by
+// tens of percent next to an end; the axis next to an end on the axis,
+// where a ring is a point charge and the quadrature would not resolve it,
+// is taken by the axis form before this regime is reached.) Er is 0 within
+// 0.01 L of the axis.
+void near_strip_field(const SegmentKernelInputs& in, const SegmentHot2d& g, double r, double z, double s,
+                      std::array<double, 2>& E) {
+  E = ring_near_field({g.r1, g.z1, g.r2, g.z2}, r, z, ring_near_field_panels(in.thresholds.e));
+  if (s < 1e-4 * g.L * g.L) E[0] = 0.0;
 }
 
 // The multipole field about the axis point (0, zc), for rc / R below T7.
 void multipole_field(const SegmentHot2d& g, const AccuracyThresholds& t, double r, double dz, double R2,
                      std::array<double, 2>& E) {
   const double R = std::sqrt(R2);
-  const double q = g.rc / R;
+  const double q2 = (g.rc * g.rc + 0.25 * g.L * g.L) / R2;  // (extent / R)^2
   const double u = dz * dz / R2;
   const double R3 = R2 * R;
   const double R5 = R3 * R2;
@@ -121,10 +107,10 @@ void multipole_field(const SegmentHot2d& g, const AccuracyThresholds& t, double 
   if (std::abs(M1) >= 0.05 * t.e * R) {
     double Er = (1.0 + 3.0 * M1 * dz / R2) * r / R3;
     double Ez = (3.0 * M1 * u + dz - M1) / R3;
-    if (q >= t.T5) {
+    if (q2 >= t.T5 * t.T5) {
       Er += ((3.0 - 15.0 * u) * M2 / R5 + (35.0 * u - 15.0) * M3 * dz / R7) * r;
       Ez += (35.0 * u * u - 30.0 * u + 3.0) * M3 / R5 + (9.0 - 15.0 * u) * M2 * dz / R5;
-      if (q >= t.T6) {
+      if (q2 >= t.T6 * t.T6) {
         Er += (315.0 * u * u - 210.0 * u + 15.0) * M4 * r / R7;
         Ez += (315.0 * u * u - 350.0 * u + 75.0) * M4 * dz / R7;
       }
@@ -133,10 +119,10 @@ void multipole_field(const SegmentHot2d& g, const AccuracyThresholds& t, double 
     return;
   }
   const double B = 1.0 / R3;
-  if (q >= t.T5) {
+  if (q2 >= t.T5 * t.T5) {
     double fr = 1.0 + (3.0 - 15.0 * u) * M2 / R2;
     double fz = 1.0 + (9.0 - 15.0 * u) * M2 / R2;
-    if (q >= t.T6) {
+    if (q2 >= t.T6 * t.T6) {
       fr += (315.0 * u * u - 210.0 * u + 15.0) * M4 / (R2 * R2);
       fz += (315.0 * u * u - 350.0 * u + 75.0) * M4 / (R2 * R2);
     }
@@ -220,7 +206,10 @@ void FIELD_CYL(const SegmentKernelInputs& in, double r_in, double z, double s, s
   }
 
   // 2. Multipole expansion.
-  if (R2 > 2.0 * (0.25 * L * L + rc * rc) && rc * rc < t.T7 * t.T7 * R2) {
+  // The expansion is in the strip's extent over R: the centre radius with
+  // half the length (a long strip reaches farther than its centre ring).
+  const double extent2 = rc * rc + 0.25 * L * L;
+  if (R2 > 2.0 * extent2 && extent2 < t.T7 * t.T7 * R2) {
     multipole_field(g, t, r, dz, R2, E);
     return;
   }
@@ -233,7 +222,7 @@ void FIELD_CYL(const SegmentKernelInputs& in, double r_in, double z, double s, s
   if (!close) {
     // 4. Away from the strip.
     if (rho < t.T11) {
-      gradient_field(in, g, i, r, z, s, d, rho, E);
+      near_strip_field(in, g, r, z, s, E);
       return;
     }
     const double v = g.sr * g.sz == 0.0 ? 2.0 : std::abs(dz) / (rho * L * std::abs(g.sr * g.sz));
@@ -298,11 +287,16 @@ void FIELD_CYL(const SegmentKernelInputs& in, double r_in, double z, double s, s
     return;
   }
 
-  // 6. Close to the strip: the line forms near its line, else the gradient.
-  if (d <= 0.28 * t.T3 && ((L / rc) * (L / rc) <= 10.0 * e || (d < 0.25 * t.T15 && rho < 0.25 * t.T15))) {
-    const double xi = ((g.z2 - g.z1) * (z - g.z1) + (g.r2 - g.r1) * (r - g.r1)) / (L * L);
+  // 6. Close to the strip: the line forms near its line, else the near-strip
+  // quadrature.
+  // The line forms are the first terms in L / rc and in the distance from
+  // the line, with the end distances of a point on it: they are taken where
+  // the terms left out, of the order of (L / rc)^2, d L / rc and (d / h)^2,
+  // are below e.
+  const double xi = ((g.z2 - g.z1) * (z - g.z1) + (g.r2 - g.r1) * (r - g.r1)) / (L * L);
+  const double x = std::abs(xi - 0.5);
+  if (d <= 0.28 * t.T3 && (L / rc) * (L / rc) <= 10.0 * e && d * L / rc <= e && d * d <= e * (x - 0.5) * (x - 0.5)) {
     const bool second = xi >= 0.5;
-    const double x = std::abs(xi - 0.5);
     double h = x - 0.5;
     if (std::abs(h) < 1e-6) h = 1e-6;
     const double rE = second ? g.r2 : g.r1;
@@ -315,14 +309,16 @@ void FIELD_CYL(const SegmentKernelInputs& in, double r_in, double z, double s, s
       const double l2 = std::log(c * c * std::abs(h) * (x + 0.5) / 64.0);
       const double C = in.gauss.field_cap;
       const double F = std::clamp(l1 - (2.0 * l1 * x + l2 + 2.0) * ur * c / 4.0, -C, C) / (L * rc);
-      const double A = d >= e ? std::atan2(d, h) : 0.0;
+      // The angle that the strip subtends at the point: seen from the near
+      // end less the angle at the far one.
+      const double A = d >= e ? std::atan2(d, h) - std::atan2(d, x + 0.5) : 0.0;
       const double side = (r - rE) * g.sz - (z - zE) * g.sr >= 0.0 ? 1.0 : -1.0;
       const double Nn = (side * A - (2.0 * l1 * x + l2) * c * g.sz / 4.0) / (L * rc);
       E = {(F * ur + Nn * g.sz) / pi, (F * uz - Nn * g.sr) / pi};
       return;
     }
   }
-  gradient_field(in, g, i, r, z, s, d, rho, E);
+  near_strip_field(in, g, r, z, s, E);
 }
 
 }  // namespace tyx::fields2d

@@ -21,8 +21,8 @@ namespace tyx::fields2d {
 double POT_CYL(const SegmentKernelInputs& in, double r, double z, double s, int i);
 
 // The field (Er, Ez) at (r, z) (mm) of ring segment i. Close to the strip,
-// off its line, the field is the numerical gradient of `POT_CYL` at a
-// tightened inaccuracy, with thresholds of its own: `in` is only read.
+// off its line, the field is the quadrature of the ring fields with the
+// strip's singular part in closed form. `in` is only read.
 void FIELD_CYL(const SegmentKernelInputs& in, double r, double z, double s, std::array<double, 2>& E, int i);
 
 }  // namespace tyx::fields2d

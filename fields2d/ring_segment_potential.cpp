@@ -3,6 +3,7 @@
 #include <numbers>
 
 #include "fields2d/elliptic_integrals.hpp"
+#include "fields2d/ring_near_quadrature.hpp"
 #include "fields2d/ring_segment_kernels.hpp"
 #include "fields2d/segment_hot_values_2d.hpp"
 
@@ -26,9 +27,10 @@ struct RingPiece {
 };
 
 // The thresholds of one piece: the working inaccuracy and T8, T9 (raised
-// for the sub-pieces of the composite quadrature).
+// for the sub-pieces of the composite quadrature), and the bound of d^2 for
+// the forms on the piece's line.
 struct PieceAccuracy {
-  double e, T8, T9;
+  double e, T8, T9, line_d2;
 };
 
 // 2 K(m) / S of a ring of radius a at axial offset dz from the point at
@@ -106,7 +108,10 @@ bool close_value(const RingPiece& g, const PieceAccuracy& a, double r, double z,
     double W = 1.0 + Lambda;
     if (!(L / re < 3.7 * e || (std::abs(g.sr) < 0.34 * std::sqrt(2.0 * e) && L / re < 5.5 * std::sqrt(2.0 * e))))
       W += (2.0 * Lambda + 3.0) * s1 * k + k * k * band_correction(g.sr, Lambda);
-    if (!(d < a.T8 && std::abs(h) < a.T8)) {
+    // The terms in h and d are of the first order in the distance from the
+    // end: they are left out only where that distance is below e (below
+    // T8 = sqrt(e / 10) they would still be up to 3 T8 / (1 + Lambda)).
+    if (!(d < e && std::abs(h) < e)) {
       if (hd > 1e-6) W += h * std::log(hd) - h;
       W -= 0.5 * (1.0 - Lambda) * s1 * (L / re) * h;
       if (d > e) {
@@ -122,7 +127,7 @@ bool close_value(const RingPiece& g, const PieceAccuracy& a, double r, double z,
     return true;
   }
 
-  if (d * d < 10.0 * e) {  // on the piece's line
+  if (d * d < a.line_d2) {  // on the piece's line
     double W0 = 0.0;
     if (d >= e) {
       W0 = -d * std::atan2(d, h);
@@ -188,7 +193,7 @@ double three_point_value(const RingPiece& g, const GaussThreePointTable& gauss, 
 // q2 = sqrt(N) and T8, T9 by q4 = N^(1/4) for a split into N sub-pieces.
 double sub_piece_value(const SegmentKernelInputs& in, const RingPiece& g, double r, double z, double q2, double q4) {
   const AccuracyThresholds& t = in.thresholds;
-  const PieceAccuracy a{q2 * t.e, q4 * t.T8, q4 * t.T9};
+  const PieceAccuracy a{q2 * t.e, q4 * t.T8, q4 * t.T9, 10.0 * q2 * t.e};
   const double dr = r - g.rc;
   const double dz = z - g.zc;
   const double dist2 = dr * dr + dz * dz;
@@ -203,8 +208,20 @@ double sub_piece_value(const SegmentKernelInputs& in, const RingPiece& g, double
   double V = 0.0;
   if (rho2 < a.T9 + 0.25 && close_value(g, a, r, z, rho2, 0.01 * g.rc, V)) return V;
   if (axis_end_value(g, r, z, V)) return V;
+  // A point within two lengths of a sub-piece away from the axis that no
+  // close form covers (off its line, away from its ends): the three-point
+  // rule cannot follow the logarithm of the nearby strip, so the sub-piece
+  // is integrated with its singular part in closed form.
+  if (dist2 < 4.0 * g.L * g.L && g.r1 >= 0.1 * g.L && g.r2 >= 0.1 * g.L)
+    return ring_near_potential({g.r1, g.z1, g.r2, g.z2}, r, z, ring_near_potential_panels(a.e));
   const double Vc = ring_value(g.rc, r, dz);
-  if (g.L * g.L / dist2 >= 3.0 * a.e) {
+  // A single ring at the mid-point leaves out the curvature of the ring
+  // values (below e' for l^2 / dist^2 < 3 e') and the shift of the charge's
+  // centre from the mid-point towards the larger radius, sr l^2 / (12 am),
+  // whose share of the value is that over the distance. The shift has the
+  // same sign in every sub-piece, so it must be below e itself.
+  const double e0 = in.thresholds.e;
+  if (g.L * g.L / dist2 >= 3.0 * a.e || std::abs(g.sr) * g.L * g.L >= 12.0 * e0 * g.rc * std::sqrt(dist2)) {
     double V1 = 0.0, V3 = 0.0;
     return three_point_value(g, in.gauss, r, z, Vc, V1, V3);
   }
@@ -252,6 +269,17 @@ double composite_value(const SegmentKernelInputs& in, const SegmentHot2d& g, dou
   const double p = 2.0 * ((g.z2 - g.zc) * dz + (g.r2 - g.rc) * dr) / L;  // foot from the centre, towards end 2
   const double ap = std::abs(p);
   if (ap > 0.6 * L || rho > 1.5) return composite_piece(in, g, g.r1, g.z1, g.r2, g.z2, N, r, z);
+  // Close to the segment, where the composite quadrature would refine
+  // about the foot of the perpendicular, the strip's logarithm is
+  // integrated in closed form and the rest by graded panels: the same value
+  // within e from a fraction of the ring evaluations. An end near the axis
+  // is a point charge rather than a ring: close to it (within 0.01 L of the
+  // axis and 0.25 L of the end) the composite quadrature is kept.
+  auto clear_of = [&](double re, double ze) {
+    return re >= 0.1 * L || (r - re) * (r - re) + (z - ze) * (z - ze) >= 0.0625 * L * L;
+  };
+  if (r >= 0.01 * L || (clear_of(g.r1, g.z1) && clear_of(g.r2, g.z2)))
+    return ring_near_potential({g.r1, g.z1, g.r2, g.z2}, r, z, ring_near_potential_panels(t.e));
   if (ap >= 0.5 * L || ap < t.T8 * L) {
     N = std::min(rho >= 0.5 ? 2 * N + 1 : 3 * N, 59);
     return composite_piece(in, g, g.r1, g.z1, g.r2, g.z2, N, r, z);
@@ -353,31 +381,33 @@ double POT_CYL(const SegmentKernelInputs& in, double r_in, double z, double s, i
   }
 
   // 2. Multipole expansion about the axis point (0, zc).
-  if (R2 > 2.0 * (0.25 * L * L + rc * rc)) {
+  // The expansion is in the strip's extent over R: the centre radius with
+  // half the length (a long strip reaches farther than its centre ring).
+  // q = extent / R is compared by its square.
+  const double extent2 = rc * rc + 0.25 * L * L;
+  if (R2 > 2.0 * extent2 && extent2 < t.T4 * t.T4 * R2) {
     const double R = std::sqrt(R2);
-    const double q = rc / R;
-    if (q < t.T4) {
-      const double u = dz * dz / R2;
-      const double M1 = g.k1, M2 = g.k2, M3 = g.k3, M4 = g.k4;
-      const double P2 = 1.0 - 3.0 * u;
-      const double P4 = 35.0 * u * u - 30.0 * u + 3.0;
-      if (std::abs(M1) >= 0.11 * e * R) {
-        double V = (1.0 + M1 * dz / R2) / R;
-        if (q >= t.T2) {
-          const double R3 = R2 * R;
-          const double R5 = R3 * R2;
-          V += P2 * M2 / R3 + (5.0 * u - 3.0) * dz * M3 / R5;
-          if (q >= t.T3) V += P4 * M4 / R5;
-        }
-        return V;
+    const double q2 = extent2 / R2;
+    const double u = dz * dz / R2;
+    const double M1 = g.k1, M2 = g.k2, M3 = g.k3, M4 = g.k4;
+    const double P2 = 1.0 - 3.0 * u;
+    const double P4 = 35.0 * u * u - 30.0 * u + 3.0;
+    if (std::abs(M1) >= 0.11 * e * R) {
+      double V = (1.0 + M1 * dz / R2) / R;
+      if (q2 >= t.T2 * t.T2) {
+        const double R3 = R2 * R;
+        const double R5 = R3 * R2;
+        V += P2 * M2 / R3 + (5.0 * u - 3.0) * dz * M3 / R5;
+        if (q2 >= t.T3 * t.T3) V += P4 * M4 / R5;
       }
-      if (q >= t.T3) return (1.0 + P2 * M2 / R2 + P4 * M4 / (R2 * R2)) / R;
-      if (q >= t.T2) return (1.0 + P2 * M2 / R2) / R;
-      // Below T2 the quadrupole term is under e / R; near the axis it is
-      // kept, so that the value joins the quadrupole form at q = T2.
-      if (r >= 0.25 * t.T15 * R) return 1.0 / R;
-      return (1.0 + P2 * M2 / R2) / R;
+      return V;
     }
+    if (q2 >= t.T3 * t.T3) return (1.0 + P2 * M2 / R2 + P4 * M4 / (R2 * R2)) / R;
+    if (q2 >= t.T2 * t.T2) return (1.0 + P2 * M2 / R2) / R;
+    // Below T2 the quadrupole term is under e / R; near the axis it is
+    // kept, so that the value joins the quadrupole form at q = T2.
+    if (r >= 0.25 * t.T15 * R) return 1.0 / R;
+    return (1.0 + P2 * M2 / R2) / R;
   }
 
   const RingPiece whole{g.r1, g.z1, g.r2, g.z2, rc, g.zc, L, g.sr, g.sz};
@@ -399,7 +429,7 @@ double POT_CYL(const SegmentKernelInputs& in, double r_in, double z, double s, i
     if (L / rc > t.T1) {
       m = t.T1 * t.T1 * rc * rc / (L * L);
       quadrature = true;
-    } else if (close_value(whole, {e, t.T8, t.T9}, r, z, rho * rho, 0.01 * rc, V)) {
+    } else if (close_value(whole, {e, t.T8, t.T9, e}, r, z, rho * rho, 0.01 * rc, V)) {
       return V;
     }
   }
@@ -418,7 +448,10 @@ double POT_CYL(const SegmentKernelInputs& in, double r_in, double z, double s, i
     E = std::min(std::abs(E), 1e7 * e);
     const double f = std::max(E / (50.0 * e), 0.1);
     m = 0.24 / f;
-    if (m >= 0.24) return V3p;
+    // The rule's error is about a tenth of the estimate (up to a fifth near
+    // an end): it is taken for |E| <= 5 e, the composite quadrature of three
+    // sub-pieces (m >= 0.24) above.
+    if (E <= 5.0 * e) return V3p;
   }
 
   // 6. Composite quadrature.

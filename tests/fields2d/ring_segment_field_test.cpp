@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -81,6 +82,60 @@ TEST(RingField, AgreesWithTheQuadratureOfRingCharges) {
   }
 }
 
+// Every regime, close to the strip included, within e of the quadrature of
+// ring charges at e = 1e-3 and 1e-7, at every point off the strip (more
+// than 3 e lengths from it, where the normal field is that of one side).
+// Among them: the middle of a band 0.05 L inside (the angle the strip
+// subtends is seen from both ends), near an end 0.02 L off the line (the
+// line forms take a point on the line), the centre of a disc from the axis
+// 0.003 L off (L / rc = 2, outside the line forms' expansion), a long strip
+// far off (the multipole expansion measures its half length).
+TEST(RingField, EveryRegimeWithinTheInaccuracy) {
+  const Off close_places[] = {
+      {0.5, 0.003}, {0.5, -0.05}, {0.3, 0.01}, {0.05, -0.02}, {0.02, 0.1},  {0.1, -0.05}, {0.02, 0.02}, {0.0, 0.02},
+      {1.0, -0.01}, {1.02, 0.0},  {1.05, 0.01}, {-0.05, 0.1}, {0.9, 0.2},   {0.5, 0.35},
+      {0.3, 0.6},   {0.5, 1.4},   {1.3, 0.0},   {0.5, 3.0},   {2.5, -0.35}, {0.5, 12.0},
+  };
+  for (double e : {1e-3, 1e-7}) {
+    for (const FieldSegment& s : field_segments) {
+      const FieldFixture fx(s, e);
+      for (const Off& w : close_places) {
+        double r = 0.0, z = 0.0;
+        field_point(s, w, r, z);
+        if (r < 0.0) continue;
+        const testing::RingValues ref = testing::strip_by_quadrature(s.r1, s.z1, s.r2, s.z2, r, z);
+        std::array<double, 2> E{};
+        FIELD_CYL(fx.inputs(), r, z, r * r, E, 1);
+        const double size = std::hypot(ref.Er, ref.Ez);
+        EXPECT_NEAR(E[0], ref.Er, e * size)
+            << "e " << e << " segment (" << s.r1 << ", " << s.z1 << ") point (" << r << ", " << z << ")";
+        EXPECT_NEAR(E[1], ref.Ez, e * size)
+            << "e " << e << " segment (" << s.r1 << ", " << s.z1 << ") point (" << r << ", " << z << ")";
+      }
+    }
+  }
+}
+
+// On the strip, at its ends, its centre and its Gauss nodes, and on the
+// axis, at every inaccuracy: finite values.
+TEST(RingField, FiniteOnTheStripAndItsEnds) {
+  for (double e : {1e-1, 1e-2, 1e-3, 1e-5, 1e-7}) {
+    for (const FieldSegment& s : field_segments) {
+      const FieldFixture fx(s, e);
+      for (double f : {0.0, 1.0, 0.5, 0.112702, 0.887298, 0.3, -0.2, 1.2}) {
+        for (double n : {0.0, 1e-9, -1e-6}) {
+          double r = 0.0, z = 0.0;
+          field_point(s, {f, n}, r, z);
+          r = std::abs(r);
+          std::array<double, 2> E{};
+          FIELD_CYL(fx.inputs(), r, z, r * r, E, 1);
+          EXPECT_TRUE(std::isfinite(E[0]) && std::isfinite(E[1])) << e << " (" << r << ", " << z << ")";
+        }
+      }
+    }
+  }
+}
+
 TEST(RingField, IsMinusTheGradientOfTheQuadraturePotential) {
   const FieldSegment s{2.0, 0.0, 2.6, 0.8};
   const FieldFixture fx(s, 1e-3);
@@ -110,7 +165,8 @@ TEST(RingField, OnTheAxisTheRadialFieldIsZero) {
       }
     }
   }
-  // A disc from the axis, on the axis at t lengths from it: Ez = 2 (1 - t / sqrt(t^2 + 1)) / L^2.
+  // A disc from the axis, on the axis at t lengths from it: Ez = 2 (1 - t /
+  // sqrt(t^2 + 1)) / L^2.
   const FieldFixture disc({0.0, 0.0, 2.0, 0.0}, 1e-4);
   for (double t : {0.01, 0.25, 0.5}) {
     std::array<double, 2> E{};
@@ -143,6 +199,23 @@ TEST(RingField, TheGradientRegimeLeavesTheThresholdsAsTheyWere) {
   EXPECT_NEAR(E[1], ref.Ez, 1e-3 * std::hypot(ref.Er, ref.Ez));
 }
 
+// On the axis 0.02 L from a segment whose end lies 0.05 L from the axis
+// (not on it, so the axis form does not apply), where the numerical
+// gradient of the potential was off by 4 % at e = 1e-3 and 0.4 % at 1e-5.
+TEST(RingField, NextToAnEndNearTheAxis) {
+  const FieldSegment s{0.05, 0.0, 1.0, 0.3};
+  for (double e : {1e-3, 1e-5, 1e-7}) {
+    const FieldFixture fx(s, e);
+    const AccuracyThresholds before = fx.thresholds;
+    std::array<double, 2> E{1.0, 1.0};
+    FIELD_CYL(fx.inputs(), 0.0, -0.02, 0.0, E, 1);
+    EXPECT_EQ(std::memcmp(&before, &fx.thresholds, sizeof before), 0);
+    const testing::RingValues ref = testing::strip_by_quadrature(s.r1, s.z1, s.r2, s.z2, 0.0, -0.02);
+    EXPECT_EQ(E[0], 0.0);
+    EXPECT_NEAR(E[1], ref.Ez, e * std::abs(ref.Ez)) << e;
+  }
+}
+
 TEST(RingField, EightThreadsGiveTheSerialValues) {
   const FieldFixture fx({2.0, 0.0, 2.6, 0.8}, 1e-3);
   std::vector<std::array<double, 3>> serial(400), threaded(400);
@@ -160,6 +233,44 @@ TEST(RingField, EightThreadsGiveTheSerialValues) {
     });
   for (std::thread& t : threads) t.join();
   EXPECT_EQ(std::memcmp(serial.data(), threaded.data(), serial.size() * sizeof serial[0]), 0);
+}
+
+// 8 threads over the regimes of every segment at e = 1e-3 and 1e-7, the
+// near-strip quadrature and the axis form included: the serial values bit
+// for bit.
+TEST(RingField, EightThreadsInEveryRegimeGiveTheSerialValues) {
+  struct Case {
+    int segment;
+    double e;
+  };
+  std::vector<Case> cases;
+  for (int k = 0; k < 5; ++k)
+    for (double e : {1e-3, 1e-7}) cases.push_back({k, e});
+  std::vector<FieldFixture> fixtures;
+  fixtures.reserve(cases.size());
+  for (const Case& c : cases) fixtures.emplace_back(field_segments[c.segment], c.e);
+  const int per_case = 48;
+  const std::size_t n = cases.size() * per_case;
+  auto value = [&](std::size_t k) {
+    const FieldFixture& fx = fixtures[k / per_case];
+    const FieldSegment& s = field_segments[cases[k / per_case].segment];
+    const int j = static_cast<int>(k % per_case);
+    double r = 0.0, z = 0.0;
+    field_point(s, {-0.1 + 0.025 * j, (j % 2 ? 1.0 : -1.0) * (0.004 + 0.01 * (j % 7))}, r, z);
+    r = std::abs(r);
+    std::array<double, 2> E{};
+    FIELD_CYL(fx.inputs(), r, z, r * r, E, 1);
+    return std::array<double, 3>{POT_CYL(fx.inputs(), r, z, r * r, 1), E[0], E[1]};
+  };
+  std::vector<std::array<double, 3>> serial(n), threaded(n);
+  for (std::size_t k = 0; k < n; ++k) serial[k] = value(k);
+  std::vector<std::thread> threads;
+  for (std::size_t w = 0; w < 8; ++w)
+    threads.emplace_back([&, w] {
+      for (std::size_t k = w; k < n; k += 8) threaded[k] = value(k);
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(std::memcmp(serial.data(), threaded.data(), n * sizeof serial[0]), 0);
 }
 
 }  // namespace
