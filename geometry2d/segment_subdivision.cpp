@@ -79,7 +79,12 @@ KernelConstants ring_kernel_constants(double rm, double L, double cr, double cz)
   KernelConstants k;
   k.m1 = cr * cz * L2 / (12.0 * rm);
   k.m2 = 0.25 * (rm2 + L2 * (0.25 - 0.416667 * cz2));
-  k.m3 = (0.5 * cz * cr * L2 / rm) * ((8.0 * cz2 - 3.0) * L2 / 160.0 - 0.375 * rm2);
+  // The octupole moment of the strip's charge about its centre on the axis:
+  // the mean of z'^3 - 1.5 z' rho^2 over the strip (weight rho) is
+  // (cz cr L^2 / rm) ((5 cz^2 - 3) L^2 / 160 - 3 rm^2 / 8). The form first
+  // written had 8 cz^2 in place of 5 cz^2, which moved the far potential of a
+  // long tilted strip by up to 2e-6 of itself.
+  k.m3 = (0.5 * cz * cr * L2 / rm) * ((5.0 * cz2 - 3.0) * L2 / 160.0 - 0.375 * rm2);
   const double c4 = 0.0625 - 0.425 * cz2 + 0.395833 * cz2 * cz2;
   k.m4 = 0.046875 * (rm2 * rm2 + (0.833333 - 1.5 * cz2) * L2 * rm2 + c4 * L2 * L2);
   return k;

@@ -83,9 +83,10 @@ TEST(RingPotential, AgreesWithTheQuadratureOfRingCharges) {
 
 // The octupole term M3 of a strip from the moments of its charge about
 // (0, zc): (c s L^2 / (2 rc)) ((5 s^2 - 3) L^2 / 160 - 3 rc^2 / 8), c and s
-// the direction's components. The subdivision writes 8 s^2 in place of
-// 5 s^2, which moves the far potential of a long tilted strip by up to
-// 2e-6 (20 e at 1e-7) where the multipole expansion takes M3.
+// the direction's components, as the subdivision writes it; the fixture's
+// table is filled by hand, so the test puts it in. (With 8 s^2 in place of
+// 5 s^2 the far potential of a long tilted strip moves by up to 2e-6, 20 e
+// at 1e-7, where the multipole expansion takes M3.)
 void put_octupole_moment(geometry2d::SegmentTable& table, const Segment& s) {
   const double L = std::hypot(s.r2 - s.r1, s.z2 - s.z1);
   const double c = (s.r2 - s.r1) / L, sz = (s.z2 - s.z1) / L, rc = 0.5 * (s.r1 + s.r2);

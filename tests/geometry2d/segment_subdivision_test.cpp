@@ -165,7 +165,22 @@ TEST(SegmentSubdivision, RingKernelConstantsOfATiltedSegment) {
   EXPECT_DOUBLE_EQ(r(el::unit_vector + 1), cz);
   EXPECT_NEAR(r(18), cr * cz * 13.0 / (12.0 * rm), 1e-13);
   EXPECT_NEAR(r(19), 0.25 * (16.0 + 13.0 * (0.25 - 0.416667 * cz * cz)), 1e-13);
-  EXPECT_NEAR(r(20), (0.5 * cz * cr * 13.0 / rm) * ((8.0 * cz * cz - 3.0) * 13.0 / 160.0 - 0.375 * 16.0), 1e-13);
+  // M3: half the mean of z'^3 - 1.5 z' rho^2 over the strip, the charge at
+  // each point in proportion to its radius rho = rm + cr t, z' = cz t,
+  // t from -L/2 to L/2, by Simpson's rule on 2000 panels (exact to rounding
+  // for this polynomial of degree 4).
+  {
+    const int n = 2000;
+    double sum = 0.0, weight = 0.0;
+    for (int i = 0; i <= n; ++i) {
+      const double t = -0.5 * L + L * i / n;
+      const double w = (i == 0 || i == n) ? 1.0 : (i % 2 != 0 ? 4.0 : 2.0);
+      const double rho = rm + cr * t, zp = cz * t;
+      sum += w * rho * (zp * zp * zp - 1.5 * zp * rho * rho);
+      weight += w * rho;
+    }
+    EXPECT_NEAR(r(20), 0.5 * sum / weight, 1e-12);
+  }
   EXPECT_NEAR(r(21),
               0.046875 * (256.0 + (0.833333 - 1.5 * cz * cz) * 13.0 * 16.0 +
                           (0.0625 - 0.425 * cz * cz + 0.395833 * std::pow(cz, 4)) * 169.0),
