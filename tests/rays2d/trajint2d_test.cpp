@@ -1,0 +1,364 @@
+// The ray tracer of tyx2d driven through TRAJINT: rays in the uniform field
+// of two long strips (x-z) and of a wide plane capacitor (r-z) against the
+// closed-form parabola, the exact relativistic start speed, the records of
+// the Ray coordinates file and their read-back, the bad inputs of a ray set
+// with their messages, the run control, and rays side by side.
+#include <gtest/gtest.h>
+
+#include <omp.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/constants.hpp"
+#include "rays2d/meridional_integrator.hpp"
+#include "rays2d/trajint2d.hpp"
+#include "tests/support/recording_ui.hpp"
+#include "tests/support/scratch_dir.hpp"
+
+namespace tyx::rays2d_testing {
+namespace {
+
+using namespace tyx::rays2d;
+using tyx::testing::file_text;
+using tyx::testing::make_file;
+using tyx::testing::RecordingUserInterface;
+using tyx::testing::ScratchDir;
+
+// The field between two plates at z = 0 (potential v1) and z = gap (v2),
+// long strips in an x-z system or a wide capacitor in an r-z system: the
+// same uniform field Ez = -(v2 - v1) / gap.
+class UniformGap : public RayFieldSource2D {
+ public:
+  UniformGap(double v1, double v2, double gap) : v1_(v1), v2_(v2), gap_(gap) {}
+  double potential(double, double z, double) override { return v1_ + (v2_ - v1_) * z / gap_; }
+  std::array<double, 2> electric_field(double, double, double) override { return {0.0, -(v2_ - v1_) / gap_}; }
+  double ez() const { return -(v2_ - v1_) / gap_; }
+
+ private:
+  double v1_, v2_, gap_;
+};
+
+// A tracing call with its files in a fresh directory: the input data file
+// on channel 4, the ray output file on 7, the Ray coordinates file on 5 and
+// the information box recorded.
+struct Harness {
+  ScratchDir dir;
+  RecordingUserInterface ui;
+  Session session{ui};
+  WindowlessTracerFrame windowless;
+  TracerFrame* frame = &windowless;
+  RaySetRecords records;
+  RaySetCall call;
+  std::vector<std::string> box;
+
+  Harness() {
+    session.units.attach_sink(channel::info_box, [this](std::string_view r) { box.emplace_back(r); });
+    session.units.open(channel::ray_output, dir.file("rays.out"), {fio::OpenStatus::replace});
+    session.units.open(channel::ray_coordinates, dir.file("rays.yzz"),
+                       {fio::OpenStatus::replace, fio::Position::asis, fio::Access::direct, 8});
+    // A proton, kinetic energies, steps in ms.
+    call.charge_number = 1.0;
+    call.mass_number = 1.0;
+    call.voltages = {0.0, -1000.0};
+    call.step_inaccuracy = 3.0e-6;
+    call.requested_inaccuracy = 3.0e-6;
+    call.step_length = 1.0e-6;
+    call.default_max_step = 1.0e-5;
+    call.final_time = 2.0e-4;
+  }
+  void input(const std::string& text) {
+    make_file(dir.file("data.dat"), text);
+    session.units.open(channel::input_data, dir.file("data.dat"), {fio::OpenStatus::old});
+  }
+  // Runs the call; the text of the error box, "" when the set ended normally.
+  std::string run(RayFieldSource2D& fields) {
+    try {
+      TRAJINT(session, *frame, records, call, fields);
+      end_ray_coordinates_set(session, records);
+    } catch (const RunAborted&) {
+      return ui.error_text();
+    }
+    return "";
+  }
+  std::vector<double> yzz() {
+    session.units.flush(channel::ray_coordinates);
+    std::vector<double> v;
+    for (long long k = 1;; ++k) {
+      double x = 0.0;
+      if (session.units.read_real(channel::ray_coordinates, k, x) != fio::IoStat::ok) break;
+      v.push_back(x);
+    }
+    return v;
+  }
+  std::string output() {
+    session.units.flush(channel::ray_output);
+    return file_text(dir.file("rays.out"));
+  }
+};
+
+constexpr double proton_q_over_m = 1.758805e11 / 1822.858;
+
+// A proton of 100 eV from (r0, 0) in the field Ez of a gap: every point of
+// the Ray coordinates file lies on the parabola r = r0 + vr t, z = vz t +
+// a t^2 / 2 of its own time, with the velocity vz + a t, and its kinetic
+// energy is E0 + q (V0 - V).
+TEST(UniformField, ProtonFollowsTheParabolaInStripsAndInACapacitor) {
+  for (const char kind : {'p', 'c'}) {
+    Harness h;
+    h.call.geometry_kind = kind;
+    h.input("set\n2.0, 0.0, 1.0, 2.0, 100.0, 0.0\nlast of this set of rays\n");
+    UniformGap gap(0.0, -1000.0, 100.0);
+    ASSERT_EQ(h.run(gap), "") << kind;
+    const std::vector<double> v = h.yzz();
+    ASSERT_GT(v.size(), 20u);
+    ASSERT_EQ(v.front(), 1.0e8);
+    const double speed = std::sqrt(2.0 * elementary_charge * 100.0 / (electron_mass * 1822.858));
+    const double vr0 = speed / std::sqrt(5.0), vz0 = 2.0 * speed / std::sqrt(5.0);
+    const double a = proton_q_over_m * gap.ez();
+    std::size_t points = 0;
+    for (std::size_t i = 1; i + 7 < v.size() && v[i] < 5.0e7; i += 7, ++points) {
+      const double t = v[i + 6];
+      const double z = vz0 * t + 0.5 * a * t * t;
+      EXPECT_NEAR(v[i], 2.0 + vr0 * t, 1e-6 * (1.0 + std::fabs(vr0 * t))) << kind << " t=" << t;
+      EXPECT_NEAR(v[i + 1], z, 1e-5 * (1.0 + z)) << kind << " t=" << t;
+      EXPECT_NEAR(v[i + 3], vz0 + a * t, 1e-5 * (vz0 + a * t)) << kind;
+      const double E = 100.0 - (v[i + 5] - 0.0);
+      EXPECT_NEAR(v[i + 4], E, 1e-9 * E) << kind;
+      const double ekin = 0.5 * electron_mass * 1822.858 * (std::pow(vr0, 2) + std::pow(vz0 + a * t, 2)) /
+                          elementary_charge;
+      EXPECT_NEAR(v[i + 4], ekin, 1e-5 * ekin) << kind;
+    }
+    EXPECT_GT(points, 10u);
+    // The ray ends at its first step that reaches the final time.
+    const double last_t = v[1 + 7 * (points - 1) + 6];
+    EXPECT_GE(last_t, h.call.final_time);
+    EXPECT_LT(last_t - h.call.final_time, 1.0e-5 + 1e-12);
+  }
+}
+
+// The exact relativistic speed of a 1 MeV electron, 2.82e8 m/s, from both
+// the start of tracing and the ray line (which scales the direction).
+TEST(StartOfTracing, OneMeVElectronStartsAtTheRelativisticSpeed) {
+  Harness h;
+  h.call.charge_number = -1.0;
+  h.call.mass_number = 1.0 / 1822.858;
+  h.call.step_length = 1.0e-10;
+  h.call.default_max_step = 1.0e-9;
+  h.call.final_time = 1.0e-9;
+  h.input("set\n0.0, 0.0, 0.0, 1.0, 1.0e6, 0.0\nl\n");
+  UniformGap gap(0.0, 0.0, 100.0);
+  ASSERT_EQ(h.run(gap), "");
+  const std::vector<double> v = h.yzz();
+  const double gamma = 1.0 + 1.0e6 * elementary_charge / (electron_mass * speed_of_light_squared);
+  const double exact = speed_of_light * std::sqrt(1.0 - 1.0 / (gamma * gamma));
+  EXPECT_NEAR(v[4], exact, 1.0) << "vz of the start point";
+  EXPECT_NEAR(v[4], 2.82e8, 0.005e8);
+  EXPECT_DOUBLE_EQ(v[3], 0.0);
+}
+
+// The records of a two-ray set whose second ray is not started (its total
+// energy lies below q V0): 1e8, the 7 start values, 7 per step, 1e9; then
+// 1e8, 1e9; the set end 1e10 and 2.1. Reading them back gives the points.
+TEST(RayCoordinatesFile, TwoRaySetWithANotStartedRay) {
+  Harness h;
+  h.call.assumed_potential = 0.0;  // total energies
+  h.input("set\n1.0, 0.0, 0.0, 1.0, 100.0, 0.0\n1.0, 50.0, 0.0, 1.0, 100.0, 0.0\nl\n");
+  UniformGap gap(0.0, 1000.0, 100.0);  // V = 500 V at z = 50: below the proton's total energy
+  h.call.voltages = {0.0, 1000.0};
+  ASSERT_EQ(h.run(gap), "");
+  const std::vector<double> v = h.yzz();
+  ASSERT_GE(v.size(), 1u + 14u + 1u + 2u + 2u);
+  EXPECT_EQ(v[0], 1.0e8);
+  std::size_t i = 1;
+  while (v[i] < 5.0e8) i += 7;
+  EXPECT_EQ((i - 1) % 7, 0u);
+  EXPECT_GE((i - 1) / 7, 2u) << "start point and at least one step";
+  EXPECT_EQ(v[i], 1.0e9);
+  EXPECT_EQ(v[i + 1], 1.0e8);
+  EXPECT_EQ(v[i + 2], 1.0e9);
+  EXPECT_EQ(v[i + 3], 1.0e10);
+  EXPECT_DOUBLE_EQ(v[i + 4], 2.1);
+  EXPECT_EQ(v.size(), i + 5);
+  // The start point: r, z, vr, vz, energy, potential, time.
+  EXPECT_EQ(v[1], 1.0);
+  EXPECT_EQ(v[2], 0.0);
+  EXPECT_EQ(v[6], 0.0);
+  EXPECT_DOUBLE_EQ(v[5], 100.0);
+  EXPECT_NE(h.output().find("which is negative, so this ray is not started"), std::string::npos);
+  EXPECT_NE(h.output().find("Not started, initial kinetic energy is negative,"), std::string::npos);
+
+  const SavedRays2D saved = read_saved_rays(h.session, h.records);
+  ASSERT_EQ(saved.rays.size(), 2u);
+  EXPECT_EQ(saved.ray_count, 2);
+  EXPECT_TRUE(saved.rays[1].empty());
+  ASSERT_EQ(saved.rays[0].size(), (i - 1) / 7);
+  for (std::size_t p = 0; p < saved.rays[0].size(); ++p)
+    for (std::size_t k = 0; k < 7; ++k) EXPECT_EQ(saved.rays[0][p][k], v[1 + 7 * p + k]);
+}
+
+// Bad inputs of a ray set stop the run with their messages.
+TEST(RaySetInput, BadInputsStopWithTheirMessages) {
+  std::string many = "set\n";
+  for (int k = 0; k < 3001; ++k) many += "1.0, 0.0, 0.0, 1.0, 100.0, 0.0\n";
+  const struct {
+    const char* name;
+    std::string data;
+    const char* message;
+  } rows[] = {
+      {"missing own file", "own\n@DIR@/no-such-rays.dat\n", "but this does not exist or is in use by"},
+      {"no keyword before the end", "xyz rays\nmore comment\n",
+       "The following line in the input data file has a format error:"},
+      {"3001 rays", many, "than the maximum allowed,    3000"},
+      {"no rays", "set\nlast of this set of rays\n", "No rays have been specified."},
+      {"zero direction", "set\n1, 0, 0, 0, 1000, 0\n", "Both velocity components of the ray are zero"},
+      {"bad ray line", "set\n1.0, 0.0, abc, 1.0, 100.0, 0.0\n",
+       "The following line in the input data file has a format error:"},
+      {"colour out of range", "set                 col\n3, 1, 2, 16\n", "The colour number must be in the range 0 to 15"},
+      {"short pulse", "Pet\n5e-12\n", "The pulse length cannot be less than 1E-11 ms."},
+      {"rep in the first pass", "rep\n1.0\n", "Cannot repeat rays before first set of rays"},
+  };
+  for (const auto& row : rows) {
+    Harness h;
+    std::string data = row.data;
+    if (const auto at = data.find("@DIR@"); at != std::string::npos) data.replace(at, 5, h.dir.path.string());
+    h.input(data);
+    UniformGap gap(0.0, -1000.0, 100.0);
+    const std::string error = h.run(gap);
+    EXPECT_NE(error.find(row.message), std::string::npos) << row.name << ": " << error;
+    if (std::string(row.name) == "missing own file") {
+      EXPECT_FALSE(std::filesystem::exists(h.dir.file("no-such-rays.dat"))) << "the file is never created";
+      EXPECT_FALSE(h.session.units.is_open(channel::own_ray_data));
+    }
+    if (std::string(row.name) == "zero direction") {
+      EXPECT_NE(error.find("Last 2 data lines are:"), std::string::npos);
+      EXPECT_NE(error.find("1, 0, 0, 0, 1000, 0"), std::string::npos);
+    }
+  }
+}
+
+// A truncated Ray coordinates file read back stops the run with the
+// saved-ray message; the file is kept.
+TEST(RayCoordinatesFile, TruncatedFileStopsTheReadBack) {
+  Harness h;
+  h.input("set\n1.0, 0.0, 0.0, 1.0, 100.0, 0.0\nl\n");
+  UniformGap gap(0.0, -1000.0, 100.0);
+  ASSERT_EQ(h.run(gap), "");
+  const std::vector<double> v = h.yzz();
+  h.session.units.close(channel::ray_coordinates);
+  std::filesystem::resize_file(h.dir.file("rays.yzz"), (v.size() - 4) * 8);
+  h.session.units.open(channel::ray_coordinates, h.dir.file("rays.yzz"),
+                       {fio::OpenStatus::old, fio::Position::asis, fio::Access::direct, 8});
+  try {
+    read_saved_rays(h.session, h.records);
+    FAIL() << "a truncated file was read";
+  } catch (const RunAborted&) {
+  }
+  EXPECT_NE(h.ui.error_text().find("Information on the previous saved ray data is missing"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(h.dir.file("rays.yzz")));
+}
+
+// The own ray data file: the set is read from it (opened for reading only).
+TEST(RaySetInput, OwnRayDataFileGivesTheSet) {
+  Harness h;
+  make_file(h.dir.file("own.dat"), "set\n1.0, 0.0, 0.0, 1.0, 100.0, 0.0\nl\n");
+  h.input("own\n" + h.dir.file("own.dat") + " the user's rays\n");
+  UniformGap gap(0.0, -1000.0, 100.0);
+  ASSERT_EQ(h.run(gap), "");
+  EXPECT_EQ(h.records.pass.input_unit, channel::own_ray_data);
+  EXPECT_EQ(h.records.ray_count, 1);
+  EXPECT_EQ(file_text(h.dir.file("own.dat")), "set\n1.0, 0.0, 0.0, 1.0, 100.0, 0.0\nl\n");
+}
+
+// A frame whose window buttons follow a script: Pause at the first drawn
+// step, then Step, then Stop.
+class ScriptedFrame : public WindowlessTracerFrame {
+ public:
+  explicit ScriptedFrame(Session& s) : session_(s) {}
+  void yield() override {
+    ++yields;
+    if (yields == 1) session_.flags.run_control = 1;  // Pause
+  }
+  void wait_for_input() override {
+    ++waits;
+    session_.flags.run_control = waits == 1 ? 3 : 4;  // Step, then Stop
+  }
+  int yields = 0;
+  int waits = 0;
+
+ private:
+  Session& session_;
+};
+
+TEST(RunControl, StepLetsOneDrawnStepThroughAndStopEndsTheSet) {
+  Harness h;
+  ScriptedFrame frame(h.session);
+  h.frame = &frame;
+  h.input("set\n1.0, 0.0, 0.0, 1.0, 100.0, 0.0\n2.0, 0.0, 0.0, 1.0, 100.0, 0.0\nl\n");
+  UniformGap gap(0.0, -1000.0, 100.0);
+  ASSERT_EQ(h.run(gap), "");
+  EXPECT_EQ(frame.waits, 2);
+  EXPECT_EQ(h.records.ray_count, 1) << "Stop ends the set";
+  EXPECT_EQ(h.records.pass.run_stopped, 1);
+  const std::vector<double> v = h.yzz();
+  // 1e8, the start point and the two drawn steps, 1e9, then the set end.
+  ASSERT_EQ(v.size(), 1u + 3u * 7u + 1u + 2u);
+  EXPECT_EQ(v[22], 1.0e9);
+  EXPECT_EQ(v[23], 1.0e10);
+  EXPECT_DOUBLE_EQ(v[24], 1.1);
+}
+
+// Rays side by side give the files of tracing them one after another, on 1
+// and on 8 threads.
+TEST(RaysSideBySide, OutputIsTheSerialOneOnOneAndEightThreads) {
+  std::string data = "set\n";
+  for (int k = 0; k < 12; ++k) data += std::to_string(0.5 + 0.25 * k) + ", 0.0, 0.3, 1.0, " + std::to_string(50 + 10 * k) + ", 0.0\n";
+  data += "l\n";
+  auto trace = [&](bool parallel, int threads, std::string& out, std::vector<double>& yzz) {
+    Harness h;
+    h.session.flags.batch_mode = 1;
+    h.call.print_level = 1;
+    h.call.trace_in_parallel = parallel;
+    h.call.make_worker_fields = [] { return std::make_unique<UniformGap>(0.0, -1000.0, 100.0); };
+    h.input(data);
+    UniformGap gap(0.0, -1000.0, 100.0);
+    omp_set_num_threads(threads);
+    ASSERT_EQ(h.run(gap), "");
+    out = h.output();
+    yzz = h.yzz();
+  };
+  std::string serial_out, one_out, eight_out;
+  std::vector<double> serial_yzz, one_yzz, eight_yzz;
+  trace(false, 1, serial_out, serial_yzz);
+  trace(true, 1, one_out, one_yzz);
+  trace(true, 8, eight_out, eight_yzz);
+  EXPECT_EQ(one_out, serial_out);
+  EXPECT_EQ(eight_out, serial_out);
+  EXPECT_EQ(one_yzz, serial_yzz);
+  EXPECT_EQ(eight_yzz, serial_yzz);
+  EXPECT_GT(serial_out.size(), 1000u);
+}
+
+// The derivatives: a relativistic evaluation at the speed of light stops
+// the run; below it the force is q/(gamma m) (E - v (v.E) / c^2).
+TEST(MeridionalDerivatives, RelativisticFormAndItsLimit) {
+  RecordingUserInterface ui;
+  Session session(ui);
+  UniformGap gap(0.0, -100.0, 10.0);  // Ez = 10 V/mm
+  RayKinematics2D k;
+  k.q_over_m = -1.758805e11;
+  k.relativistic = 1;
+  MeridionalContext m{session, gap, k};
+  const double vz = 0.6 * tracer_speed_of_light;
+  const RayState d = DERIVS(m, 0.0, {0, 0, 0, 0, vz, 0});
+  // Along the field: (q/m0) (1 - beta^2)^(3/2) E.
+  EXPECT_NEAR(d[4], -1.758805e11 * std::pow(0.64, 1.5) * 10.0, 1e-9 * 1.758805e12);
+  EXPECT_EQ(d[1], vz);
+  EXPECT_THROW(DERIVS(m, 0.0, {0, 0, 0, 0, tracer_speed_of_light, 0}), RunAborted);
+  EXPECT_NE(ui.error_text().find("When adjusting the mass the velocity has been found to be"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tyx::rays2d_testing
