@@ -49,6 +49,7 @@ struct RayCoordinateRecords {
   std::vector<double> values;
   void start() { values.push_back(ray_start_marker); }
   void point(std::span<const double> p) { values.insert(values.end(), p.begin(), p.end()); }
+  void point(const RayPoint& p) { point(std::span<const double>(p)); }
   void end() { values.push_back(ray_end_marker); }
 };
 

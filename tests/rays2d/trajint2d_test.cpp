@@ -104,13 +104,20 @@ constexpr double proton_q_over_m = 1.758805e11 / 1822.858;
 // A proton of 100 eV from (r0, 0) in the field Ez of a gap: every point of
 // the Ray coordinates file lies on the parabola r = r0 + vr t, z = vz t +
 // a t^2 / 2 of its own time, with the velocity vz + a t, and its kinetic
-// energy is E0 + q (V0 - V).
+// energy is E0 + q (V0 - V). In a retarding field the proton turns back
+// (the speed-change control retries the slowing steps and never lets a
+// step pass far beyond the turning point) and returns along the parabola.
 TEST(UniformField, ProtonFollowsTheParabolaInStripsAndInACapacitor) {
-  for (const char kind : {'p', 'c'}) {
+  const struct {
+    char kind;
+    double v2;
+  } cases[] = {{'p', -1000.0}, {'c', -1000.0}, {'c', 1000.0}};
+  for (const auto& [kind, v2] : cases) {
     Harness h;
     h.call.geometry_kind = kind;
+    h.call.voltages = {0.0, v2};
     h.input("set\n2.0, 0.0, 1.0, 2.0, 100.0, 0.0\nlast of this set of rays\n");
-    UniformGap gap(0.0, -1000.0, 100.0);
+    UniformGap gap(0.0, v2, 100.0);
     ASSERT_EQ(h.run(gap), "") << kind;
     const std::vector<double> v = h.yzz();
     ASSERT_GT(v.size(), 20u);
@@ -123,8 +130,8 @@ TEST(UniformField, ProtonFollowsTheParabolaInStripsAndInACapacitor) {
       const double t = v[i + 6];
       const double z = vz0 * t + 0.5 * a * t * t;
       EXPECT_NEAR(v[i], 2.0 + vr0 * t, 1e-6 * (1.0 + std::fabs(vr0 * t))) << kind << " t=" << t;
-      EXPECT_NEAR(v[i + 1], z, 1e-5 * (1.0 + z)) << kind << " t=" << t;
-      EXPECT_NEAR(v[i + 3], vz0 + a * t, 1e-5 * (vz0 + a * t)) << kind;
+      EXPECT_NEAR(v[i + 1], z, 1e-5 * (1.0 + std::fabs(z))) << kind << " t=" << t;
+      EXPECT_NEAR(v[i + 3], vz0 + a * t, 1e-5 * vz0) << kind;
       const double E = 100.0 - (v[i + 5] - 0.0);
       EXPECT_NEAR(v[i + 4], E, 1e-9 * E) << kind;
       const double ekin = 0.5 * electron_mass * 1822.858 * (std::pow(vr0, 2) + std::pow(vz0 + a * t, 2)) /
@@ -132,6 +139,9 @@ TEST(UniformField, ProtonFollowsTheParabolaInStripsAndInACapacitor) {
       EXPECT_NEAR(v[i + 4], ekin, 1e-5 * ekin) << kind;
     }
     EXPECT_GT(points, 10u);
+    if (v2 > 0.0) {
+      EXPECT_LT(v[1 + 7 * (points - 1) + 3], 0.0) << "the proton has turned back";
+    }
     // The ray ends at its first step that reaches the final time.
     const double last_t = v[1 + 7 * (points - 1) + 6];
     EXPECT_GE(last_t, h.call.final_time);
