@@ -282,6 +282,66 @@ TEST(RaySetInput, OwnRayDataFileGivesTheSet) {
   EXPECT_EQ(file_text(h.dir.file("own.dat")), "set\n1.0, 0.0, 0.0, 1.0, 100.0, 0.0\nl\n");
 }
 
+// The keyword line's options: the colour line (a count, then the colours;
+// 0 gives one colour 0, more than 16 is cut to 16), column 5 'n', and a
+// "rep" set that traces the previous set's rays again.
+TEST(RaySetInput, ColourLineOptionColumnsAndRepeat) {
+  {
+    Harness h;
+    h.input("set n               col\n0\n1.0, 0.0, 0.0, 1.0, 100.0, 0.0\nl\n");
+    UniformGap gap(0.0, -1000.0, 100.0);
+    ASSERT_EQ(h.run(gap), "");
+    EXPECT_EQ(h.records.colour_count, 1);
+    EXPECT_EQ(h.records.colours[0], 0);
+    EXPECT_EQ(h.records.space_charge_iterations_off, 1);
+  }
+  {
+    Harness h;
+    std::string colours = "20";
+    for (int k = 0; k < 20; ++k) colours += " " + std::to_string(k % 16);
+    h.input("comment line before the set\nset                 col\n" + colours +
+            "\n1.0, 0.0, 0.0, 1.0, 100.0, 0.0\nl\nrep\n0.5\n");
+    UniformGap gap(0.0, -1000.0, 100.0);
+    ASSERT_EQ(h.run(gap), "");
+    EXPECT_EQ(h.records.colour_count, 16);
+    EXPECT_EQ(h.records.colours[15], 15);
+    const std::vector<double> first = h.yzz();
+    h.call.space_charge_iteration = 1;
+    ASSERT_EQ(h.run(gap), "");
+    EXPECT_EQ(h.records.set_keyword, "rep");
+    EXPECT_EQ(h.records.ray_count, 1);
+    EXPECT_DOUBLE_EQ(h.records.repeat_factor, 0.5);
+    EXPECT_EQ(h.yzz(), first) << "the same ray traced again";
+  }
+}
+
+// Headers and first lines: worded with the coordinate letters of the
+// geometry, the "*" marker at print level a, numbers only without headers.
+TEST(RayOutput, HeaderAndFirstLineFollowTheGeometryAndTheOptions) {
+  const struct {
+    char kind;
+    int print_level;
+    int headers;
+    const char* expected;
+  } rows[] = {
+      {'c', 0, 1, "Ray number   1\n    r(mm)        z(mm)        vr(m/s)      vz(m/s)     energy(eV)   potential    time(ms)\n"
+                  "   1.00000E+00  0.00000E+00"},
+      {'p', 2, 1, "Ray number   1\n    x(mm)        z(mm)        vx(m/s)      vz(m/s)     energy(eV)   potential    time(ms)\n"
+                  "*  1.00000E+00  0.00000E+00"},
+      {'c', 0, 0, "   1\n   1.00000E+00"},
+  };
+  for (const auto& row : rows) {
+    Harness h;
+    h.call.geometry_kind = row.kind;
+    h.call.print_level = row.print_level;
+    h.call.output_headers = row.headers;
+    h.input("set\n1.0, 0.0, 0.0, 1.0, 100.0, 0.0\nl\n");
+    UniformGap gap(0.0, -1000.0, 100.0);
+    ASSERT_EQ(h.run(gap), "");
+    EXPECT_EQ(h.output().rfind(row.expected, 0), 0u) << row.kind << row.print_level << "\n" << h.output().substr(0, 300);
+  }
+}
+
 // A frame whose window buttons follow a script: Pause at the first drawn
 // step, then Step, then Stop.
 class ScriptedFrame : public WindowlessTracerFrame {
