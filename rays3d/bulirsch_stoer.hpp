@@ -189,9 +189,10 @@ BulirschStoerStep bsstep_with(Derivs& derivs, Session& session, BulirschStoerTab
         for (std::size_t i = 0; i < 6; ++i) {
           // No error is no error, whatever its scale; an error that is not
           // a number counts as the largest, so that the step shrinks
-          // instead of being accepted.
+          // instead of being accepted, and stays so whatever the later
+          // components give.
           const double e = yerr[i] == 0.0 ? 0.0 : std::fabs(yerr[i] / yscal[i]);
-          if (!(e <= errmax)) errmax = e;
+          if (!(e <= errmax) && !std::isnan(errmax)) errmax = e;
         }
         errmax = errmax / eps;
         km = k - 1;

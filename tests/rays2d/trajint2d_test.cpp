@@ -411,6 +411,26 @@ TEST(RaysSideBySide, OutputIsTheSerialOneOnOneAndEightThreads) {
   EXPECT_GT(serial_out.size(), 1000u);
 }
 
+// A field that no step can integrate (not a number) shrinks the step until
+// it no longer advances the time: the run stops with the underflow text of
+// the shared step, naming the ray and the time, and keeps its files.
+class UnintegrableField : public RayFieldSource2D {
+ public:
+  double potential(double, double, double) override { return 0.0; }
+  std::array<double, 2> electric_field(double, double, double) override { return {0.0, std::nan("")}; }
+};
+
+TEST(MeridionalStep, UnderflowStopsWithTheSharedTextAndKeepsTheFiles) {
+  Harness h;
+  h.input("set\n1.0, 0.0, 0.0, 1.0, 100.0, 0.0\nl\n");
+  UnintegrableField field;
+  const std::string error = h.run(field);
+  EXPECT_NE(error.find("Step-size underflow: the integration step of ray number    1"), std::string::npos) << error;
+  EXPECT_EQ(error.find("A matrix inversion has failed."), std::string::npos);
+  EXPECT_TRUE(h.session.units.is_open(channel::ray_coordinates));
+  EXPECT_TRUE(std::filesystem::exists(h.dir.file("rays.yzz")));
+}
+
 // The derivatives: a relativistic evaluation at the speed of light stops
 // the run; below it the force is q/(gamma m) (E - v (v.E) / c^2).
 TEST(MeridionalDerivatives, RelativisticFormAndItsLimit) {
