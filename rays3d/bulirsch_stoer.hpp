@@ -126,7 +126,7 @@ inline RayState scaled(double s, const RayState& a) {
 // line: the step's loop stays small, as when the pass was a function of
 // its own.
 template <class Derivs>
-[[gnu::noinline]] RayState mmid_with(Derivs& derivs, const RayState& y, const RayState& dydx, double t0, double H, int n) {
+[[gnu::noinline]] RayState mmid_with(Derivs derivs, const RayState& y, const RayState& dydx, double t0, double H, int n) {
   using bulirsch_stoer_detail::add;
   using bulirsch_stoer_detail::scaled;
   const double s = H / n;
