@@ -636,9 +636,8 @@ bool SetTracer::start_ray(int k, RayPoint7 point, StartedRay& ray) {
       if (call_.output_headers == 1) ray.lines.write(channel::ray_output, reason);
       ray.lines.write(channel::info_box, reason);
     }
-    if (r.plot_on == 1 && static_cast<int>(r.plot_points.size()) < plot_store_capacity)
-      r.plot_points.push_back({point[0], point[1], 0.0, point[0]});
-    r.ray_plot_end[static_cast<std::size_t>(k - 1)] = static_cast<int>(r.plot_points.size());
+    // The start point is drawn with time 0 (stored in ray order at the ray's end).
+    if (r.plot_on == 1) ray.plot.push_back({point[0], point[1], 0.0, point[0]});
     if (r.set_keyword == "coe") {
       ray.lines.flush_to(session_);
       stop_ray_pass(session_, "Evaluation of lens coefficients terminated.\nInformation is in the ray output file.");

@@ -385,11 +385,17 @@ TEST(RunControl, StepLetsOneDrawnStepThroughAndStopEndsTheSet) {
 TEST(RaysSideBySide, OutputIsTheSerialOneOnOneAndEightThreads) {
   std::string data = "set\n";
   for (int k = 0; k < 12; ++k) data += std::to_string(0.5 + 0.25 * k) + ", 0.0, 0.3, 1.0, " + std::to_string(50 + 10 * k) + ", 0.0\n";
+  // A ray that is not started (its total energy below q V0 at z = -50 mm,
+  // where V = 500 V) keeps its place among the others.
+  data += "1.0, -50.0, 0.0, 1.0, 100.0, 0.0\n";
+  data += "1.5, 0.0, 0.3, 1.0, 80.0, 0.0\n";
   data += "l\n";
+  std::vector<std::vector<std::array<double, 4>>> stores;
   auto trace = [&](bool parallel, int threads, std::string& out, std::vector<double>& yzz) {
     Harness h;
     h.session.flags.batch_mode = 1;
     h.call.print_level = 1;
+    h.call.assumed_potential = 0.0;
     h.call.trace_in_parallel = parallel;
     h.call.make_worker_fields = [] { return std::make_unique<UniformGap>(0.0, -1000.0, 100.0); };
     h.input(data);
@@ -398,6 +404,7 @@ TEST(RaysSideBySide, OutputIsTheSerialOneOnOneAndEightThreads) {
     ASSERT_EQ(h.run(gap), "");
     out = h.output();
     yzz = h.yzz();
+    stores.push_back(h.records.plot_points);
   };
   std::string serial_out, one_out, eight_out;
   std::vector<double> serial_yzz, one_yzz, eight_yzz;
@@ -409,6 +416,10 @@ TEST(RaysSideBySide, OutputIsTheSerialOneOnOneAndEightThreads) {
   EXPECT_EQ(one_yzz, serial_yzz);
   EXPECT_EQ(eight_yzz, serial_yzz);
   EXPECT_GT(serial_out.size(), 1000u);
+  EXPECT_NE(serial_out.find("which is negative, so this ray is not started"), std::string::npos);
+  ASSERT_EQ(stores.size(), 3u);
+  EXPECT_EQ(stores[1], stores[0]);
+  EXPECT_EQ(stores[2], stores[0]);
 }
 
 // A field that no step can integrate (not a number) shrinks the step until
