@@ -212,6 +212,9 @@ class SetTracer {
   void integrate(StartedRay& ray, RayFieldSource2D& fields, Session& session, RunControlPoll* poll);
   void finish_ray(StartedRay& ray);
   void trace_queue();
+  // Previously calculated rays read back from the Ray coordinates file and
+  // printed and drawn as if traced.
+  void replay_saved_rays();
   double region_max_step(double value) const;
   double particle_q_over_m() const { return q_over_m_; }
 
@@ -1061,12 +1064,49 @@ void SetTracer::trace_queue() {
   queue_.clear();
 }
 
+void SetTracer::replay_saved_rays() {
+  const SavedRays2D saved = read_saved_rays(session_, rec_);
+  rec_.ray_count = saved.ray_count;
+  for (std::size_t i = 0; i < saved.rays.size(); ++i) {
+    const int k = static_cast<int>(i) + 1;
+    const std::vector<RayPoint7>& points = saved.rays[i];
+    StartedRay ray;
+    ray.ray = k;
+    ray.lines.direct = &session_;
+    for (std::size_t p = 0; p < points.size(); ++p) {
+      const RayPoint7& point = points[p];
+      if (p == 0) {
+        if (call_.print_level >= 0) {
+          write_header_and_first_line(ray.lines, style_, accurate_mark_, k, rec_.ray_current(1, k),
+                                      rec_.source_area[i], point, true);
+        }
+        frame_.PRNT_TRJ(point, 7);
+      } else if (call_.print_level >= 1) {
+        const std::string marked = point_line(accurate_mark_, point, true);
+        write_both(ray.lines, marked, call_.comma_output == 1 ? point_line_comma(point, true) : marked);
+      }
+      if (rec_.plot_on == 1) ray.plot.push_back({point[0], point[1], point[6], point[0]});
+    }
+    // Nothing more is written to the file that is being read.
+    ray.coordinates.values.clear();
+    RaySetRecords& r = rec_;
+    for (const auto& q : ray.plot) {
+      if (static_cast<int>(r.plot_points.size()) < plot_store_capacity) r.plot_points.push_back(q);
+    }
+    r.ray_plot_end[i] = static_cast<int>(r.plot_points.size());
+  }
+}
+
 void SetTracer::run() {
   entry_setup();
   read_set_line();
   keyword_checks();
   if (rec_.nonmeridional_flag == 1) {
     stop_ray_pass(session_, "Non-meridional rays cannot be traced by this build of the program.");
+  }
+  if (call_.reuse_saved_rays == 1) {
+    replay_saved_rays();
+    return;
   }
   coordinates_writer_.begin_set(rec_.pass);
   for (int k = 1;; ++k) {
@@ -1141,6 +1181,18 @@ void end_ray_coordinates_set(Session& session, RaySetRecords& records) {
 SavedRays2D read_saved_rays(Session& session, RaySetRecords& records) {
   RayCoordinatesReader reader(7, max_rays);
   reader.begin_set(records.pass);
+  // Leading records are passed over up to the first ray start (a value
+  // within 100 of 1.0e8).
+  RayPassState& p = records.pass;
+  while (true) {
+    double v = 0.0;
+    ++p.ray_record_count;
+    if (session.units.read_real(channel::ray_coordinates, p.ray_record_count, v) != fio::IoStat::ok) {
+      lost_saved_rays_stop(session);
+    }
+    if (std::fabs(v - ray_start_marker) <= 100.0) break;
+  }
+  --p.ray_record_count;
   SavedRays2D saved;
   std::vector<double> values;
   while (reader.next_ray_values(session, records.pass, values)) {

@@ -211,8 +211,11 @@ void TRAJINT(Session& session, TracerFrame& frame, RaySetRecords& records, const
 // The set end of the Ray coordinates file: 1.0e10 and the ray count + 0.1.
 void end_ray_coordinates_set(Session& session, RaySetRecords& records);
 
-// The rays of a Ray coordinates file of tyx2d read back: per ray its points
-// (7 values each), then the set's ray count. A record that cannot be read, a
+// The rays of a Ray coordinates file of tyx2d read back: leading records up
+// to the first ray start (a value within 100 of 1.0e8) passed over, then per
+// ray its points (7 values each), then the set's ray count. With
+// `reuse_saved_rays` TRAJINT reads its set this way and prints and draws
+// the rays as if traced (the file is not written). A record that cannot be read, a
 // sequence that does not fit the layout, or more than 3000 rays stop the run
 // through `lost_saved_rays_stop` (the files are kept).
 struct SavedRays2D {

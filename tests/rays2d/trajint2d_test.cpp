@@ -209,6 +209,42 @@ TEST(RayCoordinatesFile, TwoRaySetWithANotStartedRay) {
     for (std::size_t k = 0; k < 7; ++k) EXPECT_EQ(saved.rays[0][p][k], v[1 + 7 * p + k]);
 }
 
+// A run of previously calculated rays reads the set back from the Ray
+// coordinates file (leading records passed over) and prints and draws the
+// rays as they were traced, without writing the file.
+TEST(RayCoordinatesFile, SavedRaysArePrintedAndDrawnAsTraced) {
+  Harness h;
+  h.call.print_level = 1;
+  h.input("set\n1.0, 0.0, 0.0, 1.0, 100.0, 0.0\n2.0, 0.0, 0.5, 1.0, 50.0, 0.0\nl\n");
+  UniformGap gap(0.0, -1000.0, 100.0);
+  ASSERT_EQ(h.run(gap), "");
+  const std::string traced = h.output();
+  const auto traced_store = h.records.plot_points;
+  const std::vector<double> file = h.yzz();
+  // Two leading records before the first ray.
+  h.session.units.close(channel::ray_coordinates);
+  h.session.units.open(channel::ray_coordinates, h.dir.file("rays.yzz"),
+                       {fio::OpenStatus::replace, fio::Position::asis, fio::Access::direct, 8});
+  h.session.units.write_real(channel::ray_coordinates, 1, 3.5);
+  h.session.units.write_real(channel::ray_coordinates, 2, -7.0);
+  for (std::size_t i = 0; i < file.size(); ++i)
+    h.session.units.write_real(channel::ray_coordinates, static_cast<long long>(i) + 3, file[i]);
+  h.session.units.close(channel::ray_output);
+  h.session.units.open(channel::ray_output, h.dir.file("again.out"), {fio::OpenStatus::replace});
+  h.call.reuse_saved_rays = 1;
+  h.input("***\n");
+  try {
+    TRAJINT(h.session, *h.frame, h.records, h.call, gap);
+  } catch (const RunAborted&) {
+    FAIL() << h.ui.error_text();
+  }
+  h.session.units.flush(channel::ray_output);
+  EXPECT_EQ(file_text(h.dir.file("again.out")), traced);
+  EXPECT_EQ(h.records.plot_points, traced_store);
+  EXPECT_EQ(h.records.ray_count, 2);
+  EXPECT_EQ(h.yzz().size(), file.size() + 2) << "the file is only read";
+}
+
 // Bad inputs of a ray set stop the run with their messages.
 TEST(RaySetInput, BadInputsStopWithTheirMessages) {
   std::string many = "set\n";
