@@ -676,23 +676,72 @@ bool SetTracer::start_ray(int k, RayPoint7 point, StartedRay& ray) {
   }
   point[6] = t0;
   s.t = t0;
-  // Oscillation periods.
+  // Oscillation periods; a step longer than a quarter of the shortest is
+  // warned about.
   if (call_.time_letter == 's') {
+    double shortest = 1.0e10;
     for (std::size_t kv = 0; kv < call_.oscillations.size(); ++kv) {
       const auto& w = call_.oscillations[kv];
       const bool higher = w[10] > 2.0;
-      const double period = higher ? w[8] : w[1];
+      double period = higher ? w[8] : w[1];
       bool amplitude = std::fabs(w[0]) >= 1e-10;
       if (higher)
         for (int i = 1; i < 4; ++i) amplitude = amplitude || std::fabs(w[static_cast<std::size_t>(i)]) >= 1e-10;
-      if (period < 1e-10 && amplitude) {
-        stop_ray_pass(session_,
-                      "The time period of an oscillatory wave form is zero\nbut the voltage amplitude is non-zero.");
+      if (period < 1e-10) {
+        if (amplitude) {
+          stop_ray_pass(session_,
+                        "The time period of an oscillatory wave form is zero\nbut the voltage amplitude is non-zero.");
+        }
+        period = 1e10;
+      }
+      shortest = std::min(shortest, period);
+    }
+    if (call_.print_level >= 0) {
+      const double speed = std::hypot(point[2], point[3]);
+      const double max_step = call_.default_max_step;
+      const double dt = call_.step_as_length == 1 ? max_step / speed : max_step;
+      if (shortest / 4.0 < dt) {
+        const std::string text =
+            call_.step_as_length == 1
+                ? fio::write(fio::Format("('One of the applied voltages is oscillatory with a period',1P,E9.2,' ms'/"
+                                         "'so a quarter of a period is less than dt'/"
+                                         "'where the step duration dt =',E9.2,' ms'/"
+                                         "'and is defined here as the maximum step length (=',E10.2,'mm)'/"
+                                         "'divided by the initial velocity (=',E9.2,'m per s).'/"
+                                         "'This might give inaccurate ray tracing.'/"
+                                         "'You should experiment with different step lengths.'//"
+                                         "'This message does not appear at lower print levels.')"),
+                             shortest, dt, max_step, speed)
+                : fio::write(fio::Format("('One of the applied voltages is oscillatory with a period',1P,E9.2,' ms'/"
+                                         "'so a quarter of a period is less than the requested step time'/"
+                                         "'(ie step duration) dt =',E9.2,' ms.'/"
+                                         "'This might give inaccurate ray tracing.'/"
+                                         "'You should experiment with different step lengths.'//"
+                                         "'This message does not appear at lower print levels.')"),
+                             shortest, dt);
+        MessageLines lines;
+        CLEAR_S(lines);
+        if (session_.units.is_open(channel::info_box)) session_.units.write(channel::info_box, text);
+        if (call_.output_headers == 1 && session_.units.is_open(channel::ray_output))
+          session_.units.write(channel::ray_output, text);
+        std::size_t line_number = 1, from = 0;
+        while (from <= text.size() && line_number <= 20) {
+          const std::size_t to = std::min(text.find('\n', from), text.size());
+          lines.set(static_cast<int>(line_number++), text.substr(from, to - from));
+          from = to + 1;
+        }
+        PAUSE_MESSAGE(session_, lines);
       }
     }
   }
   s.point_start = point;
   if (call_.print_level >= 0) write_header_and_first_line(ray.lines, style_, accurate_mark_, k, current, area, point, true);
+  if (call_.print_level == 3) {
+    const std::array<double, 2> e = fields_.electric_field(point[0], point[1], t0);
+    const std::string box = fio::write(fio::Format("(1X,1P,E14.6,E14.6)"), e[0], e[1]);
+    write_both(ray.lines, box,
+               call_.comma_output == 1 ? fio::write(fio::Format("(1P,E13.6,',',E13.6)"), e[0], e[1]) : box);
+  }
   if (call_.focus_run == 0) {
     frame_.PRNT_TRJ(point, 0);
   } else {
@@ -1113,6 +1162,22 @@ void SetTracer::run() {
     if (stopped_) {
       rec_.ray_count = k - 1;
       break;
+    }
+    if (k <= max_rays && std::fabs(rec_.ray_start(1, k)) < 1e-20 && std::fabs(rec_.ray_current(1, k)) > 1e-20 &&
+        call_.space_charge_iteration == 1 && call_.print_level >= 1) {
+      MessageLines lines;
+      CLEAR_S(lines);
+      const char* text[] = {"Warning",
+                            "A ray that carries a non-zero current starts on the axis.",
+                            "If the effective emitting area for this ray is A",
+                            "then the current density is current/A.",
+                            "Is this consistent with the current density of the other rays?",
+                            "(Rays that start off-axis represent an area 2*pi*r*dr,",
+                            "where dr is the ray spacing).",
+                            "",
+                            "This message does not appear at low printing levels."};
+      for (int i = 0; i < 9; ++i) lines.set(i + 1, text[i]);
+      PAUSE_MESSAGE(session_, lines);
     }
     RayPoint7 point{};
     const bool more = individual_ ? individual_ray(k, point) : generated_ray(k, point);

@@ -378,6 +378,48 @@ TEST(RayOutput, HeaderAndFirstLineFollowTheGeometryAndTheOptions) {
   }
 }
 
+// The warnings of the start of tracing, and the field line at print
+// level 3: a step longer than a quarter of an oscillation period is warned
+// about (a zero period with zero amplitude counts as no oscillation, with
+// an amplitude it stops the run); a source outside the electrodes' z range
+// is warned about at print level m.
+TEST(StartOfTracing, WarningsAndTheFieldLine) {
+  UniformGap gap(0.0, -1000.0, 100.0);
+  {
+    Harness h;
+    h.call.time_letter = 's';
+    std::array<double, 11> wave{};
+    wave[0] = 10.0;    // amplitude (V)
+    wave[1] = 1.0e-6;  // period (ms), a quarter of which is below the step
+    h.call.oscillations = {std::array<double, 11>{}, wave};
+    h.input("set\n1.0, 0.0, 0.0, 1.0, 100.0, 0.0\nl\n");
+    ASSERT_EQ(h.run(gap), "");
+    ASSERT_EQ(h.ui.pauses.size(), 1u);
+    EXPECT_NE(h.ui.pause_text().find("so a quarter of a period is less than the requested step time"),
+              std::string::npos);
+  }
+  {
+    Harness h;
+    h.call.time_letter = 's';
+    std::array<double, 11> wave{};
+    wave[0] = 1.0;  // amplitude with a zero period
+    h.call.oscillations = {wave};
+    h.input("set\n1.0, 0.0, 0.0, 1.0, 100.0, 0.0\nl\n");
+    EXPECT_NE(h.run(gap).find("The time period of an oscillatory wave form is zero"), std::string::npos);
+  }
+  {
+    Harness h;
+    h.call.print_level = 3;
+    h.call.electrode_z_min = 10.0;
+    h.call.electrode_z_max = 60.0;
+    h.input("set\n1.0, 0.0, 0.0, 1.0, 100.0, 0.0\nl\n");
+    ASSERT_EQ(h.run(gap), "");
+    EXPECT_NE(h.ui.pause_text().find("The z position of the source seems to be outside the 'electrodes."),
+              std::string::npos);
+    EXPECT_NE(h.output().find("\n   0.000000E+00  1.000000E+01\n"), std::string::npos) << h.output().substr(0, 1200);
+  }
+}
+
 // A frame whose window buttons follow a script: Pause at the first drawn
 // step, then Step, then Stop.
 class ScriptedFrame : public WindowlessTracerFrame {
