@@ -97,18 +97,43 @@ int RayCoordinatesReader::get_whole(Session& session, RayPassState& pass, int lo
   return n;
 }
 
-void RayCoordinatesReader::read_point(Session& session, RayPassState& pass, RayPoint& point) {
-  for (double& v : point) v = get(session, pass);
+bool RayCoordinatesReader::next_ray_values(Session& session, RayPassState& pass, std::vector<double>& values) {
+  values.clear();
+  const double v = get(session, pass);
+  if (v > set_end_above) return false;
+  // A ray: its start, then its points up to its end.
+  if (!(v > ray_start_above) || rays_read_ >= max_rays_) lost_saved_rays_stop(session);
+  ++rays_read_;
+  while (true) {
+    const double u = get(session, pass);
+    if (u > set_end_above) lost_saved_rays_stop(session);  // a set end inside a ray
+    if (u > ray_end_above) return true;
+    --pass.ray_record_count;
+    for (int i = 0; i < values_per_point_; ++i) values.push_back(get(session, pass));
+  }
+}
+
+int RayCoordinatesReader::set_ray_count(Session& session, RayPassState& pass) {
+  const int count = get_whole(session, pass, 0, max_rays_);
+  if (count != rays_read_) lost_saved_rays_stop(session);
+  return count;
 }
 
 bool RayCoordinatesReader::next_ray(Session& session, RayPassState& pass, PreviousRay& ray, SetEndBlocks& blocks) {
   ray.points.clear();
-  const double v = get(session, pass);
-  if (v > set_end_above) {
+  std::vector<double> values;
+  if (next_ray_values(session, pass, values)) {
+    constexpr std::size_t per_point = std::tuple_size_v<RayPoint>;
+    const std::size_t n = values.size() / per_point;
+    ray.points.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+      std::copy_n(values.begin() + static_cast<std::ptrdiff_t>(i * per_point), per_point, ray.points[i].begin());
+    return true;
+  }
+  {
     // The set end: the ray count, an optional space-charge block, then the
     // beam-section block.
-    const int count = get_whole(session, pass, 0, ray_pass::max_set_rays);
-    if (count != rays_read_) lost_saved_rays_stop(session);
+    const int count = set_ray_count(session, pass);
     pass.set_ray_count = count;
     const double w = get(session, pass);
     // The saved space charge is read aside, into a copy of the run's own
@@ -149,17 +174,6 @@ bool RayCoordinatesReader::next_ray(Session& session, RayPassState& pass, Previo
       blocks.space_charge_read = true;
     }
     return false;
-  }
-  // A ray: its start, then its points up to its end.
-  if (!(v > ray_start_above) || rays_read_ >= ray_pass::max_set_rays) lost_saved_rays_stop(session);
-  ++rays_read_;
-  while (true) {
-    const double u = get(session, pass);
-    if (u > set_end_above) lost_saved_rays_stop(session);  // a set end inside a ray
-    if (u > ray_end_above) return true;
-    --pass.ray_record_count;
-    RayPoint& point = ray.points.emplace_back();
-    read_point(session, pass, point);
   }
 }
 

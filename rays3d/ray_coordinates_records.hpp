@@ -1,8 +1,11 @@
 // The records of the Ray coordinates file (unit 5, one 8-byte real per
-// record): for every ray of a set 1.0e8, the 10 values of each of its
-// points (start point, then one point per accepted step), 1.0e9; at the end
-// of the set 1.0e10 and the number of rays + 0.1. Every tracer call writes
-// from record 1.
+// record): for every ray of a set 1.0e8, the values of each of its points
+// (start point, then one point per accepted step), 1.0e9; at the end of the
+// set 1.0e10 and the number of rays + 0.1. Every tracer call writes from
+// record 1. The values per point are those of the program's ray point:
+// 10 in tyx3d (x, y, z, vx, vy, vz, energy, potential, radius, time), 7 in
+// tyx2d (r or x, z, vr or vx, vz, energy, potential, time); writer and
+// reader serve both.
 //
 // A ray's records are collected while it is traced and written when it
 // ends, so rays traced side by side are written in ray order. Every write
@@ -24,6 +27,7 @@
 // layout stops the run like any other read fault.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "common/session.hpp"
@@ -44,7 +48,8 @@ inline constexpr double space_charge_marker = -1.0;
 struct RayCoordinateRecords {
   std::vector<double> values;
   void start() { values.push_back(ray_start_marker); }
-  void point(const RayPoint& p) { values.insert(values.end(), p.begin(), p.end()); }
+  void point(std::span<const double> p) { values.insert(values.end(), p.begin(), p.end()); }
+  void point(const RayPoint& p) { point(std::span<const double>(p)); }
   void end() { values.push_back(ray_end_marker); }
 };
 
@@ -84,12 +89,27 @@ struct SetEndBlocks {
 
 class RayCoordinatesReader {
  public:
+  // `values_per_point`: 10 for the points of tyx3d, 7 for those of tyx2d;
+  // `max_rays`: the most rays a set may hold (8000, 3000); a file with more
+  // is corrupt.
+  explicit RayCoordinatesReader(int values_per_point = static_cast<int>(std::tuple_size_v<RayPoint>),
+                                int max_rays = ray_pass::max_set_rays)
+      : values_per_point_(values_per_point), max_rays_(max_rays) {}
+
   // At the first ray of a tracer call: from record 1 again.
   void begin_set(RayPassState& pass);
-  // The next ray of the set into `ray`; false at the set end, when the set's
-  // ray count from the file is in `set_ray_count` and the blocks after it
-  // are in `blocks`.
+  // The next ray of the set into `ray` (points of tyx3d); false at the set
+  // end, when the set's ray count from the file is in `set_ray_count` and
+  // the blocks after it are in `blocks`.
   bool next_ray(Session& session, RayPassState& pass, PreviousRay& ray, SetEndBlocks& blocks);
+
+  // The next ray's points, `values_per_point` values each one after the
+  // other, into `values` (empty for a ray that was not started); false at
+  // the set end marker, after which `set_ray_count` reads the count.
+  bool next_ray_values(Session& session, RayPassState& pass, std::vector<double>& values);
+  // The ray count after the set end marker; it must be the number of rays
+  // read in the set.
+  int set_ray_count(Session& session, RayPassState& pass);
 
  private:
   // The values from the next record on, read as untrusted
@@ -98,7 +118,8 @@ class RayCoordinatesReader {
   UntrustedReals values(Session& session, RayPassState& pass);
   double get(Session& session, RayPassState& pass);
   int get_whole(Session& session, RayPassState& pass, int low, int high);
-  void read_point(Session& session, RayPassState& pass, RayPoint& point);
+  int values_per_point_;
+  int max_rays_;
   int rays_read_ = 0;
 };
 

@@ -52,40 +52,6 @@ bool is_one_of(std::string_view keyword, std::initializer_list<std::string_view>
 
 // ---- the keyword line -------------------------------------------------------
 
-[[noreturn]] void own_file_stop(Session& session, const std::string& name) {
-  MessageLines lines;
-  CLEAR_S(lines);
-  lines.set(1, "The program calls the file named");
-  lines.set(2, name);
-  lines.set(3, "which should contain the users own ray data");
-  lines.set(4, "but this does not exist or is in use by ");
-  lines.set(5, "another program, or has been corrupted.");
-  STOP_MESSAGE2(session, lines);
-}
-
-// The keyword line: from the own ray data file once it is in use; else from
-// the input data file, where an own line switches to the file it names,
-// which must exist (it is never created) and whose first line is the
-// keyword line.
-std::string read_keyword_line(Session& session, RayPassState& p) {
-  if (p.own_file_active == 1) return read_ray_set_line(session, p);
-  p.input_unit = channel::input_data;
-  const std::string line = read_ray_set_line(session, p);
-  if (line_columns(line, 1, 3) != "own") {
-    p.own_file_active = 0;
-    return line;
-  }
-  p.own_file_active = 1;
-  p.own_file_name = word_of(read_ray_set_line(session, p), 80);
-  session.units.close(channel::own_ray_data);
-  if (session.units.open(channel::own_ray_data, p.own_file_name, {.status = fio::OpenStatus::old}) !=
-      fio::IoStat::ok) {
-    own_file_stop(session, p.own_file_name);
-  }
-  p.input_unit = channel::own_ray_data;
-  return read_ray_set_line(session, p);
-}
-
 std::string plain_keyword(std::string_view pulsed) {
   for (const PulsedForm& f : pulsed_forms) {
     if (f.pulsed == pulsed) return std::string(f.plain);

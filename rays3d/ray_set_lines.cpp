@@ -73,4 +73,38 @@ std::string read_ray_set_line(Session& session, const RayPassState& pass, std::s
   return padded_text(record, width);
 }
 
+namespace {
+
+[[noreturn]] void own_file_stop(Session& session, const std::string& name) {
+  MessageLines lines;
+  CLEAR_S(lines);
+  lines.set(1, "The program calls the file named");
+  lines.set(2, name);
+  lines.set(3, "which should contain the users own ray data");
+  lines.set(4, "but this does not exist or is in use by ");
+  lines.set(5, "another program, or has been corrupted.");
+  STOP_MESSAGE2(session, lines);
+}
+
+}  // namespace
+
+std::string read_keyword_line(Session& session, RayPassState& p) {
+  if (p.own_file_active == 1) return read_ray_set_line(session, p);
+  p.input_unit = channel::input_data;
+  const std::string line = read_ray_set_line(session, p);
+  if (line_columns(line, 1, 3) != "own") {
+    p.own_file_active = 0;
+    return line;
+  }
+  p.own_file_active = 1;
+  p.own_file_name = word_of(read_ray_set_line(session, p), 80);
+  session.units.close(channel::own_ray_data);
+  if (session.units.open(channel::own_ray_data, p.own_file_name, {.status = fio::OpenStatus::old}) !=
+      fio::IoStat::ok) {
+    own_file_stop(session, p.own_file_name);
+  }
+  p.input_unit = channel::own_ray_data;
+  return read_ray_set_line(session, p);
+}
+
 }  // namespace tyx

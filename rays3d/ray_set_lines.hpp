@@ -64,4 +64,13 @@ void read_field_values(Session& session, const RayPassState& pass, std::string_v
   if (status != fio::IoStat::ok) ray_set_format_error(session, pass, fio::IoStat::bad_value);
 }
 
+// The keyword line of a ray set: from the own ray data file once it is in
+// use; else from the input data file, where an "own" line switches to the
+// file named on the next line (up to its first blank, at most 80
+// characters), which must exist and is opened for reading only (it is
+// never created); its first line is the keyword line. A file that cannot be
+// opened stops the run with the box "The program calls the file named"
+// ... "but this does not exist or is in use by " ... (the box only).
+std::string read_keyword_line(Session& session, RayPassState& pass);
+
 }  // namespace tyx

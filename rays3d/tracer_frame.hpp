@@ -20,6 +20,10 @@ namespace tyx {
 // potential (V), radius (mm), time of flight (ms).
 using RayPoint = std::array<double, 10>;
 
+// A point of a ray of tyx2d: r (x in planar systems), z (mm), vr (vx), vz
+// (m/s), kinetic energy (eV), potential (V), time of flight (ms).
+using RayPoint2D = std::array<double, 7>;
+
 class TracerFrame {
  public:
   virtual ~TracerFrame() = default;
@@ -37,6 +41,12 @@ class TracerFrame {
   // The same during a focus optimisation, with the focus parameters of the
   // trial `focus_run`.
   virtual void PRNT_TRJ2(const RayPoint& point, int focus_run) = 0;
+  // The ray table of tyx2d: the start values of a 2D ray with the display
+  // value (7 for a ray read back from the Ray coordinates file), and during a
+  // focus run with the applied voltages of the trial. A frame without a
+  // tyx2d table shows nothing.
+  virtual void PRNT_TRJ(const RayPoint2D& point, int display) {}
+  virtual void PRNT_TRJ2(const RayPoint2D& point, const double* voltages, int voltage_count, int display) {}
   // A status line of the step tests (40 characters) at the counter; the
   // lines after it are blanked, the window is shown again and the counter
   // advances by one.

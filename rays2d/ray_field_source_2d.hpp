@@ -1,0 +1,34 @@
+// The fields a ray of tyx2d moves through, as the tracer asks for them: the
+// potential and the electric field at a point (r, z) of the meridional
+// plane (x, z in planar systems) and a time.
+//
+// Behind the interface stand the direct sums of the ring or strip segment
+// charges with their reflection images (POTENTIAL and ELECFIELD of the
+// field library); tests put closed-form fields behind it. Points are in
+// mm, times in ms, potentials in V, fields in V/mm.
+//
+// Time. Oscillating or user-supplied voltages are set for a time by
+// `voltages_at` (the tracer does so once per step, or the derivative routine
+// at every evaluation at the tightest accuracies); the fields then come from
+// those voltages.
+#pragma once
+
+#include <array>
+
+namespace tyx::rays2d {
+
+class RayFieldSource2D {
+ public:
+  virtual ~RayFieldSource2D() = default;
+
+  // Sets the time-dependent voltages to their values at time t; false when
+  // the user routine for time-dependent voltages reports a failure. Sources
+  // without time-dependent voltages do nothing.
+  virtual bool voltages_at(double t) { return true; }
+
+  virtual double potential(double r, double z, double t) = 0;
+  // (Er, Ez) or (Ex, Ez).
+  virtual std::array<double, 2> electric_field(double r, double z, double t) = 0;
+};
+
+}  // namespace tyx::rays2d

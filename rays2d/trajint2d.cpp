@@ -1,0 +1,1285 @@
+#include "rays2d/trajint2d.hpp"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <string_view>
+#include <utility>
+
+#include "common/constants.hpp"
+#include "common/fortran_format.hpp"
+#include "fields2d/accuracy_thresholds.hpp"
+#include "geometry3d/data_line_helpers.hpp"
+#include "rays3d/ray_set_lines.hpp"
+#include "rays3d/run_control_poll.hpp"
+
+namespace tyx::rays2d {
+
+namespace {
+
+constexpr double e_charge = elementary_charge;  // 1.602189e-19 C
+constexpr double c_squared = speed_of_light_squared;  // 8.98740441e16
+constexpr double kinetic_energy_potential = 1.0e9;
+
+// The boxes of a worker that integrates a ray beside others show nothing: a
+// ray that stops there is traced again in order, and stops in the run's
+// own session.
+class SilentUserInterface : public ConsoleUserInterface {
+ public:
+  void error_box(const MessageLines&) override {}
+  void pause_box(const MessageLines&) override {}
+};
+
+// ---- output of a ray: straight to the units, or kept for ray order -------
+
+struct RayLines {
+  Session* direct = nullptr;  // null: kept in `events`
+  std::vector<std::pair<int, std::string>> events;
+  void write(int unit, std::string text) {
+    if (direct != nullptr) {
+      if (direct->units.is_open(unit)) direct->units.write(unit, text);
+    } else {
+      events.emplace_back(unit, std::move(text));
+    }
+  }
+  void flush_to(Session& session) {
+    for (auto& [unit, text] : events)
+      if (session.units.is_open(unit)) session.units.write(unit, text);
+    events.clear();
+  }
+};
+
+// Both the information box and, in the form `file_text`, the ray output file.
+void write_both(RayLines& out, const std::string& box_text, const std::string& file_text) {
+  out.write(channel::info_box, box_text);
+  out.write(channel::ray_output, file_text);
+}
+
+std::string format_lines(const char* layout, const fio::OutList& values) {
+  return fio::write(fio::Format(layout), values);
+}
+
+// ---- headers and first lines of a ray -------------------------------------
+
+struct HeaderStyle {
+  char geometry_kind = 'c';
+  int output_headers = 1;
+  int comma_output = 0;
+};
+
+char coordinate_letter(char kind) { return kind == 'c' ? 'r' : 'x'; }
+std::string velocity_letters(char kind) { return kind == 'c' ? "vr" : "vx"; }
+
+// The worded header of a meridional ray.
+std::string worded_header(const HeaderStyle& s, int ray, double current, double area) {
+  const std::string c(1, coordinate_letter(s.geometry_kind));
+  const std::string v = velocity_letters(s.geometry_kind);
+  if (area > 0.0) {
+    if (s.geometry_kind == 'p') {
+      return format_lines(
+          "('Ray number',I4,'  (current= ',1P,E10.3,'mA, source area= ',E10.3,' per unit length)'/"
+          "4X,A1,'(mm)        z(mm)        ',A2,'(m/s)      vz(m/s)     energy(eV)   potential','    time(ms)')",
+          fio::OutList(ray, current, area, c, v));
+    }
+    return format_lines(
+        "('Ray number',I4,'  (current= ',1P,E10.3,'mA, source area= ',E10.3,'mm_sq)'/"
+        "4X,A1,'(mm)        z(mm)        ',A2,'(m/s)      vz(m/s)     energy(eV)   potential','     time(ms)')",
+        fio::OutList(ray, current, area, c, v));
+  }
+  return format_lines(
+      "('Ray number',I4/4X,A1,'(mm)        z(mm)',8X,A2,'(m/s)','      vz(m/s)     energy(eV)   potential',"
+      "'    time(ms)')",
+      fio::OutList(ray, c, v));
+}
+
+std::string numeric_header(const HeaderStyle& s, int ray, double current, double area) {
+  if (area <= 0.0) return format_lines("(I4)", fio::OutList(ray));
+  if (s.comma_output == 1) return format_lines("(I4,',',1P,E10.3,',',E10.3,',')", fio::OutList(ray, current, area));
+  return format_lines("(I4,1X,1P,E10.3,E10.3)", fio::OutList(ray, current, area));
+}
+
+// A point line: the marker and the values (E13.5), or the comma form (E12.5).
+// `with_time`: 7 values, else the first 6 (a ray that is not started).
+std::string point_line(char marker, const RayPoint7& p, bool with_time) {
+  const std::string m(1, marker);
+  if (with_time) return format_lines("(A1,1P,7E13.5)", fio::OutList(m, p[0], p[1], p[2], p[3], p[4], p[5], p[6]));
+  return format_lines("(A1,1P,6E13.5)", fio::OutList(m, p[0], p[1], p[2], p[3], p[4], p[5]));
+}
+std::string point_line_comma(const RayPoint7& p, bool with_time) {
+  if (with_time) {
+    return format_lines("(1P,6(E12.5,','),E12.5)", fio::OutList(p[0], p[1], p[2], p[3], p[4], p[5], p[6]));
+  }
+  return format_lines("(1P,5(E12.5,','),E12.5)", fio::OutList(p[0], p[1], p[2], p[3], p[4], p[5]));
+}
+
+void write_header_and_first_line(RayLines& out, const HeaderStyle& s, char marker, int ray, double current,
+                                 double area, const RayPoint7& p, bool with_time) {
+  const std::string worded = worded_header(s, ray, current, area);
+  write_both(out, worded, s.output_headers == 1 ? worded : numeric_header(s, ray, current, area));
+  const std::string marked = point_line(marker, p, with_time);
+  write_both(out, marked, s.comma_output == 1 ? point_line_comma(p, with_time) : marked);
+}
+
+// ---- keywords ---------------------------------------------------------------
+
+constexpr std::array<std::string_view, 13> ray_set_keywords{"set", "bea", "the", "fie", "ext", "coe", "zer",
+                                                            "us1", "us2", "non", "ite", "***", "rep"};
+constexpr std::array<std::pair<std::string_view, std::string_view>, 9> pulsed_forms_2d{{{"Pet", "set"},
+                                                                                         {"Pea", "bea"},
+                                                                                         {"Phe", "the"},
+                                                                                         {"Pie", "fie"},
+                                                                                         {"Per", "zer"},
+                                                                                         {"Ps1", "us1"},
+                                                                                         {"Ps2", "us2"},
+                                                                                         {"Pon", "non"},
+                                                                                         {"Pwn", "own"}}};
+constexpr std::array<std::string_view, 10> colour_keywords{"set", "bea", "the", "fie", "ext",
+                                                           "coe", "zer", "us1", "us2", "non"};
+
+template <std::size_t N>
+bool listed(const std::array<std::string_view, N>& words, std::string_view w) {
+  return std::find(words.begin(), words.end(), w) != words.end();
+}
+
+// The colours of the set's rays from the colour line.
+void read_colour_line(Session& session, RaySetRecords& rec) {
+  std::string line = read_ray_set_line(session, rec.pass);
+  std::string rest;
+  PARSE_STRING(session, line, 1, rest);
+  int n = 0;
+  read_field_values(session, rec.pass, line.substr(0, 2), n);
+  if (n <= 0) {
+    rec.colour_count = 1;
+    rec.colours.fill(0);
+    return;
+  }
+  n = std::min(n, 16);
+  rec.colour_count = n;
+  for (int k = 0; k < n; ++k) {
+    line = padded_text(line.substr(std::min<std::size_t>(2, line.size())), ray_line_length);
+    PARSE_STRING(session, line, 1, rest);
+    int colour = 0;
+    read_field_values(session, rec.pass, line.substr(0, 2), colour);
+    if (colour < 0 || colour > 15) stop_ray_pass(session, "The colour number must be in the range 0 to 15");
+    rec.colours[static_cast<std::size_t>(k)] = colour;
+  }
+}
+
+// The default colours of the rays (the palette's).
+void default_colours(RaySetRecords& rec) {
+  rec.colour_count = 16;
+  for (int k = 0; k < 16; ++k) rec.colours[static_cast<std::size_t>(k)] = k;
+}
+
+// ---- the tracer of one call -----------------------------------------------
+
+class SetTracer {
+ public:
+  SetTracer(Session& session, TracerFrame& frame, RaySetRecords& rec, const RaySetCall& call,
+            RayFieldSource2D& fields, const RaySources2D& sources)
+      : session_(session), frame_(frame), rec_(rec), call_(call), fields_(fields), sources_(sources),
+        poll_(session, frame, rec.pass) {}
+
+  void run();
+
+ private:
+  // A ray started and waiting for its step loop.
+  struct StartedRay {
+    int ray = 0;
+    RayState2D state;
+    RayLines lines;
+    RayCoordinateRecords coordinates;
+    std::vector<std::array<double, 4>> plot;
+    long long steps = 0;
+    bool to_integrate = false;
+    bool failed = false;
+    // Beside other rays: the state and the number of lines at the start of
+    // the step loop, to trace a failed ray again in order.
+    RayState2D start_state;
+    std::size_t lines_at_start = 0;
+  };
+
+  void entry_setup();
+  void read_set_line();
+  void keyword_checks();
+  // The start values of ray k into `point`; false at the end of the set.
+  bool individual_ray(int k, RayPoint7& point);
+  bool generated_ray(int k, RayPoint7& point);
+  // Start of tracing; false when the ray is not started.
+  bool start_ray(int k, RayPoint7 point, StartedRay& ray);
+  void integrate(StartedRay& ray, RayFieldSource2D& fields, Session& session, RunControlPoll* poll);
+  void finish_ray(StartedRay& ray);
+  void trace_queue();
+  // Previously calculated rays read back from the Ray coordinates file and
+  // printed and drawn as if traced.
+  void replay_saved_rays();
+  double region_max_step(double value) const;
+  double particle_q_over_m() const { return q_over_m_; }
+
+  Session& session_;
+  TracerFrame& frame_;
+  RaySetRecords& rec_;
+  const RaySetCall& call_;
+  RayFieldSource2D& fields_;
+  const RaySources2D& sources_;
+  RunControlPoll poll_;
+  RayCoordinatesWriter coordinates_writer_;
+
+  HeaderStyle style_;
+  char accurate_mark_ = ' ';
+  double requested_inaccuracy_ = 0.0;
+  double relativistic_fraction_ = 0.0;
+  double charge_number_ = -1.0;
+  double mass_kg_ = electron_mass;
+  double q_over_m_ = 0.0;
+  double charge_sign_ = -1.0;
+  bool individual_ = false;
+  bool parallel_ = false;
+  bool stopped_ = false;
+  std::string last_lines_[2];
+  std::vector<StartedRay> queue_;
+};
+
+void SetTracer::entry_setup() {
+  RaySetRecords& r = rec_;
+  r.ray_set_calls += 1;
+  accurate_mark_ = call_.print_level >= 2 ? '*' : ' ';
+  charge_number_ = call_.charge_number;
+  mass_kg_ = electron_mass * call_.mass_number * amu_over_electron_mass;
+  charge_sign_ = charge_number_ < 0.0 ? -1.0 : 1.0;
+  q_over_m_ = charge_number_ * e_charge / mass_kg_;
+  r.plot_on = 1;
+  r.artificial_focus = 0;
+  style_ = {call_.geometry_kind, call_.output_headers, call_.comma_output};
+  // Accuracy: a large voltage span of the previous call tightens the
+  // requested inaccuracy.
+  double requested = call_.requested_inaccuracy;
+  if (r.voltage_span >= 10000.0) {
+    requested = std::min(requested, 0.1 * call_.step_inaccuracy);
+    requested = std::max(requested, call_.lowest_inaccuracy);
+  }
+  requested_inaccuracy_ = requested;
+  // The relativistic speed fraction: T2 = sqrt(2e) of the thresholds of the
+  // requested inaccuracy.
+  relativistic_fraction_ = fields2d::accuracy_thresholds(requested, call_.lowest_inaccuracy).T2;
+  r.time_letter_effective = 'n';
+  if (call_.step_inaccuracy / 3.0 < 0.000999 && (call_.time_letter == 's' || call_.time_letter == 't'))
+    r.time_letter_effective = call_.time_letter;
+  r.voltage_span = 0.0;
+  for (std::size_t k = 0; k < call_.voltages.size(); ++k) {
+    double span = std::fabs(call_.voltages[k]);
+    if (call_.time_letter == 's' && k < call_.oscillations.size()) {
+      const auto& w = call_.oscillations[k];
+      const bool higher = !call_.oscillations.empty() && call_.oscillations[0][10] > 2.0;
+      if (higher) {
+        for (int i = 0; i < 4; ++i) span += std::fabs(w[static_cast<std::size_t>(i)]);
+      } else {
+        span += std::fabs(w[0]);
+      }
+    }
+    r.voltage_span = std::max(r.voltage_span, span);
+  }
+  r.energy_tolerance = std::fabs(r.voltage_span * requested / 3.0);
+  std::fill(r.source_area.begin(), r.source_area.end(), -1.0);
+  r.space_charge_iterations_off = 0;
+  r.start_phi.fill(0.0);
+  r.negative_r_ray = 0;
+  r.plot_points.clear();
+  std::fill(r.ray_plot_end.begin(), r.ray_plot_end.end(), 0);
+  if (r.ray_set_calls == 1) {
+    r.ray_start.fill(1.0);
+    for (int k = 1; k <= max_rays; ++k) r.ray_current(1, k) = 1.0;
+  }
+  parallel_ = call_.trace_in_parallel && static_cast<bool>(call_.make_worker_fields) && session_.flags.batch_mode != 0 &&
+              call_.method_letter == 'd' && call_.time_letter != 's' && call_.time_letter != 't' &&
+              call_.reuse_saved_rays == 0;
+}
+
+void SetTracer::read_set_line() {
+  RaySetRecords& r = rec_;
+  RayPassState& p = r.pass;
+  std::string line;
+  if (call_.space_charge_iterations != 10000) {
+    r.set_keyword = "ite";
+    return;
+  }
+  line = read_keyword_line(session_, p);
+  std::string keyword = line_columns(line, 1, 3);
+  if (line_column(line, 1) == 'P') {
+    if (call_.method_letter == 'm') {
+      stop_ray_pass(session_,
+                    "The pulsed-beam option cannot be used with \n"
+                    "the mesh method for potentials and fields.\n"
+                    "The direct method must be used.");
+    }
+    p.pulsed_beam = 1;
+    for (const auto& [pulsed, plain] : pulsed_forms_2d)
+      if (keyword == pulsed) keyword = std::string(plain);
+    read_ray_set_values(session_, p, p.pulse_length);
+    if (p.pulse_length < 1.0e-11) stop_ray_pass(session_, "The pulse length cannot be less than 1E-11 ms.");
+    p.pulse_start_time = 0.0;
+  }
+  while (!listed(ray_set_keywords, keyword)) {
+    line = read_ray_set_line(session_, p);
+    keyword = line_columns(line, 1, 3);
+  }
+  if (p.pulsed_beam == 1 && call_.method_letter == 'm') {
+    stop_ray_pass(session_,
+                  "The pulsed-beam option cannot be used with \n"
+                  "the mesh method for potentials and fields.\n"
+                  "The direct method must be used.");
+  }
+  r.set_keyword = keyword;
+  if (line_column(line, 5) == 'n') r.space_charge_iterations_off = 1;
+  if (keyword == "fie" || keyword == "ext") {
+    r.fe_xm_given = 0;
+    if (keyword == "fie") r.fe_xa_given = r.fe_xs_given = 0;
+    const std::string sub = line_columns(line, 25, 26);
+    const std::string field = line_columns(line, 27, 80);
+    if (sub == "xm") {
+      r.fe_xm_given = 1;
+      read_field_values(session_, p, field, r.fe_xm);
+    } else if (keyword == "fie" && sub == "xa") {
+      r.fe_xa_given = 1;
+      read_field_values(session_, p, field, r.fe_xa);
+    } else if (keyword == "fie" && sub == "xs") {
+      r.fe_xs_given = 1;
+      read_field_values(session_, p, field, r.fe_xs);
+    }
+    r.meridional_flag = 1;
+    r.nonmeridional_flag = 0;
+  } else if (keyword == "us2") {
+    r.fe_xm_given = r.fe_xa_given = r.fe_xs_given = 0;
+    r.meridional_flag = 1;
+    r.nonmeridional_flag = 0;
+  } else if (keyword == "non") {
+    r.nonmeridional_flag = 1;
+    r.meridional_flag = 0;
+    r.nonmeridional_plot_xy = line_columns(line, 36, 39) == "plot" ? 1 : 0;
+    if (call_.time_letter != ' ' || call_.reuse_saved_rays != 0 || call_.assumed_potential < 1.0e9) {
+      stop_ray_pass(session_, std::string(call_.geometry_kind == 'c' ? "Cannot combine non-meridional option with"
+                                                                      : "Cannot combine non-xz-plane option with") +
+                                  "\nthe options for entering total energy, time dependence,\n"
+                                  "use saved trajectories or focus iterations.");
+    }
+  } else if (keyword == "bea") {
+    r.beam_z_letter = line_column(line, 5);
+    if (r.beam_z_letter == 'z') {
+      read_field_values(session_, p, line_columns(line, 7, 80), r.beam_z_value);
+    } else {
+      r.beam_z_letter = ' ';
+    }
+  }
+  if (listed(colour_keywords, keyword)) {
+    if (line_columns(line, 21, 23) == "col") {
+      read_colour_line(session_, r);
+    } else {
+      default_colours(r);
+    }
+  }
+}
+
+void SetTracer::keyword_checks() {
+  RaySetRecords& r = rec_;
+  const std::string& k = r.set_keyword;
+  if (k == "set" || k == "non") {
+    if (k == "set" && r.nonmeridional_flag == 1) {
+      stop_ray_pass(session_,
+                    "You have chosen the \"Individual rays\" option\n"
+                    "but have also specified a magnetic field,\n"
+                    "so the motion is non-meridional (that is, out-of-plane).\n"
+                    "Please use the option for single non-meridional rays.");
+    }
+    if (call_.space_charge_iteration > 0 && r.cathode_present == 1) {
+      stop_ray_pass(session_, "Cannot have new set of rays during\na space-charge iteration with a cathode.");
+    }
+    if (call_.space_charge_iteration == 0 && call_.focus_run == 0) r.ray_count = 0;
+    r.set_total_current = 0.0;
+    if (k == "set") {
+      r.meridional_flag = 1;
+      r.nonmeridional_flag = 0;
+    }
+    individual_ = true;
+    return;
+  }
+  if (k == "rep") {
+    if (call_.space_charge_iteration == 0) stop_ray_pass(session_, "Cannot repeat rays before first set of rays");
+    read_ray_set_values(session_, r.pass, r.repeat_factor);
+    r.set_total_current = 0.0;
+    return;
+  }
+  if (k == "***") {
+    if (call_.reuse_saved_rays == 0) {
+      MessageLines lines;
+      CLEAR_S(lines);
+      write_message_everywhere(session_, lines,
+                               "Either a focus iteration has been interrupted\n"
+                               "or the wrong letters have been used for type of ray information\n"
+                               "-in which case search for \"specifying rays...\" in Help.");
+      session_.units.backspace(r.pass.input_unit);
+      std::string again;
+      session_.units.read_record(r.pass.input_unit, again);
+      lines.set(4, "Last data line is:");
+      lines.set(5, padded_text(again, 80));
+      STOP_MESSAGE2(session_, lines);
+    }
+    return;
+  }
+  if (k == "coe") {
+    if (call_.space_charge_iteration > 0) {
+      stop_ray_pass(session_, "Cannot evaluate lens coefficients during\na space-charge iteration.");
+    }
+    r.ray_count = 2;
+    if (!sources_.lens_traj) stop_ray_pass(session_, "The ray set \"coe\" needs the lens-coefficient rays.");
+    sources_.lens_traj(session_);
+    if (call_.assumed_potential < kinetic_energy_potential) {
+      stop_ray_pass(session_,
+                    "For coefficients option, energies must\n"
+                    "be entered as kinetic energies.\n"
+                    "Go to \"Particle type\" in the data-builder menu.\n"
+                    "Search for \"lens coefficients...\" in the Help menu.");
+    }
+    r.repeat_factor = 0.0;
+    r.set_total_current = 0.0;
+    return;
+  }
+  if (k == "bea") {
+    r.repeat_factor = 1.0;
+    r.set_total_current = 0.0;
+    if (!sources_.define_beam) stop_ray_pass(session_, "The ray set \"bea\" needs the beam sources.");
+    sources_.define_beam(session_, r.ray_count);
+    return;
+  }
+  // The cathodes and their iteration.
+  if (!sources_.cathode_traj) stop_ray_pass(session_, "The ray set \"" + k + "\" needs the cathode sources.");
+  sources_.cathode_traj(session_, k, r.ray_count);
+}
+
+bool SetTracer::individual_ray(int k, RayPoint7& point) {
+  RaySetRecords& r = rec_;
+  const std::string line = read_ray_set_line(session_, r.pass);
+  last_lines_[0] = last_lines_[1];
+  last_lines_[1] = line;
+  if (line_column(line, 1) == 'l') {
+    r.ray_count = k - 1;
+    if (k == 1) stop_ray_pass(session_, "No rays have been specified.");
+    return false;
+  }
+  // The 3001st line is the one refused.
+  if (k > max_rays) {
+    stop_ray_pass(session_, fio::write(fio::Format("('Number of rays being read in is greater'/"
+                                                   "'than the maximum allowed, ',I7/"
+                                                   "'Search for \"maximum...\" in the Help menu.')"),
+                                       max_rays));
+  }
+  const bool non = r.set_keyword == "non";
+  double rr = 0, z = 0, vr = 0, vz = 0, vphi = 0, energy = 0, current = 0, q = 0, m = 0;
+  if (non) {
+    if (call_.variable_charge_mass == 1) {
+      read_field_values(session_, r.pass, line, rr, z, vr, vz, vphi, energy, current, q, m);
+    } else {
+      read_field_values(session_, r.pass, line, rr, z, vr, vz, vphi, energy, current);
+    }
+  } else if (call_.variable_charge_mass == 1) {
+    read_field_values(session_, r.pass, line, rr, z, vr, vz, energy, current, q, m);
+  } else {
+    read_field_values(session_, r.pass, line, rr, z, vr, vz, energy, current);
+  }
+  if (call_.variable_charge_mass == 1) {
+    charge_number_ = q;
+    charge_sign_ = q < 0.0 ? -1.0 : 1.0;
+    mass_kg_ = electron_mass * m * amu_over_electron_mass;
+    q_over_m_ = q * electron_charge_to_mass / (m * amu_over_electron_mass);
+    r.ray_charge_mass(1, k) = q;
+    r.ray_charge_mass(2, k) = m;
+  }
+  if (non && call_.geometry_kind == 'c' && rr < 0.0) {
+    stop_ray_pass(session_,
+                  "In the non-meridional option the coordinates (r,phi,z) are used, where r >= 0.\n"
+                  "The radius entered here is < 0, so please change the sign of r\n"
+                  "and increase or decrease phi by pi, 180 degrees.\n"
+                  "You might also need to change the sign of the radial velocity");
+  }
+  // The azimuthal term of the speed: the azimuthal velocity as entered.
+  const double w = non ? vphi : 0.0;
+  if (energy < 0.0) energy = 0.5 * mass_kg_ * (vr * vr + vz * vz + w * w) / e_charge;
+  double speed0 = std::sqrt(2.0 * e_charge * energy / mass_kg_);
+  if (speed0 > relativistic_fraction_ * 300000000.0) {
+    const double kk = energy * e_charge / (mass_kg_ * c_squared);
+    speed0 = speed0 * std::sqrt(1.0 + kk / 2.0) / (1.0 + kk);
+  }
+  const double norm = std::sqrt(vr * vr + vz * vz + w * w);
+  const double f = norm > 0.0 ? speed0 / norm : 0.0;
+  vr *= f;
+  vz *= f;
+  double phirate = 0.0;
+  if (non) {
+    vphi *= f;
+    if (call_.geometry_kind == 'c') {
+      if (std::fabs(rr) > 1e-10) {
+        phirate = vphi / rr;
+      } else if (std::fabs(vphi) > 0.0001) {
+        stop_ray_pass(session_,
+                      "The velocity in the phi direction is finite\n"
+                      "while the radius is zero or very small, which\n"
+                      "would give a large rate of change of phi.");
+      }
+    } else {
+      phirate = vphi;
+    }
+  }
+  const bool zero = std::fabs(vr) < 1e-6 && std::fabs(vz) < 1e-6 && (!non || std::fabs(vphi) < 1e-6);
+  if (zero) {
+    MessageLines lines;
+    CLEAR_S(lines);
+    write_message_everywhere(session_, lines,
+                             non ? "All 3 velocity components of the ray are zero"
+                                 : "Both velocity components of the ray are zero");
+    lines.set(2, "Last 2 data lines are:");
+    lines.set(3, padded_text(last_lines_[0], 80));
+    lines.set(4, padded_text(last_lines_[1], 80));
+    STOP_MESSAGE2(session_, lines);
+  }
+  if (call_.geometry_kind == 'c' && rr < 0.0) r.negative_r_ray = 1;
+  r.ray_count = std::max(r.ray_count, k);
+  if (call_.time_letter != 's' && call_.time_letter != 't') current = std::fabs(current) * charge_sign_;
+  r.ray_current(1, k) = current;
+  r.ray_current(2, k) = current;
+  r.ray_start(1, k) = rr;
+  r.ray_start(2, k) = z;
+  r.ray_start(3, k) = vr;
+  r.ray_start(4, k) = vz;
+  r.ray_start(5, k) = energy;
+  r.ray_start(6, k) = current;
+  if (non) {
+    r.start_phi(1, k) = 0.0;
+    r.start_phi(2, k) = phirate;
+  }
+  point = {rr, z, vr, vz, energy, 0.0, 0.0};
+  // With time-dependent voltages the last value of the line is the start time.
+  r.start_times[static_cast<std::size_t>(k - 1)] =
+      (call_.time_letter == 's' || call_.time_letter == 't') ? current : 0.0;
+  return true;
+}
+
+bool SetTracer::generated_ray(int k, RayPoint7& point) {
+  RaySetRecords& r = rec_;
+  if (r.ray_count < k) return false;
+  point = {r.ray_start(1, k), r.ray_start(2, k), r.ray_start(3, k), r.ray_start(4, k), r.ray_start(5, k), 0.0,
+           0.0};
+  if (r.cathode_present == 0) r.ray_current(1, k) = r.repeat_factor * r.ray_start(6, k);
+  r.ray_current(2, k) = r.ray_current(1, k);
+  if (call_.variable_charge_mass == 1) {
+    const double q = r.ray_charge_mass(1, k), m = r.ray_charge_mass(2, k);
+    charge_number_ = q;
+    charge_sign_ = q < 0.0 ? -1.0 : 1.0;
+    mass_kg_ = electron_mass * m * amu_over_electron_mass;
+    q_over_m_ = q * electron_charge_to_mass / (m * amu_over_electron_mass);
+  }
+  r.start_times[static_cast<std::size_t>(k - 1)] =
+      (call_.time_letter == 's' || call_.time_letter == 't') ? r.ray_current(1, k) : 0.0;
+  return true;
+}
+
+double SetTracer::region_max_step(double value) const {
+  double m = call_.default_max_step;
+  for (const StepRegion& g : call_.step_regions)
+    if (g.max_step > 0.0 && g.low <= value && value <= g.high) m = g.max_step;
+  return m;
+}
+
+bool SetTracer::start_ray(int k, RayPoint7 point, StartedRay& ray) {
+  RaySetRecords& r = rec_;
+  RayState2D& s = ray.state;
+  ray.ray = k;
+  ray.lines.direct = parallel_ ? nullptr : &session_;
+  // Status box.
+  frame_.show_status(individual_ ? fio::write(fio::Format("('Ray ',I4)"), k)
+                                 : fio::write(fio::Format("('Ray ',I4,' of',I4)"), k, r.ray_count));
+  double t0 = r.start_times[static_cast<std::size_t>(k - 1)];
+  if (call_.time_letter == 's' || call_.time_letter == 't') {
+    if (!fields_.voltages_at(t0)) {
+      stop_ray_pass(session_, "Stopped because of an error in User-supplied\nroutine for time-dependent voltages.");
+    }
+  }
+  s.V0 = fields_.potential(point[0], point[1], t0);
+  point[5] = s.V0;
+  const double qV0 = charge_number_ * s.V0;
+  double E = 0.0;
+  double total = 0.0;
+  if (call_.assumed_potential > kinetic_energy_potential) {
+    E = point[4];
+    if (E < 0.0) stop_ray_pass(session_, "Read-in kinetic energy is negative");
+  } else {
+    total = charge_number_ * call_.assumed_potential + point[4];
+    E = total - qV0;
+  }
+  r.ray_start(5, k) = E;
+  const double current = r.ray_current(1, k);
+  const double area = r.source_area[static_cast<std::size_t>(k - 1)];
+  if (E < 0.0) {
+    if (call_.print_level >= 0) {
+      const std::string text = fio::write(
+          fio::Format("('Initial total energy=',1P,E11.4/'calculated potential=',E11.4,', charge number=',E8.1/"
+                      "'therefore calculated kinetic energy=',E11.4,'eV'/"
+                      "'which is negative, so this ray is not started')"),
+          total, s.V0, charge_number_, E);
+      if (call_.output_headers == 1) ray.lines.write(channel::ray_output, text);
+      ray.lines.write(channel::info_box, text);
+      point[4] = E;
+      write_header_and_first_line(ray.lines, style_, accurate_mark_, k, current, area, point, false);
+      const std::string reason =
+          "Not started, initial kinetic energy is negative,\n"
+          "probably because the calculated potential is not accurate enough,\n"
+          "in which case try higher accuracy and/or smaller step lengths.\n"
+          "But if using a field emmission cathode\n"
+          "see Help, field emmission crashes.";
+      if (call_.output_headers == 1) ray.lines.write(channel::ray_output, reason);
+      ray.lines.write(channel::info_box, reason);
+    }
+    // The start point is drawn with time 0 (stored in ray order at the ray's end).
+    if (r.plot_on == 1) ray.plot.push_back({point[0], point[1], 0.0, point[0]});
+    if (r.set_keyword == "coe") {
+      ray.lines.flush_to(session_);
+      stop_ray_pass(session_, "Evaluation of lens coefficients terminated.\nInformation is in the ray output file.");
+    }
+    ray.coordinates.start();
+    ray.coordinates.end();
+    return false;
+  }
+  if (call_.output_headers == 1 && call_.print_level >= 1 && call_.assumed_potential <= kinetic_energy_potential) {
+    const std::string text = fio::write(
+        fio::Format("(/'You have chosen to specify total energies, not kinetic energies,'/"
+                    "'for an assumed initial potential ',1P,E12.5,'V  -see Help.'/)"),
+        call_.assumed_potential);
+    write_both(ray.lines, text, text);
+  }
+  // Speed, exact for relativistic energies.
+  double speed0 = std::sqrt(E * e_charge * 2.0 / mass_kg_);
+  if (speed0 > relativistic_fraction_ * 3.0e8) {
+    const double kk = E * e_charge / (mass_kg_ * c_squared);
+    speed0 = speed0 * std::sqrt(0.5 * kk + 1.0) / (kk + 1.0);
+  }
+  const double v = std::hypot(point[2], point[3]);
+  if (v > 0.0) {
+    point[2] = point[2] * speed0 / v;
+    point[3] = point[3] * speed0 / v;
+  }
+  point[4] = E;
+  s.E0 = E;
+  s.speed0 = speed0;
+  // Start time, with a random offset inside the pulse of a pulsed beam.
+  if (r.pass.pulsed_beam == 1 && !(r.set_keyword == "rep" && call_.space_charge_iteration > 0)) {
+    t0 += r.pass.pulse_length * r.pass.run_random.uniform();
+  }
+  point[6] = t0;
+  s.t = t0;
+  // Oscillation periods; a step longer than a quarter of the shortest is
+  // warned about.
+  if (call_.time_letter == 's') {
+    double shortest = 1.0e10;
+    for (std::size_t kv = 0; kv < call_.oscillations.size(); ++kv) {
+      const auto& w = call_.oscillations[kv];
+      const bool higher = w[10] > 2.0;
+      double period = higher ? w[8] : w[1];
+      bool amplitude = std::fabs(w[0]) >= 1e-10;
+      if (higher)
+        for (int i = 1; i < 4; ++i) amplitude = amplitude || std::fabs(w[static_cast<std::size_t>(i)]) >= 1e-10;
+      if (period < 1e-10) {
+        if (amplitude) {
+          stop_ray_pass(session_,
+                        "The time period of an oscillatory wave form is zero\nbut the voltage amplitude is non-zero.");
+        }
+        period = 1e10;
+      }
+      shortest = std::min(shortest, period);
+    }
+    if (call_.print_level >= 0) {
+      const double speed = std::hypot(point[2], point[3]);
+      const double max_step = call_.default_max_step;
+      const double dt = call_.step_as_length == 1 ? max_step / speed : max_step;
+      if (shortest / 4.0 < dt) {
+        const std::string text =
+            call_.step_as_length == 1
+                ? fio::write(fio::Format("('One of the applied voltages is oscillatory with a period',1P,E9.2,' ms'/"
+                                         "'so a quarter of a period is less than dt'/"
+                                         "'where the step duration dt =',E9.2,' ms'/"
+                                         "'and is defined here as the maximum step length (=',E10.2,'mm)'/"
+                                         "'divided by the initial velocity (=',E9.2,'m per s).'/"
+                                         "'This might give inaccurate ray tracing.'/"
+                                         "'You should experiment with different step lengths.'//"
+                                         "'This message does not appear at lower print levels.')"),
+                             shortest, dt, max_step, speed)
+                : fio::write(fio::Format("('One of the applied voltages is oscillatory with a period',1P,E9.2,' ms'/"
+                                         "'so a quarter of a period is less than the requested step time'/"
+                                         "'(ie step duration) dt =',E9.2,' ms.'/"
+                                         "'This might give inaccurate ray tracing.'/"
+                                         "'You should experiment with different step lengths.'//"
+                                         "'This message does not appear at lower print levels.')"),
+                             shortest, dt);
+        MessageLines lines;
+        CLEAR_S(lines);
+        if (session_.units.is_open(channel::info_box)) session_.units.write(channel::info_box, text);
+        if (call_.output_headers == 1 && session_.units.is_open(channel::ray_output))
+          session_.units.write(channel::ray_output, text);
+        std::size_t line_number = 1, from = 0;
+        while (from <= text.size() && line_number <= 20) {
+          const std::size_t to = std::min(text.find('\n', from), text.size());
+          lines.set(static_cast<int>(line_number++), text.substr(from, to - from));
+          from = to + 1;
+        }
+        PAUSE_MESSAGE(session_, lines);
+      }
+    }
+  }
+  s.point_start = point;
+  if (call_.print_level >= 0) write_header_and_first_line(ray.lines, style_, accurate_mark_, k, current, area, point, true);
+  if (call_.print_level == 3) {
+    const std::array<double, 2> e = fields_.electric_field(point[0], point[1], t0);
+    const std::string box = fio::write(fio::Format("(1X,1P,E14.6,E14.6)"), e[0], e[1]);
+    write_both(ray.lines, box,
+               call_.comma_output == 1 ? fio::write(fio::Format("(1P,E13.6,',',E13.6)"), e[0], e[1]) : box);
+  }
+  if (call_.focus_run == 0) {
+    frame_.PRNT_TRJ(point, 0);
+  } else {
+    frame_.PRNT_TRJ2(point, call_.voltages.data(), static_cast<int>(call_.voltages.size()), 0);
+  }
+  if (r.plot_on == 1) ray.plot.push_back({point[0], point[1], point[6], point[0]});
+  s.point_history.fill(RayPoint7{});
+  s.point_history[4] = point;
+  s.step_saved = {point[0], point[1], 0.0, point[2], point[3], 0.0};
+  return true;
+}
+
+// The fast step loop of one ray. `poll` is null beside other rays.
+void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& session, RunControlPoll* poll) {
+  RayState2D& s = ray.state;
+  const RaySetCall& c = call_;
+  const int k = ray.ray;
+  RayKinematics2D kin;
+  kin.q_over_m = q_over_m_;
+  MeridionalContext ctx{session, fields, kin, rec_.time_letter_effective};
+  BulirschStoerTables tables;
+  const double eps = c.step_inaccuracy;
+  const double up = 1.0 + 10.0 * std::pow(eps, 0.25);
+  const double low = 1.0 / up;
+  const bool as_length = c.step_as_length == 1;
+  const double sign_time = (c.final_time - s.t) < 0.0 ? -1.0 : 1.0;
+  auto with_sign = [](double magnitude, double like) { return like < 0.0 ? -std::fabs(magnitude) : std::fabs(magnitude); };
+  auto cut_to_max = [&](double h) { return std::fabs(h) > s.max_step ? with_sign(s.max_step, h) : h; };
+
+  // Loop set-up and the first step.
+  s.step_count = 0;
+  ray.coordinates.start();
+  s.step_base = s.step_saved;
+  s.fast_retry = s.slow_retry = s.speed_limited = s.retried = 0;
+  s.max_step = c.default_max_step;
+  s.step_length = c.step_length;
+  if (!c.step_regions.empty()) {
+    const double value = c.step_region_letter == 'z' ? s.point_start[1]
+                         : c.step_region_letter == 't' ? s.point_start[6]
+                                                       : s.point_start[4];
+    s.max_step = region_max_step(value);
+    s.step_length = 0.25 * s.max_step;
+  }
+  s.speed2_prev = 0.0;
+  if (std::fabs(s.E0) >= 0.01 * rec_.energy_tolerance) {
+    s.h_first = as_length ? s.step_length / s.speed0 : s.step_length;
+    s.field_at_start_known = 0;
+  } else {
+    kin.field = fields.electric_field(s.point_start[0], s.point_start[1], s.t);
+    s.field_at_start_known = 1;
+    const double a = std::fabs(q_over_m_) * std::hypot(kin.field[0], kin.field[1]);
+    if (a > 0.0) {
+      s.h_first = as_length ? std::sqrt(2.0 * s.step_length / a) : s.step_length;
+    } else if (c.allow_zero_field_start == 0) {
+      stop_ray_pass(session,
+                    fio::write(fio::Format("('The electric field is zero and the initial energy of'/"
+                                           "'the particle (',1P,E9.2,' eV) is small, and so the ray'/"
+                                           "'cannot be started.  More precisely, the energy is less'/"
+                                           "'than 1 percent of the product of the largest voltage'/"
+                                           "'(',E10.3,'), the charge number (',E8.1,') and the'/"
+                                           "'requested inaccuracy (',E8.1,'percent).'/"
+                                           "'To disable, go to \"Particle type\" in the data-builder menu.'/"
+                                           "'Search for \"disable...\" in the Help menu.')"),
+                               s.E0, rec_.voltage_span, charge_number_, requested_inaccuracy_ / 3.0 * 100.0));
+    } else {
+      s.h_first = as_length ? s.step_length / std::max(s.speed0, 1e-30) : s.step_length;
+    }
+    s.speed2_prev = (s.h_first * a) * (s.h_first * a);
+  }
+  s.h_try = std::fabs(s.h_first) * sign_time;
+  if (!as_length) s.h_try = cut_to_max(s.h_try);
+
+  bool first_written = false;
+  s.ray_going = 1;
+  while (s.ray_going == 1) {
+    // ---- top of an attempt
+    s.step_count += 1;
+    s.history_shift_request = 0;
+    if (!c.step_regions.empty()) {
+      const double value = c.step_region_letter == 'z' ? s.point_start[1]
+                           : c.step_region_letter == 't' ? s.point_start[6]
+                                                         : s.point_start[4];
+      s.max_step = region_max_step(value);
+    }
+    double hmax = s.max_step, hdef = c.default_max_step;
+    if (as_length) {
+      double vsq = s.point_start[2] * s.point_start[2] + s.point_start[3] * s.point_start[3];
+      if (vsq <= 0.0) vsq = s.speed2_prev;
+      hmax = s.max_step / std::sqrt(vsq);
+      hdef = c.default_max_step / std::sqrt(vsq);
+    }
+    if (std::fabs(s.h_try) > hmax) s.h_try = with_sign(hmax, s.h_try);
+    if (std::fabs(s.h_try) < 0.2 * hmax) s.h_try = with_sign(0.2 * hmax, s.h_try);
+    s.step_saved = s.step_base;
+    s.t_step_start = s.t;
+    const double vsq = s.step_base[3] * s.step_base[3] + s.step_base[4] * s.step_base[4];
+    s.speed2_prev = s.step_count == 1 ? std::max(s.speed2_prev, vsq) : vsq;
+    if (s.speed2_prev < 1e-10 && c.allow_zero_field_start == 0) {
+      stop_ray_pass(session, "The velocity of the particle is zero or very small.\n"
+                             "Has the kinetic energy been entered incorrectly?");
+    }
+    const double g = 1.0 - vsq / (kin.c * kin.c);
+    if (g <= 0.0) {
+      stop_ray_pass(session,
+                    "The velocity has become too large.\n\n"
+                    "Either the energy is too relativistic (in which case try a\n"
+                    "smaller inaccuracy or smaller maximum step length.\n\n"
+                    "Or this is the first step of a ray and the initial step\n"
+                    "length is too large (search for \"step...\" in the Help menu).\n\n"
+                    "Or this is a space-charge re-run and the data file was\n"
+                    "not saved before re-running it.\n\n"
+                    "Or try deleting the processed data file and re-starting.");
+    }
+    kin.q_over_gamma_m = std::sqrt(g) * q_over_m_;
+    if (!(s.step_count == 1 && s.field_at_start_known == 1))
+      kin.field = fields.electric_field(s.step_base[0], s.step_base[1], s.t);
+    kin.relativistic = 1.0 - eps >= g ? 1 : 0;
+    kin.field_known = 'y';
+    s.y = {s.step_base[0], s.step_base[1], 0.0, s.step_base[3], s.step_base[4], 0.0};
+    s.dydt = DERIVS(ctx, s.t, s.y);
+    kin.field_known = 'n';
+    s.step_derivs = {s.dydt[0], s.dydt[1], s.dydt[3], s.dydt[4]};
+    // Error scales.
+    {
+      const double vmin = std::sqrt(0.002 * e_charge / mass_kg_);
+      const double amin = 0.001 * e_charge / mass_kg_;
+      const double vmax = std::max({vmin, std::fabs(s.y[3]), std::fabs(s.y[4])});
+      const double amax = std::max({amin, std::fabs(s.dydt[3]), std::fabs(s.dydt[4])});
+      double G = 1.0 - (s.y[3] * s.y[3] + s.y[4] * s.y[4]) / c_squared;
+      G = G < 1e-4 ? 100.0 : 1.0 / std::sqrt(G);
+      const double pfloor = std::max(1e-4 * c.limits_min_extent, std::fabs(vmax * s.h_try));
+      const double ha = std::fabs(s.h_try);
+      s.yscal = {ha * G * vmax + pfloor, ha * G * vmax + pfloor, 1.0, ha * G * amax + vmax, ha * G * amax + vmax, 1.0};
+    }
+    if ((c.time_letter == 's' || c.time_letter == 't') && rec_.time_letter_effective == 'n') {
+      if (!fields.voltages_at(s.t + 0.5 * s.h_try)) {
+        stop_ray_pass(session, "Stopped because of an error in User-supplied\nroutine for time-dependent voltages.");
+      }
+    }
+    if (c.fixed_step == 1) s.h_try = with_sign(hdef, s.h_try);
+    const BulirschStoerStep step = BSSTEP(ctx, tables, s.y, s.dydt, s.t, s.h_try, eps, s.yscal, k);
+    s.h_did = step.hdid;
+    s.h_next = step.hnext;
+    s.step_base = {s.y[0], s.y[1], 0.0, s.y[3], s.y[4], 0.0};
+    s.step_derivs = {s.dydt[0], s.dydt[1], s.dydt[3], s.dydt[4]};
+
+    // ---- accept or retry (the speed-change control)
+    const double vsq_after = s.step_base[3] * s.step_base[3] + s.step_base[4] * s.step_base[4];
+    const double R = vsq_after / s.speed2_prev;
+    const double u1 = std::sqrt(s.speed2_prev), u2 = std::sqrt(vsq_after);
+    const double hd = std::fabs(s.h_did);
+    bool restore = false;
+    if ((R < low && s.speed_limited == 0) || s.slow_retry == 1) {
+      if (s.slow_retry == 0) {
+        s.slow_retry = 1;
+        s.h_try = std::fabs((1.0 - std::sqrt(low)) / (1.0 - std::sqrt(R))) * s.h_did;
+        if (!as_length) s.h_try = cut_to_max(s.h_try);
+        restore = true;
+      } else {
+        const double dv = (u2 - u1) / hd;
+        s.dv_kept = dv;
+        const double tstop = -u2 / dv;
+        if (tstop >= 0.0 && hd >= tstop) {
+          s.h_try = with_sign(2.0 * tstop, s.h_try);
+          s.slow_retry = 0;
+          s.fast_retry = 1;
+          s.speed_limited = 1;
+        } else {
+          s.h_try = s.h_did;
+          if (as_length) {
+            const double length = (0.5 * dv * hd + u2) * hd;
+            if (length > s.max_step) s.h_try *= s.max_step / length;
+          } else if (hd > s.max_step) {
+            s.h_try = with_sign(s.max_step, s.h_try);
+          }
+          if (R > low && s.speed_limited == 0 && s.retried == 0) s.slow_retry = s.fast_retry = 0;
+        }
+        s.retried = 0;
+      }
+    } else if (s.speed_limited == 0 && R <= 2.0 * up && s.fast_retry == 0) {
+      s.h_try = as_length ? s.h_next : cut_to_max(s.h_next);
+    } else if (s.fast_retry == 0) {
+      s.fast_retry = 1;
+      s.h_try = std::fabs((std::sqrt(2.0 * up) - 1.0) / (std::sqrt(R) - 1.0)) * s.h_try;
+      if (!as_length) s.h_try = cut_to_max(s.h_try);
+      restore = true;
+    } else {
+      double a = 0.0;
+      if (s.speed_limited == 1) {
+        a = std::fabs(s.dv_kept);
+        s.speed_limited = 0;
+      } else {
+        a = (u2 - u1) / hd;
+      }
+      if (as_length) {
+        double sl = std::fabs((0.5 * low - 1.0) * u2 * u2 / (2.0 * a));
+        sl = std::min(s.max_step, sl);
+        s.h_try = with_sign((std::sqrt(sl * 2.0 * a + u2 * u2) - u2) / a, s.h_try);
+      } else {
+        s.h_try = cut_to_max(with_sign((std::sqrt(0.5 * low * u2 * u2) - u2) / a, s.h_try));
+      }
+      if (2.0 * up > R && s.speed_limited == 0 && s.retried == 0) s.slow_retry = s.fast_retry = 0;
+      s.retried = 0;
+    }
+    if (restore) {
+      s.t = s.t_step_start;
+      s.step_base = s.step_saved;
+      s.step_count -= 1;
+      s.retried = 1;
+      continue;
+    }
+
+    // ---- end of an accepted step
+    ++ray.steps;
+    s.t_end = s.t_step_start + s.h_did;
+    s.point_end[6] = s.t_end;
+    s.point_end[0] = s.step_base[0];
+    s.point_end[1] = s.step_base[1];
+    s.point_end[2] = s.step_base[3];
+    s.point_end[3] = s.step_base[4];
+    s.fields_static = 1;
+    double E = 0.0, V = 0.0;
+    const double v = std::hypot(s.point_end[2], s.point_end[3]);
+    if (c.time_letter == 't' || c.time_letter == 's') {
+      s.fields_static = 0;
+      if (v <= relativistic_fraction_ * 3.0e8) {
+        E = 0.5 * mass_kg_ * v * v / e_charge;
+      } else {
+        const double beta = v / speed_of_light;
+        if (beta > 1.0) stop_ray_pass(session, "Velocity is too large.");
+        E = (1.0 / std::sqrt(1.0 - beta * beta) - 1.0) * mass_kg_ * c_squared / e_charge;
+      }
+      V = fields.potential(s.point_end[0], s.point_end[1], s.t_end);
+    } else {
+      V = fields.potential(s.point_end[0], s.point_end[1], s.t_end);
+      E = s.E0 - (V - s.V0) * charge_number_;
+      double vE = v;
+      if (E > 0.0) {
+        vE = std::sqrt(2.0 * e_charge * E / mass_kg_);
+      } else if (std::fabs(E) >= 1e-4 * std::max({std::fabs(V), std::fabs(s.V0), s.E0})) {
+        s.ray_going = 0;
+        s.end_reason = 6;
+      }
+      if (s.ray_going == 1) {
+        if (v > relativistic_fraction_ * 3.0e8) {
+          const double kk = e_charge * E / (mass_kg_ * c_squared);
+          vE = vE * std::sqrt(0.5 * kk + 1.0) / (kk + 1.0);
+        }
+        if (v > 0.0) {
+          const double f = vE / v;
+          s.step_base[3] *= f;
+          s.step_base[4] *= f;
+          s.point_end[2] *= f;
+          s.point_end[3] *= f;
+        }
+      }
+    }
+    s.point_end[4] = E;
+    s.point_end[5] = V;
+    // Limits on the next step.
+    {
+      const double vE = std::hypot(s.point_end[2], s.point_end[3]);
+      auto length = [&]() { return as_length ? std::fabs(s.h_try) * vE : std::fabs(s.h_try); };
+      auto limit = [&](double most) {
+        if (length() > most) s.h_try = with_sign(as_length ? most / vE : most, s.h_try);
+      };
+      if (s.slow_retry == 0 && s.fast_retry == 0) limit(s.max_step);
+      if (s.step_count == 2) limit(0.5 * (s.max_step + s.step_length));
+      if (s.speed_limited == 0 && std::fabs(s.h_try) > 2.0 * hd) s.h_try = 2.0 * s.h_did;
+      if (!as_length && std::fabs(s.h_try) > s.max_step) s.h_try = with_sign(s.max_step, s.h_try);
+    }
+    // History and the end-of-step tests.
+    for (int i = 0; i < 4; ++i) s.point_history[static_cast<std::size_t>(i)] = s.point_history[static_cast<std::size_t>(i + 1)];
+    s.point_history[4] = s.point_end;
+    if (s.ray_going == 1) {
+      const int end = stand_in_step_end(c, s);
+      if (end != 0) {
+        s.ray_going = 0;
+        s.end_reason = end;
+      }
+    }
+    if (!first_written) {
+      ray.coordinates.point(s.point_start);
+      first_written = true;
+    }
+    ray.coordinates.point(s.point_end);
+    // The step line and the drawn point.
+    if (c.print_level >= 1) {
+      const std::string marked = point_line(accurate_mark_, s.point_end, true);
+      write_both(ray.lines, marked, c.comma_output == 1 ? point_line_comma(s.point_end, true) : marked);
+    }
+    if (rec_.plot_on == 1) {
+      ray.plot.push_back({s.point_end[0], s.point_end[1], s.point_end[6], s.point_end[0]});
+      if (poll != nullptr && !poll->after_drawn_step()) {
+        s.ray_going = 0;
+        stopped_ = true;
+      }
+    }
+    if (s.ray_going == 1) s.point_start = s.point_end;
+  }
+  ray.coordinates.end();
+}
+
+void SetTracer::finish_ray(StartedRay& ray) {
+  RaySetRecords& r = rec_;
+  ray.lines.flush_to(session_);
+  // The drawn points, up to the store's capacity.
+  for (const auto& p : ray.plot) {
+    if (r.plot_on == 1) {
+      if (static_cast<long long>(r.plot_points.size()) + 1 > call_.plot_step_limit) {
+        if (call_.print_level >= 1) {
+          const std::string text = fio::write(
+              fio::Format("('Plotting at the interactive stage will stop at a total of',I7,' ray'/"
+                          "'steps (although the rays appear on the screen at the time that they are'/"
+                          "'calculated, and information continues to be put in output data file')"),
+              call_.plot_step_limit);
+          if (call_.output_headers == 1) session_.units.write(channel::ray_output, text);
+          if (session_.units.is_open(channel::info_box)) session_.units.write(channel::info_box, text);
+        }
+        r.plot_on = 0;
+      } else if (static_cast<int>(r.plot_points.size()) >= plot_store_capacity) {
+        r.plot_on = 0;
+      } else {
+        r.plot_points.push_back(p);
+      }
+    }
+  }
+  r.ray_plot_end[static_cast<std::size_t>(ray.ray - 1)] = static_cast<int>(r.plot_points.size());
+  coordinates_writer_.put_ray(session_, r.pass, ray.coordinates);
+  r.steps += ray.steps;
+}
+
+void SetTracer::trace_queue() {
+  if (queue_.empty()) return;
+  std::vector<std::size_t> traced;
+  for (std::size_t i = 0; i < queue_.size(); ++i)
+    if (queue_[i].to_integrate) traced.push_back(i);
+  const int n = static_cast<int>(traced.size());
+#pragma omp parallel
+  {
+    std::unique_ptr<RayFieldSource2D> fields = call_.make_worker_fields();
+    SilentUserInterface silent;
+    Session worker_session(silent);
+    worker_session.flags.batch_mode = 1;
+#pragma omp for schedule(dynamic, 1)
+    for (int i = 0; i < n; ++i) {
+      StartedRay& ray = queue_[traced[static_cast<std::size_t>(i)]];
+      try {
+        integrate(ray, *fields, worker_session, nullptr);
+      } catch (...) {
+        ray.failed = true;
+      }
+    }
+  }
+  for (StartedRay& ray : queue_) {
+    if (ray.failed) {
+      // Traced again in order, so that its stop is that of a serial run.
+      ray.lines.events.resize(ray.lines_at_start);
+      ray.lines.flush_to(session_);
+      ray.lines.direct = &session_;
+      ray.coordinates.values.clear();
+      ray.plot.resize(std::min<std::size_t>(ray.plot.size(), 1));
+      ray.steps = 0;
+      ray.state = ray.start_state;
+      integrate(ray, fields_, session_, nullptr);
+    }
+    finish_ray(ray);
+  }
+  queue_.clear();
+}
+
+void SetTracer::replay_saved_rays() {
+  const SavedRays2D saved = read_saved_rays(session_, rec_);
+  rec_.ray_count = saved.ray_count;
+  for (std::size_t i = 0; i < saved.rays.size(); ++i) {
+    const int k = static_cast<int>(i) + 1;
+    const std::vector<RayPoint7>& points = saved.rays[i];
+    StartedRay ray;
+    ray.ray = k;
+    ray.lines.direct = &session_;
+    for (std::size_t p = 0; p < points.size(); ++p) {
+      const RayPoint7& point = points[p];
+      if (p == 0) {
+        if (call_.print_level >= 0) {
+          write_header_and_first_line(ray.lines, style_, accurate_mark_, k, rec_.ray_current(1, k),
+                                      rec_.source_area[i], point, true);
+        }
+        frame_.PRNT_TRJ(point, 7);
+      } else if (call_.print_level >= 1) {
+        const std::string marked = point_line(accurate_mark_, point, true);
+        write_both(ray.lines, marked, call_.comma_output == 1 ? point_line_comma(point, true) : marked);
+      }
+      if (rec_.plot_on == 1) ray.plot.push_back({point[0], point[1], point[6], point[0]});
+    }
+    // Nothing more is written to the file that is being read.
+    ray.coordinates.values.clear();
+    RaySetRecords& r = rec_;
+    for (const auto& q : ray.plot) {
+      if (static_cast<int>(r.plot_points.size()) < plot_store_capacity) r.plot_points.push_back(q);
+    }
+    r.ray_plot_end[i] = static_cast<int>(r.plot_points.size());
+  }
+}
+
+void SetTracer::run() {
+  entry_setup();
+  read_set_line();
+  keyword_checks();
+  if (rec_.nonmeridional_flag == 1) {
+    stop_ray_pass(session_, "Non-meridional rays cannot be traced by this build of the program.");
+  }
+  if (call_.reuse_saved_rays == 1) {
+    replay_saved_rays();
+    return;
+  }
+  coordinates_writer_.begin_set(rec_.pass);
+  for (int k = 1;; ++k) {
+    if (stopped_) {
+      rec_.ray_count = k - 1;
+      break;
+    }
+    if (k <= max_rays && std::fabs(rec_.ray_start(1, k)) < 1e-20 && std::fabs(rec_.ray_current(1, k)) > 1e-20 &&
+        call_.space_charge_iteration == 1 && call_.print_level >= 1) {
+      MessageLines lines;
+      CLEAR_S(lines);
+      const char* text[] = {"Warning",
+                            "A ray that carries a non-zero current starts on the axis.",
+                            "If the effective emitting area for this ray is A",
+                            "then the current density is current/A.",
+                            "Is this consistent with the current density of the other rays?",
+                            "(Rays that start off-axis represent an area 2*pi*r*dr,",
+                            "where dr is the ray spacing).",
+                            "",
+                            "This message does not appear at low printing levels."};
+      for (int i = 0; i < 9; ++i) lines.set(i + 1, text[i]);
+      PAUSE_MESSAGE(session_, lines);
+    }
+    RayPoint7 point{};
+    const bool more = individual_ ? individual_ray(k, point) : generated_ray(k, point);
+    if (!more) break;
+    if (k == 1 && call_.print_level >= 1 &&
+        (point[1] < call_.electrode_z_min || point[1] > call_.electrode_z_max) &&
+        call_.electrode_z_min <= call_.electrode_z_max) {
+      warn_ray_pass(session_,
+                    "Warning\n"
+                    "The z position of the source seems to be outside the 'electrodes.\n"
+                    "Although TYX allows the electrode system to be unenclosed (open),\n"
+                    "it is not advisable to have an unenclosed source\n"
+                    "because the potential is then less controlled.\n"
+                    "\n"
+                    "This message does not appear at low printing levels.\n\n");
+    }
+    StartedRay ray;
+    ray.to_integrate = start_ray(k, point, ray);
+    if (parallel_) {
+      ray.start_state = ray.state;
+      ray.lines_at_start = ray.lines.events.size();
+      queue_.push_back(std::move(ray));
+      continue;
+    }
+    if (ray.to_integrate) integrate(ray, fields_, session_, &poll_);
+    finish_ray(ray);
+  }
+  trace_queue();
+  if (stopped_) rec_.pass.stopped_after_ray = rec_.ray_count;
+}
+
+}  // namespace
+
+RaySetRecords::RaySetRecords()
+    : source_area(max_rays, -1.0), final_ray_current(max_rays, 0.0), start_times(max_rays, 0.0),
+      ray_plot_end(max_rays, 0) {
+  plot_points.reserve(1024);
+  start_run();
+}
+
+void RaySetRecords::start_run() {
+  pass.input_unit = channel::input_data;
+  pass.own_file_active = 0;
+  pass.pulsed_beam = 0;
+  pass.run_stopped = 0;
+  pass.ray_record_count = 0;
+  ray_set_calls = 0;
+  voltage_span = 0.0;
+}
+
+void TRAJINT(Session& session, TracerFrame& frame, RaySetRecords& records, const RaySetCall& call,
+             RayFieldSource2D& fields, const RaySources2D& sources) {
+  SetTracer tracer(session, frame, records, call, fields, sources);
+  tracer.run();
+}
+
+void end_ray_coordinates_set(Session& session, RaySetRecords& records) {
+  RayCoordinatesWriter writer;
+  // Continues after the set's records.
+  const int count = records.pass.ray_record_count;
+  writer.begin_set(records.pass);
+  records.pass.ray_record_count = count;
+  writer.end_set(session, records.pass, records.ray_count);
+}
+
+SavedRays2D read_saved_rays(Session& session, RaySetRecords& records) {
+  RayCoordinatesReader reader(7, max_rays);
+  reader.begin_set(records.pass);
+  // Leading records are passed over up to the first ray start (a value
+  // within 100 of 1.0e8).
+  RayPassState& p = records.pass;
+  while (true) {
+    double v = 0.0;
+    ++p.ray_record_count;
+    if (session.units.read_real(channel::ray_coordinates, p.ray_record_count, v) != fio::IoStat::ok) {
+      lost_saved_rays_stop(session);
+    }
+    if (std::fabs(v - ray_start_marker) <= 100.0) break;
+  }
+  --p.ray_record_count;
+  SavedRays2D saved;
+  std::vector<double> values;
+  while (reader.next_ray_values(session, records.pass, values)) {
+    auto& ray = saved.rays.emplace_back();
+    for (std::size_t i = 0; i + 7 <= values.size(); i += 7) {
+      RayPoint7 p;
+      std::copy_n(values.begin() + static_cast<std::ptrdiff_t>(i), 7, p.begin());
+      ray.push_back(p);
+    }
+  }
+  saved.ray_count = reader.set_ray_count(session, records.pass);
+  return saved;
+}
+
+int stand_in_step_end(const RaySetCall& call, const RayState2D& state) {
+  // Stand-in for the end-of-step tests (electrode hits, test and stopping
+  // planes, secondaries follow with them): the final time and the limits.
+  const double t = state.t_end;
+  if ((call.final_time >= 0.0 && t >= call.final_time) || (call.final_time < 0.0 && t <= call.final_time)) return 1;
+  const double r = state.point_end[0], z = state.point_end[1];
+  if (std::fabs(r) > call.r_max || z < call.z_min || z > call.z_max) return 2;
+  return 0;
+}
+
+}  // namespace tyx::rays2d

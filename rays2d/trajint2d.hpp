@@ -1,0 +1,231 @@
+// The ray tracer of tyx2d: `TRAJINT` traces one ray set per call, from the
+// reading of its keyword line to the set-end records of the Ray coordinates
+// file.
+//
+// - The set: the keyword line comes from the input data file (channel 4) or,
+//   after an "own" line, from the user's own ray data file (channel 54,
+//   opened existing and for reading only; a missing file stops the run with
+//   "does not exist or is in use"). Pulsed forms (leading 'P') read a pulse
+//   length; lines whose keyword is not a ray-set keyword are passed over;
+//   the option columns and the colour line follow. "set" and "non" read one
+//   line per ray up to a line beginning with 'l', at most 3000 rays; "rep"
+//   traces the rays of the previous set again with a current factor. The
+//   other keywords hand their lines to the source routines of the run
+//   (`RaySources2D`).
+// - Each ray: the start potential, kinetic energy (kinetic or total
+//   energies) and the exact relativistic start speed; a ray whose energy is
+//   negative is reported and written as an empty ray. Then the step loop:
+//   the first step and the step regions, the error scales, one meridional
+//   Bulirsch-Stoer step, the speed-change control (at most one retry each
+//   way, a decelerating ray never overshoots its turning point by more than
+//   a step), the energy from conservation in static fields.
+// - After every drawn step the run control is polled (Pause waits, Step lets
+//   one step through, Stop ends this ray and the set).
+// - The Ray coordinates file: per ray 1.0e8, the 7 values of the start
+//   point and of every step end, 1.0e9; `end_ray_coordinates_set` writes
+//   1.0e10 and the ray count + 0.1 for the run loop after the set.
+//
+// The end-of-step tests of this build are a stand-in (`stand_in_step_end`):
+// a ray ends only at the final time or outside the ray limits.
+//
+// Rays side by side: with `trace_in_parallel` (batch runs without
+// time-dependent voltages, by the direct method) the rays of a set are
+// started in order and integrated side by side, each with the fields of its
+// thread; their lines and records are written in ray order, so the files are
+// those of tracing them one after another.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/session.hpp"
+#include "records3d/one_based.hpp"
+#include "records3d/ray_pass_records.hpp"
+#include "rays2d/meridional_integrator.hpp"
+#include "rays2d/ray_field_source_2d.hpp"
+#include "rays3d/ray_coordinates_records.hpp"
+#include "rays3d/tracer_frame.hpp"
+
+namespace tyx::rays2d {
+
+inline constexpr int max_rays = 3000;
+// Points of the drawn-ray store of a set, and of one not-started cathode ray.
+inline constexpr int plot_store_capacity = 500000;
+inline constexpr int max_ray_points = 1500;
+
+// One step region: the region value (z, time or kinetic energy) between
+// `low` and `high` gives the longest step `max_step` (a region counts only
+// when it is above 0).
+struct StepRegion {
+  double low = 0.0;
+  double high = 0.0;
+  double max_step = 0.0;
+};
+
+// The values `RUN_PROBLEM` passes for one call.
+struct RaySetCall {
+  char geometry_kind = 'c';  // 'c' r-z, 'p' x-z
+  char method_letter = 'd';
+  int print_level = 0;
+  int output_headers = 1;
+  int comma_output = 0;
+  int space_charge_iteration = 0;
+  int space_charge_iterations = 10000;
+  int focus_run = 0;
+  std::vector<double> voltages;
+  // Oscillation parameters of each voltage (11 each), for the voltage span.
+  std::vector<std::array<double, 11>> oscillations;
+  char time_letter = ' ';  // 's', 't' or blank
+  // The step inaccuracy and the requested inaccuracy, already multiplied by
+  // the inaccuracy factor 3.0, and the smallest inaccuracy.
+  double step_inaccuracy = 3.0e-4;
+  double requested_inaccuracy = 3.0e-4;
+  double lowest_inaccuracy = 1.0e-7;
+  // Steps: the first step, the default maximum step, as lengths (mm) with
+  // `step_as_length`, else times (ms); the regions and their letter.
+  double step_length = 1.0e-7;
+  double default_max_step = 1.0e-6;
+  int step_as_length = 0;
+  int fixed_step = 0;
+  char step_region_letter = 'z';
+  std::vector<StepRegion> step_regions;
+  double final_time = 1.0;  // ms; negative traces backwards
+  // The ray limits (mm): a ray ends outside them.
+  double r_max = 1.0e10;
+  double z_min = -1.0e10;
+  double z_max = 1.0e10;
+  double limits_min_extent = 1.0e10;
+  // The z range of the electrodes, for the source warning (none: 1e10, -1e10).
+  double electrode_z_min = 1.0e10;
+  double electrode_z_max = -1.0e10;
+  // The particle: charge number (negative for electrons) and mass number.
+  double charge_number = -1.0;
+  double mass_number = 1.0 / 1822.858;
+  int variable_charge_mass = 0;
+  // Total energies for this start potential when at most 1e9 (V).
+  double assumed_potential = 1.0e10;
+  int allow_zero_field_start = 0;
+  int reuse_saved_rays = 0;
+  int secondaries_on = 0;
+  int plot_step_limit = 1000000000;
+  // Rays side by side (see the head of this file), each worker with the
+  // fields `make_worker_fields` gives.
+  bool trace_in_parallel = false;
+  std::function<std::unique_ptr<RayFieldSource2D>()> make_worker_fields;
+};
+
+// The source routines of the generated sets, supplied by the run (beams,
+// lens-coefficient rays, cathodes). Each reads its lines from
+// `input_unit`, sets the ray count and fills the start values; an empty one
+// stops the run with a message naming the keyword.
+struct RaySources2D {
+  std::function<void(Session&, int& ray_count)> define_beam;
+  std::function<void(Session&)> lens_traj;
+  std::function<void(Session&, const std::string& keyword, int& ray_count)> cathode_traj;
+};
+
+// The records of the ray sets that outlive one call (the run driver starts
+// them afresh for every run with `start_run`).
+struct RaySetRecords {
+  RaySetRecords();
+  void start_run();
+
+  // Input unit, own ray data file, pulsed beam, the run-control flags and
+  // the record counter of the Ray coordinates file.
+  RayPassState pass;
+  int ray_set_calls = 0;
+  double voltage_span = 0.0;
+  double energy_tolerance = 0.0;
+  char time_letter_effective = 'n';
+  std::string set_keyword = "   ";
+  int colour_count = 1;
+  std::array<int, 16> colours{};
+  int meridional_flag = 1;
+  int nonmeridional_flag = 0;
+  int nonmeridional_plot_xy = 0;
+  int cathode_present = 0;
+  int fe_xm_given = 0, fe_xa_given = 0, fe_xs_given = 0;
+  double fe_xm = 0.0, fe_xa = 0.0, fe_xs = 0.0;
+  char beam_z_letter = ' ';
+  double beam_z_value = 0.0;
+  int negative_r_ray = 0;
+  int artificial_focus = 0;
+  int ray_count = 0;
+  // 1 when the keyword line asks for no space-charge iterations (column 5
+  // 'n'); the run loop then sets its iterations to 0.
+  int space_charge_iterations_off = 0;
+  double repeat_factor = 1.0;
+  double set_total_current = 0.0;
+  // RayStartData: r, z, vr, vz, kinetic energy, current of every ray.
+  OneBasedTable<double> ray_start{6, max_rays, 0.0};
+  // The start current (or start time with time-dependent voltages) and the
+  // present current of every ray.
+  OneBasedTable<double> ray_current{2, max_rays, 0.0};
+  OneBasedTable<double> ray_charge_mass{2, max_rays, 0.0};
+  OneBasedTable<double> start_phi{2, max_rays, 0.0};
+  std::vector<double> source_area;        // per ray, -1 when none
+  std::vector<double> final_ray_current;  // per ray, for the secondaries total
+  std::vector<double> start_times;        // per ray (ms), pulse offsets included
+  // RayPlotStore: r, z, time, r of every drawn point; `ray_plot_end` per ray.
+  std::vector<std::array<double, 4>> plot_points;
+  std::vector<int> ray_plot_end;
+  int plot_on = 1;
+  long long steps = 0;  // accepted steps of the run (all sets)
+};
+
+// The 7 values of a ray point.
+using RayPoint7 = RayPoint2D;
+
+// The state of the ray being traced.
+struct RayState2D {
+  RayPoint7 point_start{};
+  RayPoint7 point_end{};
+  RayState step_base{};
+  RayState step_saved{};
+  RayState y{}, dydt{}, yscal{};
+  std::array<double, 4> step_derivs{};
+  double t = 0.0, t_step_start = 0.0, t_end = 0.0;
+  double h_try = 0.0, h_did = 0.0, h_next = 0.0, h_first = 0.0;
+  int step_count = 0;
+  double V0 = 0.0, E0 = 0.0, speed0 = 0.0;
+  double speed2_prev = 0.0;
+  int fast_retry = 0, slow_retry = 0, speed_limited = 0, retried = 0;
+  double dv_kept = 0.0;
+  int field_at_start_known = 0;
+  int fields_static = 1;
+  int ray_going = 1;
+  int end_reason = 0;
+  std::array<RayPoint7, 5> point_history{};
+  int history_shift_request = 0;
+  double max_step = 0.0;
+  double step_length = 0.0;
+};
+
+// Traces one ray set. Errors stop the run (the error box, RunAborted).
+void TRAJINT(Session& session, TracerFrame& frame, RaySetRecords& records, const RaySetCall& call,
+             RayFieldSource2D& fields, const RaySources2D& sources = {});
+
+// The set end of the Ray coordinates file: 1.0e10 and the ray count + 0.1.
+void end_ray_coordinates_set(Session& session, RaySetRecords& records);
+
+// The rays of a Ray coordinates file of tyx2d read back: leading records up
+// to the first ray start (a value within 100 of 1.0e8) passed over, then per
+// ray its points (7 values each), then the set's ray count. With
+// `reuse_saved_rays` TRAJINT reads its set this way and prints and draws
+// the rays as if traced (the file is not written). A record that cannot be read, a
+// sequence that does not fit the layout, or more than 3000 rays stop the run
+// through `lost_saved_rays_stop` (the files are kept).
+struct SavedRays2D {
+  std::vector<std::vector<RayPoint7>> rays;
+  int ray_count = 0;
+};
+SavedRays2D read_saved_rays(Session& session, RaySetRecords& records);
+
+// The stand-in of the end-of-step tests: 0 while the ray goes on, 1 at the
+// final time, 2 outside the limits.
+int stand_in_step_end(const RaySetCall& call, const RayState2D& state);
+
+}  // namespace tyx::rays2d
