@@ -191,11 +191,16 @@ SegmentFieldPart one_segment_field(const FieldContext& ctx, const SegmentRecord&
 // The far segments of one block of the cache (point charges and second
 // moments, the latter in the principal axes of each segment's moments, so
 // that the quadrupole needs no cross term); all others are marked in
-// `slow`. r_out receives the distances from the segment centres for the
+// `slow` with the form choose_field_form gives them, by its tests on the
+// same values: slow_quadrature, slow_exact (beyond the near zone, where
+// nothing cheaper is accurate enough) or slow_near (within 1.1 segment
+// radii). r_out receives the distances from the segment centres for the
 // nearest-segment record. The contributions are summed in eight partial
 // sums, segment k into sum k mod 8, each in the order of the table, and the
 // eight are then added in a fixed order: the same numbers whatever the
 // vector width the loop runs at.
+constexpr double slow_quadrature = 1.0, slow_exact = 2.0, slow_near = 3.0;
+
 TYX_VECTOR_CLONES
 Vec3 far_field_block(const SegmentCache& c, const double* q, int i0, int n, const Vec3& P, const MethodSettings& ms,
                      double* slow, int& slow_count, double* r_out, double& r_min) {
@@ -208,6 +213,7 @@ Vec3 far_field_block(const SegmentCache& c, const double* q, int i0, int n, cons
   const double* __restrict hy = c.hy.data() + i0;
   const double* __restrict mono3 = c.mono3.data() + i0;
   const double* __restrict quad5 = c.quad5.data() + i0;
+  const double* __restrict qdiv = c.qdiv.data() + i0;
   const double* __restrict ux = c.ux.data() + i0;
   const double* __restrict uy = c.uy.data() + i0;
   const double* __restrict uz = c.uz.data() + i0;
@@ -253,7 +259,9 @@ Vec3 far_field_block(const SegmentCache& c, const double* q, int i0, int n, cons
     sy[j] += fast ? t * dy - ga * uy[k] - gb * vy[k] : 0.0;
     sz[j] += fast ? t * dz - ga * uz[k] - gb * vz[k] : 0.0;
     const bool is_slow = (!fast) & (!none);
-    flag[k] = is_slow ? 1.0 : 0.0;
+    const bool near = rho < 1.1;
+    const bool quadrature = m2 / qdiv[k] < e;
+    flag[k] = is_slow ? (near ? slow_near : quadrature ? slow_quadrature : slow_exact) : 0.0;
     nslow[j] += is_slow ? 1.0 : 0.0;
     rr[k] = r;
     rmin[j] = r < rmin[j] ? r : rmin[j];
@@ -387,36 +395,32 @@ FieldSum field_sum(FieldContext& ctx, const Vec3& P, int count, std::span<const 
       if (slow_count == 0) continue;
       // The slow segments whose form is the quadrature rule are evaluated
       // side by side first; all are then added in the order of the table.
-      // The slow segments beyond the near zone that the quadrature rule
-      // serves: choose_field_form's test, on values formed as it forms
-      // them (the block loop's distance r, its square root). The block
-      // loop itself is left as it is: its lanes are summed in an order
-      // that follows the vector width the compiler gives it.
       int quadrature_count = 0;
-      for (int k = 0; k < n; ++k) {
-        const std::size_t K = static_cast<std::size_t>(k);
-        const std::size_t i = static_cast<std::size_t>(i0 + k);
-        if (slow[K] == 0.0 || r[K] / c.s[i] < 1.1) continue;
-        const double dx = P.x - c.cx[i];
-        const double dy = P.y - c.cy[i];
-        const double dz = P.z - c.cz[i];
-        const double H = c.hp[i] / (dx * dx + dy * dy + dz * dz);
-        if (c.quad5[i] * (H * H) / c.qdiv[i] < ms.e)
+      for (int k = 0; k < n; ++k)
+        if (slow[static_cast<std::size_t>(k)] == slow_quadrature)
           quadrature_ids[static_cast<std::size_t>(quadrature_count++)] = i0 + k;
-      }
       quadrature_fields(c, quadrature_ids.data(), quadrature_count, P.x, P.y, P.z, qfx.data(), qfy.data(),
                         qfz.data());
       int next = 0;
       for (int k = 0; k < n; ++k) {
-        if (slow[static_cast<std::size_t>(k)] == 0.0) continue;
+        const std::size_t K = static_cast<std::size_t>(k);
+        const double form = slow[K];
+        if (form == 0.0) continue;
         const int i = i0 + k;
         const double q = charges[static_cast<std::size_t>(i)];
-        if (next < quadrature_count && quadrature_ids[static_cast<std::size_t>(next)] == i) {
+        if (form == slow_quadrature) {
           const std::size_t l = static_cast<std::size_t>(next++);
           E += q * Vec3{qfx[l], qfy[l], qfz[l]};
-          continue;
+        } else if (form == slow_exact) {
+          // What near_segment records for a segment beyond its radius.
+          const SegmentRecord& rec = ctx.segments[i + 1];
+          const double s = c.s[static_cast<std::size_t>(i)];
+          const double dn = dot(rec.vec(seg::normal), P - rec.vec(seg::centre));
+          near.deferred.push_back({i + 1, dn, -1, r[K] / s, s});
+          near.Smin = std::min(near.Smin, std::max(r[K], s));
+        } else {
+          E += near.add(one_segment_field(ctx, ctx.segments[i + 1], hot_from_cache(c, i), i + 1, P, q, ms));
         }
-        E += near.add(one_segment_field(ctx, ctx.segments[i + 1], hot_from_cache(c, i), i + 1, P, q, ms));
       }
     }
   }
