@@ -372,6 +372,9 @@ FieldSum field_sum(FieldContext& ctx, const Vec3& P, int count, std::span<const 
   } else if (count >= 1) {
     ctx.cache.ensure(ctx.segments, count);
     const SegmentCache& c = ctx.cache;
+    // Room for the exact fields of a typical near zone, without growing
+    // the list step by step.
+    near.deferred.reserve(static_cast<std::size_t>(std::min(count, 1024)));
     std::array<double, segment_block_size> slow{};
     std::array<double, segment_block_size> r{};
     // Only the entries a block writes are read: no clearing per call.
