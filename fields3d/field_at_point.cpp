@@ -261,7 +261,12 @@ Vec3 far_field_block(const SegmentCache& c, const double* q, int i0, int n, cons
     const bool is_slow = (!fast) & (!none);
     const bool near = rho < 1.1;
     const bool quadrature = m2 / qdiv[k] < e;
-    flag[k] = is_slow ? (near ? slow_near : quadrature ? slow_quadrature : slow_exact) : 0.0;
+    // The code formed by arithmetic on 0/1 values, which keeps the loop
+    // free of branches (nested selections did not).
+    const double in_near = near ? 1.0 : 0.0;
+    const double by_rule = quadrature ? 1.0 : 0.0;
+    const double beyond = slow_exact + (slow_quadrature - slow_exact) * by_rule;
+    flag[k] = (is_slow ? 1.0 : 0.0) * (beyond + (slow_near - beyond) * in_near);
     nslow[j] += is_slow ? 1.0 : 0.0;
     rr[k] = r;
     rmin[j] = r < rmin[j] ? r : rmin[j];
