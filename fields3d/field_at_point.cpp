@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/constants.hpp"
+#include "common/vector_clones.hpp"
 #include "common/whole_numbers.hpp"
 #include "fields3d/dielectric_row_field.hpp"
 #include "fields3d/imported_potentials.hpp"
@@ -190,8 +191,17 @@ SegmentFieldPart one_segment_field(const FieldContext& ctx, const SegmentRecord&
 // The far segments of one block of the cache (point charges and second
 // moments, the latter in the principal axes of each segment's moments, so
 // that the quadrupole needs no cross term); all others are marked in
-// `slow`. r_out receives the distances from the segment centres for the
-// nearest-segment record.
+// `slow` with the form choose_field_form gives them, by its tests on the
+// same values: slow_quadrature, slow_exact (beyond the near zone, where
+// nothing cheaper is accurate enough) or slow_near (within 1.1 segment
+// radii). r_out receives the distances from the segment centres for the
+// nearest-segment record. The contributions are summed in eight partial
+// sums, segment k into sum k mod 8, each in the order of the table, and the
+// eight are then added in a fixed order: the same numbers whatever the
+// vector width the loop runs at.
+constexpr double slow_quadrature = 1.0, slow_exact = 2.0, slow_near = 3.0;
+
+TYX_VECTOR_CLONES
 Vec3 far_field_block(const SegmentCache& c, const double* q, int i0, int n, const Vec3& P, const MethodSettings& ms,
                      double* slow, int& slow_count, double* r_out, double& r_min) {
   const double* __restrict cx = c.cx.data() + i0;
@@ -203,6 +213,7 @@ Vec3 far_field_block(const SegmentCache& c, const double* q, int i0, int n, cons
   const double* __restrict hy = c.hy.data() + i0;
   const double* __restrict mono3 = c.mono3.data() + i0;
   const double* __restrict quad5 = c.quad5.data() + i0;
+  const double* __restrict qdiv = c.qdiv.data() + i0;
   const double* __restrict ux = c.ux.data() + i0;
   const double* __restrict uy = c.uy.data() + i0;
   const double* __restrict uz = c.uz.data() + i0;
@@ -212,14 +223,14 @@ Vec3 far_field_block(const SegmentCache& c, const double* q, int i0, int n, cons
   const double* __restrict qq = q + i0;
   double* __restrict rr = r_out;
   const double px = P.x, py = P.y, pz = P.z;
-  double* __restrict flag = slow;  // one vector width for every array of the loop
+  double* __restrict flag = slow;
   const double e = ms.e;
   const bool coarse = ms.coarse;
-  double ex = 0.0, ey = 0.0, ez = 0.0;
-  double rmin = 1.0e300;
-  double nslow = 0.0;  // a real counter keeps one vector width for the loop
-#pragma omp simd reduction(+ : ex, ey, ez, nslow) reduction(min : rmin)
-  for (int k = 0; k < n; ++k) {
+  constexpr int W = 8;
+  double sx[W] = {}, sy[W] = {}, sz[W] = {}, rmin[W], nslow[W] = {};
+  for (int j = 0; j < W; ++j) rmin[j] = 1.0e300;
+  // Segment k's contribution, added to partial sum j.
+  const auto add = [&](int k, int j) __attribute__((always_inline)) {
     const double dx = px - cx[k];
     const double dy = py - cy[k];
     const double dz = pz - cz[k];
@@ -244,18 +255,34 @@ Vec3 far_field_block(const SegmentCache& c, const double* q, int i0, int n, cons
     const double t = qq[k] * (inv_r2 * inv_r) * (1.0 + cc);
     const double ga = hx[k] * g * a;
     const double gb = hy[k] * g * b;
-    ex += fast ? t * dx - ga * ux[k] - gb * vx[k] : 0.0;
-    ey += fast ? t * dy - ga * uy[k] - gb * vy[k] : 0.0;
-    ez += fast ? t * dz - ga * uz[k] - gb * vz[k] : 0.0;
+    sx[j] += fast ? t * dx - ga * ux[k] - gb * vx[k] : 0.0;
+    sy[j] += fast ? t * dy - ga * uy[k] - gb * vy[k] : 0.0;
+    sz[j] += fast ? t * dz - ga * uz[k] - gb * vz[k] : 0.0;
     const bool is_slow = (!fast) & (!none);
-    flag[k] = is_slow ? 1.0 : 0.0;
-    nslow += is_slow ? 1.0 : 0.0;
+    const bool near = rho < 1.1;
+    const bool quadrature = m2 / qdiv[k] < e;
+    // The code formed by arithmetic on 0/1 values, which keeps the loop
+    // free of branches (nested selections did not).
+    const double in_near = near ? 1.0 : 0.0;
+    const double by_rule = quadrature ? 1.0 : 0.0;
+    const double beyond = slow_exact + (slow_quadrature - slow_exact) * by_rule;
+    flag[k] = (is_slow ? 1.0 : 0.0) * (beyond + (slow_near - beyond) * in_near);
+    nslow[j] += is_slow ? 1.0 : 0.0;
     rr[k] = r;
-    rmin = r < rmin ? r : rmin;
+    rmin[j] = r < rmin[j] ? r : rmin[j];
+  };
+  int k0 = 0;
+  for (; k0 + W <= n; k0 += W) {
+#pragma omp simd
+    for (int j = 0; j < W; ++j) add(k0 + j, j);
   }
-  slow_count = static_cast<int>(nslow);
-  r_min = rmin;
-  return {ex, ey, ez};
+  for (int j = 0; k0 + j < n; ++j) add(k0 + j, j);
+  const auto total = [](const double* v) { return ((v[0] + v[1]) + (v[2] + v[3])) + ((v[4] + v[5]) + (v[6] + v[7])); };
+  double least = rmin[0];
+  for (int j = 1; j < W; ++j) least = rmin[j] < least ? rmin[j] : least;
+  slow_count = static_cast<int>(total(nslow));
+  r_min = least;
+  return {total(sx), total(sy), total(sz)};
 }
 
 // The nearest-segment record of one point: the segment whose centre is
@@ -301,16 +328,31 @@ Vec3 deferred_fields(FieldContext& ctx, const Vec3& P, std::span<const double> c
   Vec3 E{};
   if (near.deferred.empty()) return E;
   const double h = 5.0e-8 * near.Smin;
-  for (const DeferredSegment& ds : near.deferred) {
-    if (selector >= 1 && std::fabs(ds.dn) < 2.0 * h && ds.position == 1) segments_too_near(ctx.session);
-    const double q = charges[static_cast<std::size_t>(ds.segment - 1)];
-    const double q1 = segment_charge(ctx, ms, P, ds.segment, ds.rho, ds.s, q);
-    // The sums over the table have the cache in hand; one segment alone
-    // takes its record.
-    if (selector < 1) {
-      E += q1 * exact_segment_field(ctx.cache.exact_frames[static_cast<std::size_t>(ds.segment - 1)], P);
-    } else {
+  if (selector >= 1) {
+    // One segment alone takes its record.
+    for (const DeferredSegment& ds : near.deferred) {
+      if (std::fabs(ds.dn) < 2.0 * h && ds.position == 1) segments_too_near(ctx.session);
+      const double q = charges[static_cast<std::size_t>(ds.segment - 1)];
+      const double q1 = segment_charge(ctx, ms, P, ds.segment, ds.rho, ds.s, q);
       E += q1 * exact_segment_field(ctx.segments[ds.segment], P);
+    }
+    return E;
+  }
+  // The sums over the table have the cache's frames in hand: the exact
+  // fields of a batch of segments are taken together, then added in the
+  // order of the table.
+  std::array<const ExactSegmentFrame*, exact_batch_segments> frames{};
+  std::array<Vec3, exact_batch_segments> fields;
+  const std::size_t count = near.deferred.size();
+  for (std::size_t b0 = 0; b0 < count; b0 += exact_batch_segments) {
+    const std::size_t m = std::min<std::size_t>(exact_batch_segments, count - b0);
+    for (std::size_t j = 0; j < m; ++j)
+      frames[j] = &ctx.cache.exact_frames[static_cast<std::size_t>(near.deferred[b0 + j].segment - 1)];
+    exact_segment_fields(frames.data(), static_cast<int>(m), P, fields.data());
+    for (std::size_t j = 0; j < m; ++j) {
+      const DeferredSegment& ds = near.deferred[b0 + j];
+      const double q = charges[static_cast<std::size_t>(ds.segment - 1)];
+      E += segment_charge(ctx, ms, P, ds.segment, ds.rho, ds.s, q) * fields[j];
     }
   }
   return E;
@@ -335,6 +377,9 @@ FieldSum field_sum(FieldContext& ctx, const Vec3& P, int count, std::span<const 
   } else if (count >= 1) {
     ctx.cache.ensure(ctx.segments, count);
     const SegmentCache& c = ctx.cache;
+    // Room for the exact fields of a typical near zone, without growing
+    // the list step by step.
+    near.deferred.reserve(static_cast<std::size_t>(std::min(count, 1024)));
     std::array<double, segment_block_size> slow{};
     std::array<double, segment_block_size> r{};
     // Only the entries a block writes are read: no clearing per call.
@@ -358,36 +403,32 @@ FieldSum field_sum(FieldContext& ctx, const Vec3& P, int count, std::span<const 
       if (slow_count == 0) continue;
       // The slow segments whose form is the quadrature rule are evaluated
       // side by side first; all are then added in the order of the table.
-      // The slow segments beyond the near zone that the quadrature rule
-      // serves: choose_field_form's test, on values formed as it forms
-      // them (the block loop's distance r, its square root). The block
-      // loop itself is left as it is: its lanes are summed in an order
-      // that follows the vector width the compiler gives it.
       int quadrature_count = 0;
-      for (int k = 0; k < n; ++k) {
-        const std::size_t K = static_cast<std::size_t>(k);
-        const std::size_t i = static_cast<std::size_t>(i0 + k);
-        if (slow[K] == 0.0 || r[K] / c.s[i] < 1.1) continue;
-        const double dx = P.x - c.cx[i];
-        const double dy = P.y - c.cy[i];
-        const double dz = P.z - c.cz[i];
-        const double H = c.hp[i] / (dx * dx + dy * dy + dz * dz);
-        if (c.quad5[i] * (H * H) / c.qdiv[i] < ms.e)
+      for (int k = 0; k < n; ++k)
+        if (slow[static_cast<std::size_t>(k)] == slow_quadrature)
           quadrature_ids[static_cast<std::size_t>(quadrature_count++)] = i0 + k;
-      }
       quadrature_fields(c, quadrature_ids.data(), quadrature_count, P.x, P.y, P.z, qfx.data(), qfy.data(),
                         qfz.data());
       int next = 0;
       for (int k = 0; k < n; ++k) {
-        if (slow[static_cast<std::size_t>(k)] == 0.0) continue;
+        const std::size_t K = static_cast<std::size_t>(k);
+        const double form = slow[K];
+        if (form == 0.0) continue;
         const int i = i0 + k;
         const double q = charges[static_cast<std::size_t>(i)];
-        if (next < quadrature_count && quadrature_ids[static_cast<std::size_t>(next)] == i) {
+        if (form == slow_quadrature) {
           const std::size_t l = static_cast<std::size_t>(next++);
           E += q * Vec3{qfx[l], qfy[l], qfz[l]};
-          continue;
+        } else if (form == slow_exact) {
+          // What near_segment records for a segment beyond its radius.
+          const SegmentRecord& rec = ctx.segments[i + 1];
+          const double s = c.s[static_cast<std::size_t>(i)];
+          const double dn = dot(rec.vec(seg::normal), P - rec.vec(seg::centre));
+          near.deferred.push_back({i + 1, dn, -1, r[K] / s, s});
+          near.Smin = std::min(near.Smin, std::max(r[K], s));
+        } else {
+          E += near.add(one_segment_field(ctx, ctx.segments[i + 1], hot_from_cache(c, i), i + 1, P, q, ms));
         }
-        E += near.add(one_segment_field(ctx, ctx.segments[i + 1], hot_from_cache(c, i), i + 1, P, q, ms));
       }
     }
   }

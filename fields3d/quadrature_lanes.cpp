@@ -12,12 +12,14 @@ namespace tyx {
 // could turn a -0 into +0). A rule whose points carry no moments takes
 // FLDQUD's plain form W / r^3 d, computed as FLDQUD computes it; when no
 // lane's points carry moments (all but the 5-point rule), the loop computes
-// that form alone.
-template <bool Moments>
-[[gnu::always_inline]] inline void quadrature_lanes(const SegmentCache& c, const int* __restrict ids, int n, int J,
+// that form alone. The loop over the slots has a fixed length J and is
+// unrolled, which lets the compiler run the lanes in vector registers (a
+// loop of variable length inside the lane loop kept it scalar).
+template <bool Moments, int J>
+[[gnu::always_inline]] inline void quadrature_lanes(const SegmentCache& c, const int* __restrict ids, int n,
                                                     double px, double py, double pz, double* __restrict fx,
                                                     double* __restrict fy, double* __restrict fz) {
-  const std::size_t stride = static_cast<std::size_t>(c.count);
+  const int stride = c.count;
   const int* __restrict points = c.quad_points.data();
   const double* __restrict qx = c.qpx.data();
   const double* __restrict qy = c.qpy.data();
@@ -35,12 +37,13 @@ template <bool Moments>
 #pragma omp simd
   for (int l = 0; l < n; ++l) {
     const int i = ids[l];
-    const int np = points[i];
+    const double np = points[i];
     const double hp = qhp[i];
     const bool plain = hp == 0.0;
     double ex = 0.0, ey = 0.0, ez = 0.0;
+#pragma GCC unroll 9
     for (int j = 0; j < J; ++j) {
-      const std::size_t at = static_cast<std::size_t>(j) * stride + static_cast<std::size_t>(i);
+      const int at = j * stride + i;
       const double dx = px - qx[at];
       const double dy = py - qy[at];
       const double dz = pz - qz[at];
@@ -81,6 +84,17 @@ template <bool Moments>
   }
 }
 
+template <int J>
+[[gnu::always_inline]] inline void quadrature_rule_lanes(const SegmentCache& c, const int* ids, int n, bool moments,
+                                                         double px, double py, double pz, double* fx, double* fy,
+                                                         double* fz) {
+  if (moments) {
+    quadrature_lanes<true, J>(c, ids, n, px, py, pz, fx, fy, fz);
+  } else {
+    quadrature_lanes<false, J>(c, ids, n, px, py, pz, fx, fy, fz);
+  }
+}
+
 TYX_VECTOR_CLONES
 void quadrature_fields(const SegmentCache& c, const int* ids, int n, double px, double py, double pz, double* fx,
                        double* fy, double* fz) {
@@ -93,10 +107,13 @@ void quadrature_fields(const SegmentCache& c, const int* ids, int n, double px, 
     J = std::max(J, c.quad_points[i]);
     moments = moments || c.qhp[i] != 0.0;
   }
-  if (moments) {
-    quadrature_lanes<true>(c, ids, n, J, px, py, pz, fx, fy, fz);
-  } else {
-    quadrature_lanes<false>(c, ids, n, J, px, py, pz, fx, fy, fz);
+  // The slots for the rules' point counts: 5, 7, and up to 9.
+  switch (J) {
+    case 5: quadrature_rule_lanes<5>(c, ids, n, moments, px, py, pz, fx, fy, fz); break;
+    case 7: quadrature_rule_lanes<7>(c, ids, n, moments, px, py, pz, fx, fy, fz); break;
+    default:
+      quadrature_rule_lanes<SegmentCache::max_quadrature_points>(c, ids, n, moments, px, py, pz, fx, fy, fz);
+      break;
   }
 }
 

@@ -157,7 +157,8 @@ double PTLOPL(const SegmentRecord& seg, double x, double y, double z) {
 //   beta = atan2(P0 L (R0^2 + |z| Q / (R1 + R2)), D1 D2 + P0^2 l1 l2),
 //   D = R0^2 + |z| R, Q = R1 R2 - l1 l2 + R0^2 (a sum of positive terms;
 //   R1 R2 - l1 l2 = R0^2 (R0^2 + l1^2 + l2^2)/(R1 R2 + l1 l2) when l1 l2 > 0),
-// from atan a - atan b = arg((1 + i a)(1 - i b)).
+// from atan a - atan b = arg((1 + i a)(1 - i b)). The sides are computed
+// side by side, several segments at a time: exact_field_lanes.cpp.
 ExactSegmentFrame exact_segment_frame(const SegmentRecord& seg) {
   ExactSegmentFrame f;
   f.G = seg.vec(seg::centre);
@@ -192,49 +193,10 @@ Vec3 exact_segment_field(const SegmentRecord& seg, const Vec3& P) {
 }
 
 Vec3 exact_segment_field(const ExactSegmentFrame& f, const Vec3& P) {
-  const Vec3 d = P - f.G;
-  const double p = dot(d, f.u), q = dot(d, f.v), z = dot(d, f.k);
-  const double az = std::fabs(z);
-  const int n = f.n;
-  const double contact = f.contact;
-  const double floor2 = contact * contact;
-  const bool on_plane = az <= contact;
-  double Ex = 0.0, Ey = 0.0, omega = 0.0;
-  for (int c = 0; c < n; ++c) {
-    const std::size_t a = static_cast<std::size_t>(c);
-    const std::size_t b = static_cast<std::size_t>((c + 1) % n);
-    const double L = f.L[a];
-    const double ex = f.ex[a], ey = f.ey[a];  // along the side
-    const double mx = ey, my = -ex;           // outward normal of the side in the plane
-    const double ax = f.cx[a] - p, ay = f.cy[a] - q;
-    const double bx = f.cx[b] - p, by = f.cy[b] - q;
-    const double l1 = ax * ex + ay * ey;
-    const double l2 = bx * ex + by * ey;
-    const double P0 = ax * mx + ay * my;
-    const double R02 = P0 * P0 + z * z;
-    // The logarithm of the side.
-    const double rho2 = std::max(R02, floor2);
-    const double r1 = std::sqrt(rho2 + l1 * l1);
-    const double r2 = std::sqrt(rho2 + l2 * l2);
-    const double near1 = l1 >= 0.0 ? r1 + l1 : rho2 / (r1 - l1);
-    const double near2 = l2 <= 0.0 ? r2 - l2 : rho2 / (r2 + l2);
-    const double lambda = std::log1p(2.0 * L / (near1 + near2));
-    Ex += lambda * mx;
-    Ey += lambda * my;
-    // The angle of the side.
-    if (on_plane) continue;
-    const double R1 = std::sqrt(R02 + l1 * l1);
-    const double R2 = std::sqrt(R02 + l2 * l2);
-    const double l12 = l1 * l2;
-    const double R12 = R1 * R2;
-    const double RR_minus_ll = l12 > 0.0 ? R02 * (R02 + l1 * l1 + l2 * l2) / (R12 + l12) : R12 - l12;
-    const double Q = RR_minus_ll + R02;
-    const double D1 = R02 + az * R1;
-    const double D2 = R02 + az * R2;
-    omega += std::atan2(P0 * L * (R02 + az * Q / (R1 + R2)), D1 * D2 + P0 * P0 * l12);
-  }
-  const double Ez = z > 0.0 ? omega : -omega;
-  return (1.0 / f.area) * (Ex * f.u + Ey * f.v + Ez * f.k);
+  const ExactSegmentFrame* frames[1] = {&f};
+  Vec3 E;
+  exact_segment_fields(frames, 1, P, &E);
+  return E;
 }
 
 // BASINT(A, B, C) = C ln((R + x)/sqrt(C^2 + 1)) + atan2(R, A C - B)

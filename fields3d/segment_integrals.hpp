@@ -78,6 +78,13 @@ struct ExactSegmentFrame {
 ExactSegmentFrame exact_segment_frame(const SegmentRecord& seg);
 // The same field from the segment's frame: the same numbers to the bit.
 Vec3 exact_segment_field(const ExactSegmentFrame& f, const Vec3& P);
+// The exact field of count segments at P, out[i] that of *frames[i]: the
+// sides of up to exact_batch_segments segments at a time are taken side by
+// side in vector lanes, with lane_log1p and lane_atan2 (within 1 and 2 ulp
+// of the C library's log1p and atan2). Each value is exact_segment_field's
+// for that frame to the bit, however many segments are taken together.
+inline constexpr int exact_batch_segments = 8;
+void exact_segment_fields(const ExactSegmentFrame* const* frames, int count, const Vec3& P, Vec3* out);
 
 // Primitive functions of the out-of-plane integrals of a triangle and a
 // rectangle, in units of the normal distance.

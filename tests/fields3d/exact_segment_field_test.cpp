@@ -5,7 +5,9 @@
 // the segment's plane, edges and corners.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -328,6 +330,59 @@ TEST(ExactSegmentField, ContinuousWhereTheMethodChanges) {
         }
       }
       EXPECT_GT(switches, 0) << sh.name << " e " << e;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tyx
+
+namespace tyx {
+namespace {
+
+// The sums take the exact fields of up to eight segments together, their
+// sides side by side, three slots for a triangle and four for a rectangle.
+// However the segments are grouped (alone, all ten in one call over two
+// batches, reversed, or with the same segment repeated) and wherever the
+// point lies (on the plane, on a side's line, at a corner, near and far),
+// each field is the one of the segment taken alone, to the bit.
+TEST(ExactSegmentField, BatchesGiveEachSegmentsFieldToTheBit) {
+  const std::vector<Shape> all = shapes();
+  std::vector<ExactSegmentFrame> frames;
+  for (const Shape& sh : all) frames.push_back(exact_segment_frame(sh.rec));
+  const SegmentRecord& r0 = all[0].rec;
+  std::vector<Vec3> points{local_point(r0, 0.1, 0.2, 0.0), local_point(r0, 0.3, -0.1, 1e-13),
+                           local_point(r0, 0.2, 0.1, 0.05), local_point(r0, -3.0, 2.0, 4.0),
+                           local_point(r0, 40.0, -25.0, 60.0), r0.vec(seg::corner1),
+                           0.5 * (r0.vec(seg::corner1) + r0.vec(seg::corner2)), r0.vec(seg::centre)};
+  for (const Vec3& d : directions(6)) points.push_back(all[5].rec.vec(seg::centre) + 0.7 * d);
+  const auto bits_equal = [](const Vec3& a, const Vec3& b) {
+    for (int i = 0; i < 3; ++i)
+      if (std::bit_cast<std::uint64_t>(a[i]) != std::bit_cast<std::uint64_t>(b[i])) return false;
+    return true;
+  };
+  struct Grouping {
+    std::string name;
+    std::vector<int> order;
+  };
+  const std::vector<Grouping> groupings{{"in order", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+                                        {"reversed", {9, 8, 7, 6, 5, 4, 3, 2, 1, 0}},
+                                        {"repeated", {7, 7, 0, 7, 9, 9, 1, 0, 7, 5, 5, 5, 2, 3, 8, 4, 6}}};
+  for (const Vec3& P : points) {
+    std::vector<Vec3> alone;
+    for (const Shape& sh : all) {
+      alone.push_back(exact_segment_field(sh.rec, P));
+      for (int i = 0; i < 3; ++i) ASSERT_TRUE(std::isfinite(alone.back()[i])) << sh.name;
+    }
+    for (const Grouping& g : groupings) {
+      std::vector<const ExactSegmentFrame*> batch;
+      for (const int i : g.order) batch.push_back(&frames[static_cast<std::size_t>(i)]);
+      std::vector<Vec3> out(batch.size());
+      exact_segment_fields(batch.data(), static_cast<int>(batch.size()), P, out.data());
+      for (std::size_t j = 0; j < batch.size(); ++j) {
+        const std::size_t i = static_cast<std::size_t>(g.order[j]);
+        EXPECT_TRUE(bits_equal(out[j], alone[i])) << g.name << ", " << all[i].name;
+      }
     }
   }
 }
