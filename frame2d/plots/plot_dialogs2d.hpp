@@ -70,6 +70,10 @@ struct PlotsContext2d {
   int threads = 1;
   int* meridional_flag = nullptr;
   std::string print_file = "tyx2d_print.pdf";
+  // The palette record of colour2d.def and the Zoom item's enable word
+  // (a picture exists), for the palette dialog.
+  PaletteSettings* palette = nullptr;
+  int* zoom_enabled = nullptr;
 };
 
 void GET_CONTOUR_PARAMS(PlotsContext2d& ctx, int& code);
@@ -107,5 +111,18 @@ int TIME_MARKER_CALLBACK(PlotsContext2d& ctx);
 // inch): square by default, never larger than the page's shorter side less
 // 100 pixels; then redraws the screen.
 int PRINT_CALLBACK(PlotsContext2d& ctx);
+
+// The palette dialog "User-defined colour palette" and its buttons. The
+// colour grid (region `palette_grid_region`, 320 x 80 pixels) shows colours
+// 0..7 in its top row and 8..15 in its bottom row; a click on it after a
+// click on a colour field puts that colour into the field.
+inline constexpr int palette_grid_region = 125;
+int SET_PALETTE(PlotsContext2d& ctx);
+int PALETTE_OK(PlotsContext2d& ctx);
+int PALETTE_CANCEL(PlotsContext2d& ctx);
+int PALETTE_DEFAULTS(PlotsContext2d& ctx);
+int ELCOL1(PlotsContext2d& ctx, const gui::FocusChange& change);
+// The colour of the grid square at pixel (x, y): x div 40, plus 8 in the bottom row.
+int palette_grid_colour(int x, int y);
 
 }  // namespace tyx::plots2d

@@ -186,3 +186,47 @@ TEST(PlotDialogs2d, ViewTogglesAndPrinting) {
 
 }  // namespace
 }  // namespace tyx::plots2d
+
+namespace tyx::plots2d {
+namespace {
+
+TEST(PaletteDialog2d, ChangedContourColourRepaintsOnlyTheMapGroup) {
+  DialogFixture f;
+  const auto old = std::filesystem::current_path();
+  std::filesystem::current_path(f.dir.path);
+  PaletteSettings palette;
+  int zoom_enabled = 1;
+  f.ctx.palette = &palette;
+  f.ctx.zoom_enabled = &zoom_enabled;
+  f.view.show_segments = 1;
+  geometry2d::SegmentTable t;
+  test::put_segment(t, 1, 2.0, 1.0, 2.0, 3.0);
+  f.run.segments = &t;
+  f.run.segment_total = 1;
+  f.gui.answer_next("User-defined colour palette").type("Contours", "7").press("&OK");
+  SET_PALETTE(f.ctx);
+  EXPECT_EQ(f.colours.contour_colour, 7);
+  EXPECT_EQ(f.painter.clears, 0);        // painted over the picture
+  EXPECT_EQ(f.painter.count('l'), 0);    // the segments are not drawn again
+  EXPECT_EQ(f.redraw.partial_redraw, 0);
+  const std::string file = tyx::testing::file_text("colour2d.def");
+  EXPECT_NE(file.find("\n           7\n           1\n"), std::string::npos);
+
+  // Only the replot colour: no repaint at all.
+  f.gui.answer_next("User-defined colour palette").type("Replotted previous rays, during iterations", "3").press("&OK");
+  SET_PALETTE(f.ctx);
+  EXPECT_EQ(f.painter.clears, 0);
+  EXPECT_EQ(f.colours.replot_colour, 3);
+  // Defaults then Cancel: the defaults stay in use, the file is not written.
+  f.gui.answer_next("User-defined colour palette").press("&Defaults").press("&Cancel");
+  SET_PALETTE(f.ctx);
+  EXPECT_EQ(f.colours.contour_colour, 2);
+  EXPECT_NE(tyx::testing::file_text("colour2d.def").find("\n           3\n"), std::string::npos);
+  std::filesystem::current_path(old);
+  EXPECT_EQ(palette_grid_colour(130, 50), 11);
+  EXPECT_EQ(palette_grid_colour(10, 10), 0);
+  EXPECT_EQ(palette_grid_colour(319, 79), 15);
+}
+
+}  // namespace
+}  // namespace tyx::plots2d
