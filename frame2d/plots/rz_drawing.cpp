@@ -256,11 +256,12 @@ void ASPECT_RATIO(std::array<double, 2>& lo_out, std::array<double, 2>& hi_out, 
 }
 
 void RzDrawingWindows::SETUP3VIEW(const std::array<double, 6>& field_of_view) {
+  if (session_ != nullptr && palette_ != nullptr) LOAD_PALETTE(*session_, *palette_, colours_);
   SETUPVIEW(d_, {field_of_view[0], field_of_view[2], field_of_view[3], field_of_view[5]}, segments_, count_, symmetry_);
 }
 
 void RzDrawingWindows::SEGPLOT(int n, int /*window*/, int draw) {
-  plots2d::SEGPLOT(d_, segments_, n, draw, symmetry_, electrode_colour_, 0);
+  plots2d::SEGPLOT(d_, segments_, n, draw, symmetry_, colours_.electrode_colour, 0);
 }
 
 }  // namespace tyx::plots2d

@@ -17,6 +17,7 @@
 #include <array>
 #include <string_view>
 
+#include "frame2d/plots/palette2d.hpp"
 #include "geometry2d/segment_table.hpp"
 #include "platform/canvas.hpp"
 #include "records3d/drawing_windows.hpp"
@@ -145,12 +146,15 @@ void ASPECT_RATIO(std::array<double, 2>& lo_out, std::array<double, 2>& hi_out, 
 // its steps with DRAW_LINE (x = z, y = r). The 3D-shaped set-up calls take
 // the field of view as minimum (r, -, z) then maximum (r, -, z), the middle
 // values unused, and the segments of the run given at construction.
+// SETUP3VIEW loads colour2d.def first (when a session and a palette record
+// are given), as the run's set-up of the view does before each pass.
 class RzDrawingWindows final : public DrawingWindows {
  public:
   RzDrawingWindows(RzDrawing& drawing, const geometry2d::SegmentTable& segments, const int& segment_total,
-                   std::array<int, 2> symmetry, int electrode_colour)
-      : d_(drawing), segments_(segments), count_(segment_total), symmetry_(symmetry),
-        electrode_colour_(electrode_colour) {}
+                   std::array<int, 2> symmetry, WorkingColours& colours, Session* session = nullptr,
+                   PaletteSettings* palette = nullptr)
+      : d_(drawing), segments_(segments), count_(segment_total), symmetry_(symmetry), colours_(colours),
+        session_(session), palette_(palette) {}
   bool SELECT_WINDOW(int w) override { return w == 1; }
   void DRAW_LINE(double x1, double y1, double x2, double y2, int colour) override {
     d_.DRAW_LINE(x1, y1, x2, y2, colour);
@@ -163,7 +167,9 @@ class RzDrawingWindows final : public DrawingWindows {
   const geometry2d::SegmentTable& segments_;
   const int& count_;
   std::array<int, 2> symmetry_;
-  int electrode_colour_;
+  WorkingColours& colours_;
+  Session* session_;
+  PaletteSettings* palette_;
 };
 
 }  // namespace tyx::plots2d

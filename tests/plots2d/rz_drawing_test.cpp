@@ -139,7 +139,8 @@ TEST(RzDrawing, SetupViewUsesSegmentEndsOrTheFieldOfView) {
 
   // The run's drawing interface: one window, the tracer's lines in (z, r).
   int total = 1;
-  RzDrawingWindows windows(f.d, t, total, {0, 0}, 1);
+  WorkingColours colours;
+  RzDrawingWindows windows(f.d, t, total, {0, 0}, colours);
   EXPECT_TRUE(windows.SELECT_WINDOW(1));
   EXPECT_FALSE(windows.SELECT_WINDOW(2));
   windows.SETUP3VIEW({0.0, 0.0, 0.0, 10.0, 0.0, 10.0});
