@@ -8,8 +8,6 @@
 namespace tyx::plots2d {
 
 namespace {
-constexpr int palette_unit = 9;
-
 int colour_or(int value, int fallback) { return value >= 0 && value <= 15 ? value : fallback; }
 }  // namespace
 
@@ -53,24 +51,7 @@ bool SAVE_PALETTE(Session& session, const PaletteSettings& palette) {
 }
 
 bool LOAD_PALETTE(Session& session, PaletteSettings& palette, WorkingColours& colours) {
-  bool loaded = false;
-  session.units.close(palette_unit);
-  if (session.units.open(palette_unit, view3d::palette_file_2d, {fio::OpenStatus::old}) == fio::IoStat::ok) {
-    fio::RecordSource& file = session.units.source(palette_unit);
-    int count = 0;
-    if (fio::read_list(file, count) == fio::IoStat::ok && count == view3d::palette_entries_2d) {
-      PaletteSettings read = palette;
-      loaded = true;
-      for (int& v : read.record) {
-        if (fio::read_list(file, v) != fio::IoStat::ok) {
-          loaded = false;
-          break;
-        }
-      }
-      if (loaded) palette.record = read.record;
-    }
-    session.units.close(palette_unit);
-  }
+  const bool loaded = view3d::read_palette_file(session, view3d::palette_file_2d, palette.record);
   if (loaded) {
     COPY_TO_PALETTE(palette, colours);
   } else {

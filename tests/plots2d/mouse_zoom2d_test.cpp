@@ -13,10 +13,9 @@ std::string pad80(std::string s) {
   return s;
 }
 
-struct ZoomFixture {
+struct ZoomFixture : test::ViewParts {
   explicit ZoomFixture(double z_max = 100.0, double r_max = 50.0, int w = 800, int h = 400)
-      : d(g, painter), vc{session, d, view, map, run, colours, redraw},
-        zc{vc, mouse, run_control, status, "LENS.DAT", [this](int on) { selection = on; },
+      : zc{vc, mouse, run_control, status, "LENS.DAT", [this](int on) { selection = on; },
            [this](const std::string& t, const std::string& c) { boxes.push_back(c + ": " + t); }, {}} {
     g.width_px = w;
     g.height_px = h;
@@ -33,16 +32,6 @@ struct ZoomFixture {
     in.buttons = buttons;
     return in;
   }
-  Session session;
-  GraphicsWindow g;
-  RecordingPainter painter;
-  RzDrawing d;
-  RzView view;
-  FieldMap map;
-  RunForPlots2d run;
-  WorkingColours colours;
-  RedrawFlags redraw;
-  RzViewContext vc;
   MouseState mouse;
   int run_control = 0;
   std::array<std::string, 2> status;

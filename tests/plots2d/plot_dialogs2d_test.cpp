@@ -25,10 +25,9 @@ class CountingField final : public PointField2d {
   mutable int calls = 0;
 };
 
-struct DialogFixture {
+struct DialogFixture : test::ViewParts {
   DialogFixture()
-      : d(g, painter), vc{session, d, view, map, run, colours, redraw},
-        zc{vc, mouse, run_control, status, "LENS.DAT", {}, {}, {}},
+      : zc{vc, mouse, run_control, status, "LENS.DAT", {}, {}, {}},
         ctx{gui, zc, dialogs, values, field, 1, &meridional} {
     g.width_px = g.height_px = 400;
     view.view_min = {0.0, 0.0};
@@ -39,16 +38,6 @@ struct DialogFixture {
   }
   tyx::testing::ScratchDir dir;
   gui::Gui gui;
-  Session session;
-  GraphicsWindow g;
-  RecordingPainter painter;
-  RzDrawing d;
-  RzView view;
-  FieldMap map;
-  RunForPlots2d run;
-  WorkingColours colours;
-  RedrawFlags redraw;
-  RzViewContext vc;
   MouseState mouse;
   int run_control = 0;
   std::array<std::string, 2> status;
@@ -226,6 +215,30 @@ TEST(PaletteDialog2d, ChangedContourColourRepaintsOnlyTheMapGroup) {
   EXPECT_EQ(palette_grid_colour(130, 50), 11);
   EXPECT_EQ(palette_grid_colour(10, 10), 0);
   EXPECT_EQ(palette_grid_colour(319, 79), 15);
+}
+
+}  // namespace
+}  // namespace tyx::plots2d
+
+namespace tyx::plots2d {
+namespace {
+
+TEST(PlotDialogs2d, FailingUserVoltagesLeaveThePictureAsItWas) {
+  DialogFixture f;
+  POTCOL_CALL(f.ctx);
+  ASSERT_EQ(f.map.plot_kind, 1);
+  f.values.time_dependent = 1;
+  f.values.charges_at_time = [&f](double) -> bool {
+    MessageLines m;
+    m.set(1, "Stopped because of an error in User-supplied");
+    m.set(2, "routine for time-dependent voltages");
+    STOP_MESSAGE2(f.session, m);
+  };
+  f.gui.answer_next("Contouring parameters").type("Number of grid points", "30");
+  POTCONT_CALL(f.ctx);
+  EXPECT_EQ(f.map.plot_kind, 1);
+  EXPECT_EQ(f.session.flags.abort_run, 1);
+  EXPECT_EQ(f.dialogs.evaluations, 1);
 }
 
 }  // namespace

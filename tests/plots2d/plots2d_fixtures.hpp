@@ -9,6 +9,7 @@
 
 #include "frame2d/plots/plot_state2d.hpp"
 #include "frame2d/plots/rz_drawing.hpp"
+#include "frame2d/plots/rz_view.hpp"
 
 namespace tyx::plots2d::test {
 
@@ -43,6 +44,21 @@ class RecordingPainter final : public Painter {
   std::vector<Primitive> items;
   std::vector<std::string> texts;
   int clears = 0;
+};
+
+// The records one redraw of the r-z view works on, drawn into a recorder.
+struct ViewParts {
+  ViewParts() : d(g, painter), vc{session, d, view, map, run, colours, redraw} {}
+  Session session;
+  GraphicsWindow g;
+  RecordingPainter painter;
+  RzDrawing d;
+  RzView view;
+  FieldMap map;
+  RunForPlots2d run;
+  WorkingColours colours;
+  RedrawFlags redraw;
+  RzViewContext vc;
 };
 
 // One straight segment record from (r1, z1) to (r2, z2).

@@ -13,23 +13,14 @@ namespace {
 using test::put_segment;
 using test::RecordingPainter;
 
-struct ViewFixture {
-  ViewFixture() : d(g, painter), ctx{session, d, view, map, run, colours, redraw} {
+struct ViewFixture : test::ViewParts {
+  ViewFixture() : ctx(vc) {
     g.width_px = g.height_px = 400;
     view.view_min = {0.0, 0.0};
     view.view_max = {10.0, 10.0};
     session.units.attach_sink(2, [](std::string_view) {});
   }
-  Session session;
-  GraphicsWindow g;
-  RecordingPainter painter;
-  RzDrawing d;
-  RzView view;
-  FieldMap map;
-  RunForPlots2d run;
-  WorkingColours colours;
-  RedrawFlags redraw;
-  RzViewContext ctx;
+  RzViewContext& ctx;
 };
 
 TEST(RzView, ColourMapBandsRunFrom32To45) {
