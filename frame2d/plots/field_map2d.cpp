@@ -123,6 +123,11 @@ GridEvaluation CALCULATE_CALLBACK(FieldMap& map, RzView& view, const std::array<
   return GridEvaluation::complete;
 }
 
+int CANCEL_CONTOUR_CALLBACK(FieldMap& map) {
+  map.contour_cancel = 1;
+  return 1;
+}
+
 double POT_INTERP(const std::array<double, 2>& point, const std::array<double, 2>& origin,
                   std::span<const double> values, std::span<const double> components, int n, double dz, double dr,
                   int mode, int component) {

@@ -40,6 +40,10 @@ enum class GridEvaluation { complete, cancelled };
 GridEvaluation CALCULATE_CALLBACK(FieldMap& map, RzView& view, const std::array<int, 2>& view_mirror,
                                   const PointField2d& field, int code, const RowYield& yield, int threads);
 
+// The Cancel button of the progress window "Setting up contours": the
+// evaluation stops before its next row; the window stays open (1).
+int CANCEL_CONTOUR_CALLBACK(FieldMap& map);
+
 // Bilinear value at point (z, r) of the grid with origin (z0, r0): mode 0
 // the values, else component 1 (z) or 2 (r) of the field grid. A point on
 // (or past) the last grid line reads the last cell, never past the grid.

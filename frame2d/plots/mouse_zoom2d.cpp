@@ -49,6 +49,11 @@ std::array<std::string, 2> status_coordinates(double r, double z) {
   return {number_as(r, fixed), number_as(z, fixed)};
 }
 
+int USER_RESIZE(ZoomContext& ctx, int resizing) {
+  if (resizing == 1) PLOT2D_SUB(ctx.view, 0);
+  return 1;
+}
+
 void DISABLE_DW_CALLBACK(MouseState& mouse) { mouse.mouse_disabled = 1; }
 void ENABLE_DW_CALLBACK(MouseState& mouse) { mouse.mouse_disabled = 0; }
 

@@ -64,6 +64,9 @@ int ZOOMA_CALLBACK(ZoomContext& ctx);
 int ZOOMN_CALLBACK(ZoomContext& ctx);
 int NONZOOM_CALLBACK(ZoomContext& ctx);
 
+// Redraws the view when the platform reports a resize (`resizing` 1).
+int USER_RESIZE(ZoomContext& ctx, int resizing);
+
 void DISABLE_DW_CALLBACK(MouseState& mouse);
 void ENABLE_DW_CALLBACK(MouseState& mouse);
 

@@ -185,10 +185,7 @@ void GET_CONTOUR_PARAMS(PlotsContext2d& ctx, int& code) {
   gui::Description pd;
   pd.style(gui::Style::thin_3d).caption("Setting up contours").keep_open(keep_open);
   pd.new_line().new_line().progress_bar(fraction, 20, blue).new_line();
-  pd.centre().button("&Cancel", [&map] {
-    map.contour_cancel = 1;
-    return 1;
-  });
+  pd.centre().button("&Cancel", [&map] { return CANCEL_CONTOUR_CALLBACK(map); });
   const gui::WindowId progress = ctx.gui.open(std::move(pd));
 
   maps3d::MapCacheKey key;
