@@ -493,6 +493,13 @@ int PLOT_RCOS_CALLBACK(PlotsContext2d& ctx) {
 }
 int TIME_MARKER_CALLBACK(PlotsContext2d& ctx) { return toggle(ctx, ctx.zoom.view.view.show_time_markers); }
 
+int CONTOUR_SCALE_CALLBACK(gui::Gui& gui, const gui::RegionEvent& e, const GraphicsWindow& g) {
+  if (e.kind == gui::RegionEvent::Kind::mouse && e.buttons == 2 && gui.has_region(colour_scale_region)) {
+    gui.copy_region_to_clipboard(colour_scale_region, 0, 0, g.width_px / 2, g.height_px + 20);
+  }
+  return 1;
+}
+
 int PRINT_CALLBACK(PlotsContext2d& ctx) {
   RzViewContext& vc = ctx.zoom.view;
   GraphicsWindow& g = vc.drawing.graphics();

@@ -112,6 +112,13 @@ int TIME_MARKER_CALLBACK(PlotsContext2d& ctx);
 // 100 pixels; then redraws the screen.
 int PRINT_CALLBACK(PlotsContext2d& ctx);
 
+// Mouse call-back of the colour-scale window (region `colour_scale_region`):
+// a right-button event copies the rectangle (0, 0)-(width_px div 2,
+// height_px + 20) of that region to the clipboard. Returns 1. (tyx3d's
+// call-back copies by the region's own size, so it is not this one.)
+inline constexpr int colour_scale_region = 124;
+int CONTOUR_SCALE_CALLBACK(gui::Gui& gui, const gui::RegionEvent& e, const GraphicsWindow& g);
+
 // The palette dialog "User-defined colour palette" and its buttons. The
 // colour grid (region `palette_grid_region`, 320 x 80 pixels) shows colours
 // 0..7 in its top row and 8..15 in its bottom row; a click on it after a

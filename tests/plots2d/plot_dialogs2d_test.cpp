@@ -243,3 +243,29 @@ TEST(PlotDialogs2d, FailingUserVoltagesLeaveThePictureAsItWas) {
 
 }  // namespace
 }  // namespace tyx::plots2d
+
+namespace tyx::plots2d {
+namespace {
+
+TEST(ColourScale2d, RightClickCopiesTheScaleToTheClipboard) {
+  gui::Gui gui;
+  GraphicsWindow g;
+  g.width_px = 400;
+  g.height_px = 300;
+  gui::Description d;
+  d.caption("Color scale (right-click below to copy)").graphics_region(colour_scale_region, g.width_px / 2 + 50, g.height_px + 30);
+  gui.open(std::move(d));
+  gui::RegionEvent left;
+  left.buttons = 1;
+  CONTOUR_SCALE_CALLBACK(gui, left, g);
+  EXPECT_EQ(gui.clipboard().copies, 0);
+  gui::RegionEvent right;
+  right.buttons = 2;
+  CONTOUR_SCALE_CALLBACK(gui, right, g);
+  EXPECT_EQ(gui.clipboard().copies, 1);
+  EXPECT_EQ(gui.clipboard().image.width, 201);
+  EXPECT_EQ(gui.clipboard().image.height, 321);
+}
+
+}  // namespace
+}  // namespace tyx::plots2d
