@@ -160,3 +160,37 @@ TEST(RzView, PartialRedrawWithoutLayersDrawsNothing) {
 
 }  // namespace
 }  // namespace tyx::plots2d
+
+namespace tyx::plots2d {
+namespace {
+
+TEST(RzView, CoarseGridsAreContouredOnATwiceFinerGrid) {
+  // A linear field interpolates exactly, so a 20-point map contoured on its
+  // refined 40-point grid draws what a 40-point map draws directly.
+  class Tilted final : public PointField2d {
+   public:
+    double potential(double r, double z) const override { return std::sqrt(2.0) * z - M_PI * r + 1.0; }
+    std::array<double, 2> electric_field(double, double) const override { return {0.0, 0.0}; }
+  } field;
+  const auto pieces = [&](int points, int count) {
+    ViewFixture f;
+    f.map.grid_points = points;
+    CALCULATE_CALLBACK(f.map, f.view, {0, 0}, field, 2, {}, 1);
+    f.map.plot_kind = 2;
+    f.map.contour_count = count;
+    PLOT2D_SUB(f.ctx, 0);
+    return std::make_pair(f.painter.items.size(), f.map.contour_count);
+  };
+  // (Irrational slopes: no level falls on a grid value, where rounding would
+  // decide the strict crossing tests.)
+  const auto coarse = pieces(20, 7);
+  const auto fine = pieces(40, 7);
+  EXPECT_GT(coarse.first, 0u);
+  EXPECT_EQ(coarse.first, fine.first);
+  EXPECT_LT(pieces(25, 7).first, fine.first);
+  // One contour becomes two (at the minimum and maximum), and stays two.
+  EXPECT_EQ(pieces(30, 1).second, 2);
+}
+
+}  // namespace
+}  // namespace tyx::plots2d
