@@ -65,6 +65,10 @@ void draw_rays(RzViewContext& ctx) {
                                   static_cast<int>(run.ray_points.size()));
   RayBuffer buf(static_cast<std::size_t>(std::max(last_point, 1)));
   const double marker_radius = (v.view_max[0] - v.view_min[0]) / 500.0;
+  const double total = static_cast<double>(run.ray_count) * (run.ray_mirror[0] == 1 ? 2 : 1) *
+                       (run.ray_mirror[1] == 1 ? 2 : 1);
+  int drawn = 0;
+  if (ctx.ray_progress) ctx.ray_progress("Interpolating and reflecting rays", 0.0);
   const bool markers = run.time_marker_on != 0 && v.show_time_markers == 1 && run.time_marker_step > 0.0;
   for (int m1 = 0; m1 <= run.ray_mirror[0]; ++m1) {
     for (int m2 = 0; m2 <= run.ray_mirror[1]; ++m2) {
@@ -95,7 +99,11 @@ void draw_rays(RzViewContext& ctx) {
           }
         }
         if (ray <= run.ray_count && run.ray_point_end[static_cast<std::size_t>(ray - 1)] == p) {
-          if (k >= 2) draw_one_ray(ctx.drawing, buf, k, run.display_interpolation, ctx.colours.ray_colour(ray));
+          if (k >= 2) {
+            draw_one_ray(ctx.drawing, buf, k, run.display_interpolation, ctx.colours.ray_colour(ray));
+            ++drawn;
+            if (ctx.ray_progress) ctx.ray_progress("Interpolating and reflecting rays", drawn / total);
+          }
           k = 0;
           ++ray;
           // Rays whose end index repeats (no points of their own) are passed over.

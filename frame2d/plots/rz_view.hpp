@@ -31,6 +31,9 @@ struct RzViewContext {
   Painter* scale = nullptr;
   // Status line 1 of the main window.
   std::function<void(const std::string&)> status_line_1;
+  // The progress window "Drawing rays": its text line and bar (rays drawn
+  // over the ray count times the mirror images); empty: none.
+  std::function<void(const std::string& text, double fraction)> ray_progress;
   // Warning box (the contour range too small).
   std::function<void(const std::string&)> warning;
   int rcosphi_rays = 0;

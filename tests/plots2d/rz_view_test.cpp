@@ -107,7 +107,15 @@ TEST(RzView, RaysAreMirroredAndCarryAtMostTenTimeMarkers) {
   m.run = f.run;
   m.run.ray_mirror = {1, 1};
   m.view.show_time_markers = 0;
+  std::vector<double> fractions;
+  m.ctx.ray_progress = [&](const std::string& text, double fr) {
+    EXPECT_EQ(text, "Interpolating and reflecting rays");
+    fractions.push_back(fr);
+  };
   PLOT2D_SUB(m.ctx, 0);
+  ASSERT_EQ(fractions.size(), 5u);  // opened at 0, then one per drawn ray
+  EXPECT_DOUBLE_EQ(fractions[1], 0.25);
+  EXPECT_DOUBLE_EQ(fractions.back(), 1.0);
   EXPECT_EQ(m.painter.count('E'), 0);
   EXPECT_EQ(m.painter.count('l'), 4 * 30);
 
