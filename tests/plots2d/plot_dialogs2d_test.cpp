@@ -269,3 +269,35 @@ TEST(ColourScale2d, RightClickCopiesTheScaleToTheClipboard) {
 
 }  // namespace
 }  // namespace tyx::plots2d
+
+namespace tyx::plots2d {
+namespace {
+
+TEST(PlotDialogs2d, CancelledEvaluationLeavesTheCacheEmpty) {
+  DialogFixture f;
+  // A field that presses Cancel while the first rows are evaluated.
+  class Cancelling final : public PointField2d {
+   public:
+    explicit Cancelling(FieldMap& m) : map(m) {}
+    double potential(double r, double z) const override {
+      if (armed && ++calls == 15) map.contour_cancel = 1;
+      return r + z;
+    }
+    std::array<double, 2> electric_field(double, double) const override { return {0.0, 0.0}; }
+    FieldMap& map;
+    mutable bool armed = true;
+    mutable int calls = 0;
+  } field(f.map);
+  PlotsContext2d ctx{f.gui, f.zc, f.dialogs, f.values, field, 1, nullptr};
+  POTCOL_CALL(ctx);
+  EXPECT_EQ(f.map.plot_kind, 0);
+  EXPECT_FALSE(f.dialogs.cached);
+  EXPECT_EQ(f.dialogs.evaluations, 0);
+  field.armed = false;
+  POTCOL_CALL(ctx);
+  EXPECT_EQ(f.map.plot_kind, 1);
+  EXPECT_EQ(f.dialogs.evaluations, 1);
+}
+
+}  // namespace
+}  // namespace tyx::plots2d
