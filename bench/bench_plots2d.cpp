@@ -13,68 +13,23 @@
 #include <vector>
 
 #include "common/session.hpp"
-#include "common/whole_numbers.hpp"
-#include "fields2d/ring_segment_kernels.hpp"
 #include "frame2d/plots/field_map2d.hpp"
-#include "geometry2d/segment_subdivision.hpp"
+#include "tests/plots2d/ring_cylinders.hpp"
 
 namespace {
 
 using namespace tyx;
-namespace el = geometry2d::el;
-
-struct TwoCylinders {
-  Session session;
-  geometry2d::ElectrodeInputRecords records;
-  int n = 0;
-  fields2d::AccuracyThresholds thresholds = fields2d::accuracy_thresholds(1e-4, 1e-7);
-  fields2d::GaussThreePointTable gauss;
-  std::vector<double> charges;
-
-  void tube(int i, double r, int N) {
-    geometry2d::SegmentRecord& e = records.segments[i];
-    e(el::type_code) = geometry2d::electrode_type::straight;
-    e(el::first_end) = r;
-    e(el::first_end + 1) = 0.0;
-    e(el::second_end) = r;
-    e(el::second_end + 1) = 20.0;
-    e(el::first_voltage) = stored(i);
-    e(el::second_voltage) = stored(i);
-    e(el::position) = stored(i);
-    e(el::subdivisions) = stored(N);
-    e(el::subdivision_type) = 1.0;
-    e(el::radius) = geometry2d::straight_radius;
-  }
-
-  TwoCylinders() {
-    records.geometry_kind = 'c';
-    records.prepare_run();
-    tube(1, 2.0, 750);
-    tube(2, 8.0, 750);
-    geometry2d::SUBDIV_SEG(session, records, 2, n, 300.0);
-    for (int i = 1; i <= n; ++i) charges.push_back(records.segments[i](el::mid_point) < 5.0 ? 1.0 : -0.25);
-  }
-};
-
-const TwoCylinders& lens() {
-  static const TwoCylinders l;
+// The cylinders of radii 2 and 8 mm, 20 mm long, 750 segments each, with
+// +1 on the inner and -0.25 on the outer cylinder's segments.
+const plots2d::test::RingCylinders& lens() {
+  static plots2d::test::RingCylinders l(2.0, 8.0, 20.0, 750, 1e-4);
+  static const bool charged = [] {
+    for (int i = 1; i <= l.n; ++i) l.charges[static_cast<std::size_t>(i - 1)] = l.centre_r(i) < 5.0 ? 1.0 : -0.25;
+    return true;
+  }();
+  (void)charged;
   return l;
 }
-
-class RingSum final : public plots2d::PointField2d {
- public:
-  explicit RingSum(const TwoCylinders& l) : l_(l), in_{l.records.segments, l.thresholds, l.gauss, 0.0} {}
-  double potential(double r, double z) const override {
-    double v = 0.0;
-    for (int i = 1; i <= l_.n; ++i) v += l_.charges[static_cast<std::size_t>(i - 1)] * fields2d::POT_CYL(in_, r, z, r * r, i);
-    return v;
-  }
-  std::array<double, 2> electric_field(double, double) const override { return {0.0, 0.0}; }
-
- private:
-  const TwoCylinders& l_;
-  fields2d::SegmentKernelInputs in_;
-};
 
 plots2d::RzView map_view() {
   plots2d::RzView v;
@@ -84,7 +39,7 @@ plots2d::RzView map_view() {
 }
 
 void BM_DirectPotentialCalls(benchmark::State& state) {
-  const RingSum field(lens());
+  const plots2d::test::RingCylinders& field = lens();
   const plots2d::RzView v = map_view();
   for (auto _ : state) {
     double sum = 0.0;
@@ -99,7 +54,7 @@ void BM_DirectPotentialCalls(benchmark::State& state) {
 BENCHMARK(BM_DirectPotentialCalls)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_PotentialMap(benchmark::State& state) {
-  const RingSum field(lens());
+  const plots2d::test::RingCylinders& field = lens();
   const int threads = static_cast<int>(state.range(0));
   plots2d::FieldMap map;
   map.grid_points = 200;

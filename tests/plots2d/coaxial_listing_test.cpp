@@ -9,51 +9,26 @@
 #include <vector>
 
 #include "common/fortran_format.hpp"
-#include "common/whole_numbers.hpp"
 #include "fields2d/ring_segment_kernels.hpp"
 #include "frame2d/plots/field_map2d.hpp"
-#include "geometry2d/segment_subdivision.hpp"
+#include "tests/plots2d/ring_cylinders.hpp"
 
 namespace tyx::plots2d {
 namespace {
 
-namespace el = geometry2d::el;
-
-struct SolvedCylinders final : PointField2d {
-  static constexpr double r1 = 2.0, r2 = 4.0, length = 200.0, V0 = 100.0;
-  Session session;
-  geometry2d::ElectrodeInputRecords records;
-  fields2d::AccuracyThresholds thresholds = fields2d::accuracy_thresholds(1e-5, 1e-7);
-  fields2d::GaussThreePointTable gauss;
-  int n = 0;
-  std::vector<double> q;
-
-  void tube(int i, double r, int N) {
-    geometry2d::SegmentRecord& e = records.segments[i];
-    e(el::type_code) = geometry2d::electrode_type::straight;
-    e(el::first_end) = r;
-    e(el::first_end + 1) = 0.0;
-    e(el::second_end) = r;
-    e(el::second_end + 1) = length;
-    e(el::first_voltage) = stored(i);
-    e(el::second_voltage) = stored(i);
-    e(el::position) = stored(i);
-    e(el::subdivisions) = stored(N);
-    e(el::subdivision_type) = 1.0;
-    e(el::radius) = geometry2d::straight_radius;
-  }
+// The cylinders with their charges solved for V0 on the inner and 0 on the
+// outer one: A q = V at the segment centres, by Gaussian elimination with
+// partial pivoting.
+struct SolvedCylinders {
+  static constexpr double r1 = 2.0, r2 = 4.0, V0 = 100.0;
+  test::RingCylinders field{r1, r2, 200.0, 200, 1e-5};
 
   SolvedCylinders() {
-    records.geometry_kind = 'c';
-    records.prepare_run();
-    tube(1, r1, 200);
-    tube(2, r2, 200);
-    geometry2d::SUBDIV_SEG(session, records, 2, n, 300.0);
-    const fields2d::SegmentKernelInputs in = inputs();
-    // A q = V at the segment centres, by Gaussian elimination with partial pivoting.
+    const int n = field.n;
+    const fields2d::SegmentKernelInputs in = field.inputs();
     std::vector<double> A(static_cast<std::size_t>(n * n)), b(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
-      const double r = records.segments[i + 1](el::mid_point), z = records.segments[i + 1](el::mid_point + 1);
+      const double r = field.centre_r(i + 1), z = field.centre_z(i + 1);
       for (int j = 0; j < n; ++j) A[static_cast<std::size_t>(i * n + j)] = fields2d::POT_CYL(in, r, z, r * r, j + 1);
       b[static_cast<std::size_t>(i)] = r < 3.0 ? V0 : 0.0;
     }
@@ -70,26 +45,18 @@ struct SolvedCylinders final : PointField2d {
         b[static_cast<std::size_t>(i)] -= f * b[static_cast<std::size_t>(k)];
       }
     }
-    q.assign(static_cast<std::size_t>(n), 0.0);
+    std::vector<double>& q = field.charges;
     for (int i = n - 1; i >= 0; --i) {
       double s = b[static_cast<std::size_t>(i)];
       for (int j = i + 1; j < n; ++j) s -= a(i, j) * q[static_cast<std::size_t>(j)];
       q[static_cast<std::size_t>(i)] = s / a(i, i);
     }
   }
-  fields2d::SegmentKernelInputs inputs() const { return {records.segments, thresholds, gauss, 0.0}; }
-
-  double potential(double r, double z) const override {
-    const fields2d::SegmentKernelInputs in = inputs();
-    double v = 0.0;
-    for (int i = 1; i <= n; ++i) v += q[static_cast<std::size_t>(i - 1)] * fields2d::POT_CYL(in, r, z, r * r, i);
-    return v;
-  }
-  std::array<double, 2> electric_field(double, double) const override { return {0.0, 0.0}; }
 };
 
 TEST(CoaxialListing, ListedPotentialsFollowTheCoaxialLawBetweenSolvedCylinders) {
-  const SolvedCylinders field;
+  const SolvedCylinders solved;
+  const test::RingCylinders& field = solved.field;
   ASSERT_EQ(field.n, 400);
   Session session;
   std::vector<std::string> box;
