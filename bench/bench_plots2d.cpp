@@ -14,6 +14,7 @@
 
 #include "common/session.hpp"
 #include "frame2d/plots/field_map2d.hpp"
+#include "tests/plots2d/plots2d_fixtures.hpp"
 #include "tests/plots2d/ring_cylinders.hpp"
 
 namespace {
@@ -67,18 +68,6 @@ void BM_PotentialMap(benchmark::State& state) {
 }
 BENCHMARK(BM_PotentialMap)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
-class NullPainter final : public plots2d::Painter {
- public:
-  void line(int, int, int, int, int) override { ++lines; }
-  void rectangle(int, int, int, int, int) override {}
-  void fill_rectangle(int, int, int, int, int) override {}
-  void ellipse(int, int, int, int, int, bool) override {}
-  void text(std::string_view, int, int, int) override {}
-  void clear() override {}
-  void set_write_mode(gui::WriteMode) override {}
-  long long lines = 0;
-};
-
 void BM_Contour16Levels500(benchmark::State& state) {
   const int n = 500;
   std::vector<double> grid(static_cast<std::size_t>(n * n));
@@ -94,13 +83,14 @@ void BM_Contour16Levels500(benchmark::State& state) {
   Session session;
   session.units.attach_sink(2, [](std::string_view) {});
   plots2d::GraphicsWindow g;
-  NullPainter painter;
+  long long lines = 0;
+  plots2d::test::LinePainter painter([&lines](int, int, int, int, int) { ++lines; });
   plots2d::RzDrawing d(g, painter);
   d.DEFINE_WINDOW(0.0, 2.0, 20.0, 8.0, 0.0, 0.0, 1.0, 1.0, 0);
   for (auto _ : state) plots2d::CONTOUR(session, d, grid, n, n, levels, colours);
   state.counters["cells/s"] =
       benchmark::Counter(static_cast<double>(n - 1) * (n - 1), benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["pieces"] = static_cast<double>(painter.lines) / static_cast<double>(state.iterations());
+  state.counters["pieces"] = static_cast<double>(lines) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_Contour16Levels500)->Unit(benchmark::kMillisecond);
 

@@ -53,25 +53,13 @@ TEST(FieldMap2d, CoaxialContoursLieOnTheirAnalyticRadii) {
   // cell of the analytic radius of its level.
   const std::vector<double> levels{10.0, 25.0, 50.0, 75.0, 90.0};
   const std::vector<int> colours{2, 2, 2, 2, 2};
-  struct Piece { double r1, r2; int level; };
-  std::vector<Piece> pieces;
-  class LevelPainter final : public Painter {
-   public:
-    explicit LevelPainter(std::vector<int>& ys) : ys_(ys) {}
-    void line(int, int y1, int, int y2, int) override { ys_.push_back(y1); ys_.push_back(y2); }
-    void rectangle(int, int, int, int, int) override {}
-    void fill_rectangle(int, int, int, int, int) override {}
-    void ellipse(int, int, int, int, int, bool) override {}
-    void text(std::string_view, int, int, int) override {}
-    void clear() override {}
-    void set_write_mode(gui::WriteMode) override {}
-   private:
-    std::vector<int>& ys_;
-  };
   const double cell = f.map.grid_step_r;
   for (double level : levels) {
     std::vector<int> rows;
-    LevelPainter lp(rows);
+    test::LinePainter lp([&rows](int, int y1, int, int y2, int) {
+      rows.push_back(y1);
+      rows.push_back(y2);
+    });
     d.set_painter(lp);
     const double one[1] = {level};
     const int colour[1] = {2};

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,23 @@ class RecordingPainter final : public Painter {
   std::vector<Primitive> items;
   std::vector<std::string> texts;
   int clears = 0;
+};
+
+// A painter that passes its lines on and keeps nothing else.
+class LinePainter final : public Painter {
+ public:
+  explicit LinePainter(std::function<void(int x1, int y1, int x2, int y2, int colour)> on_line)
+      : on_line_(std::move(on_line)) {}
+  void line(int x1, int y1, int x2, int y2, int colour) override { on_line_(x1, y1, x2, y2, colour); }
+  void rectangle(int, int, int, int, int) override {}
+  void fill_rectangle(int, int, int, int, int) override {}
+  void ellipse(int, int, int, int, int, bool) override {}
+  void text(std::string_view, int, int, int) override {}
+  void clear() override {}
+  void set_write_mode(gui::WriteMode) override {}
+
+ private:
+  std::function<void(int, int, int, int, int)> on_line_;
 };
 
 // The records one redraw of the r-z view works on, drawn into a recorder.
