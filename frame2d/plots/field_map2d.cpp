@@ -46,10 +46,14 @@ GridEvaluation CALCULATE_CALLBACK(FieldMap& map, RzView& view, const std::array<
   map.grid_points = n;
   map.grid_rows = n;
   if (map.limited_view == 0) {
+    const std::array<double, 2> before_min = view.view_min;
     maps3d::align_to_symmetry(view.view_min[1], view.view_max[1], n, view_mirror[1] != 0);
     maps3d::align_to_symmetry(view.view_min[0], view.view_max[0], n, view_mirror[0] != 0);
-    view.base_view_min = view.view_min;
-    view.base_view_max = view.view_max;
+    // The moved view is the one a resize refits from.
+    if (view.view_min != before_min) {
+      view.base_view_min = view.view_min;
+      view.base_view_max = view.view_max;
+    }
   }
   const double z_lo = view.view_min[0];
   const double r_lo = view.view_min[1];
