@@ -17,10 +17,8 @@ bool map_quantity_built(char q) {
 bool electric_vectors(char q) { return q == 'E' || q == 'D' || q == 'C'; }
 bool magnetic_vectors(char q) { return q == 'B' || q == 'V'; }
 
-bool needs_fresh_evaluation(ContourGrid& grid, const MapCacheKey& now, double tau) {
-  const MapCacheKey& k = grid.key;
-  bool fresh = grid.force != 0 || !grid.has_key;
-  fresh = fresh || std::abs(now.constant - k.constant) > 1e-10;
+bool keys_differ(const MapCacheKey& k, const MapCacheKey& now, double tau) {
+  bool fresh = std::abs(now.constant - k.constant) > 1e-10;
   fresh = fresh || std::abs(now.pulsed_time - k.pulsed_time) > 1e-12;
   fresh = fresh || now.quantity != k.quantity;
   for (std::size_t a = 0; a < 4; ++a) fresh = fresh || std::abs(now.limits[a] - k.limits[a]) > tau;
@@ -29,6 +27,11 @@ bool needs_fresh_evaluation(ContourGrid& grid, const MapCacheKey& now, double ta
   fresh = fresh || (now.inaccuracy_matters && std::abs(now.inaccuracy - k.inaccuracy) > 1e-20);
   fresh = fresh || (now.radius_matters && std::abs(now.averaging_radius - k.averaging_radius) > 1e-20);
   fresh = fresh || now.view_code != k.view_code || now.n != k.n || now.faster != k.faster;
+  return fresh;
+}
+
+bool needs_fresh_evaluation(ContourGrid& grid, const MapCacheKey& now, double tau) {
+  const bool fresh = grid.force != 0 || !grid.has_key || keys_differ(grid.key, now, tau);
   grid.force = 0;
   return fresh;
 }

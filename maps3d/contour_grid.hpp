@@ -92,6 +92,11 @@ bool map_quantity_built(char quantity);
 bool electric_vectors(char quantity);
 bool magnetic_vectors(char quantity);
 
+// Whether the settings `now` differ from the stored ones `k`: the view limits
+// by more than tau, the times, inaccuracies and radii that matter by more
+// than 1e-20, any count, switch or quantity at all.
+bool keys_differ(const MapCacheKey& k, const MapCacheKey& now, double tau);
+
 // Whether a request with the settings `now` must be evaluated afresh; τ is
 // the view-limit tolerance. Clears the force flag either way.
 bool needs_fresh_evaluation(ContourGrid& grid, const MapCacheKey& now, double tau);

@@ -101,7 +101,7 @@ PlaneAxes plane_axes(int view_code) {
 
 double POT_INTERP(const Vec3& point, const Vec3& origin, std::span<const double> values,
                   std::span<const double> vectors, int n, double du, double dv, int view_code, int vector_switch,
-                  int component) {
+                  int component, std::size_t block) {
   if (n < 2) return 0.0;
   const PlaneAxes axes = plane_axes(view_code);
   const double u = du != 0.0 ? (point[axes.horizontal] - origin[axes.horizontal]) / du : 0.0;
@@ -116,7 +116,7 @@ double POT_INTERP(const Vec3& point, const Vec3& origin, std::span<const double>
   std::size_t base = 0;
   if (vector_switch != 0) {
     store = vectors;
-    base = static_cast<std::size_t>(std::clamp(component, 1, 3) - 1) * map_points;
+    base = static_cast<std::size_t>(std::clamp(component, 1, 3) - 1) * block;
   }
   const auto at = [&](int i, int j) {
     const std::size_t slot = base + static_cast<std::size_t>((j - 1) * n + (i - 1));

@@ -48,12 +48,13 @@ void CONTOUR(std::span<const double> values, int nx, int ny, std::span<const dou
 // Bilinear value at `point` of the n x n map whose grid point (i, j) is
 // origin + (i - 1) du + (j - 1) dv along the view's horizontal and vertical
 // axes (view code 1 ZY, 2 XY, 3 ZX). With `vector_switch` on, component
-// 1..3 of the vector block `vectors` (blocks of 40000) is read instead of
-// `values`. A point on or past the last grid line uses the last cell, so no
-// slot outside the grid is read.
+// 1..3 of the vector block `vectors` (blocks of `block` values: 40000 for
+// tyx3d's maps, 250000 for tyx2d's) is read instead of `values`. A point on
+// or past the last grid line uses the last cell, so no slot outside the grid
+// is read.
 double POT_INTERP(const Vec3& point, const Vec3& origin, std::span<const double> values,
                   std::span<const double> vectors, int n, double du, double dv, int view_code, int vector_switch,
-                  int component);
+                  int component, std::size_t block = map_points);
 
 // Horizontal, vertical and constant coordinate index (0 x, 1 y, 2 z) of a view code.
 struct PlaneAxes {

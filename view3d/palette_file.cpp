@@ -1,5 +1,8 @@
 #include "view3d/palette_file.hpp"
 
+#include <algorithm>
+#include <vector>
+
 #include "common/fortran_format.hpp"
 
 namespace tyx::view3d {
@@ -26,25 +29,30 @@ bool SAVE_PALETTE(Session& session, const PaletteSettings& palette) {
   return write_palette_file(session, palette_file_3d, palette.palette);
 }
 
-bool LOAD_PALETTE(Session& session, PaletteSettings& palette, RayColours& colours) {
+bool read_palette_file(Session& session, const std::string& name, std::span<int> values) {
   bool loaded = false;
   session.units.close(unit9);
-  if (session.units.open(unit9, palette_file_3d, {fio::OpenStatus::old}) == fio::IoStat::ok) {
+  if (session.units.open(unit9, name, {fio::OpenStatus::old}) == fio::IoStat::ok) {
     fio::RecordSource& file = session.units.source(unit9);
     int count = 0;
-    if (fio::read_list(file, count) == fio::IoStat::ok && count == PaletteSettings::entries) {
-      PaletteSettings read;
+    if (fio::read_list(file, count) == fio::IoStat::ok && count == static_cast<int>(values.size())) {
+      std::vector<int> read(values.size());
       loaded = true;
-      for (int& v : read.palette) {
+      for (int& v : read) {
         if (fio::read_list(file, v) != fio::IoStat::ok) {
           loaded = false;
           break;
         }
       }
-      if (loaded) palette = read;
+      if (loaded) std::copy(read.begin(), read.end(), values.begin());
     }
     session.units.close(unit9);
   }
+  return loaded;
+}
+
+bool LOAD_PALETTE(Session& session, PaletteSettings& palette, RayColours& colours) {
+  const bool loaded = read_palette_file(session, palette_file_3d, palette.palette);
   if (loaded) {
     COPY_TO_PALETTE(palette, colours);
   } else {

@@ -29,6 +29,12 @@ inline constexpr int palette_entries_2d = 22;
 // line. False (and one information-box line) when it cannot be written.
 bool write_palette_file(Session& session, const std::string& name, std::span<const int> values);
 
+// Reads `name` on channel 9 into `values`: the first value must be the
+// count of `values`, then one value per line. False, and `values`
+// unchanged, when the file is missing, starts otherwise, ends early or holds
+// a value that is not an integer.
+bool read_palette_file(Session& session, const std::string& name, std::span<int> values);
+
 // Writes colour3d.def from the palette record.
 bool SAVE_PALETTE(Session& session, const PaletteSettings& palette);
 
