@@ -204,13 +204,20 @@ struct RecordedRun {
   }
 };
 
+// plates.dat held by the data builder, run by the recording driver.
+struct RecordedBuilderFrame : BuilderFrame {
+  RecordedBuilderFrame() {
+    s().run_driver = run.driver();
+    open();
+  }
+  RecordedRun run;
+};
+
 TEST(BuilderBridge2D, RunReadsScratchTmpWithTheBuildersData) {
   WorkingDirectory2D dir;
-  BuilderFrame f;
-  RecordedRun run;
-  f.s().run_driver = run.driver();
-  f.open();
+  RecordedBuilderFrame f;
   Tyx2dState& s = f.s();
+  const RecordedRun& run = f.run;
   RUN(s);
   ASSERT_EQ(run.run_files.size(), 1u);
   EXPECT_EQ(run.run_files[0], "scratch.tmp");
@@ -227,14 +234,11 @@ TEST(BuilderBridge2D, RunReadsScratchTmpWithTheBuildersData) {
 
 TEST(BuilderBridge2D, ScratchTmpThatCannotBeWrittenStopsTheRun) {
   WorkingDirectory2D dir;
-  BuilderFrame f;
-  RecordedRun run;
-  f.s().run_driver = run.driver();
-  f.open();
+  RecordedBuilderFrame f;
   Tyx2dState& s = f.s();
   std::filesystem::create_directory("scratch.tmp");
   RUN(s);
-  EXPECT_TRUE(run.run_files.empty());
+  EXPECT_TRUE(f.run.run_files.empty());
   EXPECT_NE(shown_boxes(s).find("The data could not be written to the working file scratch.tmp,"), std::string::npos)
       << shown_boxes(s);
   EXPECT_EQ(s.session.flags.abort_run, 0);
