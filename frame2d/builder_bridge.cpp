@@ -1,85 +1,84 @@
 #include "frame2d/builder_bridge.hpp"
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include "builder3d/builder_ui.hpp"
+#include "frame3d/frame_core.hpp"
+#include "frame3d/message_boxes.hpp"
 
 namespace tyx::frame2d {
 
 namespace {
 
-constexpr const char* bridge_backup_file = "backup.tmp";
-constexpr const char* bridge_scratch_file = "scratch.tmp";
+builder3d::CurrentDataFile bridge_file_2d(const std::string& name) { return {name, static_cast<int>(name.size())}; }
 
-bool read_whole(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream all;
-  all << in.rdbuf();
-  text = all.str();
-  return true;
-}
-
-bool write_whole(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  return static_cast<bool>(out);
-}
-
-bool read_only(const std::string& path) {
-  std::error_code ec;
-  const auto perms = std::filesystem::status(path, ec).permissions();
-  return !ec && (perms & std::filesystem::perms::owner_write) == std::filesystem::perms::none;
+// The close question: the centred lines, a blank line, and the centred
+// buttons Yes, No and Cancel (button numbers 1, 2 and 3).
+gui::Description describe_yes_no_cancel_box(const std::vector<std::string>& lines, int default_answer) {
+  gui::Description d;
+  d.style(gui::Style::thin_3d).caption(frame3d::warning_caption).escape_closes();
+  for (const std::string& line : lines) d.centre().text(line).new_line();
+  d.new_line().centre();
+  d.button("&Yes", {}, {.width = 6, .is_default = default_answer == 1, .key = 'y'});
+  d.button("&No", {}, {.width = 6, .is_default = default_answer == 0, .key = 'n'});
+  d.button("&Cancel", {}, {.width = 6, .is_default = default_answer == -1, .key = 'c'});
+  return d;
 }
 
 }  // namespace
 
-void StandInBuilderBridge::HOST_FO(const std::string& name) {
-  name_ = name;
-  ui_.console("File opened by data-builder: " + name);
-  text_.clear();
-  if (!read_whole(name, text_)) {
-    ui_.warning("Error, file " + name + " cannot be found.");
+bool BuilderUi2D::batch() const { return frame_.session.flags.batch_mode != 0; }
+
+void BuilderUi2D::warning(const std::string& text) {
+  if (batch()) {
+    console_ui_.warning(text);
     return;
   }
-  write_whole(bridge_backup_file, text_);
+  frame_.ui.warning(text);
 }
 
-int StandInBuilderBridge::HOST_FC() {
-  write_whole(bridge_scratch_file, text_);
-  std::string backup;
-  if (read_whole(bridge_backup_file, backup) && backup == text_) return 0;
-  if (!std::filesystem::exists(name_)) {
-    ui_.warning("Error, file " + name_ + " cannot be found.");
-    return 1;
+bool BuilderUi2D::ask_yes_no(const std::vector<std::string>& lines, bool default_yes) {
+  if (batch()) return console_ui_.ask_yes_no(lines, default_yes);
+  return frame_.ui.ask_yes_no(lines, default_yes);
+}
+
+int BuilderUi2D::ask_yes_no_cancel(const std::vector<std::string>& lines, int default_answer) {
+  if (batch()) return console_ui_.ask_yes_no_cancel(lines, default_answer);
+  switch (frame_.gui.run_modal(describe_yes_no_cancel_box(lines, default_answer))) {
+    case 1:
+      return 1;
+    case 2:
+      return 0;
+    default:
+      return -1;
   }
-  if (read_only(name_)) return 0;
-  if (ui_.ask_yes_no({"Do you wish to save changes to the data file", name_}, false)) write_whole(name_, text_);
-  return 0;
 }
 
-void StandInBuilderBridge::HOST_SAVE() {
-  write_whole(bridge_backup_file, text_);
-  write_whole(name_, text_);
+void BuilderUi2D::console(const std::string& text) { frame_.ui.console(text); }
+
+// The frame ends the program once control is back in its event loop (or at
+// the end of the batch run).
+void BuilderUi2D::request_program_end(int exit_code) { frame_.ui.request_program_end(exit_code); }
+
+int Builder2dBridge::HOST_FO(const std::string& name) { return builder2d::HOST_FO(builder, bridge_file_2d(name)); }
+
+int Builder2dBridge::HOST_FC() { return builder2d::HOST_FC(builder); }
+
+bool Builder2dBridge::HOST_SAVE() { return builder2d::HOST_SAVE(builder); }
+
+bool Builder2dBridge::HOST_SAVEAS(const std::string& name) {
+  return builder2d::HOST_SAVEAS(builder, bridge_file_2d(name));
 }
 
-void StandInBuilderBridge::HOST_SAVEAS(const std::string& name) {
-  write_whole(bridge_backup_file, text_);
-  name_ = name.find('.') == std::string::npos ? name + ".dat" : name;
-  write_whole(name_, text_);
+int Builder2dBridge::HOST_TEMP_FILE() { return builder2d::HOST_TEMP_FILE(builder); }
+
+int Builder2dBridge::batch_open(const std::string& name) {
+  return builder2d::batch_open(builder, bridge_file_2d(name));
 }
 
-void StandInBuilderBridge::HOST_TEMP_FILE() { write_whole(bridge_scratch_file, text_); }
+int Builder2dBridge::HINT(int n) { return n; }
 
-int StandInBuilderBridge::HINT(int n) { return n; }
-
-void StandInBuilderBridge::open_editor(BuilderEditor2D) {
-  ++editors_opened;
+void Builder2dBridge::open_editor(BuilderEditor2D) {
   ui_.warning("The editors of the 2D data builder are not built yet.");
 }
 
-void StandInBuilderBridge::help() { ui_.console("The help of the 2D data builder is not built yet."); }
+void Builder2dBridge::help() { ui_.console("The help of the 2D data builder is not built yet."); }
 
 }  // namespace tyx::frame2d

@@ -191,24 +191,38 @@ int CLOSE_CALLBACK(Tyx2dState& s) {
 int DATA_BUILDER_OPEN(Tyx2dState& s) {
   const std::optional<std::string> chosen = frame3d::select_file(s, frame3d::open_request);
   if (!chosen) return 1;
+  int save = 1;
+  if (is_supplied_file_2d(*chosen)) save = 0;
+  if (is_template_file_2d(*chosen)) {
+    template_box_2d(s);
+    save = 0;
+  }
+  // A file the builder refuses leaves the frame as it was: the builder holds
+  // no file and has said why.
+  if (s.bridge->HOST_FO(*chosen) == 0) return 1;
   s.builder_file_name = *chosen;
   s.data_file_name = s.builder_file_name;
-  s.data_file.save_builder = 1;
-  if (is_supplied_file_2d(s.data_file_name)) s.data_file.save_builder = 0;
-  if (is_template_file_2d(s.builder_file_name)) {
-    template_box_2d(s);
-    s.data_file.save_builder = 0;
-  }
-  const int save = s.data_file.save_builder;
-  s.bridge->HOST_FO(s.builder_file_name);
   s.data_file.builder_holds_data = true;
   set_file_states(s, FileState::builder_open);
   s.data_file.save_builder = save;
+  s.gui.update(s.data_file.save_builder);
   s.run.paraxial_reuse = 0;
   s.run.ray_count = 0;
   TESTFILE_BOX(s, s.builder_file_name);
   show_status(s, builder_prompt);
   return 1;
+}
+
+int batch_builder_open(Tyx2dState& s) {
+  const int code = s.bridge->batch_open(s.data_file_name);
+  if (code != 0) return code;
+  s.builder_file_name = s.data_file_name;
+  s.data_file.builder_holds_data = true;
+  set_file_states(s, FileState::builder_open);
+  s.data_file.save_builder = is_supplied_file_2d(s.builder_file_name) || is_template_file_2d(s.builder_file_name) ? 0 : 1;
+  s.run.paraxial_reuse = 0;
+  s.run.ray_count = 0;
+  return 0;
 }
 
 int DATA_BUILDER_CLOSE(Tyx2dState& s) {
@@ -252,11 +266,13 @@ int DATA_BUILDER_SAVEAS(Tyx2dState& s) {
     name = frame3d::save_as_name(name);
     if (name != *chosen && std::filesystem::exists(name) && !overwrite_agreed_2d(s, name)) return 1;
   }
-  s.builder_file_name = name;
   if (read_only_file(name)) {
+    s.builder_file_name = name;
     s.data_file.save_builder = 0;
   } else {
-    s.bridge->HOST_SAVEAS(name);
+    // A failed write (the builder has said so) keeps the earlier name.
+    if (!s.bridge->HOST_SAVEAS(name)) return 1;
+    s.builder_file_name = s.bridge->file_name();
     s.data_file.save_builder = 1;
   }
   s.data_file_name = s.builder_file_name;
@@ -342,12 +358,9 @@ int EDIT_FILE_SAVE_AS(Tyx2dState& s) {
   return 1;
 }
 
-void SAVE_AS_TEMPORARY_FILE(Tyx2dState& s) {
-  if (s.data_file.builder_holds_data) {
-    s.bridge->HOST_TEMP_FILE();
-    return;
-  }
-  frame3d::write_editor_scratch(s);
+bool SAVE_AS_TEMPORARY_FILE(Tyx2dState& s) {
+  if (s.data_file.builder_holds_data) return s.bridge->HOST_TEMP_FILE() == 1;
+  return frame3d::write_editor_scratch(s);
 }
 
 void ZEROISE_IFIRST_PARAXIAL(Tyx2dState& s) { s.run.paraxial_reuse = 0; }

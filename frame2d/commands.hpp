@@ -27,6 +27,12 @@ bool is_template_file_2d(const std::string& name);
 int FILE_OPEN(Tyx2dState& state);
 int CLOSE_CALLBACK(Tyx2dState& state);
 int DATA_BUILDER_OPEN(Tyx2dState& state);
+// The batch run's open: the data builder reads the data file of the command
+// line and writes scratch.tmp, and the frame is left as after Open for
+// running and databuilding, without its boxes. The exit code of the
+// builder's batch open: 0 when the run may go on, 1 when the builder refused
+// the file or read it only in part (its reason is on standard error).
+int batch_builder_open(Tyx2dState& state);
 int DATA_BUILDER_CLOSE(Tyx2dState& state);
 int DATA_BUILDER_SAVE(Tyx2dState& state);
 int DATA_BUILDER_SAVEAS(Tyx2dState& state);
@@ -42,8 +48,9 @@ int EDIT_FILE_OPEN(Tyx2dState& state);
 int EDIT_FILE_SAVE(Tyx2dState& state);
 int EDIT_FILE_SAVE_AS(Tyx2dState& state);
 // The data to be run to scratch.tmp: the editor's text, or the data
-// builder's data through HOST_TEMP_FILE.
-void SAVE_AS_TEMPORARY_FILE(Tyx2dState& state);
+// builder's data through HOST_TEMP_FILE. False when scratch.tmp could not
+// be written.
+bool SAVE_AS_TEMPORARY_FILE(Tyx2dState& state);
 
 void ZEROISE_IFIRST_PARAXIAL(Tyx2dState& state);
 void DISABLE_PARAXIAL_REUSE(Tyx2dState& state);

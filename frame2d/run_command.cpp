@@ -63,7 +63,14 @@ bool run_pass(Tyx2dState& s, int& exit_code) {
   bool completed = true;
   try {
     if (scratch) {
-      SAVE_AS_TEMPORARY_FILE(s);
+      // A run of an older scratch.tmp would solve other data than those shown.
+      if (!SAVE_AS_TEMPORARY_FILE(s)) {
+        s.session.flags.quickview_rerun = 0;
+        MessageLines lines;
+        lines.set(1, "The data could not be written to the working file scratch.tmp,");
+        lines.set(2, "so the run cannot start. Is the working directory full or write-protected?");
+        STOP_MESSAGE2(s.session, lines);
+      }
       s.gui.focus(s.windows.main_window);
       s.run_driver(s, scratch_file, s.data_file_name);
     } else {

@@ -74,8 +74,13 @@ void end_program(Tyx2dState& s, int code) {
 }
 
 int batch_run(Tyx2dState& s) {
-  RUN(s);
-  int code = s.exit_code;
+  // The data builder reads the file first; data it refused or read only in
+  // part are not run.
+  int code = batch_builder_open(s);
+  if (code == 0) {
+    RUN(s);
+    code = s.exit_code;
+  }
   if (s.ui.end_requested) code = s.ui.end_code != 0 ? s.ui.end_code : 1;
   s.frame.main_window_open = 0;
   s.gui.update(s.frame.main_window_open);

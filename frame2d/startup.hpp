@@ -36,8 +36,10 @@ void welcome_step(Tyx2dState& state);
 // clears dump_requested, with a line on standard error.
 void READ_BATCH_INFO(Tyx2dState& state, const frame3d::BatchCommand& command);
 
-// The batch run: RUN, then the main window closes. Returns the exit code:
-// 0 after a complete run, 1 when an error, stop or restart ended it.
+// The batch run: the data builder reads the data file and writes
+// scratch.tmp, RUN runs it, then the main window closes. Returns the exit
+// code: 0 after a complete run, 1 when the builder refused the file or read
+// it only in part, or an error, stop or restart ended the run.
 int batch_run(Tyx2dState& state);
 
 // Ends the program: every window closes and `code` becomes the exit code.

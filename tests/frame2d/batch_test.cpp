@@ -47,8 +47,12 @@ TEST(Batch2D, BadElectrodeLineEndsWithItsMessageAndExitCode1) {
   copy_fixture_2d("bad_electrode.dat", "bad_electrode.dat");
   EXPECT_EQ(run_program("tyx2d", "bad_electrode.dat"), 1);
   const std::string err = file_text("stderr.txt");
-  EXPECT_NE(err.find("Error message and advice for restarting"), std::string::npos) << err;
+  // The data builder refuses the line before anything is run.
+  EXPECT_NE(err.find("Error, a number cannot be read from line 12 of the data file bad_electrode.dat"),
+            std::string::npos)
+      << err;
   EXPECT_NE(err.find("5.0 abc"), std::string::npos) << err;
+  EXPECT_FALSE(std::filesystem::exists("Lens2D.out"));
   // The counters advanced and splash3.ini was reset all the same.
   EXPECT_TRUE(std::filesystem::exists("splash3.ini"));
 }
@@ -88,6 +92,7 @@ TEST(Batch2D, CommandLineWords) {
   const std::vector<Case> cases{{"a.dat", 0, 0}, {"a.dat   ", 0, 0}, {"a.dat d.txt 1", 1, 1}, {"a.dat d.txt", 1, 0}};
   for (const Case& c : cases) {
     WorkingDirectory2D dir;
+    copy_fixture_2d("Lens2D.dat", "a.dat");  // the data builder reads it first
     testing::Frame2D f(testing::test_day_2d, c.line);
     f.s().run_driver = [](Tyx2dState&, const std::string&, const std::string&) {};
     f.start();

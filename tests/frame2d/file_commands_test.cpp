@@ -61,7 +61,8 @@ TEST(FileCommands2D, DeclinedOverwriteKeepsTheEarlierName) {
   s.gui.answer_next(frame3d::warning_caption).press("&Yes");
   DATA_BUILDER_SAVEAS(s);
   EXPECT_EQ(s.builder_file_name, "other.dat");
-  EXPECT_EQ(file_text("other.dat"), file_text("Lens2D.dat"));
+  // The data as the builder holds them, which backup.tmp keeps.
+  EXPECT_EQ(file_text("other.dat"), file_text("backup.tmp"));
 }
 
 TEST(FileCommands2D, SaveAsNamesGetTheirExtension) {
@@ -77,7 +78,7 @@ TEST(FileCommands2D, SaveAsNamesGetTheirExtension) {
     DATA_BUILDER_OPEN(f.s());
     DATA_BUILDER_SAVEAS(f.s());
     EXPECT_EQ(f.s().builder_file_name, written) << chosen;
-    EXPECT_EQ(file_text(written), file_text("Lens2D.dat")) << chosen;
+    EXPECT_EQ(file_text(written), file_text("backup.tmp")) << chosen;
     EXPECT_EQ(f.selector.requests.back(), "-2\n") << chosen;
   }
 }

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "frame2d/commands.hpp"
 #include "frame2d/main_window.hpp"
 #include "frame2d/run_driver.hpp"
 #include "tests/frame2d/frame2d_test_support.hpp"
@@ -51,6 +52,41 @@ TEST(Tyx2dWindows, StartUpOpenThroughPathpickRunAndExit) {
   EXPECT_EQ(s.menu_states.view_enabled, 1);
   EXPECT_NE(s.gui.text_of(channel::info_box).find(not_computed_line), std::string::npos);
 
+  ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&File", "E&xit"}));
+  s.gui.yield();
+  EXPECT_TRUE(s.gui.windows().empty());
+}
+
+TEST(Tyx2dWindows, DataBuilderCloseQuestionWithCancelInRealWindows) {
+  if (gui::choose_backend(false) != gui::BackendKind::fltk) GTEST_SKIP() << "no X display";
+  WorkingDirectory2D dir;
+  tyx::testing::make_file("splash.ini", "-50\n0\n");
+  tyx::testing::make_file("splash2.ini", "-1\n");
+  std::filesystem::copy_file(std::string(TYX_TEST_DATA_DIR) + "/builder2d/planar_waves.dat", "plates.dat");
+  const std::string original = tyx::testing::file_text("plates.dat");
+  Tyx2dState s(gui::BackendKind::fltk, StartupEnvironment{"", testing::test_day_2d, std::nullopt});
+  WINDOWS_SETUP(s);
+  ::setenv("TYX_PATHPICK_REPLY", "plates.dat", 1);
+  ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&File", "&Open for running and databuilding"}));
+  ::unsetenv("TYX_PATHPICK_REPLY");
+  ASSERT_TRUE(s.data_file.builder_holds_data);
+  dynamic_cast<Builder2dBridge&>(*s.bridge).builder.header.data_title += " changed";
+
+  // Cancel keeps the builder with its changes; Yes saves them and closes.
+  for (const char* button : {"&Cancel", "&Yes"}) {
+    bool shown = false;
+    s.gui.post([&] {
+      for (int k = 0; k < 5; ++k) s.gui.yield();
+      const gui::WindowId box = s.gui.find_window("Warning");
+      shown = s.gui.is_open(box);
+      s.gui.press(box, button);
+    });
+    DATA_BUILDER_CLOSE(s);
+    EXPECT_TRUE(shown) << button;
+    const bool cancelled = std::string(button) == "&Cancel";
+    EXPECT_EQ(s.data_file.builder_holds_data, cancelled) << button;
+    EXPECT_EQ(tyx::testing::file_text("plates.dat") == original, cancelled) << button;
+  }
   ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&File", "E&xit"}));
   s.gui.yield();
   EXPECT_TRUE(s.gui.windows().empty());
