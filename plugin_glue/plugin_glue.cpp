@@ -234,6 +234,11 @@ void USERBC(Session& session, PluginGlue& glue, UserRoutineBlock& record) {
   if (glue.block[8] > 1.0e9) record.block[8] = glue.block[8];
 }
 
+void require_user_routine(Session& session, PluginGlue& glue) {
+  PluginHandles& h = glue.handles;
+  find_entry<UsercodeEntry>(session, h, h.custom3d, user_routine_name(glue), usercode_entry, h.usercode);
+}
+
 void USERVOLTS(Session& session, PluginGlue& glue, UserRoutineBlock& record) {
   PluginHandles& h = glue.handles;
   const std::string& name = user_routine_name(glue);
