@@ -324,7 +324,7 @@ void voltage_section(Session& session, Run2DState& state) {
     // A missing plug-in, or one without its entry, stops the run here:
     // otherwise the run would go on with voltages the plug-in never gave.
     LOADLIB(state.plugins);
-    require_user_routine(session, state.plugins);
+    require_user_routine(session, state.plugins, state.plugins.names.user_routine);
     state.user_block.value(2) = voltage_count + 0.1;
   }
 
