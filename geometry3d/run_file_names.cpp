@@ -15,10 +15,13 @@ std::string_view trim_right(std::string_view s) {
   return last == std::string_view::npos ? std::string_view() : s.substr(0, last + 1);
 }
 
+// Made absolute first: a relative path none of whose parts exists would
+// otherwise stay relative, while "./name" became absolute through ".".
 std::filesystem::path absolute_normal(const std::filesystem::path& p) {
   std::error_code error;
-  std::filesystem::path full = std::filesystem::weakly_canonical(p, error);
-  if (error) full = std::filesystem::absolute(p, error).lexically_normal();
+  const std::filesystem::path absolute = std::filesystem::absolute(p, error).lexically_normal();
+  std::filesystem::path full = std::filesystem::weakly_canonical(absolute, error);
+  if (error) full = absolute;
   return full;
 }
 
