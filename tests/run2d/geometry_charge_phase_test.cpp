@@ -177,3 +177,50 @@ TEST(GeometryChargePhase2d, ReloadRefusesDamagedValues) {
 
 }  // namespace
 }  // namespace tyx::run2d_testing
+
+namespace tyx::run2d_testing {
+namespace {
+
+// Unit charges that sum to zero leave no offset that zeroes the total
+// charge: the run stops with a message instead of going on with NaN.
+TEST(GeometryChargePhase2d, ZeroTotalChargeWithoutAnOffset) {
+  Run2D run;
+  const std::string data = replaced(fixture_text("spheres.dat"), "1.00E-05      n", "1.00E-05      y");
+  ASSERT_TRUE(run.run(data)) << run.error();
+  run.session.units.close_all();
+  // The reused unit charges: +1 for voltage 1 and -1 for voltage 2 on every segment.
+  const int n = 240;
+  const fio::OpenOptions direct{fio::OpenStatus::old, fio::Position::asis, fio::Access::direct, 8};
+  ASSERT_EQ(run.session.units.open(channel::binary, run.file("spheres.yxx"), direct), fio::IoStat::ok);
+  for (int i = 0; i < n; ++i) {
+    run.session.units.write_real(channel::binary, 25LL * n + 2 + i, 1.0);
+    run.session.units.write_real(channel::binary, 25LL * n + 2 + n + i, -1.0);
+  }
+  run.session.units.close_all();
+  EXPECT_FALSE(run.run_file("input.dat"));
+  EXPECT_EQ(run.state.geometry.reused, 1);
+  EXPECT_NE(run.error().find("so no offset voltage can make the total charge zero."), std::string::npos)
+      << run.error();
+}
+
+// A batch run with the dump switch writes one line per segment to channel
+// 90; the charge listing of level 'a' without headings has bare rows.
+TEST(GeometryChargePhase2d, SegmentDumpAndPlainListing) {
+  Run2D run;
+  run.state.segment_dump = 1;
+  ASSERT_EQ(run.session.units.open(channel::segment_dump_2d, run.file("dump.txt"), {fio::OpenStatus::replace}),
+            fio::IoStat::ok);
+  ASSERT_TRUE(run.run("nh" + fixture_text("spheres.dat"))) << run.error();
+  run.session.units.close(channel::segment_dump_2d);
+  const std::vector<std::string> dump = tyx::testing::lines_of(run.text_of("dump.txt"));
+  ASSERT_EQ(dump.size(), 240u);
+  EXPECT_EQ(dump[0].substr(0, 6), "    1 ");
+  EXPECT_EQ(dump[0].size(), 6u + 6u * 12u);  // arcs: six values
+  const std::string out = run.text_of("spheres.out");
+  EXPECT_EQ(out.find("Number and middle coordinates"), std::string::npos);
+  EXPECT_EQ(out.find("Voltage number"), std::string::npos);
+  EXPECT_NE(out.find("   1  1.00000E+00"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tyx::run2d_testing
