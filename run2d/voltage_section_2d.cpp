@@ -255,16 +255,20 @@ void form_segment_charges(Session& session, Run2DState& state) {
   const int n = state.geometry.segment_count;
   const int N = a.voltage_count;
   const std::span<double> q(state.segment_charges.data() + 1, static_cast<std::size_t>(n));
-  const ChargeTotals totals = superpose_unit_charges(state.charge.unit_charges, a, N, q);
+  const double total = superpose_unit_charges(state.charge.unit_charges, a, N, q);
   const bool zero_total = state.electrodes.charge.zero_total_charge == 'y';
-  if (zero_total && !(std::fabs(totals.unit_sum) > 1.0e-30 * totals.unit_magnitude_sum)) {
-    stop(session, state,
-         "The \"zero total charge\" option cannot be used with these electrodes:\n"
-         "the charges of the segments for unit voltages sum to zero,\n"
-         "so no offset voltage can make the total charge zero.\n"
-         "Go to \\databuilder\\segments\\advanced options.");
+  double offset = 0.0;
+  if (zero_total) {
+    const UnitChargeSums sums = unit_charge_sums(state.charge.unit_charges, n, N);
+    if (!(std::fabs(sums.sum) > 1.0e-30 * sums.magnitude)) {
+      stop(session, state,
+           "The \"zero total charge\" option cannot be used with these electrodes:\n"
+           "the charges of the segments for unit voltages sum to zero,\n"
+           "so no offset voltage can make the total charge zero.\n"
+           "Go to \\databuilder\\segments\\advanced options.");
+    }
+    offset = total / sums.sum;
   }
-  const double offset = zero_total ? totals.total / totals.unit_sum : 0.0;
   state.voltage_section.offset_voltage = offset;
   state.electrodes.charge.zero_charge_offset = offset;
   state.electrodes.charge.potential_offset = offset;
