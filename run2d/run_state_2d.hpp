@@ -82,7 +82,7 @@ struct Run2DState {
   fields2d::SegmentKernelInputs kernels{electrodes.segments, thresholds, gauss, 0.0};
   fields2d::PointFieldRecords2d field_records;
   AppliedVoltages voltages;
-  PluginGlue plugins{two_d_plugin_names()};
+  PluginGlue plugins = two_d_plugin_glue();
   UserRoutineBlock user_block;
   fields2d::ChargeSolution2d charge;
 
@@ -91,7 +91,12 @@ struct Run2DState {
   // q(k), the charge of segment k (1-based) for the present voltages.
   std::vector<double> segment_charges = std::vector<double>(static_cast<std::size_t>(most_segments_2d) + 1, 0.0);
 
-  static PluginNames two_d_plugin_names() { return PluginNames{"clock2d", "deflex2", "emitter2"}; }
+  // tyx2d's plug-ins: clock2d (time-dependent voltages), deflex2, emitter2.
+  static PluginGlue two_d_plugin_glue() {
+    PluginGlue glue;
+    glue.names = PluginNames{"clock2d", "deflex2", "emitter2"};
+    return glue;
+  }
 
   // The contexts of the point fields and the charge solution, which name the
   // session of the run: made by `bind_session` at the start of every run.

@@ -166,3 +166,27 @@ TEST(VoltageSection2d, ZeroTotalChargeRefusals) {
 
 }  // namespace
 }  // namespace tyx::run2d_testing
+
+namespace tyx::run2d_testing {
+namespace {
+
+// A non-zero voltage on an electrode that touches a plane of voltage
+// antisymmetry: one warning at printing level m, none at p; the run goes on.
+TEST(VoltageSection2d, AntisymmetryWarning) {
+  const std::string base = replaced(fixture_text("tubes.dat"), "0   voltage reflection", "-1  voltage reflection");
+  const std::string section = "c\n100.0\n0.0\n";
+  const std::string two = replaced(base, "4     number of different voltages", "2     number of different voltages");
+  Run2D warned;
+  ASSERT_TRUE(warned.run(two + section + "n\n")) << warned.error();
+  ASSERT_EQ(warned.ui.pauses.size(), 1u);
+  EXPECT_NE(warned.ui.pause_text(0).find(" Voltage number    1 will be applied to a segment that touches"),
+            std::string::npos)
+      << warned.ui.pause_text(0);
+  EXPECT_EQ(warned.state.voltage_section.largest_voltage, 100.0);
+  Run2D quiet;
+  ASSERT_TRUE(quiet.run(replaced(two, "m         n/p/m/a", "p         n/p/m/a") + section + "n\n")) << quiet.error();
+  EXPECT_TRUE(quiet.ui.pauses.empty());
+}
+
+}  // namespace
+}  // namespace tyx::run2d_testing
