@@ -160,11 +160,13 @@ void open_run_files(Session& session, Run2DState& state, std::string_view run_fi
   // nor one of the run's other files. It is written again from its start, or
   // appended to when this run's printing-level line asks for a cumulative
   // ray output file.
+  // The name is kept (and reconnected by the next run) only once it has
+  // passed these checks.
   const std::string ray_line = read_input_line(session, lines, name_width);
-  f.ray_output_name = first_word(ray_line);
-  const std::array<std::string, 1> ray_output{f.ray_output_name};
+  const std::array<std::string, 1> ray_output{first_word(ray_line)};
   refuse_output_over_run_input(session, run_name, shown_file_name, ray_output);
-  refuse_ray_output_over_run_files(session, f.ray_output_name, run_files);
+  refuse_ray_output_over_run_files(session, ray_output[0], run_files);
+  f.ray_output_name = ray_output[0];
   bool cumulative = next_line_asks_cumulative(session);
   const bool cancel_cumulative = cumulative && session.flags.quickview_rerun != 0;
   if (cancel_cumulative) cumulative = false;

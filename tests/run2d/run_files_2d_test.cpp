@@ -161,3 +161,20 @@ TEST(RunFiles2d, BackgroundFileList) {
 
 }  // namespace
 }  // namespace tyx::run2d_testing
+
+namespace tyx::run2d_testing {
+namespace {
+
+// A refused ray output name is not kept for the next run's reconnection.
+TEST(RunFiles2d, RefusedRayOutputNameIsNotKept) {
+  Run2D run;
+  ASSERT_TRUE(run.run(fixture_text("spheres.dat"))) << run.error();
+  EXPECT_EQ(run.state.file_names.ray_output_opened, 1);
+  const std::string clash = spheres_with_names("spheres.pro", "input.dat");
+  EXPECT_FALSE(run.run(clash));
+  EXPECT_EQ(run.state.file_names.ray_output_name, "spheres.out");
+  EXPECT_EQ(run.text_of("input.dat"), clash);
+}
+
+}  // namespace
+}  // namespace tyx::run2d_testing
