@@ -178,3 +178,18 @@ TEST(RunFiles2d, RefusedRayOutputNameIsNotKept) {
 
 }  // namespace
 }  // namespace tyx::run2d_testing
+
+namespace tyx::run2d_testing {
+namespace {
+
+// A missing input data file is reported by name and never created.
+TEST(RunFiles2d, MissingInputDataFile) {
+  Run2D run;
+  EXPECT_FALSE(run.run_file("absent.dat"));
+  EXPECT_NE(run.error().find("The program calls the file named"), std::string::npos);
+  EXPECT_NE(run.error().find("absent.dat"), std::string::npos);
+  EXPECT_FALSE(run.exists("absent.dat"));
+}
+
+}  // namespace
+}  // namespace tyx::run2d_testing
