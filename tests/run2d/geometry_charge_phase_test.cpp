@@ -71,6 +71,10 @@ TEST(GeometryChargePhase2d, ConcentricSpheresAndTheirReuse) {
   EXPECT_EQ(run.state.geometry.segment_count, 240);
   EXPECT_EQ(unit_charge_column(run.state, 1, 240), solved);
   EXPECT_NEAR(cumulative_at(run.info, 80) / exact, 1.0, 1e-3);
+  // Level a lists the unit charges read back, voltage by voltage.
+  EXPECT_NE(run.info.find("value of voltage number   2 is 1, while all others are 0"), std::string::npos);
+  EXPECT_NE(run.text_of("spheres.out").find("Number of segments before reflections is  240"), std::string::npos);
+  EXPECT_NE(run.info.find("Total number of segments after reflections is   240"), std::string::npos);
 }
 
 // With the zero-total-charge option the charges sum to zero.
