@@ -15,10 +15,13 @@ std::string_view trim_right(std::string_view s) {
   return last == std::string_view::npos ? std::string_view() : s.substr(0, last + 1);
 }
 
+// Made absolute first: a relative path none of whose parts exists would
+// otherwise stay relative, while "./name" became absolute through ".".
 std::filesystem::path absolute_normal(const std::filesystem::path& p) {
   std::error_code error;
-  std::filesystem::path full = std::filesystem::weakly_canonical(p, error);
-  if (error) full = std::filesystem::absolute(p, error).lexically_normal();
+  const std::filesystem::path absolute = std::filesystem::absolute(p, error).lexically_normal();
+  std::filesystem::path full = std::filesystem::weakly_canonical(absolute, error);
+  if (error) full = absolute;
   return full;
 }
 
@@ -66,6 +69,38 @@ void refuse_output_over_input(Session& session, std::string_view input_data_name
                                  "\nPlease give the output files names of their own.");
     STOP_MESSAGE2(session, lines);
   }
+}
+
+void refuse_output_over_run_input(Session& session, std::string_view run_file_name,
+                                  std::string_view shown_file_name, std::span<const std::string> output_names) {
+  refuse_output_over_input(session, run_file_name, output_names);
+  if (!trim_right(shown_file_name).empty()) refuse_output_over_input(session, shown_file_name, output_names);
+}
+
+void refuse_ray_output_over_run_files(Session& session, std::string_view ray_output_name,
+                                      std::span<const std::string> run_files) {
+  for (const std::string& other : run_files) {
+    if (!names_same_file(ray_output_name, other)) continue;
+    MessageLines lines;
+    CLEAR_S(lines);
+    write_message_everywhere(session, lines,
+                             "The ray output file named\n" + std::string(trim_right(ray_output_name)) +
+                                 "\nis also one of the processed data files of the run.\n"
+                                 "Please give the ray output file a name of its own.");
+    STOP_MESSAGE2(session, lines);
+  }
+}
+
+bool next_line_asks_cumulative(Session& session) {
+  std::string record;
+  const fio::IoStat status = session.units.read_record(channel::input_data, record);
+  session.units.backspace(channel::input_data);
+  if (status != fio::IoStat::ok) return false;
+  // The line as the printing-level reader sees it: its first 72 columns,
+  // squeezed to the first non-blank character.
+  const std::string_view line = std::string_view(record).substr(0, std::min<std::size_t>(record.size(), 72));
+  const std::size_t first = line.find_first_not_of(' ');
+  return first != std::string_view::npos && first + 2 < line.size() && line[first + 2] == 'c';
 }
 
 }  // namespace tyx

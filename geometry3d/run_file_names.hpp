@@ -46,4 +46,27 @@ bool names_same_file(std::string_view a, std::string_view b);
 void refuse_output_over_input(Session& session, std::string_view input_data_name,
                               std::span<const std::string> output_names);
 
+// The same for a run of the data builder's scratch.tmp: the output names
+// may be neither the file run nor the data file it stands for
+// (`shown_file_name`, empty when there is none).
+void refuse_output_over_run_input(Session& session, std::string_view run_file_name,
+                                  std::string_view shown_file_name, std::span<const std::string> output_names);
+
+// Refuses a ray output file that is one of the run's other files (the
+// processed data file or a side file): it is written again from its start.
+// Call it before the ray output file is opened.
+void refuse_ray_output_over_run_files(Session& session, std::string_view ray_output_name,
+                                      std::span<const std::string> run_files);
+
+// The input data file of a run is opened as an existing file: a missing one
+// is never created empty.
+inline constexpr fio::OpenOptions input_data_open_options{fio::OpenStatus::old};
+
+// Whether the printing-level line, the next line of the input data file
+// (not yet read), asks for the cumulative ray output file ('c' in column 3
+// once the line is squeezed to its first non-blank character). The ray
+// output file is opened before that line is read, so it is looked at once
+// ahead; the input data file is left where it was.
+bool next_line_asks_cumulative(Session& session);
+
 }  // namespace tyx

@@ -234,6 +234,12 @@ void USERBC(Session& session, PluginGlue& glue, UserRoutineBlock& record) {
   if (glue.block[8] > 1.0e9) record.block[8] = glue.block[8];
 }
 
+void require_user_routine(Session& session, PluginGlue& glue, const std::string& entry) {
+  PluginHandles& h = glue.handles;
+  void* address = nullptr;
+  find_entry<void*>(session, h, h.custom3d, user_routine_name(glue), entry.c_str(), address);
+}
+
 void USERVOLTS(Session& session, PluginGlue& glue, UserRoutineBlock& record) {
   PluginHandles& h = glue.handles;
   const std::string& name = user_routine_name(glue);

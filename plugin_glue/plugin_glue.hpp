@@ -104,6 +104,13 @@ void* LOADLIB(PluginGlue& glue);
 void* LOADSCAT(PluginGlue& glue);
 void* LOADCATHODE(PluginGlue& glue);
 
+// Stops the run with the box "Unable to call the dll function" (as the
+// call functions do) when the user routine's library is not loaded or has
+// no function `entry` (usercode in custom3d; tyx2d's clock2d has an entry of
+// its own base name); a run whose data ask for the user routine calls it
+// right after LOADLIB, so that a missing library never lets the run go on.
+void require_user_routine(Session& session, PluginGlue& glue, const std::string& entry);
+
 // Unload custom3d or deflex3; the result is kept in the handles.
 int FREELIB(PluginGlue& glue);
 int FREESCAT(PluginGlue& glue);

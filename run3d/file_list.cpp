@@ -19,15 +19,7 @@ void write_both(Session& session, std::string_view record) {
 void OPEN_FILE_LIST(Session& session, Run3DState& state, int channel_number, std::string_view name) {
   FileList& list = state.file_list;
   if (channel_number >= 1) {
-    for (int k = 0; k < list.file_count; ++k) {
-      if (list.file_channel[static_cast<std::size_t>(k)] == channel_number) return;
-    }
-    // A run registers four files; the list has room for ten, and a file
-    // beyond that is simply not listed.
-    if (list.file_count >= FileList::capacity) return;
-    list.file_channel[static_cast<std::size_t>(list.file_count)] = channel_number;
-    list.file_name[static_cast<std::size_t>(list.file_count)] = std::string(name);
-    list.file_count += 1;
+    register_background_file(list, channel_number, name);
     return;
   }
 

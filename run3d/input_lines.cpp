@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "common/message_lines.hpp"
-#include "run3d/run_state.hpp"
 
 namespace tyx {
 
@@ -11,7 +10,7 @@ namespace {
 
 constexpr int unit4 = channel::input_data;
 
-void write_if_open(Session& session, int unit, std::string_view records) {
+void write_line_if_open(Session& session, int unit, std::string_view records) {
   if (session.units.is_open(unit)) session.units.write(unit, records);
 }
 
@@ -30,15 +29,13 @@ std::string offending_line(Session& session, fio::IoStat status) {
 
 // Deletes the processed data file and the side files and closes the
 // run's other channels, for the two file faults.
-void delete_run_files(Session& session, Run3DState& state) {
+void delete_run_files(Session& session, bool imported_file_open) {
   for (int unit : {channel::processed_data, channel::ray_coordinates, channel::inverse_matrix, channel::binary}) {
     session.units.close(unit, fio::CloseStatus::del);
   }
   session.units.close(unit4);
   session.units.close(channel::ray_output);
-  if (state.import_options.import_potentials != 0 || state.import_options.import_charges != 0) {
-    session.units.close(channel::imported_potentials);
-  }
+  if (imported_file_open) session.units.close(channel::imported_potentials);
 }
 
 }  // namespace
@@ -68,8 +65,7 @@ std::string as_line_buffer(std::string_view record, std::size_t width) {
   return line;
 }
 
-void FORMAT_ERROR_STOP(Session& session, Run3DState& state, fio::IoStat status, FormatAdvice advice) {
-  MessageLines& lines = state.values.message_lines;
+void FORMAT_ERROR_STOP(Session& session, MessageLines& lines, fio::IoStat status, FormatAdvice advice) {
   CLEAR_S(lines);
   lines.set(2, offending_line(session, status));
   lines.set(1, "The following line in the input data file has a format error:");
@@ -86,62 +82,37 @@ void FORMAT_ERROR_STOP(Session& session, Run3DState& state, fio::IoStat status, 
     // The line shown is then the last line of the file; say why it is shown.
     lines.set(next, "The input data file ends after this line, but more lines were expected.");
   }
-  write_if_open(session, channel::ray_output, ray_output);
+  write_line_if_open(session, channel::ray_output, ray_output);
   STOP_MESSAGE2(session, lines);
 }
 
-void FORMAT_ERROR_STOP(Session& session, Run3DState& state, std::string_view offending_line) {
-  MessageLines& lines = state.values.message_lines;
+void FORMAT_ERROR_STOP(Session& session, MessageLines& lines, std::string_view offending_line) {
   CLEAR_S(lines);
   lines.set(2, fixed_text(offending_line, 80));
   lines.set(1, "The following line in the input data file has a format error:");
-  write_if_open(session, channel::ray_output, "A line in the input data file has a format error:");
+  write_line_if_open(session, channel::ray_output, "A line in the input data file has a format error:");
   STOP_MESSAGE2(session, lines);
 }
 
-std::string read_input_line(Session& session, Run3DState& state, std::size_t width) {
+std::string read_input_line(Session& session, MessageLines& lines, std::size_t width) {
   std::string record;
   const fio::IoStat status = session.units.read_record(unit4, record);
-  if (status != fio::IoStat::ok) FORMAT_ERROR_STOP(session, state, status);
+  if (status != fio::IoStat::ok) FORMAT_ERROR_STOP(session, lines, status);
   return as_line_buffer(record, width);
 }
-
-namespace {
 
 // The stop after a fault in the files of a geometry: `text` goes to the ray
 // output file and the stop box, and the processed data file and its side
 // files are deleted so that the next run solves again.
-[[noreturn]] void stop_after_file_fault(Session& session, Run3DState& state, const std::string& text) {
-  MessageLines& lines = state.values.message_lines;
+void stop_after_file_fault(Session& session, MessageLines& lines, std::string_view text, bool imported_file_open) {
   CLEAR_S(lines);
-  lines.set_records(1, text);
-  write_if_open(session, channel::ray_output, text);
-  delete_run_files(session, state);
+  lines.set_records(1, std::string(text));
+  write_line_if_open(session, channel::ray_output, text);
+  delete_run_files(session, imported_file_open);
   STOP_MESSAGE2(session, lines);
 }
 
-}  // namespace
-
-void PROCESSED_FILE_FAULT(Session& session, Run3DState& state) {
-  stop_after_file_fault(session, state,
-                        "A fault has been encountered in reading the processed data file,\n"
-                        "which has now been deleted.  Please run the program again\n"
-                        "And apologies -it has not been possible to tell you before now.\n"
-                        "Have you edited the electrode data but forgotten to change\n"
-                        "the name of the processed data file?");
-}
-
-void BINARY_FILE_FAULT(Session& session, Run3DState& state) {
-  // The "Reading binary file" window is closed by its owner on the way out.
-  stop_after_file_fault(session, state,
-                        "A fault has been encountered in reading one of the binary output files.\n"
-                        "Program terminated -and apologies -it was not possible to tell you before now.\n"
-                        "The processed data and binary files have been deleted. Please start again.\n"
-                        "Have you edited the electrode data but forgotten to change\n"
-                        "the name of the processed data file?");
-}
-
-void SECONDARIES_STOP(Session& session, Run3DState& state, SecondariesMessage message) {
+void SECONDARIES_STOP(Session& session, MessageLines& lines, SecondariesMessage message) {
   std::string text;
   switch (message) {
     case SecondariesMessage::A:
@@ -157,30 +128,26 @@ void SECONDARIES_STOP(Session& session, Run3DState& state, SecondariesMessage me
       break;
   }
   // The ray output file first, then the information box.
-  write_if_open(session, channel::ray_output, text);
-  write_if_open(session, channel::info_box, text);
-  MessageLines& lines = state.values.message_lines;
+  write_line_if_open(session, channel::ray_output, text);
+  write_line_if_open(session, channel::info_box, text);
   CLEAR_S(lines);
   lines.set_records(1, text);
   STOP_MESSAGE2(session, lines);
 }
 
-void stop_with_message(Session& session, Run3DState& state, std::string_view records) {
-  MessageLines& lines = state.values.message_lines;
+void stop_with_message(Session& session, MessageLines& lines, std::string_view records) {
   CLEAR_S(lines);
   write_message_everywhere(session, lines, records);
   STOP_MESSAGE2(session, lines);
 }
 
-void warn_with_message(Session& session, Run3DState& state, std::string_view records) {
-  MessageLines& lines = state.values.message_lines;
+void warn_with_message(Session& session, MessageLines& lines, std::string_view records) {
   CLEAR_S(lines);
   write_message_everywhere(session, lines, records);
   PAUSE_MESSAGE(session, lines);
 }
 
-void open_failure_stop(Session& session, Run3DState& state, std::string_view file_name) {
-  MessageLines& lines = state.values.message_lines;
+void open_failure_stop(Session& session, MessageLines& lines, std::string_view file_name) {
   CLEAR_S(lines);
   lines.set(1, "The program calls the file named");
   lines.set(2, fixed_text(file_name, 80));

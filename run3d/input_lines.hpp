@@ -11,6 +11,11 @@
 // Every stop below fills the run driver's own message lines and ends in
 // `STOP_MESSAGE2`, which unwinds the run (RunAborted); `MAINPR` closes the
 // ray output file on the way out.
+//
+// The routines take the message lines of the run driver, so that both run
+// drivers (tyx3d and tyx2d) share them (library run3d_core, on common
+// only). tyx3d's driver calls them with its `Run3DState`; those overloads
+// live in the run3d library.
 #pragma once
 
 #include <span>
@@ -18,6 +23,7 @@
 #include <string_view>
 
 #include "common/fortran_format.hpp"
+#include "common/message_lines.hpp"
 #include "common/session.hpp"
 
 namespace tyx {
@@ -49,33 +55,37 @@ enum class FormatAdvice { none, ray_symmetries };
 // decoding failed (the last line read, read again after one step back) and
 // writes "A line in the input data file has a format error:" to the ray
 // output file.
+[[noreturn]] void FORMAT_ERROR_STOP(Session& session, MessageLines& lines, fio::IoStat status,
+                                    FormatAdvice advice = FormatAdvice::none);
 [[noreturn]] void FORMAT_ERROR_STOP(Session& session, Run3DState& state, fio::IoStat status,
                                     FormatAdvice advice = FormatAdvice::none);
 
 // The same stop for a field of a line read earlier, whose value is decoded
 // after the lines that follow it were read: `offending_line` is shown.
+[[noreturn]] void FORMAT_ERROR_STOP(Session& session, MessageLines& lines, std::string_view offending_line);
 [[noreturn]] void FORMAT_ERROR_STOP(Session& session, Run3DState& state, std::string_view offending_line);
 
 // Reads the next line of the input data file as text of `width` into the
 // line buffer; a line that cannot be read (the file has ended) takes the
 // format-error stop.
+std::string read_input_line(Session& session, MessageLines& lines, std::size_t width);
 std::string read_input_line(Session& session, Run3DState& state, std::size_t width);
 
 // Free-format read straight from the input data file: the values may run
 // over several lines, the rest of the last line is ignored. A failure takes
 // the format-error stop.
-template <fio::InputVariable... T>
-void read_input_values(Session& session, Run3DState& state, T&... targets) {
+template <class Owner, fio::InputVariable... T>
+void read_input_values(Session& session, Owner& owner, T&... targets) {
   const fio::IoStat status = fio::read_list(session.units.source(channel::input_data), targets...);
-  if (status != fio::IoStat::ok) FORMAT_ERROR_STOP(session, state, status);
+  if (status != fio::IoStat::ok) FORMAT_ERROR_STOP(session, owner, status);
 }
 
 // Free-format read from a line (or a field of it) already in memory; a
 // failure takes the format-error stop, which shows the line last read.
-template <fio::InputVariable... T>
-void read_line_values(Session& session, Run3DState& state, std::string_view text, T&... targets) {
+template <class Owner, fio::InputVariable... T>
+void read_line_values(Session& session, Owner& owner, std::string_view text, T&... targets) {
   const fio::IoStat status = fio::read_list(text, targets...);
-  if (status != fio::IoStat::ok) FORMAT_ERROR_STOP(session, state, fio::IoStat::bad_value);
+  if (status != fio::IoStat::ok) FORMAT_ERROR_STOP(session, owner, fio::IoStat::bad_value);
 }
 
 // The processed-data-file fault: the processed data file and the three side
@@ -87,21 +97,32 @@ void read_line_values(Session& session, Run3DState& state, std::string_view text
 // that cannot be read back.
 [[noreturn]] void BINARY_FILE_FAULT(Session& session, Run3DState& state);
 
+// The clean-up of both faults with the text of a driver: `text` goes to the
+// ray output file and the error box; channels 3, 5, 6 and 8 are closed with
+// deletion of their files, channels 4 and 7 closed, and channel 21 when
+// `imported_file_open`; the run ends.
+[[noreturn]] void stop_after_file_fault(Session& session, MessageLines& lines, std::string_view text,
+                                        bool imported_file_open);
+
 // The three refusals of the secondaries parameter line.
 enum class SecondariesMessage { A, B, C };
+[[noreturn]] void SECONDARIES_STOP(Session& session, MessageLines& lines, SecondariesMessage message);
 [[noreturn]] void SECONDARIES_STOP(Session& session, Run3DState& state, SecondariesMessage message);
 
 // A message of the run driver that goes to the information box, to the ray
 // output file and into the error box (after the message lines are blanked),
 // and ends the run. `records` are '\n'-separated.
+[[noreturn]] void stop_with_message(Session& session, MessageLines& lines, std::string_view records);
 [[noreturn]] void stop_with_message(Session& session, Run3DState& state, std::string_view records);
 
 // The same three ways for a warning, which ends in the pause box; the run
 // goes on.
+void warn_with_message(Session& session, MessageLines& lines, std::string_view records);
 void warn_with_message(Session& session, Run3DState& state, std::string_view records);
 
 // The open-failure box of a file of the run ("The program calls the file
 // named" ...), shown in the error box only; ends the run.
+[[noreturn]] void open_failure_stop(Session& session, MessageLines& lines, std::string_view file_name);
 [[noreturn]] void open_failure_stop(Session& session, Run3DState& state, std::string_view file_name);
 
 }  // namespace tyx

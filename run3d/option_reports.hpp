@@ -1,5 +1,6 @@
-// How the option readers of the run driver report what is in force, and the
-// checks of the printing level they report at. Internal to the run driver.
+// How the option readers of the run drivers report what is in force, and the
+// checks of the printing level they report at. Shared by the tyx3d and tyx2d
+// run drivers (library run3d_core); the `Run3DState` forms are tyx3d's.
 //
 // A report is no box: its lines go to the information box and, when the
 // ray output file takes worded lines (`output_headers` 1), the same lines to
@@ -9,15 +10,20 @@
 #include <string_view>
 
 #include "common/session.hpp"
-#include "run3d/run_state.hpp"
+
+namespace tyx {
+struct Run3DState;
+}
 
 namespace tyx::mainpr {
 
 // `records` ('\n'-separated) to the information box, and to the ray output
 // file when `output_headers` is 1.
+void report_option(Session& session, int output_headers, std::string_view records);
 void report_option(Session& session, const Run3DState& state, std::string_view records);
 
 // The same, the ray output file first.
+void report_option_file_first(Session& session, int output_headers, std::string_view records);
 void report_option_file_first(Session& session, const Run3DState& state, std::string_view records);
 
 // `records` to the ray output file alone (the bare numbers of a report when
@@ -25,6 +31,6 @@ void report_option_file_first(Session& session, const Run3DState& state, std::st
 void write_to_ray_output(Session& session, std::string_view records);
 
 // A report of level k is written when the run's printing level is k or more.
-inline bool reports_at(const Run3DState& state, int level) { return state.ray_options.print_level >= level; }
+bool reports_at(const Run3DState& state, int level);
 
 }  // namespace tyx::mainpr

@@ -20,50 +20,9 @@ constexpr std::size_t name_width = 128;
 
 void info(Session& session, std::string_view records) { session.units.write(unit2, records); }
 
-// Refuses output names that are the input data file: the file run and, when
-// the data builder's scratch.tmp is run, the data file it stands for.
-void refuse_over_input(Session& session, std::string_view run_file_name, std::string_view shown_file_name,
-                       std::span<const std::string> names) {
-  refuse_output_over_input(session, run_file_name, names);
-  if (!shown_file_name.empty()) refuse_output_over_input(session, shown_file_name, names);
-}
-
-// The ray output file may not be one of the run's other files either: it is
-// written again from its start.
-void refuse_ray_output_over_run_files(Session& session, Run3DState& state) {
-  const FileNames& f = state.file_names;
-  for (const std::string* other :
-       {&f.processed_name, &f.binary_name, &f.ray_coordinates_name, &f.inverse_matrix_name}) {
-    if (!names_same_file(f.ray_output_name, *other)) continue;
-    stop_with_message(session, state,
-                      "The ray output file named\n" + f.ray_output_name +
-                          "\nis also one of the processed data files of the run.\n"
-                          "Please give the ray output file a name of its own.");
-  }
-}
-
 void open_on_unit(Session& session, Run3DState& state, int unit, const std::string& name, fio::OpenOptions options) {
   session.units.close(unit);
   if (session.units.open(unit, name, options) != fio::IoStat::ok) open_failure_stop(session, state, name);
-}
-
-// The printing-level line as the line buffer holds it after PARSE_STRING:
-// its first non-blank character in column 1, the text after it behind.
-std::string squeezed(std::string_view record) {
-  std::string line = as_line_buffer(record, 72);
-  const std::size_t first = line.find_first_not_of(' ');
-  if (first == std::string::npos || first >= line_buffer_length - 1) return line;
-  return as_line_buffer(line.substr(first), line_buffer_length);
-}
-
-// Whether the printing-level line (line 4, not yet read) asks for the
-// cumulative ray output file: the ray output file is opened before that
-// line is read, so it is looked at once ahead.
-bool next_line_asks_cumulative(Session& session) {
-  std::string record;
-  const fio::IoStat status = session.units.read_record(channel::input_data, record);
-  session.units.backspace(channel::input_data);
-  return status == fio::IoStat::ok && column(squeezed(record), 3) == 'c';
 }
 
 }  // namespace
@@ -88,7 +47,7 @@ void open_run_files(Session& session, Run3DState& state, std::string_view run_fi
   FileNames& f = state.file_names;
 
   // The input data file must exist: a missing one is never created empty.
-  open_on_unit(session, state, channel::input_data, run_name, {fio::OpenStatus::old});
+  open_on_unit(session, state, channel::input_data, run_name, input_data_open_options);
 
   // Line 1, the title: "nh" switches the headings of the ray output file
   // off, "nhc" also separates its numbers by commas.
@@ -115,7 +74,7 @@ void open_run_files(Session& session, Run3DState& state, std::string_view run_fi
   f.inverse_matrix_name = side.inverse_matrix;
   const std::array<std::string, 4> processed_files{f.processed_name, f.binary_name, f.ray_coordinates_name,
                                                    f.inverse_matrix_name};
-  refuse_over_input(session, run_name, shown_file_name, processed_files);
+  refuse_output_over_run_input(session, run_name, shown_file_name, processed_files);
 
   open_on_unit(session, state, channel::processed_data, f.processed_name, {fio::OpenStatus::unknown});
   OPEN_FILE_LIST(session, state, channel::processed_data, f.processed_name);
@@ -132,8 +91,8 @@ void open_run_files(Session& session, Run3DState& state, std::string_view run_fi
   // to when the printing-level line asks for a cumulative ray output file.
   f.ray_output_name = first_word(read_input_line(session, state, name_width));
   const std::array<std::string, 1> ray_output{f.ray_output_name};
-  refuse_over_input(session, run_name, shown_file_name, ray_output);
-  refuse_ray_output_over_run_files(session, state);
+  refuse_output_over_run_input(session, run_name, shown_file_name, ray_output);
+  refuse_ray_output_over_run_files(session, f.ray_output_name, processed_files);
   bool cumulative = next_line_asks_cumulative(session);
   const bool cancel_cumulative = cumulative && session.flags.quickview_rerun != 0;
   if (cancel_cumulative) cumulative = false;

@@ -73,5 +73,16 @@ TEST(RunFileNames, NamesOfFilesNotYetMadeCompareByPath) {
   EXPECT_FALSE(names_same_file("", dir.file("new.dat")));
 }
 
+// Relative names of files not yet made: "./x.out" and "x.out" are one file.
+TEST(RunFileNames, RelativeNamesOfFilesNotYetMadeCompareByPath) {
+  testing::ScratchDir dir;
+  const std::filesystem::path old = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path);
+  EXPECT_TRUE(names_same_file("./x.out", "x.out"));
+  EXPECT_TRUE(names_same_file("sub/../x.out", "./x.out"));
+  EXPECT_FALSE(names_same_file("./x.out", "y.out"));
+  std::filesystem::current_path(old);
+}
+
 }  // namespace
 }  // namespace tyx

@@ -1,0 +1,36 @@
+#include "run2d/mainpr.hpp"
+
+#include "run2d/mainpr_phases_2d.hpp"
+
+namespace tyx::run2d {
+
+namespace {
+
+// Phase 16, on every way out: channel 7 closed, and channel 21 when the
+// segment options opened it.
+struct CloseOnReturn {
+  Session& session;
+  Run2DState& state;
+  ~CloseOnReturn() {
+    session.units.close(channel::ray_output);
+    if (state.electrodes.import.import_file_open != 0) {
+      session.units.close(channel::imported_potentials);
+      state.electrodes.import.import_file_open = 0;
+    }
+  }
+};
+
+}  // namespace
+
+void MAINPR(Session& session, Run2DState& state, std::string_view run_file_name, std::string_view shown_file_name) {
+  CloseOnReturn close_on_return{session, state};
+  reset_run_state(session, state);
+  reconnect_ray_output(session, state);
+  write_run_header(session);
+  open_run_files(session, state, run_file_name, shown_file_name);
+  read_printing_level(session, state);
+  geometry_and_charges(session, state, shown_file_name);
+  voltage_section(session, state);
+}
+
+}  // namespace tyx::run2d

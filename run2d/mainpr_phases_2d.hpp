@@ -1,0 +1,36 @@
+// The phases of tyx2d's run driver, in the order MAINPR runs them. Internal
+// to run2d.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/session.hpp"
+#include "run2d/run_state_2d.hpp"
+
+namespace tyx::run2d {
+
+inline constexpr std::size_t name_width = 128;
+
+// Phase 1: the per-run state back to its start values.
+void reset_run_state(Session& session, Run2DState& state);
+// Phase 2: the previous run's ray output file connected to channel 7 again.
+void reconnect_ray_output(Session& session, Run2DState& state);
+// Phase 3: the run header to the information box.
+void write_run_header(Session& session);
+// Phase 4: the input data file, the title, symmetry and file-name lines, the
+// side files, the ray output file and the processed data file.
+void open_run_files(Session& session, Run2DState& state, std::string_view run_file_name,
+                    std::string_view shown_file_name);
+// Phase 4, end: the printing-level line.
+void read_printing_level(Session& session, Run2DState& state);
+// Phase 5: the geometry and charge phase.
+void geometry_and_charges(Session& session, Run2DState& state, std::string_view shown_file_name);
+// Phase 6: the voltage section and the segment charges.
+void voltage_section(Session& session, Run2DState& state);
+
+// The format of a line to both report channels, the information box first.
+void write_info(Session& session, std::string_view records);
+void write_ray_output(Session& session, std::string_view records);
+
+}  // namespace tyx::run2d

@@ -1,0 +1,116 @@
+// The records of tyx2d's runs, owned by the frame for the life of the
+// program and handed to `MAINPR` at every run. What the run driver resets
+// at the start of a run is reset by `MAINPR` itself; everything else keeps
+// its value from run to run (the names of the files, the ray-output flag,
+// the previous data-file name of the time-dependence plug-in, the loaded
+// plug-ins, the automatic change of subdivision numbers).
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/count_limits.hpp"
+#include "common/message_lines.hpp"
+#include "fields2d/accuracy_thresholds.hpp"
+#include "fields2d/charge_solution_2d.hpp"
+#include "fields2d/gauss_three_point_table.hpp"
+#include "fields2d/point_field_2d.hpp"
+#include "geometry2d/electrode_input_records.hpp"
+#include "geometry2d/electrode_section_reader.hpp"
+#include "plugin_glue/plugin_glue.hpp"
+#include "records3d/general_options.hpp"
+#include "records3d/run_file_records.hpp"
+#include "records3d/voltage_records.hpp"
+
+namespace tyx {
+
+// The values of the geometry and charge phase.
+struct GeometryPhase2d {
+  int primary_data_unchanged = 1;
+  int voltage_count = 0;          // the applied voltages of the electrode section
+  int segment_count = 0;          // final segments, before reflections
+  int electrode_count = 0;
+  int initial_segment_count = 0;  // the sum of the subdivision numbers as read
+  int final_segment_count = 0;
+  int steps = 1;
+  double weight = 1.0;
+  double reference_length = 1.0e10;  // general reference length (mm), from the electrode section
+  double system_size = 0.0;          // ten times the extent of the electrode system (mm)
+  double planar_constant = 0.0;      // 2 ln(2 x system size) in planar symmetry, else 0
+  double working_inaccuracy = 0.0;   // three times the requested inaccuracy
+  geometry2d::ReflectionSigns symmetry{0, 0};
+  int reused = 0;                    // 1 when segments and charges came from the binary file
+};
+
+// The voltage section's values beyond `AppliedVoltages`.
+struct VoltageSection2d {
+  int derived_voltage_count = 0;
+  std::array<int, most_voltages_2d + 1> antisymmetry_touch{};  // 1-based
+  double largest_voltage = 0.0;
+  double offset_voltage = 0.0;
+  // The ray-tracing window's position as fractions of the screen width and
+  // height, from the last constant or 't' voltage line; 0 when not given.
+  std::array<double, 2> ray_window_fractions{0.0, 0.0};
+};
+
+struct Run2DState {
+  Run2DState() = default;
+  Run2DState(const Run2DState&) = delete;
+  Run2DState& operator=(const Run2DState&) = delete;
+
+  MessageLines message_lines;
+  GeneralOptions general;
+  FileNames file_names;
+  FileList file_list;
+  std::string title;         // the first 72 characters of the first line
+  char geometry_kind = 'c';  // 'c' rotational (r, z), 'p' planar (x, z)
+  int printing_level = 0;    // -1 n/N, 0 p, 1 m, 2 a
+  int ray_numbers = 0;       // 1 with the printing letter N
+  // The batch command line's segment dump: 1 makes the geometry phase write
+  // every segment to channel 90 (opened by the frame).
+  int segment_dump = 0;
+  // Set by the frame: 1 in a focus optimisation or with a cathode ray set,
+  // which suppress the list of background files.
+  int focus_active = 0;
+  int cathode_present = 0;
+
+  geometry2d::ElectrodeInputRecords electrodes;
+  fields2d::AccuracyThresholds thresholds;
+  fields2d::GaussThreePointTable gauss;
+  fields2d::SegmentKernelInputs kernels{electrodes.segments, thresholds, gauss, 0.0};
+  fields2d::PointFieldRecords2d field_records;
+  AppliedVoltages voltages;
+  PluginGlue plugins = two_d_plugin_glue();
+  UserRoutineBlock user_block;
+  fields2d::ChargeSolution2d charge;
+
+  GeometryPhase2d geometry;
+  VoltageSection2d voltage_section;
+  // q(k), the charge of segment k (1-based) for the present voltages.
+  std::vector<double> segment_charges = std::vector<double>(static_cast<std::size_t>(most_segments_2d) + 1, 0.0);
+
+  // tyx2d's plug-ins: clock2d (time-dependent voltages), deflex2, emitter2.
+  static PluginGlue two_d_plugin_glue() {
+    PluginGlue glue;
+    glue.names = PluginNames{"clock2d", "deflex2", "emitter2"};
+    return glue;
+  }
+
+  // The contexts of the point fields and the charge solution, which name the
+  // session of the run: made by `bind_session` at the start of every run.
+  std::unique_ptr<fields2d::FieldContext2d> field;
+  std::unique_ptr<fields2d::ChargeMatrixContext2d> matrix;
+  std::unique_ptr<fields2d::ChargeSolutionContext2d> solution;
+  void bind_session(Session& session) {
+    field = std::make_unique<fields2d::FieldContext2d>(
+        fields2d::FieldContext2d{session, kernels, field_records, &voltages, 0, &plugins, &user_block});
+    matrix = std::make_unique<fields2d::ChargeMatrixContext2d>(
+        fields2d::ChargeMatrixContext2d{session, *field, general, electrodes.charge, charge, nullptr, {}});
+    solution = std::make_unique<fields2d::ChargeSolutionContext2d>(
+        fields2d::ChargeSolutionContext2d{*matrix, electrodes, thresholds, 0.0, 0});
+  }
+};
+
+}  // namespace tyx

@@ -1,0 +1,91 @@
+// Test harness of tyx2d's run driver: runs MAINPR on an input data file in
+// a fresh working directory of its own, with a recording user interface,
+// and keeps what the run wrote to the information box.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "common/session.hpp"
+#include "run2d/mainpr.hpp"
+#include "tests/support/recording_ui.hpp"
+#include "tests/support/scratch_dir.hpp"
+#include "tests/support/text_lines.hpp"
+
+namespace tyx::run2d_testing {
+
+using tyx::testing::file_text;
+using tyx::testing::make_file;
+using tyx::testing::RecordingUserInterface;
+using tyx::testing::ScratchDir;
+
+inline std::string fixture_text(const std::string& name) {
+  return file_text(std::string(TYX_TEST_DATA_DIR) + "/run2d/" + name);
+}
+
+// `text` with the first occurrence of `from` replaced by `to`.
+inline std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+class Run2D {
+ public:
+  Run2D() : old_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir.path);
+    session.units.attach_sink(channel::info_box, [this](std::string_view r) {
+      info += r;
+      info += '\n';
+    });
+    // The plug-ins of tyx2d lie beside the programs.
+    state.plugins.directories = {std::filesystem::path(TYX_BIN_DIR)};
+  }
+  ~Run2D() {
+    session.units.close_all();
+    std::filesystem::current_path(old_);
+  }
+  Run2D(const Run2D&) = delete;
+  Run2D& operator=(const Run2D&) = delete;
+
+  // One run of `text` written to `name`; false when the run was stopped
+  // (exit_code then holds the code of the unwinding, 1 in batch mode).
+  bool run(const std::string& text, const std::string& name = "input.dat") {
+    make_file(dir.file(name), text);
+    return run_file(name);
+  }
+
+  bool run_file(const std::string& name, const std::string& shown = "") {
+    info.clear();
+    session.flags.abort_run = 0;
+    exit_code = -1;
+    try {
+      run2d::MAINPR(session, state, name, shown);
+    } catch (const RunAborted& e) {
+      exit_code = e.exit_code;
+      return false;
+    }
+    return true;
+  }
+
+  std::string file(const std::string& name) const { return dir.file(name); }
+  bool exists(const std::string& name) const { return std::filesystem::exists(dir.file(name)); }
+  std::string text_of(const std::string& name) const { return file_text(dir.file(name)); }
+  std::string error() const { return ui.error_text(ui.errors.empty() ? 0 : ui.errors.size() - 1); }
+
+  ScratchDir dir;
+  RecordingUserInterface ui;
+  Session session{ui};
+  Run2DState state;
+  std::string info;
+  int exit_code = -1;
+
+ private:
+  std::filesystem::path old_;
+};
+
+}  // namespace tyx::run2d_testing
