@@ -8,6 +8,7 @@
 
 #include "common/fortran_format.hpp"
 #include "common/message_lines.hpp"
+#include "fields2d/charge_matrix_2d.hpp"
 #include "fields2d/lens_report_2d.hpp"
 #include "fields3d/charge_messages.hpp"
 #include "geometry3d/data_line_helpers.hpp"
@@ -65,17 +66,6 @@ std::vector<std::string> last_data_lines(Session& session, int count) {
   lines.set(k++, heading);
   for (const std::string& line : last_data_lines(session, count)) lines.set(k++, line);
   STOP_MESSAGE2(session, lines);
-}
-
-// q(i) = sum over the voltages k of V(k) x (unit charge of segment i for
-// voltage k).
-void recompute_segment_charges(const UnitChargeSets2d& unit, std::span<double> q, int nseg, std::span<const double> V,
-                               int nvolt) {
-  for (int i = 1; i <= nseg; ++i) {
-    double sum = 0.0;
-    for (int k = 1; k <= nvolt; ++k) sum += V[static_cast<std::size_t>(k - 1)] * unit(i, k);
-    q[static_cast<std::size_t>(i - 1)] = sum;
-  }
 }
 
 }  // namespace
@@ -264,10 +254,10 @@ void EVAL_FOCPROP(LensRequestContext& ctx, int nseg, std::span<double> q, const 
     }
     double& Vk = V[static_cast<std::size_t>(k - 1)];
     Vk = A - offset;
-    recompute_segment_charges(ctx.unit_charges, q, nseg, V, nvolt);
+    superpose_unit_charges_2d(ctx.unit_charges, nseg, V.first(static_cast<std::size_t>(nvolt)), q);
     ctx.fill_axial_set(1, n, z1, z2, q);
     Vk = B - offset;
-    recompute_segment_charges(ctx.unit_charges, q, nseg, V, nvolt);
+    superpose_unit_charges_2d(ctx.unit_charges, nseg, V.first(static_cast<std::size_t>(nvolt)), q);
     ctx.fill_axial_set(2, n, z1, z2, q);
     LENS_HEADERS(report, n, z1, dz, table_flag, 1, 0, 0, {});
     double v = A - C;
@@ -327,7 +317,7 @@ void EVAL_FOCPROP(LensRequestContext& ctx, int nseg, std::span<double> q, const 
         continue;
       }
       for (int k = 1; k <= used; ++k) V[static_cast<std::size_t>(k - 1)] = values[static_cast<std::size_t>(k - 1)] - offset;
-      recompute_segment_charges(ctx.unit_charges, q, nseg, V, nvolt);
+      superpose_unit_charges_2d(ctx.unit_charges, nseg, V.first(static_cast<std::size_t>(nvolt)), q);
       ctx.fill_axial_set(1, n, z1, z2, q);
       LENS_HEADERS(report, n, z1, dz, table_flag, 1, 1, m, values);
       params(1, 1.0, 1, 0.0, 0.0, true);
