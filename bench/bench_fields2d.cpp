@@ -12,64 +12,15 @@
 #include <numbers>
 #include <vector>
 
-#include "fields2d/planar_reference_length.hpp"
 #include "fields2d/ring_segment_kernels.hpp"
 #include "fields2d/strip_segment_kernels.hpp"
-#include "geometry2d/segment_subdivision.hpp"
+#include "ring_lens_bench.hpp"
 
 namespace {
 
 using namespace tyx;
 using namespace tyx::fields2d;
-namespace el = geometry2d::el;
-
-void put(geometry2d::SegmentTable& t, int i, double r1, double z1, double r2, double z2, bool planar, double G) {
-  geometry2d::SegmentRecord& s = t[i];
-  const double L = std::hypot(r2 - r1, z2 - z1);
-  const double cr = (r2 - r1) / L, cz = (z2 - z1) / L, rm = 0.5 * (r1 + r2);
-  s(el::first_end) = r1;
-  s(el::first_end + 1) = z1;
-  s(el::second_end) = r2;
-  s(el::second_end + 1) = z2;
-  s(el::mid_point) = rm;
-  s(el::mid_point + 1) = 0.5 * (z1 + z2);
-  s(el::length) = L;
-  s(el::unit_vector) = cr;
-  s(el::unit_vector + 1) = cz;
-  const geometry2d::KernelConstants k =
-      planar ? geometry2d::strip_kernel_constants(L, G) : geometry2d::ring_kernel_constants(rm, L, cr, cz);
-  s(el::kernel_constants) = k.m1;
-  s(el::kernel_constants + 1) = k.m2;
-  s(el::kernel_constants + 2) = k.m3;
-  s(el::kernel_constants + 3) = k.m4;
-}
-
-struct Lens {
-  geometry2d::SegmentTable table;
-  AccuracyThresholds thresholds = accuracy_thresholds(1e-4, 1e-7);
-  GaussThreePointTable gauss;
-  PlanarReferenceLength reference = planar_reference_length(70.0, true);
-  int n = 0;
-  std::vector<double> mid_r, mid_z;
-
-  // A sphere of radius 10 about z = -20 (500 segments) and two tubes of
-  // radius 5 (500 each), or the same outline as strips.
-  explicit Lens(bool planar) {
-    const double pi = std::numbers::pi;
-    auto add = [&](double r1, double z1, double r2, double z2) {
-      put(table, ++n, r1, z1, r2, z2, planar, reference.G);
-      mid_r.push_back(0.5 * (r1 + r2));
-      mid_z.push_back(0.5 * (z1 + z2));
-    };
-    for (int k = 0; k < 500; ++k) {
-      const double a0 = pi * k / 500.0 - 0.5 * pi, a1 = pi * (k + 1) / 500.0 - 0.5 * pi;
-      add(10.0 * std::cos(a0), -20.0 + 10.0 * std::sin(a0), 10.0 * std::cos(a1), -20.0 + 10.0 * std::sin(a1));
-    }
-    for (int k = 0; k < 500; ++k) add(5.0, 0.0 + 0.06 * k, 5.0, 0.06 * (k + 1));
-    for (int k = 0; k < 500; ++k) add(5.0, 32.0 + 0.06 * k, 5.0, 32.0 + 0.06 * (k + 1));
-  }
-  SegmentKernelInputs inputs() const { return {table, thresholds, gauss, reference.H}; }
-};
+using bench2d::Lens;
 
 const Lens& rings() {
   static const Lens lens(false);

@@ -22,7 +22,7 @@ constexpr int lens_default_points = 11997;
 constexpr int lens_least_points = 13;
 // Points per slice of the axial evaluation: the progress window and its
 // cancel are looked at between slices.
-constexpr int lens_slice = 400;
+constexpr int lens_slice = 1000;
 
 // A list-directed read of one or more values from the input data file; a
 // line that does not read (or the end of the file) is the program-wide
@@ -92,7 +92,7 @@ void lens_axial_values(FieldContext2d& ctx, LensAxialTables& tables, int s, int 
   for (int first = 2; first <= n; first += lens_slice) {
     const int last = std::min(n, first + lens_slice - 1);
     std::exception_ptr failure;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(dynamic, 4)
     for (int i = first; i <= last; ++i) {
       try {
         value_at(i);
