@@ -62,6 +62,20 @@ TEST(LensAxialValues, SameOnOneAndEightThreads) {
   EXPECT_EQ(t.LensAxialFields(502, 1), E[1]);
 }
 
+TEST(LensAxialValues, ClosingTheProgressWindowEndsTheRun) {
+  TwoTubeLens lens;
+  lens.run.ui.close_caption = "Evaluating lens axial potentials";
+  lens.run.ui.close_after_updates = 0;
+  EXPECT_THROW(lens_axial_values(lens.run.field, *lens.tables, 1, 3001, -30.0, 30.0, lens.n, lens.q, {0, 0}, 0),
+               RunAborted);
+  EXPECT_EQ(lens.run.session.flags.abort_run, 1);
+  ASSERT_FALSE(lens.run.ui.windows.empty());
+  EXPECT_EQ(lens.run.ui.windows.back().caption, "Evaluating lens axial potentials");
+  // Stopped after the first slice.
+  EXPECT_EQ(lens.run.ui.windows.back().fractions.size(), 1u);
+  EXPECT_TRUE(lens.run.ui.windows.back().closed);
+}
+
 TEST(LensAxialValues, TwoTubeLensReportHasNoInfOrNaN) {
   TwoTubeLens lens;
   GeneralOptions& options = lens.run.general;
