@@ -234,7 +234,9 @@ void EVAL_FOCPROP(LensRequestContext& ctx, int nseg, std::span<double> q, const 
           "Voltage number of lens potential is greater than\nthe stated total number of voltages.", 3,
           "Last 3 data lines are:");
     int N = 1;
-    if (std::fabs((B - A) / (std::fabs(A) + std::fabs(B))) < 1e-6) {
+    // A = B = 0 is one set too (the relative range would be 0 / 0).
+    const double size = std::fabs(A) + std::fabs(B);
+    if (size == 0.0 || std::fabs((B - A) / size) < 1e-6) {
       N = 1;
       C = 0.0;
     } else {

@@ -146,7 +146,8 @@ TEST(LensRequest, LetterIStepsOneVoltage) {
     const char* step_text;
   };
   for (const Case c : {Case{"2 0 20 5", 5, "in steps of 5.00000E+00"}, Case{"2 10 10 3", 1, "in steps of 0.00000E+00"},
-                       Case{"2 0 20 0", 5, "in steps of 5.00000E+00"}, Case{"2 0 20 -1", 5, "in steps of 5.00000E+00"}}) {
+                       Case{"2 0 20 0", 5, "in steps of 5.00000E+00"}, Case{"2 0 20 -1", 5, "in steps of 5.00000E+00"},
+                       Case{"2 0 0 0", 1, "in steps of 0.00000E+00"}}) {
     RequestFixture fx(std::string("-60 60 401\n0.001 1\ni\n") + c.line + "\n");
     ASSERT_FALSE(fx.run()) << c.line;
     const std::string info = fx.out.info_text();
