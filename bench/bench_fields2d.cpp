@@ -12,47 +12,15 @@
 #include <numbers>
 #include <vector>
 
-#include "fields2d/planar_reference_length.hpp"
 #include "fields2d/ring_segment_kernels.hpp"
 #include "fields2d/strip_segment_kernels.hpp"
-#include "bench/ring_segments_2d.hpp"
-#include "geometry2d/segment_subdivision.hpp"
+#include "ring_lens_bench.hpp"
 
 namespace {
 
 using namespace tyx;
 using namespace tyx::fields2d;
-
-void put(geometry2d::SegmentTable& t, int i, double r1, double z1, double r2, double z2, bool planar, double G) {
-  bench2d::put_segment(t, i, r1, z1, r2, z2, planar, G);
-}
-
-struct Lens {
-  geometry2d::SegmentTable table;
-  AccuracyThresholds thresholds = accuracy_thresholds(1e-4, 1e-7);
-  GaussThreePointTable gauss;
-  PlanarReferenceLength reference = planar_reference_length(70.0, true);
-  int n = 0;
-  std::vector<double> mid_r, mid_z;
-
-  // A sphere of radius 10 about z = -20 (500 segments) and two tubes of
-  // radius 5 (500 each), or the same outline as strips.
-  explicit Lens(bool planar) {
-    const double pi = std::numbers::pi;
-    auto add = [&](double r1, double z1, double r2, double z2) {
-      put(table, ++n, r1, z1, r2, z2, planar, reference.G);
-      mid_r.push_back(0.5 * (r1 + r2));
-      mid_z.push_back(0.5 * (z1 + z2));
-    };
-    for (int k = 0; k < 500; ++k) {
-      const double a0 = pi * k / 500.0 - 0.5 * pi, a1 = pi * (k + 1) / 500.0 - 0.5 * pi;
-      add(10.0 * std::cos(a0), -20.0 + 10.0 * std::sin(a0), 10.0 * std::cos(a1), -20.0 + 10.0 * std::sin(a1));
-    }
-    for (int k = 0; k < 500; ++k) add(5.0, 0.0 + 0.06 * k, 5.0, 0.06 * (k + 1));
-    for (int k = 0; k < 500; ++k) add(5.0, 32.0 + 0.06 * k, 5.0, 32.0 + 0.06 * (k + 1));
-  }
-  SegmentKernelInputs inputs() const { return {table, thresholds, gauss, reference.H}; }
-};
+using bench2d::Lens;
 
 const Lens& rings() {
   static const Lens lens(false);
