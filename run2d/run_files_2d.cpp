@@ -194,15 +194,8 @@ void open_run_files(Session& session, Run2DState& state, std::string_view run_fi
   open_on_channel(session, state, channel::processed_data, f.processed_name, {fio::OpenStatus::unknown});
   OPEN_FILE_LIST(session, state, channel::processed_data, f.processed_name);
 
-  write_info(session, "\"Processed data file\" (will contain the processed data on electrodes):\n" +
-                          fixed_text(f.processed_name, name_width) +
-                          "\n\"Binary file\" (will contain further processed data and\n"
-                          "charge information, in binary form):\n" +
-                          fixed_text(f.binary_name, name_width) +
-                          "\n\nTwo other files might be created and used to save data in binary form:\n"
-                          "\"Ray coordinates\" :\n" +
-                          fixed_text(f.ray_coordinates_name, name_width) + "\n\"Inverse matrix\"  :\n" +
-                          fixed_text(f.inverse_matrix_name, name_width) + "\n");
+  write_info(session, side_files_report(f.processed_name, f.binary_name, f.ray_coordinates_name,
+                                        f.inverse_matrix_name, name_width));
 
   if (state.geometry_kind == 'c') {
     write_info(session, "System cylindrically symmetric about z axis");

@@ -59,6 +59,17 @@ std::string fixed_text(std::string_view text, std::size_t width) {
   return out;
 }
 
+std::string side_files_report(std::string_view processed, std::string_view binary, std::string_view ray_coordinates,
+                              std::string_view inverse_matrix, std::size_t width) {
+  return "\"Processed data file\" (will contain the processed data on electrodes):\n" + fixed_text(processed, width) +
+         "\n\"Binary file\" (will contain further processed data and\n"
+         "charge information, in binary form):\n" +
+         fixed_text(binary, width) +
+         "\n\nTwo other files might be created and used to save data in binary form:\n"
+         "\"Ray coordinates\" :\n" +
+         fixed_text(ray_coordinates, width) + "\n\"Inverse matrix\"  :\n" + fixed_text(inverse_matrix, width) + "\n";
+}
+
 std::string as_line_buffer(std::string_view record, std::size_t width) {
   std::string line(record.substr(0, std::min(width, record.size())));
   line.resize(std::max(width, line_buffer_length), ' ');

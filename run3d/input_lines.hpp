@@ -41,6 +41,12 @@ std::string columns(std::string_view line, std::size_t first, std::size_t last);
 std::string first_word(std::string_view line);
 // A text cut or blank-padded to `width` characters (a fixed-length field).
 std::string fixed_text(std::string_view text, std::size_t width);
+// The lines of the information box that name the run's side files (the
+// processed data file, the binary file, the Ray coordinates and Inverse
+// matrix files), each name a fixed field of `width` characters; both run
+// drivers write them.
+std::string side_files_report(std::string_view processed, std::string_view binary, std::string_view ray_coordinates,
+                              std::string_view inverse_matrix, std::size_t width);
 // A record as read into the line buffer: cut to `width`, padded to
 // max(width, 120).
 std::string as_line_buffer(std::string_view record, std::size_t width);

@@ -117,15 +117,8 @@ void open_run_files(Session& session, Run3DState& state, std::string_view run_fi
   info(session, "\"Ray output file\" (will contain a copy of this information box):\n" +
                     fixed_text(f.ray_output_name, name_width));
   if (g.output_headers == 1) session.units.write(unit7, input_report);
-  info(session, "\"Processed data file\" (will contain the processed data on electrodes):\n" +
-                    fixed_text(f.processed_name, name_width) +
-                    "\n\"Binary file\" (will contain further processed data and\n"
-                    "charge information, in binary form):\n" +
-                    fixed_text(f.binary_name, name_width) +
-                    "\n\nTwo other files might be created and used to save data in binary form:\n"
-                    "\"Ray coordinates\" :\n" +
-                    fixed_text(f.ray_coordinates_name, name_width) + "\n\"Inverse matrix\"  :\n" +
-                    fixed_text(f.inverse_matrix_name, name_width) + "\n");
+  info(session, side_files_report(f.processed_name, f.binary_name, f.ray_coordinates_name, f.inverse_matrix_name,
+                                  name_width));
 }
 
 void read_printing_level(Session& session, Run3DState& state) {
