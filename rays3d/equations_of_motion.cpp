@@ -11,23 +11,25 @@ constexpr double smallest_field_component = 1.0e-15;
 // Within this distance (mm) of the surface no image force is added.
 constexpr double smallest_image_distance = 1.0e-9;
 
-[[noreturn]] void velocity_too_large_stop(Session& session) {
+constexpr std::string_view velocity_too_large_records =
+    "When adjusting the mass the velocity has been found to be too large.\n"
+    "Either the energy is too relativistic (in which case try a \n"
+    "smaller inaccuracy or smaller maximum step length).\n"
+    "Or this is the first step of a ray and the initial step \n"
+    "length is too large (in which case search for \"step...\" in the Help menu).\n"
+    "Or a low energy particle has suddenly entered a region of high field.\n"
+    "Or the program is searching for the magnetic field at a\n"
+    "point outside the range defined by the User.\n"
+    "\n"
+    "Or this is a space-charge re-run and the data file was\n"
+    "not saved before re-running it.\n"
+    "\n"
+    "Or try deleting the processed data file and re-starting.";
+
+[[noreturn]] void velocity_too_large_stop(Session& session, std::string_view records) {
   MessageLines lines;
   CLEAR_S(lines);
-  write_message_everywhere(session, lines,
-                           "When adjusting the mass the velocity has been found to be too large.\n"
-                           "Either the energy is too relativistic (in which case try a \n"
-                           "smaller inaccuracy or smaller maximum step length).\n"
-                           "Or this is the first step of a ray and the initial step \n"
-                           "length is too large (in which case search for \"step...\" in the Help menu).\n"
-                           "Or a low energy particle has suddenly entered a region of high field.\n"
-                           "Or the program is searching for the magnetic field at a\n"
-                           "point outside the range defined by the User.\n"
-                           "\n"
-                           "Or this is a space-charge re-run and the data file was\n"
-                           "not saved before re-running it.\n"
-                           "\n"
-                           "Or try deleting the processed data file and re-starting.");
+  write_message_everywhere(session, lines, records.empty() ? velocity_too_large_records : records);
   STOP_MESSAGE2(session, lines);
 }
 
@@ -37,8 +39,8 @@ void user_time_dependence_stop(Session& session) {
   MessageLines lines;
   CLEAR_S(lines);
   write_message_everywhere(session, lines,
-                           "Stopped because of an error in User-supplied\n"
-                           "routine for time-dependent voltages");
+    "Stopped because of an error in User-supplied\n"
+    "routine for time-dependent voltages");
   STOP_MESSAGE2(session, lines);
 }
 
@@ -97,7 +99,7 @@ RayState DERIVS(MotionContext& m, double t, const RayState& y) {
   const double c2 = c * c;
   const double v2 = dot(v, v);
   const double g = 1.0 - v2 / c2;
-  if (g <= 0.0) velocity_too_large_stop(m.session);
+  if (g <= 0.0) velocity_too_large_stop(m.session, m.velocity_too_large_text);
   k.charge_to_mass = std::sqrt(g) * k.rest_charge_to_mass;
   const double w = k.charge_to_mass / c2;
   const double vF = dot(v, F);

@@ -14,6 +14,8 @@
 // messages (STOP_MESSAGE2).
 #pragma once
 
+#include <string_view>
+
 #include "common/session.hpp"
 #include "rays3d/ray_field_source.hpp"
 #include "rays3d/ray_kinematics.hpp"
@@ -22,12 +24,14 @@ namespace tyx {
 
 // What one evaluation of the equations of motion works on: the session (for
 // the error stops), the fields, the switches of the pass and the kinematics
-// record of the ray.
+// record of the ray. `velocity_too_large_text`: the records of the stop at
+// the speed of light (lines separated by newlines); empty for tyx3d's.
 struct MotionContext {
   Session& session;
   RayFieldSource& fields;
   const MotionSwitches& switches;
   RayKinematics& kinematics;
+  std::string_view velocity_too_large_text = {};
 };
 
 // dy/dt at (t, y): (vx, vy, vz) in mm/ms and the acceleration in (m/s)/ms.
