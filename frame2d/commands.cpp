@@ -423,7 +423,7 @@ int EDIT_VOLTS(Tyx2dState& s) {
     u.write(channel::info_box, listed, pairs);
     u.write(channel::info_box, " ");
     if (ray_file && s.run.ray_printing_level >= 0) {
-      if (s.geometry.output_headers == 1) {
+      if (s.run_records.general.output_headers == 1) {
         u.write(channel::ray_output, listed, pairs);
         u.write(channel::ray_output, " ");
       } else if (s.run.comma_output == 0) {

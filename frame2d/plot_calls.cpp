@@ -60,9 +60,9 @@ void LIMITS(Tyx2dState& s, int segment_count, const std::array<int, 2>& mirror, 
   namespace el = geometry2d::el;
   r_min = z_min = 1.0e30;
   r_max = z_max = -1.0e30;
-  const int n = std::min(segment_count, static_cast<int>(s.geometry.segments.records.size()));
+  const int n = std::min(segment_count, static_cast<int>(s.run_records.electrodes.segments.records.size()));
   for (int i = 1; i <= n; ++i) {
-    const geometry2d::SegmentRecord& rec = s.geometry.segments[i];
+    const geometry2d::SegmentRecord& rec = s.run_records.electrodes.segments[i];
     for (const int end : {el::first_end, el::second_end}) {
       r_min = std::min(r_min, rec(end));
       r_max = std::max(r_max, rec(end));

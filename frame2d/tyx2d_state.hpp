@@ -2,8 +2,8 @@
 // (window layer, session, user interface, start-up surroundings, flags,
 // data file, batch information, windows, manual editor, status lines) and
 // the records of tyx2d's own frame: its menu states, the run command's
-// flags, the view, the ray table, the records of the electrode input, the
-// data builder's bridge and the run driver. The program builds one in
+// flags, the view, the ray table, the run driver's records, the data
+// builder's bridge and the run driver. The program builds one in
 // `main`; every test builds a fresh one.
 #pragma once
 
@@ -15,7 +15,7 @@
 
 #include "frame2d/builder_bridge.hpp"
 #include "frame3d/frame_core.hpp"
-#include "geometry2d/electrode_input_records.hpp"
+#include "run2d/run_state_2d.hpp"
 
 namespace tyx::frame2d {
 
@@ -129,7 +129,7 @@ struct Tyx2dState : FrameCore {
   RunValues2D run;
   frame3d::RayTable ray_table;
   int ray_tracing_window_open = 0;  // keep-open control of the run loop's ray-tracing window
-  geometry2d::ElectrodeInputRecords geometry;  // the electrode input, kept over runs
+  Run2DState run_records;  // the records of the runs, for the life of the program
 
   std::unique_ptr<DataBuilderBridge> bridge;
   RunDriver2D run_driver;

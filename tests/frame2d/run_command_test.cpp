@@ -148,7 +148,7 @@ TEST(RunCommand2D, Splash3IniSwitchesTheCompletionBox) {
   EXPECT_EQ(s.gui.modal_log().size(), boxes);  // suppressed
 }
 
-TEST(RunCommand2D, StandInRunDriverReadsTheElectrodesAndDrawsTheSegmentExtent) {
+TEST(RunCommand2D, RunDriverReadsTheElectrodesAndDrawsTheSegmentExtent) {
   WorkingDirectory2D dir;
   Frame2D f;
   copy_fixture_2d("Lens2D.dat", "Lens2D.dat");
@@ -158,7 +158,7 @@ TEST(RunCommand2D, StandInRunDriverReadsTheElectrodesAndDrawsTheSegmentExtent) {
   RUN(f.s());
   Tyx2dState& s = f.s();
   EXPECT_EQ(s.run.segment_total, 24);  // 10 + 8 + 6 subdivisions
-  EXPECT_NE(s.gui.text_of(channel::info_box).find(not_computed_line), std::string::npos);
+  EXPECT_NE(s.gui.text_of(channel::info_box).find(rays_not_traced_line), std::string::npos);
   EXPECT_DOUBLE_EQ(s.view.view_min.z, 0.0);
   EXPECT_GE(s.view.view_max.r, 8.0);
   EXPECT_EQ(s.view.redraws, 1);
