@@ -22,8 +22,11 @@ void copy_results(Tyx2dState& s) {
   const int nv = r.geometry.voltage_count;
   run.entered_voltages.assign(static_cast<std::size_t>(nv) + 1, 0.0);
   for (int k = 1; k <= nv; ++k) run.entered_voltages[static_cast<std::size_t>(k)] = r.voltages.entered_voltage(k);
-  // The mirror images the view draws: the r = 0 axis, the z = 0 plane.
-  s.view.view_mirror = {r.geometry.symmetry[0] != 0 ? 1 : 0, r.geometry.symmetry[1] != 0 ? 1 : 0};
+  // The mirror images the view draws, the z = 0 plane first: the rings of
+  // a rotational system also lie below the axis; a planar system is
+  // mirrored about x = 0 when its voltages are.
+  const bool rotational = r.geometry_kind != 'p';
+  s.view.view_mirror = {r.geometry.symmetry[1] != 0 ? 1 : 0, rotational || r.geometry.symmetry[0] != 0 ? 1 : 0};
 }
 
 // The end of a run before the ray phase, in the information box and
@@ -47,6 +50,9 @@ RunDriver2D mainpr_run_driver() {
     Run2DState& r = s.run_records;
     fio::Units& u = s.session.units;
     s.run.ray_count = 0;
+    // The picture file is asked for by the run's view lines, anew each run.
+    s.run.save_picture = 0;
+    s.run.picture_file.clear();
     // The batch command line's dump, when its file could be opened.
     r.segment_dump =
         s.dump_requested == 1 && s.batch_info.dump_switch == 1 && u.is_open(channel::segment_dump_2d) ? 1 : 0;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "frame2d/builder_bridge.hpp"
+#include "frame2d/plot_calls.hpp"
 #include "frame3d/frame_core.hpp"
 #include "run2d/run_state_2d.hpp"
 
@@ -68,12 +69,12 @@ struct View2D {
   RzPoint base_view_min;
   RzPoint base_view_max;
   int fixed_view = 0;
-  std::array<int, 2> view_mirror{};  // the r = 0 plane, the z = 0 plane
+  std::array<int, 2> view_mirror{};  // the z = 0 plane, the r = 0 (x = 0) axis
   int scale_window_open = 0;          // -1 while the colour-scale window is open
   int contour_grid_stale = 0;
   int mouse_disabled = 1;
   int plot_kind = 0;
-  int redraws = 0;                    // pictures drawn (by the view's stand-in)
+  int redraws = 0;                    // pictures drawn
 };
 
 // What a run leaves for the Run command and what the Run command resets
@@ -96,6 +97,9 @@ struct RunValues2D {
   int ray_printing_level = 0;
   int comma_output = 0;
   std::string ray_output_name;  // the run's ray output file
+  // The picture file every redraw writes ("file=" in the input data file).
+  int save_picture = 0;
+  std::string picture_file;
   double total_energy = 1.0e10;
   std::vector<double> entered_voltages;  // index 0 unused
   // The focus optimisation's variable voltages: their number and voltage numbers.
@@ -126,6 +130,7 @@ struct Tyx2dState : FrameCore {
   int hint_number = 1;
 
   View2D view;
+  FramePlots2D plots;  // the records of the 2D plots
   RunValues2D run;
   frame3d::RayTable ray_table;
   int ray_tracing_window_open = 0;  // keep-open control of the run loop's ray-tracing window
