@@ -290,9 +290,6 @@ int COPY_CALLBACK(Tyx2dState& s) {
   return 1;
 }
 
-int PRINT_CALLBACK(Tyx2dState&) { return 1; }
-
-int PLOT_MENU_ITEM(Tyx2dState&, const std::string&) { return 1; }
 
 int EDIT_FILE_OPEN(Tyx2dState& s) {
   const std::optional<std::string> chosen = frame3d::select_file(s, frame3d::open_request);

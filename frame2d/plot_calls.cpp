@@ -1,7 +1,13 @@
 #include "frame2d/plot_calls.hpp"
 
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <thread>
 
+#include "fields2d/accuracy_thresholds.hpp"
+#include "frame2d/commands.hpp"
+#include "frame2d/run_point_field.hpp"
 #include "frame2d/tyx2d_state.hpp"
 #include "frame3d/frame_core_records.hpp"
 
@@ -105,7 +111,72 @@ void draw_with(Tyx2dState& s, const std::function<void(plots2d::ZoomContext&)>& 
   CURSORNORMAL(s);
 }
 
+// The run's values the dialogs show or change.
+plots2d::PlotRunValues2d dialog_values(Tyx2dState& s) {
+  Run2DState& r = s.run_records;
+  plots2d::PlotRunValues2d v;
+  v.inaccuracy = r.general.potential_inaccuracy;
+  v.inaccuracy_factor = r.general.inaccuracy_factor;
+  v.smallest_inaccuracy = r.general.smallest_inaccuracy;
+  const char letter = r.voltages.time_dependence_letter;
+  v.time_dependent = letter == 's' || letter == 't' ? 1 : 0;
+  v.tracing_stopped = s.run.tracing_stopped;
+  v.import_active = r.electrodes.import.import_potentials;
+  v.nonmeridional_flag = s.run.nonmeridional_flag;
+  v.output_headers = r.general.output_headers;
+  v.comma_output = r.general.comma_output;
+  // The listing takes segment k's charge at k - 1; the run keeps it at k.
+  const std::ptrdiff_t n = std::clamp<std::ptrdiff_t>(r.geometry.segment_count, 0,
+                                                      static_cast<std::ptrdiff_t>(r.segment_charges.size()) - 1);
+  v.segment_charges.assign(r.segment_charges.begin() + 1, r.segment_charges.begin() + 1 + n);
+  v.ray_output_file = r.file_names.ray_output_name;
+  return v;
+}
+
+// Runs a call of the plot dialogs over the run's field.
+int with_dialogs(Tyx2dState& s, const std::function<int(plots2d::PlotsContext2d&)>& call) {
+  plots2d::PlotRunValues2d values = dialog_values(s);
+  // A changed inaccuracy R is the potentials' and fields' from now on.
+  Run2DState& r = s.run_records;
+  values.eval_thresholds = [&r, &values] {
+    r.general.potential_inaccuracy = values.inaccuracy;
+    fields2d::EVAL_THRESHOLDS(r.general, r.thresholds);
+  };
+  const RunPointField2d field(s.session, s.run_records, s.plots.dialogs.near_field_accuracy);
+  int result = 1;
+  with_plots(s, [&](plots2d::ZoomContext& zc) {
+    plots2d::PlotsContext2d pc{s.gui, zc, s.plots.dialogs, values, field};
+    pc.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    pc.meridional_flag = &s.run.meridional_flag;
+    pc.palette = &s.plots.palette;
+    pc.zoom_enabled = &s.menu_states.zoom_enabled;
+    result = call(pc);
+  });
+  return result;
+}
+
 }  // namespace
+
+int PLOT_MENU_ITEM(Tyx2dState& s, const std::string& name) {
+  using Call = int (*)(plots2d::PlotsContext2d&);
+  static const std::map<std::string, Call> calls{
+      {"POTCOL_CALL", plots2d::POTCOL_CALL},         {"POTCONT_CALL", plots2d::POTCONT_CALL},
+      {"POTGRID_CALL", plots2d::POTGRID_CALL},       {"POTSEGS_CALL", plots2d::POTSEGS_CALL},
+      {"ELECTCOL_CALL", plots2d::ELECTCOL_CALL},     {"ELECCONT_CALL", plots2d::ELECCONT_CALL},
+      {"ELECVECT_CALL", plots2d::ELECVECT_CALL},     {"ELECGRID_CALL", plots2d::ELECGRID_CALL},
+      {"MAGCOL_CALL", plots2d::MAGCOL_CALL},         {"MAGCONT_CALL", plots2d::MAGCONT_CALL},
+      {"MAGVECT_CALL", plots2d::MAGVECT_CALL},       {"MAGGRID_CALL", plots2d::MAGGRID_CALL},
+      {"SPCHRGCOL_CALL", plots2d::SPCHRGCOL_CALL},   {"SPCHRGCONT_CALL", plots2d::SPCHRGCONT_CALL},
+      {"SPCHRGGRID_CALL", plots2d::SPCHRGGRID_CALL}, {"BEAM_RADIUS_CALLBACK", plots2d::BEAM_RADIUS_CALLBACK},
+      {"SET_PALETTE", plots2d::SET_PALETTE}};
+  if (name == "ZOOMA_CALLBACK") return ZOOMA_CALLBACK(s);
+  if (name == "ZOOMN_CALLBACK") return ZOOMN_CALLBACK(s);
+  const auto found = calls.find(name);
+  if (found == calls.end()) return 1;
+  return with_dialogs(s, found->second);
+}
+
+int PRINT_CALLBACK(Tyx2dState& s) { return with_dialogs(s, plots2d::PRINT_CALLBACK); }
 
 void LOAD_PALETTE(Tyx2dState& s) { plots2d::LOAD_PALETTE(s.session, s.plots.palette, s.plots.colours); }
 

@@ -15,6 +15,7 @@
 
 #include "frame2d/plots/mouse_zoom2d.hpp"
 #include "frame2d/plots/palette2d.hpp"
+#include "frame2d/plots/plot_dialogs2d.hpp"
 #include "frame2d/plots/rz_view.hpp"
 #include "platform/canvas.hpp"
 #include "platform/gui.hpp"
@@ -36,6 +37,7 @@ struct FramePlots2D {
   plots2d::PaletteSettings palette;
   plots2d::RedrawFlags redraw;
   plots2d::MouseState mouse;
+  plots2d::PlotDialogs2d dialogs;
   // The rubber band of the dragged zoom box: the press point while the
   // left button is down.
   int dragging = 0;
