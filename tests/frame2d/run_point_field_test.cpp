@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
+#include <string>
 
 #include "frame2d/commands.hpp"
 #include "frame2d/run_point_field.hpp"
@@ -46,6 +48,47 @@ TEST(RunPointField2D, SpheresGiveTheClosedFormPotentialAndField) {
     }
   }
   EXPECT_TRUE(RunPointField2d(s.session, s.run_records, 1).thread_safe());
+}
+
+}  // namespace
+}  // namespace tyx::frame2d
+
+namespace tyx::frame2d {
+namespace {
+
+// The Contours menu's potential grid lists the potentials of the run's
+// charges: r = 6 to 9 mm on the plane z = 0 between the spheres.
+TEST(RunPointField2D, PotentialGridOfTheContoursMenuListsTheRunsPotentials) {
+  WorkingDirectory2D dir;
+  Frame2D f;
+  copy_fixture_2d("spheres.dat", "spheres.dat");
+  f.start();
+  Tyx2dState& s = f.s();
+  f.selector.replies = {"spheres.dat"};
+  FILE_OPEN(s);
+  RUN(s);
+  const std::size_t before = s.gui.text_of(channel::info_box).size();
+  s.gui.answer_next("Output grid of values")
+      .type("r minimum", "6")
+      .type("r maximum", "9")
+      .type("r points", "4")
+      .type("z minimum", "0")
+      .type("z maximum", "0")
+      .type("z points", "1");
+  PLOT_MENU_ITEM(s, "POTGRID_CALL");
+  std::istringstream listing(s.gui.text_of(channel::info_box).substr(before));
+  std::string line;
+  int rows = 0;
+  while (std::getline(listing, line)) {
+    std::istringstream row(line);
+    double r = 0.0, z = 0.0, v = 0.0;
+    if (!(row >> r >> z >> v)) continue;
+    EXPECT_DOUBLE_EQ(r, 6.0 + rows);
+    const double exact = 10.0 * (1.0 / r - 0.1);  // (1/r - 1/r2) / (1/r1 - 1/r2)
+    EXPECT_NEAR(v, exact, 1e-3 * exact) << line;
+    ++rows;
+  }
+  EXPECT_EQ(rows, 4);
 }
 
 }  // namespace
