@@ -209,6 +209,54 @@ TEST(RunCommand2D, PictureFileShowsBothCylindersAndTheirMirrorImages) {
   EXPECT_EQ(picture->pixel(column, d.row(5.0)), gui::colour::white);
 }
 
+// Zoom by a box dragged with the left button, Nonzoom back to the whole
+// system, and a View toggle that hides the segments.
+TEST(RunCommand2D, ZoomNonzoomAndViewTogglesActOnTheGraphicsWindow) {
+  WorkingDirectory2D dir;
+  Frame2D f;
+  copy_fixture_2d("two_cylinders.dat", "two_cylinders.dat");
+  f.start();
+  Tyx2dState& s = f.s();
+  f.selector.replies = {"two_cylinders.dat"};
+  FILE_OPEN(s);
+  RUN(s);
+  const View2D whole = s.view;
+  gui::Canvas& canvas = s.gui.canvas(graphics_region_id_2d);
+  plots2d::CanvasPainter painter(canvas);
+  const plots2d::RzDrawing d(s.plots.window, painter);
+  // The box from (z, r) = (5, 9) to (15, 1) in pixels.
+  const int x1 = d.column(5.0), y1 = d.row(9.0), x2 = d.column(15.0), y2 = d.row(1.0);
+  PLOT_MENU_ITEM(s, "ZOOMN_CALLBACK");
+  auto mouse = [&s](int x, int y, int buttons) {
+    gui::RegionEvent e;
+    e.x = x;
+    e.y = y;
+    e.buttons = buttons;
+    DW_CALLBACK(s, e);
+  };
+  mouse(x1, y1, 1);
+  mouse(x2, y2, 1);
+  mouse(x2, y2, 0);
+  EXPECT_NEAR(s.view.view_min.z, 5.0, 0.2);
+  EXPECT_NEAR(s.view.view_max.z, 15.0, 0.2);
+  EXPECT_NEAR(s.view.view_min.r, 1.0, 0.2);
+  EXPECT_NEAR(s.view.view_max.r, 9.0, 0.2);
+  // The cylinder r = 8 at z = 10 is drawn in the zoomed view too.
+  const plots2d::RzDrawing zoomed(s.plots.window, painter);
+  EXPECT_EQ(canvas.pixel(zoomed.column(10.0), zoomed.row(8.0)), plots2d::vga_rgb(1));
+
+  NONZOOM_CALLBACK(s);
+  EXPECT_DOUBLE_EQ(s.view.view_min.z, whole.view_min.z);
+  EXPECT_DOUBLE_EQ(s.view.view_max.r, whole.view_max.r);
+  const plots2d::RzDrawing again(s.plots.window, painter);
+  EXPECT_EQ(canvas.pixel(again.column(10.0), again.row(-2.0)), plots2d::vga_rgb(1));
+
+  // View > Segments off: the cylinders are no longer drawn.
+  s.menu_states.show_segments = 0;
+  PLOT2D_SUB(s);
+  EXPECT_NE(canvas.pixel(again.column(10.0), again.row(-2.0)), plots2d::vga_rgb(1));
+}
+
 }  // namespace
 }  // namespace tyx::frame2d
 
