@@ -290,9 +290,6 @@ int COPY_CALLBACK(Tyx2dState& s) {
   return 1;
 }
 
-int PRINT_CALLBACK(Tyx2dState&) { return 1; }
-
-int PLOT_MENU_ITEM(Tyx2dState&, const std::string&) { return 1; }
 
 int EDIT_FILE_OPEN(Tyx2dState& s) {
   const std::optional<std::string> chosen = frame3d::select_file(s, frame3d::open_request);
@@ -423,7 +420,7 @@ int EDIT_VOLTS(Tyx2dState& s) {
     u.write(channel::info_box, listed, pairs);
     u.write(channel::info_box, " ");
     if (ray_file && s.run.ray_printing_level >= 0) {
-      if (s.geometry.output_headers == 1) {
+      if (s.run_records.general.output_headers == 1) {
         u.write(channel::ray_output, listed, pairs);
         u.write(channel::ray_output, " ");
       } else if (s.run.comma_output == 0) {

@@ -37,10 +37,10 @@ int DATA_BUILDER_CLOSE(Tyx2dState& state);
 int DATA_BUILDER_SAVE(Tyx2dState& state);
 int DATA_BUILDER_SAVEAS(Tyx2dState& state);
 int COPY_CALLBACK(Tyx2dState& state);
-// Stand-in of Print graphics until the plot menu lands.
+// Print graphics: the view on a page of the printer (plot_calls.cpp).
 int PRINT_CALLBACK(Tyx2dState& state);
-// The items of the Contours and Zoom menus and Palette: stand-ins until
-// the plot dialogs land.
+// The items of the Contours and Zoom menus and Palette, by the name of
+// their call-back (plot_calls.cpp); an unknown name does nothing.
 int PLOT_MENU_ITEM(Tyx2dState& state, const std::string& name);
 
 // The manual editor.

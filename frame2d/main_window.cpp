@@ -91,7 +91,7 @@ void add_databuilder_menu_2d(Tyx2dState& s, Description& d) {
   for (const auto& [label, editor] : editors) d.append_to_menu("&Databuilder", menu_item(label, launcher(editor)));
 }
 
-// The items of the Contours menu: stand-ins until the plot dialogs land.
+// An item of the Contours or Zoom menu, or Palette, by its call-back's name.
 MenuItem contour_item(Tyx2dState& s, const char* label, const char* name) {
   return menu_item(label, [&s, name] { return PLOT_MENU_ITEM(s, name); });
 }

@@ -1,13 +1,23 @@
-// The drawing calls the frame of tyx2d makes: the palette, the electrodes
-// and the r-z view, the mouse call-back of the Graphics window, the
-// Nonzoom command and the segment extent.
+// The drawing calls the frame of tyx2d makes into the 2D plots (plots2d):
+// the palette, the r-z view of the Graphics window, its mouse call-back,
+// the Zoom and Nonzoom commands and the segment extent.
 //
-// LOAD_PALETTE, SETUPVIEW, SEGPLOT, PLOT2D_SUB, DW_CALLBACK, NONZOOM_CALLBACK
-// and LIMITS are stand-ins until the plots of tyx2d land: they keep the
-// view's values as the real routines leave them but draw nothing beyond a
-// clear of the drawing area; PLOT2D_SUB counts its pictures.
+// The frame keeps the view in `View2D` (its menus and the Run command read
+// it); every call hands it to the plots' view and takes it back, with the
+// View menu's toggles and the run's segments. The Graphics window's canvas
+// is drawn on when the window is there; otherwise (a batch run) an
+// off-screen canvas of the window's size, so that the picture file of a run
+// is written all the same.
 #pragma once
 
+#include <array>
+#include <string>
+
+#include "frame2d/plots/mouse_zoom2d.hpp"
+#include "frame2d/plots/palette2d.hpp"
+#include "frame2d/plots/plot_dialogs2d.hpp"
+#include "frame2d/plots/rz_view.hpp"
+#include "platform/canvas.hpp"
 #include "platform/gui.hpp"
 
 namespace tyx::frame2d {
@@ -16,16 +26,36 @@ struct Tyx2dState;
 
 inline constexpr int graphics_region_id_2d = 122;
 
+// The plots' records for the life of the program.
+struct FramePlots2D {
+  plots2d::GraphicsWindow window;
+  gui::Canvas offscreen{800, 800};
+  plots2d::RzView view;
+  plots2d::FieldMap map;
+  plots2d::RunForPlots2d run;
+  plots2d::WorkingColours colours;
+  plots2d::PaletteSettings palette;
+  plots2d::RedrawFlags redraw;
+  plots2d::MouseState mouse;
+  plots2d::PlotDialogs2d dialogs;
+  // The rubber band of the dragged zoom box: the press point while the
+  // left button is down.
+  int dragging = 0;
+  std::array<int, 2> drag_start{0, 0};
+};
+
 void LOAD_PALETTE(Tyx2dState& state);
-void SETUPVIEW(Tyx2dState& state);
-void SEGPLOT(Tyx2dState& state);
 // Draws the whole picture of the current view (with the wait cursor).
 void PLOT2D_SUB(Tyx2dState& state);
 int DW_CALLBACK(Tyx2dState& state, const gui::RegionEvent& event);
+// The Zoom menu's items: a box dragged with the left button (or the right
+// button's magnification) zooms, with aspect ratio 1 to 1 or as selected.
+int ZOOMA_CALLBACK(Tyx2dState& state);
+int ZOOMN_CALLBACK(Tyx2dState& state);
 // The view becomes full_view and is drawn again.
 int NONZOOM_CALLBACK(Tyx2dState& state);
-// The extent of the first `segment_count` segments: r from r_min to r_max,
-// z from z_min to z_max (both halves when a mirror flag is set).
+// The extent of the first `segment_count` segments with margins; `mirror`
+// is the view's mirror pair (z = 0 plane first, r = 0 axis second).
 void LIMITS(Tyx2dState& state, int segment_count, const std::array<int, 2>& mirror, double& r_min, double& r_max,
             double& z_min, double& z_max);
 

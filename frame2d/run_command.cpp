@@ -156,7 +156,7 @@ int RUN(Tyx2dState& s) {
   s.run.meridional_flag = 1;
   s.view.contour_grid_stale = 1;
   s.view.fixed_view = 0;
-  s.geometry.auto_subdivision.changes.clear_current();
+  s.run_records.electrodes.auto_subdivision.changes.clear_current();
 
   while (true) {
     start_pass(s);

@@ -1,29 +1,25 @@
-// The run driver of tyx2d as the Run command calls it.
+// How the Run command of tyx2d reaches the run driver `MAINPR`.
 //
-// `MAINPR` is a stand-in until the 2D run driver lands. It does the run
-// driver's part before the charge solution and the segment steps: the
-// first five lines of the input data file (title, geometry kind, processed
-// data file, ray output file, printing level), the processed data file's
-// geometry line, READ_PRIMARY, ENDS and READ_MORE, the first subdivision
-// with the mirrored-segment check and the overlap test, and the segment
-// dump. A fault of the electrode input therefore ends the run with its
-// message as in the real run. The charges, fields and rays are not
-// computed: the run ends with a line that says so, and stores no rays.
+// The Run command calls the state's `run_driver` once per pass with the
+// file to read (the data file, or "scratch.tmp" when the data builder holds
+// the data) and the data file's own name. The driver performs the run on
+// the frame's `Run2DState`, copies what the Run command and the Graphics
+// window need into the frame's records, and unwinds with `RunAborted` after
+// an error box (exit code 1 of the exception in batch mode). Tests give the
+// state a driver of their own.
 #pragma once
-
-#include <string>
 
 #include "frame2d/tyx2d_state.hpp"
 
 namespace tyx::frame2d {
 
-inline constexpr const char* not_computed_line =
-    "Charges, fields and rays are not computed yet: the run ends after the segments.";
+// The 2D run driver ends after the voltage section: the charges are solved
+// and listed, the rays not yet traced. The run says so in the information
+// box and at the end of the ray output file.
+inline constexpr const char* rays_not_traced_line =
+    "The rays are not traced yet: the run ends after the voltage section.";
 
-void MAINPR(Tyx2dState& state, const std::string& run_file, const std::string& data_file);
-
-// The segment dump: one line per segment, (I5,1X,1P,4E12.5) for a straight
-// segment (type below 1.5), else (I5,1X,1P,6E12.5).
-std::string segment_dump_line(int i, const geometry2d::SegmentRecord& segment);
+// run2d's `MAINPR` on the state's `run_records`.
+RunDriver2D mainpr_run_driver();
 
 }  // namespace tyx::frame2d

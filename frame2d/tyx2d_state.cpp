@@ -9,7 +9,7 @@ namespace tyx::frame2d {
 Tyx2dState::Tyx2dState(gui::BackendKind backend, StartupEnvironment startup)
     : FrameCore(backend, std::move(startup)),
       bridge(std::make_unique<Builder2dBridge>(*this)),
-      run_driver(MAINPR) {}
+      run_driver(mainpr_run_driver()) {}
 
 void Tyx2dState::show_welcome_box(int& do_not_show, int from_menu) { ABOUT_BOX(*this, do_not_show, from_menu); }
 

@@ -2,8 +2,8 @@
 // (window layer, session, user interface, start-up surroundings, flags,
 // data file, batch information, windows, manual editor, status lines) and
 // the records of tyx2d's own frame: its menu states, the run command's
-// flags, the view, the ray table, the records of the electrode input, the
-// data builder's bridge and the run driver. The program builds one in
+// flags, the view, the ray table, the run driver's records, the data
+// builder's bridge and the run driver. The program builds one in
 // `main`; every test builds a fresh one.
 #pragma once
 
@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "frame2d/builder_bridge.hpp"
+#include "frame2d/plot_calls.hpp"
 #include "frame3d/frame_core.hpp"
-#include "geometry2d/electrode_input_records.hpp"
+#include "run2d/run_state_2d.hpp"
 
 namespace tyx::frame2d {
 
@@ -68,12 +69,12 @@ struct View2D {
   RzPoint base_view_min;
   RzPoint base_view_max;
   int fixed_view = 0;
-  std::array<int, 2> view_mirror{};  // the r = 0 plane, the z = 0 plane
+  std::array<int, 2> view_mirror{};  // the z = 0 plane, the r = 0 (x = 0) axis
   int scale_window_open = 0;          // -1 while the colour-scale window is open
   int contour_grid_stale = 0;
   int mouse_disabled = 1;
   int plot_kind = 0;
-  int redraws = 0;                    // pictures drawn (by the view's stand-in)
+  int redraws = 0;                    // pictures drawn
 };
 
 // What a run leaves for the Run command and what the Run command resets
@@ -96,6 +97,9 @@ struct RunValues2D {
   int ray_printing_level = 0;
   int comma_output = 0;
   std::string ray_output_name;  // the run's ray output file
+  // The picture file every redraw writes ("file=" in the input data file).
+  int save_picture = 0;
+  std::string picture_file;
   double total_energy = 1.0e10;
   std::vector<double> entered_voltages;  // index 0 unused
   // The focus optimisation's variable voltages: their number and voltage numbers.
@@ -126,10 +130,11 @@ struct Tyx2dState : FrameCore {
   int hint_number = 1;
 
   View2D view;
+  FramePlots2D plots;  // the records of the 2D plots
   RunValues2D run;
   frame3d::RayTable ray_table;
   int ray_tracing_window_open = 0;  // keep-open control of the run loop's ray-tracing window
-  geometry2d::ElectrodeInputRecords geometry;  // the electrode input, kept over runs
+  Run2DState run_records;  // the records of the runs, for the life of the program
 
   std::unique_ptr<DataBuilderBridge> bridge;
   RunDriver2D run_driver;

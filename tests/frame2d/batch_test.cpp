@@ -3,7 +3,9 @@
 // line.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <sstream>
 
 #include "frame2d/run_driver.hpp"
 #include "tests/frame2d/frame2d_test_support.hpp"
@@ -31,7 +33,49 @@ TEST(Batch2D, DataFileWithDumpRunsWithoutADisplayAndKeepsItsSpelling) {
   EXPECT_EQ(count_lines(dump), 24);
   // The first segment of the straight electrode from (5, 0) to (5, 10) in 10 parts.
   EXPECT_EQ(dump.substr(0, dump.find('\n')), "    1  5.00000E+00 0.00000E+00 5.00000E+00 1.00000E+00");
-  EXPECT_NE(file_text("stdout.txt").find(not_computed_line), std::string::npos);
+  EXPECT_NE(file_text("stdout.txt").find(rays_not_traced_line), std::string::npos);
+}
+
+// The cumulative charge (C) of the last row of the capacitance listing whose
+// segment number is `segment`.
+double cumulative_charge_at(const std::string& listing, int segment) {
+  std::istringstream in(listing);
+  std::string line;
+  bool in_rows = false;
+  double found = NAN;
+  while (std::getline(in, line)) {
+    if (line.find("Number and middle coordinates of segment") != std::string::npos) {
+      in_rows = true;
+      continue;
+    }
+    if (!in_rows) continue;
+    std::istringstream row(line);
+    int k = 0;
+    double r = 0, z = 0, c = 0, cumulative = 0;
+    if (!(row >> k >> r >> z >> c >> cumulative)) {
+      in_rows = false;
+      continue;
+    }
+    if (k == segment) found = cumulative;
+  }
+  return found;
+}
+
+// Concentric spheres of radii 5 mm (1 V) and 10 mm (0 V): the charge of the
+// inner sphere (its 80 segments) is the capacitance 4 pi eps0 r1 r2/(r2 - r1).
+TEST(Batch2D, ConcentricSpheresRunListsTheSphericalCapacitorsCharge) {
+  WorkingDirectory2D dir;
+  copy_fixture_2d("spheres.dat", "spheres.dat");  // with the sections the data builder reads after the voltages
+  ASSERT_EQ(run_program("tyx2d", "spheres.dat"), 0) << file_text("stderr.txt");
+  constexpr double eps0 = 8.8541878128e-12;  // F/m
+  constexpr double pi = 3.14159265358979323846;
+  const double r1 = 0.005, r2 = 0.010;
+  const double exact = 4.0 * pi * eps0 * r1 * r2 / (r2 - r1);
+  const std::string out = file_text("spheres.out");
+  EXPECT_NEAR(cumulative_charge_at(out, 80) / exact, 1.0, 1e-3) << out;
+  // The run says where it ends, in the ray output file and the information box.
+  EXPECT_NE(out.find(rays_not_traced_line), std::string::npos);
+  EXPECT_NE(file_text("stdout.txt").find(rays_not_traced_line), std::string::npos);
 }
 
 TEST(Batch2D, DumpSwitchZeroCreatesAnEmptyDump) {

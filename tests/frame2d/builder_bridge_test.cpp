@@ -256,12 +256,19 @@ TEST(BuilderBridge2D, BatchRunsGoThroughTheDataBuilder) {
     bool run;             // the run wrote its ray output file
   };
   const std::string plates = file_text((std::filesystem::path(TYX_TEST_DATA_DIR) / "builder2d" / plates_fixture).string());
+  // The run refuses time-dependent voltages with the zero-total-charge
+  // option, which a blank column 15 of the segment options sets: the
+  // complete file that is run has the letter n there.
+  std::string runnable = plates;
+  const std::string options = "1e-05              charge";
+  ASSERT_NE(runnable.find(options), std::string::npos);
+  runnable.replace(runnable.find(options), options.size(), "1e-05         n    charge");
   const std::vector<Case> cases{
-      {"complete file", plates, false, 0, "The file data.dat has been opened", true},
+      {"complete file", runnable, false, 0, "The file data.dat has been opened", true},
       {"2000 electrodes", plates_with_electrodes(2000), false, 1, "exceeds the 2000 permitted", false},
       {"read in part", lens_without_voltages(), false, 1, "passed over or misread part of the data file\ndata.dat",
        false},
-      {"error of the run", plates, true, 1, "Error message and advice for restarting:\nThe ray output file planar.out",
+      {"error of the run", plates, true, 1, "Error message and advice for restarting:\nThe program calls the file named\nplanar.out",
        false}};
   for (const Case& c : cases) {
     WorkingDirectory2D dir;

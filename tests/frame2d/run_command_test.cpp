@@ -6,6 +6,7 @@
 
 #include "frame2d/commands.hpp"
 #include "frame2d/run_driver.hpp"
+#include "platform/bitmap_file.hpp"
 #include "tests/frame2d/frame2d_test_support.hpp"
 
 namespace tyx::frame2d {
@@ -148,7 +149,7 @@ TEST(RunCommand2D, Splash3IniSwitchesTheCompletionBox) {
   EXPECT_EQ(s.gui.modal_log().size(), boxes);  // suppressed
 }
 
-TEST(RunCommand2D, StandInRunDriverReadsTheElectrodesAndDrawsTheSegmentExtent) {
+TEST(RunCommand2D, RunDriverReadsTheElectrodesAndDrawsTheSegmentExtent) {
   WorkingDirectory2D dir;
   Frame2D f;
   copy_fixture_2d("Lens2D.dat", "Lens2D.dat");
@@ -158,11 +159,102 @@ TEST(RunCommand2D, StandInRunDriverReadsTheElectrodesAndDrawsTheSegmentExtent) {
   RUN(f.s());
   Tyx2dState& s = f.s();
   EXPECT_EQ(s.run.segment_total, 24);  // 10 + 8 + 6 subdivisions
-  EXPECT_NE(s.gui.text_of(channel::info_box).find(not_computed_line), std::string::npos);
-  EXPECT_DOUBLE_EQ(s.view.view_min.z, 0.0);
-  EXPECT_GE(s.view.view_max.r, 8.0);
+  EXPECT_NE(s.gui.text_of(channel::info_box).find(rays_not_traced_line), std::string::npos);
+  // The view holds every segment end (z 0 to 23, r up to 14) and the
+  // mirror images below the axis.
+  EXPECT_LE(s.view.view_min.z, 0.0);
+  EXPECT_GE(s.view.view_max.z, 23.0);
+  EXPECT_GE(s.view.view_max.r, 14.0);
+  EXPECT_LE(s.view.view_min.r, -14.0);
   EXPECT_EQ(s.view.redraws, 1);
+  // The Graphics window shows the straight electrode r = 5 (z 0 to 10) and
+  // its mirror image r = -5 in the electrode colour, nothing between.
+  ASSERT_TRUE(s.gui.has_region(graphics_region_id_2d));
+  gui::Canvas& canvas = s.gui.canvas(graphics_region_id_2d);
+  plots2d::CanvasPainter painter(canvas);
+  const plots2d::RzDrawing d(s.plots.window, painter);
+  EXPECT_EQ(canvas.pixel(d.column(5.0), d.row(5.0)), plots2d::vga_rgb(1));
+  EXPECT_EQ(canvas.pixel(d.column(5.0), d.row(-5.0)), plots2d::vga_rgb(1));
+  EXPECT_EQ(canvas.pixel(d.column(5.0), d.row(2.5)), gui::colour::white);
   EXPECT_TRUE(s.session.units.is_open(channel::processed_data));  // the direct path keeps 3 and 4
+}
+
+// Two coaxial cylinders (r = 2 and r = 8, z 0 to 20) after a real run: the
+// Graphics window and the picture file show both cylinders and their mirror
+// images below the axis; Nonzoom writes the picture again after a zoom.
+TEST(RunCommand2D, PictureFileShowsBothCylindersAndTheirMirrorImages) {
+  WorkingDirectory2D dir;
+  Frame2D f;
+  copy_fixture_2d("two_cylinders.dat", "two_cylinders.dat");
+  f.start();
+  Tyx2dState& s = f.s();
+  f.selector.replies = {"two_cylinders.dat"};
+  FILE_OPEN(s);
+  RUN(s);
+  ASSERT_EQ(s.run.segment_total, 40);
+  EXPECT_EQ(s.view.view_mirror, (std::array<int, 2>{0, 1}));
+  s.run.save_picture = 1;
+  s.run.picture_file = "view.bmp";
+  NONZOOM_CALLBACK(s);
+  const auto picture = gui::read_bmp("view.bmp");
+  ASSERT_TRUE(picture.has_value());
+  gui::Canvas& canvas = s.gui.canvas(graphics_region_id_2d);
+  plots2d::CanvasPainter painter(canvas);
+  const plots2d::RzDrawing d(s.plots.window, painter);
+  const int column = d.column(10.0);
+  for (const double r : {8.0, 2.0, -2.0, -8.0}) {
+    EXPECT_EQ(canvas.pixel(column, d.row(r)), plots2d::vga_rgb(1)) << r;
+    EXPECT_EQ(picture->pixel(column, d.row(r)), plots2d::vga_rgb(1)) << r;
+  }
+  EXPECT_EQ(picture->pixel(column, d.row(5.0)), gui::colour::white);
+}
+
+// Zoom by a box dragged with the left button, Nonzoom back to the whole
+// system, and a View toggle that hides the segments.
+TEST(RunCommand2D, ZoomNonzoomAndViewTogglesActOnTheGraphicsWindow) {
+  WorkingDirectory2D dir;
+  Frame2D f;
+  copy_fixture_2d("two_cylinders.dat", "two_cylinders.dat");
+  f.start();
+  Tyx2dState& s = f.s();
+  f.selector.replies = {"two_cylinders.dat"};
+  FILE_OPEN(s);
+  RUN(s);
+  const View2D whole = s.view;
+  gui::Canvas& canvas = s.gui.canvas(graphics_region_id_2d);
+  plots2d::CanvasPainter painter(canvas);
+  const plots2d::RzDrawing d(s.plots.window, painter);
+  // The box from (z, r) = (5, 9) to (15, 1) in pixels.
+  const int x1 = d.column(5.0), y1 = d.row(9.0), x2 = d.column(15.0), y2 = d.row(1.0);
+  PLOT_MENU_ITEM(s, "ZOOMN_CALLBACK");
+  auto mouse = [&s](int x, int y, int buttons) {
+    gui::RegionEvent e;
+    e.x = x;
+    e.y = y;
+    e.buttons = buttons;
+    DW_CALLBACK(s, e);
+  };
+  mouse(x1, y1, 1);
+  mouse(x2, y2, 1);
+  mouse(x2, y2, 0);
+  EXPECT_NEAR(s.view.view_min.z, 5.0, 0.2);
+  EXPECT_NEAR(s.view.view_max.z, 15.0, 0.2);
+  EXPECT_NEAR(s.view.view_min.r, 1.0, 0.2);
+  EXPECT_NEAR(s.view.view_max.r, 9.0, 0.2);
+  // The cylinder r = 8 at z = 10 is drawn in the zoomed view too.
+  const plots2d::RzDrawing zoomed(s.plots.window, painter);
+  EXPECT_EQ(canvas.pixel(zoomed.column(10.0), zoomed.row(8.0)), plots2d::vga_rgb(1));
+
+  NONZOOM_CALLBACK(s);
+  EXPECT_DOUBLE_EQ(s.view.view_min.z, whole.view_min.z);
+  EXPECT_DOUBLE_EQ(s.view.view_max.r, whole.view_max.r);
+  const plots2d::RzDrawing again(s.plots.window, painter);
+  EXPECT_EQ(canvas.pixel(again.column(10.0), again.row(-2.0)), plots2d::vga_rgb(1));
+
+  // View > Segments off: the cylinders are no longer drawn.
+  s.menu_states.show_segments = 0;
+  PLOT2D_SUB(s);
+  EXPECT_NE(canvas.pixel(again.column(10.0), again.row(-2.0)), plots2d::vga_rgb(1));
 }
 
 }  // namespace

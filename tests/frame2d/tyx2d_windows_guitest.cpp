@@ -50,7 +50,7 @@ TEST(Tyx2dWindows, StartUpOpenThroughPathpickRunAndExit) {
   ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&Run"}));
   EXPECT_EQ(s.run.segment_total, 24);
   EXPECT_EQ(s.menu_states.view_enabled, 1);
-  EXPECT_NE(s.gui.text_of(channel::info_box).find(not_computed_line), std::string::npos);
+  EXPECT_NE(s.gui.text_of(channel::info_box).find(rays_not_traced_line), std::string::npos);
 
   ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&File", "E&xit"}));
   s.gui.yield();
