@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/count_limits.hpp"
+#include "fields2d/mesh_records_2d.hpp"
 #include "fields2d/reflection_images_2d.hpp"
 #include "fields3d/wave_form.hpp"
 
@@ -92,6 +93,8 @@ struct PointFieldRecords2d {
   double mesh_time_factor = 0.0;
   std::vector<double> mesh_a;
   std::vector<double> mesh_b;
+  // The mesh method's spacings, origin, caches and near-axis field cache.
+  MeshStore2d mesh;
 };
 
 }  // namespace tyx::fields2d
