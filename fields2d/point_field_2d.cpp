@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/whole_numbers.hpp"
+#include "fields2d/imported_potentials_2d.hpp"
 #include "fields2d/mesh_method_2d.hpp"
 #include "fields2d/ring_segment_kernels.hpp"
 #include "fields2d/strip_segment_kernels.hpp"
@@ -220,7 +221,13 @@ double CALC_VF(const FieldContext2d& ctx, double a, double b, int count, std::sp
 
 double CALC_V(const FieldContext2d& ctx, const Point2d& point, int nseg, std::span<const double> q, int k) {
   const PointFieldRecords2d& rec = ctx.records;
-  if (rec.import_potentials != 0 && k < 1) not_yet_available(ctx.session, "The imported potentials grid");
+  if (rec.import_potentials != 0 && k < 1) {
+    double V = 0.0;
+    Point2d E{};
+    int status = 1;
+    EGRID(const_cast<FieldContext2d&>(ctx), point, V, E, status, 1);
+    if (status == 0) return V;
+  }
   const int count = summed_count(ctx, nseg, k <= 0);
   const ReflectionImages2d& im = rec.images;
   double sum = 0.0;
@@ -235,7 +242,12 @@ double CALC_V(const FieldContext2d& ctx, const Point2d& point, int nseg, std::sp
 void CALC_E(const FieldContext2d& ctx, const Point2d& point, Point2d& E, int nseg, std::span<const double> q,
             int flag) {
   const PointFieldRecords2d& rec = ctx.records;
-  if (rec.import_potentials != 0) not_yet_available(ctx.session, "The imported potentials grid");
+  if (rec.import_potentials != 0) {
+    double V = 0.0;
+    int status = 1;
+    EGRID(const_cast<FieldContext2d&>(ctx), point, V, E, status, 2);
+    if (status == 0) return;
+  }
   const int count = summed_count(ctx, nseg, flag >= 2);
   const SegmentKernelInputs& in = ctx.kernels;
   const ReflectionImages2d& im = rec.images;

@@ -31,26 +31,6 @@ void message(Session& session, std::string_view records, bool stop) {
   PAUSE_MESSAGE(session, lines);
 }
 
-// The numbers at the start of a record, blanks or commas between them.
-int leading_numbers(std::string_view record) {
-  int count = 0;
-  std::size_t i = 0;
-  while (true) {
-    while (i < record.size() && (record[i] == ' ' || record[i] == ',' || record[i] == '\t')) ++i;
-    if (i >= record.size()) return count;
-    std::size_t j = i;
-    while (j < record.size() && record[j] != ' ' && record[j] != ',' && record[j] != '\t') ++j;
-    std::string token(record.substr(i, j - i));
-    for (char& c : token)
-      if (c == 'd' || c == 'D') c = 'E';
-    char* end = nullptr;
-    std::strtod(token.c_str(), &end);
-    if (end == token.c_str() || *end != '\0') return count;
-    ++count;
-    i = j;
-  }
-}
-
 class GridFileReader {
  public:
   GridFileReader(FieldContext& ctx)
@@ -299,6 +279,25 @@ class GridFileReader {
 };
 
 }  // namespace
+
+int leading_numbers(std::string_view record) {
+  int count = 0;
+  std::size_t i = 0;
+  while (true) {
+    while (i < record.size() && (record[i] == ' ' || record[i] == ',' || record[i] == '\t')) ++i;
+    if (i >= record.size()) return count;
+    std::size_t j = i;
+    while (j < record.size() && record[j] != ' ' && record[j] != ',' && record[j] != '\t') ++j;
+    std::string token(record.substr(i, j - i));
+    for (char& c : token)
+      if (c == 'd' || c == 'D') c = 'E';
+    char* end = nullptr;
+    std::strtod(token.c_str(), &end);
+    if (end == token.c_str() || *end != '\0') return count;
+    ++count;
+    i = j;
+  }
+}
 
 GridValue EGRID(FieldContext& ctx, const Vec3& point, int mode) {
   ImportOptions& import = ctx.records.import;

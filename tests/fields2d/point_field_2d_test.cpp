@@ -136,12 +136,6 @@ TEST(PointField2d, MissingServicesStopTheRun) {
          ELECFIELD(r.field, 'd', {1, 1}, E, 1, q, {0, 0}, 1);
        },
        "The field of the ray space charge\nis not yet part of the 2D program"},
-      {"imported grid",
-       [](ChargeRun2d& r, std::vector<double>& q) {
-         r.field_records.import_potentials = 1;
-         CALC_V(r.field, {1, 1}, 1, q, 0);
-       },
-       "The imported potentials grid\nis not yet part of the 2D program"},
       {"user time dependence",
        [](ChargeRun2d& r, std::vector<double>& q) {
          r.field_records.near_electrode_correction = 1;
