@@ -241,6 +241,8 @@ class GridReader {
     std::vector<std::int64_t> codes;
     std::vector<Vec3> fields;
     std::unordered_set<std::int64_t> seen;
+    std::array<double, 3> least{1e10, 1e10, 1e10};
+    std::array<double, 3> most{-1e10, -1e10, -1e10};
     codes.reserve(static_cast<std::size_t>(std::max(count, 0)));
     fields.reserve(static_cast<std::size_t>(std::max(count, 0)));
     for (int j = 0; j < count; ++j) {
@@ -250,6 +252,10 @@ class GridReader {
       if (status != fio::IoStat::ok) values_fault(status);
       std::array<long long, 3> k{0, 0, 0};
       for (int a = 0; a < n_axes; ++a) k[static_cast<std::size_t>(a)] = grid_index(a, p[static_cast<std::size_t>(a)]);
+      for (std::size_t a = 0; a < 3; ++a) {
+        least[a] = std::min(least[a], p[a]);
+        most[a] = std::max(most[a], p[a]);
+      }
       const std::int64_t code = n_axes == 3 ? (k[0] * N[1] + k[1]) * N[2] + k[2] : k[0] * N[1] + k[1];
       if (!seen.insert(code).second) {
         if (grid_.print_level >= 2 && grid_.grid_repeat_warned == 0) {
@@ -264,6 +270,7 @@ class GridReader {
       codes.push_back(code);
       fields.push_back(B);
     }
+    if (grid_.tyx2d_forms != 0 && type_ == 11) check_extent(least, most);
     std::vector<std::size_t> order(codes.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::sort(order.begin(), order.end(), [&codes](std::size_t a, std::size_t b) { return codes[a] < codes[b]; });
@@ -272,6 +279,20 @@ class GridReader {
     for (std::size_t j = 0; j < order.size(); ++j) {
       grid_.keys[j] = codes[order[j]];
       grid_.values[j] = fields[order[j]];
+    }
+  }
+
+  // tyx2d's point lists: the records must reach the declared limits.
+  void check_extent(const std::array<double, 3>& least, const std::array<double, 3>& most) {
+    for (std::size_t a = 0; a < 2; ++a) {
+      const double tolerance = 0.001 * grid_.h[a];
+      const bool low = std::fabs(least[a] - grid_.low[a]) > tolerance;
+      if (!low && !(std::fabs(most[a] - grid_.high[a]) > tolerance)) continue;
+      stop(session_, lines_,
+           "A coordinate that has been read from file:\n" + shown_name(grid_) + "\n" +
+               fio::write("('has the value :',1P,E11.3)", low ? least[a] : most[a]) + "\n" +
+               (low ? fio::write("('which is different from the specified minimum:',1P,E11.3)", grid_.low[a])
+                    : fio::write("('which is different from the specified maximum:',1P,E11.3)", grid_.high[a])));
     }
   }
 

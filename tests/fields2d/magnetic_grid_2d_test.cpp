@@ -142,6 +142,9 @@ TEST(MagneticGrid2d, PointListsRepeatsAndLimits) {
            Bad{"0 1\n0 1\n4 1 0\n", 11, "One or both grid spacings are zero"},
            Bad{"0 1\n0 1\n2 1\n0 0 1 1\n0 0.5 1 1\n", 11, "In file:\nfield.grd\non line        5 a z coordinate is"},
            Bad{"0 1\n0 1\n2 1\n0 0 1 1\n", 11, "End of grid values reached at line number       5 of file:"},
+           Bad{"0 1\n0 2\n2 1\n0 0 1 1\n0 1 1 1\n", 11, "A coordinate that has been read from file:\nfield.grd\n"
+                                                      "has the value :  0.000E+00\n"
+                                                      "which is different from the specified maximum:  1.000E+00"},
            Bad{"", 11, "Error in reading line number       1 of file:\nfield.grd\n"
                        "that has magnetic field grid data.\nDoes this file exist?"},
        }) {
