@@ -133,5 +133,32 @@ TEST(ParaxialImprovement2d, SymmetricRangeAndNarrowRangeStop) {
             "Search for \"near-axis...\" in the Help file.");
 }
 
+// The first pass records its node fields on the Ray coordinates file; a
+// later pass replays them in order instead of summing (charges of zero
+// here would give zero fields), and so fits the same coefficients.
+TEST(ParaxialImprovement2d, LaterPassesReplayTheFirstPassFields) {
+  Ring ring(0.05, 1.0, 1.3, 0.3);
+  ring.run.open_direct(channel::ray_coordinates, "rays.bin");
+  MeshStore2d& m = ring.run.field_records.mesh;
+  m.near_axis_improvement = 1;
+  PARAXIAL_IMPROVEMENT(ring.run.field, ring.q, 1, {1, 0}, 1, ring.general);
+  const auto first = ring.rows();
+  ASSERT_EQ(first.size(), 7u);
+  EXPECT_EQ(m.pass_counter, 1);
+  EXPECT_GT(m.record_limit, 2 * 7 * 6);
+  double x = 0.0;
+  EXPECT_TRUE(ring.run.record(channel::ray_coordinates, m.record_limit - 1, x));
+
+  ring.run.info_box.clear();
+  std::vector<double> none{0.0};
+  reset_mesh_2d(ring.run.field, {0.0, 1.0}, none, 1, {1, 0}, 0);
+  m.pass_counter = 1;  // the next pass is the second
+  PARAXIAL_IMPROVEMENT(ring.run.field, none, 1, {1, 0}, 1, ring.general);
+  EXPECT_EQ(m.pass_counter, 2);
+  const auto second = ring.rows();
+  ASSERT_EQ(second.size(), first.size());
+  for (std::size_t k = 0; k < first.size(); ++k) EXPECT_EQ(second[k], first[k]);
+}
+
 }  // namespace
 }  // namespace tyx::fields2d
