@@ -10,7 +10,10 @@
 #include <sstream>
 #include <string>
 
+#include <omp.h>
+
 #include "charge_run_2d.hpp"
+#include "fields2d/lens_request_2d.hpp"
 
 namespace tyx::fields2d {
 namespace {
@@ -226,6 +229,39 @@ TEST(ImportedPotentials2d, RepeatsLimitsAndFaultyFiles) {
     EXPECT_THROW(g.at({0.5, 0.5}, 1), RunAborted) << b.text;
     if (b.error != nullptr) EXPECT_EQ(g.error(), b.error) << b.text;
   }
+}
+
+// The lens request evaluates the grid on several threads: 1 and 8 threads
+// give the same axial tables, also where the grid hands over to the (here
+// empty) segment sums beyond its end.
+TEST(ImportedPotentials2d, ParallelEvaluationMatchesTheSerialOne) {
+  std::ostringstream s;
+  s.precision(17);
+  s << "Spacings:\n0.1 0.05\n";
+  for (int i = 0; i <= 4; ++i)
+    for (int k = 0; k <= 400; ++k) {
+      const double r = 0.1 * i, z = 0.05 * k;
+      s << r << " " << z << " " << 100.0 * std::sin(0.3 * z) * (1.0 - 0.1 * r * r) << "\n";
+    }
+  const int saved = omp_get_max_threads();
+  std::vector<std::vector<double>> tables;
+  for (int threads : {1, 8}) {
+    GridRun g;
+    g.file(s.str());
+    omp_set_num_threads(threads);
+    auto t = std::make_unique<LensAxialTables>();
+    std::vector<double> q;
+    lens_axial_values(g.run.field, *t, 1, 3000, -1.0, 25.0, 0, q, {1, 0}, 0);
+    std::vector<double> v;
+    for (int i = 1; i <= 3000; ++i) {
+      v.push_back(t->LensAxialPotentials(i, 1));
+      v.push_back(t->LensAxialFields(i, 1));
+    }
+    tables.push_back(v);
+  }
+  omp_set_num_threads(saved);
+  EXPECT_EQ(tables[0], tables[1]);
+  EXPECT_NE(tables[0][2 * 1500], 0.0);
 }
 
 }  // namespace
