@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "common/count_limits.hpp"
+#include "fields2d/imported_grid_2d.hpp"
+#include "fields2d/mesh_records_2d.hpp"
 #include "fields2d/reflection_images_2d.hpp"
 #include "fields3d/wave_form.hpp"
 
@@ -80,6 +82,7 @@ struct PointFieldRecords2d {
   // account (the near-electrode correction of POTENTIAL).
   int near_electrode_correction = 0;
   int import_potentials = 0;  // the imported grid answers first
+  ImportGrid2d import_grid;   // its file, store and reading flag
   CathodeCounts2d cathode;
   // Time dependence: the letter ('s' oscillating, 't' user-defined), the
   // present time (ms), and with the mesh method and 's' the single wave form,
@@ -92,6 +95,8 @@ struct PointFieldRecords2d {
   double mesh_time_factor = 0.0;
   std::vector<double> mesh_a;
   std::vector<double> mesh_b;
+  // The mesh method's spacings, origin, caches and near-axis field cache.
+  MeshStore2d mesh;
 };
 
 }  // namespace tyx::fields2d

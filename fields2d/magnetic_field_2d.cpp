@@ -70,7 +70,21 @@ void SOLENB(const FieldPair& P, FieldPair& B, double I, double a1, double a2, co
   }
 }
 
+void BGRID(Session& session, MagneticGrid2d& grid, const FieldPair& P, FieldPair& B, int K, double& S) {
+  grid.data.tyx2d_forms = 1;
+  const int type = K == 10 ? 10 : 11;
+  const Vec3 b =
+      tyx::BGRID(session, grid.lines, grid.data, grid.output_headers, {std::fabs(P[0]), 0.0, P[1]}, type, S,
+                 grid.search);
+  B = {P[0] < 0.0 ? -b.x : b.x, b.z};
+}
+
 void BFIELD(Session& session, MagneticItems& items, const MagneticScale& scale, const FieldPair& P, FieldPair& B) {
+  BFIELD(session, items, scale, nullptr, P, B);
+}
+
+void BFIELD(Session& session, MagneticItems& items, const MagneticScale& scale, MagneticGrid2d* grid,
+            const FieldPair& P, FieldPair& B) {
   const double r = std::fabs(P[0]) < 1e-15 ? 0.0 : P[0];
   const double z = std::fabs(P[1]) < 1e-15 ? 0.0 : P[1];
   const FieldPair Pm{r * 0.001, z * 0.001};
@@ -94,6 +108,8 @@ void BFIELD(Session& session, MagneticItems& items, const MagneticScale& scale, 
         magnetic_item_error(session, fio::write("(A,I4,A,/,A,I6,A)", "Magnetic item", k, " is a solenoid",
                                                 "with", N, " hoops; at least 2 are needed."));
       SOLENB(Pm, Bk, P1, a1, a2, {z1, z2}, N);
+    } else if (kind >= kind_first_grid && grid != nullptr) {
+      BGRID(session, *grid, {r, z}, Bk, kind, item_parameter(items, 1, k));
     } else if (kind == kind_user || kind >= kind_first_grid) {
       magnetic_item_error(session, fio::write("(A,I4,A,I3,A,/,A)", "Magnetic item", k, " (type", kind,
                                               ") needs a magnetic field grid or a user field,",

@@ -15,16 +15,22 @@
 // when `total_scaling` is on, else the factor of the item's group
 // (`item_quarter`) when `quarter_scaling` is on.
 //
-// At the edges: grid items (kinds 10 and 11, and any kind of 8 or more), a
-// user-supplied item (kind 1, which is read through the grid routine) and a
-// kind without a meaning in 2D stop the run with a message, never a field
-// of zero; a solenoid with fewer than two hoops stops it too (its spacing
-// is undefined). A component below 1e-10 of the larger one is returned as 0.
+// Grid items (kind 10 a complete grid, 11 and any other kind of 8 or more a
+// point list) are evaluated by BGRID from the run's magnetic grid.
+//
+// At the edges: a grid item without a grid given, a user-supplied item
+// (kind 1, which is read through the grid routine) and a kind without a
+// meaning in 2D stop the run with a message, never a field of zero; a
+// solenoid with fewer than two hoops stops it too (its spacing is
+// undefined). A component below 1e-10 of the larger one is returned as 0.
 #pragma once
 
 #include <array>
 
+#include "common/message_lines.hpp"
 #include "common/session.hpp"
+#include "fields3d/find_address.hpp"
+#include "fields3d/magnetic_grid.hpp"
 #include "records3d/magnetic_records.hpp"
 
 namespace tyx::fields2d {
@@ -48,5 +54,28 @@ void SOLENB(const FieldPair& P, FieldPair& B, double I, double a1, double a2, co
 // items (P2, P3, P7, P8) below 1e-15 in magnitude are replaced by 1e-15 in
 // `items`, as the evaluation uses them.
 void BFIELD(Session& session, MagneticItems& items, const MagneticScale& scale, const FieldPair& P, FieldPair& B);
+
+// The magnetic grid of a tyx2d run: tyx3d's grid store read with tyx2d's
+// forms (150000 points, a spacing per axis, tyx2d's texts). The run driver
+// fills `data` from the 'x' or 'y' line (file name, reading flag, ignore
+// option, printing level) and opens the file on channel 11; `lines` are the
+// grid message lines; `output_headers` the run's titles switch.
+struct MagneticGrid2d {
+  MagneticGridData data;
+  MessageLines lines;
+  FindAddressMemory search;
+  int output_headers = 1;
+};
+
+// The grid field B = (Br, Bz) (T, scaled) at P = (r, z) in mm: kind 10 a
+// complete grid, any other kind a point list; the file is read at the first
+// call after the driver set the reading flag, and S receives its scale
+// factor. Br is reversed for r < 0. Every failure stops the run with the
+// error box.
+void BGRID(Session& session, MagneticGrid2d& grid, const FieldPair& P, FieldPair& B, int K, double& S);
+
+// BFIELD with the run's magnetic grid for the grid items (nullptr: none).
+void BFIELD(Session& session, MagneticItems& items, const MagneticScale& scale, MagneticGrid2d* grid,
+            const FieldPair& P, FieldPair& B);
 
 }  // namespace tyx::fields2d

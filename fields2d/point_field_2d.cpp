@@ -5,6 +5,8 @@
 #include <string>
 
 #include "common/whole_numbers.hpp"
+#include "fields2d/imported_potentials_2d.hpp"
+#include "fields2d/mesh_method_2d.hpp"
 #include "fields2d/ring_segment_kernels.hpp"
 #include "fields2d/strip_segment_kernels.hpp"
 #include "fields3d/charge_messages.hpp"
@@ -219,7 +221,13 @@ double CALC_VF(const FieldContext2d& ctx, double a, double b, int count, std::sp
 
 double CALC_V(const FieldContext2d& ctx, const Point2d& point, int nseg, std::span<const double> q, int k) {
   const PointFieldRecords2d& rec = ctx.records;
-  if (rec.import_potentials != 0 && k < 1) not_yet_available(ctx.session, "The imported potentials grid");
+  if (rec.import_potentials != 0 && k < 1) {
+    double V = 0.0;
+    Point2d E{};
+    int status = 1;
+    EGRID(const_cast<FieldContext2d&>(ctx), point, V, E, status, 1);
+    if (status == 0) return V;
+  }
   const int count = summed_count(ctx, nseg, k <= 0);
   const ReflectionImages2d& im = rec.images;
   double sum = 0.0;
@@ -234,7 +242,12 @@ double CALC_V(const FieldContext2d& ctx, const Point2d& point, int nseg, std::sp
 void CALC_E(const FieldContext2d& ctx, const Point2d& point, Point2d& E, int nseg, std::span<const double> q,
             int flag) {
   const PointFieldRecords2d& rec = ctx.records;
-  if (rec.import_potentials != 0) not_yet_available(ctx.session, "The imported potentials grid");
+  if (rec.import_potentials != 0) {
+    double V = 0.0;
+    int status = 1;
+    EGRID(const_cast<FieldContext2d&>(ctx), point, V, E, status, 2);
+    if (status == 0) return;
+  }
   const int count = summed_count(ctx, nseg, flag >= 2);
   const SegmentKernelInputs& in = ctx.kernels;
   const ReflectionImages2d& im = rec.images;
@@ -266,20 +279,81 @@ void CALC_E(const FieldContext2d& ctx, const Point2d& point, Point2d& E, int nse
   if (rotational && point[0] < 0.0) E[0] = -E[0];
 }
 
+namespace {
+
+// The mesh cell that holds the point: its lower node and the fractions.
+struct Cell2d {
+  Point2d node{};
+  Point2d f{};
+};
+
+Cell2d mesh_cell_2d(const FieldContext2d& ctx, const Point2d& p) {
+  const MeshStore2d& m = ctx.records.mesh;
+  Cell2d c;
+  for (std::size_t k = 0; k < 2; ++k) {
+    const int i = mesh_node_index_2d(ctx, p[k], static_cast<int>(k));
+    c.node[k] = i * m.h[k] + m.origin[k];
+    c.f[k] = (p[k] - c.node[k]) / m.h[k];
+  }
+  return c;
+}
+
+double mesh_potential(FieldContext2d& ctx, const Point2d& p, int nseg, std::span<const double> q,
+                      const std::array<int, 2>& symflags, int sc_switch) {
+  const MeshStore2d& m = ctx.records.mesh;
+  Cell2d c = mesh_cell_2d(ctx, p);
+  // Even about an axis: quadratic in the first cell.
+  for (std::size_t k = 0; k < 2; ++k)
+    if (symflags[k] == 1 && std::fabs(p[k]) < m.h[k]) c.f[k] *= c.f[k];
+  double V = 0.0;
+  for (int a = 0; a < 2; ++a) {
+    for (int b = 0; b < 2; ++b) {
+      const Point2d node{c.node[0] + a * m.h[0], c.node[1] + b * m.h[1]};
+      const double w = (a == 0 ? 1.0 - c.f[0] : c.f[0]) * (b == 0 ? 1.0 - c.f[1] : c.f[1]);
+      V += MESH_V(ctx, node, q, nseg, symflags, sc_switch) * w;
+    }
+  }
+  return V;
+}
+
+void mesh_field(FieldContext2d& ctx, const Point2d& p, Point2d& E, int nseg, std::span<const double> q,
+                const std::array<int, 2>& symflags, int sc_switch) {
+  const MeshStore2d& m = ctx.records.mesh;
+  const Cell2d c = mesh_cell_2d(ctx, p);
+  Point2d sum{0.0, 0.0};
+  for (int a = 0; a < 2; ++a) {
+    for (int b = 0; b < 2; ++b) {
+      const Point2d node{c.node[0] + a * m.h[0], c.node[1] + b * m.h[1]};
+      const double w = (a == 0 ? 1.0 - c.f[0] : c.f[0]) * (b == 0 ? 1.0 - c.f[1] : c.f[1]);
+      Point2d En{};
+      MESH_E(ctx, node, En, q, nseg, symflags, sc_switch);
+      sum[0] += w * En[0];
+      sum[1] += w * En[1];
+    }
+  }
+  E = sum;
+}
+
+}  // namespace
+
 double POTENTIAL(FieldContext2d& ctx, char method, const Point2d& point, int nseg, std::span<double> q,
-                 const std::array<int, 2>& /*symflags*/, int sc_switch) {
-  if (method == 'm') not_yet_available(ctx.session, "The mesh method of potentials");
+                 const std::array<int, 2>& symflags, int sc_switch) {
+  if (method == 'm') return mesh_potential(ctx, point, nseg, q, symflags, sc_switch);
   if (method != 'd') return 0.0;
   if (ctx.records.near_electrode_correction == 0) return uncorrected_potential(ctx, point, nseg, q, sc_switch);
   return corrected_potential(ctx, point, nseg, q, sc_switch);
 }
 
 void ELECFIELD(FieldContext2d& ctx, char method, const Point2d& point, Point2d& E, int nseg,
-               std::span<const double> q, const std::array<int, 2>& /*symflags*/, int sc_switch) {
-  if (method == 'm') not_yet_available(ctx.session, "The mesh method of fields");
-  if (method != 'd') return;
-  CALC_E(ctx, point, E, nseg, q, sc_switch);
-  if (sc_switch >= 1) {
+               std::span<const double> q, const std::array<int, 2>& symflags, int sc_switch) {
+  if (method == 'm') {
+    mesh_field(ctx, point, E, nseg, q, symflags, sc_switch);
+  } else if (method != 'd') {
+    return;
+  } else {
+    CALC_E(ctx, point, E, nseg, q, sc_switch);
+  }
+  if (method == 'd' && sc_switch >= 1) {
     Point2d Es{};
     SPCH_E(ctx, point, Es);
     E[0] += Es[0];

@@ -15,9 +15,11 @@
 // that rises to 1 on the segment, so a point on a conductor takes its
 // electrode's voltage.
 //
-// The mesh method, the imported grid and the space-charge terms are not
-// part of the 2D program yet: asking for them stops the run with a message
-// (never a silent direct sum in their place).
+// The mesh method (mesh_method_2d.hpp) interpolates cached node values
+// bilinearly; with imported potentials the grid (imported_potentials_2d.hpp)
+// answers first. The space-charge terms are not part of the 2D program yet:
+// asking for them stops the run with a message (never a silent direct sum
+// in their place).
 #pragma once
 
 #include <array>

@@ -31,26 +31,6 @@ void message(Session& session, std::string_view records, bool stop) {
   PAUSE_MESSAGE(session, lines);
 }
 
-// The numbers at the start of a record, blanks or commas between them.
-int leading_numbers(std::string_view record) {
-  int count = 0;
-  std::size_t i = 0;
-  while (true) {
-    while (i < record.size() && (record[i] == ' ' || record[i] == ',' || record[i] == '\t')) ++i;
-    if (i >= record.size()) return count;
-    std::size_t j = i;
-    while (j < record.size() && record[j] != ' ' && record[j] != ',' && record[j] != '\t') ++j;
-    std::string token(record.substr(i, j - i));
-    for (char& c : token)
-      if (c == 'd' || c == 'D') c = 'E';
-    char* end = nullptr;
-    std::strtod(token.c_str(), &end);
-    if (end == token.c_str() || *end != '\0') return count;
-    ++count;
-    i = j;
-  }
-}
-
 class GridFileReader {
  public:
   GridFileReader(FieldContext& ctx)
@@ -75,7 +55,7 @@ class GridFileReader {
     count_records();
     check_symmetry();
     for (std::size_t a = 0; a < 3; ++a) {
-      const double span = (grid_.maximum[a] - grid_.minimum[a]) / grid_.h[a] + 1e-6;
+      const double span = (grid_.maximum[a] - grid_.minimum[a]) / grid_.h[a] + 0.5;
       if (!(span < most_positions)) too_wide(static_cast<int>(a));
       grid_.counts[a] = 1 + static_cast<int>(span);
     }
@@ -251,8 +231,10 @@ class GridFileReader {
       std::array<std::int64_t, 3> k{};
       for (std::size_t a = 0; a < 3; ++a) {
         const double t = (x[a] - grid_.minimum[a]) / grid_.h[a];
-        if (std::fabs(std::floor(t + 0.5) - t) > 0.001) off_grid(static_cast<int>(a), x[a]);
-        k[a] = static_cast<std::int64_t>(t + 1e-4);
+        // The nearest plane: a coordinate just below a plane is on it.
+        const double nearest = std::floor(t + 0.5);
+        if (std::fabs(nearest - t) > 0.001) off_grid(static_cast<int>(a), x[a]);
+        k[a] = static_cast<std::int64_t>(nearest);
       }
       const std::int64_t code = (k[0] * grid_.counts[1] + k[1]) * grid_.counts[2] + k[2];
       int found = 0;
@@ -299,6 +281,25 @@ class GridFileReader {
 };
 
 }  // namespace
+
+int leading_numbers(std::string_view record) {
+  int count = 0;
+  std::size_t i = 0;
+  while (true) {
+    while (i < record.size() && (record[i] == ' ' || record[i] == ',' || record[i] == '\t')) ++i;
+    if (i >= record.size()) return count;
+    std::size_t j = i;
+    while (j < record.size() && record[j] != ' ' && record[j] != ',' && record[j] != '\t') ++j;
+    std::string token(record.substr(i, j - i));
+    for (char& c : token)
+      if (c == 'd' || c == 'D') c = 'E';
+    char* end = nullptr;
+    std::strtod(token.c_str(), &end);
+    if (end == token.c_str() || *end != '\0') return count;
+    ++count;
+    i = j;
+  }
+}
 
 GridValue EGRID(FieldContext& ctx, const Vec3& point, int mode) {
   ImportOptions& import = ctx.records.import;

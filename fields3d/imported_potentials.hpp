@@ -19,6 +19,8 @@
 // given twice keeps its first record. At most 75000 records.
 #pragma once
 
+#include <string_view>
+
 #include "common/vec3.hpp"
 #include "fields3d/field_context.hpp"
 
@@ -34,5 +36,10 @@ struct GridValue {
 // was opened since the last reading (`import_file_open`); a faulty file
 // stops the run with the error box.
 GridValue EGRID(FieldContext& ctx, const Vec3& point, int mode);
+
+// The count of numbers at the start of a record (blanks, tabs or commas
+// between them; D exponents allowed), which tells the record form of a grid
+// file.
+int leading_numbers(std::string_view record);
 
 }  // namespace tyx

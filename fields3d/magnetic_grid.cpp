@@ -10,6 +10,7 @@
 
 #include "common/count_limits.hpp"
 #include "common/fortran_format.hpp"
+#include "fields3d/imported_potentials.hpp"
 
 namespace tyx {
 
@@ -113,7 +114,7 @@ class GridReader {
   [[noreturn]] void too_many() {
     stop(session_, lines_,
          "Too many User-defined grid points for magnetic field\nin file:\n" + shown_name(grid_) + "\n" +
-             fio::write("('Maximum number is ',I8)", MagneticGridData::max_points));
+             fio::write("('Maximum number is ',I8)", grid_.capacity()));
   }
 
   // A grid needs two points on every axis to interpolate, and a spacing.
@@ -126,11 +127,40 @@ class GridReader {
     }
   }
   void check_spacing() {
-    if (!(grid_.h > 0.0)) {
-      stop(session_, lines_,
-           "The spacing of a magnetic field grid must be greater than zero:\nin file:\n" + shown_name(grid_) + "\n" +
-               fio::write("('the spacing is',1P,E11.3)", grid_.h));
+    if (grid_.tyx2d_forms != 0 && is_2d(type_) && is_incomplete(type_) &&
+        (std::fabs(grid_.h[0]) < 1e-10 || std::fabs(grid_.h[1]) < 1e-10)) {
+      stop(session_, lines_, "One or both grid spacings are zero");
     }
+    for (int a = 0; a < axes(); ++a) {
+      const double h = grid_.h[static_cast<std::size_t>(a)];
+      if (!(h > 0.0)) {
+        stop(session_, lines_,
+             "The spacing of a magnetic field grid must be greater than zero:\nin file:\n" + shown_name(grid_) +
+                 "\n" + fio::write("('the spacing is',1P,E11.3)", h));
+      }
+    }
+  }
+
+  // The spacing line of a 2D grid: `first` and one spacing for both axes,
+  // or (tyx2d's forms) `first`, dr and dz.
+  template <class T>
+  void read_spacing_line(T& first) {
+    if (grid_.tyx2d_forms == 0) {
+      double h = 0.0;
+      if (next(first, h) != fio::IoStat::ok) header_fault();
+      grid_.h = {h, h, h};
+      return;
+    }
+    ++record_;
+    std::string line;
+    if (session_.units.read_record(unit11, line) != fio::IoStat::ok) header_fault();
+    double dr = 0.0, dz = 0.0;
+    const bool two = leading_numbers(line) >= 3;
+    const fio::IoStat status = two ? fio::read_list(line, first, dr, dz) : fio::read_list(line, first, dr);
+    if (status != fio::IoStat::ok) header_fault();
+    if (!two) dz = dr;
+    if (!data_reals_in_range(dr, dz) || !within_range(first)) value_out_of_range();
+    grid_.h = {dr, dz, 1.0};
   }
 
   void read_complete() {
@@ -138,21 +168,23 @@ class GridReader {
     if (axes() == 3) {
       int nx = 0, ny = 0, nz = 0;
       if (next(nx, ny, nz) != fio::IoStat::ok) header_fault();
-      if (std::max({nx, ny, nz}) > MagneticGridData::max_points) too_many();
+      if (std::max({nx, ny, nz}) > grid_.capacity()) too_many();
       product = static_cast<long long>(nx) * ny * nz;
-      if (product > MagneticGridData::max_points) too_many();
+      if (product > grid_.capacity()) too_many();
       check_shape(nx, ny, nz);
       grid_.counts = {nx, ny, nz};
-      if (next(grid_.low[0], grid_.low[1], grid_.low[2], grid_.h) != fio::IoStat::ok) header_fault();
+      double h = 0.0;
+      if (next(grid_.low[0], grid_.low[1], grid_.low[2], h) != fio::IoStat::ok) header_fault();
+      grid_.h = {h, h, h};
     } else {
       int nr = 0, nz = 0;
       if (next(nr, nz) != fio::IoStat::ok) header_fault();
-      if (std::max(nr, nz) > MagneticGridData::max_points) too_many();
+      if (std::max(nr, nz) > grid_.capacity()) too_many();
       product = static_cast<long long>(nr) * nz;
-      if (product > MagneticGridData::max_points) too_many();
+      if (product > grid_.capacity()) too_many();
       check_shape(nr, nz, 2);
       grid_.counts = {nr, nz, 1};
-      if (next(grid_.low[1], grid_.h) != fio::IoStat::ok) header_fault();
+      read_spacing_line(grid_.low[1]);
     }
     check_spacing();
     grid_.values.resize(static_cast<std::size_t>(product));
@@ -180,13 +212,19 @@ class GridReader {
       }
     }
     int count = 0;
-    if (next(count, grid_.h) != fio::IoStat::ok) header_fault();
-    if (count >= MagneticGridData::max_points + 1) too_many();
+    if (n_axes == 2) {
+      read_spacing_line(count);
+    } else {
+      double h = 0.0;
+      if (next(count, h) != fio::IoStat::ok) header_fault();
+      grid_.h = {h, h, h};
+    }
+    if (count >= grid_.capacity() + 1) too_many();
     check_spacing();
     std::array<long long, 3> N{1, 1, 1};
     for (int a = 0; a < n_axes; ++a) {
       const std::size_t i = static_cast<std::size_t>(a);
-      const double positions = (grid_.high[i] - grid_.low[i]) / grid_.h + 1e-4;
+      const double positions = (grid_.high[i] - grid_.low[i]) / grid_.h[i] + 0.5;
       if (!(positions < most_positions)) {
         stop(session_, lines_,
              "The limits and spacing of the magnetic field grid in file:\n" + shown_name(grid_) +
@@ -203,6 +241,8 @@ class GridReader {
     std::vector<std::int64_t> codes;
     std::vector<Vec3> fields;
     std::unordered_set<std::int64_t> seen;
+    std::array<double, 3> least{1e10, 1e10, 1e10};
+    std::array<double, 3> most{-1e10, -1e10, -1e10};
     codes.reserve(static_cast<std::size_t>(std::max(count, 0)));
     fields.reserve(static_cast<std::size_t>(std::max(count, 0)));
     for (int j = 0; j < count; ++j) {
@@ -212,6 +252,10 @@ class GridReader {
       if (status != fio::IoStat::ok) values_fault(status);
       std::array<long long, 3> k{0, 0, 0};
       for (int a = 0; a < n_axes; ++a) k[static_cast<std::size_t>(a)] = grid_index(a, p[static_cast<std::size_t>(a)]);
+      for (std::size_t a = 0; a < 3; ++a) {
+        least[a] = std::min(least[a], p[a]);
+        most[a] = std::max(most[a], p[a]);
+      }
       const std::int64_t code = n_axes == 3 ? (k[0] * N[1] + k[1]) * N[2] + k[2] : k[0] * N[1] + k[1];
       if (!seen.insert(code).second) {
         if (grid_.print_level >= 2 && grid_.grid_repeat_warned == 0) {
@@ -226,6 +270,7 @@ class GridReader {
       codes.push_back(code);
       fields.push_back(B);
     }
+    if (grid_.tyx2d_forms != 0 && type_ == 11) check_extent(least, most);
     std::vector<std::size_t> order(codes.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::sort(order.begin(), order.end(), [&codes](std::size_t a, std::size_t b) { return codes[a] < codes[b]; });
@@ -237,13 +282,27 @@ class GridReader {
     }
   }
 
+  // tyx2d's point lists: the records must reach the declared limits.
+  void check_extent(const std::array<double, 3>& least, const std::array<double, 3>& most) {
+    for (std::size_t a = 0; a < 2; ++a) {
+      const double tolerance = 0.001 * grid_.h[a];
+      const bool low = std::fabs(least[a] - grid_.low[a]) > tolerance;
+      if (!low && !(std::fabs(most[a] - grid_.high[a]) > tolerance)) continue;
+      stop(session_, lines_,
+           "A coordinate that has been read from file:\n" + shown_name(grid_) + "\n" +
+               fio::write("('has the value :',1P,E11.3)", low ? least[a] : most[a]) + "\n" +
+               (low ? fio::write("('which is different from the specified minimum:',1P,E11.3)", grid_.low[a])
+                    : fio::write("('which is different from the specified maximum:',1P,E11.3)", grid_.high[a])));
+    }
+  }
+
   // The index of a data record's coordinate on axis a, after the checks
   // that it lies within the limits and on a grid plane.
   long long grid_index(int a, double x) {
     const std::size_t i = static_cast<std::size_t>(a);
     const double low = grid_.low[i];
     const double high = grid_.high[i];
-    const double h = grid_.h;
+    const double h = grid_.h[i];
     const auto refuse = [&](const std::string& why) {
       static const fio::Format position("('In file:'/A/'on line ',I8,' a ',A1,' coordinate is',1P,E11.3)");
       const std::string letter(1, axis_letter(type_, a));
@@ -255,16 +314,18 @@ class GridReader {
     }
     // A coordinate beyond the last grid position that the limits allow is
     // refused as beyond the maximum, whatever the tolerance of the limit.
-    if (x > high + 0.001 * h || t + 1e-4 >= grid_.counts[i]) {
+    const double nearest = std::floor(t + 0.5);
+    if (x > high + 0.001 * h || nearest >= grid_.counts[i]) {
       refuse(fio::write("(' which is more than the specified maximum value ',1P,E11.3)", high));
     }
-    if (std::fabs(static_cast<double>(static_cast<long long>(t + 0.5)) - t) > 0.001) {
+    if (std::fabs(nearest - t) > 0.001) {
       refuse(
           fio::write("(' which is not consistent with the specified minimum value:'/1P,E11.3/"
                      "'and the specified grid spacing:'/E11.3)",
                      low, h));
     }
-    return static_cast<long long>(t + 1e-4);
+    // The nearest line: a coordinate just below a line is on it.
+    return static_cast<long long>(nearest);
   }
 
   // The scale record: the file may end before it. A factor other than 1
@@ -282,6 +343,8 @@ class GridReader {
       session_.units.write(channel::info_box, text);
       if (output_headers_ == 1 && session_.units.is_open(channel::ray_output)) {
         session_.units.write(channel::ray_output, text);
+      } else if (grid_.tyx2d_forms != 0 && session_.units.is_open(channel::ray_output)) {
+        session_.units.write(channel::ray_output, fio::write("(1P,E11.3)", factor));
       }
     }
     for (Vec3& B : grid_.values) {
@@ -308,8 +371,20 @@ void no_value_warning(Session& session, MessageLines& lines, MagneticGridData& g
                       bool missing_point) {
   if (grid.print_level < 2 || grid.outside_warned != 0) return;
   grid.outside_warned = 1;
-  const std::string coordinates = "The coordinates are:\n" + fio::write("(1P,3E11.3)", point.x, point.y, point.z);
-  if (missing_point) {
+  const std::string coordinates =
+      "The coordinates are:\n" + (grid.tyx2d_forms != 0 ? fio::write("(1P,3E11.3)", point.x, point.z)
+                                                       : fio::write("(1P,3E11.3)", point.x, point.y, point.z));
+  if (missing_point && grid.tyx2d_forms != 0) {
+    warn(session, lines,
+         "In file:\n" + shown_name(grid) +
+             "\na grid point with the coordinates given below cannot be found,\n"
+             "and so the field is assumed to be zero.\n"
+             "This message does not appear at lower print levels.\n"
+             "Does the region in which the magnetic field \n"
+             "grid is defined extend up to and slightly \n"
+             "beyond the defined ray limits?\n" +
+             coordinates);
+  } else if (missing_point) {
     warn(session, lines,
          "In file:\n" + shown_name(grid) +
              "\na grid point with the coordinates given below cannot be found,\n"
@@ -331,8 +406,19 @@ void no_value_warning(Session& session, MessageLines& lines, MagneticGridData& g
   }
 }
 
-[[noreturn]] void outside_error(Session& session, MessageLines& lines, char letter, double value, bool small) {
+[[noreturn]] void outside_error(Session& session, MessageLines& lines, char letter, double value, bool small,
+                               bool tyx2d) {
   static const fio::Format coordinate("(A1,' coordinate is ',1P,E9.2,' which is too ',A,'.')");
+  if (tyx2d) {
+    stop(session, lines,
+         "Error in calculating magnetic field using a grid of points.\n" +
+             fio::write(coordinate, std::string(1, letter), value, small ? "small" : "large") +
+             "\nNote that r can extend further than x or y individually.\n"
+             "Does the region in which the magnetic field grid is defined\n"
+             "extend up to and slightly beyond the coordinates\n"
+             "or the defined ray limits?\n"
+             "Should you activate the \"ignore missing data\" option?");
+  }
   stop(session, lines,
        "Error in calculating magnetic field using a grid of points.\n" +
            fio::write(coordinate, std::string(1, letter), value, small ? "small" : "large") +
@@ -368,7 +454,7 @@ Vec3 BGRID(Session& session, MessageLines& lines, MagneticGridData& grid, int ou
   for (int a = 0; a < n_axes; ++a) {
     const std::size_t i = static_cast<std::size_t>(a);
     const int N = grid.counts[i];
-    const double t = (p[i] - grid.low[i]) / grid.h;
+    const double t = (p[i] - grid.low[i]) / grid.h[i];
     int too = 0;  // -1 too small, +1 too large
     int ka = 0;
     double f = 0.0;
@@ -396,7 +482,7 @@ Vec3 BGRID(Session& session, MessageLines& lines, MagneticGridData& grid, int ou
         no_value_warning(session, lines, grid, point, false);
         return {};
       }
-      outside_error(session, lines, axis_letter(type, a), p[i], too < 0);
+      outside_error(session, lines, axis_letter(type, a), p[i], too < 0, grid.tyx2d_forms != 0);
     }
     k[i] = ka;
     W[i] = {1.0 - f, f};

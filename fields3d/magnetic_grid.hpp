@@ -15,7 +15,11 @@
 //   2D incomplete: rmin rmax / zmin zmax / count h / count records r z Br Bz
 //                  / the scale factor
 // with lengths in mm and fields in tesla; the scale factor may be left out.
-// At most 75000 points.
+// At most 75000 points (150000 with tyx2d's forms, whose 2D spacing line
+// may give two spacings: z0 dr dz, count dr dz).
+//
+// Lattice lines: a coordinate within 0.001 spacing of a line is on the
+// nearest line, and the numbers of positions are rounded the same way.
 //
 // `BGRID` reads and checks the whole file at its first call after the run
 // driver opened it (`grid_reread` 1), and afterwards only interpolates.
@@ -54,8 +58,15 @@ struct MagneticGridData {
   int outside_warned = 0;
 
   // ---- the grid as read ----
-  int type = 0;    // the type code the file was read for; 0 before a reading
-  double h = 1.0;  // spacing (mm), the same on every axis
+  // The program's forms (set by the caller before the first reading):
+  // tyx2d's capacity of 150000 points, 2D spacings per axis (the spacing
+  // line of a 2D grid may hold Δr and Δz), and tyx2d's texts.
+  int tyx2d_forms = 0;
+  int capacity() const { return tyx2d_forms != 0 ? 150000 : max_points; }
+
+  int type = 0;  // the type code the file was read for; 0 before a reading
+  // Spacing (mm) per axis (x, y, z or r, z); tyx3d's grids have one spacing.
+  std::array<double, 3> h{1.0, 1.0, 1.0};
   // The first grid point (complete grids: the origin, r = 0 for 2D; incomplete
   // grids: the minima) and the maxima of incomplete grids, mm, per axis
   // (x, y, z, or r, z).

@@ -28,23 +28,22 @@ constexpr double most_scaled_distance = 1.0e9;
   STOP_MESSAGE2(session, lines);
 }
 
-[[noreturn]] void axis_range_error(Session& session, int axis) {
-  mesh_error(session, fio::write("('The number of mesh points in direction ',I1,' (1,2,3=x,y,z) is too large: 32768')",
-                                 axis) +
-                          "\nIs there helical motion in a magnetic field and the step length\n"
-                          "contains too many rotations\n"
-                          "-which can cause the integration routine to fail, for unknown reasons.");
+std::string axis_range_text(int axis) {
+  return fio::write("('The number of mesh points in direction ',I1,' (1,2,3=x,y,z) is too large: 32768')", axis) +
+         "\nIs there helical motion in a magnetic field and the step length\n"
+         "contains too many rotations\n"
+         "-which can cause the integration routine to fail, for unknown reasons.";
 }
 
-[[noreturn]] void code_range_error(Session& session) {
-  mesh_error(session,
-             "The highest number used to code the coordinates of the mesh points will soon\n"
-             "exceed the maximum possible integer, 2**30\n"
-             "Try using a larger mesh size.\n"
-             "Or is there helical motion in a magnetic field and the step length\n"
-             "contains too many rotations\n"
-             "-which can cause the integration routine to fail, for unknown reasons.");
-}
+[[noreturn]] void axis_range_error(Session& session, int axis) { mesh_error(session, axis_range_text(axis)); }
+
+constexpr const char* code_range_text =
+    "The highest number used to code the coordinates of the mesh points will soon\n"
+    "exceed the maximum possible integer, 2**30\n"
+    "Try using a larger mesh size.\n"
+    "Or is there helical motion in a magnetic field and the step length\n"
+    "contains too many rotations\n"
+    "-which can cause the integration routine to fail, for unknown reasons.";
 
 [[noreturn]] void table_full_error(Session& session, bool field_table) {
   std::string text = fio::write("('Maximum number,',I8,', of mesh points exceeded.')", MeshCodeTable::max_values);
@@ -188,6 +187,11 @@ const double* node_values(FieldContext& ctx, MeshCodeTable& t, const Vec3& p, bo
 }  // namespace
 
 void TESTBASE(Session& session, const std::array<int, 3>& i, MeshCodeTable& table) {
+  static const MeshCodingTexts texts3d{axis_range_text, code_range_text};
+  TESTBASE(session, i, table, texts3d);
+}
+
+void TESTBASE(Session& session, const std::array<int, 3>& i, MeshCodeTable& table, const MeshCodingTexts& texts) {
   std::array<long long, 3> M{};
   std::array<long long, 3> B{};
   bool change = false;
@@ -207,12 +211,14 @@ void TESTBASE(Session& session, const std::array<int, 3>& i, MeshCodeTable& tabl
   }
   if (!change) return;
   for (int a = 0; a < 3; ++a) {
-    if (M[static_cast<std::size_t>(a)] > MeshCodeTable::max_axis_positions) axis_range_error(session, a + 1);
+    if (M[static_cast<std::size_t>(a)] > MeshCodeTable::max_axis_positions) {
+      mesh_error(session, texts.axis_too_large != nullptr ? texts.axis_too_large(a + 1) : axis_range_text(a + 1));
+    }
   }
   if (std::log(static_cast<double>(M[0])) + std::log(static_cast<double>(M[1])) +
           std::log(static_cast<double>(M[2])) >
       most_code_logarithm) {
-    code_range_error(session);
+    mesh_error(session, texts.code_too_large.empty() ? std::string(code_range_text) : texts.code_too_large);
   }
   // Recode every key: decode with the old coding, code with the new one.
   const long long oldM2 = table.multipliers[1];

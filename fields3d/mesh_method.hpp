@@ -25,6 +25,7 @@
 
 #include <array>
 #include <span>
+#include <string>
 
 #include "common/vec3.hpp"
 #include "fields3d/field_context.hpp"
@@ -47,6 +48,16 @@ Vec3 MESH_E(FieldContext& ctx, const Vec3& point, std::span<double> charges, int
 // recodes its keys; a node beyond the limits is refused with the error box
 // (the table is then left as it was).
 void TESTBASE(Session& session, const std::array<int, 3>& i, MeshCodeTable& table);
+
+// The texts of the two refusals of TESTBASE, for a program that shows its
+// own: the too-many-positions text of an axis (1-based) and the code-range
+// text. A lattice of fewer axes gives the unused ones the index 0, so they
+// keep one position (M = 1).
+struct MeshCodingTexts {
+  std::string (*axis_too_large)(int axis) = nullptr;
+  std::string code_too_large;
+};
+void TESTBASE(Session& session, const std::array<int, 3>& i, MeshCodeTable& table, const MeshCodingTexts& texts);
 
 // Empties both caches for a new tracing pass, whose first ray starts at
 // `start`: the lattice origin becomes the node at or below the start on

@@ -127,15 +127,6 @@ TEST(PointField2d, MissingServicesStopTheRun) {
     const char* text;
   };
   const std::vector<Case> cases = {
-      {"mesh potential",
-       [](ChargeRun2d& r, std::vector<double>& q) { POTENTIAL(r.field, 'm', {1, 1}, 1, q, {1, 0}, 0); },
-       "The mesh method of potentials\nis not yet part of the 2D program"},
-      {"mesh field",
-       [](ChargeRun2d& r, std::vector<double>& q) {
-         Point2d E{};
-         ELECFIELD(r.field, 'm', {1, 1}, E, 1, q, {1, 0}, 0);
-       },
-       "The mesh method of fields\nis not yet part of the 2D program"},
       {"space-charge potential",
        [](ChargeRun2d& r, std::vector<double>& q) { POTENTIAL(r.field, 'd', {1, 1}, 1, q, {0, 0}, 1); },
        "The potential of the ray space charge\nis not yet part of the 2D program"},
@@ -145,12 +136,6 @@ TEST(PointField2d, MissingServicesStopTheRun) {
          ELECFIELD(r.field, 'd', {1, 1}, E, 1, q, {0, 0}, 1);
        },
        "The field of the ray space charge\nis not yet part of the 2D program"},
-      {"imported grid",
-       [](ChargeRun2d& r, std::vector<double>& q) {
-         r.field_records.import_potentials = 1;
-         CALC_V(r.field, {1, 1}, 1, q, 0);
-       },
-       "The imported potentials grid\nis not yet part of the 2D program"},
       {"user time dependence",
        [](ChargeRun2d& r, std::vector<double>& q) {
          r.field_records.near_electrode_correction = 1;
