@@ -199,6 +199,8 @@ class SetTracer {
     // the step loop, to trace a failed ray again in order.
     RayState2D start_state;
     std::size_t lines_at_start = 0;
+    // The records of the end-of-step tests.
+    StepTestRay2D tests;
   };
 
   void entry_setup();
@@ -211,6 +213,9 @@ class SetTracer {
   bool start_ray(int k, RayPoint7 point, StartedRay& ray);
   void integrate(StartedRay& ray, RayFieldSource2D& fields, Session& session, RunControlPoll* poll);
   void finish_ray(StartedRay& ray);
+  // The stop message, the crossing lines and the test-line records of a
+  // ray that ended.
+  void ray_end_records(StartedRay& ray);
   void trace_queue();
   // Previously calculated rays read back from the Ray coordinates file and
   // printed and drawn as if traced.
@@ -226,6 +231,7 @@ class SetTracer {
   const RaySources2D& sources_;
   RunControlPoll poll_;
   RayCoordinatesWriter coordinates_writer_;
+  StepTestSetup2D tests_setup_;
 
   HeaderStyle style_;
   char accurate_mark_ = ' ';
@@ -292,6 +298,35 @@ void SetTracer::entry_setup() {
     r.ray_start.fill(1.0);
     for (int k = 1; k <= max_rays; ++k) r.ray_current(1, k) = 1.0;
   }
+  // The end-of-step tests and their records.
+  StepTestSetup2D& ts = tests_setup_;
+  ts.geometry_kind = call_.geometry_kind;
+  ts.segments = call_.segments;
+  ts.reflect_r = call_.reflect_r;
+  ts.reflect_z = call_.reflect_z;
+  ts.hit_test_on = call_.hit_test_on;
+  ts.hits_allowed = call_.hits_allowed;
+  ts.limits = call_.ray_limits;
+  ts.final_time = call_.final_time;
+  ts.planes.assign(call_.test_planes.begin(),
+                   call_.test_planes.begin() + std::min<std::ptrdiff_t>(max_test_planes, std::ssize(call_.test_planes)));
+  ts.stop_plane = call_.stop_plane;
+  ts.typical_length = call_.typical_length;
+  ts.print_level = call_.print_level;
+  ts.cathode_present = r.cathode_present;
+  ts.allow_zero_field_start = call_.allow_zero_field_start;
+  ts.energy_tolerance = r.energy_tolerance;
+  ts.voltage_span = r.voltage_span;
+  ts.charge_number = charge_number_;
+  ts.inaccuracy_percent = requested / 3.0 * 100.0;
+  ts.static_fields = call_.time_letter != 's' && call_.time_letter != 't';
+  r.plane_count = static_cast<int>(ts.planes.size());
+  r.ray_end_table.fill(not_set);
+  r.focus_plane_record.fill(not_set);
+  r.plane_records.assign(static_cast<std::size_t>(7 * max_rays * r.plane_count), not_set);
+  r.plane_crossing_currents.assign(static_cast<std::size_t>(max_rays * r.plane_count), 0.0);
+  r.plane_currents.fill(0.0);
+  r.ray_plane_flags.fill(0);
   parallel_ = call_.trace_in_parallel && static_cast<bool>(call_.make_worker_fields) && session_.flags.batch_mode != 0 &&
               call_.method_letter == 'd' && call_.time_letter != 's' && call_.time_letter != 't' &&
               call_.reuse_saved_rays == 0;
@@ -772,6 +807,8 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
   auto cut_to_max = [&](double h) { return std::fabs(h) > s.max_step ? with_sign(s.max_step, h) : h; };
 
   // Loop set-up and the first step.
+  ray.tests.start_ray(tests_setup_);
+  const double ray_present_current = rec_.ray_current(2, k);
   s.step_count = 0;
   ray.coordinates.start();
   s.step_base = s.step_saved;
@@ -1017,10 +1054,27 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
     for (int i = 0; i < 4; ++i) s.point_history[static_cast<std::size_t>(i)] = s.point_history[static_cast<std::size_t>(i + 1)];
     s.point_history[4] = s.point_end;
     if (s.ray_going == 1) {
-      const int end = stand_in_step_end(c, s);
-      if (end != 0) {
-        s.ray_going = 0;
-        s.end_reason = end;
+      StepTestRay2D& tr = ray.tests;
+      s.ray_going = TESTS(tests_setup_, tr,
+                          {s.point_start, s.point_end, s.point_history, s.t_end, s.step_count, s.E0, s.V0,
+                           ray_present_current},
+                          fields);
+      s.end_reason = tr.end_reason;
+      for (const std::string& m : tr.messages) {
+        ray.lines.write(channel::info_box, m);
+        if (c.output_headers == 1) ray.lines.write(channel::ray_output, m);
+      }
+      tr.messages.clear();
+      if (tr.history_shift_request == 1) {
+        // The step ended on an electrode or the stopping line: the history
+        // takes the moved end point, never at the time of the point before.
+        s.point_history[4] = s.point_end;
+        tr.history_shift_request = 0;
+        if (s.step_count >= 3) {
+          const double t3 = s.point_history[2][6], t4 = s.point_history[3][6];
+          double& t5 = s.point_history[4][6];
+          if (std::fabs(t5 - t4) < 1e-6 * std::fabs(t4 - t3)) t5 = t4 + 1e-6 * (t4 - t3);
+        }
       }
     }
     if (!first_written) {
@@ -1072,6 +1126,131 @@ void SetTracer::finish_ray(StartedRay& ray) {
   r.ray_plot_end[static_cast<std::size_t>(ray.ray - 1)] = static_cast<int>(r.plot_points.size());
   coordinates_writer_.put_ray(session_, r.pass, ray.coordinates);
   r.steps += ray.steps;
+  ray_end_records(ray);
+}
+
+void SetTracer::ray_end_records(StartedRay& ray) {
+  RaySetRecords& r = rec_;
+  const RaySetCall& c = call_;
+  const int k = ray.ray;
+  const RayState2D& s = ray.state;
+  const StepTestRay2D& tr = ray.tests;
+  RayLines out;
+  out.direct = &session_;
+  auto step_line = [&](char mark, const RayPoint7& p) {
+    const std::string marked = point_line(mark, p, true);
+    write_both(out, marked, c.comma_output == 1 ? point_line_comma(p, true) : marked);
+  };
+  auto worded = [&](const std::string& text) {
+    out.write(channel::info_box, text);
+    if (c.output_headers == 1) out.write(channel::ray_output, text);
+  };
+  for (int i = 1; i <= 2; ++i) {
+    r.ray_plane_flags(i, k) = tr.plane_flags[static_cast<std::size_t>(i - 1)];
+    r.plane_currents(i, k) = tr.plane_currents[static_cast<std::size_t>(i - 1)];
+  }
+  if (tr.end_point[0] < 1e9)
+    for (int v = 1; v <= 7; ++v) r.ray_end_table(v, k) = tr.end_point[static_cast<std::size_t>(v - 1)];
+  if (c.print_level == 0) step_line(accurate_mark_, s.point_end);
+  // The stop message.
+  const char letter = coordinate_letter(c.geometry_kind);
+  switch (s.end_reason) {
+    case 1:
+      worded(fio::write(fio::Format("('Ray',I4,' is stopped because it has hit an electrode at (',A1,',z)=')"), k,
+                        std::string(1, letter)));
+    {
+      const std::string hit = fio::write(fio::Format("(1P,2E13.4)"), r.ray_end_table(1, k), r.ray_end_table(2, k));
+      write_both(out, hit, hit);
+    }
+      break;
+    case 2:
+      worded(fio::write(fio::Format("('Ray',I4,' is stopped because',A6,' is less than lower limit')"), k,
+                        tr.stop_label));
+      break;
+    case 3:
+      worded(fio::write(fio::Format("('Ray',I4,' is stopped because',A6,' is higher than upper limit')"), k,
+                        tr.stop_label));
+      break;
+    case 4:
+      worded(fio::write(fio::Format("('Ray',I4,' is stopped because maximum flight time exceeded')"), k));
+      break;
+    case 6:
+      worded("Ray is stopped because kinetic energy became negative,\n"
+             "probably because the calculated potential is not accurate enough,\n"
+             "in which case try higher accuracy and/or smaller step lengths.");
+      break;
+    case 7:
+      worded("Ray is stopped because it has hit a stopping test plane.");
+      break;
+    default:
+      break;
+  }
+  if (c.print_level >= 2)
+    worded(fio::write(fio::Format("('Cumulative number of ray steps is ',I6)"), r.ray_plot_end[static_cast<std::size_t>(k - 1)]));
+  const int planes = r.plane_count;
+  if (planes < 1) return;
+  // The crossing lines and the crossing store.
+  if (c.print_level >= 0) {
+    for (int p = 1; p <= planes; ++p) {
+      const std::size_t pi = static_cast<std::size_t>(p - 1);
+      const TestPlane2D& plane = tr.planes[pi];
+      double* stored = &r.plane_records[(pi * max_rays + static_cast<std::size_t>(k - 1)) * 7];
+      if (tr.plane_state[pi] > 0.05) {
+        const int number = std::max(1, static_cast<int>(0.2 - plane[10]));
+        if (p == 2) r.ray_plane_flags(2, k) = 1;
+        worded(fio::write(fio::Format("('At test plane ',1P,E11.4,'*',A1,' +',E11.4,'*z=',E11.4,', crossing number',I3,':')"),
+                          plane[0], std::string(1, letter), plane[1], plane[2], number));
+        RayPoint7 crossing{};
+        std::copy(plane.begin() + 3, plane.begin() + 10, crossing.begin());
+        step_line(' ', crossing);
+        std::copy(crossing.begin(), crossing.end(), stored);
+      } else {
+        std::fill(stored, stored + 7, not_set);
+        if (r.ray_end_table(1, k) < 1e9)
+          for (int v = 1; v <= 7; ++v) stored[v - 1] = r.ray_end_table(v, k);
+      }
+      r.plane_crossing_currents[pi * max_rays + static_cast<std::size_t>(k - 1)] = tr.crossing_current[pi];
+    }
+  }
+  // The crossing records at print level -1: a line not reached gives plane
+  // code 0 with 1e10, or -p with the end point of a ray that has one.
+  if (c.print_level == -1) {
+    for (int p = 1; p <= planes; ++p) {
+      const std::size_t pi = static_cast<std::size_t>(p - 1);
+      TestPlane2D plane = tr.planes[pi];
+      if (tr.plane_state[pi] <= 0.05) {
+        for (std::size_t v = 3; v < 8; ++v) plane[v] = not_set;
+        if (r.ray_end_table(1, k) < 1e9)
+          for (int v = 1; v <= 7; ++v) plane[static_cast<std::size_t>(v + 2)] = r.ray_end_table(v, k);
+      }
+      const double speed = std::hypot(plane[5], plane[6]);
+      const double cr = speed > 0.0 ? plane[5] / speed : 0.0, cz = speed > 0.0 ? plane[6] / speed : 0.0;
+      const fio::OutList values(plane[3], plane[4], cr, cz, plane[7], plane[9], r.ray_current(1, k));
+      out.write(channel::info_box, format_lines("(1P,4E14.6,E15.7,4E13.5)", values));
+      out.write(channel::ray_output, c.comma_output == 1
+                                         ? format_lines("(1P,E13.6,3(',',E13.6),',',E14.7,2(',',E12.5))", values)
+                                         : format_lines("(1P,4E14.6,E15.7,4E13.5)", values));
+    }
+  }
+  // The ray at the first test line (the second for cathodes).
+  const int focus = r.cathode_present == 1 ? 2 : 1;
+  if (planes >= focus && tr.plane_state[static_cast<std::size_t>(focus - 1)] > 0.05) {
+    const TestPlane2D& plane = tr.planes[static_cast<std::size_t>(focus - 1)];
+    if (r.cathode_present == 1) r.ray_plane_flags(1, k) = 1;
+    auto fr = [&](int v) -> double& { return r.focus_plane_record(v, k); };
+    fr(1) = plane[3];
+    fr(2) = plane[4];
+    fr(7) = plane[9];
+    const double speed = std::hypot(plane[5], plane[6]);
+    if (speed < 0.0001) {
+      for (int v = 3; v <= 6; ++v) fr(v) = 0.01;
+    } else {
+      fr(3) = plane[5] / speed;
+      fr(4) = plane[6] / speed;
+    }
+    fr(5) = std::atan2(fr(3), fr(4));
+    fr(6) = std::fabs(fr(3)) < 1e-5 ? not_set : fr(2) - fr(4) * fr(1) / fr(3);
+  }
 }
 
 void SetTracer::trace_queue() {
@@ -1270,16 +1449,6 @@ SavedRays2D read_saved_rays(Session& session, RaySetRecords& records) {
   }
   saved.ray_count = reader.set_ray_count(session, records.pass);
   return saved;
-}
-
-int stand_in_step_end(const RaySetCall& call, const RayState2D& state) {
-  // Stand-in for the end-of-step tests (electrode hits, test and stopping
-  // planes, secondaries follow with them): the final time and the limits.
-  const double t = state.t_end;
-  if ((call.final_time >= 0.0 && t >= call.final_time) || (call.final_time < 0.0 && t <= call.final_time)) return 1;
-  const double r = state.point_end[0], z = state.point_end[1];
-  if (std::fabs(r) > call.r_max || z < call.z_min || z > call.z_max) return 2;
-  return 0;
 }
 
 }  // namespace tyx::rays2d

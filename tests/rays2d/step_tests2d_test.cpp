@@ -1,0 +1,305 @@
+// The end-of-step tests of tyx2d: segment crossings of a step, crossing
+// points and intermediate points interpolated through the ray history, and
+// TESTS driven through TRAJINT against closed forms (straight rays in a
+// field-free region, parabolas in a uniform field, Kepler ellipses in the
+// field of a spherical analyser).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "common/constants.hpp"
+#include "rays2d/step_tests2d.hpp"
+#include "rays2d/trajint2d.hpp"
+#include "tests/support/recording_ui.hpp"
+#include "tests/support/scratch_dir.hpp"
+
+namespace tyx::rays2d_step_testing {
+namespace {
+
+using namespace tyx::rays2d;
+using tyx::testing::file_text;
+using tyx::testing::make_file;
+using tyx::testing::RecordingUserInterface;
+using tyx::testing::ScratchDir;
+
+TEST(HitSegment, CrossingsOverlapsAndMisses) {
+  const struct {
+    const char* what;
+    double p1[2], p2[2], s1[2], s2[2];
+    int hit;
+    double fraction;
+  } cases[] = {
+      {"through the middle", {5, -1}, {5, 3}, {0, 0}, {10, 0}, 1, 0.25},
+      {"oblique", {0, 0}, {4, 4}, {0, 3}, {3, 0}, 1, 0.375},
+      // A short step near a segment end: the mid points are further apart
+      // than 0.99 of the half sum of the lengths.
+      {"short step at the end", {9.999, -0.001}, {9.999, 0.001}, {0, 0}, {10, 0}, 1, 0.5},
+      {"through the end point", {10, -1}, {10, 1}, {0, 0}, {10, 0}, 1, 0.5},
+      {"just past the end", {10.01, -1}, {10.01, 1}, {0, 0}, {10, 0}, 0, 0.0},
+      {"stops short", {5, -3}, {5, -1}, {0, 0}, {10, 0}, 0, 0.0},
+      {"along the segment", {2, 0}, {3, 0}, {0, 0}, {10, 0}, 1, 0.5},
+      {"parallel beside it", {2, 0.5}, {3, 0.5}, {0, 0}, {10, 0}, 0, 0.0},
+      {"segment inside a long step", {-5, 0}, {15, 0}, {4, 0}, {6, 0}, 1, 0.5},
+  };
+  for (const auto& c : cases) {
+    const double L = std::hypot(c.p2[0] - c.p1[0], c.p2[1] - c.p1[1]);
+    const double Ls = std::hypot(c.s2[0] - c.s1[0], c.s2[1] - c.s1[1]);
+    double f = -1.0;
+    int hit = -1;
+    HIT_SEGMENT(c.p1, c.p2, c.s1, c.s2, L, Ls, f, hit);
+    EXPECT_EQ(hit, c.hit) << c.what;
+    if (c.hit == 1) EXPECT_NEAR(f, c.fraction, 1e-9) << c.what;
+  }
+}
+
+// History points on r = 1 + 2 t, z = 3 t - t^2 (times 0.1 apart, the
+// newest at column 5); a quartic through five of them is exact.
+PointHistory2D parabola_history(double t0) {
+  PointHistory2D h{};
+  for (int i = 0; i < 5; ++i) {
+    const double t = t0 + 0.1 * i;
+    h[static_cast<std::size_t>(i)] = {1.0 + 2.0 * t, 3.0 * t - t * t, 2.0, 3.0 - 2.0 * t, 10.0 + t, -t, t};
+  }
+  return h;
+}
+
+TEST(CrossingPoint, ParabolaCrossesLinesAtTheClosedFormPoint) {
+  // z = 1.2 from t0 = 0.5: 3 t - t^2 = 1.2 at t = (3 - sqrt(4.2)) / 2 =
+  // 0.475301; r + z = 2.5 at 1 + 5 t - t^2 = 2.5, t = (5 - sqrt(19)) / 2.
+  const double tz = (3.0 - std::sqrt(9.0 - 4.8)) / 2.0;
+  const double tl = (5.0 - std::sqrt(19.0)) / 2.0;
+  const struct {
+    const char* what;
+    double a, b, c, t0;
+    int n;
+    double state, t;
+  } cases[] = {
+      {"z = 1.2 in the last interval", 0.0, 1.0, 1.2, 0.1, 5, 1.0, tz},
+      {"z = 1.2 one step back", 0.0, 1.0, 1.2, 0.2, 5, 2.0, tz},
+      {"r + z = 2.5, four points", 1.0, 1.0, 2.5, 0.05, 4, 2.0, tl},
+      {"z = 1.2 from two points", 0.0, 1.0, 1.2, 0.1, 2, 1.0, -1.0},
+  };
+  for (const auto& c : cases) {
+    TestPlane2D plane{c.a, c.b, c.c};
+    CROSSING_POINT(c.n, plane, parabola_history(c.t0), c.state);
+    if (c.t > 0.0) {
+      EXPECT_NEAR(plane[9], c.t, 1e-9) << c.what;
+      EXPECT_NEAR(plane[3], 1.0 + 2.0 * c.t, 1e-8) << c.what;
+      EXPECT_NEAR(plane[6], 3.0 - 2.0 * c.t, 1e-8) << c.what;
+      EXPECT_NEAR(plane[7], 10.0 + c.t, 1e-8) << c.what;
+    }
+    EXPECT_NEAR(c.a * plane[3] + c.b * plane[4], c.c, c.n == 2 ? 1e-12 : 1e-8) << c.what;
+  }
+  // A line of constant z is crossed exactly at its z.
+  TestPlane2D plane{0.0, 2.0, 2.4};
+  CROSSING_POINT(5, plane, parabola_history(0.1), 1.0);
+  EXPECT_EQ(plane[4], 1.2);
+}
+
+TEST(Extrapts, PointsEvenlyInsideTheLastIntervals) {
+  const PointHistory2D h = parabola_history(0.0);
+  std::array<RayPoint2D7, 3> out{};
+  for (int mode : {1, 2}) {
+    EXTRAPTS(3, h, 10, -1, out, mode);
+    const double ta = mode == 1 ? 0.2 : 0.3;
+    for (int j = 0; j < 3; ++j) {
+      const double t = ta + 0.1 * (j + 1) / 4.0;
+      const auto& p = out[static_cast<std::size_t>(j)];
+      EXPECT_NEAR(p[6], t, 1e-15);
+      EXPECT_NEAR(p[0], 1.0 + 2.0 * t, 1e-12);
+      EXPECT_NEAR(p[1], 3.0 * t - t * t, 1e-12);
+    }
+  }
+}
+
+// The fields of the tracer tests.
+class UniformGap : public RayFieldSource2D {
+ public:
+  UniformGap(double v1, double v2, double gap) : v1_(v1), v2_(v2), gap_(gap) {}
+  double potential(double, double z, double) override { return v1_ + (v2_ - v1_) * z / gap_; }
+  std::array<double, 2> electric_field(double, double, double) override { return {0.0, -(v2_ - v1_) / gap_}; }
+  double ez() const { return -(v2_ - v1_) / gap_; }
+
+ private:
+  double v1_, v2_, gap_;
+};
+
+// V = A + B / rho, rho the distance from the centre (0, zc) on the axis.
+class SphericalAnalyser : public RayFieldSource2D {
+ public:
+  SphericalAnalyser(double A, double B, double zc) : A_(A), B_(B), zc_(zc) {}
+  double potential(double r, double z, double) override { return A_ + B_ / std::hypot(r, z - zc_); }
+  std::array<double, 2> electric_field(double r, double z, double) override {
+    const double rho = std::hypot(r, z - zc_);
+    const double f = B_ / (rho * rho * rho);
+    return {f * r, f * (z - zc_)};
+  }
+
+ private:
+  double A_, B_, zc_;
+};
+
+struct Harness {
+  ScratchDir dir;
+  RecordingUserInterface ui;
+  Session session{ui};
+  WindowlessTracerFrame frame;
+  RaySetRecords records;
+  RaySetCall call;
+  std::vector<std::string> box;
+
+  Harness() {
+    session.units.attach_sink(channel::info_box, [this](std::string_view r) { box.emplace_back(r); });
+    session.units.open(channel::ray_output, dir.file("rays.out"), {fio::OpenStatus::replace});
+    session.units.open(channel::ray_coordinates, dir.file("rays.yzz"),
+                       {fio::OpenStatus::replace, fio::Position::asis, fio::Access::direct, 8});
+    // A proton, kinetic energies, steps in ms.
+    call.charge_number = 1.0;
+    call.mass_number = 1.0;
+    call.voltages = {0.0, -1000.0};
+    call.step_inaccuracy = 3.0e-8;
+    call.requested_inaccuracy = 3.0e-6;
+    call.step_length = 1.0e-6;
+    call.default_max_step = 1.0e-5;
+    call.final_time = 1.0e-3;
+  }
+  std::string run(RayFieldSource2D& fields, const std::string& input) {
+    make_file(dir.file("data.dat"), input);
+    session.units.open(channel::input_data, dir.file("data.dat"), {fio::OpenStatus::old});
+    try {
+      TRAJINT(session, frame, records, call, fields);
+    } catch (const RunAborted&) {
+      return ui.error_text();
+    }
+    return "";
+  }
+  std::string output() {
+    session.units.flush(channel::ray_output);
+    return file_text(dir.file("rays.out"));
+  }
+};
+
+constexpr double proton_mass = electron_mass * 1822.858;
+double proton_speed(double energy) { return std::sqrt(2.0 * elementary_charge * energy / proton_mass); }
+
+// A proton of 100 eV in a field-free region meets a segment from (0, 5) to
+// (10, 5) at r = r0 + 5 vr / vz; with two electrodes allowed it passes the
+// first and stops at a second one at z = 8.
+TEST(EndOfStepTests, StraightRayStopsAtTheElectrodeItMeets) {
+  for (int allowed : {1, 2}) {
+    Harness h;
+    UniformGap none(0.0, 0.0, 100.0);
+    h.call.hit_test_on = 1;
+    h.call.hits_allowed = allowed;
+    h.call.segments = {{0.0, 5.0, 10.0, 5.0}, {0.0, 8.0, 10.0, 8.0}};
+    ASSERT_EQ(h.run(none, "set\n1.0, 0.0, 1.0, 4.0, 100.0, 0.0\nl\n"), "");
+    const double z = allowed == 1 ? 5.0 : 8.0;
+    EXPECT_NEAR(h.records.ray_end_table(1, 1), 1.0 + z / 4.0, 1e-9) << allowed;
+    EXPECT_NEAR(h.records.ray_end_table(2, 1), z, 1e-9) << allowed;
+    const double t = z / (4.0 / std::sqrt(17.0) * proton_speed(100.0));
+    EXPECT_NEAR(h.records.ray_end_table(7, 1), t, 1e-9 * t) << allowed;
+    const std::string out = h.output();
+    EXPECT_NE(out.find("Ray   1 is stopped because it has hit an electrode at (r,z)=\n"), std::string::npos) << out;
+    const std::string point = fio::write(fio::Format("(1P,2E13.4)"), 1.0 + z / 4.0, z);
+    EXPECT_NE(out.find(point), std::string::npos) << point << "\n" << out;
+  }
+}
+
+// A proton accelerated across a gap of 100 mm (1000 V): it crosses z = 0.1
+// in its first step, z = 50 on the way and hits the far plate, each at the
+// r of the closed-form parabola.
+TEST(EndOfStepTests, ParabolaCrossesTestLinesAndHitsTheFarPlate) {
+  Harness h;
+  UniformGap gap(0.0, -1000.0, 100.0);
+  h.call.geometry_kind = 'p';
+  h.call.hit_test_on = 1;
+  h.call.segments = {{-50.0, 100.0, 50.0, 100.0}};
+  h.call.test_planes = {{0.0, 1.0, 0.1, 0, 0, 0, 0, 0, 0, 0, -0.1}, {0.0, 1.0, 50.0, 0, 0, 0, 0, 0, 0, 0, -0.1}};
+  ASSERT_EQ(h.run(gap, "set\n2.0, 0.0, 1.0, 2.0, 100.0, 0.0\nl\n"), "");
+  const double v = proton_speed(100.0), vr = v / std::sqrt(5.0), vz = 2.0 * vr;
+  const double a = 1.758805e11 / 1822.858 * gap.ez();
+  auto time_at = [&](double z) { return (-vz + std::sqrt(vz * vz + 2.0 * a * z)) / a; };
+  for (const auto& [plane, z] : {std::pair{1, 0.1}, std::pair{2, 50.0}}) {
+    const double t = time_at(z);
+    EXPECT_EQ(h.records.plane_record(2, 1, plane), z);
+    // The start speed is the relativistic one, 1e-7 below the classical.
+    EXPECT_NEAR(h.records.plane_record(1, 1, plane), 2.0 + vr * t, 1e-6 * (2.0 + vr * t)) << z;
+    EXPECT_NEAR(h.records.plane_record(7, 1, plane), t, 1e-6 * t) << z;
+    EXPECT_NEAR(h.records.plane_record(5, 1, plane), 100.0 + 10.0 * z, 1e-6) << z;
+  }
+  const double t = time_at(100.0);
+  EXPECT_NEAR(h.records.ray_end_table(1, 1), 2.0 + vr * t, 1e-6 * (2.0 + vr * t));
+  EXPECT_NEAR(h.records.ray_end_table(2, 1), 100.0, 1e-6);
+  EXPECT_NEAR(h.records.focus_plane_record(1, 1), 2.0 + vr * time_at(0.1), 1e-7);
+  const std::string out = h.output();
+  EXPECT_NE(out.find("Ray   1 is stopped because it has hit an electrode at (x,z)=\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("At test plane  0.0000E+00*x + 1.0000E+00*z= 5.0000E+01, crossing number  1:\n"),
+            std::string::npos)
+      << out;
+}
+
+// Limits, the time limit and the stopping line end the ray with their
+// messages.
+TEST(EndOfStepTests, LimitsTimeAndStoppingLineEndTheRay) {
+  const struct {
+    const char* what;
+    std::array<double, 8> limits;
+    int stop_plane;
+    const char* message;
+  } cases[] = {
+      {"upper z", {-1e10, -1e10, -1e30, -1e30, 1e10, 12.0, 1e30, 1e30}, 0,
+       "Ray   1 is stopped because     z is higher than upper limit"},
+      {"lower vr", {-1e10, -1e10, 1e5, -1e30, 1e10, 1e10, 1e30, 1e30}, 0,
+       "Ray   1 is stopped because    vr is less than lower limit"},
+      {"time", {-1e10, -1e10, -1e30, -1e30, 1e10, 1e10, 1e30, 1e30}, 0,
+       "Ray   1 is stopped because maximum flight time exceeded"},
+      {"stopping line", {-1e10, -1e10, -1e30, -1e30, 1e10, 1e10, 1e30, 1e30}, 1,
+       "Ray is stopped because it has hit a stopping test plane."},
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    UniformGap gap(0.0, -1000.0, 100.0);
+    h.call.ray_limits = c.limits;
+    h.call.final_time = 1.0e-4;
+    h.call.stop_plane = c.stop_plane;
+    h.call.test_planes = {{0.0, 1.0, 10.0, 0, 0, 0, 0, 0, 0, 0, -0.1}};
+    ASSERT_EQ(h.run(gap, "set\n2.0, 0.0, 1.0, 2.0, 100.0, 0.0\nl\n"), "") << c.what;
+    const std::string out = h.output();
+    EXPECT_NE(out.find(std::string(c.message) + "\n"), std::string::npos) << c.what << "\n" << out;
+    if (c.stop_plane == 1) {
+      EXPECT_EQ(h.records.ray_end_table(2, 1), 10.0);
+      EXPECT_EQ(h.records.plane_record(2, 1, 1), 10.0);
+    }
+  }
+}
+
+// A proton in V = A + B / rho with the circular-orbit energy at distance r0
+// below the centre, at angle a to the tangent, moves on a Kepler ellipse of
+// semi-major axis r0 and meets the axis on the far side of the centre at
+// the distance r0 / (2 / cos^2 a - 1).
+TEST(EndOfStepTests, SphericalAnalyserCrossingAtTheClosedFormDistance) {
+  const double r0 = 10.0, zc = 20.0, B = -2000.0;
+  for (double degrees : {0.0, 5.0, 10.0}) {
+    Harness h;
+    SphericalAnalyser field(-B / r0, B, zc);
+    h.call.test_planes = {{1.0, 0.0, 0.0, 0, 0, 0, 0, 0, 0, 0, -0.1}};
+    h.call.stop_plane = 1;
+    // About 200 steps a turn: the crossing is interpolated through five
+    // points of the ellipse.
+    h.call.default_max_step = 2.0e-6;
+    const double a = degrees * 3.14159265358979 / 180.0;
+    const std::string line = fio::write(fio::Format("(1P,E22.15,',',E22.15,',',E22.15,',',E22.15,',',E22.15,',0.0')"),
+                                        0.0, zc - r0, std::cos(a), std::sin(a), -B / (2.0 * r0));
+    ASSERT_EQ(h.run(field, "set\n" + line + "\nl\n"), "") << degrees;
+    const double expected = r0 / (2.0 / (std::cos(a) * std::cos(a)) - 1.0);
+    EXPECT_EQ(h.records.plane_record(1, 1, 1), 0.0);
+    EXPECT_NEAR(h.records.plane_record(2, 1, 1) - zc, expected, 1e-6 * expected) << degrees;
+    EXPECT_NE(h.output().find("At test plane  1.0000E+00*r + 0.0000E+00*z= 0.0000E+00, crossing number  1:\n"),
+              std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace tyx::rays2d_step_testing
