@@ -109,7 +109,8 @@ struct StepTestRay2D {
   std::array<int, 2> plane_flags{};  // crossed test line 1, 2
   std::array<double, 2> plane_currents{};
   std::array<double, max_test_planes> crossing_current{};
-  RayPoint2D7 end_point{};  // electrode hit or stopping line; 1e10 when none
+  // Electrode hit or stopping line; 1e10 when none.
+  RayPoint2D7 end_point{not_set, not_set, not_set, not_set, not_set, not_set, not_set};
   int hits_allowed = 1;
   int small_step_at = -1;
   int end_reason = 0;

@@ -216,6 +216,9 @@ class SetTracer {
   // The stop message, the crossing lines and the test-line records of a
   // ray that ended.
   void ray_end_records(StartedRay& ray);
+  // The summaries at the test lines after the last ray of the set; false
+  // when no ray of the set started (the run stops).
+  void set_end_summaries();
   void trace_queue();
   // Previously calculated rays read back from the Ray coordinates file and
   // printed and drawn as if traced.
@@ -1126,7 +1129,8 @@ void SetTracer::finish_ray(StartedRay& ray) {
   r.ray_plot_end[static_cast<std::size_t>(ray.ray - 1)] = static_cast<int>(r.plot_points.size());
   coordinates_writer_.put_ray(session_, r.pass, ray.coordinates);
   r.steps += ray.steps;
-  ray_end_records(ray);
+  r.ray_started[static_cast<std::size_t>(ray.ray - 1)] = ray.steps > 0 ? 1 : 0;
+  if (ray.to_integrate) ray_end_records(ray);
 }
 
 void SetTracer::ray_end_records(StartedRay& ray) {
@@ -1152,6 +1156,7 @@ void SetTracer::ray_end_records(StartedRay& ray) {
   if (tr.end_point[0] < 1e9)
     for (int v = 1; v <= 7; ++v) r.ray_end_table(v, k) = tr.end_point[static_cast<std::size_t>(v - 1)];
   if (c.print_level == 0) step_line(accurate_mark_, s.point_end);
+  if (c.space_charge_on == 1 && r.cathode_present == 0) r.set_total_current += r.ray_current(1, k);
   // The stop message.
   const char letter = coordinate_letter(c.geometry_kind);
   switch (s.end_reason) {
@@ -1251,6 +1256,218 @@ void SetTracer::ray_end_records(StartedRay& ray) {
     fr(5) = std::atan2(fr(3), fr(4));
     fr(6) = std::fabs(fr(3)) < 1e-5 ? not_set : fr(2) - fr(4) * fr(1) / fr(3);
   }
+}
+
+void SetTracer::set_end_summaries() {
+  RaySetRecords& r = rec_;
+  const RaySetCall& c = call_;
+  RayLines out;
+  out.direct = &session_;
+  const bool headers = c.output_headers == 1;
+  const bool comma = c.comma_output == 1;
+  auto worded = [&](const std::string& text) {
+    out.write(channel::info_box, text);
+    if (headers) out.write(channel::ray_output, text);
+  };
+  // A number row: the ray output file first (comma form when asked), then
+  // the information box.
+  auto row = [&](const char* normal, const char* comma_form, const fio::OutList& values) {
+    const std::string n = format_lines(normal, values);
+    out.write(channel::ray_output, comma ? format_lines(comma_form, values) : n);
+    out.write(channel::info_box, n);
+  };
+  const int n_rays = std::min(r.ray_count, max_rays);
+  if (c.secondaries_on == 1) {
+    double total = 0.0;
+    for (int k = 1; k <= n_rays; ++k) total += r.final_ray_current[static_cast<std::size_t>(k - 1)];
+    const std::string text = fio::write(
+        fio::Format("(/'The secondaries option is in use, so all the currents given below'/"
+                    "'are the final currents after the last multiplication by the'/"
+                    "'production of secondaries.'/"
+                    "'This is done independently of whether a ray reaches the end of the system,'/"
+                    "'or crosses all the test planes.'/"
+                    "'The total of the multiplied currents (before symmetry reflections) is '/1P,E10.3,' mA'/)"),
+        total);
+    out.write(channel::info_box, text);
+    out.write(channel::ray_output, headers ? text : fio::write(fio::Format("(1P,E10.3)"), total));
+  }
+  if (r.plane_count < 1 || c.reuse_saved_rays == 1) return;
+  const int focus = r.cathode_present == 1 ? 2 : 1;
+  if (r.plane_count < focus) return;
+  const TestPlane2D& plane = tests_setup_.planes[static_cast<std::size_t>(focus - 1)];
+  const bool with_current = r.cathode_present == 1 || c.space_charge_on == 1;
+  const bool with_area = r.cathode_present == 1;
+  const bool constant_z = std::fabs(plane[0]) < 1e-6;
+  const char letter = coordinate_letter(c.geometry_kind);
+  const double entered = requested_inaccuracy_ / 3.0;
+  constexpr double pi = 3.1415926535;
+  auto fold = [&](double a) {
+    if (a > 0.5 * pi) a = pi - a;
+    if (a < -0.5 * pi) a = -pi - a;
+    return a;
+  };
+  // Title and column header of the first-line summary.
+  if (c.print_level >= 0) {
+    const std::string title = r.cathode_present == 1
+                                  ? "\nSummary information on rays at 2nd test plane (for cathodes):"
+                                  : "\nSummary information on rays at 1st test plane:";
+    std::string header;
+    if (constant_z) {
+      const bool fine = entered > 0.00099;
+      const char* tail = r.cathode_present == 1
+                             ? (fine ? "8X,'angle to z     extrap z    current     time     area'"
+                                     : "7X,' angle to z     extrap z   current     time      area'")
+                         : c.space_charge_on == 1
+                             ? (fine ? "8X,'angle to z     extrap z    current     time'"
+                                     : "7X,' angle to z     extrap z   current     time'")
+                             : (fine ? "8X,'angle to z     extrap z     time'" : "7X,' angle to z     extrap z     time'");
+      const std::string layout =
+          std::string("(' (at z = ',1P,E11.4,')'/' Initial:                                      Final:'/"
+                      "4X,A1,'          z      angle to z   energy         ',A1,") +
+          tail + ",/'(where \"extrap z\" is the extrapolated value of z at the axial cross-over)')";
+      header = fio::write(fio::Format(layout.c_str()), plane[2] / plane[1], std::string(1, letter),
+                          std::string(1, letter));
+    } else {
+      const char* h = nullptr;
+      if (c.geometry_kind == 'c') {
+        h = with_current ? "    r          z     angle to r     energy       r           z           angle to r      current     time     area"
+                         : "    r          z     angle to r     energy       r           z            angle to r     time";
+      } else {
+        h = r.cathode_present == 1
+                ? "    x          z     angle to x     energy       x           z           angle to x      current     time     area"
+            : c.space_charge_on == 1
+                ? "    x          z     angle to x     energy       x           z           angle to x      current     time"
+                : "    x          z     angle to x     energy       x           z           angle to x     time";
+      }
+      header = std::string(" Initial:                                     Final:\n") + h;
+    }
+    out.write(channel::info_box, title);
+    out.write(channel::info_box, header);
+    if (headers) {
+      out.write(channel::ray_output, title);
+      out.write(channel::ray_output, header);
+    } else {
+      out.write(channel::ray_output, "  ");
+    }
+    if (c.variable_charge_mass == 1) worded("(variable charge and mass are given in an extra line)");
+  } else {
+    out.write(channel::ray_output, "  ");
+  }
+  // Hitting points stand in for the line where it was not reached.
+  OneBasedTable<double> summary = r.focus_plane_record;
+  bool hit_points_used = false;
+  for (int k = 1; k <= n_rays; ++k) {
+    if (std::fabs(r.focus_plane_record(1, k)) > 1e9 && std::fabs(r.ray_end_table(1, k)) < 1e9) {
+      for (int v : {1, 2, 3, 4, 7}) summary(v, k) = r.ray_end_table(v, k);
+      if (c.print_level >= 1) hit_points_used = true;
+    }
+  }
+  if (hit_points_used && c.print_level >= 0) worded("(Hitting points are used if test planes are not reached)");
+  int started = 0;
+  double total_current = 0.0;
+  for (int k = 1; k <= n_rays; ++k) {
+    if (with_current) total_current += r.plane_currents(1, k);
+    started += r.ray_started[static_cast<std::size_t>(k - 1)];
+    if (started < 1 || c.print_level < 0) continue;
+    const double r0 = r.ray_start(1, k), z0 = r.ray_start(2, k), vr0 = r.ray_start(3, k), vz0 = r.ray_start(4, k);
+    const double E0 = r.ray_start(5, k);
+    fio::OutList values;
+    if (constant_z) {
+      values = fio::OutList(r0, z0, fold(std::atan2(vr0, vz0)), E0, summary(1, k), fold(summary(5, k)), summary(6, k));
+    } else {
+      values = fio::OutList(r0, z0, std::atan2(vz0, vr0), E0, summary(1, k), summary(2, k), 0.5 * pi - summary(5, k));
+    }
+    if (with_current) values.add(r.ray_current(2, k));
+    values.add(summary(7, k));
+    if (with_area) values.add(r.source_area[static_cast<std::size_t>(k - 1)]);
+    const int count = 8 + (with_current ? 1 : 0) + (with_area ? 1 : 0);
+    if (count == 10) {
+      row("(1P,E10.3,3E11.3,6E14.6)", "(1P,E10.3,3(',',E10.3),6(',',E13.6))", values);
+    } else if (count == 9) {
+      row("(1P,E10.3,3E11.3,5E14.6)", "(1P,E10.3,3(',',E10.3),5(',',E13.6))", values);
+    } else {
+      row("(1P,E10.3,3E11.3,4E14.6)", "(1P,E10.3,3(',',E10.3),4(',',E13.6))", values);
+    }
+    if (c.variable_charge_mass == 1) {
+      const std::string extra = fio::write(fio::Format("(1P,2E13.5)"), r.ray_charge_mass(1, k), r.ray_charge_mass(2, k));
+      worded(extra);
+    }
+  }
+  if (started == 0) {
+    const std::string text =
+        "All the rays have failed.\n"
+        "Are there any rays?\n"
+        "If you are using a field emission cathode and the initial \n"
+        "energy has become negative, then see Help, field emission crashes.\n"
+        "Or are the initial energies zero or negative, because \n"
+        "\"faster computation but less accurate...\" has been checked \n"
+        "in the \"tracing method and accuracy\" sheet,\n"
+        "or are the selected ray tracing accuracies not high\n"
+        "enough or are the segments too large at the starting point?\n"
+        "Are the initial fields retarding?\n"
+        "Are you using the Total energy option instead of Kinetic?\n"
+        "Has a voltage has become too negative in a focus iteration?\n"
+        "Is the space-charge of the previous set of rays too high?\n"
+        "Is the program stopping low currents (can be disabled)?";
+    stop_ray_pass(session_, text);
+  }
+  if (with_current) {
+    if (headers) {
+      const std::string text = fio::write(fio::Format("('Total current (at 1st test plane) = ',1P,E9.2,'mA')"), total_current);
+      write_both(out, text, text);
+    } else {
+      const std::string text = fio::write(fio::Format("(1P,E9.2)"), total_current);
+      write_both(out, text, text);
+    }
+  }
+  // The summaries at every test line.
+  if (c.print_level >= 0 && r.plane_count >= 2) {
+    const char* a_box = nullptr;
+    const char* a_file = nullptr;
+    if (r.cathode_present == 1) {
+      a_box = a_file = "\nSummary information (final r,z(mm),vr,vz(m/s),E(eV),V,time(ms),current(mA),area) on all test planes:";
+    } else if (c.space_charge_on == 1) {
+      a_box = a_file = "\nSummary information (final r,z(mm),vr,vz(m/s),E(eV),V,time(ms),current(mA)) on all test planes:";
+    } else {
+      a_box = "Summary information (final r,z(mm),vr,vz(m/s),E(eV),V,time(ms)) on all test planes:";
+      a_file = "\nSummary information (final r,z(mm),vr,vz(m/s),E(eV),V,time(ms)) on all test planes:";
+    }
+    out.write(channel::info_box, a_box);
+    if (headers) out.write(channel::ray_output, a_file);
+    if (with_current == false)
+      worded("(to omit rays that do not cross electrodes or test planes, use print level partial)");
+    if (hit_points_used) worded("(Hitting points are used if test planes are not reached)");
+    if (c.variable_charge_mass == 1) worded("(variable charge and mass are given in an extra line)");
+    for (int l = 1; l <= r.plane_count; ++l) {
+      const std::string title = fio::write(fio::Format("('Summary information for test plane number ',I2)"), l);
+      out.write(channel::info_box, title);
+      out.write(channel::ray_output, headers ? title : fio::write(fio::Format("(I2)"), l));
+      for (int j = 1; j <= n_rays; ++j) {
+        if (l <= 2 && r.ray_plane_flags(l, j) == 0 && c.print_level == 0) continue;
+        if (r.ray_end_table(1, j) > 1e9) continue;
+        fio::OutList values(r.plane_record(1, j, l), r.plane_record(2, j, l), r.plane_record(3, j, l),
+                            r.plane_record(4, j, l), r.plane_record(5, j, l), r.plane_record(6, j, l),
+                            r.plane_record(7, j, l));
+        const double current = r.plane_crossing_currents[static_cast<std::size_t>((l - 1) * max_rays + (j - 1))];
+        if (r.cathode_present == 1) {
+          values.add(current);
+          values.add(r.source_area[static_cast<std::size_t>(j - 1)]);
+          row("(1P,9E14.6)", "(1P,E13.6,8(',',E13.6))", values);
+        } else if (c.space_charge_on == 1) {
+          values.add(current);
+          row("(1P,8E14.6)", "(1P,E13.6,7(',',E13.6))", values);
+        } else {
+          row("(1P,7E14.6)", "(1P,E13.6,6(',',E13.6))", values);
+        }
+        if (c.variable_charge_mass == 1)
+          worded(fio::write(fio::Format("(1P,2E13.5)"), r.ray_charge_mass(1, j), r.ray_charge_mass(2, j)));
+      }
+    }
+  }
+  out.write(channel::ray_output, "");
+  out.write(channel::info_box, "");
+  out.write(channel::ray_output, "");
+  out.write(channel::info_box, "");
 }
 
 void SetTracer::trace_queue() {
@@ -1386,6 +1603,7 @@ void SetTracer::run() {
   }
   trace_queue();
   if (stopped_) rec_.pass.stopped_after_ray = rec_.ray_count;
+  set_end_summaries();
 }
 
 }  // namespace

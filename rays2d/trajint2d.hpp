@@ -124,6 +124,7 @@ struct RaySetCall {
   int allow_zero_field_start = 0;
   int reuse_saved_rays = 0;
   int secondaries_on = 0;
+  int space_charge_on = 0;  // space charge is part of the run
   int plot_step_limit = 1000000000;
   // Rays side by side (see the head of this file), each worker with the
   // fields `make_worker_fields` gives.
@@ -199,6 +200,8 @@ struct RaySetRecords {
   OneBasedTable<double> plane_currents{2, max_rays, 0.0};
   OneBasedTable<int> ray_plane_flags{2, max_rays, 0};
   int plane_count = 0;
+  // Per ray: 1 when it made at least one step (a started ray).
+  std::vector<int> ray_started = std::vector<int>(max_rays, 0);
   double plane_record(int value, int ray, int plane) const {
     return plane_records[static_cast<std::size_t>(((plane - 1) * max_rays + (ray - 1)) * 7 + (value - 1))];
   }

@@ -303,3 +303,98 @@ TEST(EndOfStepTests, SphericalAnalyserCrossingAtTheClosedFormDistance) {
 
 }  // namespace
 }  // namespace tyx::rays2d_step_testing
+
+namespace tyx::rays2d_step_testing {
+namespace {
+
+// A small run of two rays across the gap with two test lines, at print
+// levels -1, 0 and 2, comma output and space charge: the crossing lines,
+// the records at print level -1, the first-line summary, the summaries at
+// every line and the total current.
+TEST(SetEnd, CrossingLinesAndSummariesByPrintLevel) {
+  for (int level : {-1, 0, 2}) {
+    Harness h;
+    UniformGap gap(0.0, -1000.0, 100.0);
+    h.call.print_level = level;
+    h.call.comma_output = 1;
+    h.call.space_charge_on = 1;
+    h.call.hit_test_on = 1;
+    h.call.segments = {{0.0, 40.0, 3.0, 40.0}};
+    h.call.final_time = 3.0e-4;
+    h.call.test_planes = {{0.0, 1.0, 20.0, 0, 0, 0, 0, 0, 0, 0, -0.1}, {0.0, 1.0, 60.0, 0, 0, 0, 0, 0, 0, 0, -0.1}};
+    ASSERT_EQ(h.run(gap, "set\n1.0, 0.0, 0.0, 1.0, 100.0, 0.5\n5.0, 0.0, 0.0, 1.0, 100.0, 0.25\nl\n"), "");
+    const std::string out = h.output();
+    // The crossing of z = 20 by both rays at r0, 300 eV, the time of the
+    // parabola; ray 1 stops on the electrode at z = 40.
+    const std::string summary =
+        "\nSummary information on rays at 1st test plane:\n"
+        " (at z =  2.0000E+01)\n"
+        " Initial:                                      Final:\n"
+        "    r          z      angle to z   energy         r        angle to z     extrap z   current     time\n"
+        "(where \"extrap z\" is the extrapolated value of z at the axial cross-over)\n"
+        " 1.000E+00, 0.000E+00, 0.000E+00, 1.000E+02, 1.000000E+00, 0.000000E+00, 1.000000E+10, 5.000000E-01, "
+        "1.053959E-04\n"
+        " 5.000E+00, 0.000E+00, 0.000E+00, 1.000E+02, 5.000000E+00, 0.000000E+00, 1.000000E+10, 2.500000E-01, "
+        "1.053959E-04\n"
+        "Total current (at 1st test plane) =  7.50E-01mA\n"
+        "\n"
+        "Summary information (final r,z(mm),vr,vz(m/s),E(eV),V,time(ms),current(mA)) on all test planes:\n"
+        "Summary information for test plane number  1\n"
+        " 1.000000E+00, 2.000000E+01, 0.000000E+00, 2.406069E+05, 3.000000E+02,-2.000000E+02, 1.053959E-04, "
+        "5.000000E-01\n"
+        "Summary information for test plane number  2\n" +
+        // Above print level 0 a ray that stopped before the line shows its
+        // hitting point there.
+        std::string(level == 2 ? " 1.000000E+00, 4.000000E+01, 0.000000E+00, 3.106221E+05, 5.000000E+02,-4.000000E+02, "
+                                 "1.779611E-04, 0.000000E+00\n"
+                               : "") +
+        "\n\n";
+    const std::string crossing =
+        "At test plane  0.0000E+00*r + 1.0000E+00*z= 2.0000E+01, crossing number  1:\n"
+        " 1.00000E+00, 2.00000E+01, 0.00000E+00, 2.40607E+05, 3.00000E+02,-2.00000E+02, 1.05396E-04\n";
+    const std::string hit = "Ray   1 is stopped because it has hit an electrode at (r,z)=\n   1.0000E+00   4.0000E+01\n";
+    if (level == -1) {
+      EXPECT_EQ(out,
+                " 1.000000E+00, 2.000000E+01, 0.000000E+00, 1.000000E+00, 3.0000000E+02, 1.05396E-04, 5.00000E-01\n"
+                " 1.000000E+00, 4.000000E+01, 0.000000E+00, 1.000000E+00, 5.0000000E+02, 1.77961E-04, 5.00000E-01\n"
+                " 5.000000E+00, 2.000000E+01, 0.000000E+00, 1.000000E+00, 3.0000000E+02, 1.05396E-04, 2.50000E-01\n"
+                " 5.000000E+00, 6.000000E+01, 0.000000E+00, 1.000000E+00, 7.0000000E+02, 2.36945E-04, 2.50000E-01\n"
+                "  \n"
+                "Total current (at 1st test plane) =  7.50E-01mA\n\n\n");
+      continue;
+    }
+    EXPECT_NE(out.find(hit + (level == 2 ? "Cumulative number of ray steps is     21\n" : "") + crossing),
+              std::string::npos)
+        << level << "\n" << out;
+    EXPECT_NE(out.find("Ray   2 is stopped because maximum flight time exceeded\n"), std::string::npos);
+    ASSERT_GE(out.size(), summary.size());
+    EXPECT_EQ(out.substr(out.size() - summary.size()), summary) << level << "\n" << out;
+    // Print level 0 ends the ray with its final point, the hit point.
+    EXPECT_NE(out.find(" 1.00000E+00, 4.00000E+01, 0.00000E+00, 3.10622E+05, 5.00000E+02,-4.00000E+02, 1.77961E-04\n"
+                       "Ray   1 is stopped"),
+              std::string::npos)
+        << level;
+  }
+}
+
+// A set with test lines in which no ray started stops the run, even at
+// print level -1; without test lines nothing is checked.
+TEST(SetEnd, NoRayStartedStopsTheRunOnlyWithTestLines) {
+  for (bool with_lines : {true, false}) {
+    Harness h;
+    UniformGap gap(0.0, 1000.0, 100.0);
+    h.call.print_level = -1;
+    h.call.assumed_potential = 0.0;  // total energies: 100 eV is below the 500 V at z = 50
+    h.call.voltages = {0.0, 1000.0};
+    if (with_lines) h.call.test_planes = {{0.0, 1.0, 20.0, 0, 0, 0, 0, 0, 0, 0, -0.1}};
+    const std::string error = h.run(gap, "set\n1.0, 50.0, 0.0, 1.0, 100.0, 0.0\nl\n");
+    if (with_lines) {
+      EXPECT_NE(error.find("All the rays have failed.\nAre there any rays?"), std::string::npos) << error;
+    } else {
+      EXPECT_EQ(error, "");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tyx::rays2d_step_testing
