@@ -201,6 +201,8 @@ class SetTracer {
     std::size_t lines_at_start = 0;
     // The records of the end-of-step tests.
     StepTestRay2D tests;
+    long long lines_written = 0;
+    bool drawn = false;  // its steps were drawn as they were traced
   };
 
   void entry_setup();
@@ -225,6 +227,11 @@ class SetTracer {
   void replay_saved_rays();
   double region_max_step(double value) const;
   double particle_q_over_m() const { return q_over_m_; }
+  // Colour ((k - 1) mod n) + 1 of the set's colours for ray k.
+  int ray_colour(int k) const {
+    const int n = std::max(1, rec_.colour_count);
+    return rec_.colours[static_cast<std::size_t>((k - 1) % n)];
+  }
 
   Session& session_;
   TracerFrame& frame_;
@@ -1089,9 +1096,14 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
     if (c.print_level >= 1) {
       const std::string marked = point_line(accurate_mark_, s.point_end, true);
       write_both(ray.lines, marked, c.comma_output == 1 ? point_line_comma(s.point_end, true) : marked);
+      ray.lines_written += 1;
     }
     if (rec_.plot_on == 1) {
       ray.plot.push_back({s.point_end[0], s.point_end[1], s.point_end[6], s.point_end[0]});
+      if (poll != nullptr && c.drawing != nullptr) {
+        c.drawing->DRAW_LINE(s.point_start[1], s.point_start[0], s.point_end[1], s.point_end[0], ray_colour(k));
+        ray.drawn = true;
+      }
       if (poll != nullptr && !poll->after_drawn_step()) {
         s.ray_going = 0;
         stopped_ = true;
@@ -1130,6 +1142,28 @@ void SetTracer::finish_ray(StartedRay& ray) {
   coordinates_writer_.put_ray(session_, r.pass, ray.coordinates);
   r.steps += ray.steps;
   r.ray_started[static_cast<std::size_t>(ray.ray - 1)] = ray.steps > 0 ? 1 : 0;
+  // Rays traced side by side are drawn here, in ray order.
+  if (call_.drawing != nullptr && !ray.drawn && ray.to_integrate)
+    for (std::size_t i = 1; i < ray.plot.size(); ++i)
+      call_.drawing->DRAW_LINE(ray.plot[i - 1][1], ray.plot[i - 1][0], ray.plot[i][1], ray.plot[i][0], ray_colour(ray.ray));
+  // The line-count warning, once a run, at the end of the ray that reached
+  // the limit (so that rays traced side by side give the same output).
+  r.ray_lines_written += ray.lines_written;
+  if (call_.print_level >= 1 && r.ray_lines_written >= r.ray_line_limit && r.ray_line_warned == 0) {
+    r.ray_line_warned = 1;
+    const std::string text = fio::write(
+        fio::Format("('Warning'/'The number of ray data lines written to the ray output file'/'exceeds ',I8/"
+                    "'so your system might crash soon.'/'Are you using a large number of rays,'/"
+                    "'and/or step lengths that are too short,'/'and/or too many interpolation points?'/"
+                    "'and/or a printing level that is too high?'/'To avoid this message see /Help/limit lines...'/)"),
+        r.ray_line_limit);
+    session_.units.write(channel::info_box, text);
+    session_.units.write(channel::ray_output, text);
+    MessageLines lines;
+    CLEAR_S(lines);
+    lines.set_records(1, text);
+    PAUSE_MESSAGE(session_, lines);
+  }
   if (ray.to_integrate) ray_end_records(ray);
 }
 
@@ -1623,6 +1657,8 @@ void RaySetRecords::start_run() {
   pass.ray_record_count = 0;
   ray_set_calls = 0;
   voltage_span = 0.0;
+  ray_lines_written = 0;
+  ray_line_warned = 0;
 }
 
 void TRAJINT(Session& session, TracerFrame& frame, RaySetRecords& records, const RaySetCall& call,

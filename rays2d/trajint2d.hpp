@@ -51,6 +51,7 @@
 #include "rays2d/step_tests2d.hpp"
 #include "rays3d/ray_coordinates_records.hpp"
 #include "rays3d/tracer_frame.hpp"
+#include "records3d/drawing_windows.hpp"
 
 namespace tyx::rays2d {
 
@@ -125,6 +126,8 @@ struct RaySetCall {
   int reuse_saved_rays = 0;
   int secondaries_on = 0;
   int space_charge_on = 0;  // space charge is part of the run
+  // Where the steps are drawn (z across, r or x up); none when null.
+  DrawingWindows* drawing = nullptr;
   int plot_step_limit = 1000000000;
   // Rays side by side (see the head of this file), each worker with the
   // fields `make_worker_fields` gives.
@@ -207,6 +210,12 @@ struct RaySetRecords {
   }
   int plot_on = 1;
   long long steps = 0;  // accepted steps of the run (all sets)
+  // Step lines written in the run, the count that brings the warning (the
+  // second integer of maxlines.dat, 75000 without it) and whether it was
+  // given.
+  long long ray_lines_written = 0;
+  long long ray_line_limit = 75000;
+  int ray_line_warned = 0;
 };
 
 // The 7 values of a ray point.

@@ -398,3 +398,57 @@ TEST(SetEnd, NoRayStartedStopsTheRunOnlyWithTestLines) {
 
 }  // namespace
 }  // namespace tyx::rays2d_step_testing
+
+namespace tyx::rays2d_step_testing {
+namespace {
+
+class RecordingDrawing : public DrawingWindows {
+ public:
+  struct Line {
+    double x1, y1, x2, y2;
+    int colour;
+  };
+  std::vector<Line> lines;
+  bool SELECT_WINDOW(int) override { return true; }
+  void DRAW_LINE(double x1, double y1, double x2, double y2, int colour) override {
+    lines.push_back({x1, y1, x2, y2, colour});
+  }
+  void SETUP3VIEW(const std::array<double, 6>&) override {}
+  void SEGPLOT(int, int, int) override {}
+};
+
+// Every step is drawn as one line from its start to its end (z across, r
+// up) in the colour of its ray; the steps join up; the line-count warning
+// comes once.
+TEST(StepDrawing, OneLinePerStepInTheRayColourAndTheWarningOnce) {
+  Harness h;
+  UniformGap gap(0.0, -1000.0, 100.0);
+  RecordingDrawing drawing;
+  h.call.drawing = &drawing;
+  h.call.print_level = 1;
+  h.call.final_time = 1.0e-4;
+  h.records.ray_line_limit = 5;
+  ASSERT_EQ(h.run(gap, "set\n1.0, 0.0, 0.0, 1.0, 100.0, 0.0\n2.0, 0.0, 0.0, 1.0, 100.0, 0.0\nl\n"), "");
+  ASSERT_FALSE(drawing.lines.empty());
+  std::size_t ray1 = 0;
+  while (ray1 < drawing.lines.size() && drawing.lines[ray1].y1 == 1.0) ++ray1;
+  ASSERT_GT(ray1, 2u);
+  ASSERT_EQ(drawing.lines.size(), 2 * ray1) << "both rays take the same steps";
+  for (std::size_t i = 0; i < drawing.lines.size(); ++i) {
+    const auto& l = drawing.lines[i];
+    EXPECT_EQ(l.colour, h.records.colours[i < ray1 ? 0 : 1 % h.records.colour_count]);
+    EXPECT_EQ(l.y1, i < ray1 ? 1.0 : 2.0);
+    if (i % ray1 == 0) EXPECT_EQ(l.x1, 0.0);
+    else EXPECT_EQ(l.x1, drawing.lines[i - 1].x2);
+    EXPECT_GT(l.x2, l.x1);
+  }
+  const std::string out = h.output();
+  const std::string warning = "Warning\nThe number of ray data lines written to the ray output file\nexceeds        5\n";
+  const std::size_t at = out.find(warning);
+  ASSERT_NE(at, std::string::npos) << out;
+  EXPECT_EQ(out.find(warning, at + 1), std::string::npos);
+  EXPECT_LT(at, out.find("Ray number   2")) << "after the first ray";
+}
+
+}  // namespace
+}  // namespace tyx::rays2d_step_testing
