@@ -4,7 +4,11 @@
 #include <cmath>
 
 #include "common/fortran_format.hpp"
+#include "common/constants.hpp"
 #include "common/polint.hpp"
+#include "common/session.hpp"
+#include "rays3d/ray_set_lines.hpp"
+#include "rays3d/secondaries.hpp"
 
 namespace tyx::rays2d {
 namespace {
@@ -174,6 +178,107 @@ void StepTestRay2D::start_ray(const StepTestSetup2D& setup) {
   history_shift_request = 0;
   stop_step = 0;
   messages.clear();
+  secondary_count = 0;
+  tracing_secondary = 0;
+  secondary_yield = 1.0;
+  emitted = 0;
+  emission_lines.clear();
+}
+
+// A secondary continues the ray from the hit point (the end of the step):
+// its energy, direction and current.
+void emit_secondary_2d(const StepTestSetup2D& setup, StepTestRay2D& ray, TestedStep2D& step, const TestPlane2D& line,
+                    int& ray_going) {
+  const SecondarySetup2D& sec = setup.secondaries;
+  ray.small_step_at = step.step_count;
+  RunRandom& random = *step.random;
+  if (*step.seeded == 0) {
+    if (sec.random_seed > 0.0) random.seed_real(sec.random_seed);
+    else random.seed_from_clock();
+    *step.seeded = 1;
+  }
+  const double Ea = step.point_end[4];
+  double E = Ea;
+  switch (sec.energy_letter) {
+    case 'c': E = sec.energy_value; break;
+    case 'f': E = Ea * sec.energy_value; break;
+    case 'r': E = sec.energy_min + random.uniform() * (sec.energy_max - sec.energy_min); break;
+    case 'm':
+    case 'u': {
+      const auto& table = sec.energy_letter == 'm' ? maxwellian_table : second_energy_table;
+      const int k = std::clamp(static_cast<int>(100.0 * random.uniform() + 1.0), 1, 100);
+      E = table[static_cast<std::size_t>(k - 1)] * sec.energy_value + sec.energy_max;
+      break;
+    }
+    default: break;
+  }
+  step.point_end[4] = E;
+  const double mass = step.mass_kg;
+  const double s = std::sqrt(2.0 * elementary_charge * std::max(E, 0.0) / mass);
+  double vr = step.point_end[2], vz = step.point_end[3];
+  // The outward normal: towards the side the ray came from.
+  double nr = line[0], nz = line[1];
+  if ((step.point_end[0] - step.point_start[0]) * nr + (step.point_end[1] - step.point_start[1]) * nz > 0.0) {
+    nr = -nr;
+    nz = -nz;
+  }
+  const char d = sec.direction_letter;
+  if (d == 'b' && sec.empirical_multiplication != 0) {
+    stop_ray_pass(*step.session, "The empirical distribution for secondary electron multiplication\n"
+                                 "cannot be used with backward scattering.");
+  }
+  if (d == 'b') {
+    const double f = Ea > 0.0 ? std::sqrt(E / Ea) : 0.0;
+    vr = -f * vr;
+    vz = -f * vz;
+  } else if (d == 'n') {
+    vr = s * nr;
+    vz = s * nz;
+  } else if (d == 's') {
+    const double dot = vr * nr + vz * nz;
+    vr -= 2.0 * dot * nr;
+    vz -= 2.0 * dot * nz;
+    const double v = std::hypot(vr, vz);
+    if (v > 0.0) vr *= s / v, vz *= s / v;
+  } else if (d == 'r') {
+    stop_ray_pass(*step.session, "Secondaries with the Lambert (cosine) law make the rays non-meridional,\n"
+                             "and non-meridional rays cannot be traced by this build of the program.");
+  }
+  step.point_end[2] = vr;
+  step.point_end[3] = vz;
+  if (ray_going == 0) return;
+  // The current of the secondary.
+  ray.secondary_count += 1;
+  const bool poisson = sec.poisson_always != 0 ||
+                       (sec.poisson_first_generations != 0 && ray.secondary_count < sec.generation_limit);
+  double factor = sec.current_factor;
+  OneBasedTable<double>& currents = *step.ray_currents;
+  if (sec.empirical_multiplication == 0) {
+    if (poisson) factor = FNMBR_POISSON(factor, currents, step.ray, random);
+  } else {
+    const double v0r = step.point_start[2], v0z = step.point_start[3];
+    const double v0 = std::hypot(v0r, v0z);
+    const double c = v0 > 0.0 ? std::fabs(v0r * nr + v0z * nz) / v0 : 1.0;
+    factor = FNMBR_SECONDARY_EMPIRICAL(c, Ea, sec.empirical[0], sec.empirical[1], sec.empirical[2], currents,
+                                       step.ray, poisson ? 1 : 0, random);
+    ray.secondary_yield = factor;
+  }
+  const double charge = setup.charge_number;
+  double present = std::fabs(currents(2, step.ray) * factor);
+  if (charge < 0.0) present = -present;
+  currents(2, step.ray) = present;
+  if (step.final_current != nullptr) *step.final_current = present;
+  ray.emitted = 1;
+  // The collision's lines.
+  const std::string current_line = fio::write(fio::Format("('Current after collision = ',1P,E9.2)"), present);
+  auto point = [&](const RayPoint2D7& p) {
+    const std::string normal = fio::write(fio::Format("(1X,1P,7E13.5)"), p[0], p[1], p[2], p[3], p[4], p[5], p[6]);
+    const std::string comma = fio::write(fio::Format("(1P,E12.5,5(',',E12.5))"), p[0], p[1], p[2], p[3], p[4], p[5], p[6]);
+    ray.emission_lines.emplace_back(normal, setup.comma_output == 1 ? comma : normal);
+  };
+  if (setup.print_level == 0) point(step.point_start);
+  if (setup.print_level >= 0) ray.emission_lines.emplace_back(current_line, current_line);
+  if (setup.print_level == 0) point(step.point_end);
 }
 
 int TESTS(const StepTestSetup2D& setup, StepTestRay2D& ray, TestedStep2D step, RayFieldSource2D& fields) {
@@ -220,6 +325,8 @@ int TESTS(const StepTestSetup2D& setup, StepTestRay2D& ray, TestedStep2D step, R
   }
 
   // Electrode hits: every segment in its reflection images.
+  const SecondarySetup2D& sec = setup.secondaries;
+  ray.emitted = 0;
   if (setup.hit_test_on != 0) {
     ray.history_shift_request = 0;
     const double P1[2] = {step.point_start[0], step.point_start[1]};
@@ -232,7 +339,9 @@ int TESTS(const StepTestSetup2D& setup, StepTestRay2D& ray, TestedStep2D step, R
     TestPlane2D line{};
     const bool early = step.step_count == 1 || step.step_count == ray.small_step_at + 1;
     bool done = false;
-    for (const SegmentEnds2D& g : setup.segments) {
+    int hit_segment = 0;
+    for (std::size_t gi = 0; gi < setup.segments.size(); ++gi) {
+      const SegmentEnds2D& g = setup.segments[gi];
       const double Ls = std::hypot(g.r2 - g.r1, g.z2 - g.z1);
       for (int image = 0; image < 4 && !done; ++image) {
         const bool flip_r = (image & 1) != 0, flip_z = (image & 2) != 0;
@@ -242,7 +351,9 @@ int TESTS(const StepTestSetup2D& setup, StepTestRay2D& ray, TestedStep2D step, R
         double f = 0.0;
         int hit = 0;
         HIT_SEGMENT(P1, P2, S1, S2, L, Ls, f, hit);
-        if (hit == 0 || (early && f < 0.1)) continue;
+        if (hit == 0) continue;
+        hit_segment = static_cast<int>(gi) + 1;
+        if (early && f < 0.1) continue;
         accepted = true;
         hits += 1;
         if (hits == 2 && std::fabs(f - first_fraction) < 1e-4) {
@@ -250,7 +361,7 @@ int TESTS(const StepTestSetup2D& setup, StepTestRay2D& ray, TestedStep2D step, R
           continue;
         }
         if (hits == 1) first_fraction = f;
-        const bool nearest = (k0 == 1 && f < smallest);
+        const bool nearest = ((k0 == 1 || sec.secondaries_on != 0) && f < smallest);
         const bool farthest = !nearest && k0 == 2 && f > largest;
         if (nearest || farthest) {
           line[0] = (S2[1] - S1[1]) / Ls;
@@ -266,15 +377,30 @@ int TESTS(const StepTestSetup2D& setup, StepTestRay2D& ray, TestedStep2D step, R
     }
     if (accepted) {
       ray.history_shift_request = 1;
-      if (ray.hits_allowed < 1) {
-        ray_going = 0;
-        if (report) ray.end_reason = 1;
+      if (ray.hits_allowed < 1 || sec.secondaries_on != 0) {
+        const bool outside = sec.segment_range_on != 0 &&
+                             (hit_segment < sec.first_emitting_segment || hit_segment > sec.last_emitting_segment);
+        if (sec.secondaries_on == 0 || outside) {
+          ray_going = 0;
+          if (report) ray.end_reason = 1;
+        }
         const int n = usable_points(step.step_count, ray.small_step_at, small_step_at_entry);
         if (n > 1) {
           CROSSING_POINT(n, line, step.history, 1.0);
           std::copy(line.begin() + 3, line.begin() + 10, step.point_end.begin());
-          ray.end_point = step.point_end;
           step.t_end = step.point_end[6];
+        }
+        ray.end_point = step.point_end;
+        if (sec.secondaries_on != 0) {
+          ray.tracing_secondary = 1;
+          step.history[4] = step.point_end;
+          if (step.point_end[4] < sec.emission_threshold) {
+            ray_going = 0;
+            ray.end_reason = 5;
+          } else {
+            emit_secondary_2d(setup, ray, step, line, ray_going);
+          }
+          if (ray.hits_allowed < 1) ray_going = 0;
         }
       }
     }
@@ -308,7 +434,7 @@ int TESTS(const StepTestSetup2D& setup, StepTestRay2D& ray, TestedStep2D step, R
     double& state = ray.plane_state[ki];
     if (state <= 0.05) {
       const double f0 = line_value(plane, step.point_start);
-      const double f1 = line_value(plane, arrival);
+      const double f1 = line_value(plane, sec.secondaries_on != 0 ? step.point_end : arrival);
       if (std::fabs(f0) < 1e-10) {
         if (step.step_count != 1) {
           state = 1.0;
@@ -332,8 +458,10 @@ int TESTS(const StepTestSetup2D& setup, StepTestRay2D& ray, TestedStep2D step, R
       state += 1.0;
     }
     const bool stopping = setup.stop_plane == k;
-    const bool record = (state == 2.0 && ray.plane_recorded[ki] == 0) || (state == 1.0 && (ray_going == 0 || stopping));
+    const bool record = (state == 2.0 && ray.plane_recorded[ki] == 0) ||
+                        (state == 1.0 && (ray_going == 0 || sec.secondaries_on != 0 || stopping));
     if (!record) continue;
+    if (sec.secondaries_on != 0 && state == 1.0) ray.plane_recorded[ki] = 1;
     const int n = usable_points(step.step_count, ray.small_step_at, small_step_at_entry);
     if (n == 1) {
       // Too few points for an interpolation: the step end stands for the

@@ -32,10 +32,14 @@
 #include <array>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "common/session.hpp"
 #include "rays2d/ray_field_source_2d.hpp"
 #include "rays3d/tracer_frame.hpp"
+#include "records3d/one_based.hpp"
+#include "records3d/run_random.hpp"
 
 namespace tyx::rays2d {
 
@@ -75,6 +79,30 @@ void CROSSING_POINT(int n, TestPlane2D& plane, const PointHistory2D& history, do
 void EXTRAPTS(int m, const PointHistory2D& history, int step_count, int small_step_at, std::span<RayPoint2D7> out,
               int mode);
 
+// The secondaries option: electrode hits continue the ray as a secondary
+// particle (energy by `energy_letter`: c constant, f fraction of the
+// arrival energy, r uniform between min and max, m and u the tabulated
+// distributions times the value plus max, any other the arrival energy;
+// direction by `direction_letter`: b backwards, n along the surface normal,
+// s specular; r, the Lambert law, makes the ray non-meridional).
+struct SecondarySetup2D {
+  int secondaries_on = 0;
+  int segment_range_on = 0;
+  int first_emitting_segment = 1;
+  int last_emitting_segment = 0;
+  double random_seed = 0.0;
+  double emission_threshold = 0.0;
+  char energy_letter = ' ';
+  char direction_letter = 'n';
+  double energy_value = 0.0, energy_min = 0.0, energy_max = 0.0;
+  double current_factor = 1.0;
+  int empirical_multiplication = 0;
+  std::array<double, 3> empirical{};
+  int poisson_always = 0;
+  int poisson_first_generations = 0;
+  int generation_limit = 31;
+};
+
 // The set's settings of the tests.
 struct StepTestSetup2D {
   char geometry_kind = 'c';
@@ -99,6 +127,9 @@ struct StepTestSetup2D {
   // The potential at a crossing is evaluated afresh when the voltages do not
   // depend on time.
   bool static_fields = true;
+  int output_headers = 1;
+  int comma_output = 0;
+  SecondarySetup2D secondaries;
 };
 
 // The per-ray records of the tests, reset by `start_ray`.
@@ -120,6 +151,14 @@ struct StepTestRay2D {
   // Lines of the first-step energy stops and warnings, for the information
   // box and the ray output file.
   std::vector<std::string> messages;
+  // The secondaries of the ray: how many continued it, whether it is one
+  // now, the last empirical yield, whether a secondary started in this step.
+  int secondary_count = 0;
+  int tracing_secondary = 0;
+  double secondary_yield = 1.0;
+  int emitted = 0;
+  // Step lines of an emission: (information box, ray output file).
+  std::vector<std::pair<std::string, std::string>> emission_lines;
 
   void start_ray(const StepTestSetup2D& setup);
 };
@@ -136,6 +175,16 @@ struct TestedStep2D {
   double E0 = 0.0;
   double V0 = 0.0;
   double current = 0.0;
+  // With secondaries: the run's generator and its seeded flag, the
+  // currents of the rays (1 start, 2 present) and this ray's number, its
+  // current after its last multiplication, and the particle mass (kg).
+  RunRandom* random = nullptr;
+  int* seeded = nullptr;
+  OneBasedTable<double>* ray_currents = nullptr;
+  int ray = 0;
+  double* final_current = nullptr;
+  double mass_kg = 0.0;
+  Session* session = nullptr;  // for the stops of the secondaries
 };
 
 // The tests of one accepted step; returns `ray_going` (1 goes on, 0 stops).

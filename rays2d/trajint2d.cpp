@@ -330,6 +330,10 @@ void SetTracer::entry_setup() {
   ts.charge_number = charge_number_;
   ts.inaccuracy_percent = requested / 3.0 * 100.0;
   ts.static_fields = call_.time_letter != 's' && call_.time_letter != 't';
+  ts.output_headers = call_.output_headers;
+  ts.comma_output = call_.comma_output;
+  ts.secondaries = call_.secondaries;
+  ts.secondaries.secondaries_on = call_.secondaries_on;
   r.plane_count = static_cast<int>(ts.planes.size());
   r.ray_end_table.fill(not_set);
   r.focus_plane_record.fill(not_set);
@@ -339,6 +343,7 @@ void SetTracer::entry_setup() {
   r.ray_plane_flags.fill(0);
   parallel_ = call_.trace_in_parallel && static_cast<bool>(call_.make_worker_fields) && session_.flags.batch_mode != 0 &&
               call_.method_letter == 'd' && call_.time_letter != 's' && call_.time_letter != 't' &&
+              call_.secondaries_on == 0 &&
               call_.reuse_saved_rays == 0;
 }
 
@@ -818,7 +823,7 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
 
   // Loop set-up and the first step.
   ray.tests.start_ray(tests_setup_);
-  const double ray_present_current = rec_.ray_current(2, k);
+  int generation_limit_hits = 0;
   s.step_count = 0;
   ray.coordinates.start();
   s.step_base = s.step_saved;
@@ -1065,10 +1070,21 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
     s.point_history[4] = s.point_end;
     if (s.ray_going == 1) {
       StepTestRay2D& tr = ray.tests;
-      s.ray_going = TESTS(tests_setup_, tr,
-                          {s.point_start, s.point_end, s.point_history, s.t_end, s.step_count, s.E0, s.V0,
-                           ray_present_current},
-                          fields);
+      TestedStep2D tested{s.point_start, s.point_end, s.point_history, s.t_end, s.step_count, s.E0, s.V0,
+                          rec_.ray_current(2, k)};
+      tested.random = &rec_.pass.run_random;
+      tested.seeded = &rec_.pass.secondaries_seeded;
+      tested.ray_currents = &rec_.ray_current;
+      tested.ray = k;
+      tested.final_current = &rec_.final_ray_current[static_cast<std::size_t>(k - 1)];
+      tested.mass_kg = mass_kg_;
+      tested.session = &session;
+      s.ray_going = TESTS(tests_setup_, tr, tested, fields);
+      for (const auto& [box_line, file_line] : tr.emission_lines) {
+        ray.lines.write(channel::ray_output, file_line);
+        ray.lines.write(channel::info_box, box_line);
+      }
+      tr.emission_lines.clear();
       s.end_reason = tr.end_reason;
       for (const std::string& m : tr.messages) {
         ray.lines.write(channel::info_box, m);
@@ -1085,7 +1101,37 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
           double& t5 = s.point_history[4][6];
           if (std::fabs(t5 - t4) < 1e-6 * std::fabs(t4 - t3)) t5 = t4 + 1e-6 * (t4 - t3);
         }
+        if (tr.emitted == 1) {
+          // The same ray goes on as the secondary from the hit point, with
+          // the first step length of the ray; its energy is conserved from
+          // there.
+          s.step_base = {s.point_end[0], s.point_end[1], 0.0, s.point_end[2], s.point_end[3], 0.0};
+          s.t = s.t_end;
+          s.h_try = s.h_first;
+          s.point_history[4] = s.point_end;
+          s.E0 = s.point_end[4];
+          s.V0 = s.point_end[5];
+          s.fast_retry = s.slow_retry = s.speed_limited = s.retried = 0;
+          if (tr.secondary_count == 25) {
+            s.ray_going = 0;
+            generation_limit_hits += 1;
+            if (generation_limit_hits == 1) {
+              const std::string text =
+                  fio::write(fio::Format("('Secondaries are not allowed to be produced'/'more than',I4,' times.')"), 25);
+              ray.lines.write(channel::info_box, text);
+              if (c.output_headers == 1 && c.print_level >= 0) ray.lines.write(channel::ray_output, text);
+              if (c.print_level >= 1) {
+                MessageLines box;
+                CLEAR_S(box);
+                box.set_records(1, text);
+                PAUSE_MESSAGE(session, box);
+              }
+            }
+          }
+        }
       }
+      if (c.secondaries_on == 1 && c.secondaries.empirical_multiplication == 1 && std::fabs(tr.secondary_yield) < 1e-6)
+        s.ray_going = 0;
     }
     if (!first_written) {
       ray.coordinates.point(s.point_start);
@@ -1212,6 +1258,9 @@ void SetTracer::ray_end_records(StartedRay& ray) {
       break;
     case 4:
       worded(fio::write(fio::Format("('Ray',I4,' is stopped because maximum flight time exceeded')"), k));
+      break;
+    case 5:
+      worded(fio::write(fio::Format("('Ray',I4,' stopped because primary energy too small to produce secondaries')"), k));
       break;
     case 6:
       worded("Ray is stopped because kinetic energy became negative,\n"

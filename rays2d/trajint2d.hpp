@@ -126,6 +126,8 @@ struct RaySetCall {
   int reuse_saved_rays = 0;
   int secondaries_on = 0;
   int space_charge_on = 0;  // space charge is part of the run
+  // The secondaries' settings (with `secondaries_on`).
+  SecondarySetup2D secondaries;
   // Where the steps are drawn (z across, r or x up); none when null.
   DrawingWindows* drawing = nullptr;
   int plot_step_limit = 1000000000;

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "common/constants.hpp"
 #include "rays2d/step_tests2d.hpp"
+#include "rays3d/secondaries.hpp"
 #include "rays2d/trajint2d.hpp"
 #include "tests/support/recording_ui.hpp"
 #include "tests/support/scratch_dir.hpp"
@@ -448,6 +450,78 @@ TEST(StepDrawing, OneLinePerStepInTheRayColourAndTheWarningOnce) {
   ASSERT_NE(at, std::string::npos) << out;
   EXPECT_EQ(out.find(warning, at + 1), std::string::npos);
   EXPECT_LT(at, out.find("Ray number   2")) << "after the first ray";
+}
+
+}  // namespace
+}  // namespace tyx::rays2d_step_testing
+
+namespace tyx::rays2d_step_testing {
+namespace {
+
+// The Poisson draw of the secondaries: its mean over 1e5 draws is the
+// mean asked for, and it stands for whole particles of the ray's start
+// current.
+TEST(Secondaries, PoissonCountsHaveTheirMean) {
+  RunRandom random;
+  random.seed(1234);
+  OneBasedTable<double> currents{2, 1, 1.0};
+  currents(2, 1) = 0.5;  // the ray stands for half a starting particle
+  const double lambda = 3.0;
+  double sum = 0.0;
+  const int draws = 100000;
+  for (int i = 0; i < draws; ++i) {
+    const double n = FNMBR_POISSON(lambda, currents, 1, random);
+    EXPECT_EQ(n * 0.5, std::round(n * 0.5));
+    sum += n;
+  }
+  EXPECT_NEAR(sum / draws, lambda, 0.01 * lambda);
+}
+
+// A 100 eV proton hits the plate z = 5 in a field-free region and goes on
+// as a secondary of 10 eV along the normal, back towards its start, with
+// twice its current; a random energy with a seed gives the same ray twice.
+TEST(Secondaries, SecondaryLeavesAlongTheNormalWithItsEnergyAndCurrent) {
+  std::vector<double> first_end;
+  for (char letter : {'c', 'r', 'r'}) {
+    Harness h;
+    UniformGap none(0.0, 0.0, 100.0);
+    h.call.hit_test_on = 1;
+    h.call.hits_allowed = 10;
+    h.call.secondaries_on = 1;
+    h.call.secondaries.energy_letter = letter;
+    h.call.secondaries.energy_value = 10.0;
+    h.call.secondaries.energy_min = 5.0;
+    h.call.secondaries.energy_max = 15.0;
+    h.call.secondaries.direction_letter = 'n';
+    h.call.secondaries.current_factor = 2.0;
+    h.call.secondaries.random_seed = 77.0;
+    h.call.segments = {{0.0, 5.0, 10.0, 5.0}};
+    h.call.ray_limits[1] = -1.0;  // lower z
+    h.call.print_level = 0;
+    ASSERT_EQ(h.run(none, "set\n1.0, 0.0, 1.0, 4.0, 100.0, 0.5\nl\n"), "");
+    const std::string out = h.output();
+    EXPECT_NE(out.find("Current after collision =  1.00E+00\n"), std::string::npos) << out;
+    EXPECT_NEAR(h.records.ray_current(2, 1), 1.0, 1e-12);
+    // The ray ends below z = -1 at the r of the hit, moving straight down.
+    EXPECT_NE(out.find("Ray   1 is stopped because     z is less than lower limit"), std::string::npos) << out;
+    const std::string tail = out.substr(out.find("Current after collision"));
+    double values[7];
+    const std::size_t at = tail.find('\n') + 1;
+    ASSERT_EQ(std::sscanf(tail.c_str() + at, "%lf %lf %lf %lf %lf %lf %lf", &values[0], &values[1], &values[2],
+                          &values[3], &values[4], &values[5], &values[6]),
+              7);
+    EXPECT_NEAR(values[0], 1.0 + 5.0 / 4.0, 1e-4) << "the hit point";
+    EXPECT_NEAR(values[1], 5.0, 1e-4);
+    EXPECT_EQ(values[2], 0.0);
+    const double E = values[4];
+    if (letter == 'c') EXPECT_NEAR(E, 10.0, 1e-9);
+    else EXPECT_TRUE(E >= 5.0 && E < 15.0) << E;
+    EXPECT_NEAR(values[3], -proton_speed(E), 1e-3 * proton_speed(E));
+    if (letter == 'r') {
+      if (first_end.empty()) first_end.assign(values, values + 7);
+      else EXPECT_EQ(std::vector<double>(values, values + 7), first_end) << "the seed repeats the ray";
+    }
+  }
 }
 
 }  // namespace
