@@ -131,7 +131,14 @@ std::string ray_set() {
 
 void BM_TraceTwentyRays(benchmark::State& state) {
   const int threads = static_cast<int>(state.range(0));
+  const bool tests_on = state.range(1) != 0;
   const TwoTubeLens& l = lens();
+  std::vector<rays2d::SegmentEnds2D> segments;
+  for (int i = 1; i <= l.n; ++i) {
+    namespace el = geometry2d::el;
+    const auto& g = l.table[i];
+    segments.push_back({g(el::first_end), g(el::first_end + 1), g(el::second_end), g(el::second_end + 1)});
+  }
   const std::string data = ray_set();
   const std::string dir = std::filesystem::temp_directory_path() / "tyx-bench-rays2d";
   std::filesystem::create_directories(dir);
@@ -158,8 +165,17 @@ void BM_TraceTwentyRays(benchmark::State& state) {
     call.step_length = 1.0e-9;
     call.default_max_step = 2.0e-8;
     call.final_time = 1.0e-4;
-    call.z_max = 55.0;
-    call.r_max = 5.0;
+    call.ray_limits[0] = -5.0;  // lower r
+    call.ray_limits[4] = 5.0;   // upper r
+    call.ray_limits[5] = 55.0;  // upper z
+    if (tests_on) {
+      // Electrode hits against the 1500 segments (with the z reflection
+      // images) and two test lines.
+      call.hit_test_on = 1;
+      call.segments = segments;
+      call.reflect_z = 1;
+      call.test_planes = {{0.0, 1.0, 31.0, 0, 0, 0, 0, 0, 0, 0, -0.1}, {0.0, 1.0, 50.0, 0, 0, 0, 0, 0, 0, 0, -0.1}};
+    }
     call.print_level = 1;
     call.trace_in_parallel = true;
     call.make_worker_fields = [&l] { return std::make_unique<LensField>(l); };
@@ -174,7 +190,8 @@ void BM_TraceTwentyRays(benchmark::State& state) {
   state.counters["steps/ray"] = static_cast<double>(steps) / (20.0 * state.iterations());
   state.counters["fields/step"] = static_cast<double>(field_evaluations.load()) / static_cast<double>(steps);
 }
-BENCHMARK(BM_TraceTwentyRays)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+// Second argument 1: with the end-of-step tests against every segment.
+BENCHMARK(BM_TraceTwentyRays)->Args({1, 0})->Args({1, 1})->Args({8, 0})->Args({8, 1})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // The field sum alone at points along the rays' path: contributions of one
 // ring segment at one point per second, one core.
