@@ -123,6 +123,12 @@ class LensField : public rays2d::RayFieldSource2D {
   SegmentKernelInputs in_;
 };
 
+class NoField : public rays2d::RayFieldSource2D {
+ public:
+  double potential(double, double, double) override { return 0.0; }
+  std::array<double, 2> electric_field(double, double, double) override { return {0.0, 0.0}; }
+};
+
 std::string ray_set() {
   std::string data = "set\n";
   for (int k = 0; k < 20; ++k) data += std::to_string(0.1 + 0.15 * k) + ", 10.0, 0.0, 1.0, 100.0, 0.0\n";
@@ -192,6 +198,36 @@ void BM_TraceTwentyRays(benchmark::State& state) {
 }
 // Second argument 1: with the end-of-step tests against every segment.
 BENCHMARK(BM_TraceTwentyRays)->Args({1, 0})->Args({1, 1})->Args({8, 0})->Args({8, 1})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// The electrode search of the end-of-step tests alone: one step near the
+// axis against all 1500 segments and their z images, segment images tested
+// per second on one core.
+void BM_ElectrodeSearch(benchmark::State& state) {
+  const TwoTubeLens& l = lens();
+  rays2d::StepTestSetup2D setup;
+  for (int i = 1; i <= l.n; ++i) {
+    namespace el = geometry2d::el;
+    const auto& g = l.table[i];
+    setup.segments.push_back({g(el::first_end), g(el::first_end + 1), g(el::second_end), g(el::second_end + 1)});
+  }
+  setup.hit_test_on = 1;
+  setup.reflect_z = 1;
+  setup.final_time = 1.0;
+  rays2d::StepTestRay2D ray;
+  ray.start_ray(setup);
+  rays2d::PointHistory2D history{};
+  rays2d::RayPoint2D7 a{1.0, 10.0, 0.0, 1.0e6, 100.0, 0.0, 1.0e-6};
+  rays2d::RayPoint2D7 b{1.0, 10.2, 0.0, 1.0e6, 100.0, 0.0, 2.0e-6};
+  double t_end = b[6];
+  NoField none;
+  for (auto _ : state) {
+    rays2d::RayPoint2D7 end = b;
+    const int going = rays2d::TESTS(setup, ray, {a, end, history, t_end, 5, 100.0, 0.0, 1.0}, none);
+    benchmark::DoNotOptimize(going);
+  }
+  state.SetItemsProcessed(state.iterations() * 2 * l.n);
+}
+BENCHMARK(BM_ElectrodeSearch);
 
 // The field sum alone at points along the rays' path: contributions of one
 // ring segment at one point per second, one core.

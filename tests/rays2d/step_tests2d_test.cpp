@@ -298,8 +298,20 @@ TEST(EndOfStepTests, SphericalAnalyserCrossingAtTheClosedFormDistance) {
     const double expected = r0 / (2.0 / (std::cos(a) * std::cos(a)) - 1.0);
     EXPECT_EQ(h.records.plane_record(1, 1, 1), 0.0);
     EXPECT_NEAR(h.records.plane_record(2, 1, 1) - zc, expected, 1e-6 * expected) << degrees;
-    EXPECT_NE(h.output().find("At test plane  1.0000E+00*r + 0.0000E+00*z= 0.0000E+00, crossing number  1:\n"),
+    const std::string out = h.output();
+    EXPECT_NE(out.find("At test plane  1.0000E+00*r + 0.0000E+00*z= 0.0000E+00, crossing number  1:\n"),
               std::string::npos);
+    // The first-line summary: its row ends with the crossing's r, z and
+    // its angle to r.
+    const std::size_t at = out.find("\nSummary information on rays at 1st test plane:\n Initial:");
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::string row = out.substr(out.find('\n', out.find("angle to r     time", at)) + 1);
+    double v[8];
+    ASSERT_EQ(std::sscanf(row.c_str(), "%lf %lf %lf %lf %lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
+                          &v[6], &v[7]),
+              8);
+    EXPECT_EQ(v[4], 0.0);
+    EXPECT_NEAR(v[5] - zc, expected, 1e-6 * expected);
   }
 }
 
