@@ -210,6 +210,7 @@ void BM_ElectrodeSearch(benchmark::State& state) {
     const auto& g = l.table[i];
     setup.segments.push_back({g(el::first_end), g(el::first_end + 1), g(el::second_end), g(el::second_end + 1)});
   }
+  setup.prepare();
   setup.hit_test_on = 1;
   setup.reflect_z = 1;
   setup.final_time = 1.0;

@@ -160,6 +160,12 @@ void EXTRAPTS(int m, const PointHistory2D& history, int step_count, int small_st
   }
 }
 
+void StepTestSetup2D::prepare() {
+  segment_lengths.resize(segments.size());
+  for (std::size_t i = 0; i < segments.size(); ++i)
+    segment_lengths[i] = std::hypot(segments[i].r2 - segments[i].r1, segments[i].z2 - segments[i].z1);
+}
+
 void StepTestRay2D::start_ray(const StepTestSetup2D& setup) {
   for (std::size_t k = 0; k < setup.planes.size() && k < planes.size(); ++k) {
     planes[k] = setup.planes[k];
@@ -342,7 +348,8 @@ int TESTS(const StepTestSetup2D& setup, StepTestRay2D& ray, TestedStep2D step, R
     int hit_segment = 0;
     for (std::size_t gi = 0; gi < setup.segments.size(); ++gi) {
       const SegmentEnds2D& g = setup.segments[gi];
-      const double Ls = std::hypot(g.r2 - g.r1, g.z2 - g.z1);
+      const double Ls = setup.segment_lengths.size() == setup.segments.size() ? setup.segment_lengths[gi]
+                                                                              : std::hypot(g.r2 - g.r1, g.z2 - g.z1);
       for (int image = 0; image < 4 && !done; ++image) {
         const bool flip_r = (image & 1) != 0, flip_z = (image & 2) != 0;
         if ((flip_r && setup.reflect_r == 0) || (flip_z && setup.reflect_z == 0)) continue;

@@ -107,6 +107,9 @@ struct SecondarySetup2D {
 struct StepTestSetup2D {
   char geometry_kind = 'c';
   std::vector<SegmentEnds2D> segments;
+  // The segments' lengths, from `prepare` (computed per step without it).
+  std::vector<double> segment_lengths;
+  void prepare();
   int reflect_r = 0;  // the first ReflectionSymmetry flag (r or x)
   int reflect_z = 0;
   int hit_test_on = 0;

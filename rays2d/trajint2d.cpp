@@ -312,6 +312,7 @@ void SetTracer::entry_setup() {
   StepTestSetup2D& ts = tests_setup_;
   ts.geometry_kind = call_.geometry_kind;
   ts.segments = call_.segments;
+  ts.prepare();
   ts.reflect_r = call_.reflect_r;
   ts.reflect_z = call_.reflect_z;
   ts.hit_test_on = call_.hit_test_on;
