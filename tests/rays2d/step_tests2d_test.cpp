@@ -538,3 +538,43 @@ TEST(Secondaries, SecondaryLeavesAlongTheNormalWithItsEnergyAndCurrent) {
 
 }  // namespace
 }  // namespace tyx::rays2d_step_testing
+
+namespace tyx::rays2d_step_testing {
+namespace {
+
+// Electrode hits of straight rays in a field-free region: through the
+// common end of two segments (one crossing, the ray stops there), on the
+// z image of a segment, and from a start on an electrode (not a hit).
+TEST(EndOfStepTests, HitsAtAVertexOnAnImageAndFromAnElectrode) {
+  const struct {
+    const char* what;
+    std::vector<SegmentEnds2D> segments;
+    int reflect_z;
+    const char* ray;
+    double r, z;  // the hit, or r > 1e9 for none
+  } cases[] = {
+      {"vertex", {{0.0, 5.0, 2.0, 5.0}, {2.0, 5.0, 2.0, 9.0}}, 0, "1.0, 0.0, 1.0, 5.0, 100.0, 0.0", 2.0, 5.0},
+      {"z image", {{0.0, 5.0, 10.0, 5.0}}, 1, "1.0, 0.0, 1.0, -4.0, 100.0, 0.0", 1.0 + 5.0 / 4.0, -5.0},
+      {"starts on it", {{0.0, 0.0, 10.0, 0.0}}, 0, "1.0, 0.0, 1.0, 4.0, 100.0, 0.0", 1e10, 0.0},
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    UniformGap none(0.0, 0.0, 100.0);
+    h.call.geometry_kind = 'p';
+    h.call.hit_test_on = 1;
+    h.call.segments = c.segments;
+    h.call.reflect_z = c.reflect_z;
+    h.call.final_time = 1.0e-4;
+    ASSERT_EQ(h.run(none, std::string("set\n") + c.ray + "\nl\n"), "") << c.what;
+    if (c.r > 1e9) {
+      EXPECT_EQ(h.records.ray_end_table(1, 1), not_set) << c.what;
+      EXPECT_NE(h.output().find("maximum flight time exceeded"), std::string::npos) << c.what;
+    } else {
+      EXPECT_NEAR(h.records.ray_end_table(1, 1), c.r, 1e-9) << c.what;
+      EXPECT_NEAR(h.records.ray_end_table(2, 1), c.z, 1e-9) << c.what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tyx::rays2d_step_testing
