@@ -578,3 +578,28 @@ TEST(EndOfStepTests, HitsAtAVertexOnAnImageAndFromAnElectrode) {
 
 }  // namespace
 }  // namespace tyx::rays2d_step_testing
+
+namespace tyx::rays2d_step_testing {
+namespace {
+
+// The third crossing of the line through the centre of a circular orbit
+// is recorded with the multiple-crossing start 0.1 - 3: the orbit is back
+// at (r0, zc) after a turn and a quarter.
+TEST(EndOfStepTests, MultipleCrossingOptionRecordsTheThirdCrossing) {
+  const double r0 = 10.0, zc = 20.0, B = -2000.0;
+  Harness h;
+  SphericalAnalyser field(-B / r0, B, zc);
+  h.call.default_max_step = 2.0e-6;
+  h.call.final_time = 8.0e-4;
+  h.call.test_planes = {{0.0, 1.0, zc, 0, 0, 0, 0, 0, 0, 0, 0.1 - 3.0}};
+  const std::string line = fio::write(fio::Format("('0.0,',F6.2,', 1.0, 0.0,',F8.3,', 0.0')"), zc - r0, -B / (2.0 * r0));
+  ASSERT_EQ(h.run(field, "set\n" + line + "\nl\n"), "");
+  EXPECT_EQ(h.records.plane_record(2, 1, 1), zc);
+  EXPECT_NEAR(h.records.plane_record(1, 1, 1), r0, 1e-5 * r0);
+  EXPECT_NE(h.output().find("At test plane  0.0000E+00*r + 1.0000E+00*z= 2.0000E+01, crossing number  3:\n"),
+            std::string::npos)
+      << h.output();
+}
+
+}  // namespace
+}  // namespace tyx::rays2d_step_testing
