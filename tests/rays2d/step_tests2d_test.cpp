@@ -7,6 +7,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
+
+#include <omp.h>
 #include <string>
 #include <vector>
 
@@ -599,6 +602,63 @@ TEST(EndOfStepTests, MultipleCrossingOptionRecordsTheThirdCrossing) {
   EXPECT_NE(h.output().find("At test plane  0.0000E+00*r + 1.0000E+00*z= 2.0000E+01, crossing number  3:\n"),
             std::string::npos)
       << h.output();
+}
+
+}  // namespace
+}  // namespace tyx::rays2d_step_testing
+
+namespace tyx::rays2d_step_testing {
+namespace {
+
+// With electrodes, test lines and the summaries, rays traced side by side
+// on 1 and 8 threads give the serial run's ray output file, records and
+// drawing.
+TEST(EndOfStepTests, SideBySideRunsAreTheSerialOne) {
+  std::string data = "set\n";
+  for (int k = 0; k < 12; ++k)
+    data += std::to_string(0.5 + 0.25 * k) + ", 0.0, " + std::to_string(0.1 * k) + ", 1.0, 100.0, 0.5\n";
+  data += "l\n";
+  struct Result {
+    std::string out;
+    std::vector<RecordingDrawing::Line> lines;
+    std::vector<double> ends;
+  };
+  auto trace = [&](bool parallel, int threads) {
+    Harness h;
+    h.session.flags.batch_mode = 1;
+    h.call.print_level = 1;
+    h.call.space_charge_on = 1;
+    h.call.hit_test_on = 1;
+    h.call.segments = {{0.0, 40.0, 2.5, 40.0}, {4.0, 0.0, 4.0, 100.0}};
+    h.call.test_planes = {{0.0, 1.0, 20.0, 0, 0, 0, 0, 0, 0, 0, -0.1}, {0.0, 1.0, 60.0, 0, 0, 0, 0, 0, 0, 0, -0.1}};
+    h.call.trace_in_parallel = parallel;
+    h.call.make_worker_fields = [] { return std::make_unique<UniformGap>(0.0, -1000.0, 100.0); };
+    RecordingDrawing drawing;
+    h.call.drawing = &drawing;
+    UniformGap gap(0.0, -1000.0, 100.0);
+    omp_set_num_threads(threads);
+    Result r;
+    EXPECT_EQ(h.run(gap, data), "");
+    r.out = h.output();
+    r.lines = drawing.lines;
+    for (int k = 1; k <= 12; ++k)
+      for (int v = 1; v <= 7; ++v) r.ends.push_back(h.records.ray_end_table(v, k));
+    return r;
+  };
+  const Result serial = trace(false, 1);
+  EXPECT_NE(serial.out.find("has hit an electrode"), std::string::npos);
+  EXPECT_NE(serial.out.find("Total current (at 1st test plane) ="), std::string::npos);
+  for (int threads : {1, 8}) {
+    const Result side = trace(true, threads);
+    EXPECT_EQ(side.out, serial.out) << threads;
+    EXPECT_EQ(side.ends, serial.ends) << threads;
+    ASSERT_EQ(side.lines.size(), serial.lines.size()) << threads;
+    for (std::size_t i = 0; i < side.lines.size(); ++i) {
+      EXPECT_EQ(side.lines[i].x1, serial.lines[i].x1);
+      EXPECT_EQ(side.lines[i].y2, serial.lines[i].y2);
+      EXPECT_EQ(side.lines[i].colour, serial.lines[i].colour);
+    }
+  }
 }
 
 }  // namespace
