@@ -123,6 +123,12 @@ class LensField : public rays2d::RayFieldSource2D {
   SegmentKernelInputs in_;
 };
 
+class NoField : public rays2d::RayFieldSource2D {
+ public:
+  double potential(double, double, double) override { return 0.0; }
+  std::array<double, 2> electric_field(double, double, double) override { return {0.0, 0.0}; }
+};
+
 std::string ray_set() {
   std::string data = "set\n";
   for (int k = 0; k < 20; ++k) data += std::to_string(0.1 + 0.15 * k) + ", 10.0, 0.0, 1.0, 100.0, 0.0\n";
@@ -131,7 +137,14 @@ std::string ray_set() {
 
 void BM_TraceTwentyRays(benchmark::State& state) {
   const int threads = static_cast<int>(state.range(0));
+  const bool tests_on = state.range(1) != 0;
   const TwoTubeLens& l = lens();
+  std::vector<rays2d::SegmentEnds2D> segments;
+  for (int i = 1; i <= l.n; ++i) {
+    namespace el = geometry2d::el;
+    const auto& g = l.table[i];
+    segments.push_back({g(el::first_end), g(el::first_end + 1), g(el::second_end), g(el::second_end + 1)});
+  }
   const std::string data = ray_set();
   const std::string dir = std::filesystem::temp_directory_path() / "tyx-bench-rays2d";
   std::filesystem::create_directories(dir);
@@ -158,8 +171,17 @@ void BM_TraceTwentyRays(benchmark::State& state) {
     call.step_length = 1.0e-9;
     call.default_max_step = 2.0e-8;
     call.final_time = 1.0e-4;
-    call.z_max = 55.0;
-    call.r_max = 5.0;
+    call.ray_limits[0] = -5.0;  // lower r
+    call.ray_limits[4] = 5.0;   // upper r
+    call.ray_limits[5] = 55.0;  // upper z
+    if (tests_on) {
+      // Electrode hits against the 1500 segments (with the z reflection
+      // images) and two test lines.
+      call.hit_test_on = 1;
+      call.segments = segments;
+      call.reflect_z = 1;
+      call.test_planes = {{0.0, 1.0, 31.0, 0, 0, 0, 0, 0, 0, 0, -0.1}, {0.0, 1.0, 50.0, 0, 0, 0, 0, 0, 0, 0, -0.1}};
+    }
     call.print_level = 1;
     call.trace_in_parallel = true;
     call.make_worker_fields = [&l] { return std::make_unique<LensField>(l); };
@@ -174,7 +196,39 @@ void BM_TraceTwentyRays(benchmark::State& state) {
   state.counters["steps/ray"] = static_cast<double>(steps) / (20.0 * state.iterations());
   state.counters["fields/step"] = static_cast<double>(field_evaluations.load()) / static_cast<double>(steps);
 }
-BENCHMARK(BM_TraceTwentyRays)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+// Second argument 1: with the end-of-step tests against every segment.
+BENCHMARK(BM_TraceTwentyRays)->Args({1, 0})->Args({1, 1})->Args({8, 0})->Args({8, 1})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// The electrode search of the end-of-step tests alone: one step near the
+// axis against all 1500 segments and their z images, segment images tested
+// per second on one core.
+void BM_ElectrodeSearch(benchmark::State& state) {
+  const TwoTubeLens& l = lens();
+  rays2d::StepTestSetup2D setup;
+  for (int i = 1; i <= l.n; ++i) {
+    namespace el = geometry2d::el;
+    const auto& g = l.table[i];
+    setup.segments.push_back({g(el::first_end), g(el::first_end + 1), g(el::second_end), g(el::second_end + 1)});
+  }
+  setup.prepare();
+  setup.hit_test_on = 1;
+  setup.reflect_z = 1;
+  setup.final_time = 1.0;
+  rays2d::StepTestRay2D ray;
+  ray.start_ray(setup);
+  rays2d::PointHistory2D history{};
+  rays2d::RayPoint2D7 a{1.0, 10.0, 0.0, 1.0e6, 100.0, 0.0, 1.0e-6};
+  rays2d::RayPoint2D7 b{1.0, 10.2, 0.0, 1.0e6, 100.0, 0.0, 2.0e-6};
+  double t_end = b[6];
+  NoField none;
+  for (auto _ : state) {
+    rays2d::RayPoint2D7 end = b;
+    const int going = rays2d::TESTS(setup, ray, {a, end, history, t_end, 5, 100.0, 0.0, 1.0}, none);
+    benchmark::DoNotOptimize(going);
+  }
+  state.SetItemsProcessed(state.iterations() * 2 * l.n);
+}
+BENCHMARK(BM_ElectrodeSearch);
 
 // The field sum alone at points along the rays' path: contributions of one
 // ring segment at one point per second, one core.

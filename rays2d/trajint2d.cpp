@@ -199,6 +199,10 @@ class SetTracer {
     // the step loop, to trace a failed ray again in order.
     RayState2D start_state;
     std::size_t lines_at_start = 0;
+    // The records of the end-of-step tests.
+    StepTestRay2D tests;
+    long long lines_written = 0;
+    bool drawn = false;  // its steps were drawn as they were traced
   };
 
   void entry_setup();
@@ -211,12 +215,23 @@ class SetTracer {
   bool start_ray(int k, RayPoint7 point, StartedRay& ray);
   void integrate(StartedRay& ray, RayFieldSource2D& fields, Session& session, RunControlPoll* poll);
   void finish_ray(StartedRay& ray);
+  // The stop message, the crossing lines and the test-line records of a
+  // ray that ended.
+  void ray_end_records(StartedRay& ray);
+  // The summaries at the test lines after the last ray of the set; false
+  // when no ray of the set started (the run stops).
+  void set_end_summaries();
   void trace_queue();
   // Previously calculated rays read back from the Ray coordinates file and
   // printed and drawn as if traced.
   void replay_saved_rays();
   double region_max_step(double value) const;
   double particle_q_over_m() const { return q_over_m_; }
+  // Colour ((k - 1) mod n) + 1 of the set's colours for ray k.
+  int ray_colour(int k) const {
+    const int n = std::max(1, rec_.colour_count);
+    return rec_.colours[static_cast<std::size_t>((k - 1) % n)];
+  }
 
   Session& session_;
   TracerFrame& frame_;
@@ -226,6 +241,7 @@ class SetTracer {
   const RaySources2D& sources_;
   RunControlPoll poll_;
   RayCoordinatesWriter coordinates_writer_;
+  StepTestSetup2D tests_setup_;
 
   HeaderStyle style_;
   char accurate_mark_ = ' ';
@@ -292,8 +308,43 @@ void SetTracer::entry_setup() {
     r.ray_start.fill(1.0);
     for (int k = 1; k <= max_rays; ++k) r.ray_current(1, k) = 1.0;
   }
+  // The end-of-step tests and their records.
+  StepTestSetup2D& ts = tests_setup_;
+  ts.geometry_kind = call_.geometry_kind;
+  ts.segments = call_.segments;
+  ts.prepare();
+  ts.reflect_r = call_.reflect_r;
+  ts.reflect_z = call_.reflect_z;
+  ts.hit_test_on = call_.hit_test_on;
+  ts.hits_allowed = call_.hits_allowed;
+  ts.limits = call_.ray_limits;
+  ts.final_time = call_.final_time;
+  ts.planes.assign(call_.test_planes.begin(),
+                   call_.test_planes.begin() + std::min<std::ptrdiff_t>(max_test_planes, std::ssize(call_.test_planes)));
+  ts.stop_plane = call_.stop_plane;
+  ts.typical_length = call_.typical_length;
+  ts.print_level = call_.print_level;
+  ts.cathode_present = r.cathode_present;
+  ts.allow_zero_field_start = call_.allow_zero_field_start;
+  ts.energy_tolerance = r.energy_tolerance;
+  ts.voltage_span = r.voltage_span;
+  ts.charge_number = charge_number_;
+  ts.inaccuracy_percent = requested / 3.0 * 100.0;
+  ts.static_fields = call_.time_letter != 's' && call_.time_letter != 't';
+  ts.output_headers = call_.output_headers;
+  ts.comma_output = call_.comma_output;
+  ts.secondaries = call_.secondaries;
+  ts.secondaries.secondaries_on = call_.secondaries_on;
+  r.plane_count = static_cast<int>(ts.planes.size());
+  r.ray_end_table.fill(not_set);
+  r.focus_plane_record.fill(not_set);
+  r.plane_records.assign(static_cast<std::size_t>(7 * max_rays * r.plane_count), not_set);
+  r.plane_crossing_currents.assign(static_cast<std::size_t>(max_rays * r.plane_count), 0.0);
+  r.plane_currents.fill(0.0);
+  r.ray_plane_flags.fill(0);
   parallel_ = call_.trace_in_parallel && static_cast<bool>(call_.make_worker_fields) && session_.flags.batch_mode != 0 &&
               call_.method_letter == 'd' && call_.time_letter != 's' && call_.time_letter != 't' &&
+              call_.secondaries_on == 0 &&
               call_.reuse_saved_rays == 0;
 }
 
@@ -772,6 +823,8 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
   auto cut_to_max = [&](double h) { return std::fabs(h) > s.max_step ? with_sign(s.max_step, h) : h; };
 
   // Loop set-up and the first step.
+  ray.tests.start_ray(tests_setup_);
+  int generation_limit_hits = 0;
   s.step_count = 0;
   ray.coordinates.start();
   s.step_base = s.step_saved;
@@ -1017,11 +1070,69 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
     for (int i = 0; i < 4; ++i) s.point_history[static_cast<std::size_t>(i)] = s.point_history[static_cast<std::size_t>(i + 1)];
     s.point_history[4] = s.point_end;
     if (s.ray_going == 1) {
-      const int end = stand_in_step_end(c, s);
-      if (end != 0) {
-        s.ray_going = 0;
-        s.end_reason = end;
+      StepTestRay2D& tr = ray.tests;
+      TestedStep2D tested{s.point_start, s.point_end, s.point_history, s.t_end, s.step_count, s.E0, s.V0,
+                          rec_.ray_current(2, k)};
+      tested.random = &rec_.pass.run_random;
+      tested.seeded = &rec_.pass.secondaries_seeded;
+      tested.ray_currents = &rec_.ray_current;
+      tested.ray = k;
+      tested.final_current = &rec_.final_ray_current[static_cast<std::size_t>(k - 1)];
+      tested.mass_kg = mass_kg_;
+      tested.session = &session;
+      s.ray_going = TESTS(tests_setup_, tr, tested, fields);
+      for (const auto& [box_line, file_line] : tr.emission_lines) {
+        ray.lines.write(channel::ray_output, file_line);
+        ray.lines.write(channel::info_box, box_line);
       }
+      tr.emission_lines.clear();
+      s.end_reason = tr.end_reason;
+      for (const std::string& m : tr.messages) {
+        ray.lines.write(channel::info_box, m);
+        if (c.output_headers == 1) ray.lines.write(channel::ray_output, m);
+      }
+      tr.messages.clear();
+      if (tr.history_shift_request == 1) {
+        // The step ended on an electrode or the stopping line: the history
+        // takes the moved end point, never at the time of the point before.
+        s.point_history[4] = s.point_end;
+        tr.history_shift_request = 0;
+        if (s.step_count >= 3) {
+          const double t3 = s.point_history[2][6], t4 = s.point_history[3][6];
+          double& t5 = s.point_history[4][6];
+          if (std::fabs(t5 - t4) < 1e-6 * std::fabs(t4 - t3)) t5 = t4 + 1e-6 * (t4 - t3);
+        }
+        if (tr.emitted == 1) {
+          // The same ray goes on as the secondary from the hit point, with
+          // the first step length of the ray; its energy is conserved from
+          // there.
+          s.step_base = {s.point_end[0], s.point_end[1], 0.0, s.point_end[2], s.point_end[3], 0.0};
+          s.t = s.t_end;
+          s.h_try = s.h_first;
+          s.point_history[4] = s.point_end;
+          s.E0 = s.point_end[4];
+          s.V0 = s.point_end[5];
+          s.fast_retry = s.slow_retry = s.speed_limited = s.retried = 0;
+          if (tr.secondary_count == 25) {
+            s.ray_going = 0;
+            generation_limit_hits += 1;
+            if (generation_limit_hits == 1) {
+              const std::string text =
+                  fio::write(fio::Format("('Secondaries are not allowed to be produced'/'more than',I4,' times.')"), 25);
+              ray.lines.write(channel::info_box, text);
+              if (c.output_headers == 1 && c.print_level >= 0) ray.lines.write(channel::ray_output, text);
+              if (c.print_level >= 1) {
+                MessageLines box;
+                CLEAR_S(box);
+                box.set_records(1, text);
+                PAUSE_MESSAGE(session, box);
+              }
+            }
+          }
+        }
+      }
+      if (c.secondaries_on == 1 && c.secondaries.empirical_multiplication == 1 && std::fabs(tr.secondary_yield) < 1e-6)
+        s.ray_going = 0;
     }
     if (!first_written) {
       ray.coordinates.point(s.point_start);
@@ -1032,9 +1143,14 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
     if (c.print_level >= 1) {
       const std::string marked = point_line(accurate_mark_, s.point_end, true);
       write_both(ray.lines, marked, c.comma_output == 1 ? point_line_comma(s.point_end, true) : marked);
+      ray.lines_written += 1;
     }
     if (rec_.plot_on == 1) {
       ray.plot.push_back({s.point_end[0], s.point_end[1], s.point_end[6], s.point_end[0]});
+      if (poll != nullptr && c.drawing != nullptr) {
+        c.drawing->DRAW_LINE(s.point_start[1], s.point_start[0], s.point_end[1], s.point_end[0], ray_colour(k));
+        ray.drawn = true;
+      }
       if (poll != nullptr && !poll->after_drawn_step()) {
         s.ray_going = 0;
         stopped_ = true;
@@ -1072,6 +1188,370 @@ void SetTracer::finish_ray(StartedRay& ray) {
   r.ray_plot_end[static_cast<std::size_t>(ray.ray - 1)] = static_cast<int>(r.plot_points.size());
   coordinates_writer_.put_ray(session_, r.pass, ray.coordinates);
   r.steps += ray.steps;
+  r.ray_started[static_cast<std::size_t>(ray.ray - 1)] = ray.steps > 0 ? 1 : 0;
+  // Rays traced side by side are drawn here, in ray order.
+  if (call_.drawing != nullptr && !ray.drawn && ray.to_integrate)
+    for (std::size_t i = 1; i < ray.plot.size(); ++i)
+      call_.drawing->DRAW_LINE(ray.plot[i - 1][1], ray.plot[i - 1][0], ray.plot[i][1], ray.plot[i][0], ray_colour(ray.ray));
+  // The line-count warning, once a run, at the end of the ray that reached
+  // the limit (so that rays traced side by side give the same output).
+  r.ray_lines_written += ray.lines_written;
+  if (call_.print_level >= 1 && r.ray_lines_written >= r.ray_line_limit && r.ray_line_warned == 0) {
+    r.ray_line_warned = 1;
+    const std::string text = fio::write(
+        fio::Format("('Warning'/'The number of ray data lines written to the ray output file'/'exceeds ',I8/"
+                    "'so your system might crash soon.'/'Are you using a large number of rays,'/"
+                    "'and/or step lengths that are too short,'/'and/or too many interpolation points?'/"
+                    "'and/or a printing level that is too high?'/'To avoid this message see /Help/limit lines...'/)"),
+        r.ray_line_limit);
+    session_.units.write(channel::info_box, text);
+    session_.units.write(channel::ray_output, text);
+    MessageLines lines;
+    CLEAR_S(lines);
+    lines.set_records(1, text);
+    PAUSE_MESSAGE(session_, lines);
+  }
+  if (ray.to_integrate) ray_end_records(ray);
+}
+
+void SetTracer::ray_end_records(StartedRay& ray) {
+  RaySetRecords& r = rec_;
+  const RaySetCall& c = call_;
+  const int k = ray.ray;
+  const RayState2D& s = ray.state;
+  const StepTestRay2D& tr = ray.tests;
+  RayLines out;
+  out.direct = &session_;
+  auto step_line = [&](char mark, const RayPoint7& p) {
+    const std::string marked = point_line(mark, p, true);
+    write_both(out, marked, c.comma_output == 1 ? point_line_comma(p, true) : marked);
+  };
+  auto worded = [&](const std::string& text) {
+    out.write(channel::info_box, text);
+    if (c.output_headers == 1) out.write(channel::ray_output, text);
+  };
+  for (int i = 1; i <= 2; ++i) {
+    r.ray_plane_flags(i, k) = tr.plane_flags[static_cast<std::size_t>(i - 1)];
+    r.plane_currents(i, k) = tr.plane_currents[static_cast<std::size_t>(i - 1)];
+  }
+  if (tr.end_point[0] < 1e9)
+    for (int v = 1; v <= 7; ++v) r.ray_end_table(v, k) = tr.end_point[static_cast<std::size_t>(v - 1)];
+  if (c.print_level == 0) step_line(accurate_mark_, s.point_end);
+  if (c.space_charge_on == 1 && r.cathode_present == 0) r.set_total_current += r.ray_current(1, k);
+  // The stop message.
+  const char letter = coordinate_letter(c.geometry_kind);
+  switch (s.end_reason) {
+    case 1:
+      worded(fio::write(fio::Format("('Ray',I4,' is stopped because it has hit an electrode at (',A1,',z)=')"), k,
+                        std::string(1, letter)));
+    {
+      const std::string hit = fio::write(fio::Format("(1P,2E13.4)"), r.ray_end_table(1, k), r.ray_end_table(2, k));
+      write_both(out, hit, hit);
+    }
+      break;
+    case 2:
+      worded(fio::write(fio::Format("('Ray',I4,' is stopped because',A6,' is less than lower limit')"), k,
+                        tr.stop_label));
+      break;
+    case 3:
+      worded(fio::write(fio::Format("('Ray',I4,' is stopped because',A6,' is higher than upper limit')"), k,
+                        tr.stop_label));
+      break;
+    case 4:
+      worded(fio::write(fio::Format("('Ray',I4,' is stopped because maximum flight time exceeded')"), k));
+      break;
+    case 5:
+      worded(fio::write(fio::Format("('Ray',I4,' stopped because primary energy too small to produce secondaries')"), k));
+      break;
+    case 6:
+      worded("Ray is stopped because kinetic energy became negative,\n"
+             "probably because the calculated potential is not accurate enough,\n"
+             "in which case try higher accuracy and/or smaller step lengths.");
+      break;
+    case 7:
+      worded("Ray is stopped because it has hit a stopping test plane.");
+      break;
+    default:
+      break;
+  }
+  if (c.print_level >= 2)
+    worded(fio::write(fio::Format("('Cumulative number of ray steps is ',I6)"), r.ray_plot_end[static_cast<std::size_t>(k - 1)]));
+  const int planes = r.plane_count;
+  if (planes < 1) return;
+  // The crossing lines and the crossing store.
+  if (c.print_level >= 0) {
+    for (int p = 1; p <= planes; ++p) {
+      const std::size_t pi = static_cast<std::size_t>(p - 1);
+      const TestPlane2D& plane = tr.planes[pi];
+      double* stored = &r.plane_records[(pi * max_rays + static_cast<std::size_t>(k - 1)) * 7];
+      if (tr.plane_state[pi] > 0.05) {
+        const int number = std::max(1, static_cast<int>(0.2 - plane[10]));
+        if (p == 2) r.ray_plane_flags(2, k) = 1;
+        worded(fio::write(fio::Format("('At test plane ',1P,E11.4,'*',A1,' +',E11.4,'*z=',E11.4,', crossing number',I3,':')"),
+                          plane[0], std::string(1, letter), plane[1], plane[2], number));
+        RayPoint7 crossing{};
+        std::copy(plane.begin() + 3, plane.begin() + 10, crossing.begin());
+        step_line(' ', crossing);
+        std::copy(crossing.begin(), crossing.end(), stored);
+      } else {
+        std::fill(stored, stored + 7, not_set);
+        if (r.ray_end_table(1, k) < 1e9)
+          for (int v = 1; v <= 7; ++v) stored[v - 1] = r.ray_end_table(v, k);
+      }
+      r.plane_crossing_currents[pi * max_rays + static_cast<std::size_t>(k - 1)] = tr.crossing_current[pi];
+    }
+  }
+  // The crossing records at print level -1: a line not reached gives plane
+  // code 0 with 1e10, or -p with the end point of a ray that has one.
+  if (c.print_level == -1) {
+    for (int p = 1; p <= planes; ++p) {
+      const std::size_t pi = static_cast<std::size_t>(p - 1);
+      TestPlane2D plane = tr.planes[pi];
+      if (tr.plane_state[pi] <= 0.05) {
+        for (std::size_t v = 3; v < 8; ++v) plane[v] = not_set;
+        if (r.ray_end_table(1, k) < 1e9)
+          for (int v = 1; v <= 7; ++v) plane[static_cast<std::size_t>(v + 2)] = r.ray_end_table(v, k);
+      }
+      const double speed = std::hypot(plane[5], plane[6]);
+      const double cr = speed > 0.0 ? plane[5] / speed : 0.0, cz = speed > 0.0 ? plane[6] / speed : 0.0;
+      const fio::OutList values(plane[3], plane[4], cr, cz, plane[7], plane[9], r.ray_current(1, k));
+      out.write(channel::info_box, format_lines("(1P,4E14.6,E15.7,4E13.5)", values));
+      out.write(channel::ray_output, c.comma_output == 1
+                                         ? format_lines("(1P,E13.6,3(',',E13.6),',',E14.7,2(',',E12.5))", values)
+                                         : format_lines("(1P,4E14.6,E15.7,4E13.5)", values));
+    }
+  }
+  // The ray at the first test line (the second for cathodes).
+  const int focus = r.cathode_present == 1 ? 2 : 1;
+  if (planes >= focus && tr.plane_state[static_cast<std::size_t>(focus - 1)] > 0.05) {
+    const TestPlane2D& plane = tr.planes[static_cast<std::size_t>(focus - 1)];
+    if (r.cathode_present == 1) r.ray_plane_flags(1, k) = 1;
+    auto fr = [&](int v) -> double& { return r.focus_plane_record(v, k); };
+    fr(1) = plane[3];
+    fr(2) = plane[4];
+    fr(7) = plane[9];
+    const double speed = std::hypot(plane[5], plane[6]);
+    if (speed < 0.0001) {
+      for (int v = 3; v <= 6; ++v) fr(v) = 0.01;
+    } else {
+      fr(3) = plane[5] / speed;
+      fr(4) = plane[6] / speed;
+    }
+    fr(5) = std::atan2(fr(3), fr(4));
+    fr(6) = std::fabs(fr(3)) < 1e-5 ? not_set : fr(2) - fr(4) * fr(1) / fr(3);
+  }
+}
+
+void SetTracer::set_end_summaries() {
+  RaySetRecords& r = rec_;
+  const RaySetCall& c = call_;
+  RayLines out;
+  out.direct = &session_;
+  const bool headers = c.output_headers == 1;
+  const bool comma = c.comma_output == 1;
+  auto worded = [&](const std::string& text) {
+    out.write(channel::info_box, text);
+    if (headers) out.write(channel::ray_output, text);
+  };
+  // A number row: the ray output file first (comma form when asked), then
+  // the information box.
+  auto row = [&](const char* normal, const char* comma_form, const fio::OutList& values) {
+    const std::string n = format_lines(normal, values);
+    out.write(channel::ray_output, comma ? format_lines(comma_form, values) : n);
+    out.write(channel::info_box, n);
+  };
+  const int n_rays = std::min(r.ray_count, max_rays);
+  if (c.secondaries_on == 1) {
+    double total = 0.0;
+    for (int k = 1; k <= n_rays; ++k) total += r.final_ray_current[static_cast<std::size_t>(k - 1)];
+    const std::string text = fio::write(
+        fio::Format("(/'The secondaries option is in use, so all the currents given below'/"
+                    "'are the final currents after the last multiplication by the'/"
+                    "'production of secondaries.'/"
+                    "'This is done independently of whether a ray reaches the end of the system,'/"
+                    "'or crosses all the test planes.'/"
+                    "'The total of the multiplied currents (before symmetry reflections) is '/1P,E10.3,' mA'/)"),
+        total);
+    out.write(channel::info_box, text);
+    out.write(channel::ray_output, headers ? text : fio::write(fio::Format("(1P,E10.3)"), total));
+  }
+  if (r.plane_count < 1 || c.reuse_saved_rays == 1) return;
+  const int focus = r.cathode_present == 1 ? 2 : 1;
+  if (r.plane_count < focus) return;
+  const TestPlane2D& plane = tests_setup_.planes[static_cast<std::size_t>(focus - 1)];
+  const bool with_current = r.cathode_present == 1 || c.space_charge_on == 1;
+  const bool with_area = r.cathode_present == 1;
+  const bool constant_z = std::fabs(plane[0]) < 1e-6;
+  const char letter = coordinate_letter(c.geometry_kind);
+  const double entered = requested_inaccuracy_ / 3.0;
+  constexpr double pi = 3.1415926535;
+  auto fold = [&](double a) {
+    if (a > 0.5 * pi) a = pi - a;
+    if (a < -0.5 * pi) a = -pi - a;
+    return a;
+  };
+  // Title and column header of the first-line summary.
+  if (c.print_level >= 0) {
+    const std::string title = r.cathode_present == 1
+                                  ? "\nSummary information on rays at 2nd test plane (for cathodes):"
+                                  : "\nSummary information on rays at 1st test plane:";
+    std::string header;
+    if (constant_z) {
+      const bool fine = entered > 0.00099;
+      const char* tail = r.cathode_present == 1
+                             ? (fine ? "8X,'angle to z     extrap z    current     time     area'"
+                                     : "7X,' angle to z     extrap z   current     time      area'")
+                         : c.space_charge_on == 1
+                             ? (fine ? "8X,'angle to z     extrap z    current     time'"
+                                     : "7X,' angle to z     extrap z   current     time'")
+                             : (fine ? "8X,'angle to z     extrap z     time'" : "7X,' angle to z     extrap z     time'");
+      const std::string layout =
+          std::string("(' (at z = ',1P,E11.4,')'/' Initial:                                      Final:'/"
+                      "4X,A1,'          z      angle to z   energy         ',A1,") +
+          tail + ",/'(where \"extrap z\" is the extrapolated value of z at the axial cross-over)')";
+      header = fio::write(fio::Format(layout.c_str()), plane[2] / plane[1], std::string(1, letter),
+                          std::string(1, letter));
+    } else {
+      const char* h = nullptr;
+      if (c.geometry_kind == 'c') {
+        h = with_current ? "    r          z     angle to r     energy       r           z           angle to r      current     time     area"
+                         : "    r          z     angle to r     energy       r           z            angle to r     time";
+      } else {
+        h = r.cathode_present == 1
+                ? "    x          z     angle to x     energy       x           z           angle to x      current     time     area"
+            : c.space_charge_on == 1
+                ? "    x          z     angle to x     energy       x           z           angle to x      current     time"
+                : "    x          z     angle to x     energy       x           z           angle to x     time";
+      }
+      header = std::string(" Initial:                                     Final:\n") + h;
+    }
+    out.write(channel::info_box, title);
+    out.write(channel::info_box, header);
+    if (headers) {
+      out.write(channel::ray_output, title);
+      out.write(channel::ray_output, header);
+    } else {
+      out.write(channel::ray_output, "  ");
+    }
+    if (c.variable_charge_mass == 1) worded("(variable charge and mass are given in an extra line)");
+  } else {
+    out.write(channel::ray_output, "  ");
+  }
+  // Hitting points stand in for the line where it was not reached.
+  OneBasedTable<double> summary = r.focus_plane_record;
+  bool hit_points_used = false;
+  for (int k = 1; k <= n_rays; ++k) {
+    if (std::fabs(r.focus_plane_record(1, k)) > 1e9 && std::fabs(r.ray_end_table(1, k)) < 1e9) {
+      for (int v : {1, 2, 3, 4, 7}) summary(v, k) = r.ray_end_table(v, k);
+      if (c.print_level >= 1) hit_points_used = true;
+    }
+  }
+  if (hit_points_used && c.print_level >= 0) worded("(Hitting points are used if test planes are not reached)");
+  int started = 0;
+  double total_current = 0.0;
+  for (int k = 1; k <= n_rays; ++k) {
+    if (with_current) total_current += r.plane_currents(1, k);
+    started += r.ray_started[static_cast<std::size_t>(k - 1)];
+    if (started < 1 || c.print_level < 0) continue;
+    const double r0 = r.ray_start(1, k), z0 = r.ray_start(2, k), vr0 = r.ray_start(3, k), vz0 = r.ray_start(4, k);
+    const double E0 = r.ray_start(5, k);
+    fio::OutList values;
+    if (constant_z) {
+      values = fio::OutList(r0, z0, fold(std::atan2(vr0, vz0)), E0, summary(1, k), fold(summary(5, k)), summary(6, k));
+    } else {
+      values = fio::OutList(r0, z0, std::atan2(vz0, vr0), E0, summary(1, k), summary(2, k), 0.5 * pi - summary(5, k));
+    }
+    if (with_current) values.add(r.ray_current(2, k));
+    values.add(summary(7, k));
+    if (with_area) values.add(r.source_area[static_cast<std::size_t>(k - 1)]);
+    const int count = 8 + (with_current ? 1 : 0) + (with_area ? 1 : 0);
+    if (count == 10) {
+      row("(1P,E10.3,3E11.3,6E14.6)", "(1P,E10.3,3(',',E10.3),6(',',E13.6))", values);
+    } else if (count == 9) {
+      row("(1P,E10.3,3E11.3,5E14.6)", "(1P,E10.3,3(',',E10.3),5(',',E13.6))", values);
+    } else {
+      row("(1P,E10.3,3E11.3,4E14.6)", "(1P,E10.3,3(',',E10.3),4(',',E13.6))", values);
+    }
+    if (c.variable_charge_mass == 1) {
+      const std::string extra = fio::write(fio::Format("(1P,2E13.5)"), r.ray_charge_mass(1, k), r.ray_charge_mass(2, k));
+      worded(extra);
+    }
+  }
+  if (started == 0) {
+    const std::string text =
+        "All the rays have failed.\n"
+        "Are there any rays?\n"
+        "If you are using a field emission cathode and the initial \n"
+        "energy has become negative, then see Help, field emission crashes.\n"
+        "Or are the initial energies zero or negative, because \n"
+        "\"faster computation but less accurate...\" has been checked \n"
+        "in the \"tracing method and accuracy\" sheet,\n"
+        "or are the selected ray tracing accuracies not high\n"
+        "enough or are the segments too large at the starting point?\n"
+        "Are the initial fields retarding?\n"
+        "Are you using the Total energy option instead of Kinetic?\n"
+        "Has a voltage has become too negative in a focus iteration?\n"
+        "Is the space-charge of the previous set of rays too high?\n"
+        "Is the program stopping low currents (can be disabled)?";
+    stop_ray_pass(session_, text);
+  }
+  if (with_current) {
+    if (headers) {
+      const std::string text = fio::write(fio::Format("('Total current (at 1st test plane) = ',1P,E9.2,'mA')"), total_current);
+      write_both(out, text, text);
+    } else {
+      const std::string text = fio::write(fio::Format("(1P,E9.2)"), total_current);
+      write_both(out, text, text);
+    }
+  }
+  // The summaries at every test line.
+  if (c.print_level >= 0 && r.plane_count >= 2) {
+    const char* a_box = nullptr;
+    const char* a_file = nullptr;
+    if (r.cathode_present == 1) {
+      a_box = a_file = "\nSummary information (final r,z(mm),vr,vz(m/s),E(eV),V,time(ms),current(mA),area) on all test planes:";
+    } else if (c.space_charge_on == 1) {
+      a_box = a_file = "\nSummary information (final r,z(mm),vr,vz(m/s),E(eV),V,time(ms),current(mA)) on all test planes:";
+    } else {
+      a_box = "Summary information (final r,z(mm),vr,vz(m/s),E(eV),V,time(ms)) on all test planes:";
+      a_file = "\nSummary information (final r,z(mm),vr,vz(m/s),E(eV),V,time(ms)) on all test planes:";
+    }
+    out.write(channel::info_box, a_box);
+    if (headers) out.write(channel::ray_output, a_file);
+    if (with_current == false)
+      worded("(to omit rays that do not cross electrodes or test planes, use print level partial)");
+    if (hit_points_used) worded("(Hitting points are used if test planes are not reached)");
+    if (c.variable_charge_mass == 1) worded("(variable charge and mass are given in an extra line)");
+    for (int l = 1; l <= r.plane_count; ++l) {
+      const std::string title = fio::write(fio::Format("('Summary information for test plane number ',I2)"), l);
+      out.write(channel::info_box, title);
+      out.write(channel::ray_output, headers ? title : fio::write(fio::Format("(I2)"), l));
+      for (int j = 1; j <= n_rays; ++j) {
+        if (l <= 2 && r.ray_plane_flags(l, j) == 0 && c.print_level == 0) continue;
+        if (r.ray_end_table(1, j) > 1e9) continue;
+        fio::OutList values(r.plane_record(1, j, l), r.plane_record(2, j, l), r.plane_record(3, j, l),
+                            r.plane_record(4, j, l), r.plane_record(5, j, l), r.plane_record(6, j, l),
+                            r.plane_record(7, j, l));
+        const double current = r.plane_crossing_currents[static_cast<std::size_t>((l - 1) * max_rays + (j - 1))];
+        if (r.cathode_present == 1) {
+          values.add(current);
+          values.add(r.source_area[static_cast<std::size_t>(j - 1)]);
+          row("(1P,9E14.6)", "(1P,E13.6,8(',',E13.6))", values);
+        } else if (c.space_charge_on == 1) {
+          values.add(current);
+          row("(1P,8E14.6)", "(1P,E13.6,7(',',E13.6))", values);
+        } else {
+          row("(1P,7E14.6)", "(1P,E13.6,6(',',E13.6))", values);
+        }
+        if (c.variable_charge_mass == 1)
+          worded(fio::write(fio::Format("(1P,2E13.5)"), r.ray_charge_mass(1, j), r.ray_charge_mass(2, j)));
+      }
+    }
+  }
+  out.write(channel::ray_output, "");
+  out.write(channel::info_box, "");
+  out.write(channel::ray_output, "");
+  out.write(channel::info_box, "");
 }
 
 void SetTracer::trace_queue() {
@@ -1207,6 +1687,7 @@ void SetTracer::run() {
   }
   trace_queue();
   if (stopped_) rec_.pass.stopped_after_ray = rec_.ray_count;
+  set_end_summaries();
 }
 
 }  // namespace
@@ -1226,6 +1707,8 @@ void RaySetRecords::start_run() {
   pass.ray_record_count = 0;
   ray_set_calls = 0;
   voltage_span = 0.0;
+  ray_lines_written = 0;
+  ray_line_warned = 0;
 }
 
 void TRAJINT(Session& session, TracerFrame& frame, RaySetRecords& records, const RaySetCall& call,
@@ -1270,16 +1753,6 @@ SavedRays2D read_saved_rays(Session& session, RaySetRecords& records) {
   }
   saved.ray_count = reader.set_ray_count(session, records.pass);
   return saved;
-}
-
-int stand_in_step_end(const RaySetCall& call, const RayState2D& state) {
-  // Stand-in for the end-of-step tests (electrode hits, test and stopping
-  // planes, secondaries follow with them): the final time and the limits.
-  const double t = state.t_end;
-  if ((call.final_time >= 0.0 && t >= call.final_time) || (call.final_time < 0.0 && t <= call.final_time)) return 1;
-  const double r = state.point_end[0], z = state.point_end[1];
-  if (std::fabs(r) > call.r_max || z < call.z_min || z > call.z_max) return 2;
-  return 0;
 }
 
 }  // namespace tyx::rays2d

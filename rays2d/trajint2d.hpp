@@ -25,8 +25,10 @@
 //   point and of every step end, 1.0e9; `end_ray_coordinates_set` writes
 //   1.0e10 and the ray count + 0.1 for the run loop after the set.
 //
-// The end-of-step tests of this build are a stand-in (`stand_in_step_end`):
-// a ray ends only at the final time or outside the ray limits.
+// - After every step the end-of-step tests (`TESTS`): electrode hits, the
+//   limits and the time, the test lines and the stopping line. A ray that
+//   ends gets its stop message, the lines of its test-line crossings and
+//   its records at the test lines.
 //
 // Rays side by side: with `trace_in_parallel` (batch runs without
 // time-dependent voltages, by the direct method) the rays of a set are
@@ -46,8 +48,10 @@
 #include "records3d/ray_pass_records.hpp"
 #include "rays2d/meridional_integrator.hpp"
 #include "rays2d/ray_field_source_2d.hpp"
+#include "rays2d/step_tests2d.hpp"
 #include "rays3d/ray_coordinates_records.hpp"
 #include "rays3d/tracer_frame.hpp"
+#include "records3d/drawing_windows.hpp"
 
 namespace tyx::rays2d {
 
@@ -93,10 +97,21 @@ struct RaySetCall {
   char step_region_letter = 'z';
   std::vector<StepRegion> step_regions;
   double final_time = 1.0;  // ms; negative traces backwards
-  // The ray limits (mm): a ray ends outside them.
-  double r_max = 1.0e10;
-  double z_min = -1.0e10;
-  double z_max = 1.0e10;
+  // The ray limits: lower r, z, vr, vz, then upper r, z, vr, vz (mm, m/s);
+  // a ray ends outside them.
+  std::array<double, 8> ray_limits{-1e10, -1e10, -1e30, -1e30, 1e10, 1e10, 1e30, 1e30};
+  // Electrode hits: the segment ends, the reflection flags (r or x, z),
+  // whether hits are tested and how many a ray may pass (1: it stops at
+  // the first electrode).
+  std::vector<SegmentEnds2D> segments;
+  int reflect_r = 0;
+  int reflect_z = 0;
+  int hit_test_on = 0;
+  int hits_allowed = 1;
+  // The test lines a r + b z = c (at most 25) and the stopping one (0 none).
+  std::vector<TestPlane2D> test_planes;
+  int stop_plane = 0;
+  double typical_length = 1.0;
   double limits_min_extent = 1.0e10;
   // The z range of the electrodes, for the source warning (none: 1e10, -1e10).
   double electrode_z_min = 1.0e10;
@@ -110,6 +125,11 @@ struct RaySetCall {
   int allow_zero_field_start = 0;
   int reuse_saved_rays = 0;
   int secondaries_on = 0;
+  int space_charge_on = 0;  // space charge is part of the run
+  // The secondaries' settings (with `secondaries_on`).
+  SecondarySetup2D secondaries;
+  // Where the steps are drawn (z across, r or x up); none when null.
+  DrawingWindows* drawing = nullptr;
   int plot_step_limit = 1000000000;
   // Rays side by side (see the head of this file), each worker with the
   // fields `make_worker_fields` gives.
@@ -172,8 +192,32 @@ struct RaySetRecords {
   // RayPlotStore: r, z, time, r of every drawn point; `ray_plot_end` per ray.
   std::vector<std::array<double, 4>> plot_points;
   std::vector<int> ray_plot_end;
+  // Per ray of the set: where it hit an electrode or the stopping line
+  // (ray_end_table, 1e10 when it did not), its record at the first test line
+  // (r, z, the two direction cosines, the angle to z, the axis crossing,
+  // the time; 1e10 when not reached), its crossings of every test line
+  // (`plane_records`, 7 values per ray and line), its currents there, and
+  // whether it crossed test lines 1 and 2.
+  OneBasedTable<double> ray_end_table{7, max_rays, 1.0e10};
+  OneBasedTable<double> focus_plane_record{7, max_rays, 1.0e10};
+  std::vector<double> plane_records;            // 7 x max_rays x planes
+  std::vector<double> plane_crossing_currents;  // max_rays x planes
+  OneBasedTable<double> plane_currents{2, max_rays, 0.0};
+  OneBasedTable<int> ray_plane_flags{2, max_rays, 0};
+  int plane_count = 0;
+  // Per ray: 1 when it made at least one step (a started ray).
+  std::vector<int> ray_started = std::vector<int>(max_rays, 0);
+  double plane_record(int value, int ray, int plane) const {
+    return plane_records[static_cast<std::size_t>(((plane - 1) * max_rays + (ray - 1)) * 7 + (value - 1))];
+  }
   int plot_on = 1;
   long long steps = 0;  // accepted steps of the run (all sets)
+  // Step lines written in the run, the count that brings the warning (the
+  // second integer of maxlines.dat, 75000 without it) and whether it was
+  // given.
+  long long ray_lines_written = 0;
+  long long ray_line_limit = 75000;
+  int ray_line_warned = 0;
 };
 
 // The 7 values of a ray point.
@@ -223,9 +267,5 @@ struct SavedRays2D {
   int ray_count = 0;
 };
 SavedRays2D read_saved_rays(Session& session, RaySetRecords& records);
-
-// The stand-in of the end-of-step tests: 0 while the ray goes on, 1 at the
-// final time, 2 outside the limits.
-int stand_in_step_end(const RaySetCall& call, const RayState2D& state);
 
 }  // namespace tyx::rays2d

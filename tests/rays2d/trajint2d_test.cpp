@@ -239,7 +239,15 @@ TEST(RayCoordinatesFile, SavedRaysArePrintedAndDrawnAsTraced) {
     FAIL() << h.ui.error_text();
   }
   h.session.units.flush(channel::ray_output);
-  EXPECT_EQ(file_text(h.dir.file("again.out")), traced);
+  // A ray read back ends with its saved points, so it has no stop message.
+  std::string traced_without_stops;
+  for (std::size_t at = 0; at < traced.size();) {
+    const std::size_t next = traced.find('\n', at) + 1;
+    const std::string line = traced.substr(at, next - at);
+    if (line.find(" is stopped because ") == std::string::npos) traced_without_stops += line;
+    at = next;
+  }
+  EXPECT_EQ(file_text(h.dir.file("again.out")), traced_without_stops);
   EXPECT_EQ(h.records.plot_points, traced_store);
   EXPECT_EQ(h.records.ray_count, 2);
   EXPECT_EQ(h.yzz().size(), file.size() + 2) << "the file is only read";
