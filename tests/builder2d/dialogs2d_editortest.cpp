@@ -1,0 +1,155 @@
+// Scripts of the 2D header, segment and voltage dialogs on the headless
+// window layer: what OK keeps, what Cancel puts back, and the checks.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "editor2d_support.hpp"
+
+namespace tyx::builder2d {
+namespace {
+
+using testing::EditorBench2d;
+using testing::ScopedWorkDir;
+
+TEST(FileNamesDialog2d, OkKeepsAndCancelRestoresTheNames) {
+  for (const bool ok : {true, false}) {
+    ScopedWorkDir dir;
+    EditorBench2d b;
+    auto& answer = b.gui.answer_next()
+                       .type("Ray output data filename", "rays.out")
+                       .type("Processed data filename", "lens.pro")
+                       .type("Comment line = ", "a lens")
+                       .tick("");
+    if (!ok) answer.press("&Cancel");
+    ASSERT_EQ(GET_FILENAMES(b.editors), 1);
+    const HeaderSettings& h = b.builder.header;
+    EXPECT_EQ(h.ray_output_name, ok ? "rays.out" : "ray.dat");
+    EXPECT_EQ(h.processed_file_name, ok ? "lens.pro" : "temp.dat");
+    EXPECT_EQ(h.data_title, ok ? "a lens" : "Created by tyx2d data-builder");
+    EXPECT_TRUE(h.cumulative_output);  // the box keeps its state either way
+  }
+}
+
+TEST(PrintingLevelDialog2d, SymbolsReadingErrorAndCancel) {
+  struct Case {
+    const char* symbols;
+    const char* stored;
+    bool blank_start;
+    std::size_t warnings;
+  };
+  for (const Case c : {Case{"###", "###", false, 0}, {"bbb", "   ", true, 0}, {"#*#", "#*#", false, 1}}) {
+    ScopedWorkDir dir;
+    EditorBench2d b;
+    b.gui.answer_next("Printing levels").choose("most").type("Change symbols at start of electrode comments:", c.symbols);
+    ASSERT_EQ(PRINTING_LEVEL_CALLBACK(b.editors), 1);
+    const HeaderSettings& h = b.builder.header;
+    EXPECT_EQ(h.print_level, 'm');
+    EXPECT_EQ(h.comment_symbols, c.stored) << c.symbols;
+    EXPECT_EQ(h.blank_comment_start, c.blank_start) << c.symbols;
+    EXPECT_EQ(b.ui.warnings.size(), c.warnings) << c.symbols;
+  }
+  // A reading error outside 0.00001 .. 5 percent keeps the sheet open.
+  ScopedWorkDir dir;
+  EditorBench2d b;
+  b.gui.answer_next("Printing levels")
+      .type("Allowed reading error, percent", "7")
+      .press("OK")
+      .type("Allowed reading error, percent", "0.2");
+  ASSERT_EQ(PRINTING_LEVEL_CALLBACK(b.editors), 1);
+  EXPECT_DOUBLE_EQ(b.builder.header.consistency_error, 0.002);
+  EXPECT_EQ(b.ui.warnings.size(), 1u);
+  // Cancel puts everything back.
+  b.gui.answer_next("Printing levels").choose("all").tick("No hea&ders").press("Cancel");
+  ASSERT_EQ(PRINTING_LEVEL_CALLBACK(b.editors), 1);
+  EXPECT_EQ(b.builder.header.print_level, 'p');
+  EXPECT_FALSE(b.builder.header.no_headers);
+  EXPECT_DOUBLE_EQ(b.builder.header.consistency_error, 0.002);
+}
+
+TEST(SymmetriesDialog2d, ReflectionsAndRaysAndCancel) {
+  ScopedWorkDir dir;
+  EditorBench2d b;
+  b.gui.answer_next("Symmetries").choose("symmetric (z=0 plane)").tick("(z=0 plane)");
+  ASSERT_EQ(EDIT_SYMMETRIES(b.editors), 1);
+  EXPECT_EQ(b.builder.header.voltage_reflection[1], 1);
+  EXPECT_EQ(b.builder.symmetries.ray_symmetry[1], 1);
+  b.gui.answer_next("Symmetries").choose("Planar").choose("antisymmetric (z=0 plane)").press("Cancel");
+  ASSERT_EQ(EDIT_SYMMETRIES(b.editors), 1);
+  EXPECT_TRUE(b.builder.header.cylindrical);
+  EXPECT_EQ(b.builder.header.voltage_reflection[1], 1);
+}
+
+TEST(SegmentInformationDialog2d, AdaptiveStepsNearnessAndCancel) {
+  ScopedWorkDir dir;
+  EditorBench2d b;
+  b.gui.answer_next("Segment information").tick("Use adaptive segmentation").press("Adaptive parameters");
+  b.gui.answer_next("Option for adaptive segmentation").type("Number of steps for adaptive segmentation (>1)", "12");
+  ASSERT_EQ(EDIT_SEGMENT_INFO(b.editors), 1);
+  EXPECT_EQ(b.builder.segment.adaptive_steps, 9);
+  EXPECT_EQ(b.builder.segment.adaptive, 1);
+  // Clearing adaptive segmentation gives 1 step.
+  b.gui.answer_next("Segment information").tick("Use adaptive segmentation", 0);
+  ASSERT_EQ(EDIT_SEGMENT_INFO(b.editors), 1);
+  EXPECT_EQ(b.builder.segment.adaptive_steps, 1);
+  // Cancel puts the record back; the import option and its name stay.
+  b.gui.answer_next("Segment information")
+      .type("Final number of segments", "500")
+      .tick("Modify tests for nearness of segments.")
+      .type("Reduced factor for tests", "0.5")
+      .tick("Import User-supplied grid of potentials")
+      .press("Data file name")
+      .press("Cancel");
+  b.gui.answer_next("Option for importing User-supplied grid of potentials").type("File name:", "grid.dat");
+  ASSERT_EQ(EDIT_SEGMENT_INFO(b.editors), 1);
+  EXPECT_EQ(b.builder.segment.final_segments, 0);
+  EXPECT_EQ(b.builder.segment.modify_nearness, 0);
+  EXPECT_TRUE(b.builder.imports.import_potentials);
+  EXPECT_EQ(b.builder.imports.import_file_name, "grid.dat");
+}
+
+TEST(VoltagesDialog2d, ListTimeDependenceAndCancel) {
+  ScopedWorkDir dir;
+  EditorBench2d b;
+  b.gui.answer_next("Editing applied voltages and magnetic fields")
+      .press("Add")
+      .type("Voltage", "100")
+      .press("Add")
+      .type("Voltage", "200")
+      .press("Time dependence");
+  // The time-dependence choice cancelled: the voltage stays constant.
+  b.gui.answer_next("Time dependent voltages").choose("Sinusoidal").press("Cancel");
+  ASSERT_EQ(EDIT_VOLTAGES_CALLBACK(b.editors), 1);
+  auto& list = b.builder.voltages.list;
+  ASSERT_EQ(list.number(), 2);
+  voltages v;
+  list.go_to(1);
+  list.current(v);
+  EXPECT_DOUBLE_EQ(v.values[0], 200.0);
+  EXPECT_EQ(v.constant, 1);
+  EXPECT_EQ(b.builder.voltages.form, TimeDependence::constant);
+
+  // Sine parameters taken; then the whole editor cancelled puts the list,
+  // the form and the file name back.
+  b.gui.answer_next("Editing applied voltages and magnetic fields").press("Time dependence").press("Delete").press("Cancel");
+  b.gui.answer_next("Time dependent voltages").choose("Sinusoidal");
+  b.gui.answer_next("Sine-wave time dependence").type("V1", "5").type("tau", "2");
+  ASSERT_EQ(EDIT_VOLTAGES_CALLBACK(b.editors), 1);
+  EXPECT_EQ(list.number(), 2);
+  EXPECT_EQ(b.builder.voltages.form, TimeDependence::constant);
+  list.go_to(0);
+  list.current(v);
+  EXPECT_EQ(v.constant, 1);
+  EXPECT_DOUBLE_EQ(v.values[1], 0.0);
+
+  // A full list refuses Add with the builder's box and goes on.
+  for (int k = list.number(); k < voltage_capacity - 1; ++k) list.add(v);
+  b.gui.answer_next("Editing applied voltages and magnetic fields").press("Add");
+  ASSERT_EQ(EDIT_VOLTAGES_CALLBACK(b.editors), 1);
+  EXPECT_EQ(list.number(), voltage_capacity - 1);
+  ASSERT_EQ(b.ui.warnings.size(), 1u);
+  EXPECT_EQ(b.ui.warnings[0], b.builder.full_list_message(voltage_capacity, false));
+}
+
+}  // namespace
+}  // namespace tyx::builder2d
