@@ -101,4 +101,12 @@ int get_adaptive_parameters(Builder2dEditors& editors);
 // "Editing applied voltages". Returns 1.
 int EDIT_VOLTAGES_CALLBACK(Builder2dEditors& editors);
 
+// ---- lens properties ---------------------------------------------------------------
+
+// "Lens properties": the switch, then the settings, the method and its
+// voltages. Returns 1.
+int EDIT_FOCAL_PROPERTIES(Builder2dEditors& editors);
+// The list editor of the voltage sets. Returns 1.
+int edit_focusvolts(Builder2dEditors& editors);
+
 }  // namespace tyx::builder2d

@@ -151,5 +151,51 @@ TEST(VoltagesDialog2d, ListTimeDependenceAndCancel) {
   EXPECT_EQ(b.ui.warnings[0], b.builder.full_list_message(voltage_capacity, false));
 }
 
+TEST(LensPropertiesDialog2d, VoltageSetsOkAndCancel) {
+  ScopedWorkDir dir;
+  EditorBench2d b;
+  b.gui.answer_next("Lens properties").tick("C&alculate lens properties");
+  b.gui.answer_next("Lens properties")
+      .type("Initial z", "-50")
+      .type("Final z", "50")
+      .type("Number of points", "200")
+      .type("Inaccuracy, percent", "0.01")
+      .choose("All")
+      .choose("Vary up to 5 voltages")
+      .press("Edit list of voltages");
+  b.gui.answer_next("Vary up to 5 voltages").type("Enter the number of voltages to vary", "2");
+  b.gui.answer_next("Lens properties - list of voltages")
+      .press("Add")
+      .type("Voltage 1", "100")
+      .type("Voltage 2", "200")
+      .press("Add")
+      .type("Voltage 1", "300");
+  ASSERT_EQ(EDIT_FOCAL_PROPERTIES(b.editors), 1);
+  EXPECT_EQ(b.gui.pending_answers(), 0u);
+  std::string out;
+  write_focal_properties(out, b.builder.lens);
+  EXPECT_EQ(out,
+            "y          focal properties? (y/n) \n"
+            "-50 50 200    initial and final z, number of points\n"
+            "-0.0001 2       fractional inaccuracy, print level for focus\n"
+            "vary voltages - method of stepping through voltages\n"
+            "2        number of voltages to be varied\n"
+            "100 200  values of voltages for lens calculation\n"
+            "300 0  values of voltages for lens calculation\n"
+            "-1 0 0 0 0   terminate list with v1<0\n");
+
+  // Cancel of the second window puts the list and the settings back; an
+  // inaccuracy of 0 becomes 1e-7.
+  b.gui.answer_next("Lens properties");
+  b.gui.answer_next("Lens properties").choose("Use present voltages").press("Cancel");
+  ASSERT_EQ(EDIT_FOCAL_PROPERTIES(b.editors), 1);
+  EXPECT_EQ(b.builder.lens.settings.vary_voltages, 1);
+  EXPECT_EQ(b.builder.lens.sets.number(), 2);
+  b.gui.answer_next("Lens properties");
+  b.gui.answer_next("Lens properties").type("Inaccuracy, percent", "0");
+  ASSERT_EQ(EDIT_FOCAL_PROPERTIES(b.editors), 1);
+  EXPECT_DOUBLE_EQ(b.builder.lens.settings.inaccuracy, 1e-7);
+}
+
 }  // namespace
 }  // namespace tyx::builder2d
