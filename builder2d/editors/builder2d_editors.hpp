@@ -101,6 +101,16 @@ int get_adaptive_parameters(Builder2dEditors& editors);
 // "Editing applied voltages". Returns 1.
 int EDIT_VOLTAGES_CALLBACK(Builder2dEditors& editors);
 
+// ---- potentials and fields along lines ------------------------------------------------
+
+// "Potentials and Fields" on the list of requests. Returns 1.
+int edit_alongline(Builder2dEditors& editors);
+// The check of a request before a list button or OK: 1 valid; 0 refused
+// after one box with every reason (a line or arc of fewer than 2 points, a
+// grid of fewer than 2, an arc whose ends lie at distances from the centre
+// that differ by more than the allowed consistency error).
+int check(const alongline& request, double consistency_error, BuilderUi& ui);
+
 // ---- lens properties ---------------------------------------------------------------
 
 // "Lens properties": the switch, then the settings, the method and its

@@ -2,7 +2,9 @@
 // window layer: what OK keeps, what Cancel puts back, and the checks.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "editor2d_support.hpp"
 
@@ -195,6 +197,61 @@ TEST(LensPropertiesDialog2d, VoltageSetsOkAndCancel) {
   b.gui.answer_next("Lens properties").type("Inaccuracy, percent", "0");
   ASSERT_EQ(EDIT_FOCAL_PROPERTIES(b.editors), 1);
   EXPECT_DOUBLE_EQ(b.builder.lens.settings.inaccuracy, 1e-7);
+}
+
+TEST(AlonglineDialog2d, CheckRefusesAndCancelRestores) {
+  testing::RecordingBuilderUi ui;
+  alongline a;
+  a.clear_entry();
+  a.line = 1;
+  struct Case {
+    const char* what;
+    std::function<void(alongline&)> edit;
+    const char* message;
+  };
+  const std::vector<Case> cases{
+      {"a line of 10 points", [](alongline&) {}, nullptr},
+      {"a line of 1 point", [](alongline& r) { r.points = 1; }, "Number of subdivisions is less than 2\n"},
+      {"a grid of 1 by 1", [](alongline& r) { r.line = 0, r.grid = 1, r.grid_r = 1, r.grid_z = 1; },
+       "Number of subdivisions is less than 2\n"},
+      {"an arc 10 and 10.5 from its centre",
+       [](alongline& r) { r.arc = 1, r.first = {10, 0}, r.second = {0, 10.5}; },
+       "Coordinates are not consistent with a circular arc.\n"},
+      {"an arc 10 and 10 from its centre", [](alongline& r) { r.arc = 1, r.first = {10, 0}, r.second = {0, 10}; },
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    alongline r = a;
+    c.edit(r);
+    ui.warnings.clear();
+    EXPECT_EQ(check(r, 0.001, ui), c.message == nullptr ? 1 : 0) << c.what;
+    if (c.message != nullptr) {
+      ASSERT_EQ(ui.warnings.size(), 1u) << c.what;
+      EXPECT_EQ(ui.warnings[0], c.message) << c.what;
+    }
+  }
+
+  // In the dialog the refused arc blocks OK until it is corrected.
+  ScopedWorkDir dir;
+  EditorBench2d b;
+  b.gui.answer_next("Potentials and Fields")
+      .choose("Along a circle")
+      .type("Start r", "10")
+      .type("End z", "10.5")
+      .press("&OK")
+      .type("End z", "10");
+  ASSERT_EQ(edit_alongline(b.editors), 1);
+  ASSERT_EQ(b.builder.alongline.list.number(), 1);
+  EXPECT_EQ(b.ui.warnings.size(), 1u);
+  alongline stored;
+  b.builder.alongline.list.current(stored);
+  EXPECT_EQ(stored.arc, 1);
+  EXPECT_DOUBLE_EQ(stored.second[1], 10.0);
+  EXPECT_DOUBLE_EQ(stored.inaccuracy, 1e-5);
+  // Cancel puts the list back as it was when the editor opened.
+  b.gui.answer_next("Potentials and Fields").press("&Add").press("&Add").press("&Cancel");
+  ASSERT_EQ(edit_alongline(b.editors), 1);
+  EXPECT_EQ(b.builder.alongline.list.number(), 1);
 }
 
 }  // namespace
