@@ -101,6 +101,18 @@ int get_adaptive_parameters(Builder2dEditors& editors);
 // "Editing applied voltages". Returns 1.
 int EDIT_VOLTAGES_CALLBACK(Builder2dEditors& editors);
 
+// ---- magnetic elements ------------------------------------------------------------
+
+// The type chooser of Insert and Add, then the dialog of the type chosen on
+// the cleared working element: 2 when either was cancelled (the element as
+// it was), else 1.
+int insert_magnet(Builder2dEditors& editors);
+// The dialog of the working element's type: 2 when cancelled (the element
+// as it was), else 1.
+int edit_magnet_type(Builder2dEditors& editors);
+// The scale factors of the magnetic field. Returns 1.
+int get_magnetic_scale(Builder2dEditors& editors);
+
 // ---- potentials and fields along lines ------------------------------------------------
 
 // "Potentials and Fields" on the list of requests. Returns 1.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "builder2d/editors/builder2d_editors.hpp"
+#include "builder2d/editors/magnet_page2d.hpp"
 #include "builder3d/editors/dialog_support.hpp"
 #include "builder3d/editors/list_page.hpp"
 
@@ -221,18 +222,22 @@ int EDIT_VOLTAGES_CALLBACK(Builder2dEditors& editors) {
   }, {.enabled = &not_empty});
   d.new_line();
   d.text("Please use File|Save after 'Insert', 'Delete' or 'Add'", colour::red, true);
+  MagnetPage magnetic(editors);
+  magnetic.add_to(d);
   d.end_sheet();
   d.new_line();
   editors.requested_help_topic = "magnetic fields in tyx2d";
   int accepted = 0;
-  d.button("OK", accept_on_ok(accepted, [&page] {
+  d.button("OK", accept_on_ok(accepted, [&page, &magnetic] {
     page.store();
+    magnetic.ok();
     return 0;
   }), {.is_default = true});
   d.button("Cancel");
   d.button("Help", [&editors] { return global_help(editors); });
   editors.gui.run_modal(std::move(d));
   if (accepted == 0) {
+    magnetic.cancel();
     page.cancel();
     v.form = form_copy;
     v.time_data_file_name = timedata_copy;

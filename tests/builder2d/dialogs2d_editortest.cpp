@@ -254,5 +254,38 @@ TEST(AlonglineDialog2d, CheckRefusesAndCancelRestores) {
   EXPECT_EQ(b.builder.alongline.list.number(), 1);
 }
 
+TEST(MagnetPage2d, InsertEditCancelAndScale) {
+  ScopedWorkDir dir;
+  EditorBench2d b;
+  // A hoop through the chooser, then a solenoid whose dialog is cancelled.
+  b.gui.answer_next("Editing applied voltages and magnetic fields").tick("Scale magnetic field").press("&Add").press("&Add").press("Scale factors");
+  b.gui.answer_next("Insert or add a new magnetic field element").select("Magnetic field types", 2);
+  b.gui.answer_next("Circular current hoop").type("Current (amps)", "2").type("Radius (mm)", "5").type("z of centre]", "0");
+  b.gui.answer_next("Insert or add a new magnetic field element").select("Magnetic field types", 3);
+  b.gui.answer_next("Solenoid").type("Current (amps)", "9").press("&Cancel");
+  b.gui.answer_next().type("If using single scale factor for total field:", "3").press("&Cancel");
+  ASSERT_EQ(EDIT_VOLTAGES_CALLBACK(b.editors), 1);
+  EXPECT_EQ(b.gui.pending_answers(), 0u);
+  magnet_class& mc = b.builder.magnets;
+  ASSERT_EQ(mc.list.number(), 1);
+  magnets m;
+  mc.list.current(m);
+  EXPECT_EQ(m.type, 'h');
+  EXPECT_DOUBLE_EQ(m.current, 2.0);
+  EXPECT_DOUBLE_EQ(mc.total_scale_factor, 1.0);
+
+  // Edit then Cancel in the type dialog restores the element; the whole
+  // editor cancelled after an Add and Delete puts the list back.
+  b.gui.answer_next("Editing applied voltages and magnetic fields").press("&Edit").press("&Delete").press("Cancel");
+  b.gui.answer_next("Circular current hoop").type("Current (amps)", "7").press("&Cancel");
+  ASSERT_EQ(EDIT_VOLTAGES_CALLBACK(b.editors), 1);
+  ASSERT_EQ(mc.list.number(), 1);
+  mc.list.current(m);
+  EXPECT_DOUBLE_EQ(m.current, 2.0);
+  ASSERT_TRUE(b.save_as("hoop.dat"));
+  const std::string saved = testing::read_file("hoop.dat");
+  EXPECT_NE(saved.find("h    circular current hoop\n2 5  current, radius(mm) of hoop\n0\n"), std::string::npos) << saved;
+}
+
 }  // namespace
 }  // namespace tyx::builder2d

@@ -89,6 +89,7 @@ const std::vector<DialogCase>& dialog_cases() {
       {"Surface defined by users equations", [](Builder2dEditors& e) { users_parameters(e); }},
       {"Segment final number", [](Builder2dEditors& e) { advanced_electrode_options(e); }},
       {"Transform selected electrodes", [](Builder2dEditors& e) { transform_callback(e); }},
+      {"Insert or add a new magnetic field element", [](Builder2dEditors& e) { insert_magnet(e); }, "&Cancel"},
       {"Potentials and Fields", [](Builder2dEditors& e) { edit_alongline(e); }, "&Cancel"},
       {"Lens properties", [](Builder2dEditors& e) { EDIT_FOCAL_PROPERTIES(e); }},
       {"Lens properties - list of voltages", [](Builder2dEditors& e) { edit_focusvolts(e); }},
