@@ -306,6 +306,30 @@ TEST(ElectrodeEditor2d, CancelAsksAndRestoresTheList) {
   }
 }
 
+// The bypass of the type page: the next opening shows the direct page,
+// whose fields edit the working electrode without the regular dialog.
+TEST(ElectrodeEditor2d, BypassGivesTheDirectPage) {
+  ScopedWorkDir dir;
+  EditorBench2d b;
+  gui::WindowId editor = open_with_electrodes(b, {{1, 1}});
+  ASSERT_TRUE(b.gui.tick(editor, "if you do not want to use your own equations for any electrodes"));
+  EXPECT_EQ(b.editors.no_users_equations, 1);
+  ASSERT_TRUE(b.gui.press(editor, "OK"));
+  ASSERT_EQ(EDIT_ELECTRODES(b.editors), 1);
+  editor = b.gui.find_window("Edit electrodes");
+  ASSERT_TRUE(b.gui.press(editor, "Add"));
+  ASSERT_TRUE(b.gui.type(editor, "Second end z", "7"));
+  ASSERT_TRUE(b.gui.type(editor, "Number of subdivisions", "12"));
+  ASSERT_TRUE(b.gui.tick(editor, "Touching previous electrode (recheck if previous electrode edited)"));
+  EXPECT_EQ(b.editors.first_end_enabled, 0);
+  ASSERT_TRUE(b.gui.press(editor, "OK"));
+  const Electrode e = electrode_at(b.builder, 1);
+  EXPECT_EQ(e.touches_previous, 1);
+  EXPECT_DOUBLE_EQ(e.first_end[0], 1.0);
+  EXPECT_DOUBLE_EQ(e.second_end[1], 7.0);
+  EXPECT_EQ(e.subdivisions, 12u);
+}
+
 // An arc whose centre is not equally far from its ends: the builder keeps
 // it as typed, and the batch run refuses the file.
 TEST(ElectrodeEditor2d, InconsistentArcIsRefusedByTheRun) {
