@@ -105,6 +105,13 @@ std::string full_list_text(int capacity);
 void write_header(std::string& out, const DataBuilder2d& builder);
 // Returns "" or the reason why a value does not fit its columns.
 std::string write_electrodes(std::string& out, DataBuilder2d& builder);
+// Why the writer cannot write `e` as electrode `number` (from 1): a users-
+// equation electrode without a variable name, or a stretch line whose 'x'
+// would leave column 12. "" when it can be written.
+std::string electrode_write_fault(const Electrode& e, int number);
+// Restores exact multiples and fractions of pi that "%lg" wrote with six
+// digits in the users-equation limits and parameter values.
+void snap_to_pi(Electrode& e);
 // Reads the header and the electrode section.
 ReadResult read_electrodes(LineCursor& cursor, DataBuilder2d& builder);
 

@@ -83,35 +83,6 @@ void read_pair(const FileLine& line, std::array<double, 2>& p) {
   p[1] = n.real();
 }
 
-// Restores exact multiples and fractions of pi that "%lg" wrote with six
-// digits.
-void snap_to_pi(Electrode& e) {
-  constexpr double pi = std::numbers::pi;
-  constexpr double tolerance = 0.001 * pi;
-  {
-    double& lo = e.variable_limits[0];
-    double& hi = e.variable_limits[1];
-    const double s_lo = lo >= 0 ? 1.0 : -1.0;
-    const double s_hi = hi >= 0 ? 1.0 : -1.0;
-    const double a_lo = std::fabs(lo);
-    const double a_hi = std::fabs(hi);
-    for (int m = 1; m <= 8; ++m) {
-      if (std::fabs(a_lo / m - pi) < tolerance) lo = s_lo * m * pi;
-      if (std::fabs(a_hi / m - pi) < tolerance) hi = s_hi * m * pi;
-      if (std::fabs(m * a_lo - pi) < tolerance) lo = s_lo * pi / m;
-      if (std::fabs(m * a_hi - pi) < tolerance) hi = s_hi * pi / m;
-    }
-  }
-  for (double& v : e.parameter_values) {
-    const double s = v >= 0 ? 1.0 : -1.0;
-    const double a = std::fabs(v);
-    for (int m = 1; m <= 8; ++m) {
-      if (std::fabs(a / m - pi) < tolerance) v = s * m * pi;
-      if (std::fabs(m * a - pi) < tolerance) v = s * pi / m;
-    }
-  }
-}
-
 // The comment symbols: the first run of three equal non-blank characters on
 // the first type line (the writer puts them in columns 22 to 24). The
 // column after the run, or 0 when there is none.
@@ -172,6 +143,35 @@ void read_two_voltages(LineCursor& cursor, Electrode& e, BuilderUi& ui, bool& en
 
 }  // namespace
 
+// Restores exact multiples and fractions of pi that "%lg" wrote with six
+// digits.
+void snap_to_pi(Electrode& e) {
+  constexpr double pi = std::numbers::pi;
+  constexpr double tolerance = 0.001 * pi;
+  {
+    double& lo = e.variable_limits[0];
+    double& hi = e.variable_limits[1];
+    const double s_lo = lo >= 0 ? 1.0 : -1.0;
+    const double s_hi = hi >= 0 ? 1.0 : -1.0;
+    const double a_lo = std::fabs(lo);
+    const double a_hi = std::fabs(hi);
+    for (int m = 1; m <= 8; ++m) {
+      if (std::fabs(a_lo / m - pi) < tolerance) lo = s_lo * m * pi;
+      if (std::fabs(a_hi / m - pi) < tolerance) hi = s_hi * m * pi;
+      if (std::fabs(m * a_lo - pi) < tolerance) lo = s_lo * pi / m;
+      if (std::fabs(m * a_hi - pi) < tolerance) hi = s_hi * pi / m;
+    }
+  }
+  for (double& v : e.parameter_values) {
+    const double s = v >= 0 ? 1.0 : -1.0;
+    const double a = std::fabs(v);
+    for (int m = 1; m <= 8; ++m) {
+      if (std::fabs(a / m - pi) < tolerance) v = s * m * pi;
+      if (std::fabs(m * a - pi) < tolerance) v = s * pi / m;
+    }
+  }
+}
+
 void Electrode::clear_entry() {
   first_end = centre = second_end = {0.0, 0.0};
   type_letter = 's';
@@ -223,6 +223,28 @@ void write_header(std::string& out, const DataBuilder2d& b) {
                                                        h.allow_outside));
 }
 
+std::string electrode_write_fault(const Electrode& e, int number) {
+  const bool users = e.type_letter != 's' && e.type_letter != 'c';
+  if (users) {
+    const std::string& variable = e.names[0];
+    if (variable.empty() || variable.find_first_not_of(' ') == std::string::npos) {
+      return c_format("Electrode %d, defined by users equations, has no name for its variable.", number);
+    }
+  }
+  if (!e.stretched) return {};
+  if (e.subdivisions > 9999) {
+    return c_format("Electrode %d has %u subdivisions: with the stretch option at most 9999 can be written.", number,
+                    e.subdivisions);
+  }
+  const std::string type = lg_within(e.subdivision_type, 6, 5);
+  if (type.size() > 5) {
+    return c_format("Electrode %d: its type of subdivision %s cannot be written in the five columns that the "
+                    "stretch option leaves it.",
+                    number, type.c_str());
+  }
+  return {};
+}
+
 std::string write_electrodes(std::string& out, DataBuilder2d& b) {
   const bool cyl = b.header.cylindrical;
   const char* first_words = cyl ? " r and z of first end" : " x and z of first end";
@@ -236,6 +258,7 @@ std::string write_electrodes(std::string& out, DataBuilder2d& b) {
   for (int k = 0; k < count; ++k) {
     list.current(e);
     list.next();
+    if (fault.empty()) fault = electrode_write_fault(e, k + 1);
     const bool users = e.type_letter != 's' && e.type_letter != 'c';
     const char* type_word = e.type_letter == 's'   ? "straight electrode   "
                             : e.type_letter == 'c' ? (e.inscribing ? "circular arc         " : "circular arc  n      ")
@@ -254,9 +277,6 @@ std::string write_electrodes(std::string& out, DataBuilder2d& b) {
       if (e.type_letter == 'c') put_line(out, pair_line(e.centre, centre_words));
     } else {
       const std::string& variable = e.names[0];
-      if (fault.empty() && (variable.empty() || variable.find_first_not_of(' ') == std::string::npos)) {
-        fault = c_format("Electrode %d, defined by users equations, has no name for its variable.", k + 1);
-      }
       put_line(out, c_format("%-7.6s %lg  %lg     name of variable number 1 and its limits", variable.c_str(),
                              e.variable_limits[0], e.variable_limits[1]));
       for (int p = 1; p <= 4; ++p) {
@@ -281,18 +301,9 @@ std::string write_electrodes(std::string& out, DataBuilder2d& b) {
       put_line(out, c_format("%u ", e.subdivisions) + lg(e.subdivision_type, 8) +
                         "  number of subdivisions, type of subdivision");
     } else {
-      // The solver finds the stretch by the 'x' in column 12.
-      if (e.subdivisions > 9999 && fault.empty()) {
-        fault = c_format("Electrode %d has %u subdivisions: with the stretch option at most 9999 can be written.", k + 1,
-                         e.subdivisions);
-      }
-      // The type keeps to columns 6 to 10, so that a blank parts it from the 'x'.
+      // The solver finds the stretch by the 'x' in column 12; the type keeps
+      // to columns 6 to 10, so that a blank parts it from the 'x'.
       const std::string type = lg_within(e.subdivision_type, 6, 5);
-      if (type.size() > 5 && fault.empty()) {
-        fault = c_format("Electrode %d: its type of subdivision %s cannot be written in the five columns that the "
-                         "stretch option leaves it.",
-                         k + 1, type.c_str());
-      }
       put_line(out, left_justified(c_format("%u", e.subdivisions), 4) + ' ' + left_justified(type, 6) +
                         "x number of subdivisions, type of subdivision");
       put_line(out, lg(e.stretch_factor, 8) + "  stretching factor, triggered by the 'x' in 12th space in previous line");

@@ -1,5 +1,9 @@
 #include "frame2d/builder_bridge.hpp"
 
+#include "builder2d/editors/builder2d_editors.hpp"
+#include "frame2d/commands.hpp"
+#include "frame2d/tyx2d_state.hpp"
+
 #include "frame3d/frame_core.hpp"
 #include "frame3d/message_boxes.hpp"
 
@@ -75,8 +79,48 @@ int Builder2dBridge::batch_open(const std::string& name) {
 
 int Builder2dBridge::HINT(int n) { return n; }
 
-void Builder2dBridge::open_editor(BuilderEditor2D) {
-  ui_.warning("The editors of the 2D data builder are not built yet.");
+Builder2dBridge::Builder2dBridge(frame3d::FrameCore& frame) : frame_(frame), ui_(frame), builder(ui_) {}
+
+Builder2dBridge::~Builder2dBridge() = default;
+
+void Builder2dBridge::open_editor(BuilderEditor2D editor) {
+  if (!editors_) {
+    editors_ = std::make_unique<builder2d::Builder2dEditors>(frame_.gui, builder, builder.settings);
+    // The quick view is a run of the frame; tyx2d's frame is its state.
+    if (auto* state = dynamic_cast<Tyx2dState*>(&frame_)) {
+      editors_->quick_view = [state] { RUN(*state); };
+    }
+  }
+  builder2d::Builder2dEditors& e = *editors_;
+  switch (editor) {
+    case BuilderEditor2D::file_names:
+      builder2d::GET_FILENAMES(e);
+      return;
+    case BuilderEditor2D::printing_levels:
+      builder2d::PRINTING_LEVEL_CALLBACK(e);
+      return;
+    case BuilderEditor2D::symmetries:
+      builder2d::EDIT_SYMMETRIES(e);
+      return;
+    case BuilderEditor2D::electrodes:
+      builder2d::EDIT_ELECTRODES(e);
+      return;
+    case BuilderEditor2D::segments:
+      builder2d::EDIT_SEGMENT_INFO(e);
+      return;
+    case BuilderEditor2D::voltages:
+      builder2d::EDIT_VOLTAGES_CALLBACK(e);
+      return;
+    case BuilderEditor2D::potentials_and_fields:
+      builder2d::edit_alongline(e);
+      return;
+    case BuilderEditor2D::lens_properties:
+      builder2d::EDIT_FOCAL_PROPERTIES(e);
+      return;
+    default:
+      ui_.warning("This editor of the 2D data builder is not built yet.");
+      return;
+  }
 }
 
 void Builder2dBridge::help() { ui_.console("The help of the 2D data builder is not built yet."); }

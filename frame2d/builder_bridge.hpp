@@ -5,11 +5,12 @@
 //
 // `Builder2dBridge` holds the 2D data builder (builder2d/) and gives it the
 // boxes of the frame (`BuilderUi2D`): on the window layer while the program
-// runs interactively, on standard error in batch mode. The builder's editors,
-// its tips and its help are not built yet: `open_editor`, `HINT` and `help`
-// stand in for them.
+// runs interactively, on standard error in batch mode. `open_editor` opens
+// the builder's dialogs (builder2d/editors/); its tips and its help are not
+// built yet: `HINT` and `help` stand in for them.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "builder2d/data_builder2d.hpp"
@@ -17,6 +18,10 @@
 
 namespace tyx::frame3d {
 struct FrameCore;
+}
+
+namespace tyx::builder2d {
+struct Builder2dEditors;
 }
 
 namespace tyx::frame2d {
@@ -89,7 +94,8 @@ class BuilderUi2D : public builder3d::BuilderUi {
 
 class Builder2dBridge : public DataBuilderBridge {
  public:
-  explicit Builder2dBridge(frame3d::FrameCore& frame) : ui_(frame), builder(ui_) {}
+  explicit Builder2dBridge(frame3d::FrameCore& frame);
+  ~Builder2dBridge() override;
   int HOST_FO(const std::string& name) override;
   int HOST_FC() override;
   bool HOST_SAVE() override;
@@ -99,13 +105,16 @@ class Builder2dBridge : public DataBuilderBridge {
   std::string file_name() const override { return builder.data_file_name; }
   // Stand-in until the tips land: shows nothing and returns n.
   int HINT(int n) override;
-  // Stand-in until the 2D editors land: a warning that they are not built.
+  // The editor of the Databuilder menu item; the ray part's editors are
+  // not built yet and say so.
   void open_editor(BuilderEditor2D editor) override;
   // Stand-in until the builder's help lands: a console line.
   void help() override;
 
  private:
+  frame3d::FrameCore& frame_;
   BuilderUi2D ui_;
+  std::unique_ptr<builder2d::Builder2dEditors> editors_;  // made at the first editor
 
  public:
   builder2d::DataBuilder2d builder;

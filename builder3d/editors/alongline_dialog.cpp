@@ -6,6 +6,7 @@
 
 #include "builder3d/editors/builder_editors.hpp"
 #include "builder3d/editors/dialog_support.hpp"
+#include "builder3d/editors/list_page.hpp"
 
 namespace tyx::builder3d {
 
@@ -94,35 +95,14 @@ int EDIT_ALONGLINE_CALLBACK(BuilderEditors& editors) {
   // The shown request with the inaccuracy entered, when it passes the check
   // (an empty list has nothing to check or store). An unchanged percentage
   // keeps the inaccuracy as it was.
-  const auto store = [&] {
-    if (list.number() == 0) return true;
-    alongline edited = shown;
-    if (shown.inaccuracy_percent != percent_at_show) edited.inaccuracy = shown.inaccuracy_percent / 100.0;
-    if (check(edited, b.header.consistency_error, b.ui) == 0) return false;
-    shown = edited;
-    list.update_database(shown);
-    return true;
-  };
-  const auto load = [&] {
-    if (list.number() > 0) list.current(shown);
+  ListPage<alongline> page(list, shown, b, [&] {
     show();
     percent_at_show = shown.inaccuracy_percent;
-    return 1;
-  };
-  const auto add_new = [&](bool insert) {
-    if (!store()) return 1;
-    if (list.full()) {
-      b.ui.warning(full_list_text(list.capacity(), insert));
-      return 1;
-    }
-    alongline fresh = shown;
-    fresh.clear_entry();
-    if (insert && list.number() > 0) {
-      list.insert(fresh);
-    } else {
-      list.add(fresh);
-    }
-    return load();
+  });
+  page.clear_when_emptied = false;
+  page.accept = [&](alongline& edited) {
+    if (shown.inaccuracy_percent != percent_at_show) edited.inaccuracy = shown.inaccuracy_percent / 100.0;
+    return check(edited, b.header.consistency_error, b.ui) != 0;
   };
 
   gui::Description d;
@@ -218,28 +198,16 @@ int EDIT_ALONGLINE_CALLBACK(BuilderEditors& editors) {
     d.real_field(shown.time, {.width = 10, .min = -1, .max = 1, .label = "Need time if voltages are time-dependent:"});
     d.new_line();
   }
-  d.button("Next", [&] {
-    if (!store()) return 1;
-    list.next();
-    return load();
-  }, {.enabled = &not_empty});
-  d.button("Previous", [&] {
-    if (!store()) return 1;
-    list.previous();
-    return load();
-  }, {.enabled = &not_empty});
-  d.button("Insert", [&] { return add_new(true); });
-  d.button("Delete", [&] {
-    if (!store()) return 1;
-    list.del();
-    return load();
-  }, {.enabled = &not_empty});
-  d.button("Add", [&] { return add_new(false); });
+  d.button("Next", [&page] { return page.next(); }, {.enabled = &not_empty});
+  d.button("Previous", [&page] { return page.previous(); }, {.enabled = &not_empty});
+  d.button("Insert", [&page] { return page.add(true); });
+  d.button("Delete", [&page] { return page.remove(); }, {.enabled = &not_empty});
+  d.button("Add", [&page] { return page.add(false); });
   d.new_line();
   if (list.number() == 0) d.text("Click Insert when top line reads 0 of 0").new_line();
   editors.requested_help_topic = "preliminary potential and field information";
   int accepted = 0;
-  d.button("OK", accept_on_ok(accepted, [&] { return store() ? 0 : 1; }), {.is_default = true});
+  d.button("OK", accept_on_ok(accepted, [&page] { return page.store() ? 0 : 1; }), {.is_default = true});
   d.button("Cancel");
   d.button("Help", [&editors] { return global_help(editors); });
   editors.gui.run_modal(std::move(d));

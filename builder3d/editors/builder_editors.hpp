@@ -8,9 +8,9 @@
 // save. Modal dialogs return when they close; the electrode editor is
 // modeless and works through its call-backs until its OK or Cancel.
 //
-// `BuilderEditors` is what the dialogs keep between calls: the requested
-// help topic, the help launcher (a test puts a failing one here), the tip
-// on show and the open electrode editor.
+// `BuilderEditors` is what the dialogs keep between calls: the shared
+// editor context (window layer, help, tips, quick view) and the open
+// electrode editor.
 #pragma once
 
 #include <functional>
@@ -18,35 +18,16 @@
 #include <string_view>
 
 #include "builder3d/data_builder.hpp"
+#include "builder3d/editors/editor_context.hpp"
 #include "platform/gui.hpp"
 
 namespace tyx::builder3d {
 
-namespace colour = gui::colour;
-
-// Starts the help viewer on a topic: 0 when it started, else the system
-// error code.
-using HelpLauncher = std::function<int(std::string_view topic)>;
-
-// The help launcher of the program: the help viewer started as a new
-// process on the topic, without waiting for it.
-int LaunchHelpInNewProcess(std::string_view topic);
-
-struct BuilderEditors {
+struct BuilderEditors : EditorContext {
   BuilderEditors(gui::Gui& window_layer, DataBuilder& data, BuilderSettings& frame_settings)
-      : gui(window_layer), builder(data), settings(frame_settings) {}
+      : EditorContext(window_layer, data.ui, frame_settings), builder(data) {}
 
-  gui::Gui& gui;
   DataBuilder& builder;
-  BuilderSettings& settings;
-  HelpLauncher launch_help = LaunchHelpInNewProcess;
-  // The quick view of the electrode editor (a run of the electrodes only);
-  // the frame gives it. Without one the button says it is not available.
-  std::function<void()> quick_view;
-
-  std::string requested_help_topic;  // the topic the next Help button opens
-  int current_tip = 0;               // index 0..221 of the tip on show
-  std::string tip_display;           // the tip text of the tips box
 
   // The electrode list editor: its keep-open control (-1 while it is open)
   // and window, and the text box showing the work record.
@@ -61,21 +42,8 @@ struct BuilderEditors {
 
 // ---- help, tips and footnote -------------------------------------------------
 
-// Help button of every builder dialog: opens the requested topic; a failed
-// start is reported with the topic. Returns 1 (the dialog stays open).
-int global_help(BuilderEditors& editors);
 // The frame's help item of the builder: the topic "Welcome to TYX programs".
 int BUILDER_HELP(BuilderEditors& editors);
-
-inline constexpr int tip_count = 222;
-// Row n (1..222) of the tips table: the tip text and its help topic.
-const std::string& tip_text(int n);
-const std::string& tip_topic(int n);
-
-// The tips box opened at tip n (1..222). Returns the number of the tip on
-// show when it closed, or -99 when "Do not show this screen for next 100
-// times" was ticked. Another n shows nothing and is returned as it is.
-int HINT(BuilderEditors& editors, int n);
 
 // The footnote editor. Returns 1.
 int EDIT_FOOTNOTE(BuilderEditors& editors);
@@ -86,9 +54,6 @@ int EDIT_FOOTNOTE(BuilderEditors& editors);
 int GET_FILENAMES(BuilderEditors& editors);
 // The printing-level dialog. Returns 1.
 int PRINTING_LEVEL_CALLBACK(BuilderEditors& editors);
-// The OK check of the printing-level dialog on the reading error entered in
-// percent: 0 (close) inside 0.00001 .. 5 percent, else the warning and 1.
-int consistency_ok(BuilderUi& ui, double percent);
 
 // ---- symmetries ------------------------------------------------------------------
 

@@ -45,10 +45,10 @@ const std::vector<std::string>& tip_texts() {
 
 int LaunchHelpInNewProcess(std::string_view topic) { return platform::launch_help_topic(topic); }
 
-int global_help(BuilderEditors& editors) {
+int global_help(EditorContext& editors) {
   const int result = editors.launch_help ? editors.launch_help(editors.requested_help_topic) : -1;
   if (result != 0) {
-    editors.builder.ui.warning("Warning, Unable to open requested help topic\n" + editors.requested_help_topic);
+    editors.ui.warning("Warning, Unable to open requested help topic\n" + editors.requested_help_topic);
   }
   return 1;
 }
@@ -65,7 +65,7 @@ const std::string& tip_topic(int n) {
   return topics.at(static_cast<std::size_t>(n - 1));
 }
 
-int HINT(BuilderEditors& editors, int n) {
+int HINT(EditorContext& editors, int n) {
   if (n < 1 || n > tip_count) return n;
   editors.current_tip = n - 1;
   editors.tip_display = tip_text(n);

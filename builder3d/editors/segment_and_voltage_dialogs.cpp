@@ -4,6 +4,7 @@
 
 #include "builder3d/editors/builder_editors.hpp"
 #include "builder3d/editors/dialog_support.hpp"
+#include "builder3d/editors/list_page.hpp"
 #include "builder3d/editors/magnet_dialogs.hpp"
 
 namespace tyx::builder3d {
@@ -330,7 +331,7 @@ namespace {
 
 // A parameter dialog of a time-dependent voltage: OK (default), Cancel and
 // Help; Cancel puts back the values it shows.
-bool parameter_dialog(BuilderEditors& editors, gui::Description d, voltages& shown, const char* topic) {
+bool parameter_dialog(EditorContext& editors, gui::Description d, voltages& shown, const char* topic) {
   const voltages copy = shown;
   const std::string topic_before = editors.requested_help_topic;
   editors.requested_help_topic = topic;
@@ -349,7 +350,9 @@ void value_row(gui::Description& d, const char* label, double& value) {
   d.real_field(value, {.width = 12, .label = label});
 }
 
-void edit_sine_data(BuilderEditors& editors, voltages& shown) {
+}  // namespace
+
+void edit_sine_data(EditorContext& editors, voltages& shown) {
   gui::Description d;
   d.caption("Sine-wave time dependence");
   d.text("Warning:  all voltages must have the same form of time dependence.", colour::red).new_line();
@@ -365,7 +368,7 @@ void edit_sine_data(BuilderEditors& editors, voltages& shown) {
   parameter_dialog(editors, std::move(d), shown, "time variation of voltages");
 }
 
-void edit_linesection_data(BuilderEditors& editors, voltages& shown) {
+void edit_linesection_data(EditorContext& editors, voltages& shown) {
   gui::Description d;
   d.caption("Line-section time dependence");
   for (const char* line : {"This is a general wave form that can be used to generate wave forms",
@@ -401,8 +404,7 @@ void edit_linesection_data(BuilderEditors& editors, voltages& shown) {
   parameter_dialog(editors, std::move(d), shown, "time variation of voltages");
 }
 
-void edit_user_data(BuilderEditors& editors) {
-  std::string& name = editors.builder.voltages.timedata_file;
+void edit_user_data(EditorContext& editors, std::string& name) {
   const std::string copy = name;
   const std::string topic_before = editors.requested_help_topic;
   gui::Description d;
@@ -424,18 +426,18 @@ void edit_user_data(BuilderEditors& editors) {
 
 // The time-dependence choice of the shown voltage, and then the
 // parameters of the form chosen.
-int time_dependence_callback(BuilderEditors& editors) {
-  voltage_class& v = editors.builder.voltages;
-  voltages& shown = v.shown;
+int time_dependence_callback(EditorContext& editors, const TimeDependenceTarget& target) {
+  voltages& shown = target.shown;
+  TimeDependence& mode = target.mode;
   const voltages copy = shown;
-  const TimeDependence mode_copy = v.mode;
-  const auto time_form_callback = [&v, &shown] {
+  const TimeDependence mode_copy = mode;
+  const auto time_form_callback = [&mode, &shown] {
     if (shown.sinusoidal != 0 || shown.line_section != 0) {
-      v.mode = TimeDependence::sinusoidal_or_line_section;
+      mode = TimeDependence::sinusoidal_or_line_section;
     } else if (shown.user_defined != 0) {
-      v.mode = TimeDependence::user_defined;
+      mode = TimeDependence::user_defined;
     } else {
-      v.mode = TimeDependence::constant;
+      mode = TimeDependence::constant;
     }
     return 1;
   };
@@ -459,13 +461,13 @@ int time_dependence_callback(BuilderEditors& editors) {
   editors.requested_help_topic = topic_before;
   if (accepted == 0) {
     shown = copy;
-    v.mode = mode_copy;
+    mode = mode_copy;
   } else if (shown.sinusoidal != 0) {
     edit_sine_data(editors, shown);
   } else if (shown.line_section != 0) {
     edit_linesection_data(editors, shown);
   } else if (shown.user_defined != 0) {
-    edit_user_data(editors);
+    edit_user_data(editors, target.timedata_file);
   }
   if (shown.constant == 0 && shown.sinusoidal == 0 && shown.line_section == 0 && shown.user_defined == 0) {
     shown.constant = 1;
@@ -473,8 +475,6 @@ int time_dependence_callback(BuilderEditors& editors) {
   editors.gui.refresh();
   return 1;
 }
-
-}  // namespace
 
 int EDIT_VOLTAGES_CALLBACK(BuilderEditors& editors) {
   DataBuilder& b = editors.builder;
@@ -503,36 +503,15 @@ int EDIT_VOLTAGES_CALLBACK(BuilderEditors& editors) {
     editors.gui.refresh();
   };
   show();
-  // Every list button first stores the shown voltage, then moves, removes
-  // or adds, and shows the voltage at the position.
-  const auto store = [&] {
-    if (list.number() > 0) list.update_database(shown);
-  };
-  const auto load = [&] {
-    if (list.number() > 0) list.current(shown);
-    show();
-    return 1;
-  };
-  // Insert and Add on a full list are refused with the list's warning; the
-  // program goes on (the end of the program stays for reading a file).
-  const auto add_new = [&](bool insert) {
-    store();
-    if (list.full()) {
-      b.ui.warning(full_list_text(list.capacity(), insert));
-      return 1;
-    }
-    voltages fresh = shown;
+  // A new voltage of a section without time dependence is constant.
+  ListPage<voltages> page(list, shown, b, show);
+  const auto new_voltage = [&b](voltages& fresh) {
     fresh.clear_entry();
     if (b.voltages.mode == TimeDependence::constant) {
       fresh.constant = 1;
       fresh.sinusoidal = fresh.line_section = fresh.user_defined = 0;
     }
-    if (insert && list.number() > 0) {
-      list.insert(fresh);
-    } else {
-      list.add(fresh);
-    }
-    return load();
+    return true;
   };
 
   gui::Description d;
@@ -552,26 +531,13 @@ int EDIT_VOLTAGES_CALLBACK(BuilderEditors& editors) {
   d.text_field(shown.comment, {.width = 50, .max_length = std::max(80, static_cast<int>(shown.comment.size())),
                                .label = "Comment"});
   d.new_line();
-  d.button("Next", [&] {
-    store();
-    list.next();
-    return load();
-  }, {.enabled = &not_empty});
-  d.button("Previous", [&] {
-    store();
-    list.previous();
-    return load();
-  }, {.enabled = &not_empty});
-  d.button("Insert", [&] { return add_new(true); });
-  d.button("Delete", [&] {
-    store();
-    list.del();
-    if (list.number() == 0) shown.clear_entry();
-    return load();
-  }, {.enabled = &not_empty});
-  d.button("Add", [&] { return add_new(false); });
+  d.button("Next", [&page] { return page.next(); }, {.enabled = &not_empty});
+  d.button("Previous", [&page] { return page.previous(); }, {.enabled = &not_empty});
+  d.button("Insert", [&] { return page.add(true, new_voltage); });
+  d.button("Delete", [&page] { return page.remove(); }, {.enabled = &not_empty});
+  d.button("Add", [&] { return page.add(false, new_voltage); });
   d.button("Time dependence", [&] {
-    time_dependence_callback(editors);
+    time_dependence_callback(editors, {shown, b.voltages.mode, b.voltages.timedata_file});
     show();
     return 1;
   }, {.enabled = &not_empty});
@@ -585,7 +551,7 @@ int EDIT_VOLTAGES_CALLBACK(BuilderEditors& editors) {
   editors.requested_help_topic = "applied voltages and magnetic fields";
   int accepted = 0;
   d.button("OK", accept_on_ok(accepted, [&] {
-    store();
+    page.store();
     store_magnetic_sheet(editors, magnetic);
     return 0;
   }), {.is_default = true});
@@ -595,11 +561,9 @@ int EDIT_VOLTAGES_CALLBACK(BuilderEditors& editors) {
   editors.gui.run_modal(std::move(d));
   if (accepted == 0) {
     cancel_magnetic_sheet(editors, magnetic);
-    list.cancel();
+    page.cancel();
     b.voltages.mode = mode_copy;
     b.voltages.timedata_file = timedata_copy;
-    list.beginning();
-    if (list.number() > 0) list.current(shown);
   }
   return 1;
 }

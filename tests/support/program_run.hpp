@@ -34,4 +34,8 @@ inline int run_tyx3d(const std::string& arguments, const ProgramRunOptions& opti
   return run_program("tyx3d", arguments, options);
 }
 
+inline int run_tyx2d(const std::string& arguments, const ProgramRunOptions& options = {}) {
+  return run_program("tyx2d", arguments, options);
+}
+
 }  // namespace tyx::testing

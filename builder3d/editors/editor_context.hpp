@@ -1,0 +1,87 @@
+// What the dialogs of both data builders share: the editor context (the
+// window layer, the user interface, the frame's settings, the help launcher
+// and topic, the quick view and the tip on show), the Help button, the tips
+// box, the printing-level range check and the time-dependence dialogs of a
+// voltage. Each builder's editors derive from the context and add their own
+// data.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "builder3d/builder_settings.hpp"
+#include "builder3d/builder_ui.hpp"
+#include "builder3d/voltages_section.hpp"
+#include "platform/gui.hpp"
+
+namespace tyx::builder3d {
+
+namespace colour = gui::colour;
+
+// Starts the help viewer on a topic: 0 when it started, else the system
+// error code.
+using HelpLauncher = std::function<int(std::string_view topic)>;
+
+// The help launcher of the program: the help viewer started as a new
+// process on the topic, without waiting for it.
+int LaunchHelpInNewProcess(std::string_view topic);
+
+struct EditorContext {
+  EditorContext(gui::Gui& window_layer, BuilderUi& user_interface, BuilderSettings& frame_settings)
+      : gui(window_layer), ui(user_interface), settings(frame_settings) {}
+  EditorContext(const EditorContext&) = delete;
+  EditorContext& operator=(const EditorContext&) = delete;
+
+  gui::Gui& gui;
+  BuilderUi& ui;
+  BuilderSettings& settings;
+  HelpLauncher launch_help = LaunchHelpInNewProcess;
+  // The quick view of the electrode editor (a run of the electrodes only);
+  // the frame gives it. Without one the button says it is not available.
+  std::function<void()> quick_view;
+
+  std::string requested_help_topic;  // the topic the next Help button opens
+  int current_tip = 0;               // index 0..221 of the tip on show
+  std::string tip_display;           // the tip text of the tips box
+};
+
+// Help button of every builder dialog: opens the requested topic; a failed
+// start is reported with the topic. Returns 1 (the dialog stays open).
+int global_help(EditorContext& editors);
+
+inline constexpr int tip_count = 222;
+// Row n (1..222) of the tips table: the tip text and its help topic.
+const std::string& tip_text(int n);
+const std::string& tip_topic(int n);
+
+// The tips box opened at tip n (1..222). Returns the number of the tip on
+// show when it closed, or -99 when "Do not show this screen for next 100
+// times" was ticked. Another n shows nothing and is returned as it is.
+int HINT(EditorContext& editors, int n);
+
+// The OK check of the printing-level dialog on the reading error entered in
+// percent: 0 (close) inside 0.00001 .. 5 percent, else the warning and 1.
+int consistency_ok(BuilderUi& ui, double percent);
+
+// ---- time dependence of a voltage ---------------------------------------------
+
+// What the time-dependence dialogs edit: the shown voltage, the form of the
+// whole section, and the file of the user-defined form.
+struct TimeDependenceTarget {
+  voltages& shown;
+  TimeDependence& mode;
+  std::string& timedata_file;
+};
+
+// The parameters of the sine and line-section forms; Cancel puts back the
+// values shown.
+void edit_sine_data(EditorContext& editors, voltages& shown);
+void edit_linesection_data(EditorContext& editors, voltages& shown);
+// The file of the user-defined form; Cancel puts back the name.
+void edit_user_data(EditorContext& editors, std::string& timedata_file);
+// The time-dependence choice of the shown voltage, then the parameters of
+// the form chosen; Cancel puts back the voltage and the form. Returns 1.
+int time_dependence_callback(EditorContext& editors, const TimeDependenceTarget& target);
+
+}  // namespace tyx::builder3d

@@ -1,0 +1,162 @@
+// Every dialog of the 2D builder's editors as a real window of an X server
+// (CI: xvfb-run) and on the headless layer: it opens with its caption, the
+// toolkit draws it (the screenshots, kept beside the test programs in
+// test-artefacts/, are not blank), and Cancel (or the window's close)
+// leaves the data as they were. The FLTK half is skipped without a display.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "editor2d_support.hpp"
+#include "platform/bitmap_file.hpp"
+
+namespace tyx::builder2d {
+namespace {
+
+using testing::EditorBench2d;
+using testing::ScopedWorkDir;
+
+long long pixels_off_background(const gui::Image& img) {
+  std::map<std::uint32_t, long long> counts;
+  for (std::size_t i = 0; i + 2 < img.rgb.size(); i += 3) {
+    ++counts[(std::uint32_t{img.rgb[i]} << 16) | (std::uint32_t{img.rgb[i + 1]} << 8) | img.rgb[i + 2]];
+  }
+  long long most = 0;
+  long long total = 0;
+  for (const auto& [c, n] : counts) {
+    most = std::max(most, n);
+    total += n;
+  }
+  return total - most;
+}
+
+const gui::Node* window_node(const gui::Node& all, const std::string& caption) {
+  for (const gui::Node& w : all.children) {
+    if (w.label == caption) return &w;
+  }
+  return nullptr;
+}
+
+// A dialog, how to open it from the electrode editor's state, and the
+// button that leaves it without its edits.
+struct DialogCase {
+  const char* caption;
+  std::function<void(Builder2dEditors&)> open;
+  const char* cancel = "Cancel";
+};
+
+// A builder with one voltage and one straight electrode, the electrode
+// editor open on it.
+void fill(EditorBench2d& b) {
+  voltages v;
+  v.clear_entry();
+  v.constant = 1;
+  v.values[0] = 1;
+  b.builder.voltages.list.add(v);
+  b.builder.voltages.shown = v;
+  Electrode e;
+  e.second_end = {1, 1};
+  e.voltage_numbers = {1, 1};
+  e.subdivisions = 10;
+  b.builder.electrodes.add(e);
+}
+
+std::string data_of(DataBuilder2d& b) {
+  std::string fault;
+  return compose_data_file(b, fault) + fault;
+}
+
+const std::vector<DialogCase>& dialog_cases() {
+  static const std::vector<DialogCase> cases{
+      {"", [](Builder2dEditors& e) { GET_FILENAMES(e); }, "&Cancel"},
+      {"Printing levels", [](Builder2dEditors& e) { PRINTING_LEVEL_CALLBACK(e); }},
+      {"Symmetries", [](Builder2dEditors& e) { EDIT_SYMMETRIES(e); }},
+      {"Segment information", [](Builder2dEditors& e) { EDIT_SEGMENT_INFO(e); }},
+      {"Option for adaptive segmentation", [](Builder2dEditors& e) { get_adaptive_parameters(e); }, "OK"},
+      {"Editing applied voltages and magnetic fields", [](Builder2dEditors& e) { EDIT_VOLTAGES_CALLBACK(e); }},
+      {"Time dependent voltages",
+       [](Builder2dEditors& e) {
+         builder3d::time_dependence_callback(e, {e.builder.voltages.shown, e.builder.voltages.form,
+                                                 e.builder.voltages.time_data_file_name});
+       }},
+      {"Sine-wave time dependence", [](Builder2dEditors& e) { builder3d::edit_sine_data(e, e.builder.voltages.shown); }},
+      {"Line-section time dependence",
+       [](Builder2dEditors& e) { builder3d::edit_linesection_data(e, e.builder.voltages.shown); }},
+      {"Edit regular electrode", [](Builder2dEditors& e) { regular_parameters(e); }},
+      {"Surface defined by users equations", [](Builder2dEditors& e) { users_parameters(e); }},
+      {"Segment final number", [](Builder2dEditors& e) { advanced_electrode_options(e); }},
+      {"Transform selected electrodes", [](Builder2dEditors& e) { transform_callback(e); }},
+      {"Insert or add a new magnetic field element", [](Builder2dEditors& e) { insert_magnet(e); }, "&Cancel"},
+      {"Potentials and Fields", [](Builder2dEditors& e) { edit_alongline(e); }, "&Cancel"},
+      {"Lens properties", [](Builder2dEditors& e) { EDIT_FOCAL_PROPERTIES(e); }},
+      {"Lens properties - list of voltages", [](Builder2dEditors& e) { edit_focusvolts(e); }},
+  };
+  return cases;
+}
+
+TEST(Editor2dWindows, EveryDialogOpensHeadlessAndCancelKeepsTheData) {
+  for (const DialogCase& c : dialog_cases()) {
+    ScopedWorkDir dir;
+    EditorBench2d b;
+    fill(b);
+    ASSERT_EQ(EDIT_ELECTRODES(b.editors), 1);
+    const std::string before = data_of(b.builder);
+    // The script names the caption: another window would stop the test.
+    b.gui.answer_next(c.caption).press(c.cancel);
+    EXPECT_NO_THROW(c.open(b.editors)) << c.caption;
+    EXPECT_EQ(b.gui.pending_answers(), 0u) << c.caption;
+    EXPECT_EQ(data_of(b.builder), before) << c.caption;
+  }
+}
+
+TEST(Editor2dWindows, EveryDialogAppearsUnderTheToolkitAndIsDrawn) {
+  if (gui::choose_backend(false) != gui::BackendKind::fltk) GTEST_SKIP() << "no X display";
+  const std::filesystem::path artefacts = std::filesystem::path(TYX_BIN_DIR) / "test-artefacts";
+  std::filesystem::create_directories(artefacts);
+  ScopedWorkDir dir;
+  EditorBench2d b(gui::BackendKind::fltk);
+  fill(b);
+  ASSERT_EQ(EDIT_ELECTRODES(b.editors), 1);
+  for (int k = 0; k < 5; ++k) b.gui.yield();
+  const gui::WindowId editor = b.gui.find_window("Edit electrodes");
+  ASSERT_TRUE(editor);
+  {
+    const gui::Node shown = b.gui.native_snapshot();
+    const gui::Node* w = window_node(shown, "Edit electrodes");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->get("shown"), "1");
+    const gui::Image picture = b.gui.screenshot(editor);
+    gui::write_bmp((artefacts / "electrode_editor_2d.bmp").string(), picture);
+    EXPECT_GT(pixels_off_background(picture), 1000);
+  }
+  int n = 0;
+  for (const DialogCase& c : dialog_cases()) {
+    const std::string before = data_of(b.builder);
+    gui::Image picture;
+    b.gui.post([&] {
+      for (int k = 0; k < 5; ++k) b.gui.yield();
+      const gui::Node shown = b.gui.native_snapshot();
+      const gui::Node* w = window_node(shown, c.caption);
+      EXPECT_NE(w, nullptr) << c.caption;
+      if (w != nullptr) EXPECT_EQ(w->get("shown"), "1") << c.caption;
+      const gui::WindowId id = b.gui.find_window(c.caption);
+      picture = b.gui.screenshot(id);
+      b.gui.press(id, c.cancel);
+    });
+    c.open(b.editors);
+    EXPECT_FALSE(picture.empty()) << c.caption;
+    gui::write_bmp((artefacts / ("dialog2d_" + std::to_string(++n) + ".bmp")).string(), picture);
+    EXPECT_GT(pixels_off_background(picture), 1000) << c.caption;
+    EXPECT_EQ(data_of(b.builder), before) << c.caption;
+  }
+  b.ui.answers.push_back(false);
+  ASSERT_TRUE(b.gui.press(editor, "Cancel"));
+  b.gui.yield();
+  EXPECT_FALSE(b.gui.is_open(editor));
+}
+
+}  // namespace
+}  // namespace tyx::builder2d

@@ -1,0 +1,100 @@
+// A new 2D file built in the dialogs from an empty builder: one voltage of
+// 1 V, a sphere of radius 10 mm in r-z (a half-circle electrode from the
+// axis to the axis) at that voltage, the zero-total-charge option disabled
+// and the printing level "all", saved. Its batch run gives the charge of an
+// isolated sphere, 4 pi eps0 R V.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "editor2d_support.hpp"
+#include "tests/run2d/run2d_harness.hpp"
+#include "tests/support/program_run.hpp"
+
+namespace tyx::builder2d {
+namespace {
+
+using testing::EditorBench2d;
+using testing::read_file;
+using testing::ScopedWorkDir;
+using tyx::testing::run_tyx2d;
+
+// The cumulative charge (C) of the last row of the capacitance listing.
+double total_charge(const std::string& listing) {
+  std::istringstream in(listing);
+  std::string line;
+  bool in_rows = false;
+  double total = 0.0;
+  while (std::getline(in, line)) {
+    if (line.find("Number and middle coordinates of segment") != std::string::npos) {
+      in_rows = true;
+      continue;
+    }
+    if (!in_rows) continue;
+    std::istringstream row(line);
+    int k = 0;
+    double r = 0, z = 0, c = 0, sum = 0;
+    if (row >> k >> r >> z >> c >> sum) {
+      total = sum;
+    } else {
+      in_rows = false;
+    }
+  }
+  return total;
+}
+
+void build_sphere(EditorBench2d& b) {
+  b.gui.answer_next("Printing levels").choose("all");
+  ASSERT_EQ(PRINTING_LEVEL_CALLBACK(b.editors), 1);
+
+  b.gui.answer_next("Editing applied voltages and magnetic fields")
+      .press("Add")
+      .type("Voltage", "1")
+      .type("Comment", "the sphere");
+  ASSERT_EQ(EDIT_VOLTAGES_CALLBACK(b.editors), 1);
+
+  ASSERT_EQ(EDIT_ELECTRODES(b.editors), 1);
+  const gui::WindowId editor = b.gui.find_window("Edit electrodes");
+  ASSERT_TRUE(editor);
+  ASSERT_TRUE(b.gui.press(editor, "Add"));
+  b.gui.answer_next("Edit regular electrode")
+      .type("First end z", "10")
+      .type("Second end z", "-10")
+      .tick("circular")
+      .type("Centre z", "0")
+      .type("1st voltage address", "1")
+      .type("2nd voltage address", "1")
+      .type("Number of subdivisions", "100");
+  ASSERT_TRUE(b.gui.press(editor, "Input or edit electrode data"));
+  EXPECT_EQ(b.gui.pending_answers(), 0u);
+  ASSERT_TRUE(b.gui.type(editor, "Comment line", "the sphere"));
+  ASSERT_TRUE(b.gui.press(editor, "OK"));
+  EXPECT_FALSE(b.gui.is_open(editor));
+
+  b.gui.answer_next("Segment information").tick("Disable zero total charge option");
+  ASSERT_EQ(EDIT_SEGMENT_INFO(b.editors), 1);
+}
+
+TEST(SphereFromAnEmptyBuilder, SavedFileRunsToTheAnalyticCharge) {
+  ScopedWorkDir dir;
+  EditorBench2d b;
+  build_sphere(b);
+  ASSERT_TRUE(b.save_as("sphere.dat"));
+  EXPECT_TRUE(b.ui.warnings.empty()) << b.ui.warnings.front();
+  const std::string saved = read_file("sphere.dat");
+  EXPECT_EQ(saved, testing::fixture_text("editors/sphere.dat"));
+
+  // The batch run of tyx2d reads the electrodes and segments them.
+  ASSERT_EQ(run_tyx2d("sphere.dat"), 0) << read_file("stderr.txt");
+  // The 2D run driver solves the charges: the capacitance listing of
+  // printing level "all" ends with the sphere's charge.
+  run2d_testing::Run2D run;
+  ASSERT_TRUE(run.run(saved, "sphere.dat")) << run.error();
+  const double radius = 0.010;  // m
+  const double expected = 4.0 * 3.14159265358979323846 * 8.8541878128e-12 * radius * 1.0;
+  EXPECT_NEAR(total_charge(run.info), expected, 0.005 * expected);
+}
+
+}  // namespace
+}  // namespace tyx::builder2d

@@ -1,0 +1,56 @@
+// The Databuilder menu of the tyx2d frame opens the 2D builder's editors on
+// the data the builder holds, and the electrode editor's quick view is a
+// run of the frame on the quick-view file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "frame2d/commands.hpp"
+#include "tests/frame2d/frame2d_test_support.hpp"
+
+namespace tyx::frame2d {
+namespace {
+
+using testing::Frame2D;
+using testing::modal_captions;
+using testing::WorkingDirectory2D;
+using tyx::testing::file_text;
+
+builder2d::DataBuilder2d& builder_of(Tyx2dState& s) { return dynamic_cast<Builder2dBridge&>(*s.bridge).builder; }
+
+TEST(BuilderEditors2D, MenuItemsOpenTheEditorsOnTheHeldData) {
+  WorkingDirectory2D dir;
+  std::filesystem::copy_file(std::filesystem::path(TYX_TEST_DATA_DIR) / "builder2d" / "planar_waves.dat", "plates.dat");
+  Frame2D f;
+  f.start();
+  Tyx2dState& s = f.s();
+  f.selector.replies = {"plates.dat"};
+  DATA_BUILDER_OPEN(s);
+  ASSERT_TRUE(s.data_file.builder_holds_data);
+
+  s.gui.answer_next("Segment information").type("Final number of segments", "77");
+  launch_builder_editor(s, BuilderEditor2D::segments);
+  EXPECT_EQ(builder_of(s).segment.final_segments, 77);
+
+  launch_builder_editor(s, BuilderEditor2D::electrodes);
+  const gui::WindowId editor = s.gui.find_window("Edit electrodes");
+  ASSERT_TRUE(editor);
+  EXPECT_EQ(s.gui.pending_answers(), 0u);
+  // The quick view runs the frame on the view file and leaves the
+  // builder's files to it only while it runs.
+  ASSERT_TRUE(s.gui.press(editor, "Quick view"));
+  EXPECT_TRUE(std::filesystem::exists("ray.tmp"));
+  EXPECT_NE(file_text("scratch.tmp").find("processed.tmp"), std::string::npos);
+  EXPECT_FALSE(builder_of(s).no_save);
+  EXPECT_FALSE(builder_of(s).quick_view_running);
+  ASSERT_TRUE(s.gui.press(editor, "OK"));
+  EXPECT_FALSE(s.gui.is_open(editor));
+
+  // An editor of the ray part says that it is not built yet.
+  const std::size_t boxes = modal_captions(s).size();
+  launch_builder_editor(s, BuilderEditor2D::test_planes);
+  ASSERT_EQ(modal_captions(s).size(), boxes + 1);
+}
+
+}  // namespace
+}  // namespace tyx::frame2d
