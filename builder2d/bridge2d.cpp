@@ -49,6 +49,10 @@ ReadResult read_sections(DataBuilder2d& b, LineCursor& cursor, Stop& stop, int& 
   r = read_alongline(cursor, b.alongline, time_dependent, b.ui);
   if (r == ReadResult::list_full) full_capacity = b.alongline.list.capacity();
   if (r != ReadResult::ok) return r;
+  const RayInfoRead rays = read_ray_info(cursor, b.rays, b.ray_settings, b.ui);
+  if (rays == RayInfoRead::stopped) return ReadResult::stopped;
+  // Without rays the rest is the footnote; with rays the sections after the
+  // ray information, which are kept as they stand.
   b.ray_part.text = cursor.rest();
   return ReadResult::ok;
 }
@@ -86,6 +90,8 @@ void initialise(DataBuilder2d& b) {
   b.lens.shown = focusvolts{};
   b.alongline.list.clear();
   b.alongline.shown = alongline{};
+  b.rays = ray_info{};
+  b.ray_settings = RayInfoSettings{};
   b.symmetries = RaySymmetries{};
   b.ray_part = RayPartLines{};
   b.quick_view_running = false;
@@ -146,6 +152,8 @@ std::string compose_data_file(DataBuilder2d& b, std::string& fault) {
   write_magnet(out, b.magnets);
   write_focal_properties(out, b.lens);
   more = write_alongline(out, b.alongline, b.voltages.shown.constant == 0);
+  if (fault.empty()) fault = more;
+  more = write_ray_info(out, b.rays, b.ray_settings, b.header.cylindrical);
   if (fault.empty()) fault = more;
   out += b.ray_part.text;
   if (!fault.empty()) out.clear();

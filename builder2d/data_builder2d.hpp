@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "builder2d/ray_info_section.hpp"
 #include "builder2d/ray_part_lines.hpp"
 #include "builder2d/records2d.hpp"
 #include "builder3d/bridge_state.hpp"
@@ -53,6 +54,8 @@ struct DataBuilder2d : builder3d::BridgeState {
   magnet_class magnets;
   LensSection lens;
   alongline_class alongline;
+  ray_info rays;
+  RayInfoSettings ray_settings;
   RaySymmetries symmetries;
   RayPartLines ray_part;
 };
