@@ -51,8 +51,13 @@ ReadResult read_sections(DataBuilder2d& b, LineCursor& cursor, Stop& stop, int& 
   if (r != ReadResult::ok) return r;
   const RayInfoRead rays = read_ray_info(cursor, b.rays, b.ray_settings, b.ui);
   if (rays == RayInfoRead::stopped) return ReadResult::stopped;
+  if (rays == RayInfoRead::rays) {
+    r = b.tests.read_test(cursor, b.ui);
+    if (r == ReadResult::list_full) full_capacity = b.tests.list.capacity();
+    if (r != ReadResult::ok) return r;
+  }
   // Without rays the rest is the footnote; with rays the sections after the
-  // ray information, which are kept as they stand.
+  // test planes, which are kept as they stand.
   b.ray_part.text = cursor.rest();
   return ReadResult::ok;
 }
@@ -92,6 +97,10 @@ void initialise(DataBuilder2d& b) {
   b.alongline.shown = alongline{};
   b.rays = ray_info{};
   b.ray_settings = RayInfoSettings{};
+  b.tests.list.clear();
+  b.tests.shown = test{};
+  b.tests.number = 0;
+  b.tests.options = TestLineOptions{};
   b.symmetries = RaySymmetries{};
   b.ray_part = RayPartLines{};
   b.quick_view_running = false;
@@ -155,6 +164,7 @@ std::string compose_data_file(DataBuilder2d& b, std::string& fault) {
   if (fault.empty()) fault = more;
   more = write_ray_info(out, b.rays, b.ray_settings, b.header.cylindrical);
   if (fault.empty()) fault = more;
+  if (!b.ray_settings.no_ray_information) b.tests.write_test(out);
   out += b.ray_part.text;
   if (!fault.empty()) out.clear();
   return out;

@@ -18,6 +18,7 @@
 
 #include "builder2d/ray_info_section.hpp"
 #include "builder2d/ray_part_lines.hpp"
+#include "builder2d/test_planes_section.hpp"
 #include "builder2d/records2d.hpp"
 #include "builder3d/bridge_state.hpp"
 #include "builder3d/builder_settings.hpp"
@@ -56,6 +57,7 @@ struct DataBuilder2d : builder3d::BridgeState {
   alongline_class alongline;
   ray_info rays;
   RayInfoSettings ray_settings;
+  test_class tests;  // with the scattering file-name line
   RaySymmetries symmetries;
   RayPartLines ray_part;
 };
