@@ -55,9 +55,11 @@ ReadResult read_sections(DataBuilder2d& b, LineCursor& cursor, Stop& stop, int& 
     r = b.tests.read_test(cursor, b.ui);
     if (r == ReadResult::list_full) full_capacity = b.tests.list.capacity();
     if (r != ReadResult::ok) return r;
+    r = read_focus_data(cursor, b.focus, b.ui);
+    if (r != ReadResult::ok) return r;
   }
   // Without rays the rest is the footnote; with rays the sections after the
-  // test planes, which are kept as they stand.
+  // focus section, which are kept as they stand.
   b.ray_part.text = cursor.rest();
   return ReadResult::ok;
 }
@@ -101,6 +103,7 @@ void initialise(DataBuilder2d& b) {
   b.tests.shown = test{};
   b.tests.number = 0;
   b.tests.options = TestLineOptions{};
+  b.focus = focus_data{};
   b.symmetries = RaySymmetries{};
   b.ray_part = RayPartLines{};
   b.quick_view_running = false;
@@ -164,7 +167,10 @@ std::string compose_data_file(DataBuilder2d& b, std::string& fault) {
   if (fault.empty()) fault = more;
   more = write_ray_info(out, b.rays, b.ray_settings, b.header.cylindrical);
   if (fault.empty()) fault = more;
-  if (!b.ray_settings.no_ray_information) b.tests.write_test(out);
+  if (!b.ray_settings.no_ray_information) {
+    b.tests.write_test(out);
+    write_focus_data(out, b.focus, b.header.cylindrical);
+  }
   out += b.ray_part.text;
   if (!fault.empty()) out.clear();
   return out;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "builder2d/focus_section.hpp"
 #include "builder2d/ray_info_section.hpp"
 #include "builder2d/ray_part_lines.hpp"
 #include "builder2d/test_planes_section.hpp"
@@ -58,6 +59,7 @@ struct DataBuilder2d : builder3d::BridgeState {
   ray_info rays;
   RayInfoSettings ray_settings;
   test_class tests;  // with the scattering file-name line
+  focus_data focus;
   RaySymmetries symmetries;
   RayPartLines ray_part;
 };

@@ -1,9 +1,8 @@
-// The lines of the 2D input data file after the test planes (and the
-// scattering file name): with rays the focus section, the particle, the ray
-// sources, the space charge and the ray symmetries, then the footnote;
-// without rays the footnote alone. They are kept exactly as the file had
-// them and written back unchanged until the builder reads those sections
-// into records.
+// The lines of the 2D input data file after the focus section: with rays
+// the particle, the ray sources, the space charge and the ray symmetries,
+// then the footnote; without rays the footnote alone. They are kept exactly
+// as the file had them and written back unchanged until the builder reads
+// those sections into records.
 #pragma once
 
 #include <string>
