@@ -57,9 +57,11 @@ ReadResult read_sections(DataBuilder2d& b, LineCursor& cursor, Stop& stop, int& 
     if (r != ReadResult::ok) return r;
     r = read_focus_data(cursor, b.focus, b.ui);
     if (r != ReadResult::ok) return r;
+    r = builder3d::read_particle_type(cursor, b.particle, b.particle_options, b.ui, particle_texts_2d);
+    if (r != ReadResult::ok) return r;
   }
   // Without rays the rest is the footnote; with rays the sections after the
-  // focus section, which are kept as they stand.
+  // particle lines, which are kept as they stand.
   b.ray_part.text = cursor.rest();
   return ReadResult::ok;
 }
@@ -104,6 +106,8 @@ void initialise(DataBuilder2d& b) {
   b.tests.number = 0;
   b.tests.options = TestLineOptions{};
   b.focus = focus_data{};
+  b.particle = particle_info{};
+  b.particle_options = ParticleOptions{};
   b.symmetries = RaySymmetries{};
   b.ray_part = RayPartLines{};
   b.quick_view_running = false;
@@ -170,6 +174,7 @@ std::string compose_data_file(DataBuilder2d& b, std::string& fault) {
   if (!b.ray_settings.no_ray_information) {
     b.tests.write_test(out);
     write_focus_data(out, b.focus, b.header.cylindrical);
+    builder3d::write_particle_type(out, b.particle, b.particle_options, particle_texts_2d);
   }
   out += b.ray_part.text;
   if (!fault.empty()) out.clear();

@@ -24,6 +24,7 @@
 #include "builder3d/bridge_state.hpp"
 #include "builder3d/builder_settings.hpp"
 #include "builder3d/builder_ui.hpp"
+#include "builder3d/particle_section.hpp"
 #include "builder3d/read_result.hpp"
 #include "builder3d/text_lines.hpp"
 
@@ -34,6 +35,19 @@ using builder3d::CurrentDataFile;
 using builder3d::FileLine;
 using builder3d::LineCursor;
 using builder3d::ReadResult;
+
+// The particle lines of the 2D file: those of the 3D file (read and written
+// by the 3D builder's routines) but for the image-force letter, which the 2D
+// file has not, two comments, the end-of-file texts and the energy letters t
+// and x, which count in either case.
+using builder3d::particle_info;
+using builder3d::ParticleOptions;
+inline constexpr builder3d::ParticleLineTexts particle_texts_2d{
+    false,
+    "Premature end-of-file reached reading the particle type:\nno line begins with el, co or va.\nAre you using a 3D "
+    "data file?",
+    "Premature end-of-file reached reading the particle type.\nAre you using a 3D data file?",
+    "   particle charge and atomic mass", "  kinetic energy (k); or total energy (t) and potential", true};
 
 struct DataBuilder2d : builder3d::BridgeState {
   explicit DataBuilder2d(BuilderUi& user_interface) : BridgeState(user_interface) {}
@@ -60,6 +74,8 @@ struct DataBuilder2d : builder3d::BridgeState {
   RayInfoSettings ray_settings;
   test_class tests;  // with the scattering file-name line
   focus_data focus;
+  particle_info particle;
+  ParticleOptions particle_options;
   RaySymmetries symmetries;
   RayPartLines ray_part;
 };
