@@ -59,9 +59,13 @@ ReadResult read_sections(DataBuilder2d& b, LineCursor& cursor, Stop& stop, int& 
     if (r != ReadResult::ok) return r;
     r = builder3d::read_particle_type(cursor, b.particle, b.particle_options, b.ui, particle_texts_2d);
     if (r != ReadResult::ok) return r;
+    r = read_single_ray_sets(cursor, b.trajectories, b.ray_sources, b.ray_line_format(), b.ui);
+    if (r == ReadResult::list_full) full_capacity = b.trajectories.list.capacity();
+    if (r != ReadResult::ok) return r;
   }
   // Without rays the rest is the footnote; with rays the sections after the
-  // particle lines, which are kept as they stand.
+  // single rays, or the source item that is not a set of single rays, which
+  // are kept as they stand.
   b.ray_part.text = cursor.rest();
   return ReadResult::ok;
 }
@@ -108,6 +112,10 @@ void initialise(DataBuilder2d& b) {
   b.focus = focus_data{};
   b.particle = particle_info{};
   b.particle_options = ParticleOptions{};
+  b.trajectories.list.clear();
+  b.trajectories.shown = trajectory{};
+  b.trajectories.number = 0;
+  b.ray_sources = RaySourceSettings{};
   b.symmetries = RaySymmetries{};
   b.ray_part = RayPartLines{};
   b.quick_view_running = false;
@@ -175,6 +183,7 @@ std::string compose_data_file(DataBuilder2d& b, std::string& fault) {
     b.tests.write_test(out);
     write_focus_data(out, b.focus, b.header.cylindrical);
     builder3d::write_particle_type(out, b.particle, b.particle_options, particle_texts_2d);
+    write_single_ray_sets(out, b.trajectories, b.ray_sources, b.ray_line_format());
   }
   out += b.ray_part.text;
   if (!fault.empty()) out.clear();

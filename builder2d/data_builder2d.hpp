@@ -19,6 +19,7 @@
 #include "builder2d/focus_section.hpp"
 #include "builder2d/ray_info_section.hpp"
 #include "builder2d/ray_part_lines.hpp"
+#include "builder2d/ray_source_section.hpp"
 #include "builder2d/test_planes_section.hpp"
 #include "builder2d/records2d.hpp"
 #include "builder3d/bridge_state.hpp"
@@ -76,6 +77,13 @@ struct DataBuilder2d : builder3d::BridgeState {
   focus_data focus;
   particle_info particle;
   ParticleOptions particle_options;
+  trajectory_class trajectories;  // the single rays of "set" and "non"
+  RaySourceSettings ray_sources;
+  // How the ray lines are written: the symmetry, the voltage form and the
+  // particle kind.
+  RaySourceFormat ray_line_format() const {
+    return {header.cylindrical, voltages.shown.constant != 0, particle.variable};
+  }
   RaySymmetries symmetries;
   RayPartLines ray_part;
 };
