@@ -85,6 +85,9 @@ struct DataBuilder2d : builder3d::BridgeState {
     return {header.cylindrical, voltages.shown.constant != 0, particle.variable};
   }
   RaySymmetries symmetries;
+  // After a set of single rays without space charge: the switch line
+  // "n     calculate space-charges? " and the ray-symmetries line were read.
+  bool symmetries_read = false;
   RayPartLines ray_part;
 };
 

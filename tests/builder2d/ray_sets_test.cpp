@@ -119,3 +119,26 @@ TEST_F(Builder2dTest, RayLinesShortOfNumbersRefuseTheFile) {
 
 }  // namespace
 }  // namespace tyx::builder2d::testing
+
+namespace tyx::builder2d::testing {
+namespace {
+
+TEST_F(Builder2dTest, RaySymmetriesAfterASetAreRead) {
+  const std::string plain = fixture_text("rays_near_axis_secondaries.dat");
+  const std::string text = with_change(plain, "0 0     symmetries of rays", "0 1     symmetries of rays");
+  ASSERT_EQ(open_text(text), 1);
+  EXPECT_TRUE(builder.symmetries_read);
+  EXPECT_EQ(builder.symmetries.ray_symmetry[1], 1);
+  EXPECT_EQ(builder.ray_part.text, "free footnote text\n");
+  EXPECT_EQ(written(), text);
+  // With space charge the switch line and what follows are kept as they stand.
+  const std::string charged = with_change(plain, "n     calculate space-charges? \n0 0     symmetries",
+                                          "Y     calculate space-charges? \n0.1 tube\n0 0     symmetries");
+  ASSERT_EQ(open_text(charged), 1);
+  EXPECT_FALSE(builder.symmetries_read);
+  EXPECT_EQ(builder.ray_part.text.rfind("Y     calculate", 0), 0u);
+  EXPECT_EQ(written(), charged);
+}
+
+}  // namespace
+}  // namespace tyx::builder2d::testing
