@@ -106,7 +106,7 @@ TEST_F(Builder2dTest, ManyRaysAreKeptAndAFullListRefusesTheFile) {
 
 TEST_F(Builder2dTest, RayLinesShortOfNumbersRefuseTheFile) {
   const std::string head = "k   kinetic energy (k); or total energy (t) and potential\n";
-  for (const std::string lines : {head + "set of single rays: \n1 -9 0 1 10\nlast of this set of rays\n",
+  for (const std::string& lines : {head + "set of single rays: \n1 -9 0 1 10\nlast of this set of rays\n",
                                   head + "non meridional set\n1 -9 0 1 10 0\nlast of this set of rays\n",
                                   head + "Pet pulsed\nlong pulse\n1 -9 0 1 10 0\nlast\n",
                                   head + "set of single rays: \nlost line\n"}) {
