@@ -4,6 +4,7 @@
 // applied voltages, and writing it again. One iteration is what File > Open
 // and a run cost: HOST_FO (reading the file and writing backup.tmp) and
 // HOST_TEMP_FILE (writing scratch.tmp). Target: under 0.1 s on one core.
+// The second benchmark opens and writes a file of 3999 single rays.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -132,5 +133,91 @@ void BM_OpenAndWriteLarge2dFile(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_OpenAndWriteLarge2dFile)->Unit(benchmark::kMillisecond);
+
+// Two electrodes and a set of 3999 single rays (the list's capacity), with
+// the ray information, a test plane, the particle lines and the ray
+// symmetries: the open and the scratch file of a run.
+std::string rays_file() {
+  std::string text =
+      "Bench: 3999 single rays\n"
+      "cylindrical symmetry   -cylindrical or planar symmetry? \n"
+      "bench.pro name of hidden output file, for processed data \n"
+      "bench.out  name of main output file, for ray data \n"
+      "p         n/p/m/a for nearlyzero/partial/most/all printing level\n"
+      "1   voltage reflection symmetries in z=0 plane\n"
+      "2     number of different voltages\n"
+      "0.001   0   allowed consistency error, allow outside z's \n"
+      "straight electrode   ***cathode\n0 -10 r and z of first end\n5 -10 r and z of second end\n"
+      "1 1  numbers of 2 applied voltages (can be same, for equipotential electrode) \n"
+      "10 1  number of subdivisions, type of subdivision\n"
+      "straight electrode   ***anode\n0 10 r and z of first end\n5 10 r and z of second end\n"
+      "2 2  numbers of 2 applied voltages (can be same, for equipotential electrode) \n"
+      "10 1  number of subdivisions, type of subdivision\n"
+      "no more electrode information\n"
+      "0     1  0.5    final number of segments, number of steps, weight\n"
+      "1e-07              charge inacc, non-zero tot Q, improve matrix, space-chrg, import\n"
+      "constant applied voltages\n0                   cathode voltage\n1000                anode voltage\n"
+      "n      no more magnetic fields from menu\n"
+      "n          focal properties? (y/n) \n"
+      "n n n       no more potentials and fields along a line\n"
+      "y      trace rays (y/n)? \n"
+      "d      direct (d), or mesh (m) method and spacing in r and z directions\n"
+      "p    'n/p/m/a' for 'nearlyzero/partial/most/all' printing level\n"
+      "-100 100    minimum and maximum r of screen fields of view\n"
+      "-100 100    minimum and maximum z\n"
+      "-100 100     minimum and maximum r of rays\n"
+      "-100 100     minimum and maximum z\n"
+      "-1e+10 1e+10    minimum and maximum vr (m/s) of rays\n"
+      "-1e+10 1e+10    minimum and maximum vz\n"
+      "y    stop when ray first hits an electrode\n"
+      "+       direction of time, (+/-)\n"
+      "1e+10   final time(ms) \n"
+      "1           1       =max step length,interp pts\n"
+      "-0.0001 1e-05 fractional inaccuracies for (1) ray tracing and (2) potentials and fields\n"
+      "1         number of test planes, multiple crossings,stop at tstpln\n"
+      "0 1 5      a,b,c of test plane\n"
+      "n     iterate to focus\n"
+      "el      'el' for electron; or 'co' or 'va' for other particles\n"
+      "k   kinetic energy (k); or total energy (t) and potential\n"
+      "set of single rays: \n";
+  for (int k = 0; k < 3999; ++k) {
+    text += c_format("%.8lg -9.5 %.8lg 1000000 %.8lg 0.0012345         r,z,vr,vz,eV,I    \n", 0.00125 * k, 12.5 * k,
+                     10 + 0.25 * k);
+  }
+  text += "last of this set of rays\nn     calculate space-charges? \n"
+          "0 1     symmetries of rays in r=0 (or x=0) and z=0 planes\n";
+  return text;
+}
+
+void BM_OpenAndWrite2dSingleRays(benchmark::State& state) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tyx_bench_builder2d_rays";
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path old = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  const std::string text = rays_file();
+  {
+    std::ofstream out("rays.dat", std::ios::binary);
+    out << text;
+  }
+  SilentUi ui;
+  DataBuilder2d builder(ui);
+  const CurrentDataFile file{"rays.dat", 8};
+  for (auto _ : state) {
+    const int opened = HOST_FO(builder, file);
+    const int written = HOST_TEMP_FILE(builder);
+    benchmark::DoNotOptimize(opened + written);
+  }
+  std::ifstream in("scratch.tmp", std::ios::binary);
+  const std::string back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (builder.trajectories.list.number() != 3999 || ui.warnings != 0) {
+    state.SkipWithError("the rays were not read whole");
+  } else if (back != text) {
+    state.SkipWithError("the file written differs from the file read");
+  }
+  state.counters["rays"] = 3999;
+  std::filesystem::current_path(old);
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_OpenAndWrite2dSingleRays)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,4 +1,6 @@
 // The 2D builder's file open and save, and its bridge entries.
+#include <string_view>
+
 #include "builder2d/data_builder2d.hpp"
 #include "builder3d/text_files.hpp"
 
@@ -49,6 +51,42 @@ ReadResult read_sections(DataBuilder2d& b, LineCursor& cursor, Stop& stop, int& 
   r = read_alongline(cursor, b.alongline, time_dependent, b.ui);
   if (r == ReadResult::list_full) full_capacity = b.alongline.list.capacity();
   if (r != ReadResult::ok) return r;
+  const RayInfoRead rays = read_ray_info(cursor, b.rays, b.ray_settings, b.ui);
+  if (rays == RayInfoRead::stopped) return ReadResult::stopped;
+  if (rays == RayInfoRead::rays) {
+    r = b.tests.read_test(cursor, b.ui);
+    if (r == ReadResult::list_full) full_capacity = b.tests.list.capacity();
+    if (r != ReadResult::ok) return r;
+    r = read_focus_data(cursor, b.focus, b.ui);
+    if (r != ReadResult::ok) return r;
+    r = builder3d::read_particle_type(cursor, b.particle, b.particle_options, b.ui, particle_texts_2d);
+    if (r != ReadResult::ok) return r;
+    r = read_single_ray_sets(cursor, b.trajectories, b.ray_sources, b.ray_line_format(), b.ui);
+    if (r == ReadResult::list_full) full_capacity = b.trajectories.list.capacity();
+    if (r != ReadResult::ok) return r;
+    if (!b.ray_sources.kind.empty()) {
+      // Without space charge (any switch letter but Y, y, D and d) the
+      // ray-symmetries line follows.
+      FileLine line;
+      if (!cursor.next(line)) {
+        b.ui.warning("Premature end-of-file reached reading the space-charge option.\nAre you using a 3D data file?");
+        return ReadResult::stopped;
+      }
+      if (std::string_view("YyDd").find(builder3d::column(line.text, 1)) == std::string_view::npos) {
+        if (!cursor.next(line)) {
+          b.ui.warning("Premature end-of-file reached reading the ray symmetries.\nAre you using a 3D data file?");
+          return ReadResult::stopped;
+        }
+        read_symmetries(line, b.symmetries);
+        b.symmetries_read = true;
+      } else {
+        cursor.unread();
+      }
+    }
+  }
+  // Without rays the rest is the footnote; with rays the sections after the
+  // single rays and the ray symmetries, or the source item that is not a set
+  // of single rays, or the space-charge lines, which are kept as they stand.
   b.ray_part.text = cursor.rest();
   return ReadResult::ok;
 }
@@ -86,7 +124,21 @@ void initialise(DataBuilder2d& b) {
   b.lens.shown = focusvolts{};
   b.alongline.list.clear();
   b.alongline.shown = alongline{};
+  b.rays = ray_info{};
+  b.ray_settings = RayInfoSettings{};
+  b.tests.list.clear();
+  b.tests.shown = test{};
+  b.tests.number = 0;
+  b.tests.options = TestLineOptions{};
+  b.focus = focus_data{};
+  b.particle = particle_info{};
+  b.particle_options = ParticleOptions{};
+  b.trajectories.list.clear();
+  b.trajectories.shown = trajectory{};
+  b.trajectories.number = 0;
+  b.ray_sources = RaySourceSettings{};
   b.symmetries = RaySymmetries{};
+  b.symmetries_read = false;
   b.ray_part = RayPartLines{};
   b.quick_view_running = false;
   b.no_save = false;
@@ -147,6 +199,18 @@ std::string compose_data_file(DataBuilder2d& b, std::string& fault) {
   write_focal_properties(out, b.lens);
   more = write_alongline(out, b.alongline, b.voltages.shown.constant == 0);
   if (fault.empty()) fault = more;
+  more = write_ray_info(out, b.rays, b.ray_settings, b.header.cylindrical);
+  if (fault.empty()) fault = more;
+  if (!b.ray_settings.no_ray_information) {
+    b.tests.write_test(out);
+    write_focus_data(out, b.focus, b.header.cylindrical);
+    builder3d::write_particle_type(out, b.particle, b.particle_options, particle_texts_2d);
+    write_single_ray_sets(out, b.trajectories, b.ray_sources, b.ray_line_format());
+    if (b.symmetries_read) {
+      put_line(out, "n     calculate space-charges? ");
+      write_symmetries(out, b.symmetries, b.header, b.ui);
+    }
+  }
   out += b.ray_part.text;
   if (!fault.empty()) out.clear();
   return out;

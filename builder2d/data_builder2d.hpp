@@ -16,11 +16,16 @@
 #include <string>
 #include <vector>
 
+#include "builder2d/focus_section.hpp"
+#include "builder2d/ray_info_section.hpp"
 #include "builder2d/ray_part_lines.hpp"
+#include "builder2d/ray_source_section.hpp"
+#include "builder2d/test_planes_section.hpp"
 #include "builder2d/records2d.hpp"
 #include "builder3d/bridge_state.hpp"
 #include "builder3d/builder_settings.hpp"
 #include "builder3d/builder_ui.hpp"
+#include "builder3d/particle_section.hpp"
 #include "builder3d/read_result.hpp"
 #include "builder3d/text_lines.hpp"
 
@@ -31,6 +36,19 @@ using builder3d::CurrentDataFile;
 using builder3d::FileLine;
 using builder3d::LineCursor;
 using builder3d::ReadResult;
+
+// The particle lines of the 2D file: those of the 3D file (read and written
+// by the 3D builder's routines) but for the image-force letter, which the 2D
+// file has not, two comments, the end-of-file texts and the energy letters t
+// and x, which count in either case.
+using builder3d::particle_info;
+using builder3d::ParticleOptions;
+inline constexpr builder3d::ParticleLineTexts particle_texts_2d{
+    false,
+    "Premature end-of-file reached reading the particle type:\nno line begins with el, co or va.\nAre you using a 3D "
+    "data file?",
+    "Premature end-of-file reached reading the particle type.\nAre you using a 3D data file?",
+    "   particle charge and atomic mass", "  kinetic energy (k); or total energy (t) and potential", true};
 
 struct DataBuilder2d : builder3d::BridgeState {
   explicit DataBuilder2d(BuilderUi& user_interface) : BridgeState(user_interface) {}
@@ -53,7 +71,23 @@ struct DataBuilder2d : builder3d::BridgeState {
   magnet_class magnets;
   LensSection lens;
   alongline_class alongline;
+  ray_info rays;
+  RayInfoSettings ray_settings;
+  test_class tests;  // with the scattering file-name line
+  focus_data focus;
+  particle_info particle;
+  ParticleOptions particle_options;
+  trajectory_class trajectories;  // the single rays of "set" and "non"
+  RaySourceSettings ray_sources;
+  // How the ray lines are written: the symmetry, the voltage form and the
+  // particle kind.
+  RaySourceFormat ray_line_format() const {
+    return {header.cylindrical, voltages.shown.constant != 0, particle.variable};
+  }
   RaySymmetries symmetries;
+  // After a set of single rays without space charge: the switch line
+  // "n     calculate space-charges? " and the ray-symmetries line were read.
+  bool symmetries_read = false;
   RayPartLines ray_part;
 };
 

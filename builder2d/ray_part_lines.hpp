@@ -1,10 +1,9 @@
-// A stand-in for the ray part of the 2D input data file: everything after
-// the potentials-and-fields section (the ray information, and with rays the
-// test planes, the focus section, the particle, the ray sources, the space
-// charge and the ray symmetries, then the footnote) is kept exactly as the
-// file had it and written back unchanged. It stands in until the builder's
-// readers and writers of the ray part land, which will then take these lines
-// section by section.
+// The lines of the 2D input data file that the builder does not read into
+// records: with rays the ray-source item from its keyword line when it is
+// not a set of single rays, or the space-charge lines after a set, and the
+// footnote; without rays the footnote alone. They are kept exactly
+// as the file had them and written back unchanged until the builder reads
+// those sections into records.
 #pragma once
 
 #include <string>

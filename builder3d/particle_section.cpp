@@ -4,11 +4,6 @@ namespace tyx::builder3d {
 
 namespace {
 
-constexpr const char* particle_eof_text =
-    "Premature end-of-file reading the particle type: no line begins with el, co or va.\nAre you using a 2D data "
-    "file?";
-constexpr const char* energy_eof_text = "Premature end-of-file reading the particle type.\nAre you using a 2D data file?";
-
 bool is_particle_line(const std::string& text) {
   const std::string_view kind = columns(text, 1, 2);
   return kind == "el" || kind == "co" || kind == "va";
@@ -16,30 +11,35 @@ bool is_particle_line(const std::string& text) {
 
 }  // namespace
 
-void write_particle_type(std::string& out, const particle_info& p, const ParticleOptions& s) {
+void write_particle_type(std::string& out, const particle_info& p, const ParticleOptions& s,
+                         const ParticleLineTexts& texts) {
   const char* kind = p.variable ? "va" : p.constant_mass ? "co" : "el";
-  put_line(out, c_format("%s %c     'el' for electron; or 'co' or 'va' for other particles", kind,
-                         s.image_force ? 'i' : ' '));
+  if (texts.image_force_letter) {
+    put_line(out, c_format("%s %c     'el' for electron; or 'co' or 'va' for other particles", kind,
+                           s.image_force ? 'i' : ' '));
+  } else {
+    put_line(out, c_format("%s      'el' for electron; or 'co' or 'va' for other particles", kind));
+  }
   if (!p.variable && p.constant_mass) {
-    put_line(out, c_format("%.8lg %.8lg      particle charge and atomic mass", p.charge, p.mass));
+    put_line(out, c_format("%.8lg %.8lg", p.charge, p.mass) + texts.charge_line_comment);
   }
   if (s.total_energy) {
     put_line(out, c_format("t %s%.8lg      kinetic energy (k); or total energy (t) and potential",
                            p.no_small_energy_tests ? "x    " : "     ", p.initial_potential));
   } else {
-    put_line(out, c_format("k %skinetic energy (k); or total energy (t) and potential",
-                           p.no_small_energy_tests ? "x       " : ""));
+    put_line(out, std::string("k ") + (p.no_small_energy_tests ? "x       " : "") + texts.kinetic_line_comment);
   }
 }
 
-ReadResult read_particle_type(LineCursor& cursor, particle_info& p, ParticleOptions& s, BuilderUi& ui) {
+ReadResult read_particle_type(LineCursor& cursor, particle_info& p, ParticleOptions& s, BuilderUi& ui,
+                              const ParticleLineTexts& texts) {
   FileLine line;
   // Lines before the particle line are passed over, as the run does, after
   // a warning that the line where it was expected is not one.
   bool warned = false;
   do {
     if (!cursor.next(line)) {
-      ui.warning(particle_eof_text);
+      ui.warning(texts.particle_eof);
       return ReadResult::stopped;
     }
     if (!is_particle_line(line.text) && !warned) {
@@ -48,14 +48,14 @@ ReadResult read_particle_type(LineCursor& cursor, particle_info& p, ParticleOpti
     }
   } while (!is_particle_line(line.text));
 
-  s.image_force = column(line.text, 4) == 'i';
+  s.image_force = texts.image_force_letter && column(line.text, 4) == 'i';
   const std::string_view kind = columns(line.text, 1, 2);
   p.electron = kind == "el";
   p.constant_mass = kind == "co";
   p.variable = kind == "va";
   if (p.constant_mass) {
     if (!cursor.next(line)) {
-      ui.warning(energy_eof_text);
+      ui.warning(texts.energy_eof);
       return ReadResult::stopped;
     }
     Numbers numbers(line);
@@ -64,11 +64,15 @@ ReadResult read_particle_type(LineCursor& cursor, particle_info& p, ParticleOpti
   }
 
   if (!cursor.next(line)) {
-    ui.warning(energy_eof_text);
+    ui.warning(texts.energy_eof);
     return ReadResult::stopped;
   }
-  p.no_small_energy_tests = column(line.text, 3) == 'x';
-  s.total_energy = column(line.text, 1) == 't';
+  const auto letter = [&](int k, char small) {
+    const char c = column(line.text, k);
+    return c == small || (texts.energy_letters_either_case && c == small - 'a' + 'A');
+  };
+  p.no_small_energy_tests = letter(3, 'x');
+  s.total_energy = letter(1, 't');
   s.kinetic_energy = !s.total_energy;
   // The potential of a total energy: the first number from column 2, or
   // from column 4 after the x of column 3.

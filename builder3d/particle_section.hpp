@@ -39,12 +39,31 @@ struct ParticleOptions {
 // Whether the rays carry their own masses and charges (va).
 inline bool variable_particles(const particle_info& particle) { return particle.variable; }
 
-void write_particle_type(std::string& out, const particle_info& particle, const ParticleOptions& settings);
+// What differs between the programs' particle lines: the end-of-file
+// texts, whether the particle line carries the image-force letter (column 4),
+// the comments of the charge-and-mass and kinetic-energy lines, and whether
+// the energy letters t and x count in either case.
+struct ParticleLineTexts {
+  bool image_force_letter;
+  const char* particle_eof;
+  const char* energy_eof;
+  const char* charge_line_comment;   // after "%.8lg %.8lg"
+  const char* kinetic_line_comment;  // after "k " and the x
+  bool energy_letters_either_case;
+};
+inline constexpr ParticleLineTexts particle_texts_3d{
+    true,
+    "Premature end-of-file reading the particle type: no line begins with el, co or va.\nAre you using a 2D data "
+    "file?",
+    "Premature end-of-file reading the particle type.\nAre you using a 2D data file?",
+    "      particle charge and atomic mass", "kinetic energy (k); or total energy (t) and potential", false};
+void write_particle_type(std::string& out, const particle_info& particle, const ParticleOptions& settings,
+                         const ParticleLineTexts& texts = particle_texts_3d);
 
 // Reads the particle line (after passing over the lines before it), the
 // charge and mass line of co and the energy line. Throws `UnreadableNumber`
 // for a line that cannot be read as the run reads it.
 ReadResult read_particle_type(LineCursor& cursor, particle_info& particle, ParticleOptions& settings,
-                              BuilderUi& ui);
+                              BuilderUi& ui, const ParticleLineTexts& texts = particle_texts_3d);
 
 }  // namespace tyx::builder3d

@@ -91,65 +91,6 @@ void write_direction_line(std::string& out, const ray_info& r, const RayInfoSett
   }
 }
 
-// The secondaries' parameter line: the two letters, the numbers (in columns
-// 4 to 80, where the run reads them) and the comment of the line's kinds.
-void write_secondary_parameters(std::string& out, const SecondarySettings& sec) {
-  // A direction or energy never chosen is written as specular reflection and
-  // the primary's energy, so that the parameter line is always there.
-  char direction = 's';
-  if (sec.backward) direction = 'b';
-  else if (sec.normal) direction = 'n';
-  else if (sec.lambert) direction = 'r';
-  char energy = 's';
-  if (sec.fraction) energy = 'f';
-  else if (sec.constant) energy = 'c';
-  else if (sec.top_hat) energy = 'r';
-  else if (sec.maxwellian) energy = 'm';
-  else if (sec.ura) energy = 'u';
-
-  std::vector<double> values;
-  std::string comment;
-  if (energy == 'r' || energy == 'm' || energy == 'u') {
-    values = {sec.seed, sec.min_primary_energy, sec.min_secondary_or_kt, sec.max_secondary_or_added};
-    comment = energy == 'r' ? "  seed, min en, sec min, max, " : "  seed, min en, kT, add, ";
-  } else if (direction == 'r') {
-    values = {sec.seed, sec.min_primary_energy};
-    if (energy == 'f') values.push_back(sec.fraction_of_primary);
-    if (energy == 'c') values.push_back(sec.constant_energy);
-    comment = energy == 'f' ? "  seed, min en, fraction, " : energy == 'c' ? "  seed, min en, const en, " : "  seed, min en, ";
-  } else {
-    values = {sec.min_primary_energy};
-    if (energy == 'f') values.push_back(sec.fraction_of_primary);
-    if (energy == 'c') values.push_back(sec.constant_energy);
-    comment = energy == 'f' ? "  min en, fraction, " : energy == 'c' ? "  min en, constant, " : "  min en, ";
-  }
-  if (sec.empirical_multiplication) {
-    values.push_back(-std::fabs(sec.multiplication));
-    values.push_back(sec.energy_for_maximum);
-    values.push_back(sec.maximum_factor);
-    comment += "poisson params";
-    // The Maxwellian form has one blank before its comment.
-    if (energy == 'm') comment.erase(0, 1);
-  } else {
-    values.push_back(sec.multiplication);
-    comment += "mult";
-  }
-  const std::string numbers = lg_list_within(values, 8, option_columns_end - 3);
-  put_line(out, std::string{direction, energy, ' '} + numbers + comment);
-
-  if (sec.by_hybrid) {
-    put_line(out, c_format("h %d hybrid distribution of poisson multiplication factor", sec.poisson_calls));
-  } else if (sec.by_poisson) {
-    put_line(out, "poisson distribution of multiplication factor");
-  } else {
-    put_line(out, "constant multiplication factor");
-  }
-  if (sec.change_mass_and_charge) {
-    put_line(out, c_format("%.8lg %.8lg   charge number and atomic mass of secondaries", sec.charge_number,
-                           sec.atomic_mass));
-  }
-}
-
 void write_final_time(std::string& out, const ray_info& r, const RayInfoSettings& s) {
   if (s.time_markers) {
     // The marker letter stands in column 12: the final time takes at most
@@ -161,25 +102,12 @@ void write_final_time(std::string& out, const ray_info& r, const RayInfoSettings
   }
 }
 
-// The step line's numbers, laid out so that its letters stand in columns 18
-// to 22: the maximum step left-justified in columns 1-11, the interpolation
-// points in 13-16, or both closer together (with fewer digits of the step
-// if need be) when they are wider.
-std::string step_numbers(double step, long long points) {
-  const std::string p = c_format("%lld", points);
-  std::string s = lg(step, 6);
-  if (s.size() <= 11 && p.size() <= 4) return left_justified(s, 11) + " " + left_justified(p, 4) + " ";
-  const std::size_t room = p.size() + 1 < 16 ? 16 - p.size() - 1 : 1;
-  s = lg_within(step, 6, room);
-  return left_justified(s + " " + p, 17);
-}
-
 void write_step_lines(std::string& out, const ray_info& r, const RayInfoSettings& s) {
   const double step = r.limit_step_times ? -std::fabs(r.max_step) : std::fabs(r.max_step);
   const long long points = s.force_constant_step ? -(static_cast<long long>(r.interpolation_points) + 1)
                                                  : static_cast<long long>(r.interpolation_points);
   const char* helical = s.helical ? "hh" : "  ";
-  const std::string numbers = step_numbers(step, points);
+  const std::string numbers = step_line_numbers(step, points);
   const int regions = step_regions_in_force(r);
   if (regions == 0) {
     put_line(out, numbers + c_format("%c  %s  =max step length,interp pts", ' ', helical));
@@ -298,6 +226,80 @@ bool begins_direction_line(const std::string& text) {
   return two == "+ " || two == "- ";
 }
 
+}  // namespace
+
+// The secondaries' parameter line: the two letters, the numbers (in columns
+// 4 to 80, where the run reads them) and the comment of the line's kinds.
+void write_secondary_parameters(std::string& out, const SecondarySettings& sec) {
+  // A direction or energy never chosen is written as specular reflection and
+  // the primary's energy, so that the parameter line is always there.
+  char direction = 's';
+  if (sec.backward) direction = 'b';
+  else if (sec.normal) direction = 'n';
+  else if (sec.lambert) direction = 'r';
+  char energy = 's';
+  if (sec.fraction) energy = 'f';
+  else if (sec.constant) energy = 'c';
+  else if (sec.top_hat) energy = 'r';
+  else if (sec.maxwellian) energy = 'm';
+  else if (sec.ura) energy = 'u';
+
+  std::vector<double> values;
+  std::string comment;
+  if (energy == 'r' || energy == 'm' || energy == 'u') {
+    values = {sec.seed, sec.min_primary_energy, sec.min_secondary_or_kt, sec.max_secondary_or_added};
+    comment = energy == 'r' ? "  seed, min en, sec min, max, " : "  seed, min en, kT, add, ";
+  } else if (direction == 'r') {
+    values = {sec.seed, sec.min_primary_energy};
+    if (energy == 'f') values.push_back(sec.fraction_of_primary);
+    if (energy == 'c') values.push_back(sec.constant_energy);
+    comment = energy == 'f' ? "  seed, min en, fraction, " : energy == 'c' ? "  seed, min en, const en, " : "  seed, min en, ";
+  } else {
+    values = {sec.min_primary_energy};
+    if (energy == 'f') values.push_back(sec.fraction_of_primary);
+    if (energy == 'c') values.push_back(sec.constant_energy);
+    comment = energy == 'f' ? "  min en, fraction, " : energy == 'c' ? "  min en, constant, " : "  min en, ";
+  }
+  if (sec.empirical_multiplication) {
+    values.push_back(-std::fabs(sec.multiplication));
+    values.push_back(sec.energy_for_maximum);
+    values.push_back(sec.maximum_factor);
+    comment += "poisson params";
+    // The Maxwellian form has one blank before its comment.
+    if (energy == 'm') comment.erase(0, 1);
+  } else {
+    values.push_back(sec.multiplication);
+    comment += "mult";
+  }
+  const std::string numbers = lg_list_within(values, 8, option_columns_end - 3);
+  put_line(out, std::string{direction, energy, ' '} + numbers + comment);
+
+  if (sec.by_hybrid) {
+    put_line(out, c_format("h %d hybrid distribution of poisson multiplication factor", sec.poisson_calls));
+  } else if (sec.by_poisson) {
+    put_line(out, "poisson distribution of multiplication factor");
+  } else {
+    put_line(out, "constant multiplication factor");
+  }
+  if (sec.change_mass_and_charge) {
+    put_line(out, c_format("%.8lg %.8lg   charge number and atomic mass of secondaries", sec.charge_number,
+                           sec.atomic_mass));
+  }
+}
+
+// The step line's numbers, laid out so that its letters stand in columns 18
+// to 22: the maximum step left-justified in columns 1-11, the interpolation
+// points in 13-16, or both closer together (with fewer digits of the step
+// if need be) when they are wider.
+std::string step_line_numbers(double step, long long points) {
+  const std::string p = c_format("%lld", points);
+  std::string s = lg(step, 6);
+  if (s.size() <= 11 && p.size() <= 4) return left_justified(s, 11) + " " + left_justified(p, 4) + " ";
+  const std::size_t room = p.size() + 1 < 16 ? 16 - p.size() - 1 : 1;
+  s = lg_within(step, 6, room);
+  return left_justified(s + " " + p, 17);
+}
+
 // The secondaries' parameter line: direction letter in column 1, energy
 // letter in column 2, the numbers in columns 3 to 80.
 void read_secondary_parameters(const FileLine& line, SecondarySettings& sec) {
@@ -357,8 +359,6 @@ void read_multiplication_line(const FileLine& line, SecondarySettings& sec) {
   sec.by_hybrid = c == 'h';
   if (sec.by_hybrid) sec.poisson_calls = Numbers(line, 2).integer();
 }
-
-}  // namespace
 
 int step_regions_in_force(const ray_info& r) {
   const char kind = r.region_kind;

@@ -173,6 +173,24 @@ int write_ray_info(std::string& out, const ray_info& rays, const RayInfoSettings
 RayInfoRead read_ray_info(LineCursor& cursor, ray_info& rays, RayInfoSettings& settings,
                           SegmentSectionSettings& segment_extras, BuilderUi& ui);
 
+// The lines of the secondaries that follow the line that switches them on,
+// shared by the 2D builder, whose file has the same lines: the parameter
+// line (direction letter in column 1, energy letter in column 2, numbers in
+// columns 3 to 80), the multiplication line and, with their own mass and
+// charge, the charge-number line. A direction or energy never chosen is
+// written as specular reflection and the primary's energy.
+void write_secondary_parameters(std::string& out, const SecondarySettings& secondaries);
+// Throws `UnreadableNumber` for letters other than s, b, n, r and f, c, s,
+// r, m, u, and for a missing number.
+void read_secondary_parameters(const FileLine& line, SecondarySettings& secondaries);
+void read_multiplication_line(const FileLine& line, SecondarySettings& secondaries);
+// The numbers of a step line laid out so that its letter stands in column
+// 18: the maximum step left-justified in columns 1-11, the interpolation
+// points in 13-16, or both closer together (with fewer digits of the step)
+// when they are wider. Longer than 17 characters only when even that does
+// not fit.
+std::string step_line_numbers(double step, long long points);
+
 // The number of step regions that the step line gives the run (0 without
 // regions).
 int step_regions_in_force(const ray_info& rays);
