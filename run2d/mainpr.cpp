@@ -31,6 +31,8 @@ void MAINPR(Session& session, Run2DState& state, std::string_view run_file_name,
   read_printing_level(session, state);
   geometry_and_charges(session, state, shown_file_name);
   voltage_section(session, state);
+  magnetic_section(session, state);
+  lens_step(session, state);
 }
 
 }  // namespace tyx::run2d

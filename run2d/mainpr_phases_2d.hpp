@@ -28,6 +28,11 @@ void read_printing_level(Session& session, Run2DState& state);
 void geometry_and_charges(Session& session, Run2DState& state, std::string_view shown_file_name);
 // Phase 6: the voltage section and the segment charges.
 void voltage_section(Session& session, Run2DState& state);
+// Phase 7: the magnetic section (items, scaling, the magnetic grid file).
+void magnetic_section(Session& session, Run2DState& state);
+// Phase 8: the lens line, the lens properties and the potentials-and-fields
+// output before the rays.
+void lens_step(Session& session, Run2DState& state);
 
 // The format of a line to both report channels, the information box first.
 void write_info(Session& session, std::string_view records);

@@ -20,7 +20,9 @@
 #include "geometry2d/electrode_input_records.hpp"
 #include "geometry2d/electrode_section_reader.hpp"
 #include "plugin_glue/plugin_glue.hpp"
+#include "fields3d/magnetic_grid.hpp"
 #include "records3d/general_options.hpp"
+#include "records3d/magnetic_records.hpp"
 #include "records3d/run_file_records.hpp"
 #include "records3d/voltage_records.hpp"
 
@@ -53,6 +55,23 @@ struct VoltageSection2d {
   // The ray-tracing window's position as fractions of the screen width and
   // height, from the last constant or 't' voltage line; 0 when not given.
   std::array<double, 2> ray_window_fractions{0.0, 0.0};
+};
+
+// The magnetic section's values: the items (value j of item k: params1 is
+// item_values(j, k), params2 item_coords(j, k)), their scaling and the one
+// magnetic grid file of the run.
+struct MagneticSection2d {
+  MagneticItems items;
+  MagneticScale scale;
+  MagneticGridData grid;
+  int nonmeridional_flag = 0;  // 1: rays leave the meridional plane (a magnetic field)
+  int meridional_flag = 1;
+};
+
+// The lens line's values.
+struct LensStep2d {
+  int object_flag = 0;
+  double object_z = 0.0;  // mm, with object_flag 1
 };
 
 struct Run2DState {
@@ -88,6 +107,15 @@ struct Run2DState {
 
   GeometryPhase2d geometry;
   VoltageSection2d voltage_section;
+  MagneticSection2d magnetic;
+  LensStep2d lens;
+  // The run's ray-tracing pass: 1 or more adds the rays' space charge to the
+  // field output (0 before the rays).
+  int iteration_counter = 0;
+  // 1: the potentials-and-fields section is repeated after the run
+  // (`repeat_after_run` selects that call's preamble).
+  int fields_after_rays = 0;
+  int repeat_after_run = 0;
   // q(k), the charge of segment k (1-based) for the present voltages.
   std::vector<double> segment_charges = std::vector<double>(static_cast<std::size_t>(most_segments_2d) + 1, 0.0);
 

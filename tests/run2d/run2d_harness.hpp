@@ -22,6 +22,14 @@ using tyx::testing::make_file;
 using tyx::testing::RecordingUserInterface;
 using tyx::testing::ScratchDir;
 
+// The lines after the voltage section of a run without magnetic items, lens
+// properties or field output: the magnetic terminator, the lens line and the
+// end of the potentials-and-fields section.
+inline const std::string after_voltages =
+    "n          no more magnetic fields\n"
+    "n          focal properties not wanted\n"
+    "n n n      no more potentials and fields\n";
+
 inline std::string fixture_text(const std::string& name) {
   return file_text(std::string(TYX_TEST_DATA_DIR) + "/run2d/" + name);
 }
