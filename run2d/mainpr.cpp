@@ -33,6 +33,7 @@ void MAINPR(Session& session, Run2DState& state, std::string_view run_file_name,
   voltage_section(session, state);
   magnetic_section(session, state);
   lens_step(session, state);
+  if (!ray_method(session, state)) return;
 }
 
 }  // namespace tyx::run2d

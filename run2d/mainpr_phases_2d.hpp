@@ -33,6 +33,9 @@ void magnetic_section(Session& session, Run2DState& state);
 // Phase 8: the lens line, the lens properties and the potentials-and-fields
 // output before the rays.
 void lens_step(Session& session, Run2DState& state);
+// Phase 9: the trace-rays line and the method line; false when no rays are
+// traced (the run ends there).
+bool ray_method(Session& session, Run2DState& state);
 
 // The format of a line to both report channels, the information box first.
 void write_info(Session& session, std::string_view records);

@@ -74,6 +74,23 @@ struct LensStep2d {
   double object_z = 0.0;  // mm, with object_flag 1
 };
 
+// The ray-information lines: whether and how rays are traced, and the mesh
+// of the mesh method.
+struct RayOptions2d {
+  int trace_rays = 0;
+  int reuse_rays = 0;
+  int interpolation_steps = 0;
+  char ray_method_letter = 'd';  // 'd' direct, 'm' mesh (also for M)
+  int direct_method = 1;
+  int improve_near_axis = 0;
+  int mesh_oscillation = 0;  // mesh method with oscillating voltages
+  std::array<double, 2> mesh_spacing{0.0, 0.0};  // r (or x) and z, mm
+  double near_axis_z_start = 0.0;
+  double near_axis_z_end = 0.0;
+  double rho_max = 0.0;
+  int space_charge_switch = 0;
+};
+
 struct Run2DState {
   Run2DState() = default;
   Run2DState(const Run2DState&) = delete;
@@ -116,6 +133,7 @@ struct Run2DState {
   // (`repeat_after_run` selects that call's preamble).
   int fields_after_rays = 0;
   int repeat_after_run = 0;
+  RayOptions2d rays;
   // q(k), the charge of segment k (1-based) for the present voltages.
   std::vector<double> segment_charges = std::vector<double>(static_cast<std::size_t>(most_segments_2d) + 1, 0.0);
 

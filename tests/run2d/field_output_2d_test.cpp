@@ -42,7 +42,8 @@ TEST(FieldOutput2d, CoaxialCylindersFollowTheLogarithmicLaw) {
       "9.0 0.0    second point\n"
       "7          number of points\n"
       "0.0001     inaccuracy\n"
-      "n n n\n";
+      "n n n\n"
+      "no ray information\n";
   ASSERT_TRUE(run.run(fixture_text("coax.dat") + request)) << run.error();
   const auto rows = rows_after(run.info, "etotal (V/mm)");
   ASSERT_EQ(rows.size(), 7u) << run.info;
@@ -172,8 +173,9 @@ TEST(FieldOutput2d, RequestErrors) {
   };
   for (const Case& c : cases) {
     Run2D run;
-    const std::string text =
-        replaced(fixture_text("spheres.dat"), "n n n      no more potentials and fields\n", c.section);
+    std::string text = replaced(fixture_text("spheres.dat"), "n n n      no more potentials and fields\n", c.section);
+    // The file ends inside the section.
+    if (c.section.find("n n n") == std::string::npos) text = replaced(text, "no ray information\n", "");
     EXPECT_FALSE(run.run(text)) << c.what;
     EXPECT_NE(run.error().find(c.message), std::string::npos) << c.what << "\n" << run.error();
     run.session.flags.batch_mode = 1;

@@ -15,7 +15,8 @@ namespace {
 
 const std::string lens_and_fields =
     "n          focal properties not wanted\n"
-    "n n n      no more potentials and fields\n";
+    "n n n      no more potentials and fields\n"
+    "no ray information\n";
 
 // The tubes file with `voltages` voltages (100 V, then 0 V) and the
 // magnetic section `section`.
@@ -92,7 +93,7 @@ TEST(MagneticSection2d, ItemsAndScaling) {
 // columns 12 to 16) ends the section and is read again by the lens step.
 TEST(MagneticSection2d, LensLineEndsTheSection) {
   Run2D none;
-  ASSERT_TRUE(none.run(tubes_with_magnetic("", 2, "y          focal properties\n-20 40 301\n0.001 0\np\nn n n\n")))
+  ASSERT_TRUE(none.run(tubes_with_magnetic("", 2, "y          focal properties\n-20 40 301\n0.001 0\np\nn n n\nn\n")))
       << none.error();
   EXPECT_EQ(none.state.magnetic.items.item_count, 0);
   EXPECT_EQ(none.state.magnetic.scale.magnetic_field_present, 'n');
@@ -181,7 +182,7 @@ TEST(LensStep2d, LensEvaluationLeavesTheRunAsItWas) {
   Run2D lens;
   ASSERT_TRUE(lens.run(tubes_with_magnetic("n\n", 2,
                                            "y y        focal properties at the object\n-25.0 object position\n"
-                                           "-20 40 301\n0.01 0\ni\n2 0 20 3\nn n n\n")))
+                                           "-20 40 301\n0.01 0\ni\n2 0 20 3\nn n n\nn\n")))
       << lens.error();
   EXPECT_EQ(lens.state.lens.object_flag, 1);
   EXPECT_EQ(lens.state.lens.object_z, -25.0);

@@ -24,11 +24,12 @@ using tyx::testing::ScratchDir;
 
 // The lines after the voltage section of a run without magnetic items, lens
 // properties or field output: the magnetic terminator, the lens line and the
-// end of the potentials-and-fields section.
+// end of the potentials-and-fields section, and no rays.
 inline const std::string after_voltages =
     "n          no more magnetic fields\n"
     "n          focal properties not wanted\n"
-    "n n n      no more potentials and fields\n";
+    "n n n      no more potentials and fields\n"
+    "no ray information\n";
 
 inline std::string fixture_text(const std::string& name) {
   return file_text(std::string(TYX_TEST_DATA_DIR) + "/run2d/" + name);
