@@ -4,12 +4,15 @@
 // the improvement of the near-axis field and its line.
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/fortran_format.hpp"
 #include "fields2d/accuracy_thresholds.hpp"
 #include "geometry3d/data_line_helpers.hpp"
 #include "run2d/mainpr_phases_2d.hpp"
 #include "run3d/input_lines.hpp"
+#include "run3d/mesh_wave_form.hpp"
 
 namespace tyx::run2d {
 
@@ -91,6 +94,32 @@ void read_near_axis_line(Session& session, Run2DState& state) {
   }
 }
 
+// The mesh method with time-dependent voltages: refused with user-defined
+// time dependence (M, stored as m, comes here); with oscillating voltages
+// the two charge sets and the one wave form of the mesh caches.
+void mesh_with_time_dependence(Session& session, Run2DState& state) {
+  const RayOptions2d& r = state.rays;
+  if (r.ray_method_letter == 'm' && state.voltages.time_dependence_letter == 't') {
+    method_stop(session, state,
+                "Cannot use mesh method with User-defined time-dependent potentials\n"
+                "Search for \"mesh method\" in the Help menu.");
+  }
+  state.field_records.mesh_oscillating = 0;
+  if (r.mesh_oscillation == 0) return;
+  const std::size_t size = static_cast<std::size_t>(most_segments_2d);
+  std::vector<double> steady(size, 0.0), amplitude(size, 0.0);
+  const fields2d::UnitChargeSets2d& U = state.charge.unit_charges;
+  state.general.waveform_table =
+      mesh_wave_form(session, state.message_lines, state.voltages, state.geometry.segment_count,
+                     [&U](int i, int k) { return U(i, k); }, steady, amplitude);
+  fields2d::PointFieldRecords2d& records = state.field_records;
+  records.mesh_oscillating = 1;
+  records.mesh_waveform = state.general.waveform_table;
+  records.mesh_a = amplitude;
+  records.mesh_b = steady;
+  state.mesh_charges = {std::move(steady), std::move(amplitude)};
+}
+
 }  // namespace
 
 bool ray_method(Session& session, Run2DState& state) {
@@ -104,6 +133,7 @@ bool ray_method(Session& session, Run2DState& state) {
     r.ray_method_letter = 'd';
     // No mesh charge sets of an earlier run are used after this one.
     r.mesh_oscillation = 0;
+    state.field_records.mesh_oscillating = 0;
     r.space_charge_switch = 0;
     g.potential_inaccuracy = 1.0e-4 * g.inaccuracy_factor;
     fields2d::EVAL_THRESHOLDS(g, state.thresholds);
@@ -157,6 +187,7 @@ bool ray_method(Session& session, Run2DState& state) {
     r.ray_method_letter = 'm';
     read_near_axis_line(session, state);
   }
+  mesh_with_time_dependence(session, state);
   return true;
 }
 

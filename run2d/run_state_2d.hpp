@@ -91,6 +91,14 @@ struct RayOptions2d {
   int space_charge_switch = 0;
 };
 
+// The charges of the mesh method with oscillating voltages: segment i
+// (entry i - 1) carries steady_charges + f(t) amplitude_charges, f the one
+// wave form of `GeneralOptions::waveform_table`.
+struct MeshChargeSets {
+  std::vector<double> steady_charges;
+  std::vector<double> amplitude_charges;
+};
+
 struct Run2DState {
   Run2DState() = default;
   Run2DState(const Run2DState&) = delete;
@@ -134,6 +142,7 @@ struct Run2DState {
   int fields_after_rays = 0;
   int repeat_after_run = 0;
   RayOptions2d rays;
+  MeshChargeSets mesh_charges;
   // q(k), the charge of segment k (1-based) for the present voltages.
   std::vector<double> segment_charges = std::vector<double>(static_cast<std::size_t>(most_segments_2d) + 1, 0.0);
 

@@ -119,3 +119,102 @@ TEST(RayMethod2d, WrongLetterShowsTheLine) {
 
 }  // namespace
 }  // namespace tyx::run2d_testing
+
+namespace tyx::run2d_testing {
+namespace {
+
+// The tubes file with two voltages given by `voltage_lines` (letter s) and
+// the method `method`.
+std::string oscillating_tubes(const std::string& voltage_lines, const std::string& method) {
+  std::string text = replaced(fixture_text("tubes.dat"), "4     number of different voltages", "2     number of different voltages");
+  return text + "s\n" + voltage_lines + "n\nn          focal\nn n n\ny\n" + method;
+}
+
+// Two sine voltages (0 V and 1000 V, amplitudes 100 V and 50 V, one period
+// and phase): the steady charges are 1000 U(:,2), the amplitude charges
+// 100 U(:,1) + 50 U(:,2), and the wave form is the unit sine.
+TEST(MeshChargeSets2d, TwoSineVoltages) {
+  Run2D run;
+  ASSERT_TRUE(run.run(oscillating_tubes("0.0 100.0 1.0 0.25\n1000.0 50.0 1.0 0.25\n", "m 0.5\n"))) << run.error();
+  const int n = run.state.geometry.segment_count;
+  ASSERT_GT(n, 0);
+  const auto& U = run.state.charge.unit_charges;
+  const MeshChargeSets& sets = run.state.mesh_charges;
+  for (int i = 1; i <= n; ++i) {
+    const std::size_t j = static_cast<std::size_t>(i - 1);
+    EXPECT_DOUBLE_EQ(sets.steady_charges[j], 0.0 * U(i, 1) + 1000.0 * U(i, 2)) << i;
+    EXPECT_DOUBLE_EQ(sets.amplitude_charges[j], 100.0 * U(i, 1) + 50.0 * U(i, 2)) << i;
+  }
+  const auto& w = run.state.general.waveform_table;
+  EXPECT_EQ(w[0], 1.0);
+  EXPECT_EQ(w[1], 1.0);
+  EXPECT_EQ(w[2], 0.25);
+  EXPECT_EQ(w[10], 1.1);
+  EXPECT_EQ(run.state.field_records.mesh_oscillating, 1);
+}
+
+TEST(MeshChargeSets2d, Refusals) {
+  struct Case {
+    const char* what;
+    std::string voltages;
+    std::string method;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"periods differ", "0.0 100.0 1.0 0.0\n0.0 50.0 1.0000000002 0.0\n", "m 0.5\n",
+       "but all the types and times must be the same."},
+      {"forms differ", "0.0 100.0 1.0 0.0\n0.0 0 10 0 0 0.1 0.2 0.3 0.4 1.0 0.0\n", "m 0.5\n",
+       "but all the types and times must be the same."},
+      {"every V1 zero", "0.0 0 100 50 0 0.1 0.2 0.3 0.4 1.0 0.0\n0.0 0 200 100 0 0.1 0.2 0.3 0.4 1.0 0.0\n", "m 0.5\n",
+       "or at least one applied voltage must have a non-zero V1."},
+      {"shapes differ", "0.0 10 20 0 -20 0.1 0.2 0.3 0.4 1.0 0.0\n0.0 -5 -10 0 11 0.1 0.2 0.3 0.4 1.0 0.0\n", "m 0.5\n",
+       "then they must all have the same shape."},
+      // The reference shape has no first level: R(1) = 0.
+      {"R(1) zero", "0.0 0 1000 0 0 0.1 0.2 0.3 0.4 1.0 0.0\n0.0 1e-4 1000 0 0 0.1 0.2 0.3 0.4 1.0 0.0\n", "m 0.5\n",
+       "then they must all have the same shape."},
+  };
+  for (const Case& c : cases) {
+    Run2D run;
+    EXPECT_FALSE(run.run(oscillating_tubes(c.voltages, c.method))) << c.what;
+    EXPECT_NE(run.error().find(c.message), std::string::npos) << c.what << "\n" << run.error();
+  }
+  // A period 5e-11 ms apart is the same period.
+  Run2D close;
+  EXPECT_TRUE(close.run(oscillating_tubes("0.0 100.0 1.0 0.0\n0.0 50.0 1.00000000005 0.0\n", "m 0.5\n")))
+      << close.error();
+  // Line sections of one shape, and all levels zero (no oscillation, a zero
+  // wave form).
+  Run2D shaped;
+  ASSERT_TRUE(shaped.run(oscillating_tubes("0.0 10 20 0 -20 0.1 0.2 0.3 0.4 1.0 0.0\n"
+                                           "0.0 -5 -10 0 10 0.1 0.2 0.3 0.4 1.0 0.0\n",
+                                           "m 0.5\n")))
+      << shaped.error();
+  const auto& w = shaped.state.general.waveform_table;
+  EXPECT_EQ((std::array<double, 4>{w[0], w[1], w[2], w[3]}), (std::array<double, 4>{1.0, 2.0, 0.0, -2.0}));
+  Run2D flat;
+  ASSERT_TRUE(flat.run(oscillating_tubes("0.0 0 0 0 0 0.1 0.2 0.3 0.4 1.0 0.0\n0.0 0 0 0 0 0.1 0.2 0.3 0.4 1.0 0.0\n",
+                                         "m 0.5\n")))
+      << flat.error();
+  const auto& z = flat.state.general.waveform_table;
+  EXPECT_EQ((std::array<double, 4>{z[0], z[1], z[2], z[3]}), (std::array<double, 4>{0.0, 0.0, 0.0, 0.0}));
+}
+
+// M with user-defined time dependence passes the method line and is
+// refused by the mesh step; d with it passes.
+TEST(MeshChargeSets2d, UserDefinedTimeDependence) {
+  std::string text = replaced(fixture_text("tubes.dat"), "4     number of different voltages", "2     number of different voltages");
+  text += "t\n1.0\n2.0\nn\nn          focal\nn n n\ny\n";
+  Run2D mesh;
+  EXPECT_FALSE(mesh.run(text + "M 0.5\n-5 5 3\n"));
+  EXPECT_NE(mesh.error().find("Cannot use mesh method with User-defined time-dependent potentials"), std::string::npos)
+      << mesh.error();
+  Run2D plain_m;
+  EXPECT_FALSE(plain_m.run(text + "m 0.5\n"));
+  EXPECT_NE(plain_m.error().find("Cannot use mesh method with User-supplied time-dependent potentials"),
+            std::string::npos);
+  Run2D direct;
+  EXPECT_TRUE(direct.run(text + "d\n")) << direct.error();
+}
+
+}  // namespace
+}  // namespace tyx::run2d_testing
