@@ -34,6 +34,7 @@ void MAINPR(Session& session, Run2DState& state, std::string_view run_file_name,
   magnetic_section(session, state);
   lens_step(session, state);
   if (!ray_method(session, state)) return;
+  ray_printing_level(session, state);
 }
 
 }  // namespace tyx::run2d

@@ -36,6 +36,8 @@ void lens_step(Session& session, Run2DState& state);
 // Phase 9: the trace-rays line and the method line; false when no rays are
 // traced (the run ends there).
 bool ray_method(Session& session, Run2DState& state);
+// Phase 10: the ray printing level, the run's printing level from here on.
+void ray_printing_level(Session& session, Run2DState& state);
 
 // The format of a line to both report channels, the information box first.
 void write_info(Session& session, std::string_view records);

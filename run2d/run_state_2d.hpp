@@ -89,6 +89,11 @@ struct RayOptions2d {
   double near_axis_z_end = 0.0;
   double rho_max = 0.0;
   int space_charge_switch = 0;
+  // The ray printing-level line: N numbers the rays of the nearly-zero
+  // level, M lists non-meridional rays in x, y, z, and 'x' in column 4 asks
+  // for the extreme values of the rays.
+  int cartesian_output = 0;
+  int minmax_output = 0;
 };
 
 // The charges of the mesh method with oscillating voltages: segment i

@@ -34,7 +34,8 @@ TEST(RayMethod2d, TraceRaysAndMethodLines) {
   };
   for (const Case& c : cases) {
     Run2D run;
-    ASSERT_TRUE(run.run(spheres_with_rays(c.rays))) << c.rays << run.error();
+    ASSERT_TRUE(run.run(spheres_with_rays(std::string(c.rays) + "p          ray printing level\n"))) << c.rays
+                                                                                               << run.error();
     const RayOptions2d& r = run.state.rays;
     EXPECT_EQ(r.trace_rays, c.trace) << c.rays;
     EXPECT_EQ(r.reuse_rays, c.reuse) << c.rays;
@@ -68,7 +69,7 @@ TEST(RayMethod2d, AnswerNoEndsTheRun) {
 TEST(RayMethod2d, MeshWithOscillatingVoltages) {
   for (const char* method : {"m 0.5\n", "M 0.5\n-5 5 2\n"}) {
     Run2D run;
-    std::string text = replaced(spheres_with_rays(std::string("y\n") + method), "constant applied voltages\n1.0\n0.0\n",
+    std::string text = replaced(spheres_with_rays(std::string("y\n") + method + "p\n"), "constant applied voltages\n1.0\n0.0\n",
                                 "s\n1.0 0.0 1.0 0.0\n0.0 0.0 1.0 0.0\n");
     ASSERT_TRUE(run.run(text)) << method << run.error();
     EXPECT_EQ(run.state.rays.mesh_oscillation, 1) << method;
@@ -127,7 +128,7 @@ namespace {
 // the method `method`.
 std::string oscillating_tubes(const std::string& voltage_lines, const std::string& method) {
   std::string text = replaced(fixture_text("tubes.dat"), "4     number of different voltages", "2     number of different voltages");
-  return text + "s\n" + voltage_lines + "n\nn          focal\nn n n\ny\n" + method;
+  return text + "s\n" + voltage_lines + "n\nn          focal\nn n n\ny\n" + method + "p\n";
 }
 
 // Two sine voltages (0 V and 1000 V, amplitudes 100 V and 50 V, one period
@@ -213,7 +214,71 @@ TEST(MeshChargeSets2d, UserDefinedTimeDependence) {
   EXPECT_NE(plain_m.error().find("Cannot use mesh method with User-supplied time-dependent potentials"),
             std::string::npos);
   Run2D direct;
-  EXPECT_TRUE(direct.run(text + "d\n")) << direct.error();
+  EXPECT_TRUE(direct.run(text + "d\np\n")) << direct.error();
+}
+
+}  // namespace
+}  // namespace tyx::run2d_testing
+
+namespace tyx::run2d_testing {
+namespace {
+
+std::string spheres_printing(const std::string& line, const std::string& header = "a") {
+  return replaced(replaced(fixture_text("spheres.dat"), "no ray information\n", "y\nd\n" + line + "\n"),
+                  "a         n/p/m/a", header + "         n/p/m/a");
+}
+
+TEST(RayPrintingLevel2d, Letters) {
+  struct Case {
+    const char* line;
+    int level, numbers, cartesian, minmax;
+    const char* header;
+  };
+  const Case cases[] = {
+      {"p cx", 0, 0, 0, 1, "a"},  {"   p cx  indented", 0, 0, 0, 1, "a"}, {"px", 0, 0, 0, 0, "a"},
+      {"p   x", 0, 0, 0, 0, "a"},  {"p  x", 0, 0, 0, 1, "a"},             {"M", 1, 0, 1, 0, "a"},
+      {"m", 1, 0, 0, 0, "a"},     {"f", 3, 0, 0, 0, "a"},                {"z", -2, 0, 0, 0, "a"},
+      {"p", 0, 1, 0, 0, "N"},     {"N", -1, 1, 0, 0, "n"},               {"n", -1, 0, 0, 0, "a"},
+  };
+  for (const Case& c : cases) {
+    Run2D run;
+    run.state.rays.cartesian_output = 1;  // as an earlier run with M left it
+    ASSERT_TRUE(run.run(spheres_printing(c.line, c.header))) << c.line << run.error();
+    EXPECT_EQ(run.state.printing_level, c.level) << c.line;
+    EXPECT_EQ(run.state.ray_numbers, c.numbers) << c.line;
+    EXPECT_EQ(run.state.rays.cartesian_output, c.cartesian) << c.line;
+    EXPECT_EQ(run.state.rays.minmax_output, c.minmax) << c.line;
+  }
+}
+
+TEST(RayPrintingLevel2d, NotesAndWrongLetters) {
+  Run2D numbered;
+  ASSERT_TRUE(numbered.run(spheres_printing("N"))) << numbered.error();
+  EXPECT_NE(numbered.info.find("nr, nt, r, z, cr, cz, kinetic energy, time, current"), std::string::npos);
+  EXPECT_NE(numbered.text_of("spheres.out").find("nr, nt, r, z, cr, cz"), std::string::npos);
+
+  Run2D planar;
+  const std::string planar_text =
+      replaced(replaced(spheres_printing("N"), "cylindrical symmetry", "planar symmetry"), "0   voltage reflection",
+               "0 0  voltage reflection");
+  ASSERT_TRUE(planar.run(planar_text)) << planar.error();
+  EXPECT_NE(planar.info.find("nr, nt, x, z, cx, cz, kinetic energy, time, current"), std::string::npos);
+
+  // No words in the ray output file: the notes go to the information box only.
+  Run2D bare;
+  ASSERT_TRUE(bare.run("nh" + spheres_printing("n"))) << bare.error();
+  EXPECT_NE(bare.info.find("    r, z, cr, cz, kinetic energy, time, current"), std::string::npos);
+  EXPECT_EQ(bare.text_of("spheres.out").find("kinetic energy"), std::string::npos);
+
+  for (const char* letter : {"P", "Z", "A", "F", "q"}) {
+    Run2D run;
+    EXPECT_FALSE(run.run(spheres_printing(std::string("  ") + letter + "  the level")));
+    EXPECT_NE(run.error().find("Invalid letter entered for printing level.\nSearch for \"printing\" in the Help "
+                               "menu.\nLast data line is:\n  " +
+                               std::string(letter) + "  the level"),
+              std::string::npos)
+        << run.error();
+  }
 }
 
 }  // namespace
