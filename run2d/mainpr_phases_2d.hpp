@@ -38,6 +38,8 @@ void lens_step(Session& session, Run2DState& state);
 bool ray_method(Session& session, Run2DState& state);
 // Phase 10: the ray printing level, the run's printing level from here on.
 void ray_printing_level(Session& session, Run2DState& state);
+// Phase 11: the two view lines and the four limit lines of the rays.
+void views_and_limits(Session& session, Run2DState& state);
 
 // The format of a line to both report channels, the information box first.
 void write_info(Session& session, std::string_view records);

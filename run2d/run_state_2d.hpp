@@ -96,6 +96,24 @@ struct RayOptions2d {
   int minmax_output = 0;
 };
 
+// The field of view and the boundary limits of the rays: (k, 1) the
+// minimum, (k, 2) the maximum of r or x (k = 0), z (1) in mm and, for the
+// limits, vr or vx (2) and vz (3) in m/s.
+struct RayLimits2d {
+  std::array<std::array<double, 2>, 2> field_of_view{};
+  std::array<std::array<double, 2>, 4> boundary_limits{};
+  double smallest_extent = 1e10;  // mm, the smallest range of the two
+};
+
+// What the frame takes after a run: the view of its graphics window
+// (minimum r|x, minimum z, maximum r|x, maximum z) and the picture file it
+// writes at every redraw while `picture_requested` is 1.
+struct OutputOptions2d {
+  std::array<double, 4> screen_view{};
+  int picture_requested = 0;
+  std::string picture_file_name;
+};
+
 // The charges of the mesh method with oscillating voltages: segment i
 // (entry i - 1) carries steady_charges + f(t) amplitude_charges, f the one
 // wave form of `GeneralOptions::waveform_table`.
@@ -148,6 +166,8 @@ struct Run2DState {
   int repeat_after_run = 0;
   RayOptions2d rays;
   MeshChargeSets mesh_charges;
+  RayLimits2d ray_limits;
+  OutputOptions2d output;
   // q(k), the charge of segment k (1-based) for the present voltages.
   std::vector<double> segment_charges = std::vector<double>(static_cast<std::size_t>(most_segments_2d) + 1, 0.0);
 

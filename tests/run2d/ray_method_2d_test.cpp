@@ -34,7 +34,7 @@ TEST(RayMethod2d, TraceRaysAndMethodLines) {
   };
   for (const Case& c : cases) {
     Run2D run;
-    ASSERT_TRUE(run.run(spheres_with_rays(std::string(c.rays) + "p          ray printing level\n"))) << c.rays
+    ASSERT_TRUE(run.run(spheres_with_rays(std::string(c.rays) + from_ray_printing))) << c.rays
                                                                                                << run.error();
     const RayOptions2d& r = run.state.rays;
     EXPECT_EQ(r.trace_rays, c.trace) << c.rays;
@@ -69,7 +69,7 @@ TEST(RayMethod2d, AnswerNoEndsTheRun) {
 TEST(RayMethod2d, MeshWithOscillatingVoltages) {
   for (const char* method : {"m 0.5\n", "M 0.5\n-5 5 2\n"}) {
     Run2D run;
-    std::string text = replaced(spheres_with_rays(std::string("y\n") + method + "p\n"), "constant applied voltages\n1.0\n0.0\n",
+    std::string text = replaced(spheres_with_rays(std::string("y\n") + method + from_ray_printing), "constant applied voltages\n1.0\n0.0\n",
                                 "s\n1.0 0.0 1.0 0.0\n0.0 0.0 1.0 0.0\n");
     ASSERT_TRUE(run.run(text)) << method << run.error();
     EXPECT_EQ(run.state.rays.mesh_oscillation, 1) << method;
@@ -128,7 +128,7 @@ namespace {
 // the method `method`.
 std::string oscillating_tubes(const std::string& voltage_lines, const std::string& method) {
   std::string text = replaced(fixture_text("tubes.dat"), "4     number of different voltages", "2     number of different voltages");
-  return text + "s\n" + voltage_lines + "n\nn          focal\nn n n\ny\n" + method + "p\n";
+  return text + "s\n" + voltage_lines + "n\nn          focal\nn n n\ny\n" + method + from_ray_printing;
 }
 
 // Two sine voltages (0 V and 1000 V, amplitudes 100 V and 50 V, one period
@@ -214,7 +214,7 @@ TEST(MeshChargeSets2d, UserDefinedTimeDependence) {
   EXPECT_NE(plain_m.error().find("Cannot use mesh method with User-supplied time-dependent potentials"),
             std::string::npos);
   Run2D direct;
-  EXPECT_TRUE(direct.run(text + "d\np\n")) << direct.error();
+  EXPECT_TRUE(direct.run(text + "d\n" + from_ray_printing)) << direct.error();
 }
 
 }  // namespace
@@ -224,7 +224,7 @@ namespace tyx::run2d_testing {
 namespace {
 
 std::string spheres_printing(const std::string& line, const std::string& header = "a") {
-  return replaced(replaced(fixture_text("spheres.dat"), "no ray information\n", "y\nd\n" + line + "\n"),
+  return replaced(replaced(fixture_text("spheres.dat"), "no ray information\n", "y\nd\n" + line + "\n" + after_ray_printing),
                   "a         n/p/m/a", header + "         n/p/m/a");
 }
 

@@ -31,6 +31,18 @@ inline const std::string after_voltages =
     "n n n      no more potentials and fields\n"
     "no ray information\n";
 
+// The ray-option lines after the ray printing-level line of a run that
+// traces rays: the view lines and the limit lines.
+inline const std::string after_ray_printing =
+    "0.0 10.0   r range of the field of view\n"
+    "-10.0 10.0 z range\n"
+    "0 0        r limits of the rays\n"
+    "0 0        z limits\n"
+    "0 0        vr limits\n"
+    "0 0        vz limits\n";
+// The same from the printing-level line on, at printing level p.
+inline const std::string from_ray_printing = "p          ray printing level\n" + after_ray_printing;
+
 inline std::string fixture_text(const std::string& name) {
   return file_text(std::string(TYX_TEST_DATA_DIR) + "/run2d/" + name);
 }
