@@ -36,6 +36,7 @@ void MAINPR(Session& session, Run2DState& state, std::string_view run_file_name,
   if (!ray_method(session, state)) return;
   ray_printing_level(session, state);
   views_and_limits(session, state);
+  crossing_and_secondaries(session, state);
 }
 
 }  // namespace tyx::run2d

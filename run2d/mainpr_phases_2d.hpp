@@ -40,6 +40,8 @@ bool ray_method(Session& session, Run2DState& state);
 void ray_printing_level(Session& session, Run2DState& state);
 // Phase 11: the two view lines and the four limit lines of the rays.
 void views_and_limits(Session& session, Run2DState& state);
+// Phase 12: the crossing line and the secondaries lines.
+void crossing_and_secondaries(Session& session, Run2DState& state);
 
 // The format of a line to both report channels, the information box first.
 void write_info(Session& session, std::string_view records);

@@ -23,6 +23,7 @@
 #include "fields3d/magnetic_grid.hpp"
 #include "records3d/general_options.hpp"
 #include "records3d/magnetic_records.hpp"
+#include "records3d/ray_option_records.hpp"
 #include "records3d/run_file_records.hpp"
 #include "records3d/voltage_records.hpp"
 
@@ -168,6 +169,11 @@ struct Run2DState {
   MeshChargeSets mesh_charges;
   RayLimits2d ray_limits;
   OutputOptions2d output;
+  // The crossing line and the secondaries: tyx3d's records, of which tyx2d
+  // uses the crossing and secondaries fields (`secondary_limits`: the
+  // multiplication, the species of the secondaries).
+  SecondaryOptions secondaries;
+  RayLimits secondary_limits;
   // q(k), the charge of segment k (1-based) for the present voltages.
   std::vector<double> segment_charges = std::vector<double>(static_cast<std::size_t>(most_segments_2d) + 1, 0.0);
 

@@ -32,14 +32,15 @@ inline const std::string after_voltages =
     "no ray information\n";
 
 // The ray-option lines after the ray printing-level line of a run that
-// traces rays: the view lines and the limit lines.
+// traces rays: the view lines, the limit lines and the crossing line.
 inline const std::string after_ray_printing =
     "0.0 10.0   r range of the field of view\n"
     "-10.0 10.0 z range\n"
     "0 0        r limits of the rays\n"
     "0 0        z limits\n"
     "0 0        vr limits\n"
-    "0 0        vz limits\n";
+    "0 0        vz limits\n"
+    "n          electrode crossing, secondaries\n";
 // The same from the printing-level line on, at printing level p.
 inline const std::string from_ray_printing = "p          ray printing level\n" + after_ray_printing;
 
