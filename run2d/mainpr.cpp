@@ -37,6 +37,7 @@ void MAINPR(Session& session, Run2DState& state, std::string_view run_file_name,
   ray_printing_level(session, state);
   views_and_limits(session, state);
   crossing_and_secondaries(session, state);
+  time_limit_and_markers(session, state);
 }
 
 }  // namespace tyx::run2d

@@ -104,6 +104,11 @@ struct RayLimits2d {
   std::array<std::array<double, 2>, 2> field_of_view{};
   std::array<std::array<double, 2>, 4> boundary_limits{};
   double smallest_extent = 1e10;  // mm, the smallest range of the two
+  // The final time of the rays (ms; negative: traced backwards) and the
+  // time markers of the plots.
+  double final_time = 0.0;
+  int time_markers = 0;
+  double time_marker_interval = 0.0;  // ms
 };
 
 // What the frame takes after a run: the view of its graphics window

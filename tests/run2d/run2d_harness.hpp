@@ -32,7 +32,8 @@ inline const std::string after_voltages =
     "no ray information\n";
 
 // The ray-option lines after the ray printing-level line of a run that
-// traces rays: the view lines, the limit lines and the crossing line.
+// traces rays: the view lines, the limit lines, the crossing line and the
+// time lines.
 inline const std::string after_ray_printing =
     "0.0 10.0   r range of the field of view\n"
     "-10.0 10.0 z range\n"
@@ -40,7 +41,9 @@ inline const std::string after_ray_printing =
     "0 0        z limits\n"
     "0 0        vr limits\n"
     "0 0        vz limits\n"
-    "n          electrode crossing, secondaries\n";
+    "n          electrode crossing, secondaries\n"
+    "+          direction of time\n"
+    "1.0        final time (ms)\n";
 // The same from the printing-level line on, at printing level p.
 inline const std::string from_ray_printing = "p          ray printing level\n" + after_ray_printing;
 
