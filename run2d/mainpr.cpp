@@ -38,6 +38,7 @@ void MAINPR(Session& session, Run2DState& state, std::string_view run_file_name,
   views_and_limits(session, state);
   crossing_and_secondaries(session, state);
   time_limit_and_markers(session, state);
+  step_length_line(session, state);
 }
 
 }  // namespace tyx::run2d

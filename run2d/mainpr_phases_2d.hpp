@@ -45,6 +45,8 @@ void crossing_and_secondaries(Session& session, Run2DState& state);
 // Phase 13: the time-direction and final-time lines, and the report of the
 // boundary limits.
 void time_limit_and_markers(Session& session, Run2DState& state);
+// Phase 14: the step-length line.
+void step_length_line(Session& session, Run2DState& state);
 
 // The format of a line to both report channels, the information box first.
 void write_info(Session& session, std::string_view records);

@@ -95,6 +95,16 @@ struct RayOptions2d {
   // for the extreme values of the rays.
   int cartesian_output = 0;
   int minmax_output = 0;
+  // The step-length line: the steps (mm, or ms when `step_is_length` is 0),
+  // the constant-step switch and the step regions (letter z, t or n, their
+  // count; `old_z_ranges` 1 for the old form "zz").
+  double initial_step = 0.0;
+  double max_step = 0.0;
+  int step_is_length = 1;
+  int constant_step = 0;
+  char step_region_letter = ' ';
+  int step_region_count = 0;
+  int old_z_ranges = 0;
 };
 
 // The field of view and the boundary limits of the rays: (k, 1) the

@@ -32,8 +32,8 @@ inline const std::string after_voltages =
     "no ray information\n";
 
 // The ray-option lines after the ray printing-level line of a run that
-// traces rays: the view lines, the limit lines, the crossing line and the
-// time lines.
+// traces rays: the view lines, the limit lines, the crossing line, the
+// time lines and the step-length line.
 inline const std::string after_ray_printing =
     "0.0 10.0   r range of the field of view\n"
     "-10.0 10.0 z range\n"
@@ -43,7 +43,8 @@ inline const std::string after_ray_printing =
     "0 0        vz limits\n"
     "n          electrode crossing, secondaries\n"
     "+          direction of time\n"
-    "1.0        final time (ms)\n";
+    "1.0        final time (ms)\n"
+    "2.0 5      max step length, interpolation points\n";
 // The same from the printing-level line on, at printing level p.
 inline const std::string from_ray_printing = "p          ray printing level\n" + after_ray_printing;
 
