@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <omp.h>
 #include <span>
 #include <string>
 #include <vector>
@@ -62,6 +63,11 @@ Vec3 FieldValues2d::magnetic_field(const Vec3& point) {
   fields2d::FieldPair B{0.0, 0.0};
   fields2d::BFIELD(session_, state_.magnetic.items, state_.magnetic.scale, {point.x, point.z}, B);
   return {B[0], 0.0, B[1]};
+}
+
+std::unique_ptr<FieldPointValues> FieldValues2d::worker() const {
+  if (state_.voltages.time_dependence_letter == 't' || state_.field_records.import_potentials == 1) return nullptr;
+  return std::make_unique<FieldValues2d>(session_, state_);
 }
 
 // ---- POTFLD ----
@@ -287,6 +293,118 @@ void EVAL_AXIAL_DERIVS(Session& session, Run2DState& state, FieldPointValues& va
   write_ray_output(session, "\n");
 }
 
+// ---- grids ----
+
+namespace {
+
+// The potentials and fields of points computed ahead, handed out in the
+// order POTFLD asks for them; the magnetic field is evaluated as asked.
+class ReplayValues : public FieldPointValues {
+ public:
+  ReplayValues(FieldPointValues& live, const std::vector<double>& V, const std::vector<Vec3>& E)
+      : live_(live), V_(V), E_(E) {}
+  double potential(const Vec3&) override { return V_[v_++]; }
+  Vec3 electric_field(const Vec3&) override { return E_[e_++]; }
+  Vec3 magnetic_field(const Vec3& point) override { return live_.magnetic_field(point); }
+
+ private:
+  FieldPointValues& live_;
+  const std::vector<double>& V_;
+  const std::vector<Vec3>& E_;
+  std::size_t v_ = 0, e_ = 0;
+};
+
+// Row i of the grid as POTFLD steps along it.
+LineRequest2d grid_row(const LineRequest2d& letters, const GridRequest2d& g, double r) {
+  LineRequest2d row = letters;
+  row.N = g.nz;
+  row.A = {r, 0.0, g.z0};
+  row.B = {r, 0.0, g.z0 + (g.nz - 1) * g.dz};
+  row.arc = 0;
+  row.request = 'g';
+  row.headings = 0;
+  return row;
+}
+
+}  // namespace
+
+void grid_values(Session& session, Run2DState& state, FieldPointValues& values, const LineRequest2d& letters,
+                 const GridRequest2d& g) {
+  const bool potential = letters.potential == 'y';
+  const bool field = letters.field == 'y';
+  std::vector<double> rows;
+  double r = g.r0 - g.dr;
+  for (int i = 1; i <= g.nr; ++i) {
+    r += g.dr;
+    rows.push_back(r);
+  }
+  // One evaluator per thread when the evaluation may leave this thread.
+  std::vector<std::unique_ptr<FieldPointValues>> workers;
+  if ((potential || field) && g.nz >= 1 && g.nr * static_cast<long long>(g.nz) > 1) {
+    const int threads = omp_get_max_threads();
+    for (int t = 0; t < threads; ++t) {
+      std::unique_ptr<FieldPointValues> w = values.worker();
+      if (!w) {
+        workers.clear();
+        break;
+      }
+      workers.push_back(std::move(w));
+    }
+  }
+  // Rows in blocks of at most a million points, each block computed in
+  // parallel and then written row by row.
+  constexpr long long most_points_held = 1000000;
+  const long long nz = std::max(g.nz, 0);
+  const int block_rows = workers.empty() || nz == 0 ? 1 : static_cast<int>(std::max(1LL, most_points_held / nz));
+  std::vector<double> V;
+  std::vector<Vec3> E;
+  for (int first = 0; first < g.nr; first += block_rows) {
+    const int last = std::min(g.nr, first + block_rows);
+    bool precomputed = false;
+    if (!workers.empty() && nz > 0) {
+      const long long total = (last - first) * nz;
+      V.assign(potential ? static_cast<std::size_t>(total) : 0, 0.0);
+      E.assign(field ? static_cast<std::size_t>(total) : 0, Vec3{});
+      bool failed = false;
+#pragma omp parallel num_threads(static_cast<int>(workers.size()))
+      {
+        FieldPointValues& w = *workers[static_cast<std::size_t>(omp_get_thread_num())];
+#pragma omp for schedule(dynamic, 16)
+        for (long long k = 0; k < total; ++k) {
+          const LineRequest2d row = grid_row(letters, g, rows[static_cast<std::size_t>(first + k / nz)]);
+          const long long j = k % nz;
+          const double step = g.nz >= 2 ? (row.B.z - row.A.z) / (g.nz - 1) : 0.0;
+          const Vec3 P{row.A.x, 0.0, row.A.z + static_cast<double>(j) * step};
+          try {
+            if (potential) V[static_cast<std::size_t>(k)] = w.potential(P);
+            if (field) E[static_cast<std::size_t>(k)] = w.electric_field(P);
+          } catch (...) {
+#pragma omp atomic write
+            failed = true;
+          }
+        }
+      }
+      // A failed evaluation is made again on this thread, where its error
+      // is reported as without the parallel pass.
+      precomputed = !failed;
+    }
+    for (int i = first; i < last; ++i) {
+      LineRequest2d row = grid_row(letters, g, rows[static_cast<std::size_t>(i)]);
+      if (precomputed) {
+        const std::size_t offset = static_cast<std::size_t>((i - first) * nz);
+        const std::vector<double> rowV(potential ? V.begin() + static_cast<long>(offset) : V.end(),
+                                       potential ? V.begin() + static_cast<long>(offset + nz) : V.end());
+        const std::vector<Vec3> rowE(field ? E.begin() + static_cast<long>(offset) : E.end(),
+                                     field ? E.begin() + static_cast<long>(offset + nz) : E.end());
+        ReplayValues replay(values, rowV, rowE);
+        POTFLD(session, state, replay, row);
+      } else {
+        POTFLD(session, state, values, row);
+      }
+    }
+  }
+}
+
 // ---- OUTPUT_POTSFLDS ----
 
 namespace {
@@ -417,10 +535,27 @@ class FieldSection2d {
       }
     }
 
-    if (user || grid) {
-      stop_with_message(session_, lines(),
-                        "Potentials and fields on a grid or at user-supplied points\n"
-                        "are not available in this version of the 2D program.");
+    if (grid) {
+      GridRequest2d g;
+      read_input_values(session_, lines(), g.nr, g.nz);
+      read_input_values(session_, lines(), g.dr, g.dz, g.r0, g.z0);
+      request_inaccuracy(r);
+      grid_or_user_heading(r, true, g);
+      r.printing_level = level_;
+      grid_values(session_, state_, values_, r, g);
+      return true;
+    }
+    if (user) {
+      const std::string name = first_word(read_input_line(session_, lines(), name_width));
+      if (name.empty() ||
+          session_.units.open(channel::user_points, name, {fio::OpenStatus::old}) != fio::IoStat::ok) {
+        open_failure_stop(session_, lines(), name);
+      }
+      request_inaccuracy(r);
+      grid_or_user_heading(r, false, {});
+      r.printing_level = level_;
+      user_points(r);
+      return true;
     }
     read_input_values(session_, lines(), r.A.x, r.A.z);
     read_input_values(session_, lines(), r.B.x, r.B.z);
@@ -449,6 +584,43 @@ class FieldSection2d {
       POTFLD(session_, state_, values_, r);
     }
     return true;
+  }
+
+  void grid_or_user_heading(const LineRequest2d& r, bool grid, const GridRequest2d& g) {
+    write_info(session_,
+               "The results for potentials and/or fields on a grid\n"
+               "or at user-supplied points will be put in the ray output file.");
+    if (r.potential != 'y' && r.field != 'y') return;
+    if (state_.general.output_headers == 1) {
+      std::string heading = fio::write("(/,/,'Special case of outputting potentials or fields or both',/,"
+                                       "'at user-supplied coordinates,',/,'for possible use later as imported data, ',"
+                                       "'in the required format.',/,'Requested inaccuracy =',1P,E9.2,' percent')",
+                                       state_.general.potential_inaccuracy_requested);
+      if (grid) heading += "\nSpacings:";
+      write_ray_output(session_, heading);
+    }
+    if (grid) write_ray_output(session_, fio::write("(1P,2E12.4)", g.dr, g.dz));
+  }
+
+  // The points of the user points file, one a record, to its end or to a
+  // record that holds no two numbers.
+  void user_points(LineRequest2d& r) {
+    while (true) {
+      std::string record;
+      double x = 0.0, z = 0.0;
+      if (session_.units.read_record(channel::user_points, record) != fio::IoStat::ok ||
+          fio::read_list(record, x, z) != fio::IoStat::ok) {
+        break;
+      }
+      LineRequest2d point = r;
+      point.N = 1;
+      point.A = point.B = {x, 0.0, z};
+      point.arc = 0;
+      point.request = 'u';
+      point.headings = 1;
+      POTFLD(session_, state_, values_, point);
+    }
+    session_.units.close(channel::user_points);
   }
 
   // The inaccuracy line (only with potentials or fields) and the inaccuracy
@@ -512,6 +684,7 @@ void OUTPUT_POTSFLDS(Session& session, Run2DState& state, double& charge_inaccur
   try {
     FieldSection2d(session, state, charge_inaccuracy, printing_level).run();
   } catch (const RunAborted&) {
+    session.units.close(channel::user_points);
     session.units.close(channel::ray_output);
     if (state.field_records.import_potentials == 1) session.units.close(channel::imported_potentials);
     throw;

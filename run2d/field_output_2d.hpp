@@ -36,6 +36,10 @@ class FieldValues2d : public FieldPointValues {
   double potential(const Vec3& point) override;
   Vec3 electric_field(const Vec3& point) override;
   Vec3 magnetic_field(const Vec3& point) override;
+  // Another evaluator of the same charges for a grid thread; none while the
+  // potentials come from a plug-in (user-defined time dependence) or from
+  // the imported-potentials file.
+  std::unique_ptr<FieldPointValues> worker() const override;
 
  private:
   Session& session_;
@@ -61,6 +65,18 @@ void POTFLD(Session& session, Run2DState& state, FieldPointValues& values, LineR
 // N of at least 4 points (mm); refused with a message below 4, lowered to
 // 12000 above.
 void EVAL_AXIAL_DERIVS(Session& session, Run2DState& state, FieldPointValues& values, double z1, double z2, int& N);
+
+// A grid request: nr rows of nz points from (r0, z0) with spacings dr, dz,
+// r in the outer order; the records go to the ray output file in grid
+// order. The potentials and fields are computed in parallel when the
+// evaluator has workers, and written in order (the same records on any
+// number of threads).
+struct GridRequest2d {
+  int nr = 0, nz = 0;
+  double dr = 0.0, dz = 0.0, r0 = 0.0, z0 = 0.0;
+};
+void grid_values(Session& session, Run2DState& state, FieldPointValues& values, const LineRequest2d& letters,
+                 const GridRequest2d& grid);
 
 void OUTPUT_POTSFLDS(Session& session, Run2DState& state, double& charge_inaccuracy, int printing_level);
 

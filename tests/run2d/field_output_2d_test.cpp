@@ -205,3 +205,105 @@ TEST(FieldOutput2d, MagneticOnlyRequestKeepsTheInaccuracy) {
 
 }  // namespace
 }  // namespace tyx::run2d_testing
+
+#include <omp.h>
+
+namespace tyx::run2d_testing {
+namespace {
+
+// The records after the spacing line, found as the imported-grid reader
+// finds them: the line whose characters 2 to 7 are "pacing", the spacings
+// on the line after it, then one record per point.
+struct ImportedGrid {
+  double dr = 0.0, dz = 0.0;
+  std::vector<std::vector<double>> records;
+};
+ImportedGrid read_as_imported(const std::string& text) {
+  std::istringstream in(text);
+  std::string line;
+  ImportedGrid g;
+  while (std::getline(in, line)) {
+    if (line.size() >= 7 && line.compare(1, 6, "pacing") == 0) break;
+  }
+  if (!std::getline(in, line)) return g;
+  std::istringstream spacings(line);
+  spacings >> g.dr >> g.dz;
+  while (std::getline(in, line)) {
+    std::istringstream row(line);
+    std::vector<double> values;
+    double v = 0.0;
+    while (row >> v) values.push_back(v);
+    if (values.empty()) break;
+    g.records.push_back(values);
+  }
+  return g;
+}
+
+const std::string grid_request =
+    "y y n    g   potentials and fields on a grid\n"
+    "4 3        nr, nz\n"
+    "1.5 2.0 3.0 -2.0   dr, dz, r0, z0\n"
+    "0.0001     inaccuracy\n"
+    "n n n\n"
+    "no ray information\n";
+
+// A grid across the coaxial gap: the records, in grid order (r outer),
+// follow the logarithmic law, and the same records come on 1 and 8 threads.
+TEST(FieldOutput2d, GridOfCoaxialCylinders) {
+  std::string outputs[2];
+  for (int t = 0; t < 2; ++t) {
+    omp_set_num_threads(t == 0 ? 1 : 8);
+    Run2D run;
+    ASSERT_TRUE(run.run(fixture_text("coax.dat") + grid_request)) << run.error();
+    outputs[t] = run.text_of("coax.out");
+    EXPECT_NE(run.info.find("The results for potentials and/or fields on a grid"), std::string::npos);
+  }
+  omp_set_num_threads(omp_get_num_procs());
+  EXPECT_EQ(outputs[0], outputs[1]);
+  const ImportedGrid g = read_as_imported(outputs[0]);
+  EXPECT_EQ(g.dr, 1.5);
+  EXPECT_EQ(g.dz, 2.0);
+  ASSERT_EQ(g.records.size(), 12u) << outputs[0];
+  const double V0 = 100.0, r1 = 2.0, r2 = 10.0;
+  for (std::size_t k = 0; k < g.records.size(); ++k) {
+    const auto& rec = g.records[k];
+    ASSERT_EQ(rec.size(), 6u);
+    EXPECT_DOUBLE_EQ(rec[0], 3.0 + 1.5 * static_cast<double>(k / 3)) << k;
+    EXPECT_DOUBLE_EQ(rec[1], -2.0 + 2.0 * static_cast<double>(k % 3)) << k;
+    EXPECT_NEAR(rec[2], V0 * std::log(r2 / rec[0]) / std::log(r2 / r1), 1e-3 * V0) << k;
+    EXPECT_NEAR(rec[5], V0 / (rec[0] * std::log(r2 / r1)), 1e-3 * V0 / (rec[0] * std::log(r2 / r1))) << k;
+  }
+}
+
+TEST(FieldOutput2d, UserPoints) {
+  Run2D run;
+  make_file(run.file("points.txt"), "3.0 0.0\n5.0,1.0\nword\n7.0 0.0\n");
+  const std::string request =
+      "y n n    u   potentials at user points\n"
+      "points.txt  the points file\n"
+      "0.0001\n"
+      "n n n\n"
+      "no ray information\n";
+  ASSERT_TRUE(run.run(fixture_text("coax.dat") + request)) << run.error();
+  const std::string out = run.text_of("coax.out");
+  EXPECT_NE(out.find("at user-supplied coordinates,"), std::string::npos);
+  EXPECT_EQ(out.find("Spacings:"), std::string::npos);
+  const auto rows = rows_after(out, "Requested inaccuracy =");
+  ASSERT_EQ(rows.size(), 2u) << out;
+  EXPECT_EQ(rows[1][0], 5.0);
+  EXPECT_NEAR(rows[1][2], 100.0 * std::log(10.0 / 5.0) / std::log(5.0), 0.1);
+  EXPECT_FALSE(run.session.units.is_open(channel::user_points));
+
+  // A missing file, or no name: the box, exit code 1, and no file made.
+  for (const char* name : {"missing.txt", "  missing.txt"}) {
+    Run2D missing;
+    missing.session.flags.batch_mode = 1;
+    EXPECT_FALSE(missing.run(fixture_text("coax.dat") + replaced(request, "points.txt  the points file", name)));
+    EXPECT_EQ(missing.exit_code, 1);
+    EXPECT_FALSE(missing.exists("missing.txt"));
+    EXPECT_FALSE(missing.session.units.is_open(channel::user_points));
+  }
+}
+
+}  // namespace
+}  // namespace tyx::run2d_testing
