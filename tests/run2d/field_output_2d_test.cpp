@@ -4,6 +4,7 @@
 // rules of the axial table on analytic potentials.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -255,7 +256,10 @@ TEST(FieldOutput2d, GridOfCoaxialCylinders) {
     omp_set_num_threads(t == 0 ? 1 : 8);
     Run2D run;
     ASSERT_TRUE(run.run(fixture_text("coax.dat") + grid_request)) << run.error();
-    outputs[t] = run.text_of("coax.out");
+    // The grid's lines, from its heading on (the lines before it hold the
+    // time the charge solution took).
+    const std::string out = run.text_of("coax.out");
+    outputs[t] = out.substr(std::min(out.find("Special case of outputting"), out.size()));
     EXPECT_NE(run.info.find("The results for potentials and/or fields on a grid"), std::string::npos);
   }
   omp_set_num_threads(omp_get_num_procs());
@@ -303,6 +307,31 @@ TEST(FieldOutput2d, UserPoints) {
     EXPECT_FALSE(missing.exists("missing.txt"));
     EXPECT_FALSE(missing.session.units.is_open(channel::user_points));
   }
+}
+
+}  // namespace
+}  // namespace tyx::run2d_testing
+
+namespace tyx::run2d_testing {
+namespace {
+
+// The after-run call finds the section again from the top of the data file
+// and writes the same values, with the printing level of the run.
+TEST(FieldOutput2d, AfterRunRepeat) {
+  Run2D run;
+  const std::string request =
+      "y n n      potentials along a line\n3.0 0.0\n9.0 0.0\n4\n0.0001\nn n n\nno ray information\n";
+  ASSERT_TRUE(run.run(fixture_text("coax.dat") + request)) << run.error();
+  const auto first = rows_after(run.info, "      potential");
+  ASSERT_EQ(first.size(), 4u) << run.info;
+  run.info.clear();
+  run.session.units.close(channel::input_data);
+  ASSERT_EQ(run.session.units.open(channel::input_data, run.file("input.dat"), {fio::OpenStatus::old}),
+            fio::IoStat::ok);
+  run.state.repeat_after_run = 1;
+  run2d::OUTPUT_POTSFLDS(run.session, run.state, run.state.general.potential_inaccuracy, run.state.printing_level);
+  EXPECT_NE(run.info.find("Repeat of field information, after space-charge calculation."), std::string::npos);
+  EXPECT_EQ(rows_after(run.info, "      potential"), first);
 }
 
 }  // namespace
