@@ -3,16 +3,23 @@
 // 1500 segments and the unit charges of 187 voltages from the binary file
 // (1 + 25 x 1500 + 1500 x 187 = 318001 records), and the superposition of
 // the segment charges for 187 voltages (280500 multiply-adds). Items per
-// second are records read, and multiply-adds.
+// second are records read, and multiply-adds. And the grid output of the
+// potentials-and-fields section: a 300 x 300 grid of potentials and fields
+// against 1500 ring segments (two tubes), on 1 and 8 threads (items: grid
+// points).
 #include <benchmark/benchmark.h>
+#include <omp.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "common/session.hpp"
 #include "run2d/binary_reload_2d.hpp"
+#include "run2d/field_output_2d.hpp"
 #include "run2d/segment_charges_2d.hpp"
+#include "bench/ring_segments_2d.hpp"
 
 namespace {
 
@@ -55,5 +62,33 @@ void BM_Superposition(benchmark::State& bench) {
   bench.SetItemsProcessed(bench.iterations() * static_cast<long long>(segments) * voltages);
 }
 BENCHMARK(BM_Superposition)->Unit(benchmark::kMicrosecond);
+
+void BM_GridOutput(benchmark::State& bench) {
+  Session session;
+  auto state = std::make_unique<Run2DState>();
+  constexpr int tube = 750;
+  int n = 0;
+  for (int k = 0; k < tube; ++k)
+    bench2d::put_segment(state->electrodes.segments, ++n, 5.0, 30.0 * k / tube, 5.0, 30.0 * (k + 1) / tube, false, 0.0);
+  for (int k = 0; k < tube; ++k)
+    bench2d::put_segment(state->electrodes.segments, ++n, 5.0, 32.0 + 30.0 * k / tube, 5.0, 32.0 + 30.0 * (k + 1) / tube,
+                         false, 0.0);
+  state->thresholds = fields2d::accuracy_thresholds(3e-4, 1e-7);
+  state->general.potential_inaccuracy = 3e-4;
+  state->geometry.segment_count = n;
+  for (int i = 1; i <= n; ++i) state->segment_charges[static_cast<std::size_t>(i)] = i <= tube ? 1e-12 : 2e-12;
+  state->bind_session(session);
+  run2d::FieldValues2d values(session, *state);
+  run2d::LineRequest2d letters;
+  letters.potential = 'y';
+  letters.field = 'y';
+  const run2d::GridRequest2d grid{300, 300, 4.9 / 299.0, 62.0 / 299.0, 0.0, 0.0};
+  const int threads = static_cast<int>(bench.range(0));
+  omp_set_num_threads(threads);
+  for (auto _ : bench) run2d::grid_values(session, *state, values, letters, grid);
+  omp_set_num_threads(omp_get_num_procs());
+  bench.SetItemsProcessed(bench.iterations() * 300LL * 300LL);
+}
+BENCHMARK(BM_GridOutput)->Arg(1)->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -3,6 +3,7 @@
 // magnetic field routine reads them.
 #pragma once
 
+#include <algorithm>
 #include <array>
 
 #include "records3d/compiled_limits.hpp"
@@ -49,5 +50,17 @@ struct MagneticScale {
   std::array<int, 4> magnetic_variable_list{0, 0, 0, 0};
   OneBasedList<int> magnetic_variable_slot{limits3d::max_voltages + 4, 0};
 };
+
+// The items 1..n in four consecutive groups of q = n div 4 items, in list
+// order; the n mod 4 items left over take group 5 (unscaled while the groups
+// are scaled). With fewer than four items, item k is group k.
+inline void number_items_into_quarters(MagneticScale& scale, int n) {
+  scale.item_quarter.fill(0);
+  for (int k = 1; k <= n; ++k) {
+    int q = k;
+    if (n >= 4) q = std::min((k - 1) / (n / 4) + 1, 5);
+    scale.item_quarter(k) = q;
+  }
+}
 
 }  // namespace tyx

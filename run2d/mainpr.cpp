@@ -31,6 +31,14 @@ void MAINPR(Session& session, Run2DState& state, std::string_view run_file_name,
   read_printing_level(session, state);
   geometry_and_charges(session, state, shown_file_name);
   voltage_section(session, state);
+  magnetic_section(session, state);
+  lens_step(session, state);
+  if (!ray_method(session, state)) return;
+  ray_printing_level(session, state);
+  views_and_limits(session, state);
+  crossing_and_secondaries(session, state);
+  time_limit_and_markers(session, state);
+  step_length_line(session, state);
 }
 
 }  // namespace tyx::run2d

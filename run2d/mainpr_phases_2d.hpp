@@ -28,6 +28,25 @@ void read_printing_level(Session& session, Run2DState& state);
 void geometry_and_charges(Session& session, Run2DState& state, std::string_view shown_file_name);
 // Phase 6: the voltage section and the segment charges.
 void voltage_section(Session& session, Run2DState& state);
+// Phase 7: the magnetic section (items, scaling, the magnetic grid file).
+void magnetic_section(Session& session, Run2DState& state);
+// Phase 8: the lens line, the lens properties and the potentials-and-fields
+// output before the rays.
+void lens_step(Session& session, Run2DState& state);
+// Phase 9: the trace-rays line and the method line; false when no rays are
+// traced (the run ends there).
+bool ray_method(Session& session, Run2DState& state);
+// Phase 10: the ray printing level, the run's printing level from here on.
+void ray_printing_level(Session& session, Run2DState& state);
+// Phase 11: the two view lines and the four limit lines of the rays.
+void views_and_limits(Session& session, Run2DState& state);
+// Phase 12: the crossing line and the secondaries lines.
+void crossing_and_secondaries(Session& session, Run2DState& state);
+// Phase 13: the time-direction and final-time lines, and the report of the
+// boundary limits.
+void time_limit_and_markers(Session& session, Run2DState& state);
+// Phase 14: the step-length line.
+void step_length_line(Session& session, Run2DState& state);
 
 // The format of a line to both report channels, the information box first.
 void write_info(Session& session, std::string_view records);

@@ -20,7 +20,10 @@
 #include "geometry2d/electrode_input_records.hpp"
 #include "geometry2d/electrode_section_reader.hpp"
 #include "plugin_glue/plugin_glue.hpp"
+#include "fields3d/magnetic_grid.hpp"
 #include "records3d/general_options.hpp"
+#include "records3d/magnetic_records.hpp"
+#include "records3d/ray_option_records.hpp"
 #include "records3d/run_file_records.hpp"
 #include "records3d/voltage_records.hpp"
 
@@ -53,6 +56,86 @@ struct VoltageSection2d {
   // The ray-tracing window's position as fractions of the screen width and
   // height, from the last constant or 't' voltage line; 0 when not given.
   std::array<double, 2> ray_window_fractions{0.0, 0.0};
+};
+
+// The magnetic section's values: the items (value j of item k: params1 is
+// item_values(j, k), params2 item_coords(j, k)), their scaling and the one
+// magnetic grid file of the run.
+struct MagneticSection2d {
+  MagneticItems items;
+  MagneticScale scale;
+  MagneticGridData grid;
+  int nonmeridional_flag = 0;  // 1: rays leave the meridional plane (a magnetic field)
+  int meridional_flag = 1;
+};
+
+// The lens line's values.
+struct LensStep2d {
+  int object_flag = 0;
+  double object_z = 0.0;  // mm, with object_flag 1
+};
+
+// The ray-information lines: whether and how rays are traced, and the mesh
+// of the mesh method.
+struct RayOptions2d {
+  int trace_rays = 0;
+  int reuse_rays = 0;
+  int interpolation_steps = 0;
+  char ray_method_letter = 'd';  // 'd' direct, 'm' mesh (also for M)
+  int direct_method = 1;
+  int improve_near_axis = 0;
+  int mesh_oscillation = 0;  // mesh method with oscillating voltages
+  std::array<double, 2> mesh_spacing{0.0, 0.0};  // r (or x) and z, mm
+  double near_axis_z_start = 0.0;
+  double near_axis_z_end = 0.0;
+  double rho_max = 0.0;
+  int space_charge_switch = 0;
+  // The ray printing-level line: N numbers the rays of the nearly-zero
+  // level, M lists non-meridional rays in x, y, z, and 'x' in column 4 asks
+  // for the extreme values of the rays.
+  int cartesian_output = 0;
+  int minmax_output = 0;
+  // The step-length line: the steps (mm, or ms when `step_is_length` is 0),
+  // the constant-step switch and the step regions (letter z, t or n, their
+  // count; `old_z_ranges` 1 for the old form "zz").
+  double initial_step = 0.0;
+  double max_step = 0.0;
+  int step_is_length = 1;
+  int constant_step = 0;
+  char step_region_letter = ' ';
+  int step_region_count = 0;
+  int old_z_ranges = 0;
+};
+
+// The field of view and the boundary limits of the rays: (k, 1) the
+// minimum, (k, 2) the maximum of r or x (k = 0), z (1) in mm and, for the
+// limits, vr or vx (2) and vz (3) in m/s.
+struct RayLimits2d {
+  std::array<std::array<double, 2>, 2> field_of_view{};
+  std::array<std::array<double, 2>, 4> boundary_limits{};
+  double smallest_extent = 1e10;  // mm, the smallest range of the two
+  // The final time of the rays (ms; negative: traced backwards) and the
+  // time markers of the plots.
+  double final_time = 0.0;
+  int time_markers = 0;
+  double time_marker_interval = 0.0;  // ms
+};
+
+// What the frame takes after a run: the view of its graphics window
+// (minimum r|x, minimum z, maximum r|x, maximum z) and the picture file it
+// writes at every redraw while `picture_requested` is 1.
+struct OutputOptions2d {
+  std::array<double, 4> screen_view{};
+  int picture_requested = 0;
+  std::string picture_file_name;
+};
+
+// The charges of the mesh method with oscillating voltages: segment i
+// (entry i - 1) carries steady_charges + f(t) amplitude_charges, f the one
+// wave form of `GeneralOptions::waveform_table`.
+struct MeshChargeSets {
+  std::vector<double> steady_charges;
+  std::vector<double> amplitude_charges;
 };
 
 struct Run2DState {
@@ -88,6 +171,24 @@ struct Run2DState {
 
   GeometryPhase2d geometry;
   VoltageSection2d voltage_section;
+  MagneticSection2d magnetic;
+  LensStep2d lens;
+  // The run's ray-tracing pass: 1 or more adds the rays' space charge to the
+  // field output (0 before the rays).
+  int iteration_counter = 0;
+  // 1: the potentials-and-fields section is repeated after the run
+  // (`repeat_after_run` selects that call's preamble).
+  int fields_after_rays = 0;
+  int repeat_after_run = 0;
+  RayOptions2d rays;
+  MeshChargeSets mesh_charges;
+  RayLimits2d ray_limits;
+  OutputOptions2d output;
+  // The crossing line and the secondaries: tyx3d's records, of which tyx2d
+  // uses the crossing and secondaries fields (`secondary_limits`: the
+  // multiplication, the species of the secondaries).
+  SecondaryOptions secondaries;
+  RayLimits secondary_limits;
   // q(k), the charge of segment k (1-based) for the present voltages.
   std::vector<double> segment_charges = std::vector<double>(static_cast<std::size_t>(most_segments_2d) + 1, 0.0);
 

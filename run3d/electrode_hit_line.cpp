@@ -17,6 +17,7 @@
 #include "run3d/input_lines.hpp"
 #include "run3d/mainpr_phases.hpp"
 #include "run3d/option_reports.hpp"
+#include "run3d/secondaries_lines.hpp"
 
 namespace tyx::mainpr {
 
@@ -41,41 +42,6 @@ void read_secondaries_numbers(Session& session, Run3DState& state, const std::st
   o.restrict_active_segments = restricted ? 1 : 0;
   // k secondary productions, then the tracing stops at the next electrode.
   o.crossing_count = more_hits ? k + 1 : 2;
-}
-
-// The active-segment check, the crossing count of every ray's start and
-// the report of the option in force.
-void check_and_report(Session& session, Run3DState& state) {
-  SecondaryOptions& o = state.secondaries;
-  if (o.restrict_active_segments == 1) {
-    const int a = o.first_active_segment;
-    const int b = o.last_active_segment;
-    if (!(1 <= a && a <= b && b <= state.values.number_of_segments)) {
-      stop_with_message(session, state,
-                        "The numbers that specify the active segments\n"
-                        "for the crossing test or for secondary electrons\n"
-                        "are out of range.");
-    }
-  }
-  o.crossing_count_initial = o.crossing_count;
-
-  if (!reports_at(state, 0)) return;
-  if (o.secondaries_on == 1) {
-    report_option(session, state, "Secondaries will be produced if an electrode is hit");
-  } else if (o.stop_on_crossing == 1) {
-    report_option(session, state, "Rays will be stopped if an electrode is crossed");
-  }
-  if (o.restrict_active_segments == 1) {
-    const int a = o.first_active_segment;
-    const int b = o.last_active_segment;
-    const std::string sentence = fio::write("('The active segments are ',I5,' to ',I5)", a, b);
-    session.units.write(channel::info_box, sentence);
-    if (state.general.output_headers == 1) {
-      write_to_ray_output(session, sentence);
-    } else {
-      write_to_ray_output(session, fio::write(state.general.comma_output == 1 ? "(I6,',',I6)" : "(2I6)", a, b));
-    }
-  }
 }
 
 }  // namespace
@@ -125,7 +91,7 @@ void read_electrode_hit_line(Session& session, Run3DState& state) {
       o.secondaries_on = 1;
       o.random_seed = 1001.0;
       read_secondaries_numbers(session, state, line);
-      read_secondaries_lines(session, state, letter);
+      read_secondaries_lines(session, state.values.message_lines, o, limits, letter);
       break;
     default:
       o.stop_on_crossing = 0;
@@ -134,7 +100,8 @@ void read_electrode_hit_line(Session& session, Run3DState& state) {
       o.restrict_active_segments = 0;
       break;
   }
-  check_and_report(session, state);
+  check_active_segments_and_report(session, state.values.message_lines, o, state.values.number_of_segments,
+                                   reports_at(state, 0), state.general.output_headers, state.general.comma_output);
 }
 
 }  // namespace tyx::mainpr

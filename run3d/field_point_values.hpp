@@ -11,6 +11,14 @@
 
 namespace tyx {
 
+// The significant digits of a printed potential or field for the requested
+// inaccuracy (a fraction): 4 above 0.0099, 5 above 0.00099, else 6.
+inline int printed_digits(double requested_fraction) {
+  if (requested_fraction > 0.0099) return 4;
+  if (requested_fraction > 0.00099) return 5;
+  return 6;
+}
+
 class FieldPointValues {
  public:
   virtual ~FieldPointValues() = default;

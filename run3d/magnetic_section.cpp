@@ -434,18 +434,9 @@ class MagneticSectionReader {
     }
   }
 
-  // The items in four consecutive groups of q = count div 4 items, in list
-  // order; the count mod 4 items left over take quarter 5 (unscaled in the
-  // quarter mode). With fewer than four items, item k is quarter k.
   void close_section() {
     m_.item_count = count_;
-    scale_.item_quarter.fill(0);
-    const int n = count_;
-    for (int k = 1; k <= n; ++k) {
-      int q = k;
-      if (n >= 4) q = std::min((k - 1) / (n / 4) + 1, 5);
-      scale_.item_quarter(k) = q;
-    }
+    number_items_into_quarters(scale_, count_);
     prepare_magnetic_elements(m_, state_.magnetic_field.elements);
   }
 

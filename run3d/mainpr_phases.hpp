@@ -125,9 +125,7 @@ void set_focus_off(Run3DState& state);
 // The stepping line and the scattering data file name.
 void read_stepping_and_scattering_lines(Session& session, Run3DState& state);
 
-// With the secondaries options 's' and 'S': the secondary-emission
-// parameter line, the multiplication line and, for 'S', the species line
-// (secondaries_lines.cpp).
-void read_secondaries_lines(Session& session, Run3DState& state, char option_letter);
+// (The secondaries lines of the options 's' and 'S' are shared with tyx2d:
+// run3d/secondaries_lines.hpp.)
 
 }  // namespace tyx::mainpr

@@ -19,10 +19,13 @@
 #include <cmath>
 #include <string>
 
-#include "run3d/input_lines.hpp"
-#include "run3d/mainpr_phases.hpp"
+#include "run3d/secondaries_lines.hpp"
 
-namespace tyx::mainpr {
+#include "common/fortran_format.hpp"
+#include "run3d/input_lines.hpp"
+#include "run3d/option_reports.hpp"
+
+namespace tyx {
 
 namespace {
 
@@ -30,9 +33,8 @@ bool is_direction_letter(char c) { return c == 's' || c == 'b' || c == 'n' || c 
 
 // The numbers of the parameter line up to the multiplication factor; the
 // empirical form reads the same numbers followed by the three constants.
-void read_parameter_numbers(Session& session, Run3DState& state, char direction, char energy,
+void read_parameter_numbers(Session& session, MessageLines& state, SecondaryOptions& o, char direction, char energy,
                             const std::string& numbers, double* tail, int tail_count) {
-  SecondaryOptions& o = state.secondaries;
   auto read = [&](auto&... head) {
     if (tail_count == 1) {
       read_line_values(session, state, numbers, head..., tail[0]);
@@ -55,9 +57,7 @@ void read_parameter_numbers(Session& session, Run3DState& state, char direction,
   }
 }
 
-void read_parameter_line(Session& session, Run3DState& state) {
-  SecondaryOptions& o = state.secondaries;
-  RayLimits& limits = state.ray_limits;
+void read_parameter_line(Session& session, MessageLines& state, SecondaryOptions& o, RayLimits& limits) {
   const std::string line = read_input_line(session, state, 80);
   o.emission_direction = column(line, 1);
   o.emission_energy = column(line, 2);
@@ -74,7 +74,7 @@ void read_parameter_line(Session& session, Run3DState& state) {
   limits.empirical_constants = {0.0, 0.0, 0.0};
 
   double M = 0.0;
-  read_parameter_numbers(session, state, direction, energy, numbers, &M, 1);
+  read_parameter_numbers(session, state, o, direction, energy, numbers, &M, 1);
   limits.multiplication_factor = M;
 
   if (!(o.min_primary_energy > 0.0)) SECONDARIES_STOP(session, state, SecondariesMessage::A);
@@ -89,13 +89,12 @@ void read_parameter_line(Session& session, Run3DState& state) {
 
   // The empirical yield curve: the material constant is written negative.
   limits.empirical_multiplication = 1;
-  read_parameter_numbers(session, state, direction, energy, numbers, limits.empirical_constants.data(), 3);
+  read_parameter_numbers(session, state, o, direction, energy, numbers, limits.empirical_constants.data(), 3);
   limits.empirical_constants[0] = std::fabs(limits.empirical_constants[0]);
   limits.multiplication_factor = M;
 }
 
-void read_multiplication_line(Session& session, Run3DState& state) {
-  RayLimits& limits = state.ray_limits;
+void read_multiplication_line(Session& session, MessageLines& state, RayLimits& limits) {
   std::string line = read_input_line(session, state, 120);
   limits.poisson_multiplication = 0;
   limits.hybrid_multiplication = 0;
@@ -112,14 +111,51 @@ void read_multiplication_line(Session& session, Run3DState& state) {
 
 }  // namespace
 
-void read_secondaries_lines(Session& session, Run3DState& state, char option_letter) {
-  read_parameter_line(session, state);
-  read_multiplication_line(session, state);
-  RayLimits& limits = state.ray_limits;
+void read_secondaries_lines(Session& session, MessageLines& state, SecondaryOptions& o, RayLimits& limits,
+                            char option_letter) {
+  read_parameter_line(session, state, o, limits);
+  read_multiplication_line(session, state, limits);
   limits.secondary_atomic_mass = 0.0;
   if (option_letter == 'S') {
     read_input_values(session, state, limits.secondary_charge_number, limits.secondary_atomic_mass);
   }
 }
 
-}  // namespace tyx::mainpr
+}  // namespace tyx
+
+namespace tyx {
+
+void check_active_segments_and_report(Session& session, MessageLines& lines, SecondaryOptions& o, int segment_count,
+                                      bool report, int output_headers, int comma_output) {
+  if (o.restrict_active_segments == 1) {
+    const int a = o.first_active_segment;
+    const int b = o.last_active_segment;
+    if (!(1 <= a && a <= b && b <= segment_count)) {
+      stop_with_message(session, lines,
+                        "The numbers that specify the active segments\n"
+                        "for the crossing test or for secondary electrons\n"
+                        "are out of range.");
+    }
+  }
+  o.crossing_count_initial = o.crossing_count;
+
+  if (!report) return;
+  if (o.secondaries_on == 1) {
+    mainpr::report_option(session, output_headers, "Secondaries will be produced if an electrode is hit");
+  } else if (o.stop_on_crossing == 1) {
+    mainpr::report_option(session, output_headers, "Rays will be stopped if an electrode is crossed");
+  }
+  if (o.restrict_active_segments == 1) {
+    const int a = o.first_active_segment;
+    const int b = o.last_active_segment;
+    const std::string sentence = fio::write("('The active segments are ',I5,' to ',I5)", a, b);
+    session.units.write(channel::info_box, sentence);
+    if (output_headers == 1) {
+      mainpr::write_to_ray_output(session, sentence);
+    } else {
+      mainpr::write_to_ray_output(session, fio::write(comma_output == 1 ? "(I6,',',I6)" : "(2I6)", a, b));
+    }
+  }
+}
+
+}  // namespace tyx

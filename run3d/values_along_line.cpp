@@ -19,9 +19,8 @@ constexpr double smallest_radius2 = 1.0e-10;
 enum class Band { coarse, medium, fine };
 
 Band band_of(double r) {
-  if (r > 0.0099) return Band::coarse;
-  if (r > 0.00099) return Band::medium;
-  return Band::fine;
+  const int digits = printed_digits(r);
+  return digits == 4 ? Band::coarse : digits == 5 ? Band::medium : Band::fine;
 }
 
 // How the points of one call are spread: the mode of the call and the

@@ -22,6 +22,32 @@ using tyx::testing::make_file;
 using tyx::testing::RecordingUserInterface;
 using tyx::testing::ScratchDir;
 
+// The lines after the voltage section of a run without magnetic items, lens
+// properties or field output: the magnetic terminator, the lens line and the
+// end of the potentials-and-fields section, and no rays.
+inline const std::string after_voltages =
+    "n          no more magnetic fields\n"
+    "n          focal properties not wanted\n"
+    "n n n      no more potentials and fields\n"
+    "no ray information\n";
+
+// The ray-option lines after the ray printing-level line of a run that
+// traces rays: the view lines, the limit lines, the crossing line, the
+// time lines and the step-length line.
+inline const std::string after_ray_printing =
+    "0.0 10.0   r range of the field of view\n"
+    "-10.0 10.0 z range\n"
+    "0 0        r limits of the rays\n"
+    "0 0        z limits\n"
+    "0 0        vr limits\n"
+    "0 0        vz limits\n"
+    "n          electrode crossing, secondaries\n"
+    "+          direction of time\n"
+    "1.0        final time (ms)\n"
+    "2.0 5      max step length, interpolation points\n";
+// The same from the printing-level line on, at printing level p.
+inline const std::string from_ray_printing = "p          ray printing level\n" + after_ray_printing;
+
 inline std::string fixture_text(const std::string& name) {
   return file_text(std::string(TYX_TEST_DATA_DIR) + "/run2d/" + name);
 }

@@ -16,7 +16,7 @@ namespace {
 std::string tubes_with(const std::string& section, int voltages = 4) {
   std::string text = fixture_text("tubes.dat");
   text = replaced(text, "4     number of different voltages", std::to_string(voltages) + "     number of different voltages");
-  return text + section + "n\n";
+  return text + section + after_voltages;
 }
 
 TEST(VoltageSection2d, ConstantAndRelatedVoltages) {
@@ -159,7 +159,7 @@ TEST(VoltageSection2d, ZeroTotalChargeRefusals) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.section);
     Run2D run;
-    EXPECT_FALSE(run.run(base + c.section + "n\n"));
+    EXPECT_FALSE(run.run(base + c.section + after_voltages));
     EXPECT_NE(run.error().find(c.message), std::string::npos) << run.error();
   }
 }
@@ -177,14 +177,14 @@ TEST(VoltageSection2d, AntisymmetryWarning) {
   const std::string section = "c\n100.0\n0.0\n";
   const std::string two = replaced(base, "4     number of different voltages", "2     number of different voltages");
   Run2D warned;
-  ASSERT_TRUE(warned.run(two + section + "n\n")) << warned.error();
+  ASSERT_TRUE(warned.run(two + section + after_voltages)) << warned.error();
   ASSERT_EQ(warned.ui.pauses.size(), 1u);
   EXPECT_NE(warned.ui.pause_text(0).find(" Voltage number    1 will be applied to a segment that touches"),
             std::string::npos)
       << warned.ui.pause_text(0);
   EXPECT_EQ(warned.state.voltage_section.largest_voltage, 100.0);
   Run2D quiet;
-  ASSERT_TRUE(quiet.run(replaced(two, "m         n/p/m/a", "p         n/p/m/a") + section + "n\n")) << quiet.error();
+  ASSERT_TRUE(quiet.run(replaced(two, "m         n/p/m/a", "p         n/p/m/a") + section + after_voltages)) << quiet.error();
   EXPECT_TRUE(quiet.ui.pauses.empty());
 }
 
