@@ -19,6 +19,10 @@ void copy_results(Tyx2dState& s) {
   run.ray_printing_level = r.printing_level;
   run.comma_output = r.general.comma_output;
   run.ray_output_name = r.file_names.ray_output_name;
+  // The picture file that the run's view lines ask for, written at every
+  // redraw from now on.
+  run.save_picture = r.output.picture_requested;
+  run.picture_file = r.output.picture_file_name;
   const int nv = r.geometry.voltage_count;
   run.entered_voltages.assign(static_cast<std::size_t>(nv) + 1, 0.0);
   for (int k = 1; k <= nv; ++k) run.entered_voltages[static_cast<std::size_t>(k)] = r.voltages.entered_voltage(k);
@@ -56,6 +60,7 @@ RunDriver2D mainpr_run_driver() {
     // The batch command line's dump, when its file could be opened.
     r.segment_dump =
         s.dump_requested == 1 && s.batch_info.dump_switch == 1 && u.is_open(channel::segment_dump_2d) ? 1 : 0;
+    r.builder_holds_data = s.data_file.builder_holds_data ? 1 : 0;
     run2d::MAINPR(s.session, r, run_file, data_file);
     if (r.segment_dump == 1) u.flush(channel::segment_dump_2d);
     copy_results(s);

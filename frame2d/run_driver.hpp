@@ -13,11 +13,12 @@
 
 namespace tyx::frame2d {
 
-// The 2D run driver ends after the voltage section: the charges are solved
-// and listed, the rays not yet traced. The run says so in the information
-// box and at the end of the ray output file.
+// The 2D run driver ends before the ray phase: the charges are solved and
+// listed, the field output and the ray options read, the rays not yet
+// traced. The run says so in the information box and at the end of the ray
+// output file.
 inline constexpr const char* rays_not_traced_line =
-    "The rays are not traced yet: the run ends after the voltage section.";
+    "The rays are not traced yet: the run ends before the ray phase.";
 
 // run2d's `MAINPR` on the state's `run_records`.
 RunDriver2D mainpr_run_driver();

@@ -173,6 +173,7 @@ void geometry_and_charges(Session& session, Run2DState& state, std::string_view 
   if (g.primary_data_unchanged == 1) {
     reuse_binary_file(session, state);
   } else {
+    state.solution->builder_holds_data = state.builder_holds_data;
     fields2d::SEGCHRG(*state.solution, state.printing_level, g.electrode_count, g.segment_count, g.symmetry,
                       g.voltage_count, g.initial_segment_count, g.final_segment_count, state.file_names.binary_name,
                       g.steps, g.weight, std::string(shown_file_name));

@@ -158,6 +158,10 @@ struct Run2DState {
   // which suppress the list of background files.
   int focus_active = 0;
   int cathode_present = 0;
+  // Set by the frame: 1 when the data builder holds the data file, so that
+  // an automatic subdivision change of the overlap test goes through the
+  // builder rather than the file.
+  int builder_holds_data = 0;
 
   geometry2d::ElectrodeInputRecords electrodes;
   fields2d::AccuracyThresholds thresholds;

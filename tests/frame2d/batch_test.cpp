@@ -6,8 +6,11 @@
 #include <cmath>
 #include <filesystem>
 #include <sstream>
+#include <vector>
 
+#include "frame2d/plots/rz_drawing.hpp"
 #include "frame2d/run_driver.hpp"
+#include "platform/bitmap_file.hpp"
 #include "tests/frame2d/frame2d_test_support.hpp"
 #include "tests/support/program_run.hpp"
 
@@ -147,6 +150,34 @@ TEST(Batch2D, CommandLineWords) {
     EXPECT_EQ(f.s().batch_data_file, "a.dat") << c.line;
     EXPECT_EQ(f.s().exit_code, 0) << c.line;
   }
+}
+
+// Two coaxial cylinders (r = 2 and r = 8, z 0 to 20) whose second view line
+// names "file=view.bmp", the view r -10 to 10: the batch run writes the
+// picture, and the column through z = 10 crosses the electrode colour four
+// times, at rows symmetric about the axis whose spacing follows the radii:
+// the outer pair 8 / 2 = 4 times as far apart as the inner pair.
+TEST(Batch2D, PictureNamedByTheViewLinesShowsBothCylindersAndTheirImages) {
+  WorkingDirectory2D dir;
+  copy_fixture_2d("two_cylinders_picture.dat", "cylinders.dat");
+  ASSERT_EQ(run_program("tyx2d", "cylinders.dat"), 0) << file_text("stderr.txt");
+  const auto picture = gui::read_bmp("view.bmp");
+  ASSERT_TRUE(picture.has_value());
+  const gui::Rgb electrode = plots2d::vga_rgb(1);
+  const int column = picture->width / 2;  // z = 10 of the view's z -2 to 22
+  std::vector<double> centres;
+  for (int y = 0; y < picture->height;) {
+    if (picture->pixel(column, y) != electrode) {
+      ++y;
+      continue;
+    }
+    const int first = y;
+    while (y < picture->height && picture->pixel(column, y) == electrode) ++y;
+    centres.push_back(0.5 * (first + y - 1));
+  }
+  ASSERT_EQ(centres.size(), 4u);
+  EXPECT_NEAR(centres[0] + centres[3], centres[1] + centres[2], 2.0);
+  EXPECT_NEAR((centres[3] - centres[0]) / (centres[2] - centres[1]), 4.0, 0.1);
 }
 
 }  // namespace
