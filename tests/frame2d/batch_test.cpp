@@ -180,5 +180,30 @@ TEST(Batch2D, PictureNamedByTheViewLinesShowsBothCylindersAndTheirImages) {
   EXPECT_NEAR((centres[3] - centres[0]) / (centres[2] - centres[1]), 4.0, 0.1);
 }
 
+// The same spheres run twice from the command line: the second run reads
+// the segments and charges back ("Segment information read from processed
+// data files") and lists the same charge; with the binary file then cut in
+// half the run takes the binary-file fault: exit code 1, the four files of
+// the geometry gone, the data file as it was.
+TEST(Batch2D, SecondRunReusesTheChargesAndADamagedBinaryFileEndsWithExitCode1) {
+  WorkingDirectory2D dir;
+  copy_fixture_2d("spheres.dat", "spheres.dat");
+  const std::string data = file_text("spheres.dat");
+  ASSERT_EQ(run_program("tyx2d", "spheres.dat"), 0) << file_text("stderr.txt");
+  const double first = cumulative_charge_at(file_text("spheres.out"), 80);
+  ASSERT_EQ(run_program("tyx2d", "spheres.dat"), 0) << file_text("stderr.txt");
+  EXPECT_NE(file_text("stdout.txt").find("Segment information read from processed data files"), std::string::npos);
+  EXPECT_EQ(cumulative_charge_at(file_text("spheres.out"), 80), first);
+
+  std::filesystem::resize_file("spheres.yxx", std::filesystem::file_size("spheres.yxx") / 2);
+  EXPECT_EQ(run_program("tyx2d", "spheres.dat"), 1);
+  for (const char* name : {"spheres.pro", "spheres.yxx", "spheres.yyy", "spheres.yzz"}) {
+    EXPECT_FALSE(std::filesystem::exists(name)) << name;
+  }
+  EXPECT_EQ(file_text("spheres.dat"), data);
+  EXPECT_NE(file_text("stderr.txt").find("Some information is missing or has been corrupted"), std::string::npos)
+      << file_text("stderr.txt");
+}
+
 }  // namespace
 }  // namespace tyx::frame2d
