@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "builder3d/editors/dialog_support.hpp"
+#include "builder3d/editors/magnet_insert.hpp"
 
 namespace tyx::builder3d {
 
@@ -260,35 +261,8 @@ int new_magnet(BuilderEditors& editors, MagneticSheet& sheet, bool insert) {
 }  // namespace
 
 int insert_magnet(BuilderEditors& editors) {
-  std::vector<std::string> rows;
-  for (const auto& [text, letter] : magnet_choices) rows.emplace_back(text);
-  int chosen = 1;
-  int activated = 0;
-  const std::string topic_before = editors.requested_help_topic;
-  gui::Description d;
-  d.caption("Insert or add a new magnetic field element");
-  d.text("Select a magnetic field type:").new_line();
-  d.list_box(rows, chosen, {.width = 60, .rows = 13, .label = "Magnetic field types", .on_activate = [&activated] {
-                              activated = 1;
-                              return 0;
-                            }});
-  d.new_line();
-  editors.requested_help_topic = magnet_topic;
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  editors.requested_help_topic = topic_before;
-  if ((accepted == 0 && activated == 0) || chosen < 1 || chosen > static_cast<int>(magnet_choices.size())) return 2;
-  magnets& m = editors.builder.magnets.shown;
-  const magnets before = m;
-  m.clear_entry();
-  if (type_dialog(editors, magnet_choices[static_cast<std::size_t>(chosen - 1)].second) == 2) {
-    m = before;
-    return 2;
-  }
-  return 1;
+  return insert_magnet_element(editors, magnet_choices, magnet_topic, MagnetChoiceLayout{},
+                               [](BuilderEditors& e, char letter) { return type_dialog(e, letter); });
 }
 
 int edit_magnet_type(BuilderEditors& editors) {
