@@ -30,7 +30,8 @@ int read_splash3() {
   std::ostringstream all;
   all << in.rdbuf();
   int flag = 0;
-  fio::StringRecords records(all.str());
+  const std::string text = all.str();  // the records read from it keep a view of it
+  fio::StringRecords records(text);
   if (fio::read_list(records, flag) != fio::IoStat::ok) return 0;
   return flag;
 }
