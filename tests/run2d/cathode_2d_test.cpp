@@ -176,6 +176,51 @@ TEST_F(Cathode2DFixture, ChildLawOfAPlanarGapForElectronsAndHeliumIons) {
   }
 }
 
+TEST_F(Cathode2DFixture, ChildGapHoldsTheChargeGaussGives) {
+  // A Child gap at the Child current holds the space charge whose field at
+  // the start point is the Child field 4 V / (3 d), zero at the cathode:
+  // Q = (4/3) eps0 V A / d (coulomb x 1000 for mm and mm^2), spread over
+  // the inner layers.
+  const double eps0 = 1.0 / (4.0 * 3.1415926535 * 8.987552e9);
+  flat_disc();
+  const double d = 0.3, V = 200.0;
+  cathode.start_distance = d;
+  cathode.inner_points = 5;
+  cathode.interpolation_points = 5;
+  std::vector<double> times(10, 0.0), charges(100, 0.0);
+  std::vector<int> ends{5, 10, 15};
+  double current = 1e10;
+  int flag = 0;
+  CHILD_LAW(laws, 2, nseg, charges, 'b', current, 0, 0, times, V, ends, flag, {0.75, d}, ray_start);
+  CHILD_LAW(laws, 2, nseg, charges, 'a', current, 0, 0, times, V, ends, flag, {0.75, d}, ray_start);
+  const double A = pi * 1.5 * 0.5;
+  double sum = 0.0;
+  for (int k = 1; k <= 5; ++k) sum += charges[static_cast<std::size_t>(nseg + 5 + k - 1)];
+  // (The law writes 9 pi as 28.274337: 1.1e-7 of the charge.)
+  EXPECT_NEAR(sum, -4.0 / 3.0 * eps0 * V * A / d, 1e-6 * eps0 * V * A / d);
+  EXPECT_EQ(charges[static_cast<std::size_t>(nseg)], 0.0);  // segment 1's layers untouched
+  // A ray with fewer than two stored steps leaves its layers without charge.
+  std::vector<int> short_ends{5, 6, 15};
+  CHILD_LAW(laws, 2, nseg, charges, 'a', current, 0, 0, times, V, short_ends, flag, {0.75, d}, ray_start);
+  for (int k = 1; k <= 5; ++k) EXPECT_EQ(charges[static_cast<std::size_t>(nseg + 5 + k - 1)], 0.0);
+}
+
+TEST_F(Cathode2DFixture, VariableParticleTakesTheSetsChargeAndMass) {
+  flat_disc();
+  records.variable_particle = 1;
+  run("2 4\n-1 5.0\ni 0 -5\n0.5 4\n");
+  EXPECT_EQ(constants.charge_number, 2.0);
+  EXPECT_NEAR(constants.particle_mass, 4.0 * 1822.858 * 9.109534e-31, 1e-40);
+  EXPECT_EQ(particle.charge_sign, 1.0);
+  EXPECT_GT(cathode.initial_current_density, 0.0);
+  EXPECT_EQ(charge_mass[0], 2.0);
+  EXPECT_EQ(charge_mass[2 * 2999 + 1], 4.0);
+  const double q_over_m = 2.0 * 1.758805e11 / (4.0 * 1822.858);
+  EXPECT_NEAR(particle.cathode_factor_2, std::sqrt(2.0 * q_over_m) / (8.987552e9 * 28.274337) * 1000.0, 1e-15);
+  EXPECT_THROW(run("1 0\n-1 5.0\ni 0 -5\n0.5 4\n"), RunAborted);
+  EXPECT_EQ(ui.error_text(0), "Mass of particle is zero.");
+}
+
 TEST_F(Cathode2DFixture, LangmuirTendsToChildAndSaturatesAtTheRichardsonCurrent) {
   flat_disc();
   cathode.start_distance = 0.3;
