@@ -324,6 +324,15 @@ TEST_F(Cathode2DFixture, EmissionLawsOutOfRangeStopWithTheirMessages) {
   // Schottky without thermal energy stops at the first drawing field.
   EXPECT_THROW(SCHOTTKY(laws, 1, current, {0.0, -1e5}, times, values, flag), RunAborted);
   EXPECT_NE(ui.error_text(1).find("Field at cathode segment number    1 is"), std::string::npos);
+  // Too hot for the field: kT / d above 0.7.
+  cathode.thermal_start = 1;
+  cathode.thermal_energy = 0.1;
+  EXPECT_THROW(FOWLER_NORD(laws, 1, current, {0.0, -3e6}, times, values, {0.25, 0.0}, 0, 0, 0, ray_start, flag),
+               RunAborted);
+  EXPECT_NE(ui.error_text(2).find("Specifically, kT/d must be < 0.7,\nbut kT =  1.00E-01eV, d =   1.33E-01eV"),
+            std::string::npos)
+      << ui.error_text(2);
+  EXPECT_EQ(flag, 0);
 }
 
 TEST_F(Cathode2DFixture, UserLawWithoutItsPluginStopsTheRun) {
