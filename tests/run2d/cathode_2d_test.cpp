@@ -243,6 +243,27 @@ TEST_F(Cathode2DFixture, LangmuirTendsToChildAndSaturatesAtTheRichardsonCurrent)
     previous_error = error;
   }
   EXPECT_LT(previous_error, 0.02);
+  // Its space charge tends to the charge of the Child gap (Gauss:
+  // (4/3) eps0 V A / d) as kT goes to 0.
+  {
+    const double eps0 = 1.0 / (4.0 * 3.1415926535 * 8.987552e9);
+    std::vector<double> errors;
+    for (const double kT : {0.1, 0.01, 0.001}) {
+      cathode.thermal_energy = kT;
+      cathode.initial_current_density = -1e6;
+      cathode.maximum_cathode_current_density = 1e10;
+      double current = 0.0, Vmin = 0.0, time = 0.0;
+      int inside = 0, flag = 1;
+      std::fill(charges.begin(), charges.end(), 0.0);
+      LANGMUIR_J(laws, 2, nseg, current, Vmin, charges, 100.0, -1e5, 1e-6, inside, 'a', 0.0, time, 1, ends, flag);
+      double sum = 0.0;
+      for (int k = 1; k <= 4; ++k) sum += charges[static_cast<std::size_t>(nseg + 4 + k - 1)];
+      errors.push_back(std::abs(sum / (-4.0 / 3.0 * eps0 * 100.0 * A / 0.3) - 1.0));
+    }
+    EXPECT_LT(errors[1], errors[0]);
+    EXPECT_LT(errors[2], errors[1]);
+    EXPECT_LT(errors[2], 0.15);
+  }
 
   // Far below its Child limit the cathode gives the Richardson current
   // 10 A T^2 exp(-11604.4 W / T) mA/mm^2 times the area.
