@@ -415,6 +415,42 @@ TEST_F(Cathode2DFixture, FlatDiscCathodeStartsOneRayPerSegment) {
   EXPECT_NEAR(total, pi * 4.0, 1e-8);
 }
 
+TEST_F(Cathode2DFixture, StartDistanceOfEachKindOfSet) {
+  flat_disc();
+  struct Case {
+    const char* keyword;
+    const char* lines;
+    int moved;       // the distance-moved option of the keyword line
+    double z_start;  // of every ray, mm
+  };
+  const Case cases[] = {
+      {"zer", "4 5.0\ni 0 -5\n0.3\n", 0, 0.3},
+      {"zer", "4 5.0\ni 0 -5\n0.1\n", 0, 0.25},  // raised to half the segment length
+      {"fie", "4 4.5\ni 0 -5\n0.0\n", 0, 0.25},
+      {"us2", "4 0.2\ni 0 -5\n0.0\n", 0, 0.1},
+      {"ext", "4 2.8\ni 0 -5\n1800     s\n", 1, 0.01},
+  };
+  for (const Case& c : cases) {
+    cathode.moved_distance_given = c.moved;
+    cathode.moved_distance = 0.01;
+    run(c.lines, c.keyword);
+    for (int k = 1; k <= 4; ++k) {
+      const std::size_t row = static_cast<std::size_t>(k - 1) * 6;
+      EXPECT_NEAR(ray_start[row + 1], c.z_start, 1e-15) << c.keyword << c.lines;
+      if (std::string(c.keyword) != "zer") EXPECT_EQ(ray_start[row + 5], 0.0);  // the laws give the currents
+    }
+  }
+  EXPECT_EQ(cathode.emission_velocities[0][0] == 0.0, false);  // ext: thermal spread
+  // A far reference point is clipped to 1000 reference lengths ...
+  run("4 4.5\ni 0 -1e6\n0.0\n", "fie");
+  EXPECT_EQ(cathode.reference_point[1], -1000.0 * 10.0);
+  // ... and a thermionic one is then moved to 10000 times the shortest
+  // cathode segment from the nearest mid-point.
+  run("4 5.0\ni 0 -1e6\n0.3\n", "zer");
+  EXPECT_NEAR(std::hypot(cathode.reference_point[0] - 0.25, cathode.reference_point[1]), 5000.0, 1e-9);
+  EXPECT_EQ(cathode.nearest_midpoint_distance, 5000.0);
+}
+
 TEST_F(Cathode2DFixture, SeedLettersAndThermalLines) {
   flat_disc();
   run("4 5.0\ni 0 -5\n0.2      s\n0.5 4\n");
