@@ -15,7 +15,7 @@ namespace el = geometry2d::el;
 
 namespace {
 
-std::size_t at(int one_based) { return static_cast<std::size_t>(one_based - 1); }
+std::size_t law_index(int one_based) { return static_cast<std::size_t>(one_based - 1); }
 
 [[noreturn]] void law_stop(Session& session, const std::string& text) {
   MessageLines lines;
@@ -38,7 +38,7 @@ void call_user_law(EmissionRecords2D& r) {
 // points 1 .. ray_ends(1), ray i points ray_ends(i-1)+1 .. ray_ends(i)).
 bool ray_has_steps(int i, std::span<const int> ray_ends) {
   if (i == 1) return ray_ends[0] > 1;
-  return ray_ends[at(i - 1)] + 1 < ray_ends[at(i)];
+  return ray_ends[law_index(i - 1)] + 1 < ray_ends[law_index(i)];
 }
 
 ChildGap child_gap_2d(const EmissionRecords2D& r, int i, double area) {
@@ -51,7 +51,7 @@ ChildGap child_gap_2d(const EmissionRecords2D& r, int i, double area) {
   g.pi_value = 3.1415926535;
   g.area = area;
   g.d = r.cathode.start_distance;
-  g.shape_factor = r.cathode.start_shape_factor[at(i)];
+  g.shape_factor = r.cathode.start_shape_factor[law_index(i)];
   return g;
 }
 
@@ -64,13 +64,13 @@ void user_law_call(EmissionRecords2D& r, int i, double& current, int iteration, 
                    std::span<double> ray_table) {
   CathodeUserBlock2D& b = r.user_block;
   CathodeData& c = r.cathode;
-  const std::size_t row = at(i) * 6;
-  if (iteration >= 1) b.out(1) = c.user_currents[at(i)];
+  const std::size_t row = law_index(i) * 6;
+  if (iteration >= 1) b.out(1) = c.user_currents[law_index(i)];
   b.out(3) = ray_table[row + 2];
   b.out(4) = ray_table[row + 3];
   if (!skip) call_user_law(r);
   current = b.out(1);
-  c.user_currents[at(i)] = current;
+  c.user_currents[law_index(i)] = current;
   b.in(2) = 1.0;
   if (std::abs(b.out(3)) + std::abs(b.out(4)) > 1e-10) {
     ray_table[row + 2] = b.out(3);
@@ -110,8 +110,8 @@ void CHILD_LAW(EmissionRecords2D& r, int i, int offset, std::span<double> charge
       b.in(5) = start_point[0];
       b.in(6) = start_point[1];
       b.in(7) = A;
-      b.in(8) = c.cathode_curvatures[at(i)][0];
-      b.in(9) = c.cathode_curvatures[at(i)][1];
+      b.in(8) = c.cathode_curvatures[law_index(i)][0];
+      b.in(9) = c.cathode_curvatures[law_index(i)][1];
       b.in(10) = V;
       b.in(11) = r.constants.charge_number;
       b.in(12) = r.constants.particle_mass;
@@ -119,14 +119,14 @@ void CHILD_LAW(EmissionRecords2D& r, int i, int offset, std::span<double> charge
       b.in(14) = c.initial_current_density;
       user_law_call(r, i, current, iteration, c.stochastic_last_only != 0 && last == iteration, ray_table);
       if (std::abs(current) > 1e-10) ray_flag = 1;
-      times[at(i)] = 0.0;
+      times[law_index(i)] = 0.0;
       return;
     }
     const ChildStart s = child_start(g, current, V, iteration);
     // The ray counts as emitting for the charges of the cathode region.
     if (std::abs(s.density) > 1e-10) ray_flag = 1;
     current = s.current;
-    times[at(i)] = s.time;
+    times[law_index(i)] = s.time;
     return;
   }
 
@@ -173,7 +173,7 @@ void FOWLER_NORD(EmissionRecords2D& r, int i, double& current, const Point2& fie
                  std::span<double> ray_table, int& ray_flag) {
   CathodeData& c = r.cathode;
   const geometry2d::SegmentRecord& s = r.segments[i];
-  const std::array<double, 2>& n = c.cathode_normals[at(i)];
+  const std::array<double, 2>& n = c.cathode_normals[law_index(i)];
   const double En = field[0] * n[0] + field[1] * n[1];
   const double A = cathode_segment_area(r.segments, i, r.geometry_kind);
 
@@ -204,7 +204,7 @@ void FOWLER_NORD(EmissionRecords2D& r, int i, double& current, const Point2& fie
                               "You can avoid this message by putting kT = 0.\n\n"
                               "Search for \"Fowler...\" in the Help file.");
     }
-    values[at(i)] = fn.d;
+    values[law_index(i)] = fn.d;
   } else if (En * r.particle.charge_sign > 0.0) {
     CathodeUserBlock2D& b = r.user_block;
     b.in(1) = 2.0;
@@ -221,11 +221,11 @@ void FOWLER_NORD(EmissionRecords2D& r, int i, double& current, const Point2& fie
     b.in(13) = iteration + 0.1;
     b.in(14) = c.emission_value;
     user_law_call(r, i, current, iteration, c.stochastic_last_only != 0 && last - 1 == iteration, ray_table);
-    values[at(i)] = b.out(2);
+    values[law_index(i)] = b.out(2);
   } else {
     // The field pushes the particles back into the cathode.
     current = 0.0;
-    values[at(i)] = 0.0;
+    values[law_index(i)] = 0.0;
     if (printing > 0) {
       const std::string line = fio::write("('Repulsive field at cathode for ray',I5)", i);
       if (r.session.units.is_open(channel::info_box)) r.session.units.write(channel::info_box, line);
@@ -235,18 +235,18 @@ void FOWLER_NORD(EmissionRecords2D& r, int i, double& current, const Point2& fie
     }
   }
   if (std::abs(current) > 1e-10) ray_flag = 1;
-  times[at(i)] = 0.0;
+  times[law_index(i)] = 0.0;
 }
 
 void SCHOTTKY(EmissionRecords2D& r, int i, double& current, const Point2& field, std::span<double> times,
               std::span<double> values, int& ray_flag) {
   CathodeData& c = r.cathode;
   const geometry2d::SegmentRecord& s = r.segments[i];
-  const std::array<double, 2>& n = c.cathode_normals[at(i)];
+  const std::array<double, 2>& n = c.cathode_normals[law_index(i)];
   const double En = field[0] * n[0] + field[1] * n[1];
   if (En >= 0.0) {
     current = 0.0;
-    values[at(i)] = 0.0;
+    values[law_index(i)] = 0.0;
   } else {
     // The area is a ring: extended Schottky cathodes with thermal energies
     // are rotational (without them every segment stops below).
@@ -260,10 +260,10 @@ void SCHOTTKY(EmissionRecords2D& r, int i, double& current, const Point2& field,
                    "to be able to use equations for extended Schottky emission");
     }
     current = x.current;
-    values[at(i)] = x.factor;
+    values[law_index(i)] = x.factor;
   }
   if (std::abs(current) > 1e-10) ray_flag = 1;
-  times[at(i)] = 0.0;
+  times[law_index(i)] = 0.0;
 }
 
 }  // namespace tyx::run2d

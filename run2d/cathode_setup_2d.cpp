@@ -29,7 +29,7 @@ constexpr double pi_2d = 3.1415926535;
 constexpr double field_deciles_2d[10] = {0.3554, 0.6832, 0.9613, 1.235,  1.5235,
                                          1.8436, 2.2188, 2.6926, 3.3724, 4.7439};
 
-std::size_t idx(int one_based) { return static_cast<std::size_t>(one_based - 1); }
+std::size_t setup_index(int one_based) { return static_cast<std::size_t>(one_based - 1); }
 
 [[noreturn]] void setup_stop_2d(Session& session, const std::string& text) {
   MessageLines lines;
@@ -48,7 +48,7 @@ void note_2d(Session& session, const std::string& text, bool to_ray_output) {
   report_format_error(session, {}, status == fio::IoStat::end_of_file ? status : fio::IoStat::bad_value, unit);
 }
 
-int electrode_number(const SegmentRecord& s) { return static_cast<int>(s(el::position) + 0.1); }
+int cathode_electrode_of(const SegmentRecord& s) { return static_cast<int>(s(el::position) + 0.1); }
 
 // The self-potential terms and direction cosines (elements 18 to 23) of a
 // virtual record from its own ends, mid-point and length, by the formulas of
@@ -157,13 +157,13 @@ class CathodeSetup2D {
     int count = N;
     if (N < 0) {
       // N <= -E rather than -N >= E: a count of -2147483648 cannot be negated.
-      if (N <= -electrode_number(r.segments[n_segments])) {
+      if (N <= -cathode_electrode_of(r.segments[n_segments])) {
         setup_stop_2d(session, "The number of cathode electrodes is greater than\nthe total number of electrodes.");
       }
       c.cathode_electrodes = -N;
       count = 0;
       for (int k = 1; k <= n_segments; ++k) {
-        if (electrode_number(r.segments[k]) <= -N) ++count;
+        if (cathode_electrode_of(r.segments[k]) <= -N) ++count;
       }
     }
     if (count > n_segments) {
@@ -436,7 +436,7 @@ class CathodeSetup2D {
       }
     }
     // 3. Current and energy.
-    const std::size_t row = idx(k) * 6;
+    const std::size_t row = setup_index(k) * 6;
     ray_start[row + 4] = 0.0;
     if (thermionic) {
       const double area = geometry == 'p' ? L : pi_2d * (std::abs(P1[0]) + std::abs(P2[0])) * L;
@@ -447,15 +447,15 @@ class CathodeSetup2D {
     // 4. The surface potential.
     const int a = static_cast<int>(s(el::first_voltage));
     const int b = static_cast<int>(s(el::second_voltage));
-    const double Va = voltages[idx(std::max(a, 1))];
+    const double Va = voltages[setup_index(std::max(a, 1))];
     double V = Va;
     if (a != b) {
-      const double Vb = voltages[idx(std::max(b, 1))];
+      const double Vb = voltages[setup_index(std::max(b, 1))];
       const int axis = std::clamp(static_cast<int>(s(el::application_direction)), 1, 2);
       V = Va + (M[static_cast<std::size_t>(axis - 1)] - s(el::first_application)) * (Vb - Va) /
                    (s(el::second_application) - s(el::first_application));
     }
-    segment_potentials[idx(k)] = V + r.zero_charge_offset;
+    segment_potentials[setup_index(k)] = V + r.zero_charge_offset;
     // 5. The normal into the emission space.
     std::array<double, 2> n{(P2[1] - P1[1]) / L, -(P2[0] - P1[0]) / L};
     double side = (c.reference_point[0] - M[0]) * n[0] + (c.reference_point[1] - M[1]) * n[1];
@@ -469,7 +469,7 @@ class CathodeSetup2D {
     // 6. Direction and start point.
     ray_start[row + 2] = n[0];
     ray_start[row + 3] = n[1];
-    c.cathode_normals[idx(k)] = n;
+    c.cathode_normals[setup_index(k)] = n;
     double D = 0.0;
     if (space_charge_limited) {
       D = c.start_distance;
@@ -482,9 +482,9 @@ class CathodeSetup2D {
     ray_start[row] = M[0] + n[0] * D;
     ray_start[row + 1] = M[1] + n[1] * D;
     // 7.
-    c.cathode_tangents[idx(k)] = {n[1], -n[0]};
+    c.cathode_tangents[setup_index(k)] = {n[1], -n[0]};
     // 8. Start velocities of the sets without a cathode region.
-    std::array<double, 4>& ev = c.emission_velocities[idx(k)];
+    std::array<double, 4>& ev = c.emission_velocities[setup_index(k)];
     ev[0] = ev[1] = ev[2] = 0.0;
     const double kT = c.thermal_energy;
     if (!thermionic && c.field_emission_cathode == 0) {  // ext
@@ -524,8 +524,8 @@ class CathodeSetup2D {
     const double kmax = std::max(k1, kr);
     const double kmin = std::min(k1, kr);
     const double ratio = kmax > 0.001 * reference_length ? 1.0 + kmin / kmax : 0.0;
-    c.curvature_ratio[idx(k)] = ratio;
-    c.cathode_curvatures[idx(k)] = {kmin, kmax};
+    c.curvature_ratio[setup_index(k)] = ratio;
+    c.cathode_curvatures[setup_index(k)] = {kmin, kmax};
 
     // 10. The inner layers.
     const bool straight = static_cast<int>(s(el::type_code)) < 2;
@@ -554,7 +554,7 @@ class CathodeSetup2D {
                                "in direction of centre of curvature of the cathode.\n"
                                "Search for \"cathode...\" in the Help file.");
       }
-      c.layer_shape_factor[idx(j)] = cathode_shape_factor(x, kmax, ratio, false);
+      c.layer_shape_factor[setup_index(j)] = cathode_shape_factor(x, kmax, ratio, false);
     }
 
     // 11. The outer layers: the segment scaled about the reference point.
@@ -633,7 +633,7 @@ class CathodeSetup2D {
                              "direction of the centre of curvature of the cathode\n"
                              "Search for \"cathode...\" in the Help file.");
     }
-    c.start_shape_factor[idx(k)] = cathode_shape_factor(x0, kmax, ratio, true);
+    c.start_shape_factor[setup_index(k)] = cathode_shape_factor(x0, kmax, ratio, true);
   }
 
   CathodeSetupRecords2D& r;
