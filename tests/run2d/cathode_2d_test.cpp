@@ -378,6 +378,15 @@ TEST_F(Cathode2DFixture, UserLawWithoutItsPluginStopsTheRun) {
   EXPECT_EQ(ray_start[2], 0.6);
   EXPECT_EQ(cathode.user_start_velocity, 1);
   EXPECT_EQ(block.input[1], 1.0);  // read its data file once a run
+
+  // A us2 set without its plug-in stops the same way.
+  run("4 0.5\ni 0 -5\n0.0\n", "us2");
+  laws.call_user = {};
+  cathode.user_field_law = 1;
+  std::vector<double> values(10, 0.0);
+  EXPECT_THROW(FOWLER_NORD(laws, 1, current, {0.0, -3e6}, times, values, {0.25, 0.1}, 0, 0, 0, ray_start, flag),
+               RunAborted);
+  EXPECT_NE(ui.error_text(1).find("Unable to call the dll function"), std::string::npos);
 }
 
 // ---- the set-up
