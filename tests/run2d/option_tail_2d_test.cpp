@@ -425,6 +425,12 @@ TEST(OptionTail2d, FocusRefusals) {
       {"a variable numbered 0", focus_text("1\n0 10\n", ""), "iteration is out of range."},
       {"an 's' centre off the plane", focus_text("1\n1 10\n", "s 1 5.1\n"),
        "In more detail: the value of a*r+b*z-c is  1.0E-01, which is non-zero,\nwhere a,b,c ="},
+      {"an 'S' centre off the plane, with its values", focus_text("1\n1 10\n", "S 4\n1 4 2 5.1\n"),
+       "In more detail: the value of a*r+b*z-c is  1.0E-01, which is non-zero,\nwhere a,b,c ="},
+      {"a constraint on voltage 5 of 2", focus_text("1\n1 10\n", "f\n", "2\n", "1 0\nupper 5 500 2\n"),
+       "The voltage number of a voltage constraint for focussing      5\nis out of range: it must be from 1 to   2"},
+      {"a negative iteration limit", replaced(focus_text("1\n1 10\n", "f\n"), "0.001 10", "0.001 -1"),
+       "The maximum number of focus iterations can be from 0 to 99999."},
       {"overlapping 'S' ranges", focus_text("1\n1 10\n", "S 10\n1 4 2 5\n4 10 3 8\n"),
        "The range of rays to be focussed is      4 to     10\nOne of these numbers is incorrect."},
       {"'S' beyond the ray slots", focus_text("1\n1 10\n", "S 3001\n"),
@@ -487,6 +493,16 @@ TEST(OptionTail2d, MagneticVariables) {
   beyond.state.magnetic.scale.magnetic_field_present = 'y';
   EXPECT_FALSE(beyond.run(focus_text("1\n10 0.1\n", "f\n"), 1, 2));
   EXPECT_TRUE(contains(beyond.error(), "in a focus iteration is out of range."));
+
+  // A fifth magnetic variable (a factor listed twice) would overrun the
+  // four slots of the scale factors.
+  Tail fifth;
+  fifth.state.voltages.voltage_line_count = 5;
+  fifth.state.voltages.voltage_count = 5;
+  fifth.state.magnetic.scale.magnetic_field_present = 'y';
+  EXPECT_FALSE(fifth.run(focus_text("5\n6 0.1\n7 0.1\n8 0.1\n9 0.1\n6 0.2\n", "f\n"), 1, 2));
+  EXPECT_TRUE(contains(fifth.error(), "in a focus iteration is out of range.")) << fifth.error();
+  EXPECT_EQ(fifth.state.magnetic.scale.magnetic_variable_count, 4);
 }
 
 TEST(OptionTail2d, FreeFocusReflections) {
