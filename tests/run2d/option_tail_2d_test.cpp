@@ -4,6 +4,7 @@
 // focus section and the particle lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -140,6 +141,22 @@ TEST(OptionTail2d, StepRegions) {
   EXPECT_TRUE(contains(old_form.info, "The range(s) of z and the new value(s) are:\n"
                                       " -1.000E+01  0.000E+00  4.000E-01  0.000E+00  1.000E+01  5.000E-01\n"))
       << old_form.info;
+}
+
+// A smallest region step below the shortest segment (1 mm here) draws the
+// short-step warning; a region step of 1.5 mm does not.
+TEST(OptionTail2d, ShortRegionSteps) {
+  for (const double step : {0.5, 1.5}) {
+    Tail tail;
+    tail.state.geometry.segment_count = 2;
+    tail.state.electrodes.segments[1](geometry2d::el::length) = 1.0;
+    tail.state.electrodes.segments[2](geometry2d::el::length) = 2.0;
+    tail.state.rays.step_region_letter = 'z';
+    tail.state.rays.step_region_count = 1;
+    ASSERT_TRUE(tail.run("0 10 " + std::to_string(step) + "\n" + inaccuracies, 0, 0)) << tail.error();
+    EXPECT_EQ(contains(tail.pause(), "The maximum step length that has been specified is very small"), step < 1.0)
+        << step;
+  }
 }
 
 TEST(OptionTail2d, Inaccuracies) {
