@@ -19,6 +19,8 @@ using tyx::testing::run_program;
 TEST(OptionTailRun2d, MainprHandsTheSettingsToTheRunPhase) {
   Run2D run;
   const int calls = run2d::standin_run_phase_calls();
+  // The scattering plug-in's store of an earlier run is cleared.
+  run.state.scatter_block.store_value(2) = 1.0;
   ASSERT_TRUE(run.run(fixture_text("cylinders_tail.dat"), "cylinders.dat")) << run.error();
   EXPECT_EQ(run2d::standin_run_phase_calls(), calls + 1);
   const Run2DState& s = run.state;
@@ -35,6 +37,7 @@ TEST(OptionTailRun2d, MainprHandsTheSettingsToTheRunPhase) {
   EXPECT_EQ(s.focus_run.step_increment, -100.0);
   EXPECT_EQ(s.particle.charge_to_mass, -1.758805e11);
   EXPECT_EQ(s.particle.energy_potential, 1.0e10);
+  EXPECT_EQ(s.scatter_block.store_value(2), 0.0);
 }
 
 class BatchDir {
