@@ -12,6 +12,7 @@
 #include "common/fortran_format.hpp"
 #include "fields2d/accuracy_thresholds.hpp"
 #include "geometry3d/data_line_helpers.hpp"
+#include "rays2d/beam_sources_2d.hpp"
 #include "rays3d/ray_set_lines.hpp"
 #include "rays3d/run_control_poll.hpp"
 
@@ -268,6 +269,7 @@ void SetTracer::entry_setup() {
   q_over_m_ = charge_number_ * e_charge / mass_kg_;
   r.plot_on = 1;
   r.artificial_focus = 0;
+  r.lens.coefficient_mode = 0;
   style_ = {call_.geometry_kind, call_.output_headers, call_.comma_output};
   // Accuracy: a large voltage span of the previous call tightens the
   // requested inaccuracy.
@@ -483,8 +485,11 @@ void SetTracer::keyword_checks() {
       stop_ray_pass(session_, "Cannot evaluate lens coefficients during\na space-charge iteration.");
     }
     r.ray_count = 2;
-    if (!sources_.lens_traj) stop_ray_pass(session_, "The ray set \"coe\" needs the lens-coefficient rays.");
-    sources_.lens_traj(session_);
+    if (sources_.lens_traj) {
+      sources_.lens_traj(session_);
+    } else {
+      LENS_TRAJ(session_, r);
+    }
     if (call_.assumed_potential < kinetic_energy_potential) {
       stop_ray_pass(session_,
                     "For coefficients option, energies must\n"
@@ -499,8 +504,11 @@ void SetTracer::keyword_checks() {
   if (k == "bea") {
     r.repeat_factor = 1.0;
     r.set_total_current = 0.0;
-    if (!sources_.define_beam) stop_ray_pass(session_, "The ray set \"bea\" needs the beam sources.");
-    sources_.define_beam(session_, r.ray_count);
+    if (sources_.define_beam) {
+      sources_.define_beam(session_, r.ray_count);
+    } else {
+      DEFINE_BEAM(session_, r, call_);
+    }
     return;
   }
   // The cathodes and their iteration.
@@ -1688,6 +1696,8 @@ void SetTracer::run() {
   trace_queue();
   if (stopped_) rec_.pass.stopped_after_ray = rec_.ray_count;
   set_end_summaries();
+  if (rec_.plane_count >= 1) write_coefficient_report(session_, rec_, call_);
+  write_reuse_report(session_, rec_, call_);
 }
 
 }  // namespace

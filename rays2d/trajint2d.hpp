@@ -139,12 +139,27 @@ struct RaySetCall {
 
 // The source routines of the generated sets, supplied by the run (beams,
 // lens-coefficient rays, cathodes). Each reads its lines from
-// `input_unit`, sets the ray count and fills the start values; an empty one
+// `input_unit`, sets the ray count and fills the start values. An empty
+// `define_beam` or `lens_traj` is the program's own (`DEFINE_BEAM`,
+// `LENS_TRAJ` of rays2d/beam_sources_2d.hpp); an empty `cathode_traj`
 // stops the run with a message naming the keyword.
 struct RaySources2D {
   std::function<void(Session&, int& ray_count)> define_beam;
   std::function<void(Session&)> lens_traj;
   std::function<void(Session&, const std::string& keyword, int& ray_count)> cathode_traj;
+};
+
+// The lens-coefficient set of `LENS_TRAJ`: whether coefficients are asked
+// for, the product of the increments raised to their orders, the orders in
+// places r, z, the varied angle, the energy (the fifth place is unused
+// after the rearrangement), the angle's name for 'c' and 'p' systems and
+// which angle is varied (3 the angle to r or x, 4 the angle to z).
+struct LensCoefficients2D {
+  int coefficient_mode = 0;
+  double coefficient_increment = 1.0;
+  std::array<int, 5> parameter_counts{};
+  std::array<std::string, 2> angle_parameter_name{" a_z", " a_z"};
+  int angle_parameter_case = 4;
 };
 
 // The records of the ray sets that outlive one call (the run driver starts
@@ -171,6 +186,11 @@ struct RaySetRecords {
   double fe_xm = 0.0, fe_xa = 0.0, fe_xs = 0.0;
   char beam_z_letter = ' ';
   double beam_z_value = 0.0;
+  // The beam's distribution and seed letters, read in the first pass and
+  // kept for the later passes of the run.
+  char beam_distribution = 'e';
+  char beam_seed_letter = ' ';
+  LensCoefficients2D lens;
   int negative_r_ray = 0;
   int artificial_focus = 0;
   int ray_count = 0;
