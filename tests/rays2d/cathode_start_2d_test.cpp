@@ -6,7 +6,11 @@
 // particles off, none where it holds them back).
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -288,6 +292,46 @@ TEST(CathodeIteration, ThermionicCathodeIteratesAndReports) {
   EXPECT_EQ(out.find("Next cathode iteration:"), std::string::npos) << out;
   EXPECT_NE(out.find("cathode current is effectively temperature limited."), std::string::npos) << out;
   EXPECT_NE(h.ui.pause_text().find("The maximum current density from any part of cathode ="), std::string::npos);
+}
+
+// The potentials of the emission start evaluated side by side give the
+// currents and potentials of one thread, bit for bit.
+TEST(CathodeStart, OneAndEightThreadsGiveTheSameStart) {
+  class Curved : public RayFieldSource2D {
+   public:
+    double potential(double r, double z, double) override { return 100.0 * std::sin(r) * std::exp(z) + z; }
+    std::array<double, 2> electric_field(double, double, double) override { return {0.0, 0.0}; }
+  };
+  std::vector<std::vector<double>> results;
+  for (int threads : {1, 8}) {
+    CathodeHarness h;
+    h.disc = flat_disc(300, 3.0);
+    h.call.make_worker_fields = [] { return std::make_unique<Curved>(); };
+    RaySetRecords& r = h.records;
+    r.ray_count = 300;
+    r.cathode_present = 1;
+    r.cathode.thermionic_cathode = 1;
+    for (int k = 1; k <= 300; ++k) {
+      r.ray_start(1, k) = h.disc[k](sel::mid_point);
+      r.ray_start(2, k) = 0.001 * k;
+      r.ray_start(6, k) = -1.0;
+    }
+    Curved field;
+    double requested = 3e-4;
+    char method = 'd';
+    omp_set_num_threads(threads);
+    CathodeContext2D c{h.session, h.windowless, r, h.call, field, h.sources, requested, method, electron_mass, -1.0};
+    ASSERT_TRUE(cathode_emission_start(c));
+    omp_set_num_threads(omp_get_num_procs());
+    std::vector<double> v(r.cathode.start_potential.begin(), r.cathode.start_potential.begin() + 301);
+    v.insert(v.end(), r.cathode.surface_potential.begin(), r.cathode.surface_potential.begin() + 301);
+    for (int k = 1; k <= 300; ++k) v.push_back(r.ray_current(1, k));
+    v.push_back(r.set_total_current);
+    results.push_back(v);
+  }
+  ASSERT_EQ(results[0].size(), results[1].size());
+  EXPECT_EQ(std::memcmp(results[0].data(), results[1].data(), results[0].size() * sizeof(double)), 0);
+  EXPECT_NE(results[0][150], 0.0);
 }
 
 // The reflections counted by the report, and its number form.
