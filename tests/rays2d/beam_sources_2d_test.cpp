@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "rays2d/beam_sources_2d.hpp"
+#include "rays2d/ray_redraw_2d.hpp"
 #include "rays2d/trajint2d.hpp"
 #include "tests/support/recording_ui.hpp"
 #include "tests/support/scratch_dir.hpp"
@@ -354,6 +355,37 @@ TEST(ReuseReport, BeamStartValuesFollowTheSet) {
     for (const std::string& line : h.box) titled = titled || line.find("for beam option") != std::string::npos;
     EXPECT_TRUE(titled);
   }
+}
+
+
+// A beam traced through a field-free drift to test line 1 at z = 5: after
+// the set end, the Ray coordinates file ends with the beam section of the
+// four crossings (r = 0, 0.5, 0.5, 1) and its line along the test line.
+TEST(BeamSet, TracedBeamEndsTheCoordinatesFileWithItsSection) {
+  SourceHarness h;
+  FieldFree none;
+  h.call.print_level = 1;
+  h.call.step_length = 1.0e-6;
+  h.call.default_max_step = 1.0e-4;
+  h.call.test_planes = {{0.0, 1.0, 5.0, 0, 0, 0, 0, 0, 0, 0, -0.1}};
+  h.call.ray_limits[5] = 8.0;
+  ASSERT_EQ(h.trace("bea\ne\n0 0 1 0\n0 10 1 10\n2 2 100 4\n", none), "");
+  EXPECT_NE(h.output().find("re-use in an input data file, for beam option"), std::string::npos);
+  const BeamSection2D section = BEAM_SECTION_LINE(h.session, h.records, h.records.ray_count, {0.0, 1.0}, 1.0, 0);
+  ASSERT_EQ(section.point_count, 4);
+  h.session.units.flush(channel::ray_coordinates);
+  std::vector<double> v;
+  for (long long k = 1;; ++k) {
+    double x = 0.0;
+    if (h.session.units.read_real(channel::ray_coordinates, k, x) != fio::IoStat::ok) break;
+    v.push_back(x);
+  }
+  const std::vector<double> tail{4.1, 0.0, 5.0, 0.5, 5.0, 0.5, 5.0, 1.0, 5.0, 1.5, 5.0, -0.5, 5.0};
+  ASSERT_GT(v.size(), tail.size() + 2);
+  const std::size_t at = v.size() - tail.size();
+  EXPECT_EQ(v[at - 2], 1.0e10);
+  EXPECT_EQ(v[at - 1], 4.1);
+  for (std::size_t i = 0; i < tail.size(); ++i) EXPECT_NEAR(v[at + i], tail[i], 1e-9) << i;
 }
 
 }  // namespace

@@ -209,6 +209,23 @@ TEST(CathodeSetup, KeywordsCheckAndScaleTheirConstants) {
     const std::string error = h.trace(field);
     EXPECT_NE(error.find(row.message), std::string::npos) << row.name << ": " << error;
   }
+  // "fie" by the mesh method is traced by the direct method, with a note;
+  // "us1" takes the user data file name up to its first blank.
+  {
+    CathodeHarness h;
+    h.call.method_letter = 'm';
+    h.sources.fowler_nord = [](Session&, CathodeRayEmission2D& e) { e.current = -1.0; };
+    h.input("fie\n");
+    ASSERT_EQ(h.trace(field), "");
+    EXPECT_NE(h.output().find("Ray tracing method has been changed from\nmesh to direct for a field emission cathode"),
+              std::string::npos);
+  }
+  {
+    CathodeHarness h;
+    h.input("us1\nemit.dat the user's cathode data\n");
+    ASSERT_EQ(h.trace(field), "");
+    EXPECT_EQ(h.records.cathode.user_file_name, "emit.dat");
+  }
   // Without CATHODE_TRAJ the run stops naming it.
   CathodeHarness h;
   h.sources.cathode_traj = nullptr;
