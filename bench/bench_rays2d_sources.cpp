@@ -68,43 +68,41 @@ struct Glue2D {
   PluginGlue glue;
 };
 
-void BM_UserVolts2D(benchmark::State& state) {
+// Calls of one 2D call function: `step` changes the record a little
+// before each call, `call` makes it.
+template <class Record, class Step, class Call>
+void glue_calls(benchmark::State& state, Record& record, const Step& step, const Call& call) {
   Glue2D g;
+  for (auto _ : state) {
+    step(record);
+    call(g.session, g.glue, record);
+    benchmark::DoNotOptimize(&record);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_UserVolts2D(benchmark::State& state) {
   UserRoutineBlock record;
   record.value(2) = 3.1;
   record.user_file_1 = "clock2d.dat";
-  for (auto _ : state) {
-    record.value(1) += 1.0e-6;
-    glue2d::USERVOLTS(g.session, g.glue, record);
-    benchmark::DoNotOptimize(record.block.data());
-  }
-  state.SetItemsProcessed(state.iterations());
+  glue_calls(state, record, [](UserRoutineBlock& b) { b.value(1) += 1.0e-6; },
+             [](Session& s, PluginGlue& g, UserRoutineBlock& b) { glue2d::USERVOLTS(s, g, b); });
 }
 BENCHMARK(BM_UserVolts2D);
 
 void BM_Scatter2D(benchmark::State& state) {
-  Glue2D g;
   ScatterBlock2D record;
   record.name = "deflex2.dat";
-  for (auto _ : state) {
-    record.before[0] += 1.0e-6;
-    glue2d::SCATTER(g.session, g.glue, record);
-    benchmark::DoNotOptimize(record.out.data());
-  }
-  state.SetItemsProcessed(state.iterations());
+  glue_calls(state, record, [](ScatterBlock2D& b) { b.before[0] += 1.0e-6; },
+             [](Session& s, PluginGlue& g, ScatterBlock2D& b) { glue2d::SCATTER(s, g, b); });
 }
 BENCHMARK(BM_Scatter2D);
 
 void BM_Cathode2D(benchmark::State& state) {
-  Glue2D g;
   CathodeUserBlock2D record;
   record.name = "emitter2.dat";
-  for (auto _ : state) {
-    record.input[0] += 1.0e-6;
-    glue2d::CATHODE(g.session, g.glue, record);
-    benchmark::DoNotOptimize(record.output.data());
-  }
-  state.SetItemsProcessed(state.iterations());
+  glue_calls(state, record, [](CathodeUserBlock2D& b) { b.input[0] += 1.0e-6; },
+             [](Session& s, PluginGlue& g, CathodeUserBlock2D& b) { glue2d::CATHODE(s, g, b); });
 }
 BENCHMARK(BM_Cathode2D);
 

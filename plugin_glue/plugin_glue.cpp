@@ -44,7 +44,6 @@ using ErrorTextEntry = const char* (*)();
 using Clock2dEntry = int (*)(double* block, char* name);
 using Deflex2Entry = int (*)(int scatter_switch, int* ends, int* event, double* before, double* after, double* out,
                              double* store, char* name);
-using Cathode2dEntry = int (*)(double* input, double* output, char* name);
 
 constexpr const char* usercode_entry = "usercode";
 constexpr const char* cathode_entry = "cmuser_cathode";
@@ -192,6 +191,27 @@ std::string at_point(const char* call, const std::array<double, 3>& position) {
          shown(position[2]);
 }
 
+// The call of cmuser_cathode with the inputs and the name of `record`:
+// the outputs go as zeros and come back once every one is a finite number;
+// `call(input)` names the call in a message.
+template <class Entry, class Record, class Names, class Call>
+void call_cathode_entry(Session& session, PluginGlue& glue, Record& record, const Names& output_names,
+                        const Call& call) {
+  PluginHandles& h = glue.handles;
+  const std::string& name = glue.names.cathode;
+  const auto entry = find_entry<Entry>(session, h, h.emitter3, name, cathode_entry, h.cmuser_cathode);
+  auto input = record.input;
+  decltype(record.output) output{};
+  PluginName data_file = plugin_name(record.name);
+  entry(input.data(), output.data(), data_file.data());
+  check_reported_error(session, h.emitter3, name);
+  for (std::size_t k = 0; k < output.size(); ++k) {
+    if (std::isfinite(output[k])) continue;
+    check_finite(session, name, [&] { return call(input); }, output_names[k], output[k]);
+  }
+  record.output = output;
+}
+
 }  // namespace
 
 PluginName plugin_name(const std::string& name) {
@@ -330,23 +350,12 @@ void SCATTER(Session& session, PluginGlue& glue, ScatterBlock& record) {
 }
 
 void CATHODE(Session& session, PluginGlue& glue, CathodeUserBlock& record) {
-  PluginHandles& h = glue.handles;
-  const std::string& name = glue.names.cathode;
-  const auto entry = find_entry<CathodeEntry>(session, h, h.emitter3, name, cathode_entry, h.cmuser_cathode);
-  std::array<double, CathodeUserBlock::input_length> input = record.input;
-  std::array<double, CathodeUserBlock::output_length> output{};
-  PluginName data_file = plugin_name(record.name);
-  entry(input.data(), output.data(), data_file.data());
-  check_reported_error(session, h.emitter3, name);
   static constexpr std::array<const char*, CathodeUserBlock::output_length> output_names{
       "the ray's current (mA)", "the emission scale", "vx (m/s)", "vy (m/s)", "vz (m/s)"};
-  for (std::size_t k = 0; k < output.size(); ++k) {
-    if (std::isfinite(output[k])) continue;
+  call_cathode_entry<CathodeEntry>(session, glue, record, output_names, [](const auto& input) {
     const std::array<double, 3> start{input[5], input[6], input[7]};
-    const auto call = [&start] { return at_point("cmuser_cathode (user cathode) for the ray starting", start); };
-    check_finite(session, name, call, output_names[k], output[k]);
-  }
-  record.output = output;
+    return at_point("cmuser_cathode (user cathode) for the ray starting", start);
+  });
 }
 
 namespace glue2d {
@@ -408,25 +417,12 @@ void SCATTER(Session& session, PluginGlue& glue, ScatterBlock2D& record) {
 }
 
 void CATHODE(Session& session, PluginGlue& glue, CathodeUserBlock2D& record) {
-  PluginHandles& h = glue.handles;
-  const std::string& name = glue.names.cathode;
-  const auto entry = find_entry<Cathode2dEntry>(session, h, h.emitter3, name, cathode_entry, h.cmuser_cathode);
-  std::array<double, CathodeUserBlock2D::input_length> input = record.input;
-  std::array<double, CathodeUserBlock2D::output_length> output{};
-  PluginName data_file = plugin_name(record.name);
-  entry(input.data(), output.data(), data_file.data());
-  check_reported_error(session, h.emitter3, name);
   static constexpr std::array<const char*, CathodeUserBlock2D::output_length> output_names{
       "the ray's current (mA)", "output 2", "output 3", "output 4"};
-  for (std::size_t k = 0; k < output.size(); ++k) {
-    if (std::isfinite(output[k])) continue;
-    const auto call = [&input] {
-      return "cmuser_cathode (user cathode) for the segment at r, z (mm) = " + shown(input[2]) + ", " +
-             shown(input[3]);
-    };
-    check_finite(session, name, call, output_names[k], output[k]);
-  }
-  record.output = output;
+  call_cathode_entry<CathodeEntry>(session, glue, record, output_names, [](const auto& input) {
+    return "cmuser_cathode (user cathode) for the segment at r, z (mm) = " + shown(input[2]) + ", " +
+           shown(input[3]);
+  });
 }
 
 }  // namespace glue2d

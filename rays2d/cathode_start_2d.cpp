@@ -357,8 +357,9 @@ bool cathode_emission_start(CathodeContext2D& c) {
   const double B = cs.cathode_brightness;
   if (std::fabs(B) < least_brightness) {
     const bool headers = call.output_headers == 1;
+    // "Rays and currents:" and one line per ray to the ray output file.
     const auto currents = [&] {
-      if (!headers || !s.units.is_open(channel::ray_output)) return;
+      if (!s.units.is_open(channel::ray_output)) return;
       s.units.write(channel::ray_output, "Rays and currents:");
       for (int k = 1; k <= n; ++k) {
         s.units.write(channel::ray_output, call.comma_output == 1
@@ -380,7 +381,7 @@ bool cathode_emission_start(CathodeContext2D& c) {
         if (s.units.is_open(channel::ray_output)) {
           s.units.write(channel::ray_output, headers ? note : fio::write("(1P,E10.3)", B));
         }
-        currents();
+        if (headers) currents();
       }
       const std::string tail = "\nA high, artificial focus size will be returned";
       if (s.units.is_open(channel::info_box)) s.units.write(channel::info_box, tail);
@@ -427,14 +428,7 @@ bool cathode_emission_start(CathodeContext2D& c) {
             "(perhaps because the ray mesh spacing is too large)?\n"
             "Or is the cathode test plane, the 1st test plane, in the wrong position?\n"
             "The currents are given in the ray output file.");
-    if (s.units.is_open(channel::ray_output)) {
-      s.units.write(channel::ray_output, "Rays and currents:");
-      for (int k = 1; k <= n; ++k) {
-        s.units.write(channel::ray_output, call.comma_output == 1
-                                               ? fio::write("(I5,',',1P,E10.3)", k, r.ray_current(1, k))
-                                               : fio::write("(I5,1P,E11.3)", k, r.ray_current(1, k)));
-      }
-    }
+    currents();
     STOP_MESSAGE2(s, lines);
   }
   // 6. The damping of a cathode iteration.

@@ -10,17 +10,12 @@
 #include "rays2d/beam_sources_2d.hpp"
 #include "rays2d/ray_redraw_2d.hpp"
 #include "rays2d/trajint2d.hpp"
-#include "tests/support/recording_ui.hpp"
-#include "tests/support/scratch_dir.hpp"
+#include "tests/rays2d/tracer_files_2d.hpp"
 
 namespace tyx::rays2d_testing {
 namespace {
 
 using namespace tyx::rays2d;
-using tyx::testing::file_text;
-using tyx::testing::make_file;
-using tyx::testing::RecordingUserInterface;
-using tyx::testing::ScratchDir;
 
 constexpr double pi = 3.141592653589793;
 
@@ -32,52 +27,27 @@ class FieldFree : public RayFieldSource2D {
 
 // A source routine called with its lines on channel 4 and the ray output
 // file on 7.
-struct SourceHarness {
-  ScratchDir dir;
-  RecordingUserInterface ui;
-  Session session{ui};
-  WindowlessTracerFrame windowless;
-  RaySetRecords records;
+struct SourceHarness : TracerFiles2D {
   RaySetCall call;
-  std::vector<std::string> box;
 
   SourceHarness() {
-    session.units.attach_sink(channel::info_box, [this](std::string_view r) { box.emplace_back(r); });
-    session.units.open(channel::ray_output, dir.file("rays.out"), {fio::OpenStatus::replace});
-    session.units.open(channel::ray_coordinates, dir.file("rays.yzz"),
-                       {fio::OpenStatus::replace, fio::Position::asis, fio::Access::direct, 8});
     call.charge_number = 1.0;
     call.mass_number = 1.0;
   }
-  void input(const std::string& text) {
-    if (session.units.is_open(channel::input_data)) session.units.close(channel::input_data);
-    make_file(dir.file("data.dat"), text);
-    session.units.open(channel::input_data, dir.file("data.dat"), {fio::OpenStatus::old});
-  }
-  // The error box text, "" when the routine returned.
   template <class F>
   std::string run(F&& f) {
-    try {
-      f();
-    } catch (const RunAborted&) {
-      return ui.error_text();
-    }
-    return "";
+    return stops(f);
   }
   std::string beam(const std::string& lines) {
     input(lines);
-    return run([&] { DEFINE_BEAM(session, records, call); });
+    return stops([&] { DEFINE_BEAM(session, records, call); });
   }
   std::string trace(const std::string& lines, RayFieldSource2D& fields) {
     input(lines);
-    return run([&] {
+    return stops([&] {
       TRAJINT(session, windowless, records, call, fields);
       end_ray_coordinates_set(session, records);
     });
-  }
-  std::string output() {
-    session.units.flush(channel::ray_output);
-    return file_text(dir.file("rays.out"));
   }
   double S(int v, int k) const { return records.ray_start(v, k); }
 };
@@ -373,13 +343,7 @@ TEST(BeamSet, TracedBeamEndsTheCoordinatesFileWithItsSection) {
   EXPECT_NE(h.output().find("re-use in an input data file, for beam option"), std::string::npos);
   const BeamSection2D section = BEAM_SECTION_LINE(h.session, h.records, h.records.ray_count, {0.0, 1.0}, 1.0, 0);
   ASSERT_EQ(section.point_count, 4);
-  h.session.units.flush(channel::ray_coordinates);
-  std::vector<double> v;
-  for (long long k = 1;; ++k) {
-    double x = 0.0;
-    if (h.session.units.read_real(channel::ray_coordinates, k, x) != fio::IoStat::ok) break;
-    v.push_back(x);
-  }
+  const std::vector<double> v = h.yzz();
   const std::vector<double> tail{4.1, 0.0, 5.0, 0.5, 5.0, 0.5, 5.0, 1.0, 5.0, 1.5, 5.0, -0.5, 5.0};
   ASSERT_GT(v.size(), tail.size() + 2);
   const std::size_t at = v.size() - tail.size();

@@ -16,17 +16,13 @@
 
 #include "common/constants.hpp"
 #include "rays2d/cathode_start_2d.hpp"
-#include "tests/support/recording_ui.hpp"
-#include "tests/support/scratch_dir.hpp"
+#include "tests/rays2d/tracer_files_2d.hpp"
 
 namespace tyx::rays2d_testing {
 namespace {
 
 using namespace tyx::rays2d;
-using tyx::testing::file_text;
-using tyx::testing::make_file;
 using tyx::testing::RecordingUserInterface;
-using tyx::testing::ScratchDir;
 
 namespace sel = geometry2d::el;
 constexpr double disc_pi = 3.141592653589793;
@@ -58,22 +54,12 @@ geometry2d::SegmentTable flat_disc(int n, double R) {
   return t;
 }
 
-struct CathodeHarness {
-  ScratchDir dir;
-  RecordingUserInterface ui;
-  Session session{ui};
-  WindowlessTracerFrame windowless;
-  RaySetRecords records;
+struct CathodeHarness : TracerFiles2D {
   RaySetCall call;
   RaySources2D sources;
   geometry2d::SegmentTable disc = flat_disc(4, 2.0);
-  std::vector<std::string> box;
 
   CathodeHarness() {
-    session.units.attach_sink(channel::info_box, [this](std::string_view r) { box.emplace_back(r); });
-    session.units.open(channel::ray_output, dir.file("rays.out"), {fio::OpenStatus::replace});
-    session.units.open(channel::ray_coordinates, dir.file("rays.yzz"),
-                       {fio::OpenStatus::replace, fio::Position::asis, fio::Access::direct, 8});
     call.step_length = 1.0e-9;
     call.default_max_step = 1.0e-8;
     call.final_time = 1.0e-5;
@@ -109,28 +95,11 @@ struct CathodeHarness {
       records.ray_plane_flags(1, e.ray) = pulls ? 1 : 0;
     };
   }
-  void input(const std::string& text) {
-    if (session.units.is_open(channel::input_data)) session.units.close(channel::input_data);
-    make_file(dir.file("data.dat"), text);
-    session.units.open(channel::input_data, dir.file("data.dat"), {fio::OpenStatus::old});
-  }
   std::string trace(RayFieldSource2D& fields) {
-    try {
+    return stops([&] {
       TRAJINT(session, windowless, records, call, fields, sources);
       end_ray_coordinates_set(session, records);
-    } catch (const RunAborted&) {
-      return ui.error_text();
-    }
-    return "";
-  }
-  std::string output() {
-    session.units.flush(channel::ray_output);
-    return file_text(dir.file("rays.out"));
-  }
-  std::string box_text() const {
-    std::string t;
-    for (const std::string& line : box) t += line + "\n";
-    return t;
+    });
   }
 };
 
@@ -388,6 +357,20 @@ TEST(CathodeIteration, ReportCountsTheReflectionsOfTheSystem) {
         << box;
     // The records in the box say a next iteration follows (10000 != 0).
     EXPECT_NE(box.find("Next cathode iteration:"), std::string::npos);
+  }
+  // The temperature-limit note belongs to thermionic cathodes only.
+  for (int thermionic : {0, 1}) {
+    CathodeHarness h;
+    RaySetRecords& r = h.records;
+    r.ray_count = 1;
+    r.cathode.thermionic_cathode = thermionic;
+    r.cathode.space_charge_iterations = 2;
+    r.cathode.max_current_density = -1.0;
+    r.cathode.max_cathode_density = 5.0;
+    h.call.space_charge_iteration = 2;
+    CATHODE_ITERATION_REPORT(h.session, r, h.call);
+    EXPECT_EQ(h.output().find("temperature limited") != std::string::npos, thermionic == 1) << thermionic;
+    EXPECT_EQ(h.output().find("Next cathode iteration:"), std::string::npos);
   }
 }
 

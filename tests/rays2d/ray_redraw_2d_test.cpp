@@ -8,44 +8,16 @@
 #include <vector>
 
 #include "rays2d/ray_redraw_2d.hpp"
-#include "tests/support/recording_ui.hpp"
-#include "tests/support/scratch_dir.hpp"
+#include "tests/rays2d/tracer_files_2d.hpp"
 
 namespace tyx::rays2d_testing {
 namespace {
 
 using namespace tyx::rays2d;
-using tyx::testing::RecordingUserInterface;
-using tyx::testing::ScratchDir;
 
-class LineRecorder : public DrawingWindows {
- public:
-  struct Line {
-    double x1, y1, x2, y2;
-    int colour;
-  };
-  std::vector<Line> lines;
-  bool SELECT_WINDOW(int) override { return true; }
-  void DRAW_LINE(double x1, double y1, double x2, double y2, int colour) override {
-    lines.push_back({x1, y1, x2, y2, colour});
-  }
-  void SETUP3VIEW(const std::array<double, 6>&) override {}
-  void SEGPLOT(int, int, int) override {}
-};
-
-struct RedrawHarness {
-  ScratchDir dir;
-  RecordingUserInterface ui;
-  Session session{ui};
-  RaySetRecords records;
+struct RedrawHarness : TracerFiles2D {
   RedrawCounts2D counts;
-  LineRecorder drawing;
-  std::vector<std::string> box;
-  RedrawHarness() {
-    session.units.attach_sink(channel::info_box, [this](std::string_view r) { box.emplace_back(r); });
-    session.units.open(channel::ray_coordinates, dir.file("rays.yzz"),
-                       {fio::OpenStatus::replace, fio::Position::asis, fio::Access::direct, 8});
-  }
+  RecordingDrawing drawing;
   // Rays with the given numbers of stored points; point c of the store is
   // (r = c, z = 10 c).
   void store(const std::vector<int>& points) {
@@ -63,22 +35,7 @@ struct RedrawHarness {
     records.ray_count = static_cast<int>(points.size());
   }
   std::string redraw(int colour = 3) {
-    try {
-      PLOTTRAJECT(session, &drawing, records, counts, colour, 0, 1);
-    } catch (const RunAborted&) {
-      return ui.error_text();
-    }
-    return "";
-  }
-  std::vector<double> yzz() {
-    session.units.flush(channel::ray_coordinates);
-    std::vector<double> v;
-    for (long long k = 1;; ++k) {
-      double x = 0.0;
-      if (session.units.read_real(channel::ray_coordinates, k, x) != fio::IoStat::ok) break;
-      v.push_back(x);
-    }
-    return v;
+    return stops([&] { PLOTTRAJECT(session, &drawing, records, counts, colour, 0, 1); });
   }
 };
 
