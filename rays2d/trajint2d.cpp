@@ -276,7 +276,9 @@ void SetTracer::entry_setup() {
   r.plot_on = 1;
   r.artificial_focus = 0;
   r.lens.coefficient_mode = 0;
-  r.cathode.thermal_velocities = 0;
+  // A cathode's iteration emits by the law of its first pass (Langmuir
+  // stays Langmuir).
+  if (r.cathode_present == 0) r.cathode.thermal_velocities = 0;
   method_letter_ = call_.method_letter;
   style_ = {call_.geometry_kind, call_.output_headers, call_.comma_output};
   // Accuracy: a large voltage span of the previous call tightens the

@@ -177,8 +177,8 @@ struct RaySources2D {
 // segment (Child, Langmuir), the initial energy and the current guess
 // (Langmuir, which returns `langmuir_value` for the emission record), the
 // field at the cathode surface (Fowler-Nordheim, Schottky) and the start
-// point. The laws also set the ray's start time and first test-line flag
-// in `RaySetRecords`.
+// point. The laws also set the ray's start time (`start_times`) and its
+// first test-line flag (`ray_plane_flags`) in `RaySetRecords`.
 struct CathodeRayEmission2D {
   int ray = 0;
   double current = 0.0;
@@ -198,7 +198,9 @@ struct CathodeState2D {
   int field_emission_cathode = 0;
   int user_cathode_1 = 0, user_cathode_2 = 0;
   int zero_energy_rays = 0;
-  int thermal_velocities = 0;  // set by CATHODE_TRAJ, cleared at every entry
+  // Set by CATHODE_TRAJ; cleared at the entry of a set that is not a pass
+  // of the cathode's own iteration.
+  int thermal_velocities = 0;
   std::array<double, 4> field_emission_constants{0.0012, 6830900.0, 0.0015414, 9.7596e-08};
   double max_current_density = 0.0;
   double previous_max_density = 0.0;
@@ -226,7 +228,6 @@ struct CathodeState2D {
   // Per ray (1-based, max_rays).
   std::vector<double> start_potential = std::vector<double>(max_rays + 1, 0.0);
   std::vector<double> surface_potential = std::vector<double>(max_rays + 1, 0.0);
-  std::vector<double> start_time = std::vector<double>(max_rays + 1, 0.0);
   std::vector<double> previous_current = std::vector<double>(max_rays + 1, 0.0);
   OneBasedTable<double> normals{2, max_rays, 0.0};
   OneBasedTable<double> emission_record{4, max_rays, 0.0};

@@ -320,6 +320,31 @@ TEST(CathodeStart, OneAndEightThreadsGiveTheSameStart) {
   EXPECT_NE(results[0][150], 0.0);
 }
 
+// A cathode with initial velocities emits by the Langmuir law in its first
+// pass and in the passes of its iteration.
+TEST(CathodeIteration, LangmuirCathodeKeepsItsLawInTheIteration) {
+  CathodeHarness h;
+  Slope field(1000.0);
+  const auto traj = h.sources.cathode_traj;
+  h.sources.cathode_traj = [&](Session& s, const std::string& k, int& count) {
+    traj(s, k, count);
+    h.records.cathode.thermal_velocities = 1;
+  };
+  int langmuir_calls = 0;
+  h.sources.child_law = nullptr;
+  h.sources.langmuir_j = [&](Session&, CathodeRayEmission2D& e) {
+    ++langmuir_calls;
+    e.langmuir_value = 2.0;
+  };
+  h.input("the\nite\n2.0 0.5 3\n");
+  ASSERT_EQ(h.trace(field), "");
+  EXPECT_EQ(langmuir_calls, 4);
+  EXPECT_EQ(h.records.cathode.emission_record(3, 1), -2.0);
+  h.call.space_charge_iteration = 1;
+  ASSERT_EQ(h.trace(field), "");
+  EXPECT_EQ(langmuir_calls, 8);
+}
+
 // The reflections counted by the report, and its number form.
 TEST(CathodeIteration, ReportCountsTheReflectionsOfTheSystem) {
   const struct {
