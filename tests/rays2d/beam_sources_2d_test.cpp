@@ -352,5 +352,40 @@ TEST(BeamSet, TracedBeamEndsTheCoordinatesFileWithItsSection) {
   for (std::size_t i = 0; i < tail.size(); ++i) EXPECT_NEAR(v[at + i], tail[i], 1e-9) << i;
 }
 
+
+// The row of a planar system names r "  x " and its angle " a_x"; a
+// coefficient below 1e-6 prints as 0; with a ray short of the line there is
+// no report.
+TEST(CoefficientReport, PlanarNamesSmallValuesAndMissingRays) {
+  for (bool reached : {true, false}) {
+    SourceHarness h;
+    h.call.geometry_kind = 'p';
+    RaySetRecords& r = h.records;
+    r.ray_count = 2;
+    r.lens.coefficient_mode = 1;
+    r.lens.coefficient_increment = 0.01;
+    r.lens.parameter_counts = {1, 0, 1, 0, 0};
+    r.lens.angle_parameter_name = {" a_r", " a_x"};
+    r.focus_plane_record.fill(1.0e10);
+    r.focus_plane_record(1, 1) = 1.0;
+    r.focus_plane_record(2, 1) = 5.0;
+    r.focus_plane_record(5, 1) = 0.1;
+    if (reached) {
+      r.focus_plane_record(1, 2) = 1.02;
+      r.focus_plane_record(2, 2) = 5.0 + 1e-9;
+      r.focus_plane_record(5, 2) = 0.1;
+    }
+    write_coefficient_report(h.session, r, h.call);
+    const std::string out = h.output();
+    if (!reached) {
+      EXPECT_EQ(out, "");
+      continue;
+    }
+    EXPECT_NE(out.find("parameters:           x            z           angle_x      angle_z\n"), std::string::npos) << out;
+    const std::string row = "  x  a_x" + std::string(12, ' ') + "2.000E+00    0.000E+00    0.000E+00    0.000E+00\n";
+    EXPECT_NE(out.find(row), std::string::npos) << out;
+  }
+}
+
 }  // namespace
 }  // namespace tyx::rays2d_testing
