@@ -277,13 +277,24 @@ bool cathode_emission_start(CathodeContext2D& c) {
           f.cathode_potential(g(sel::mid_point), g(sel::mid_point + 1), t0, fine);
     }
   };
+  bool serial = !parallel;
   if (parallel) {
     const int threads = std::max(1, std::min(omp_get_max_threads(), n));
     std::vector<std::unique_ptr<RayFieldSource2D>> workers(static_cast<std::size_t>(threads));
     for (auto& w : workers) w = call.make_worker_fields();
-#pragma omp parallel for num_threads(threads) schedule(static)
-    for (int k = 1; k <= n; ++k) evaluate(*workers[static_cast<std::size_t>(omp_get_thread_num())], k);
-  } else {
+    int failed = 0;
+#pragma omp parallel for num_threads(threads) schedule(static) reduction(max : failed)
+    for (int k = 1; k <= n; ++k) {
+      try {
+        evaluate(*workers[static_cast<std::size_t>(omp_get_thread_num())], k);
+      } catch (...) {
+        failed = 1;
+      }
+    }
+    // A failure is met again in order, with the run's own fields and boxes.
+    serial = failed != 0;
+  }
+  if (serial) {
     for (int k = 1; k <= n; ++k) evaluate(c.fields, k);
   }
   // b-e. The currents by the emission law, in ray order.

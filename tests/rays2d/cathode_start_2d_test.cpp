@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -318,6 +319,35 @@ TEST(CathodeStart, OneAndEightThreadsGiveTheSameStart) {
   ASSERT_EQ(results[0].size(), results[1].size());
   EXPECT_EQ(std::memcmp(results[0].data(), results[1].data(), results[0].size() * sizeof(double)), 0);
   EXPECT_NE(results[0][150], 0.0);
+
+  // A worker that fails leaves the evaluation to the run's own fields, in
+  // order.
+  class Failing : public RayFieldSource2D {
+   public:
+    double potential(double r, double, double) override {
+      if (r > 1.0) throw std::runtime_error("worker failure");
+      return 0.0;
+    }
+    std::array<double, 2> electric_field(double, double, double) override { return {0.0, 0.0}; }
+  };
+  CathodeHarness h;
+  h.disc = flat_disc(300, 3.0);
+  h.call.make_worker_fields = [] { return std::make_unique<Failing>(); };
+  RaySetRecords& r = h.records;
+  r.ray_count = 300;
+  r.cathode_present = 1;
+  r.cathode.thermionic_cathode = 1;
+  for (int k = 1; k <= 300; ++k) {
+    r.ray_start(1, k) = h.disc[k](sel::mid_point);
+    r.ray_start(2, k) = 0.001;
+    r.ray_start(6, k) = -1.0;
+  }
+  Slope field(1000.0);
+  double requested = 3e-4;
+  char method = 'd';
+  CathodeContext2D c{h.session, h.windowless, r, h.call, field, h.sources, requested, method, electron_mass, -1.0};
+  ASSERT_TRUE(cathode_emission_start(c));
+  EXPECT_DOUBLE_EQ(r.cathode.start_potential[300], 1.0);
 }
 
 // A cathode with initial velocities emits by the Langmuir law in its first
