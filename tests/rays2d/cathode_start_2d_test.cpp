@@ -96,6 +96,19 @@ struct CathodeHarness : TracerFiles2D {
       records.ray_plane_flags(1, e.ray) = pulls ? 1 : 0;
     };
   }
+  // n thermionic cathode rays over a disc of radius 3 mm, ray k starting at
+  // z = 0.001 + rise x k above its segment's middle with -1 mA.
+  void thermionic_rays(int n, double rise) {
+    disc = flat_disc(n, 3.0);
+    records.ray_count = n;
+    records.cathode_present = 1;
+    records.cathode.thermionic_cathode = 1;
+    for (int k = 1; k <= n; ++k) {
+      records.ray_start(1, k) = disc[k](sel::mid_point);
+      records.ray_start(2, k) = 0.001 + rise * k;
+      records.ray_start(6, k) = -1.0;
+    }
+  }
   std::string trace(RayFieldSource2D& fields) {
     return stops([&] {
       TRAJINT(session, windowless, records, call, fields, sources);
@@ -292,17 +305,9 @@ TEST(CathodeStart, OneAndEightThreadsGiveTheSameStart) {
   std::vector<std::vector<double>> results;
   for (int threads : {1, 8}) {
     CathodeHarness h;
-    h.disc = flat_disc(300, 3.0);
+    h.thermionic_rays(300, 0.001);
     h.call.make_worker_fields = [] { return std::make_unique<Curved>(); };
     RaySetRecords& r = h.records;
-    r.ray_count = 300;
-    r.cathode_present = 1;
-    r.cathode.thermionic_cathode = 1;
-    for (int k = 1; k <= 300; ++k) {
-      r.ray_start(1, k) = h.disc[k](sel::mid_point);
-      r.ray_start(2, k) = 0.001 * k;
-      r.ray_start(6, k) = -1.0;
-    }
     Curved field;
     double requested = 3e-4;
     char method = 'd';
@@ -331,23 +336,16 @@ TEST(CathodeStart, OneAndEightThreadsGiveTheSameStart) {
     std::array<double, 2> electric_field(double, double, double) override { return {0.0, 0.0}; }
   };
   CathodeHarness h;
-  h.disc = flat_disc(300, 3.0);
+  h.thermionic_rays(300, 0.0);
   h.call.make_worker_fields = [] { return std::make_unique<Failing>(); };
   RaySetRecords& r = h.records;
-  r.ray_count = 300;
-  r.cathode_present = 1;
-  r.cathode.thermionic_cathode = 1;
-  for (int k = 1; k <= 300; ++k) {
-    r.ray_start(1, k) = h.disc[k](sel::mid_point);
-    r.ray_start(2, k) = 0.001;
-    r.ray_start(6, k) = -1.0;
-  }
   Slope field(1000.0);
   double requested = 3e-4;
   char method = 'd';
   CathodeContext2D c{h.session, h.windowless, r, h.call, field, h.sources, requested, method, electron_mass, -1.0};
   ASSERT_TRUE(cathode_emission_start(c));
   EXPECT_DOUBLE_EQ(r.cathode.start_potential[300], 1.0);
+  EXPECT_DOUBLE_EQ(r.cathode.start_potential[1], 1.0);
 }
 
 // A cathode with initial velocities emits by the Langmuir law in its first
