@@ -217,6 +217,18 @@ TEST_F(Builder2dTest, SpaceChargeLinesFillTheirRecords) {
   EXPECT_FALSE(builder.space_charge.tube_advanced);
 }
 
+// A blank line after the iteration lines ends the section: it begins the
+// footnote.
+TEST_F(Builder2dTest, BlankLineAfterTheIterationLinesEndsTheSection) {
+  const std::string text = with_change(fixture_text("rays/the_iteration_D.dat"),
+                                       "finish of trajectories, no iterations\n", "\n");
+  ASSERT_EQ(open_text(text), 1);
+  EXPECT_TRUE(builder.repeat_settings.cathode_iteration);
+  EXPECT_EQ(builder.repeat_elements.list.number(), 0);
+  EXPECT_EQ(builder.footnote, "\nfree footnote text\n");
+  EXPECT_NE(written().find("nmbr of iterations\nfinish of trajectories, no iterations\n\nfree"), std::string::npos);
+}
+
 TEST_F(Builder2dTest, RepeatElementKeepsAllItsRays) {
   std::string rays;
   for (int k = 0; k < 1500; ++k) rays += std::to_string(k) + " -9 0 1 10 0.001     r,z,vr,vz,eV,I\n";
