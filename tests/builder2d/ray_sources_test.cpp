@@ -240,6 +240,38 @@ TEST_F(Builder2dTest, RepeatElementKeepsAllItsRays) {
   EXPECT_EQ(written(), text);
 }
 
+// A file with the older two-region step line holds both new tube diameters
+// on one line (the third and sixth of six numbers) and both averaging radii
+// on another, as the run reads them; the save writes the present form.
+TEST_F(Builder2dTest, OlderTwoRegionFormOfTheTubeLines) {
+  const std::string present = fixture_text("rays/space_charge_zw_regions_stochastic.dat");
+  std::string older = with_change(present,
+                                  "0.5         2    z3  =max step length,interp pts; change max step\n-10 0 0.1  initial "
+                                  "and final z, new max step length\n0 10 0.2  initial and final z, new max step "
+                                  "length\n10 20 -1  initial and final z, new max step length (negative values are "
+                                  "ignored)\n",
+                                  "1 0.5 2                      zz\n-10 0 0.1 0 10 0.2\n");
+  older = with_change(older,
+                      "0.05  new diameter of space-charge tubes\n0  new diameter of space-charge tubes (negative values "
+                      "are ignored)\n0.2  new diameter of space-charge tubes\n0.1  new averaging radius for "
+                      "space-charge density\n-1  new averaging radius for space-charge density (negative values are "
+                      "ignored)\n0.4  new averaging radius for space-charge density\n",
+                      "-10 0 0.05 0 10 0.2\n0.1 0.4\n");
+  ASSERT_EQ(open_text(older), 1);
+  EXPECT_TRUE(ui.warnings.empty()) << ui.warnings.front();
+  EXPECT_EQ(builder.rays.region_count, 2);
+  EXPECT_DOUBLE_EQ(builder.space_charge.new_diameters[0], 0.05);
+  EXPECT_DOUBLE_EQ(builder.space_charge.new_diameters[1], 0.2);
+  EXPECT_DOUBLE_EQ(builder.space_charge.new_averaging_radii[1], 0.4);
+  EXPECT_EQ(builder.footnote, "free footnote text\n");
+  const std::string text = written();
+  EXPECT_NE(text.find("0.05  new diameter of space-charge tubes\n0.2  new diameter of space-charge tubes\n0.1  new "
+                      "averaging radius for space-charge density\n0.4  new averaging radius for space-charge "
+                      "density\nfinish of trajectories"),
+            std::string::npos)
+      << text;
+}
+
 TEST_F(Builder2dTest, OldTubeLineCancelsTheOptionWithAWarning) {
   std::string text = with_change(fixture_text("rays/space_charge_zu.dat"),
                                  "Y   zu calc space-chrgs,change diam,prop to beam,max r\n",
