@@ -125,6 +125,11 @@ TEST_P(SetHeadAgreement, TheTracerReadsTheKeywordLinesAsTheBuilder) {
   call.charge_number = -1.0;
   call.mass_number = 1.0 / 1822.888;
   call.voltages = {0.0, 1000.0};
+  // A cathode set needs two test lines (z = 1 and z = 10) before its head is read.
+  TestPlane2D first{}, second{};
+  first[1] = 1.0, first[2] = 1.0;
+  second[1] = 1.0, second[2] = 10.0;
+  call.test_planes = {first, second};
   write_file("set.dat", lines);
   write_file("rays.out", "");
   session.units.open(channel::input_data, "set.dat", {fio::OpenStatus::old});
