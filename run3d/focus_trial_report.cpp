@@ -48,7 +48,7 @@ void write_focus_trial_report(Session& session, const FocusTrialReport& r, char 
   const int nv = r.voltage_variables;
   const OneBasedList<int>& numbers = *r.variable_numbers;
 
-  if (r.trial_counter == 1) write_first_trial(session, r, mode);
+  if (r.first_report) write_first_trial(session, r, mode);
 
   std::string worded = fio::write("('The number of the above focus iteration was',I4)",
                                   r.trial_counter + r.shown_number_offset) +

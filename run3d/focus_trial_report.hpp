@@ -33,6 +33,9 @@ struct FocusTrialReport {
   bool maximise_current = false;
   bool constraints_exceeded = false;
   int trial_counter = 0;  // after the count of this trial
+  // The first report of a search or evaluation: the number of rays and
+  // variables and the measure come first.
+  bool first_report = false;
   int trial_limit = 0;
   // The number shown after "The number of the above focus iteration was":
   // the trial counter plus this.

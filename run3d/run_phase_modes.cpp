@@ -62,6 +62,29 @@ double all_lost_size(double R, double f, FocusCentres centres, int N, double ang
   return lost + angle_penalty;
 }
 
+bool set_focus_variables(const FocusSettings& f, MagneticScale& m, AppliedVoltages& V, const OneBasedList<double>& z) {
+  const int nv = f.variable_count - m.magnetic_variable_count;
+  for (int k = 1; k <= nv; ++k) V.voltage(f.variable_numbers(k)) = z(k);
+  for (int k = nv + 1; k <= f.variable_count; ++k) {
+    const int number = m.magnetic_variable_list[static_cast<std::size_t>(k - nv - 1)];
+    const int component = m.scale_factor_slot(number);
+    if (component >= 1 && component <= 4) m.scale_factor[static_cast<std::size_t>(component - 1)] = z(k);
+    V.voltage(f.variable_numbers(k)) = z(k);
+    if (component == 1) m.scale_factor[4] = z(k);
+  }
+  if (V.voltages_related != 0) {
+    for (int k = 1; k <= V.voltage_count; ++k) {
+      double sum = 0.0;
+      for (int j = 1; j <= 3; ++j) {
+        const int source = V.source_numbers(j, k);
+        if (source >= 1) sum += V.source_factors(j, k) * V.voltage(source);
+      }
+      V.voltage(k) = sum;
+    }
+  }
+  return nv > 0;
+}
+
 bool best_is_all_lost(double best, double lost) {
   return lost == 0.0 ? best == 0.0 : std::abs(best / lost - 1.0) < 0.0001;
 }

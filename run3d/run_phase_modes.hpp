@@ -11,7 +11,10 @@
 
 #include <functional>
 
+#include "records3d/magnetic_records.hpp"
 #include "records3d/one_based.hpp"
+#include "records3d/ray_option_records.hpp"
+#include "records3d/voltage_records.hpp"
 #include "run3d/simplex_search.hpp"
 
 namespace tyx {
@@ -63,6 +66,13 @@ enum class FocusCentres { given, all_rays, groups };
 // smaller of its rays and N).
 double all_lost_size(double R, double f, FocusCentres centres, int rays_considered, double angle_penalty,
                      int group_count, const OneBasedList<int>& group_first, const OneBasedList<int>& group_last);
+
+// The trial values z(1..n) into the run: the voltages of the voltage
+// variables, the magnetic scale factors of the last ones (with the voltage
+// slot of each; factor 5 follows factor 1), then the derived voltages of
+// related voltages. Returns whether a voltage variable exists (the segment
+// charges are then to be rebuilt).
+bool set_focus_variables(const FocusSettings& f, MagneticScale& m, AppliedVoltages& V, const OneBasedList<double>& z);
 
 // The best size equals the all-lost size (to 1e-4 of it).
 bool best_is_all_lost(double best, double lost);

@@ -9,6 +9,7 @@
 #include "run3d/focus_trial_report.hpp"
 #include "run3d/input_lines.hpp"
 #include "run3d/run_loop.hpp"
+#include "run3d/run_phase_modes.hpp"
 #include "run3d/simplex_search.hpp"
 
 namespace tyx {
@@ -23,34 +24,6 @@ void to_file(Session& session, const std::string& text) {
 }
 void to_box(Session& session, const std::string& text) { session.units.write(unit2, text); }
 
-// The trial values into the run: voltages (then the charges for them) and
-// magnetic scale factors, and the voltages derived from related ones.
-void set_point(Run3DState& state, const OneBasedList<double>& z) {
-  const FocusSettings& f = state.focus;
-  MagneticScale& m = state.magnetic_scale;
-  AppliedVoltages& V = state.voltages;
-  const int nv = f.variable_count - m.magnetic_variable_count;
-  for (int k = 1; k <= nv; ++k) V.voltage(f.variable_numbers(k)) = z(k);
-  for (int k = nv + 1; k <= f.variable_count; ++k) {
-    const int number = m.magnetic_variable_list[static_cast<std::size_t>(k - nv - 1)];
-    const int component = m.scale_factor_slot(number);
-    if (component >= 1 && component <= 4) m.scale_factor[static_cast<std::size_t>(component - 1)] = z(k);
-    V.voltage(f.variable_numbers(k)) = z(k);
-    if (component == 1) m.scale_factor[4] = z(k);
-  }
-  if (V.voltages_related != 0) {
-    for (int k = 1; k <= V.voltage_count; ++k) {
-      double sum = 0.0;
-      for (int j = 1; j <= 3; ++j) {
-        const int source = V.source_numbers(j, k);
-        if (source >= 1) sum += V.source_factors(j, k) * V.voltage(source);
-      }
-      V.voltage(k) = sum;
-    }
-  }
-  if (nv > 0) superpose_segment_charges(state);
-}
-
 // The run at the trial values and its size of focus, the reports and the
 // stops of tyx3d's search.
 class Simplex3DCalls : public SimplexCalls {
@@ -58,7 +31,7 @@ class Simplex3DCalls : public SimplexCalls {
   Simplex3DCalls(Session& session, Run3DState& state) : session_(session), state_(state) {}
 
   TrialRun run_trial(const OneBasedList<double>& z) override {
-    set_point(state_, z);
+    if (set_focus_variables(state_.focus, state_.magnetic_scale, state_.voltages, z)) superpose_segment_charges(state_);
     state_.focus.focus_run = state_.values.trial_counter;
     RUN_PROBLEM(session_, state_);
     if (state_.pass.stop_run == 1) return {true, 0.0};
@@ -86,6 +59,7 @@ class Simplex3DCalls : public SimplexCalls {
     r.maximise_current = f.maximise_current != 0;
     r.constraints_exceeded = state_.values.constraints_exceeded != 0;
     r.trial_counter = state_.values.trial_counter;
+    r.first_report = r.trial_counter == 1;
     r.trial_limit = f.trial_limit;
     r.last_trial_form = true;
     write_focus_trial_report(session_, r, mode, z, size, best);
