@@ -121,6 +121,83 @@ TEST(ReflectInSym, MoreThan3000RaysAfterMirroringStopTheRun) {
             "Search for \"maximum...\" in the Help menu.");
 }
 
+// ---- SIZE_FOCUS
+
+struct FocusCase {
+  const char* name;
+  std::vector<double> r;  // r at the first test line of each ray (1e10: missed), z = 0
+  int considered;
+  char measure;
+  char centre;
+  double R, f;
+  double expected;
+  std::vector<double> currents = {};  // with space charge on and current weights
+  int upper_limit = 0;                 // V(1) = 10 above an upper limit of 8, weight 2
+};
+
+TEST(SizeFocus2D, DistancesStretchesMeasuresWeightsAndConstraints) {
+  const FocusCase cases[] = {
+      {"AllInMean", {1, 2, 3}, 3, 'm', 's', 10, 1, 2.0},
+      {"OneMissingCountsFiveR", {1, 2, 1e10}, 3, 'm', 's', 10, 1, (1 + 2 + 50) / 3.0},
+      {"StretchBeyondRAndCapAt5R", {3, 7}, 2, 'm', 's', 1, 2, (5.0 + 9.0) / 2},
+      {"MissingWithStretch", {1e10}, 1, 'i', 's', 1, 2, 9.0},
+      {"NearestNOfMore", {5, 1, 3}, 2, 'm', 's', 10, 1, 2.0},
+      {"Rms", {1, 2, 3}, 3, 'r', 's', 10, 1, std::sqrt(14.0 / 3)},
+      {"Maximum", {1, 3, 2}, 3, 'i', 's', 10, 1, 3.0},
+      {"CentroidOfAll", {1, 3}, 2, 'm', 'f', 10, 1, 1.0},
+      {"CurrentWeightsUnsorted", {1, 2, 0.5}, 2, 'm', 's', 10, 1, 7.0 / 4, {1, 3, 5}},
+      {"UpperVoltageLimit", {1, 2, 3}, 3, 'm', 's', 10, 1, 2.0 + 4.0, {}, 1},
+  };
+  for (const FocusCase& c : cases) {
+    RecordingUserInterface ui;
+    Session session(ui);
+    Run2DState state;
+    RunLoop2D loop;
+    FocusSettings& f = state.focus;
+    f.rays_considered = c.considered;
+    f.size_measure = c.measure;
+    f.centre_kind = c.centre;
+    f.maximum_distance = c.R;
+    f.penalty_factor = c.f;
+    f.variable_count = 1;
+    loop.rays.ray_count = static_cast<int>(c.r.size());
+    for (int i = 1; i <= loop.rays.ray_count; ++i) {
+      loop.rays.focus_plane_record(1, i) = c.r[static_cast<std::size_t>(i - 1)];
+      loop.rays.focus_plane_record(2, i) = 0.0;
+    }
+    if (!c.currents.empty()) {
+      f.current_weighting = 1;
+      loop.flags.space_charge_on = 1;
+      for (int i = 1; i <= loop.rays.ray_count; ++i) loop.rays.plane_currents(1, i) = c.currents[static_cast<std::size_t>(i - 1)];
+    }
+    if (c.upper_limit != 0) {
+      f.voltage_limit_count = 1;
+      f.voltage_limits(1) = VoltageLimit{"upper", 1.01, 8.0, 2.0};
+      state.voltages.voltage(1) = 10.0;
+    }
+    int calls = 0;
+    EXPECT_NEAR(SIZE_FOCUS(session, state, loop, calls), c.expected, 1e-12) << c.name;
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(loop.constraints_exceeded, c.upper_limit) << c.name;
+    if (c.centre == 'f') EXPECT_EQ(f.focus_centres(1, 2), 2.0);
+  }
+}
+
+TEST(SizeFocus2D, MoreRaysAskedForThanTracedStopTheRun) {
+  RecordingUserInterface ui;
+  Session session(ui);
+  Run2DState state;
+  RunLoop2D loop;
+  state.focus.rays_considered = 3;
+  loop.rays.ray_count = 2;
+  int calls = 0;
+  EXPECT_THROW(SIZE_FOCUS(session, state, loop, calls), RunAborted);
+  EXPECT_EQ(ui.error_text(),
+            "Requested number of rays to be included in optimisation of\n"
+            "the focus is larger than the total available number.\n"
+            "Search for \"focus...\" in the Help file.");
+}
+
 // ---- the run loop on a fake tracer
 
 // Reads a set: a keyword line, then lines "r z t" per point with "next" between
