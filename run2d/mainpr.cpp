@@ -40,6 +40,10 @@ void MAINPR(Session& session, Run2DState& state, std::string_view run_file_name,
   crossing_and_secondaries(session, state);
   time_limit_and_markers(session, state);
   step_length_line(session, state);
+  step_regions_and_inaccuracies(session, state);
+  test_planes(session, state);
+  focus_section(session, state);
+  particle_section(session, state);
   standin_run_phase(session, state);
 }
 

@@ -15,6 +15,7 @@
 #include "geometry3d/data_line_helpers.hpp"
 #include "run3d/input_lines.hpp"
 #include "run3d/mainpr_phases.hpp"
+#include "run3d/option_checks.hpp"
 
 namespace tyx::mainpr {
 
@@ -84,10 +85,6 @@ int ray_count_of(Session& session, Run3DState& state, const std::string& rest, c
                                "'which is greater than the maximum allowed',I7/"
                                "'Search for \"maximum...\" in the Help menu.')",
                                n, limits3d::max_rays));
-}
-
-bool range_is_valid(int first, int last, int previous_last, int n) {
-  return first > previous_last && first <= last && last <= n;
 }
 
 void read_given_groups(Session& session, Run3DState& state, int n) {

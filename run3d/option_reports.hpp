@@ -30,6 +30,22 @@ void report_option_file_first(Session& session, const Run3DState& state, std::st
 // the ray output file takes no words).
 void write_to_ray_output(Session& session, std::string_view records);
 
+// The warning of a maximum step (or a smallest step-region step) that is
+// very small beside the electrodes.
+inline constexpr const char* small_step_warning_text =
+    "The maximum step length that has been specified is very small\n"
+    "compared to the typical dimensions of the electrodes.\n"
+    "\n"
+    "The step length is NOT a differentiation or integration length.\n"
+    "The program divides each step length into a large number of shorter distances\n"
+    "to accurately trace the ray from the beginning to the end of the step.\n"
+    "\n"
+    "Typically the step length should be\n"
+    "of the order of 0.05 times the total ray length.\n"
+    "\n"
+    "This message does not appear at lower printing levels.\n"
+    "See Help for further information.";
+
 // A report of level k is written when the run's printing level is k or more.
 bool reports_at(const Run3DState& state, int level);
 

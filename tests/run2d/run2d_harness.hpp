@@ -31,9 +31,19 @@ inline const std::string after_voltages =
     "n n n      no more potentials and fields\n"
     "no ray information\n";
 
+// The option lines after a step-length line without step regions: the
+// inaccuracy line, no test planes, no focusing, the electron and kinetic
+// energies.
+inline const std::string after_step_length =
+    "0.0001 0.0001  inaccuracies of rays and of potentials\n"
+    "0          number of test planes\n"
+    "n          iterate to focus\n"
+    "el         electron\n"
+    "k          kinetic energies\n";
+
 // The ray-option lines after the ray printing-level line of a run that
 // traces rays: the view lines, the limit lines, the crossing line, the
-// time lines and the step-length line.
+// time lines, the step-length line and the option lines after it.
 inline const std::string after_ray_printing =
     "0.0 10.0   r range of the field of view\n"
     "-10.0 10.0 z range\n"
@@ -44,7 +54,8 @@ inline const std::string after_ray_printing =
     "n          electrode crossing, secondaries\n"
     "+          direction of time\n"
     "1.0        final time (ms)\n"
-    "2.0 5      max step length, interpolation points\n";
+    "2.0 5      max step length, interpolation points\n" +
+    after_step_length;
 // The same from the printing-level line on, at printing level p.
 inline const std::string from_ray_printing = "p          ray printing level\n" + after_ray_printing;
 
