@@ -164,7 +164,8 @@ double SIZE_FOCUS(Session& session, Run2DState& state, RunLoop2D& loop, int& cal
       if (!r.reached) {
         r.penalty = F * A * 4.0;
       } else {
-        const double c = std::abs(values(3, i) * f.angle_direction[0] + values(4, i) * f.angle_direction[1]);
+        // The reference direction is (r or x, 0, z), as the focus section reads it.
+        const double c = std::abs(values(3, i) * f.angle_direction[0] + values(4, i) * f.angle_direction[2]);
         const double angle = c <= 1.0 ? std::abs(std::acos(c)) : 1.57;
         r.penalty = angle <= A ? 0.0 : (angle - A) * F;
       }

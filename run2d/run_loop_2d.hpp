@@ -126,6 +126,9 @@ class RaySetTracer2D {
   virtual void trace(Session& session, Run2DState& state, RunLoop2D& loop) = 0;
 };
 
+// The program's tracer: `TRAJINT` on the run's records and fields.
+std::unique_ptr<RaySetTracer2D> program_ray_set_tracer();
+
 // The drawing of the previous rays (PLOTTRAJECT) and the beam section at
 // the first test line (BEAM_SECTION_LINE): the frame binds them; unbound
 // they do nothing. The beam section gets the mirrored ray count and the
@@ -184,7 +187,12 @@ class RunLoop2D {
   std::vector<double> focus_weights = std::vector<double>(static_cast<std::size_t>(most_mirrored_rays) + 1, 1.0);
 
   std::unique_ptr<TracerFrame> frame = std::make_unique<WindowlessTracerFrame>();
+  // The tracer of the sets (the program's `TRAJINT` unless a test puts its
+  // own in place) and the source routines of the generated sets (beams,
+  // lens-coefficient rays, cathodes), which their owners bind; unbound, a
+  // set that needs one stops with a message naming its keyword.
   std::unique_ptr<RaySetTracer2D> tracer;
+  rays2d::RaySources2D sources;
   std::unique_ptr<RunLoopServices2D> services = std::make_unique<RunLoopServices2D>();
   RunLoopSeams2D seams;
 

@@ -62,7 +62,9 @@ double RunLoopServices2D::clock_seconds() {
   return std::chrono::duration<double>(clock::now().time_since_epoch()).count();
 }
 
-RunLoop2D::RunLoop2D() { rays.plot_points.reserve(static_cast<std::size_t>(stored_point_capacity)); }
+RunLoop2D::RunLoop2D() : tracer(program_ray_set_tracer()) {
+  rays.plot_points.reserve(static_cast<std::size_t>(stored_point_capacity));
+}
 
 SimplexStore RunLoop2D::simplex_store(Run2DState& state) {
   return {vertices,   vertex_values,  trial_counter,         best_value, best_point, best_trial, repeat_counter,

@@ -108,7 +108,7 @@ void run_phase(Session& session, Run2DState& state, RunLoop2D& loop) {
   state.focus_active = s.iteration_switch != 0 ? 1 : 0;
   FocusPhase2D calls(session, state, loop);
   SimplexStore store = loop.simplex_store(state);
-  if (f.size_measure == 's') {
+  if (s.focus_letter == 'y' && f.size_measure == 's') {
     // Voltage stepping; the start value once less the zero-total-charge offset.
     s.step_initial_value -= state.electrodes.charge.zero_charge_offset;
     const int k = s.step_voltage_number;
