@@ -226,6 +226,9 @@ void SIMPLEX(Session& session, Run2DState& state, RunLoop2D& loop);
 
 // The run phase of MAINPR, after the particle section.
 void run_phase(Session& session, Run2DState& state, RunLoop2D& loop);
+// The same on the run loop of the state (made at the first run), after the
+// run driver's starts of the run loop's records.
+void run_phase(Session& session, Run2DState& state);
 
 // The segment charges for the voltages in force.
 void rebuild_segment_charges(Run2DState& state);

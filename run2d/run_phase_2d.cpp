@@ -129,4 +129,15 @@ void run_phase(Session& session, Run2DState& state, RunLoop2D& loop) {
   beam_section(session, state, loop);
 }
 
+void run_phase(Session& session, Run2DState& state) {
+  if (!state.run_loop) state.run_loop = std::make_shared<RunLoop2D>();
+  RunLoop2D& loop = *state.run_loop;
+  // What the run driver starts afresh for every run.
+  loop.rays.start_run();
+  loop.flags.rays_not_drawn = 1;
+  loop.mirrored.ray_count = 0;
+  state.focus.history_count = 0;
+  run_phase(session, state, loop);
+}
+
 }  // namespace tyx::run2d

@@ -479,6 +479,7 @@ TEST_F(RunLoopTest, SteppingRunsEveryStepWithItsChargesAndLeavesTheLastVoltage) 
   state.charge.unit_charges(1, 1) = 1.0;
   state.charge.unit_charges(1, 2) = 0.01;
   state.voltages.voltage(1) = 10.0;
+  state.focus_run.focus_letter = 'y';
   state.focus.size_measure = 's';
   state.focus_run.step_voltage_number = 2;
   state.focus_run.step_count = 4;
