@@ -121,6 +121,28 @@ TEST(ReflectInSym, MoreThan3000RaysAfterMirroringStopTheRun) {
             "Search for \"maximum...\" in the Help menu.");
 }
 
+// A full point table is not an error: the images stop being stored and
+// counted, with a note that the plots will stop there.
+TEST(ReflectInSym, FullPointTableStopsStoringWithANote) {
+  RecordingUserInterface ui;
+  Session session(ui);
+  std::string info;
+  session.units.attach_sink(channel::info_box, [&](std::string_view r) { info += std::string(r) + "\n"; });
+  MessageLines lines;
+  Traced t;
+  t.points.assign(300000, {1.0, 2.0, 0.5, 0.0});
+  t.ends[0] = 300000;
+  MirroredRays2D out;
+  REFLECT_IN_SYM(session, out, 1, t.ends, t.points, t.final_values, 1.0, 1.0, {0, 1}, 0, 1, lines);
+  EXPECT_EQ(out.points_complete, 0);
+  EXPECT_EQ(out.ray_count, 1);
+  EXPECT_EQ(t.points.size(), static_cast<std::size_t>(stored_point_capacity));
+  EXPECT_EQ(t.points.back()[1], -2.0);
+  EXPECT_NE(info.find("Plotting at the interactive stage will stop at a total of\n 500000 ray steps"), std::string::npos)
+      << info;
+  EXPECT_TRUE(ui.errors.empty());
+}
+
 // ---- SIZE_FOCUS
 
 struct FocusCase {
@@ -363,6 +385,21 @@ TEST_F(RunLoopTest, ThreeTubeIterationsWriteTheSaveGroupAfterEachPass) {
   std::string line;
   session.units.read_record(channel::input_data, line);
   EXPECT_EQ(line, "set of single rays");
+}
+
+// A Ray coordinates file that cannot be written is reported once per
+// group, and the iterations go on.
+TEST_F(RunLoopTest, FailedSaveGroupWriteIsReportedOnce) {
+  open_input(one_ray_set + "Ys         space charge in tubes, saved\n");
+  session.units.close(channel::ray_coordinates);
+  RUN_PROBLEM(session, state, loop);
+  EXPECT_EQ(services->deposits, 3);
+  std::size_t reports = 0;
+  for (std::size_t at = info.find("could not be written"); at != std::string::npos;
+       at = info.find("could not be written", at + 1))
+    ++reports;
+  EXPECT_EQ(reports, 3u) << info;  // one per iteration's group
+  EXPECT_TRUE(ui.errors.empty());
 }
 
 TEST_F(RunLoopTest, DampingBelowTwoThirdsIsHalved) {
