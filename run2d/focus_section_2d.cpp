@@ -132,7 +132,8 @@ void check_variable(Session& session, Run2DState& state, int k) {
   if (k < 1) refuse("iteration is out of range.");
   if (m.magnetic_field_present == 'y') {
     if (related && k <= n) refuse("iteration is not the number of a source voltage.");
-    if (k > T + 4) {
+    // Four scale factors at most: a factor listed twice would be a fifth.
+    if (k > T + 4 || (k > T && m.magnetic_variable_count == 4)) {
       stop_with_message(session, lines,
                         "The number of a variable scaling factor for a magnetic' field component\n"
                         "in a focus iteration is out of range.");
@@ -157,8 +158,6 @@ void read_variables(Session& session, Run2DState& state) {
   m.magnetic_variable_count = 0;
   m.magnetic_variables_used = 0;
   for (int i = 1; i <= f.variable_count; ++i) {
-    // A fifth scale factor cannot be listed: the check below refuses it
-    // before it is counted.
     read_input_values(session, state.message_lines, f.variable_numbers(i), f.excursions(i));
     check_variable(session, state, f.variable_numbers(i));
   }
@@ -222,17 +221,6 @@ int rays_to_focus(Session& session, Run2DState& state, const std::string& rest) 
   return n;
 }
 
-void check_range(Session& session, Run2DState& state, int first, int last, int previous_last, int n) {
-  if (mainpr::range_is_valid(first, last, previous_last, n)) return;
-  stop_with_message(session, state.message_lines,
-                    fio::write("('The range of rays to be focussed is',I7,' to',I7/"
-                               "'One of these numbers is incorrect.'/"
-                               "'Does the range overlap another range?'/"
-                               "'Or is the second number too large?'/"
-                               "'Search for \"focussing...\" in the Help menu.')",
-                               first, last));
-}
-
 void read_given_ranges(Session& session, Run2DState& state, int n) {
   FocusSettings& f = state.focus;
   int previous_last = 0;
@@ -241,31 +229,9 @@ void read_given_ranges(Session& session, Run2DState& state, int n) {
     int last = 0;
     Centre c{};
     read_input_values(session, state.message_lines, first, last, c[0], c[1]);
-    check_range(session, state, first, last, previous_last, n);
+    mainpr::check_focus_range(session, state.message_lines, first, last, previous_last, n);
     const Centre moved = centre_on_plane(session, state, c);
     for (int ray = first; ray <= last; ++ray) set_centre(f, ray, moved);
-    previous_last = last;
-  }
-}
-
-void read_free_ranges(Session& session, Run2DState& state, int n) {
-  FocusSettings& f = state.focus;
-  int previous_last = 0;
-  f.group_count = 0;
-  while (previous_last < n) {
-    int first = 0;
-    int last = 0;
-    read_input_values(session, state.message_lines, first, last);
-    check_range(session, state, first, last, previous_last, n);
-    if (f.group_count == FocusSettings::max_groups) {
-      stop_with_message(session, state.message_lines,
-                        "The maximum number of multiple focus points is 20\n"
-                        "when the points are free focus points.\n"
-                        "Search for \"focussing...\" in the Help menu.");
-    }
-    f.group_count += 1;
-    f.group_first(f.group_count) = first;
-    f.group_last(f.group_count) = last;
     previous_last = last;
   }
 }
@@ -311,7 +277,7 @@ void read_centre(Session& session, Run2DState& state) {
       break;
     case 'T':
       state.focus_run.rays_to_focus = rays_to_focus(session, state, rest);
-      read_free_ranges(session, state, state.focus_run.rays_to_focus);
+      mainpr::read_free_groups(session, state.message_lines, f, state.focus_run.rays_to_focus);
       check_free_focus_reflections(session, state);
       break;
     case 'f':
@@ -321,22 +287,6 @@ void read_centre(Session& session, Run2DState& state) {
       stop_showing_line(session, state,
                         "Wrong letter used in specifying type of centre of focus.\n"
                         "Search for \"focus\" in the Help menu.");
-  }
-}
-
-void warn_of_few_iterations(Session& session, Run2DState& state) {
-  const std::string text =
-      fio::write("('The maximum number of iterations for focusing that has been'/"
-                 "'chosen is less than twice the number of variable voltages, ',I4/"
-                 "'In general this is not recommended.'/"
-                 "'(This pause message disappears at low printing levels.)'/"
-                 "'Search for \"focus...\" in the Help menu.')",
-                 state.focus.variable_count);
-  if (state.printing_level >= 0) {
-    warn_with_message(session, state.message_lines, text);
-  } else {
-    write_info(session, text);
-    write_ray_output(session, text);
   }
 }
 
@@ -393,7 +343,9 @@ void read_focus_iteration(Session& session, Run2DState& state) {
   if (f.trial_limit < 0 || f.trial_limit > most_focus_iterations) {
     report_number_out_of_range(session, focus_iterations_limit_text);
   }
-  if (f.trial_limit != 0 && f.trial_limit < 2 * f.variable_count) warn_of_few_iterations(session, state);
+  if (f.trial_limit != 0 && f.trial_limit < 2 * f.variable_count) {
+    mainpr::warn_of_few_iterations(session, lines, f.variable_count, state.printing_level >= 0);
+  }
   read_input_values(session, lines, f.maximum_distance, f.penalty_factor);
   read_constraints(session, state);
 

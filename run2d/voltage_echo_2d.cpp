@@ -36,16 +36,28 @@ fio::OutList echo_items(const AppliedVoltages& a, int slots) {
   return items;
 }
 
-// The ray output file's form: the worded table with headers (and a line
-// holding one blank after it when `blank_after`), else the bare numbers.
-std::string ray_output_echo(const Run2DState& state, const EchoForm& form, const fio::OutList& items,
-                            bool blank_after) {
+// The echo in `forms` (constant, sinusoidal, line-section voltages) to the
+// information box and the ray output file (the ray output file first with
+// `file_first`): the worded table, in the ray output file only with
+// headers (and a line holding one blank after the constant table with
+// `blank_after_constant`), else the bare numbers.
+void write_echo(Session& session, const Run2DState& state, const EchoForm (&forms)[3], bool file_first,
+                bool blank_after_constant) {
+  const EchoKind kind = echo_kind(state.voltages);
+  if (kind == EchoKind::none) return;
+  const EchoForm& form = forms[static_cast<int>(kind)];
+  const fio::OutList items = echo_items(state.voltages, form.slots);
+  const std::string worded = fio::write(*form.worded, items);
+  std::string file_text;
   if (state.general.output_headers == 1) {
-    std::string text = fio::write(*form.worded, items);
-    if (blank_after) text += "\n ";
-    return text;
+    file_text = worded;
+    if (blank_after_constant && kind == EchoKind::constant) file_text += "\n ";
+  } else {
+    file_text = fio::write(state.general.comma_output != 0 ? *form.comma : *form.bare, items);
   }
-  return fio::write(state.general.comma_output != 0 ? *form.comma : *form.bare, items);
+  if (file_first) write_ray_output(session, file_text);
+  write_info(session, worded);
+  if (!file_first) write_ray_output(session, file_text);
 }
 
 }  // namespace
@@ -63,12 +75,7 @@ void write_first_voltage_echo(Session& session, const Run2DState& state) {
   static const EchoForm forms[] = {{&constant_worded, &constant_comma, &constant_bare, 0},
                                    {&sine_worded, &sine_comma, &sine_bare, 3},
                                    {&sections_worded, &sections_comma, &sections_bare, 10}};
-  const EchoKind kind = echo_kind(state.voltages);
-  if (kind == EchoKind::none) return;
-  const EchoForm& form = forms[static_cast<int>(kind)];
-  const fio::OutList items = echo_items(state.voltages, form.slots);
-  write_info(session, fio::write(*form.worded, items));
-  write_ray_output(session, ray_output_echo(state, form, items, false));
+  write_echo(session, state, forms, false, false);
 }
 
 void write_second_voltage_echo(Session& session, const Run2DState& state) {
@@ -84,12 +91,7 @@ void write_second_voltage_echo(Session& session, const Run2DState& state) {
   static const EchoForm forms[] = {{&constant_worded, &constant_comma, &constant_bare, 0},
                                    {&sine_worded, &sine_comma, &sine_bare, 3},
                                    {&sections_worded, &sections_comma, &sections_bare, 10}};
-  const EchoKind kind = echo_kind(state.voltages);
-  if (kind == EchoKind::none) return;
-  const EchoForm& form = forms[static_cast<int>(kind)];
-  const fio::OutList items = echo_items(state.voltages, form.slots);
-  write_ray_output(session, ray_output_echo(state, form, items, kind == EchoKind::constant));
-  write_info(session, fio::write(*form.worded, items));
+  write_echo(session, state, forms, true, true);
 }
 
 }  // namespace tyx::run2d

@@ -106,36 +106,6 @@ void read_given_groups(Session& session, Run3DState& state, int n) {
   }
 }
 
-void read_free_groups(Session& session, Run3DState& state, int n) {
-  FocusSettings& f = state.focus;
-  int previous_last = 0;
-  int count = 0;
-  while (previous_last != n) {
-    int first = 0;
-    int last = 0;
-    read_input_values(session, state, first, last);
-    if (!range_is_valid(first, last, previous_last, n)) {
-      stop_with_message(session, state,
-                        fio::write("('The range of rays to be focussed is',I7,' to',I7/"
-                                   "'One of these numbers is incorrect.'/"
-                                   "'Does the range overlap another range?'/"
-                                   "'Or is the second number too large?'/"
-                                   "'Search for \"focussing...\" in the Help menu.')",
-                                   first, last));
-    }
-    if (++count > FocusSettings::max_groups) {
-      stop_with_message(session, state,
-                        "The maximum number of multiple focus points is 20\n"
-                        "when the points are free focus points.\n"
-                        "Search for \"focussing...\" in the Help menu.");
-    }
-    f.group_first(count) = first;
-    f.group_last(count) = last;
-    f.group_count = count;
-    previous_last = last;
-  }
-}
-
 }  // namespace
 
 void read_focus_centre(Session& session, Run3DState& state) {
@@ -159,7 +129,7 @@ void read_focus_centre(Session& session, Run3DState& state) {
       read_given_groups(session, state, ray_count_of(session, state, rest, kind));
       break;
     case 'T':
-      read_free_groups(session, state, ray_count_of(session, state, rest, kind));
+      read_free_groups(session, state.values.message_lines, f, ray_count_of(session, state, rest, kind));
       break;
     default:
       stop_with_message(session, state,

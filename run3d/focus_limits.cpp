@@ -21,23 +21,6 @@ namespace tyx::mainpr {
 
 namespace {
 
-void warn_of_few_iterations(Session& session, Run3DState& state) {
-  const std::string text =
-      fio::write("('The maximum number of iterations for focusing that has ','been'/"
-                 "'chosen is less than twice the number of variable ','voltages, ',I4/"
-                 "'In general this is not recommended.'/"
-                 "'(This pause message disappears at low printing levels.)'/"
-                 "'Search for \"focus...\" in the Help menu.')",
-                 state.focus.variable_count);
-  if (reports_at(state, 0)) {
-    warn_with_message(session, state, text);
-  } else {
-    for (int unit : {channel::info_box, channel::ray_output}) {
-      if (session.units.is_open(unit)) session.units.write(unit, text);
-    }
-  }
-}
-
 void read_focus_voltage_limit(Session& session, Run3DState& state, VoltageLimit& v) {
   // The number must be a voltage line, or with a magnetic field one of the
   // scale factors after them.
@@ -78,7 +61,9 @@ void read_focus_limits(Session& session, Run3DState& state) {
   if (f.trial_limit < 0 || f.trial_limit > most_focus_iterations) {
     report_number_out_of_range(session, focus_iterations_limit_text);
   }
-  if (2 * f.variable_count > f.trial_limit && f.trial_limit != 0) warn_of_few_iterations(session, state);
+  if (2 * f.variable_count > f.trial_limit && f.trial_limit != 0) {
+    warn_of_few_iterations(session, state.values.message_lines, f.variable_count, reports_at(state, 0));
+  }
   read_input_values(session, state, f.maximum_distance, f.penalty_factor);
   read_input_values(session, state, f.voltage_limit_count, f.angle_limit_count);
   if (f.voltage_limit_count > 7) {

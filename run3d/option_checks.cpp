@@ -13,6 +13,55 @@ bool range_is_valid(int first, int last, int previous_last, int n) {
   return first > previous_last && first <= last && last <= n;
 }
 
+void check_focus_range(Session& session, MessageLines& lines, int first, int last, int previous_last, int n) {
+  if (range_is_valid(first, last, previous_last, n)) return;
+  stop_with_message(session, lines,
+                    fio::write("('The range of rays to be focussed is',I7,' to',I7/"
+                               "'One of these numbers is incorrect.'/"
+                               "'Does the range overlap another range?'/"
+                               "'Or is the second number too large?'/"
+                               "'Search for \"focussing...\" in the Help menu.')",
+                               first, last));
+}
+
+void read_free_groups(Session& session, MessageLines& lines, FocusSettings& f, int n) {
+  int previous_last = 0;
+  int count = 0;
+  while (previous_last != n) {
+    int first = 0;
+    int last = 0;
+    read_input_values(session, lines, first, last);
+    check_focus_range(session, lines, first, last, previous_last, n);
+    if (++count > FocusSettings::max_groups) {
+      stop_with_message(session, lines,
+                        "The maximum number of multiple focus points is 20\n"
+                        "when the points are free focus points.\n"
+                        "Search for \"focussing...\" in the Help menu.");
+    }
+    f.group_first(count) = first;
+    f.group_last(count) = last;
+    f.group_count = count;
+    previous_last = last;
+  }
+}
+
+void warn_of_few_iterations(Session& session, MessageLines& lines, int variable_count, bool pause) {
+  const std::string text =
+      fio::write("('The maximum number of iterations for focusing that has ','been'/"
+                 "'chosen is less than twice the number of variable ','voltages, ',I4/"
+                 "'In general this is not recommended.'/"
+                 "'(This pause message disappears at low printing levels.)'/"
+                 "'Search for \"focus...\" in the Help menu.')",
+                 variable_count);
+  if (pause) {
+    warn_with_message(session, lines, text);
+    return;
+  }
+  for (int unit : {channel::info_box, channel::ray_output}) {
+    if (session.units.is_open(unit)) session.units.write(unit, text);
+  }
+}
+
 void check_stop_plane(Session& session, MessageLines& lines, int stop_at_plane, int stop_plane, int plane_count) {
   if (stop_at_plane != 1 || (stop_plane >= 1 && stop_plane <= plane_count)) return;
   stop_with_message(session, lines,

@@ -19,6 +19,23 @@ namespace tyx::mainpr {
 // overlapping and none goes beyond ray n.
 bool range_is_valid(int first, int last, int previous_last, int n);
 
+// The free or given centres of a group first..last of the rays 1 to n
+// after a group that ended at `previous_last`: a wrong range stops the run
+// ("The range of rays to be focussed is" ... "Does the range overlap
+// another range?").
+void check_focus_range(Session& session, MessageLines& lines, int first, int last, int previous_last, int n);
+
+// The free centres of groups of the rays 1 to n: one line "first last" per
+// group until a group ends at ray n, each checked by `range_is_valid`; at
+// most `FocusSettings::max_groups` groups. Stops the run on a wrong range or
+// a 21st group.
+void read_free_groups(Session& session, MessageLines& lines, FocusSettings& f, int n);
+
+// The warning of a focus iteration limit below twice the number of
+// variables: a pause box when `pause`, else the information box and the
+// ray output file only.
+void warn_of_few_iterations(Session& session, MessageLines& lines, int variable_count, bool pause);
+
 // Rays that end at a test plane end at one of the `plane_count` planes:
 // the tracer indexes the planes with the number. Stops the run otherwise.
 void check_stop_plane(Session& session, MessageLines& lines, int stop_at_plane, int stop_plane, int plane_count);

@@ -46,6 +46,19 @@ inline constexpr const char* small_step_warning_text =
     "This message does not appear at lower printing levels.\n"
     "See Help for further information.";
 
+// The advice of the accuracy report when the ray or potential inaccuracy
+// is below 0.021 percent, after an empty line.
+inline constexpr const char* highest_accuracy_advice =
+    "\n"
+    "The use of the highest accuracies for the potential and field evaluations\n"
+    "and for the ray tracing are usually only justified when\n"
+    "the geometry is simple,\n"
+    "the number of segments (including reflections) is large,\n"
+    "and the segments have been well chosen.\n"
+    "An exception is the simulation of x-ray tubes and other\n"
+    "cathode systems with large anode voltages,\n"
+    "when the highest accuracy for potentials might be required.";
+
 // A report of level k is written when the run's printing level is k or more.
 bool reports_at(const Run3DState& state, int level);
 

@@ -66,6 +66,8 @@ inline const std::string after_ray_printing =
 // The same from the printing-level line on, at printing level p.
 inline const std::string from_ray_printing = "p          ray printing level\n" + after_ray_printing;
 
+inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
 inline std::string fixture_text(const std::string& name) {
   return file_text(std::string(TYX_TEST_DATA_DIR) + "/run2d/" + name);
 }
