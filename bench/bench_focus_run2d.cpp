@@ -59,16 +59,15 @@ std::string lens_file(bool focus) {
       "1      number of test planes\n"
       "0 1 120    a, b, c\n";
   if (focus) {
-    s +=
-        "ym     iterate to focus: mean distance\n"
-        "2      number of variable voltages\n"
-        "1 10.0\n"
-        "2 20.0\n"
-        "s 0.0 120.0\n"
-        "20     rays to be focussed\n"
-        "1e-6 10  tolerance, largest number of iterations\n"
-        "2.0 2.0  maximum distance, penalty factor\n"
-        "0 0      constraints\n";
+    s += "ym     iterate to focus: mean distance\n"
+         "2      number of variable voltages\n"
+         "1 10.0\n"
+         "2 20.0\n"
+         "s 0.0 120.0\n"
+         "20     rays to be focussed\n"
+         "1e-6 10  tolerance, largest number of iterations\n"
+         "2.0 2.0  maximum distance, penalty factor\n"
+         "0 0      constraints\n";
   } else {
     s += "n      no focusing\n";
   }

@@ -19,7 +19,6 @@ namespace tyx::run2d {
 
 namespace {
 
-
 bool reached_focus_line(const OneBasedTable<double>& values, int i) { return values(1, i) < 1.0e8; }
 
 // A focus centre of tyx2d is (r or x, 0, z) in `FocusSettings::focus_centres`.

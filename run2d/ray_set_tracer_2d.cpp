@@ -104,8 +104,9 @@ void fill_ray_set_call(Session& session, Run2DState& state, RunLoop2D& loop, ray
   c.hits_allowed = std::max(sec.crossing_count_initial, sec.crossing_count);
   c.secondaries_on = sec.secondaries_on;
 
-  c.test_planes.assign(state.test_planes.planes.begin(),
-                       state.test_planes.planes.begin() + std::clamp(state.test_planes.count, 0, TestPlanes2d::max_planes));
+  c.test_planes.assign(
+      state.test_planes.planes.begin(),
+      state.test_planes.planes.begin() + std::clamp(state.test_planes.count, 0, TestPlanes2d::max_planes));
   c.stop_plane = state.test_planes.stop_at_plane != 0 ? state.test_planes.stop_plane : 0;
   c.typical_length = state.geometry.reference_length;
   c.limits_min_extent = state.ray_limits.smallest_extent;
@@ -118,11 +119,9 @@ void fill_ray_set_call(Session& session, Run2DState& state, RunLoop2D& loop, ray
   c.space_charge_on = loop.flags.space_charge_on;
   // Rays side by side in batch runs by the direct sums with steady
   // voltages, whose fields read the run's records only.
-  c.trace_in_parallel = session.flags.batch_mode != 0 && c.method_letter == 'd' && c.time_letter != 's' &&
-                        c.time_letter != 't';
-  c.make_worker_fields = [&state, sc = state.iteration_counter] {
-    return std::make_unique<RunFields2D>(state, sc);
-  };
+  c.trace_in_parallel =
+      session.flags.batch_mode != 0 && c.method_letter == 'd' && c.time_letter != 's' && c.time_letter != 't';
+  c.make_worker_fields = [&state, sc = state.iteration_counter] { return std::make_unique<RunFields2D>(state, sc); };
 }
 
 class ProgramRaySetTracer2D : public RaySetTracer2D {

@@ -32,10 +32,10 @@ class SpaceChargeGroupWriter {
     READWRITE_BINARY(session_, channel::ray_coordinates, "write", record_, status, value);
     if (status == 0 || reported_) return;
     reported_ = true;
-    const std::string text =
-        fio::write("('The Ray coordinates file could not be written at record',I9/"
-                   "'while the space charges were saved:'/A)",
-                   static_cast<long long>(record_), session_.units.name(channel::ray_coordinates));
+    const std::string text = fio::write(
+        "('The Ray coordinates file could not be written at record',I9/"
+        "'while the space charges were saved:'/A)",
+        static_cast<long long>(record_), session_.units.name(channel::ray_coordinates));
     session_.units.write(channel::info_box, text);
     if (session_.units.is_open(channel::ray_output)) session_.units.write(channel::ray_output, text);
   }
@@ -67,8 +67,9 @@ RunLoop2D::RunLoop2D() : tracer(program_ray_set_tracer()) {
 }
 
 SimplexStore RunLoop2D::simplex_store(Run2DState& state) {
-  return {vertices,   vertex_values,  trial_counter,         best_value, best_point, best_trial, repeat_counter,
-          state.focus.history_count, history_values, history_sizes};
+  return {vertices,       vertex_values, trial_counter,  best_value,
+          best_point,     best_trial,    repeat_counter, state.focus.history_count,
+          history_values, history_sizes};
 }
 
 void write_space_charge_group_2d(Session& session, Run2DState& state, RunLoop2D& loop) {
@@ -85,7 +86,8 @@ void write_space_charge_group_2d(Session& session, Run2DState& state, RunLoop2D&
   for (int k = tubes ? 1 : 0; k <= count; ++k) w.put(q[static_cast<std::size_t>(k)]);
   if (!tubes) {
     for (int c = 0; c < 2; ++c)
-      for (int k = 0; k <= count; ++k) w.put(loop.mesh.cell_centroid[static_cast<std::size_t>(k)][static_cast<std::size_t>(c)]);
+      for (int k = 0; k <= count; ++k)
+        w.put(loop.mesh.cell_centroid[static_cast<std::size_t>(k)][static_cast<std::size_t>(c)]);
     w.put(loop.mesh.origin[0]);
     w.put(loop.mesh.origin[1]);
     w.put(loop.mesh.extent[0] + 0.1);
@@ -97,7 +99,8 @@ void write_space_charge_group_2d(Session& session, Run2DState& state, RunLoop2D&
   w.put(loop.tubes.averaging_radius);
   w.put(loop.tubes.density_averaging_radius);
   for (int j = 0; j < tube_values; ++j)
-    for (int k = 1; k <= count; ++k) w.put(loop.tubes.records[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(j)]);
+    for (int k = 1; k <= count; ++k)
+      w.put(loop.tubes.records[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(j)]);
 }
 
 }  // namespace tyx::run2d

@@ -14,9 +14,9 @@ namespace tyx::run2d {
 
 namespace {
 
-
 void write_headed_2d(Session& session, const Run2DState& state, const std::string& text) {
-  if (state.general.output_headers != 0 && session.units.is_open(channel::ray_output)) session.units.write(channel::ray_output, text);
+  if (state.general.output_headers != 0 && session.units.is_open(channel::ray_output))
+    session.units.write(channel::ray_output, text);
   session.units.write(channel::info_box, text);
 }
 
@@ -37,7 +37,8 @@ class FocusPhase2D : public FocusPhaseCalls {
   }
   void reopen_ray_output() override {
     const std::string& name = state_.file_names.ray_output_name;
-    if (session_.units.open(channel::ray_output, name, {fio::OpenStatus::old, fio::Position::append}) != fio::IoStat::ok) {
+    if (session_.units.open(channel::ray_output, name, {fio::OpenStatus::old, fio::Position::append}) !=
+        fio::IoStat::ok) {
       open_failure_stop(session_, state_.message_lines, name);
     }
   }
@@ -76,7 +77,8 @@ void warn_maximum_size_2d(Session& session, Run2DState& state, RunLoop2D& loop) 
       "the centre, and then one or more rays always miss the focus,\n"
       "so that the focus size is always the \"maximum distance\"?\n"
       "Search for \"focus\" in the Help menu.";
-  if (state.general.output_headers != 0 && session.units.is_open(channel::ray_output)) session.units.write(channel::ray_output, text);
+  if (state.general.output_headers != 0 && session.units.is_open(channel::ray_output))
+    session.units.write(channel::ray_output, text);
   MessageLines lines;
   CLEAR_S(lines);
   session.units.write(channel::info_box, text);
@@ -95,7 +97,8 @@ void beam_section(Session& session, Run2DState& state, RunLoop2D& loop) {
   const int last = m.ray_count >= 1 ? m.ends[static_cast<std::size_t>(m.ray_count)] : 0;
   std::vector<std::array<double, 4>>& points = loop.rays.plot_points;
   const int stored = std::min(last, static_cast<int>(points.size()));
-  for (int p = 0; p < stored; ++p) points[static_cast<std::size_t>(p)][2] = std::abs(points[static_cast<std::size_t>(p)][2]);
+  for (int p = 0; p < stored; ++p)
+    points[static_cast<std::size_t>(p)][2] = std::abs(points[static_cast<std::size_t>(p)][2]);
 }
 
 }  // namespace

@@ -21,7 +21,6 @@ namespace tyx::run2d {
 
 namespace {
 
-
 // The "Ray tracing" window is open for the whole call and closes however
 // the call ends; the tracing switches are cleared the same way, so that no
 // plot after an aborted run takes the tracing's pulse window.
@@ -101,29 +100,31 @@ void inaccuracy_advice(Session& session, Run2DState& state, RunLoop2D& loop) {
       "The reasons are given in \"ray inaccuracy...\" in Help.\n"
       "(This message is suppressed at lower print levels.)";
   if (loop.flags.space_charge_on == 1 && loop.rays.cathode_present == 0) {
-    const std::string a = "You are using space-charge but not a cathode\n"
-                          "and you have requested an approximate ray tracing inaccuracy of " +
-                          percent(tracing) + " percent\n" + tail;
-    const std::string b = "You are using space-charge but not a cathode\n"
-                          "and you have requested an approximate inaccuracy of " +
-                          percent(field) + " percent\nfor calculating potentials and fields during ray tracing.\n" +
-                          tail;
+    const std::string a =
+        "You are using space-charge but not a cathode\n"
+        "and you have requested an approximate ray tracing inaccuracy of " +
+        percent(tracing) + " percent\n" + tail;
+    const std::string b =
+        "You are using space-charge but not a cathode\n"
+        "and you have requested an approximate inaccuracy of " +
+        percent(field) + " percent\nfor calculating potentials and fields during ray tracing.\n" + tail;
     for (const auto& [ratio, text] : {std::pair{tracing, a}, std::pair{field, b}}) {
       const bool fine = ratio <= 9.9e-05;
       advise(session, state, text, fine, (fine && level >= 0) || (ratio <= 9.9e-06 && level >= -1));
     }
   }
   if (loop.rays.cathode_present == 1 && state.voltage_section.largest_voltage >= 10000.0) {
-    const std::string c = "You are using a cathode and have a maximum voltage of 10000 or more\n"
-                          "and you have requested an approximate inaccuracy of " +
-                          percent(field) +
-                          " percent\n"
-                          "for the evaluation of potentials and fields during ray tracing.\n"
-                          "In this case a value less than about 0.001percent is usually required.\n"
-                          "In difficult simulations the minimum inaccuracy should be used.\n"
-                          "(But the tracing inaccuracy can be larger.)\n"
-                          "The reasons are given in \"ray inaccuracy...\" in Help.\n"
-                          "(This message is suppressed at lower print levels.)";
+    const std::string c =
+        "You are using a cathode and have a maximum voltage of 10000 or more\n"
+        "and you have requested an approximate inaccuracy of " +
+        percent(field) +
+        " percent\n"
+        "for the evaluation of potentials and fields during ray tracing.\n"
+        "In this case a value less than about 0.001percent is usually required.\n"
+        "In difficult simulations the minimum inaccuracy should be used.\n"
+        "(But the tracing inaccuracy can be larger.)\n"
+        "The reasons are given in \"ray inaccuracy...\" in Help.\n"
+        "(This message is suppressed at lower print levels.)";
     advise(session, state, c, field > 1e-4, (field > 1e-5 && level >= -1) || field > 1e-4);
   }
 }
@@ -282,8 +283,8 @@ void clear_outer_virtual_charges(Run2DState& state, RunLoop2D& loop) {
   std::vector<double>& q = state.segment_charges;
   for (int a = 1; a <= loop.cathode_segments; ++a) {
     for (int b = 1; b <= loop.outer_points; ++b) {
-      const long long i = static_cast<long long>(n) + loop.inner_points +
-                          static_cast<long long>(a - 1) * loop.interpolation_points + b;
+      const long long i =
+          static_cast<long long>(n) + loop.inner_points + static_cast<long long>(a - 1) * loop.interpolation_points + b;
       if (i >= 1 && i < static_cast<long long>(q.size())) q[static_cast<std::size_t>(i)] = 0.0;
     }
   }
@@ -362,8 +363,8 @@ void RUN_PROBLEM(Session& session, Run2DState& state, RunLoop2D& loop) {
     if (space_charge) {
       state.iteration_counter += 1;
       if (state.iteration_counter == 3) {
-        loop.cathode_damping = loop.cathode_damping_read < 0.667 ? 0.5 * loop.cathode_damping_read
-                                                                 : 2.0 * loop.cathode_damping_read - 1.0;
+        loop.cathode_damping =
+            loop.cathode_damping_read < 0.667 ? 0.5 * loop.cathode_damping_read : 2.0 * loop.cathode_damping_read - 1.0;
       }
       if (f.stochastic_last_only != 0 && loop.last_iteration == state.iteration_counter) f.surface_recalc_off = 1;
       if (f.surface_recalc_off == 0) services.CALC_CHARGESC(session, state, loop);

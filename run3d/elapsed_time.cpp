@@ -7,7 +7,8 @@ namespace tyx {
 std::string elapsed_time_line(double t, bool numbers_only) {
   const long long s = static_cast<long long>(t);
   const char* head = "'Total time for ray tracing, including windows time, is ',";
-  if (t < 600.0) return numbers_only ? fio::write("(F7.1)", t) : fio::write(std::string("(") + head + "F7.1,' secs'///)", t);
+  if (t < 600.0)
+    return numbers_only ? fio::write("(F7.1)", t) : fio::write(std::string("(") + head + "F7.1,' secs'///)", t);
   const long long m = s / 60;
   if (t < 3600.0) {
     return numbers_only ? fio::write("(2I3)", m, s - 60 * m)

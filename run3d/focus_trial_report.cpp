@@ -50,15 +50,15 @@ void write_focus_trial_report(Session& session, const FocusTrialReport& r, char 
 
   if (r.first_report) write_first_trial(session, r, mode);
 
-  std::string worded = fio::write("('The number of the above focus iteration was',I4)",
-                                  r.trial_counter + r.shown_number_offset) +
-                       "\nThe voltages used were:";
+  std::string worded =
+      fio::write("('The number of the above focus iteration was',I4)", r.trial_counter + r.shown_number_offset) +
+      "\nThe voltages used were:";
   std::string plain = fio::write("(I4)", r.trial_counter);
   for (int i = 1; i <= r.variable_count; ++i) {
     const double shown = i <= nv ? z(i) + r.voltage_offset : z(i);
     worded += "\n" + fio::write("('voltage number',I4,4X,F13.6)", numbers(i), shown);
-    plain += "\n" + (C ? fio::write("(I4,',',F13.6)", numbers(i), shown)
-                       : fio::write("(I4,4X,F13.6)", numbers(i), shown));
+    plain +=
+        "\n" + (C ? fio::write("(I4,',',F13.6)", numbers(i), shown) : fio::write("(I4,4X,F13.6)", numbers(i), shown));
   }
   std::string file_magnetic, box_magnetic;
   for (int i = nv + 1; i <= r.variable_count; ++i) {
@@ -68,7 +68,8 @@ void write_focus_trial_report(Session& session, const FocusTrialReport& r, char 
     const std::string component_line =
         "\n" + fio::write("('Voltage number',I4,' is the scale factor of magnetic field component ','number ',I1)",
                           number, component);
-    plain += "\n" + (mode == 's' ? fio::write("(I5,I3)", number, component) : fio::write("(I5,I31)", number, component));
+    plain +=
+        "\n" + (mode == 's' ? fio::write("(I5,I3)", number, component) : fio::write("(I5,I31)", number, component));
     if (mode == 's' && r.whole_field_scaling && !r.per_component_scaling) {
       if (i == nv + 1) {
         file_magnetic += "\n" + fio::write("('Voltage number',I4,' is the scale factor of magnetic field.')", number);

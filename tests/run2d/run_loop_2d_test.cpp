@@ -3,6 +3,8 @@
 // the last point), and fake space-charge calls: the mirror images of the
 // rays, the size of focus, the space-charge iterations with their save
 // group and damping, the time lines, and the run phase's voltage steps.
+#include "run2d/run_loop_2d.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +12,6 @@
 #include <sstream>
 
 #include "fields3d/side_files.hpp"
-#include "run2d/run_loop_2d.hpp"
 #include "tests/support/recording_ui.hpp"
 #include "tests/support/scratch_dir.hpp"
 #include "tests/support/text_lines.hpp"
@@ -57,7 +58,9 @@ TEST(ReflectInSym, CountsAndOrderOfTheImages) {
       {{0, 0}, 2, {{1.0, 2.0}, {4.0, 5.0}}},
       {{1, 0}, 4, {{1.0, 2.0}, {4.0, 5.0}, {-1.0, 2.0}, {-4.0, 5.0}}},
       {{0, 1}, 4, {{1.0, 2.0}, {4.0, 5.0}, {1.0, -2.0}, {4.0, -5.0}}},
-      {{1, 1}, 8, {{1.0, 2.0}, {4.0, 5.0}, {1.0, -2.0}, {4.0, -5.0}, {-1.0, 2.0}, {-4.0, 5.0}, {-1.0, -2.0}, {-4.0, -5.0}}},
+      {{1, 1},
+       8,
+       {{1.0, 2.0}, {4.0, 5.0}, {1.0, -2.0}, {4.0, -5.0}, {-1.0, 2.0}, {-4.0, 5.0}, {-1.0, -2.0}, {-4.0, -5.0}}},
   };
   for (const ReflectionCase& c : cases) {
     RecordingUserInterface ui;
@@ -138,7 +141,8 @@ TEST(ReflectInSym, FullPointTableStopsStoringWithANote) {
   EXPECT_EQ(out.ray_count, 1);
   EXPECT_EQ(t.points.size(), static_cast<std::size_t>(stored_point_capacity));
   EXPECT_EQ(t.points.back()[1], -2.0);
-  EXPECT_NE(info.find("Plotting at the interactive stage will stop at a total of\n 500000 ray steps"), std::string::npos)
+  EXPECT_NE(info.find("Plotting at the interactive stage will stop at a total of\n 500000 ray steps"),
+            std::string::npos)
       << info;
   EXPECT_TRUE(ui.errors.empty());
 }
@@ -154,7 +158,7 @@ struct FocusCase {
   double R, f;
   double expected;
   std::vector<double> currents = {};  // with space charge on and current weights
-  int upper_limit = 0;                 // V(1) = 10 above an upper limit of 8, weight 2
+  int upper_limit = 0;                // V(1) = 10 above an upper limit of 8, weight 2
 };
 
 TEST(SizeFocus2D, DistancesStretchesMeasuresWeightsAndConstraints) {
@@ -190,7 +194,8 @@ TEST(SizeFocus2D, DistancesStretchesMeasuresWeightsAndConstraints) {
     if (!c.currents.empty()) {
       f.current_weighting = 1;
       loop.flags.space_charge_on = 1;
-      for (int i = 1; i <= loop.rays.ray_count; ++i) loop.rays.plane_currents(1, i) = c.currents[static_cast<std::size_t>(i - 1)];
+      for (int i = 1; i <= loop.rays.ray_count; ++i)
+        loop.rays.plane_currents(1, i) = c.currents[static_cast<std::size_t>(i - 1)];
     }
     if (c.upper_limit != 0) {
       f.voltage_limit_count = 1;
@@ -251,10 +256,18 @@ class FakeTracer : public RaySetTracer2D {
       r.focus_plane_record(2, ray) = z;
     }
     ++traces;
+    switches_seen = loop.flags.tracing_switches;
     if (stop_at == traces) r.pass.run_stopped = 1;
+    if (error_at == traces) {
+      MessageLines lines;
+      lines.set(1, "An error of the tracing");
+      STOP_MESSAGE2(session, lines);
+    }
   }
   int traces = 0;
   int stop_at = 0;
+  int error_at = 0;
+  std::array<int, 2> switches_seen{0, 0};
   std::vector<double> voltages;
   std::vector<double> charges;
 };
@@ -273,7 +286,8 @@ class FakeSpaceCharge : public RunLoopServices2D {
     loop.tubes.density_averaging_radius = 1.25;
     loop.tubes.records.assign(2, {});
     for (int k = 0; k < 2; ++k)
-      for (int j = 0; j < tube_values; ++j) loop.tubes.records[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)] = 100.0 * (k + 1) + j + 1;
+      for (int j = 0; j < tube_values; ++j)
+        loop.tubes.records[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)] = 100.0 * (k + 1) + j + 1;
     ++deposits;
     if (deposits == 3) finished = 1;
   }
@@ -439,15 +453,18 @@ TEST_F(RunLoopTest, RaySymmetriesAreCheckedAgainstTheVoltages) {
     std::string error;
   };
   const Case cases[] = {
-      {{1, -1}, "1 1        symmetries of rays\n",
+      {{1, -1},
+       "1 1        symmetries of rays\n",
        "Rays cannot be more symmetric than voltages.\nSearch for \"reflection, rays...\" in the Help file."},
-      {{1, 1}, "0 2        symmetries of rays\n",
+      {{1, 1},
+       "0 2        symmetries of rays\n",
        "Ray symmetries must be 0 or 1\nSearch for \"reflection, rays...\" in the Help file."},
-      {{1, 1}, "\n",
+      {{1, 1},
+       "\n",
        "The following line in the input data file has a format error:\n"
        "\nHave you said that there is no space-charge, but have then\n"
-           "forgotten to enter a line giving the reflection symmetries?\n"
-           "-compare with the analogous lines in a test or example file."},
+       "forgotten to enter a line giving the reflection symmetries?\n"
+       "-compare with the analogous lines in a test or example file."},
   };
   for (const Case& c : cases) {
     session.units.close_all();
@@ -459,6 +476,16 @@ TEST_F(RunLoopTest, RaySymmetriesAreCheckedAgainstTheVoltages) {
     EXPECT_EQ(ui.error_text(), c.error);
     EXPECT_EQ(loop.flags.tracing_switches, (std::array<int, 2>{0, 0}));
   }
+}
+
+// An error box during the tracing unwinds the run; the window closes and
+// the tracing switches, set while the set was traced, are clear again.
+TEST_F(RunLoopTest, ErrorDuringTheTracingClearsTheTracingSwitches) {
+  open_input(one_ray_set + "n          no space charge\n0 0\n");
+  tracer->error_at = 1;
+  EXPECT_THROW(RUN_PROBLEM(session, state, loop), RunAborted);
+  EXPECT_EQ(tracer->switches_seen, (std::array<int, 2>{1, 1}));
+  EXPECT_EQ(loop.flags.tracing_switches, (std::array<int, 2>{0, 0}));
 }
 
 TEST_F(RunLoopTest, SpaceChargeWithoutItsLibraryIsAClearStop) {

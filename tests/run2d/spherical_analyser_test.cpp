@@ -24,7 +24,8 @@ TEST(SphericalAnalyser2D, RaysCrossTheAxisWhereTheKeplerEllipseDoes) {
     std::ostringstream ray;
     ray.precision(17);
     ray << "1e-6 -100 " << std::cos(a) << " " << std::sin(a) << " 75 0         r,z,vr,vz,eV,I\n";
-    const std::string text = replaced(fixture_text("spherical_analyser.dat"), "1e-6 -100 1 0 75 0         r,z,vr,vz,eV,I\n", ray.str());
+    const std::string text =
+        replaced(fixture_text("spherical_analyser.dat"), "1e-6 -100 1 0 75 0         r,z,vr,vz,eV,I\n", ray.str());
     ASSERT_TRUE(run.run(text)) << run.error();
     const run2d::RunLoop2D& loop = *run.state.run_loop;
     ASSERT_EQ(loop.rays.ray_count, 1);

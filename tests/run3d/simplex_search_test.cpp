@@ -1,6 +1,8 @@
 // The shared downhill simplex on closed-form "sizes of focus": Rosenbrock's
 // valley 1 + (1 - x)^2 + 100 (y - x^2)^2 from (-1.2, 1), whose minimum 1 is
 // at (1, 1); the trial limit; and the one-variable history.
+#include "run3d/simplex_search.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 #include <stdexcept>
 
 #include "run3d/run_phase_modes.hpp"
-#include "run3d/simplex_search.hpp"
 
 namespace tyx {
 namespace {
