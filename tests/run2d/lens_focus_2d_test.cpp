@@ -4,9 +4,12 @@
 // rays from the axis at the focus plane is within the tolerance.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "tests/run2d/run2d_harness.hpp"
+#include "tests/support/program_run.hpp"
 
 namespace tyx::run2d_testing {
 namespace {
@@ -35,6 +38,35 @@ TEST(LensFocus2D, SearchEndsWithinTheToleranceBelowItsFirstTrial) {
   EXPECT_EQ(run.state.voltages.voltage(2), loop.best_point(1));
   EXPECT_EQ(run.state.voltages.entered_voltage(2), loop.best_point(1));
   EXPECT_NEAR(loop.vertex_values(1), loop.best_value, 1e-12);
+}
+
+// A batch run traces the rays of a set side by side; its ray output file is
+// that of tracing them one after another (the time line aside).
+TEST(LensFocus2D, BatchRaysOnOneAndEightThreadsWriteTheSameFile) {
+  const std::filesystem::path old = std::filesystem::current_path();
+  std::string outputs[2];
+  for (int k = 0; k < 2; ++k) {
+    tyx::testing::ScratchDir dir;
+    std::filesystem::current_path(dir.path);
+    make_file("lens.dat", replaced(fixture_text("two_tube_focus.dat"), "ym     iterate to focus: mean distance\n"
+                                                                       "1      number of variable voltages\n"
+                                                                       "2 200.0    voltage number, excursion\n"
+                                                                       "s 0.0 120.0   given centre of the focus, r z\n"
+                                                                       "3      rays to be focussed\n"
+                                                                       "0.001 40   tolerance, largest number of iterations\n"
+                                                                       "2.0 2.0    maximum distance, penalty factor\n"
+                                                                       "0 0        voltage and angle constraints\n",
+                                   "n      no focusing\n"));
+    const int code =
+        tyx::testing::run_tyx2d("lens.dat", {.environment = k == 0 ? "OMP_NUM_THREADS=1" : "OMP_NUM_THREADS=8"});
+    std::istringstream in(file_text("lens.out"));
+    std::filesystem::current_path(old);
+    ASSERT_EQ(code, 0);
+    for (std::string line; std::getline(in, line);)
+      if (line.find("Total time") == std::string::npos) outputs[k] += line + "\n";
+  }
+  EXPECT_NE(outputs[0].find("Voltages (number and value):"), std::string::npos) << outputs[0];
+  EXPECT_EQ(outputs[0], outputs[1]);
 }
 
 }  // namespace
