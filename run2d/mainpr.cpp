@@ -1,7 +1,7 @@
 #include "run2d/mainpr.hpp"
 
 #include "run2d/mainpr_phases_2d.hpp"
-#include "run2d/standin_run_phase.hpp"
+#include "run2d/run_loop_2d.hpp"
 
 namespace tyx::run2d {
 
@@ -44,7 +44,7 @@ void MAINPR(Session& session, Run2DState& state, std::string_view run_file_name,
   test_planes(session, state);
   focus_section(session, state);
   particle_section(session, state);
-  standin_run_phase(session, state);
+  run_phase(session, state);
 }
 
 }  // namespace tyx::run2d

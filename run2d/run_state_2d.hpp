@@ -32,6 +32,10 @@
 
 namespace tyx {
 
+namespace run2d {
+class RunLoop2D;
+}  // namespace run2d
+
 // The values of the geometry and charge phase.
 struct GeometryPhase2d {
   int primary_data_unchanged = 1;
@@ -270,6 +274,10 @@ struct Run2DState {
   ParticleSettings particle;
   // q(k), the charge of segment k (1-based) for the present voltages.
   std::vector<double> segment_charges = std::vector<double>(static_cast<std::size_t>(most_segments_2d) + 1, 0.0);
+  // The run loop's records (run2d/run_loop_2d.hpp): the stored rays, the
+  // space charge and the focus search, kept after the run for the plots;
+  // made by the first run phase.
+  std::shared_ptr<run2d::RunLoop2D> run_loop;
 
   // tyx2d's plug-ins: clock2d (time-dependent voltages), deflex2, emitter2.
   static PluginGlue two_d_plugin_glue() {

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <string>
 
-#include "run2d/standin_run_phase.hpp"
 #include "tests/run2d/run2d_harness.hpp"
 #include "tests/support/program_run.hpp"
 
@@ -18,12 +17,15 @@ using tyx::testing::run_program;
 
 TEST(OptionTailRun2d, MainprHandsTheSettingsToTheRunPhase) {
   Run2D run;
-  const int calls = run2d::standin_run_phase_calls();
   // The scattering plug-in's store of an earlier run is cleared.
   run.state.scatter_block.store_value(2) = 1.0;
   ASSERT_TRUE(run.run(fixture_text("cylinders_tail.dat"), "cylinders.dat")) << run.error();
-  EXPECT_EQ(run2d::standin_run_phase_calls(), calls + 1);
   const Run2DState& s = run.state;
+  // The run phase stepped voltage 1 three times from 1000 V by -100 V, less
+  // the zero-total-charge offset, which the stored start value keeps.
+  ASSERT_TRUE(s.run_loop);
+  const double offset = s.electrodes.charge.zero_charge_offset;
+  EXPECT_EQ(s.voltages.voltage(1), 800.0 - offset);
   EXPECT_NEAR(s.accuracy.ray_inaccuracy, 3e-4, 1e-15);
   EXPECT_EQ(s.test_planes.count, 2);
   EXPECT_EQ(s.test_planes.planes[0][1], 1.0);  // 2 z = 30 taken as z = 15
@@ -33,7 +35,7 @@ TEST(OptionTailRun2d, MainprHandsTheSettingsToTheRunPhase) {
   EXPECT_EQ(s.focus.size_measure, 's');
   EXPECT_EQ(s.focus_run.step_voltage_number, 1);
   EXPECT_EQ(s.focus_run.step_count, 3);
-  EXPECT_EQ(s.focus_run.step_initial_value, 1000.0);
+  EXPECT_EQ(s.focus_run.step_initial_value, 1000.0 - offset);
   EXPECT_EQ(s.focus_run.step_increment, -100.0);
   EXPECT_EQ(s.particle.charge_to_mass, -1.758805e11);
   EXPECT_EQ(s.particle.energy_potential, 1.0e10);
