@@ -117,6 +117,18 @@ void Builder2dBridge::open_editor(BuilderEditor2D editor) {
     case BuilderEditor2D::lens_properties:
       builder2d::EDIT_FOCAL_PROPERTIES(e);
       return;
+    case BuilderEditor2D::test_planes:
+      builder2d::EDIT_SPECIAL_CALLBACK(e);
+      return;
+    case BuilderEditor2D::rays_and_space_charge:
+      builder2d::EDIT_TRAJECTORIES_CALLBACK(e);
+      return;
+    case BuilderEditor2D::tracing_and_screen:
+      builder2d::EDIT_RAY_INFO(e);
+      return;
+    case BuilderEditor2D::focusing:
+      builder2d::SET_FOCUS_STATE(e);
+      return;
     default:
       ui_.warning("This editor of the 2D data builder is not built yet.");
       return;

@@ -50,6 +50,12 @@ struct Builder2dEditors : EditorContext {
   int subdivisions = 0;
   int goto_number = 0;
   int transform_first = 1;  // kept from one transform to the next
+
+  // The test-plane list holds a plane (set when the planes window closes).
+  int test_planes_enabled = 0;
+  // "Cathode iteration option" of the set-up window is usable (set after
+  // "E&dit source of rays").
+  int cathode_iteration_enabled = 0;
 };
 
 // ---- file names, printing levels, symmetries ------------------------------------
@@ -130,5 +136,60 @@ int check(const alongline& request, double consistency_error, BuilderUi& ui);
 int EDIT_FOCAL_PROPERTIES(Builder2dEditors& editors);
 // The list editor of the voltage sets. Returns 1.
 int edit_focusvolts(Builder2dEditors& editors);
+
+// ---- tracing and screen options ---------------------------------------------------
+
+// "Tracing and screen options" on the ray information. Returns 1.
+int EDIT_RAY_INFO(Builder2dEditors& editors);
+// "Edit near-axis distances": takes `backup` (the copy for the Cancel of
+// the tracing window) afresh; its own Cancel puts the record back. Returns 1.
+int edit_near_axis(Builder2dEditors& editors, ray_info& backup);
+// The step regions, the values of the regions and the range of active
+// segments on the 2D record. Each returns 1.
+int get_change_zte(Builder2dEditors& editors);
+int get_change_dlmax(Builder2dEditors& editors);
+int get_hitting_range(Builder2dEditors& editors);
+// The region rows 1 to the number of regions take values. Returns 1.
+int change_ndlmax_callback(ray_info& rays);
+
+// ---- test planes and focusing -------------------------------------------------------
+
+// The "Test planes" window on the plane list (the test-plane section's
+// editor). Returns 1.
+int edit_test(Builder2dEditors& editors);
+// The menu item: the window, then whether a plane exists. Returns 1.
+int EDIT_SPECIAL_CALLBACK(Builder2dEditors& editors);
+// Whether the source is a cathode that the first test plane tests (the,
+// fie, ext, us1, us2), also when its item is kept as the file had it.
+bool cathode_source_2d(const DataBuilder2d& builder);
+// Whether (r, z) lies on the first test plane (the second for a cathode):
+// 0 on it, else the warning and 1 (also without planes).
+int focus_on_first_test_plane(Builder2dEditors& editors, double r, double z);
+// The focus points' ray ranges follow one another up to the number of rays
+// (no points pass): 0, else the warning and 1.
+int check_ray_data(Builder2dEditors& editors);
+// OK of "Focus information": 0 closes, 1 keeps it open after a warning.
+int check_focus_data(Builder2dEditors& editors);
+// "Focussing method", then the dialog of the method chosen. Returns 1.
+int SET_FOCUS_STATE(Builder2dEditors& editors);
+// The step dialog, the focus sheet and its sub-dialogs. Each returns 1.
+int edit_step_data(Builder2dEditors& editors);
+int edit_focus_data(Builder2dEditors& editors);
+int edit_focus_voltages(Builder2dEditors& editors);
+int edit_multiple_callback(Builder2dEditors& editors);
+int edit_freemultiple_callback(Builder2dEditors& editors);
+int edit_v_limits(Builder2dEditors& editors);
+int edit_angle_limits(Builder2dEditors& editors);
+
+// ---- rays ---------------------------------------------------------------------------
+
+// "Setting up rays, space-charge, etc". Returns 1.
+int EDIT_TRAJECTORIES_CALLBACK(Builder2dEditors& editors);
+// Its "E&dit source of rays": the editor of the chosen source. Returns 1.
+int edit_rays_callback(Builder2dEditors& editors);
+// "Single rays" and "Non-meridional rays" on the list of single rays. Each
+// returns 1.
+int edit_trajectories(Builder2dEditors& editors);
+int edit_nonmeridional_singles(Builder2dEditors& editors);
 
 }  // namespace tyx::builder2d
