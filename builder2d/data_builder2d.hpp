@@ -20,6 +20,7 @@
 #include "builder2d/ray_info_section.hpp"
 #include "builder2d/ray_part_lines.hpp"
 #include "builder2d/ray_source_section.hpp"
+#include "builder2d/space_charge_section.hpp"
 #include "builder2d/test_planes_section.hpp"
 #include "builder2d/records2d.hpp"
 #include "builder3d/bridge_state.hpp"
@@ -78,7 +79,14 @@ struct DataBuilder2d : builder3d::BridgeState {
   particle_info particle;
   ParticleOptions particle_options;
   trajectory_class trajectories;  // the single rays of "set" and "non"
-  RaySourceSettings ray_sources;
+  RaySourceSettings ray_sources;   // the kind and the keyword-line settings of the item
+  Source beam;                     // "bea"
+  BeamSettings beam_settings;
+  builder2d::lens lens_rays;  // "coe"
+  cathode_source cathode;  // the six cathodes
+  SpaceChargeSwitches space_charge;  // the switch line and its value lines
+  RepeatSettings repeat_settings;    // the iteration lines and the repeat section
+  space_charge_class repeat_elements;
   // How the ray lines are written: the symmetry, the voltage form and the
   // particle kind.
   RaySourceFormat ray_line_format() const {
