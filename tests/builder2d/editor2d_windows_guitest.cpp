@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "builder3d/editors/shared_dialogs.hpp"
 #include "editor2d_support.hpp"
 #include "platform/bitmap_file.hpp"
 
@@ -93,6 +94,43 @@ const std::vector<DialogCase>& dialog_cases() {
       {"Potentials and Fields", [](Builder2dEditors& e) { edit_alongline(e); }, "&Cancel"},
       {"Lens properties", [](Builder2dEditors& e) { EDIT_FOCAL_PROPERTIES(e); }},
       {"Lens properties - list of voltages", [](Builder2dEditors& e) { edit_focusvolts(e); }},
+      {"Tracing and screen options", [](Builder2dEditors& e) { EDIT_RAY_INFO(e); }},
+      {"Edit near-axis distances",
+       [](Builder2dEditors& e) {
+         ray_info backup = e.builder.rays;
+         edit_near_axis(e, backup);
+       }},
+      {"Option for changing maximum step length", [](Builder2dEditors& e) { get_change_zte(e); }},
+      {"Option for changing maximum step length", [](Builder2dEditors& e) { get_change_dlmax(e); }, "OK"},
+      {"Option for restricting active segments when an electrode is hit",
+       [](Builder2dEditors& e) { get_hitting_range(e); }},
+      {"Setting up rays, space-charge, etc", [](Builder2dEditors& e) { EDIT_TRAJECTORIES_CALLBACK(e); }, "&Cancel"},
+      {"Single rays", [](Builder2dEditors& e) { edit_trajectories(e); }, "&Cancel"},
+      {"Non-meridional rays", [](Builder2dEditors& e) { edit_nonmeridional_singles(e); }, "&Cancel"},
+      {"Go to a specified ray",
+       [](Builder2dEditors& e) {
+         int number = 1;
+         builder3d::edit_goto_ray(e, 3, number);
+       }},
+      {"Option for secondaries when an electrode is hit",
+       [](Builder2dEditors& e) { builder3d::secondary_options(e, e.builder.ray_settings.secondaries); }},
+      {"Scattering option",
+       [](Builder2dEditors& e) { builder3d::get_scattering_filename(e, e.builder.tests.options.scattering_file); }},
+      {"Timing information for pulsed space-charge beams",
+       [](Builder2dEditors& e) { builder3d::get_time_info(e, e.builder.ray_sources.pulse_length, true); }, "OK"},
+      {"Test planes", [](Builder2dEditors& e) { EDIT_SPECIAL_CALLBACK(e); }, "&Cancel"},
+      {"Focussing method", [](Builder2dEditors& e) { SET_FOCUS_STATE(e); }},
+      {"Step through voltages", [](Builder2dEditors& e) { edit_step_data(e); }},
+      {"Focus information", [](Builder2dEditors& e) { edit_focus_data(e); }},
+      {"Voltage step", [](Builder2dEditors& e) { edit_focus_voltages(e); }},
+      {"Edit multiple focus points", [](Builder2dEditors& e) { edit_multiple_callback(e); }},
+      {"Edit free multiple focus points", [](Builder2dEditors& e) { edit_freemultiple_callback(e); }},
+      {"Edit voltage limits", [](Builder2dEditors& e) { edit_v_limits(e); }},
+      {"Edit angle limits", [](Builder2dEditors& e) { edit_angle_limits(e); }},
+      {"Parameters for maximising current at a focus",
+       [](Builder2dEditors& e) {
+         builder3d::maximise_current_options(e, e.builder.focus.acceptance_radius, e.builder.focus.second_radius);
+       }},
   };
   return cases;
 }
