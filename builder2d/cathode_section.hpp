@@ -28,6 +28,10 @@
 
 namespace tyx::builder2d {
 
+// The keyword line of the chosen cathode kind, with its pulsed,
+// no-iterations and nano-cathode forms.
+std::string cathode_keyword_line(const RaySourceSettings& settings);
+
 // Reads the cathode lines after the keyword, pulse-length, colour and user
 // file lines. With variable particles the charge and mass line goes into
 // `particle`.

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <array>
+#include <cctype>
 #include <string>
 
 #include "builder3d/builder_ui.hpp"
@@ -135,12 +136,16 @@ struct RaySourceSettings {
   double nano_value = 0;
   std::string user_cathode_file = "emitter2.dat";  // us1, us2
   std::string own_ray_data_name;                   // own
-  // With a colour line: the keyword line and the colour line as read, written
-  // back while the kind and the pulsed form are those read.
+  // With a colour line: the keyword line and the colour line as read. The
+  // keyword line is written back as read while the builder's own keyword
+  // line of the settings is the one it gave when the item was read
+  // (`colour_own_line`); otherwise the own line is written and the colours
+  // are dropped.
   std::string colour_keyword_line;
   std::string colour_line;
   std::string colour_kind;
   bool colour_pulsed = false;
+  std::string colour_own_line;
 };
 
 struct RaySourceFormat {
@@ -164,17 +169,33 @@ builder3d::ReadResult read_disc_source(builder3d::LineCursor& cursor, Source& be
                                        bool variable_particles, builder3d::BuilderUi& ui);
 void write_disc_source(std::string& out, const Source& beam, const BeamSettings& settings,
                        const RaySourceSettings& sources, bool variable_particles);
+// The window and pupil lines of a beam (also of a beam repeat element).
+void write_beam_window_and_pupil(std::string& out, const Source& beam);
 
 // The lens-coefficient item after its keyword line, and the whole item.
 builder3d::ReadResult read_lens_coefficients(builder3d::LineCursor& cursor, lens& rays, builder3d::BuilderUi& ui);
 void write_lens_coefficients(std::string& out, const lens& rays);
 
-// Reads the keyword line and, for "set" and "non", the set. For another
-// keyword the keyword line is left unread (`settings.kind` empty). Throws
+// The builder's own keyword line of the item ("" for no item and "own").
+std::string own_keyword_line(const RaySourceSettings& settings, const BeamSettings& beam);
+// Writes the keyword line (or the one read with a colour line, see
+// `colour_own_line`), then with the pulsed form the pulse-length line in
+// `pulse_pattern`, then the colour line, in the order the ray tracer reads
+// them.
+void write_keyword_lines(std::string& out, const RaySourceSettings& settings, const std::string& own_line,
+                         const char* pulse_pattern = "%.8lg pulse length (ms)");
+
+// Reads the keyword line with its pulse-length and colour lines. False for
+// a line that starts no item the builder knows (`settings.kind` empty, the
+// line unread); throws `UnreadableNumber` for option columns the run cannot
+// read.
+bool read_keyword_lines(builder3d::LineCursor& cursor, RaySourceSettings& settings, BeamSettings& beam,
+                        builder3d::BuilderUi& ui, builder3d::ReadResult& result);
+// Reads the rays of "set" and "non" after the keyword lines. Throws
 // `UnreadableNumber` for a ray line short of numbers; `list_full` beyond
 // 3999 rays.
 builder3d::ReadResult read_single_ray_sets(builder3d::LineCursor& cursor, trajectory_class& rays,
-                                           RaySourceSettings& settings, const RaySourceFormat& format,
+                                           const RaySourceSettings& settings, const RaySourceFormat& format,
                                            builder3d::BuilderUi& ui);
 // Writes the set of "set" or "non"; nothing for another kind.
 void write_single_ray_sets(std::string& out, trajectory_class& rays, const RaySourceSettings& settings,

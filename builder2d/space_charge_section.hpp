@@ -109,11 +109,17 @@ struct space_charge_class {
   space_charge_items shown;
   int number = 0;
 
-  // Reads the iteration lines, the repeat elements and the closing lines.
+  // Reads the iteration lines, the repeat elements and the closing line;
+  // `symmetries_follow` is set after "finish of space-charge iterations",
+  // which the ray-symmetries line follows. Throws `UnreadableNumber` for a
+  // line that cannot be read as the run reads it.
   builder3d::ReadResult read_space_charge(builder3d::LineCursor& cursor, RepeatSettings& settings,
-                                          const SpaceChargeContext& context, builder3d::BuilderUi& ui);
-  // Writes them; stores the number of elements.
-  void write_space_charge(std::string& out, RepeatSettings& settings, const SpaceChargeContext& context);
+                                          const SpaceChargeContext& context, builder3d::BuilderUi& ui,
+                                          bool& symmetries_follow);
+  // Writes them up to "finish of space-charge iterations" (the ray-symmetries
+  // line is the caller's) or "finish of trajectories, no iterations"; stores
+  // the number of elements. True when the ray-symmetries line follows.
+  bool write_space_charge(std::string& out, const RepeatSettings& settings, const SpaceChargeContext& context);
 };
 
 // The file lines of one element ("ray": its ray lines; "rep" and "bea": the
