@@ -61,9 +61,17 @@ void BuilderUi2D::console(const std::string& text) { frame_.ui.console(text); }
 // the end of the batch run).
 void BuilderUi2D::request_program_end(int exit_code) { frame_.ui.request_program_end(exit_code); }
 
-int Builder2dBridge::HOST_FO(const std::string& name) { return builder2d::HOST_FO(builder, bridge_file_2d(name)); }
+int Builder2dBridge::HOST_FO(const std::string& name) {
+  // The modeless editors work on the data of the file held before.
+  if (editors_) builder2d::close_space_charge_editor(*editors_);
+  return builder2d::HOST_FO(builder, bridge_file_2d(name));
+}
 
-int Builder2dBridge::HOST_FC() { return builder2d::HOST_FC(builder); }
+int Builder2dBridge::HOST_FC() {
+  const int refused = builder2d::HOST_FC(builder);
+  if (refused == 0 && editors_) builder2d::close_space_charge_editor(*editors_);
+  return refused;
+}
 
 bool Builder2dBridge::HOST_SAVE() { return builder2d::HOST_SAVE(builder); }
 

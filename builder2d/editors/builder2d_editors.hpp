@@ -53,9 +53,15 @@ struct Builder2dEditors : EditorContext {
 
   // The test-plane list holds a plane (set when the planes window closes).
   int test_planes_enabled = 0;
-  // "Cathode iteration option" of the set-up window is usable (set after
-  // "E&dit source of rays").
-  int cathode_iteration_enabled = 0;
+
+  // The modeless repeat-element editor: its keep-open control (-1 while
+  // open), window, status line, element text and the enabling of its
+  // Next, Previous, Delete and Edit.
+  int space_charge_editor_open = 0;
+  gui::WindowId space_charge_window;
+  std::string space_charge_status;
+  std::string space_charge_text;
+  int space_charge_enabled = 0;
 };
 
 // ---- file names, printing levels, symmetries ------------------------------------
@@ -160,7 +166,7 @@ int edit_test(Builder2dEditors& editors);
 // The menu item: the window, then whether a plane exists. Returns 1.
 int EDIT_SPECIAL_CALLBACK(Builder2dEditors& editors);
 // Whether the source is a cathode that the first test plane tests (the,
-// fie, ext, us1, us2), also when its item is kept as the file had it.
+// fie, ext, us1, us2).
 bool cathode_source_2d(const DataBuilder2d& builder);
 // Whether (r, z) lies on the first test plane (the second for a cathode):
 // 0 on it, else the warning and 1 (also without planes).
@@ -191,5 +197,45 @@ int edit_rays_callback(Builder2dEditors& editors);
 // returns 1.
 int edit_trajectories(Builder2dEditors& editors);
 int edit_nonmeridional_singles(Builder2dEditors& editors);
+
+// ---- sources and space-charge options --------------------------------------------------
+
+// "Beam source of rays" (after OK or Cancel a non-meridional beam without a
+// random distribution gets the warning), its randomisation options and its
+// starting plane. Each returns 1.
+int edit_disc_source(Builder2dEditors& editors);
+int edit_random_callback(Builder2dEditors& editors);
+int get_starting_param(Builder2dEditors& editors);
+// "Lens coefficients". Returns 1.
+int edit_lens_coeffs(Builder2dEditors& editors);
+// "Cathodes" of the chosen cathode kind (nothing for another kind).
+// Returns 1.
+int edit_cathode(Builder2dEditors& editors);
+// The tube thicknesses, the stochastic option and its averaging radii.
+// Each returns 1.
+int get_change_tube(Builder2dEditors& editors);
+int get_stochastic_radius(Builder2dEditors& editors);
+int get_change_range(Builder2dEditors& editors);
+
+// ---- space-charge repeat elements ------------------------------------------------------
+
+// Opens the modeless editor "Edit space charge repeat elements" (or brings
+// the open one forward). Returns 1.
+int edit_space_charge(Builder2dEditors& editors);
+// The set-up window's "Repeat space-charge options". Returns 1.
+int repeat_options(Builder2dEditors& editors);
+// Closes the repeat-element editor with the list as it stands (the data
+// file closes).
+void close_space_charge_editor(Builder2dEditors& editors);
+// The type chooser of Insert and Add, then the dialog of the type chosen on
+// the cleared working element; the dialogs of the three types; the editor's
+// Edit. Each returns 2 when cancelled (the working element as it was), else 1.
+int insert_space_charge(Builder2dEditors& editors);
+int single_ray(Builder2dEditors& editors);
+int uniform_disc_source(Builder2dEditors& editors);
+int repeat_factor(Builder2dEditors& editors);
+int edit_space_charge_type(Builder2dEditors& editors);
+// "Cathode iteration option". Returns 1.
+int iteration_options(Builder2dEditors& editors);
 
 }  // namespace tyx::builder2d

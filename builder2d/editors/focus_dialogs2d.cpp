@@ -33,16 +33,8 @@ void help_button_2d(gui::Description& d, Builder2dEditors& editors) {
 }  // namespace
 
 bool cathode_source_2d(const DataBuilder2d& b) {
-  std::string kind = b.ray_sources.kind;
-  if (kind.empty() && !b.ray_settings.no_ray_information) {
-    // The item kept as read: its keyword is the first word of the kept lines.
-    const std::string& text = b.ray_part.text;
-    std::size_t start = text.find_first_not_of(" \t");
-    if (start != std::string::npos && (text[start] == 'P' || text[start] == 'p')) ++start;
-    if (start != std::string::npos) kind = text.substr(start, 3);
-    for (char& c : kind) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  }
-  return kind == "the" || kind == "fie" || kind == "ext" || kind == "us1" || kind == "us2";
+  const std::string& kind = b.ray_sources.kind;
+  return !b.ray_settings.no_ray_information && is_cathode_kind(kind) && kind != "zer";
 }
 
 // ---- test planes ------------------------------------------------------------------

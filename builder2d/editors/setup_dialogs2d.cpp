@@ -26,8 +26,7 @@ namespace colour = gui::colour;
 
 namespace {
 
-// The choices of the "Sources of rays" page, in order; the kinds whose
-// records the builder does not hold yet are greyed.
+// The choices of the "Sources of rays" page, in order.
 struct SourceChoice {
   const char* label;
   const char* kind;  // "" for "No rays"
@@ -37,15 +36,15 @@ constexpr std::array<SourceChoice, 12> source_choices{{
     {"&No rays", "", true},
     {"&Individual rays (in-plane of axis)", "set", true},
     {"Non-&meridional rays (out-of-plane)", "non", true},
-    {"&Beam of rays", "bea", false},
-    {"&Lens coefficients", "coe", false},
-    {"&Thermionic cathode", "the", false},
-    {"&Field emission cathode", "fie", false},
-    {"&Extended Schottky emission cathode", "ext", false},
-    {"&Zero kinetic energy cathode", "zer", false},
-    {"&User-defined cathode, type 1", "us1", false},
-    {"U&ser-defined cathode, type 2", "us2", false},
-    {"O&wn ray data file", "own", false},
+    {"&Beam of rays", "bea", true},
+    {"&Lens coefficients", "coe", true},
+    {"&Thermionic cathode", "the", true},
+    {"&Field emission cathode", "fie", true},
+    {"&Extended Schottky emission cathode", "ext", true},
+    {"&Zero kinetic energy cathode", "zer", true},
+    {"&User-defined cathode, type 1", "us1", true},
+    {"U&ser-defined cathode, type 2", "us2", true},
+    {"O&wn ray data file", "own", true},
 }};
 
 int source_choice_of(const DataBuilder2d& b) {
@@ -53,12 +52,10 @@ int source_choice_of(const DataBuilder2d& b) {
   for (std::size_t k = 1; k < source_choices.size(); ++k) {
     if (b.ray_sources.kind == source_choices[k].kind) return static_cast<int>(k) + 1;
   }
-  return 0;  // an item kept as the file had it
+  return 0;  // no item chosen yet
 }
 
-// Sets the source from the choice. A change from no rays to single rays
-// starts the ray part that follows them: no space charge and the ray
-// symmetries line.
+// Sets the source from the choice.
 void store_source_choice(DataBuilder2d& b, int choice) {
   if (choice < 1 || choice > static_cast<int>(source_choices.size())) return;
   const SourceChoice& c = source_choices[static_cast<std::size_t>(choice - 1)];
@@ -67,7 +64,6 @@ void store_source_choice(DataBuilder2d& b, int choice) {
     b.ray_settings.no_ray_information = true;
     return;
   }
-  if (b.ray_settings.no_ray_information) b.symmetries_read = true;
   b.ray_settings.no_ray_information = false;
   b.ray_sources.kind = c.kind;
 }
@@ -78,8 +74,12 @@ struct SetupSnapshot {
   bool no_ray_information;
   bool previous_rays;
   std::string kind;
-  bool symmetries_read;
   bool space_charge_on;
+  bool cathode_iteration;
+  bool repeat_elements;
+  double tube_size;
+  bool tube_method;
+  bool keep_low_current_rays;
 };
 
 // The single-ray editor of either kind.
@@ -192,20 +192,39 @@ int edit_nonmeridional_singles(Builder2dEditors& editors) { return edit_single_r
 int edit_rays_callback(Builder2dEditors& editors) {
   DataBuilder2d& b = editors.builder;
   if (b.ray_settings.no_ray_information) return 1;
-  if (b.ray_sources.kind == "set") {
+  const std::string& kind = b.ray_sources.kind;
+  if (kind == "set") {
     edit_trajectories(editors);
-  } else if (b.ray_sources.kind == "non") {
+  } else if (kind == "non") {
     edit_nonmeridional_singles(editors);
+  } else if (kind == "bea") {
+    edit_disc_source(editors);
+  } else if (kind == "coe") {
+    edit_lens_coeffs(editors);
+  } else if (is_cathode_kind(kind)) {
+    edit_cathode(editors);
+  } else if (kind == "own") {
+    builder3d::edit_own_raydata(editors, b.ray_sources.own_ray_data_name);
   }
   // The cathode iterations belong to the iterable cathodes only.
-  editors.cathode_iteration_enabled = flag(cathode_source_2d(b) && b.ray_sources.kind != "zer");
+  b.repeat_settings.iteration_enabled = cathode_source_2d(b);
   return 1;
 }
 
 int EDIT_TRAJECTORIES_CALLBACK(Builder2dEditors& editors) {
   DataBuilder2d& b = editors.builder;
-  const SetupSnapshot snapshot{b.particle,          b.ray_settings.no_ray_information, b.ray_settings.previous_rays,
-                               b.ray_sources.kind,  b.symmetries_read,                 b.space_charge_on};
+  SpaceChargeSwitches& sc = b.space_charge;
+  RepeatSettings& repeats = b.repeat_settings;
+  const SetupSnapshot snapshot{b.particle,
+                               b.ray_settings.no_ray_information,
+                               b.ray_settings.previous_rays,
+                               b.ray_sources.kind,
+                               b.space_charge_on,
+                               repeats.cathode_iteration,
+                               repeats.repeat_elements,
+                               sc.tube_size,
+                               sc.tube_method,
+                               sc.keep_low_current_rays};
   particle_info& p = b.particle;
   TestLineOptions& planes = b.tests.options;
 
@@ -216,17 +235,23 @@ int EDIT_TRAJECTORIES_CALLBACK(Builder2dEditors& editors) {
   // An item kept as the file had it (a beam, cathode, ...) cannot be
   // changed here; nor can no rays be chosen while lines after the single
   // rays are kept.
-  int sources_enabled = flag(source != 0);
-  int no_rays_enabled = flag(source != 0 && (b.ray_settings.no_ray_information || b.symmetries_read));
   int previous = flag(b.ray_settings.previous_rays);
   int pulsed = flag(b.ray_sources.pulsed_beam);
   int secondaries = flag(b.ray_settings.secondaries.on);
   int scattering = flag(planes.scattering_on);
   int stochastic = flag(planes.stochastic_on);
-  // The space-charge settings wait for their records: shown, not editable.
   int space_charge = flag(b.space_charge_on);
-  int space_charge_editable = 0;
-  int unset = 0;
+  int tube_method = flag(sc.tube_method);
+  int tube_advanced = flag(sc.tube_advanced);
+  int tube_parameters = flag(sc.tube_parameters_enabled);
+  int iteration = flag(repeats.cathode_iteration);
+  int iteration_available = flag(repeats.iteration_enabled);
+  int iteration_parameters = flag(repeats.iteration_parameters_enabled);
+  int repeat = flag(repeats.repeat_elements);
+  int repeat_button = flag(repeats.repeat_enabled);
+  int keep_low = flag(sc.keep_low_current_rays);
+  int no_recalculation = flag(sc.no_surface_recalculation);
+  int save_charges = flag(sc.save_space_charges);
   int mass_enabled = flag(particle_kind == 2);
   int variable_enabled = flag(particle_kind == 3);
   int total_enabled = flag(energy_form == 2);
@@ -246,6 +271,24 @@ int EDIT_TRAJECTORIES_CALLBACK(Builder2dEditors& editors) {
     b.ray_settings.secondaries.on = secondaries != 0;
     planes.scattering_on = scattering != 0 || stochastic != 0;
     planes.stochastic_on = stochastic != 0;
+    b.space_charge_on = space_charge != 0;
+    sc.tube_method = tube_method != 0;
+    sc.tube_advanced = tube_advanced != 0;
+    // change_tube_callback
+    tube_parameters = tube_advanced;
+    sc.tube_parameters_enabled = tube_advanced != 0;
+    repeats.cathode_iteration = iteration != 0;
+    // cathode_iteration_callback
+    iteration_parameters = iteration;
+    repeats.iteration_parameters_enabled = iteration != 0;
+    repeats.repeat_elements = repeat != 0;
+    // space_charge_repeat_callback
+    repeat_button = repeat;
+    repeats.repeat_enabled = repeat != 0;
+    iteration_available = flag(repeats.iteration_enabled);
+    sc.keep_low_current_rays = keep_low != 0;
+    sc.no_surface_recalculation = no_recalculation != 0;
+    sc.save_space_charges = save_charges != 0;
     return 1;
   };
   // particle_callback, pulsed_beam_callback, scattering_callback,
@@ -289,6 +332,14 @@ int EDIT_TRAJECTORIES_CALLBACK(Builder2dEditors& editors) {
     secondaries = flag(b.ray_settings.secondaries.on);
     scattering = flag(planes.scattering_on);
     stochastic = flag(planes.stochastic_on);
+    space_charge = flag(b.space_charge_on);
+    tube_method = flag(sc.tube_method);
+    tube_advanced = flag(sc.tube_advanced);
+    iteration = flag(repeats.cathode_iteration);
+    repeat = flag(repeats.repeat_elements);
+    keep_low = flag(sc.keep_low_current_rays);
+    no_recalculation = flag(sc.no_surface_recalculation);
+    save_charges = flag(sc.save_space_charges);
     return store();
   }, {.enabled = &variable_enabled});
   d.new_line();
@@ -315,12 +366,13 @@ int EDIT_TRAJECTORIES_CALLBACK(Builder2dEditors& editors) {
   std::array<int, source_choices.size()> choice_enabled{};
   for (std::size_t k = 0; k < source_choices.size(); ++k) {
     const SourceChoice& c = source_choices[k];
-    choice_enabled[k] = k == 0 ? no_rays_enabled : flag(c.built && sources_enabled != 0);
+    choice_enabled[k] = flag(c.built);
     d.radio(c.label, source, static_cast<int>(k) + 1, {.group = "source", .enabled = &choice_enabled[k]}).new_line();
   }
   d.button("E&dit source of rays", [&] {
     store();
-    return edit_rays_callback(editors);
+    edit_rays_callback(editors);
+    return store();
   });
   d.new_line();
   d.check_box("Use previously calculated rays", previous);
@@ -332,23 +384,31 @@ int EDIT_TRAJECTORIES_CALLBACK(Builder2dEditors& editors) {
 
   d.page("Space-charge options");
   d.text("Here are the options that concern space-charge.", colour::black, true).new_line();
-  d.check_box("Enable space charge", space_charge, {.enabled = &space_charge_editable}).new_line();
-  d.check_box("Use the 'tube' method     ", unset, {.enabled = &space_charge_editable});
+  d.check_box("Enable space charge", space_charge, {.action = refresh}).new_line();
+  d.check_box("Use the 'tube' method     ", tube_method, {.action = refresh, .enabled = &space_charge});
   d.text(" (otherwise the 'mesh' method will be used)").new_line();
-  double tube_size = 0;
   d.text("Mesh spacing or tube thickness for space charges");
-  d.real_field(tube_size, {.width = 10, .enabled = &space_charge_editable,
-                           .label = "Mesh spacing or tube thickness for space charges"});
+  d.real_field(sc.tube_size,
+               {.width = 10, .enabled = &space_charge, .label = "Mesh spacing or tube thickness for space charges"});
   d.new_line();
   d.text("Avoid making tube thickness less than about one half of minimum tube spacing", colour::red, true).new_line();
-  d.check_box("Advanced option for tube thickness", unset, {.enabled = &space_charge_editable});
-  d.button("Parameters", {}, {.enabled = &space_charge_editable});
+  d.check_box("Advanced option for tube thickness", tube_advanced, {.action = refresh, .enabled = &space_charge});
+  d.button("Parameters", [&] {
+    store();
+    return get_change_tube(editors);
+  }, {.enabled = &tube_parameters});
   d.new_line();
-  d.check_box("Cathode iteration option", unset, {.enabled = &space_charge_editable});
-  d.button("Edit iteration parameters", {}, {.enabled = &space_charge_editable});
+  d.check_box("Cathode iteration option", iteration, {.action = refresh, .enabled = &iteration_available});
+  d.button("Edit iteration parameters", [&] {
+    store();
+    return iteration_options(editors);
+  }, {.enabled = &iteration_parameters});
   d.new_line();
-  d.check_box("Space charge repeat options", unset, {.enabled = &space_charge_editable});
-  d.button("Repeat space-charge options", {}, {.enabled = &space_charge_editable});
+  d.check_box("Space charge repeat options", repeat, {.action = refresh, .enabled = &space_charge});
+  d.button("Repeat space-charge options", [&] {
+    store();
+    return repeat_options(editors);
+  }, {.enabled = &repeat_button});
   d.new_line();
 
   d.page("Advanced options");
@@ -370,14 +430,17 @@ int EDIT_TRAJECTORIES_CALLBACK(Builder2dEditors& editors) {
            {.enabled = &scattering});
   d.new_line();
   d.check_box("Stochastic option", stochastic, {.action = refresh, .enabled = &scattering});
-  d.button("Parameters", {}, {.enabled = &unset});
+  d.button("Parameters", [&] {
+    store();
+    return get_stochastic_radius(editors);
+  }, {.enabled = &stochastic});
   d.new_line();
-  d.check_box("Disable omission of low ray currents", unset, {.enabled = &space_charge_editable}).new_line();
-  d.check_box("Disable recalculation of surface charges in presence of space charges", unset,
-              {.enabled = &space_charge_editable});
+  d.check_box("Disable omission of low ray currents", keep_low, {.enabled = &space_charge}).new_line();
+  d.check_box("Disable recalculation of surface charges in presence of space charges", no_recalculation,
+              {.enabled = &space_charge});
   d.text(" -important when the pulsed beam option is being used.").new_line();
-  d.check_box("Save space-charges for a re-run (increases size of a binary file)", unset,
-              {.enabled = &space_charge_editable});
+  d.check_box("Save space-charges for a re-run (increases size of a binary file)", save_charges,
+              {.enabled = &space_charge});
   d.end_sheet();
   d.new_line();
 
@@ -385,7 +448,7 @@ int EDIT_TRAJECTORIES_CALLBACK(Builder2dEditors& editors) {
   int accepted = 0;
   d.button("&OK", accept_on_ok(accepted, [&] {
     store();
-    return builder3d::edit_save_check(b.ui, false, b.ray_settings.previous_rays);
+    return builder3d::edit_save_check(b.ui, sc.save_space_charges, b.ray_settings.previous_rays);
   }), {.is_default = true});
   d.button("&Cancel");
   d.button("&Help", [&editors] { return global_help(editors); });
@@ -396,8 +459,19 @@ int EDIT_TRAJECTORIES_CALLBACK(Builder2dEditors& editors) {
     b.ray_settings.no_ray_information = snapshot.no_ray_information;
     b.ray_settings.previous_rays = snapshot.previous_rays;
     b.ray_sources.kind = snapshot.kind;
-    b.symmetries_read = snapshot.symmetries_read;
     b.space_charge_on = snapshot.space_charge_on;
+    repeats.cathode_iteration = snapshot.cathode_iteration;
+    repeats.repeat_elements = snapshot.repeat_elements;
+    repeats.iteration_parameters_enabled = snapshot.cathode_iteration;
+    repeats.repeat_enabled = snapshot.repeat_elements;
+    sc.tube_size = snapshot.tube_size;
+    sc.tube_method = snapshot.tube_method;
+    sc.keep_low_current_rays = snapshot.keep_low_current_rays;
+  }
+  if (sc.tube_advanced && !repeats.cathode_iteration && !repeats.repeat_elements) {
+    b.ui.warning(
+        "The advanced option to change the space-charge tube radius cannot be used\nwhen there are no cathode "
+        "iterations and no space-charge iterations.\n");
   }
   return 1;
 }

@@ -208,8 +208,7 @@ int get_time_info(EditorContext& editors, double& pulse_length, bool full_stop) 
   return 1;
 }
 
-int get_prop_diam(BuilderEditors& editors) {
-  SpaceChargeSettings& sc = editors.builder.space_charge;
+int get_prop_diam(EditorContext& editors, const ProportionalDiameterTarget& sc) {
   int type = sc.maximum_radius ? 2 : 1;
   const auto prop_type_callback = [&] {
     sc.mean_square = type == 1;
@@ -234,7 +233,7 @@ int get_prop_diam(BuilderEditors& editors) {
   d.text("(For 1/sqrt(N) the total area of the tubes will equal the area of the beam.)").new_line();
   d.text("But if the fields at the edge of the beam are important then the fraction could be smaller.").new_line();
   d.text("Note that the original pre-set tube diameter", colour::red);
-  d.real_field(sc.diameter_or_spacing, {.width = 12, .label = "Note that the original pre-set tube diameter"});
+  d.real_field(sc.tube_size, {.width = 12, .label = "Note that the original pre-set tube diameter"});
   d.text("is treated here", colour::red).new_line();
   d.text("as a minimum value, so care should be taken with its value.", colour::red).new_line();
   editors.requested_help_topic = "proportional diameter";
@@ -243,6 +242,11 @@ int get_prop_diam(BuilderEditors& editors) {
   editors.gui.run_modal(std::move(d));
   prop_type_callback();
   return 1;
+}
+
+int get_prop_diam(BuilderEditors& editors) {
+  SpaceChargeSettings& sc = editors.builder.space_charge;
+  return get_prop_diam(editors, {sc.mean_square, sc.maximum_radius, sc.fraction, sc.diameter_or_spacing});
 }
 
 int get_change_tube(BuilderEditors& editors) {

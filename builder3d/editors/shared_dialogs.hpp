@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "builder3d/builder_ui.hpp"
 #include "builder3d/editors/editor_context.hpp"
@@ -65,6 +66,10 @@ int edit_goto_ray(EditorContext& editors, int count, int& number);
 // line, as the 2D text has it); 1 when the user keeps them.
 int edit_particle_type_cancel(BuilderUi& ui, particle_info& particle, const particle_info& copy, bool one_line);
 
+// "Own ray data, read from a user-supplied file": the name; Cancel puts it
+// back. Returns 1.
+int edit_own_raydata(EditorContext& editors, std::string& name);
+
 // ---- set-up options -----------------------------------------------------------------
 
 // The secondaries' parameters; OK needs a direction and an energy. Cancel
@@ -75,9 +80,54 @@ int get_scattering_filename(EditorContext& editors, std::string& name);
 // The pulse length of pulsed beams (no Cancel). `full_stop`: the 2D text
 // ends its last line with a full stop and has two blanks after the field.
 int get_time_info(EditorContext& editors, double& pulse_length, bool full_stop);
+// What "Fraction of beam diameter" edits: the measure of the beam radius
+// (mean square or the outer ray), the fraction, and the pre-set tube size
+// that is then a minimum.
+struct ProportionalDiameterTarget {
+  bool& mean_square;
+  bool& maximum_radius;
+  double& fraction;
+  double& tube_size;
+};
+// "Fraction of beam diameter" (no Cancel). Returns 1.
+int get_prop_diam(EditorContext& editors, const ProportionalDiameterTarget& target);
 // OK of a set-up window: warns when the space charges are to be saved while
 // the rays of the previous run are used. Returns 0 (close).
 int edit_save_check(BuilderUi& ui, bool save_space_charges, bool previous_rays);
+
+// ---- cathodes ------------------------------------------------------------------------
+
+// What "Set cathode current parameters" edits: the first value (the
+// temperature, or the initial current density), the work function, the
+// Richardson constant, T or kT, and the two forms.
+struct CathodeCurrentTarget {
+  double& main_value;
+  double& work_function;
+  double& richardson_constant;
+  double& t_or_kt;
+  int& temperature_form;
+  int& current_density_form;
+};
+// 0 when the current values may be taken, else the warning and 1.
+int check_current_density(BuilderUi& ui, const CathodeCurrentTarget& cathode);
+// "Set cathode current parameters" in the form chosen; OK through the
+// check, Cancel puts the values back. Returns 1.
+int cathode_current(EditorContext& editors, const CathodeCurrentTarget& cathode);
+// The nano-cathode options: the letter a (add energy), m (move away), s
+// (start energy) or a blank, and the value. Cancel puts both back. Each
+// returns 1.
+int fe_set_parameters(EditorContext& editors, char& nano_letter, double& nano_value);
+int schottky_set_parameters(EditorContext& editors, char& nano_letter, double& nano_value);
+
+// ---- space-charge repeat elements -----------------------------------------------------
+
+// "Repeat of previous rays": the factor on the original currents; the type
+// word becomes "rep". 1 for OK; 2 for Cancel, which puts both back.
+int repeat_factor(EditorContext& editors, double& factor, std::string& type_word);
+// The type chooser "Insert or add a new space-charge repeat element" on the
+// program's list of types (a double click acts as OK): the chosen type from
+// 1, or 0 when cancelled.
+int choose_space_charge_type(EditorContext& editors, const std::vector<std::string>& items);
 
 // ---- focusing ------------------------------------------------------------------------
 
