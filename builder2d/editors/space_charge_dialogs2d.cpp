@@ -78,8 +78,9 @@ int single_ray(Builder2dEditors& editors) {
   DataBuilder2d& b = editors.builder;
   space_charge_items& e = b.repeat_elements.shown;
   const space_charge_items copy = e;
+  // The dialog edits the first ray; the other rays of a set read from a
+  // file stay as they are.
   if (e.rays.empty()) e.rays.emplace_back();
-  e.rays.resize(1);
   auto& ray = e.rays.front();
   const bool cylindrical = b.header.cylindrical;
   const bool nonmeridional = b.beam_settings.nonmeridional_beam && cylindrical;

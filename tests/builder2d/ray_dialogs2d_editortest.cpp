@@ -269,8 +269,7 @@ TEST(Focus2d, CentreOffTheFirstPlaneAndTheSecondForACathode) {
   EXPECT_NE(b.ui.warnings.back().find("the first test plane.\n"), std::string::npos);
   EXPECT_NE(b.ui.warnings.back().find("a*r+b*z-c is 0.1,"), std::string::npos) << b.ui.warnings.back();
   // A cathode is tested on the second plane.
-  b.builder.ray_sources.kind.clear();
-  b.builder.ray_part.text = "the  thermionic cathode\n";
+  b.builder.ray_sources.kind = "the";
   EXPECT_EQ(focus_on_first_test_plane(b.editors, 0, 20), 0);
   EXPECT_EQ(focus_on_first_test_plane(b.editors, 0, 10), 1);
   EXPECT_NE(b.ui.warnings.back().find("the second test plane, for a cathode.\n"), std::string::npos);
