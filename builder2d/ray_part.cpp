@@ -37,6 +37,7 @@ SpaceChargeContext DataBuilder2d::space_charge_context() const {
   c.constant_voltages = voltages.shown.constant != 0;
   c.stochastic = tests.options.stochastic_on;
   c.step_regions = ray_settings.step_regions_on ? rays.region_count : 0;
+  c.two_region_form = ray_settings.step_regions_on && ray_settings.two_region_form;
   c.nonmeridional_beam = beam_settings.nonmeridional_beam || ray_sources.kind == "non";
   c.pulsed_beam = ray_sources.pulsed_beam;
   c.pulse_length = ray_sources.pulse_length;

@@ -120,13 +120,25 @@ ReadResult read_space_charge_switches(LineCursor& cursor, SpaceChargeSwitches& s
     if (fraction_mode(s)) {
       if (!next_line(cursor, line, ui)) return ReadResult::stopped;
       s.diameter_fraction = Numbers(line).real();
+    } else if (c.two_region_form) {
+      if (!next_line(cursor, line, ui)) return ReadResult::stopped;
+      Numbers numbers(line);
+      std::array<double, 6> values{};
+      for (double& v : values) v = numbers.real();
+      s.new_diameters[0] = values[2];
+      s.new_diameters[1] = values[5];
     } else {
       for (int k = 0; k < region_lines(c); ++k) {
         if (!next_line(cursor, line, ui)) return ReadResult::stopped;
         s.new_diameters[static_cast<std::size_t>(k)] = Numbers(line).real();
       }
     }
-    if (c.stochastic) {
+    if (c.stochastic && c.two_region_form) {
+      if (!next_line(cursor, line, ui)) return ReadResult::stopped;
+      Numbers numbers(line);
+      s.new_averaging_radii[0] = numbers.real();
+      s.new_averaging_radii[1] = numbers.real();
+    } else if (c.stochastic) {
       for (int k = 0; k < region_lines(c); ++k) {
         if (!next_line(cursor, line, ui)) return ReadResult::stopped;
         s.new_averaging_radii[static_cast<std::size_t>(k)] = Numbers(line).real();

@@ -90,6 +90,10 @@ struct SpaceChargeContext {
   bool constant_voltages = true;
   bool stochastic = false;  // T in column 5 of the test-plane line
   int step_regions = 0;     // regions of the ray information
+  // The older two-region form of the step line: the new diameters of both
+  // regions stand on one line as the third and sixth of its six numbers, and
+  // the two new averaging radii on one line.
+  bool two_region_form = false;
   bool nonmeridional_beam = false;
   bool pulsed_beam = false;
   double pulse_length = 0;

@@ -217,6 +217,18 @@ TEST_F(Builder2dTest, SpaceChargeLinesFillTheirRecords) {
   EXPECT_FALSE(builder.space_charge.tube_advanced);
 }
 
+// A blank line after the iteration lines ends the section: it begins the
+// footnote.
+TEST_F(Builder2dTest, BlankLineAfterTheIterationLinesEndsTheSection) {
+  const std::string text = with_change(fixture_text("rays/the_iteration_D.dat"),
+                                       "finish of trajectories, no iterations\n", "\n");
+  ASSERT_EQ(open_text(text), 1);
+  EXPECT_TRUE(builder.repeat_settings.cathode_iteration);
+  EXPECT_EQ(builder.repeat_elements.list.number(), 0);
+  EXPECT_EQ(builder.footnote, "\nfree footnote text\n");
+  EXPECT_NE(written().find("nmbr of iterations\nfinish of trajectories, no iterations\n\nfree"), std::string::npos);
+}
+
 TEST_F(Builder2dTest, RepeatElementKeepsAllItsRays) {
   std::string rays;
   for (int k = 0; k < 1500; ++k) rays += std::to_string(k) + " -9 0 1 10 0.001     r,z,vr,vz,eV,I\n";
@@ -226,6 +238,38 @@ TEST_F(Builder2dTest, RepeatElementKeepsAllItsRays) {
   ASSERT_EQ(open_text(text), 1);
   EXPECT_EQ(builder.repeat_elements.list[0].ray_count(), 1500);
   EXPECT_EQ(written(), text);
+}
+
+// A file with the older two-region step line holds both new tube diameters
+// on one line (the third and sixth of six numbers) and both averaging radii
+// on another, as the run reads them; the save writes the present form.
+TEST_F(Builder2dTest, OlderTwoRegionFormOfTheTubeLines) {
+  const std::string present = fixture_text("rays/space_charge_zw_regions_stochastic.dat");
+  std::string older = with_change(present,
+                                  "0.5         2    z3  =max step length,interp pts; change max step\n-10 0 0.1  initial "
+                                  "and final z, new max step length\n0 10 0.2  initial and final z, new max step "
+                                  "length\n10 20 -1  initial and final z, new max step length (negative values are "
+                                  "ignored)\n",
+                                  "1 0.5 2                      zz\n-10 0 0.1 0 10 0.2\n");
+  older = with_change(older,
+                      "0.05  new diameter of space-charge tubes\n0  new diameter of space-charge tubes (negative values "
+                      "are ignored)\n0.2  new diameter of space-charge tubes\n0.1  new averaging radius for "
+                      "space-charge density\n-1  new averaging radius for space-charge density (negative values are "
+                      "ignored)\n0.4  new averaging radius for space-charge density\n",
+                      "-10 0 0.05 0 10 0.2\n0.1 0.4\n");
+  ASSERT_EQ(open_text(older), 1);
+  EXPECT_TRUE(ui.warnings.empty()) << ui.warnings.front();
+  EXPECT_EQ(builder.rays.region_count, 2);
+  EXPECT_DOUBLE_EQ(builder.space_charge.new_diameters[0], 0.05);
+  EXPECT_DOUBLE_EQ(builder.space_charge.new_diameters[1], 0.2);
+  EXPECT_DOUBLE_EQ(builder.space_charge.new_averaging_radii[1], 0.4);
+  EXPECT_EQ(builder.footnote, "free footnote text\n");
+  const std::string text = written();
+  EXPECT_NE(text.find("0.05  new diameter of space-charge tubes\n0.2  new diameter of space-charge tubes\n0.1  new "
+                      "averaging radius for space-charge density\n0.4  new averaging radius for space-charge "
+                      "density\nfinish of trajectories"),
+            std::string::npos)
+      << text;
 }
 
 TEST_F(Builder2dTest, OldTubeLineCancelsTheOptionWithAWarning) {
