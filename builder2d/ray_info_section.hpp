@@ -77,6 +77,7 @@ struct ray_info {
   int three_number_step = 0;  // the step line was read in the older form
   double field_inaccuracy_percent = 0.001;
   double ray_inaccuracy_percent = 0.01;
+  bool operator==(const ray_info&) const = default;
 };
 
 // The switches kept beside the record.
