@@ -76,6 +76,9 @@ int triple_symbol_callback(Builder2dEditors& editors);
 // The "Symmetries" dialog: the voltage reflections and the ray symmetries.
 // Returns 1.
 int EDIT_SYMMETRIES(Builder2dEditors& editors);
+// The footnote editor on the free text after the last section (the 3D
+// builder's editor). Returns 1.
+int EDIT_FOOTNOTE(Builder2dEditors& editors);
 
 // ---- electrodes -------------------------------------------------------------
 

@@ -96,10 +96,15 @@ TEST(SphereFromAnEmptyBuilder, SavedFileRunsToTheAnalyticCharge) {
   EXPECT_NEAR(total_charge(run.info), expected, 0.005 * expected);
 }
 
-// The sphere with rays set up in the ray-part dialogs: electrons, two
+// The sphere with rays set up in the ray-part dialogs: the ray printing
+// level "all + fields", electrons, two
 // single rays inside the sphere, a test plane across them and a focus step
 // through the sphere's voltage.
 void add_rays(EditorBench2d& b) {
+  // Everything of the rays printed, with the fields.
+  b.gui.answer_next("Printing levels").choose("all + &fields");
+  ASSERT_EQ(PRINTING_LEVEL_CALLBACK(b.editors), 1);
+
   b.gui.answer_next("Setting up rays, space-charge, etc")
       .choose("Electron")
       .choose("&Individual rays (in-plane of axis)")
