@@ -68,8 +68,9 @@ struct Builder2dEditors : EditorContext {
 
 // The dialog of the processed data and ray output names. Returns 1.
 int GET_FILENAMES(Builder2dEditors& editors);
-// "Printing level and output format" with the comment symbols and the
-// reading error. Returns 1.
+// "Printing levels": the levels of the segments and of the rays, the ray
+// output file's layout, the comment symbols and the reading error.
+// Returns 1.
 int PRINTING_LEVEL_CALLBACK(Builder2dEditors& editors);
 // The comment-symbol switch: the three symbols follow the check boxes.
 int triple_symbol_callback(Builder2dEditors& editors);
