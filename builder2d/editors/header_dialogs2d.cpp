@@ -172,7 +172,8 @@ int PRINTING_LEVEL_CALLBACK(Builder2dEditors& editors) {
   d.check_box("Print x,y,z information instead of r,phi,z", xyz);
   d.new_line();
   for (const char* line : {" -only available if using non-meridional motion and 'most' printing level",
-                           " -and only applies to step-by-step ray data", " -and not to test-plane data, warning messages etc.",
+                           " -and only applies to step-by-step ray data",
+                           " -and not to test-plane data, warning messages etc.",
                            " -see 'output xyz' in Help."}) {
     d.text(line).new_line();
   }
