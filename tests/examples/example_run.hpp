@@ -12,12 +12,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <numbers>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <sys/wait.h>
 
+#include "platform/bitmap_file.hpp"
 #include "tests/support/scratch_dir.hpp"
 
 namespace tyx::examples_testing {
@@ -180,5 +182,18 @@ inline double paraxial_focus(const TwoTubeAxialPotential& V, double T0, double z
   }
   return zt - r / p;
 }
+
+// The picture `name` a run wrote, at least 100 pixels each way; a failed
+// assertion when it is missing or smaller.
+inline void read_run_picture(const ExampleRun& run, const std::string& name, gui::Image& picture) {
+  const std::optional<gui::Image> read = gui::read_bmp(run.dir.file(name));
+  ASSERT_TRUE(read.has_value()) << name;
+  picture = *read;
+  ASSERT_GT(picture.width, 100);
+  ASSERT_GT(picture.height, 100);
+}
+
+// One integer per colour, for counting and comparing pixels.
+inline int colour_key(gui::Rgb c) { return c.r * 65536 + c.g * 256 + c.b; }
 
 }  // namespace tyx::examples_testing

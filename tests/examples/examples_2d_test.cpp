@@ -215,6 +215,14 @@ TEST(Examples2D, TwoTubeLensFocusesAtTheParaxialFocalPoint) {
   }
 }
 
+// The planar diode waits for the cathode set-up and the 2D space charge
+// (docs/examples.md names the check of its Child density); until then the
+// file must still be the builder's own.
+TEST(Examples2D, PlanarDiodeIsTheBuildersOwnFile) {
+  const ExampleRun run = run_example("planar_diode_xz.dat", "diode.ray");
+  EXPECT_EQ(run.scratch, run.original);
+}
+
 // The picture the lens's view lines name (z across, r upwards, the field
 // of view -6 to 6 mm by 0 to 101 mm): the tubes' walls at r = +-5 mm and
 // the four rays between them, which start at z = 15 mm, converge to the
@@ -222,12 +230,9 @@ TEST(Examples2D, TwoTubeLensFocusesAtTheParaxialFocalPoint) {
 TEST(Examples2D, LensPictureShowsTheTubesAndTheRays) {
   const ExampleRun run = run_example("two_tube_lens_rz.dat", "lens.ray");
   expect_clean_run(run);
-  const std::optional<gui::Image> picture = gui::read_bmp(run.dir.file("lens.bmp"));
-  ASSERT_TRUE(picture.has_value());
-  const gui::Image& p = *picture;
-  ASSERT_GT(p.width, 100);
-  ASSERT_GT(p.height, 100);
-  auto key = [](gui::Rgb c) { return c.r * 65536 + c.g * 256 + c.b; };
+  gui::Image p;
+  ASSERT_NO_FATAL_FAILURE(read_run_picture(run, "lens.bmp", p));
+  const auto key = colour_key;
   const int white = key(gui::colour::white);
   // The tubes' colour: the most frequent one that is not the background.
   std::map<int, int> counts;

@@ -204,13 +204,9 @@ TEST(Examples, TwoTubeLensFocusesAtTheParaxialFocus) {
 TEST(Examples, LensPictureShowsTheTubesAndTheFocusedRays) {
   const ExampleRun run("two_tube_lens.dat", "lens.ray");
   expect_clean_run(run);
-  const std::optional<gui::Image> picture = gui::read_bmp(run.dir.file("lens.bmp"));
-  ASSERT_TRUE(picture.has_value());
-  const gui::Image& p = *picture;
-  ASSERT_GT(p.width, 100);
-  ASSERT_GT(p.height, 100);
-
-  auto key = [](gui::Rgb c) { return c.r * 65536 + c.g * 256 + c.b; };
+  gui::Image p;
+  ASSERT_NO_FATAL_FAILURE(read_run_picture(run, "lens.bmp", p));
+  const auto key = colour_key;
   const int white = key(gui::colour::white);
   // The most frequent colour other than the background in a band of columns.
   auto dominant = [&](int x0, int x1) {
