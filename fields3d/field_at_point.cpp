@@ -403,12 +403,26 @@ FieldSum field_sum(FieldContext& ctx, const Vec3& P, int count, std::span<const 
       if (slow_count == 0) continue;
       // The slow segments whose form is the quadrature rule are evaluated
       // side by side first; all are then added in the order of the table.
+      // Where they fill most of the stretch from the first to the last of
+      // them, the whole stretch is taken (contiguous loads instead of
+      // gathers; the values of the others are not used).
       int quadrature_count = 0;
       for (int k = 0; k < n; ++k)
         if (slow[static_cast<std::size_t>(k)] == slow_quadrature)
           quadrature_ids[static_cast<std::size_t>(quadrature_count++)] = i0 + k;
-      quadrature_fields(c, quadrature_ids.data(), quadrature_count, P.x, P.y, P.z, qfx.data(), qfy.data(),
-                        qfz.data());
+      const bool stretch =
+          quadrature_count > 0 &&
+          4 * quadrature_count >= 3 * (quadrature_ids[static_cast<std::size_t>(quadrature_count - 1)] -
+                                       quadrature_ids[0] + 1);
+      const int stretch_first = quadrature_count > 0 ? quadrature_ids[0] : 0;
+      if (stretch) {
+        quadrature_fields_range(c, stretch_first,
+                                quadrature_ids[static_cast<std::size_t>(quadrature_count - 1)] - stretch_first + 1,
+                                P.x, P.y, P.z, qfx.data(), qfy.data(), qfz.data());
+      } else {
+        quadrature_fields(c, quadrature_ids.data(), quadrature_count, P.x, P.y, P.z, qfx.data(), qfy.data(),
+                          qfz.data());
+      }
       int next = 0;
       for (int k = 0; k < n; ++k) {
         const std::size_t K = static_cast<std::size_t>(k);
@@ -417,14 +431,13 @@ FieldSum field_sum(FieldContext& ctx, const Vec3& P, int count, std::span<const 
         const int i = i0 + k;
         const double q = charges[static_cast<std::size_t>(i)];
         if (form == slow_quadrature) {
-          const std::size_t l = static_cast<std::size_t>(next++);
+          const std::size_t l = static_cast<std::size_t>(stretch ? i - stretch_first : next++);
           E += q * Vec3{qfx[l], qfy[l], qfz[l]};
         } else if (form == slow_exact) {
-          // What near_segment records for a segment beyond its radius.
-          const SegmentRecord& rec = ctx.segments[i + 1];
+          // What near_segment records for a segment beyond its radius but
+          // its normal distance, which only a segment taken alone reads.
           const double s = c.s[static_cast<std::size_t>(i)];
-          const double dn = dot(rec.vec(seg::normal), P - rec.vec(seg::centre));
-          near.deferred.push_back({i + 1, dn, -1, r[K] / s, s});
+          near.deferred.push_back({i + 1, 0.0, -1, r[K] / s, s});
           near.Smin = std::min(near.Smin, std::max(r[K], s));
         } else {
           E += near.add(one_segment_field(ctx, ctx.segments[i + 1], hot_from_cache(c, i), i + 1, P, q, ms));

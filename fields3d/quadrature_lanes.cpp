@@ -14,9 +14,12 @@ namespace tyx {
 // lane's points carry moments (all but the 5-point rule), the loop computes
 // that form alone. The loop over the slots has a fixed length J and is
 // unrolled, which lets the compiler run the lanes in vector registers (a
-// loop of variable length inside the lane loop kept it scalar).
-template <bool Moments, int J>
-[[gnu::always_inline]] inline void quadrature_lanes(const SegmentCache& c, const int* __restrict ids, int n,
+// loop of variable length inside the lane loop kept it scalar). Lane l
+// takes segment ids[l], or first + l when ids is null: consecutive
+// segments are read with contiguous loads instead of gathers.
+template <bool Moments, int J, bool Consecutive>
+[[gnu::always_inline]] inline void quadrature_lanes(const SegmentCache& c, const int* __restrict ids, int first,
+                                                    int n,
                                                     double px, double py, double pz, double* __restrict fx,
                                                     double* __restrict fy, double* __restrict fz) {
   const int stride = c.count;
@@ -36,7 +39,7 @@ template <bool Moments, int J>
   const double* __restrict avz = c.avz.data();
 #pragma omp simd
   for (int l = 0; l < n; ++l) {
-    const int i = ids[l];
+    const int i = Consecutive ? first + l : ids[l];
     const double np = points[i];
     const double hp = qhp[i];
     const bool plain = hp == 0.0;
@@ -84,37 +87,51 @@ template <bool Moments, int J>
   }
 }
 
-template <int J>
-[[gnu::always_inline]] inline void quadrature_rule_lanes(const SegmentCache& c, const int* ids, int n, bool moments,
-                                                         double px, double py, double pz, double* fx, double* fy,
-                                                         double* fz) {
+template <int J, bool Consecutive>
+[[gnu::always_inline]] inline void quadrature_rule_lanes(const SegmentCache& c, const int* ids, int first, int n,
+                                                         bool moments, double px, double py, double pz, double* fx,
+                                                         double* fy, double* fz) {
   if (moments) {
-    quadrature_lanes<true, J>(c, ids, n, px, py, pz, fx, fy, fz);
+    quadrature_lanes<true, J, Consecutive>(c, ids, first, n, px, py, pz, fx, fy, fz);
   } else {
-    quadrature_lanes<false, J>(c, ids, n, px, py, pz, fx, fy, fz);
+    quadrature_lanes<false, J, Consecutive>(c, ids, first, n, px, py, pz, fx, fy, fz);
+  }
+}
+
+template <bool Consecutive>
+[[gnu::always_inline]] inline void quadrature_dispatch(const SegmentCache& c, const int* ids, int first, int n,
+                                                       double px, double py, double pz, double* fx, double* fy,
+                                                       double* fz) {
+  // The slots up to the longest rule among the lanes, and whether any
+  // lane's points carry moments.
+  int J = 0;
+  bool moments = false;
+  for (int l = 0; l < n; ++l) {
+    const std::size_t i = static_cast<std::size_t>(Consecutive ? first + l : ids[l]);
+    J = std::max(J, c.quad_points[i]);
+    moments = moments || c.qhp[i] != 0.0;
+  }
+  // The slots for the rules' point counts: 5, 7, and up to 9.
+  switch (J) {
+    case 5: quadrature_rule_lanes<5, Consecutive>(c, ids, first, n, moments, px, py, pz, fx, fy, fz); break;
+    case 7: quadrature_rule_lanes<7, Consecutive>(c, ids, first, n, moments, px, py, pz, fx, fy, fz); break;
+    default:
+      quadrature_rule_lanes<SegmentCache::max_quadrature_points, Consecutive>(c, ids, first, n, moments, px, py, pz,
+                                                                            fx, fy, fz);
+      break;
   }
 }
 
 TYX_VECTOR_CLONES
 void quadrature_fields(const SegmentCache& c, const int* ids, int n, double px, double py, double pz, double* fx,
                        double* fy, double* fz) {
-  // The slots up to the longest rule among the lanes, and whether any
-  // lane's points carry moments.
-  int J = 0;
-  bool moments = false;
-  for (int l = 0; l < n; ++l) {
-    const std::size_t i = static_cast<std::size_t>(ids[l]);
-    J = std::max(J, c.quad_points[i]);
-    moments = moments || c.qhp[i] != 0.0;
-  }
-  // The slots for the rules' point counts: 5, 7, and up to 9.
-  switch (J) {
-    case 5: quadrature_rule_lanes<5>(c, ids, n, moments, px, py, pz, fx, fy, fz); break;
-    case 7: quadrature_rule_lanes<7>(c, ids, n, moments, px, py, pz, fx, fy, fz); break;
-    default:
-      quadrature_rule_lanes<SegmentCache::max_quadrature_points>(c, ids, n, moments, px, py, pz, fx, fy, fz);
-      break;
-  }
+  quadrature_dispatch<false>(c, ids, 0, n, px, py, pz, fx, fy, fz);
+}
+
+TYX_VECTOR_CLONES
+void quadrature_fields_range(const SegmentCache& c, int first, int n, double px, double py, double pz, double* fx,
+                             double* fy, double* fz) {
+  quadrature_dispatch<true>(c, nullptr, first, n, px, py, pz, fx, fy, fz);
 }
 
 }  // namespace tyx

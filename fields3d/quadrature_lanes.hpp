@@ -14,5 +14,10 @@ namespace tyx {
 // Coulomb factor (1/mm^2): component l of fx, fy, fz for segment ids[l].
 void quadrature_fields(const SegmentCache& c, const int* ids, int n, double px, double py, double pz, double* fx,
                        double* fy, double* fz);
+// The same for the consecutive segments first..first+n-1 (0-based), whose
+// rules are read with contiguous loads: component l for segment first + l,
+// the same value to the bit as from quadrature_fields.
+void quadrature_fields_range(const SegmentCache& c, int first, int n, double px, double py, double pz, double* fx,
+                             double* fy, double* fz);
 
 }  // namespace tyx

@@ -315,6 +315,28 @@ TEST(SegmentIntegrals, QuadratureLanesGiveTheScalarRuleToTheBit) {
   }
   EXPECT_EQ(plain.size(), 3u * 5u);
   EXPECT_EQ(compared, 5 * 5 * static_cast<int>(mixed.size() + plain.size()));
+  // Stretches of consecutive segments (every start and length, the rules
+  // mixed) read with contiguous loads give the same bits.
+  std::vector<double> fx(cases.size()), fy(cases.size()), fz(cases.size());
+  int stretches = 0;
+  for (const Vec3& dir : quadrature_directions) {
+    const Vec3 P = Vec3{1.0, 0.5, 1.5} + 1.7 * dir;
+    for (int first = 0; first < n; ++first) {
+      for (int len = 1; first + len <= n; ++len) {
+        quadrature_fields_range(cache, first, len, P.x, P.y, P.z, fx.data(), fy.data(), fz.data());
+        for (int l = 0; l < len; ++l) {
+          const QuadratureCase& qc = cases[static_cast<std::size_t>(first + l)];
+          const Vec3 E = FLDQUD(qc.rec, P);
+          const std::size_t L = static_cast<std::size_t>(l);
+          ASSERT_EQ(bits(fx[L]), bits(E.x)) << qc.name << " in a stretch from " << first;
+          ASSERT_EQ(bits(fy[L]), bits(E.y)) << qc.name << " in a stretch from " << first;
+          ASSERT_EQ(bits(fz[L]), bits(E.z)) << qc.name << " in a stretch from " << first;
+        }
+        ++stretches;
+      }
+    }
+  }
+  EXPECT_EQ(stretches, static_cast<int>(quadrature_directions.size()) * n * (n + 1) / 2);
 }
 
 TEST(SegmentIntegrals, QuadratureWeightsSumToOneInTheLastStoredDigit) {
