@@ -387,5 +387,51 @@ TEST(ExactSegmentField, BatchesGiveEachSegmentsFieldToTheBit) {
   }
 }
 
+// The exact potential off the plane is taken side by side in the potential
+// sums and alone elsewhere (the charge matrix, a segment selected alone):
+// both must give PTLOPL's value to the bit, from the record or from the
+// cache's frame, in batches of every size and order.
+TEST(ExactSegmentField, PotentialBatchesGiveEachSegmentsPotentialToTheBit) {
+  const std::vector<Shape> all = shapes();
+  std::vector<ExactPotentialSegment> from_frames;
+  for (const Shape& sh : all) from_frames.push_back(exact_potential_segment(exact_segment_frame(sh.rec)));
+  const SegmentRecord& r0 = all[0].rec;
+  std::vector<Vec3> points{local_point(r0, 0.3, -0.1, 1e-5), local_point(r0, 0.2, 0.1, 0.05),
+                           local_point(r0, -3.0, 2.0, 4.0), local_point(r0, 40.0, -25.0, 60.0),
+                           local_point(r0, 1e4, 3e3, -2e4)};
+  for (const Vec3& d : directions(6)) points.push_back(all[5].rec.vec(seg::centre) + 0.7 * d);
+  const std::vector<std::vector<int>> orders{{0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+                                             {9, 8, 7, 6, 5, 4, 3, 2, 1, 0},
+                                             {7, 7, 0, 7, 9, 9, 1, 0, 7, 5, 5, 5, 2, 3, 8, 4, 6}};
+  int compared = 0;
+  for (const Vec3& P : points) {
+    std::vector<double> alone;
+    std::vector<bool> off_plane;
+    for (const Shape& sh : all) {
+      const double dn = dot(P - sh.rec.vec(seg::centre), sh.rec.vec(seg::normal));
+      off_plane.push_back(!ptlexa_in_plane(sh.rec, dn, 3e-7));
+      alone.push_back(PTLOPL(sh.rec, P.x, P.y, P.z));
+    }
+    for (const std::vector<int>& order : orders) {
+      std::vector<ExactPotentialSegment> batch;
+      std::vector<std::size_t> which;
+      for (const int i : order) {
+        if (!off_plane[static_cast<std::size_t>(i)]) continue;
+        batch.push_back(from_frames[static_cast<std::size_t>(i)]);
+        which.push_back(static_cast<std::size_t>(i));
+      }
+      std::vector<double> out(batch.size());
+      exact_segment_potentials(batch.data(), static_cast<int>(batch.size()), P, out.data());
+      for (std::size_t j = 0; j < batch.size(); ++j) {
+        ASSERT_TRUE(std::isfinite(out[j])) << all[which[j]].name;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(out[j]), std::bit_cast<std::uint64_t>(alone[which[j]]))
+            << all[which[j]].name;
+        ++compared;
+      }
+    }
+  }
+  EXPECT_GT(compared, 300);
+}
+
 }  // namespace
 }  // namespace tyx
