@@ -99,21 +99,23 @@ void exact_segment_fields(const ExactSegmentFrame* const* frames, int count, con
       zs[static_cast<std::size_t>(j)] = z;
       first[static_cast<std::size_t>(j)] = static_cast<int>(k);
       const double floor2 = f.contact * f.contact;
-      for (int c = 0; c < f.n; ++c, ++k) {
-        const std::size_t a = static_cast<std::size_t>(c);
-        const std::size_t b = static_cast<std::size_t>((c + 1) % f.n);
-        s.cxa[k] = f.cx[a];
-        s.cya[k] = f.cy[a];
-        s.cxb[k] = f.cx[b];
-        s.cyb[k] = f.cy[b];
-        s.ex[k] = f.ex[a];
-        s.ey[k] = f.ey[a];
-        s.L[k] = f.L[a];
-        s.p[k] = p;
-        s.q[k] = q;
-        s.z[k] = z;
-        s.floor2[k] = floor2;
+      // Four slots whatever the corner count, so that the copies have a
+      // fixed length; the next segment's sides overwrite a triangle's
+      // fourth.
+      for (std::size_t c = 0; c < 4; ++c) {
+        s.cxa[k + c] = f.cx[c];
+        s.cya[k + c] = f.cy[c];
+        s.cxb[k + c] = f.nx[c];
+        s.cyb[k + c] = f.ny[c];
+        s.ex[k + c] = f.ex[c];
+        s.ey[k + c] = f.ey[c];
+        s.L[k + c] = f.L[c];
+        s.p[k + c] = p;
+        s.q[k + c] = q;
+        s.z[k + c] = z;
+        s.floor2[k + c] = floor2;
       }
+      k += static_cast<std::size_t>(f.n);
     }
     exact_side_lanes(s, static_cast<int>(k));
     for (int j = 0; j < m; ++j) {

@@ -384,7 +384,7 @@ FieldSum field_sum(FieldContext& ctx, const Vec3& P, int count, std::span<const 
     std::array<double, segment_block_size> r{};
     // Only the entries a block writes are read: no clearing per call.
     std::array<int, segment_block_size> quadrature_ids;
-    std::array<double, segment_block_size> qfx, qfy, qfz;
+    std::array<double, segment_block_size> qfx, qfy, qfz, add_x, add_y, add_z;
     double running_min = 1.0e10;
     for (int i0 = 0; i0 < count; i0 += segment_block_size) {
       const int n = std::min(segment_block_size, count - i0);
@@ -423,16 +423,23 @@ FieldSum field_sum(FieldContext& ctx, const Vec3& P, int count, std::span<const 
         quadrature_fields(c, quadrature_ids.data(), quadrature_count, P.x, P.y, P.z, qfx.data(), qfy.data(),
                           qfz.data());
       }
+      // The contributions are listed in the order of the table and added
+      // in one plain loop after, so that the sum stays in registers.
       int next = 0;
+      int adds = 0;
       for (int k = 0; k < n; ++k) {
         const std::size_t K = static_cast<std::size_t>(k);
         const double form = slow[K];
         if (form == 0.0) continue;
         const int i = i0 + k;
         const double q = charges[static_cast<std::size_t>(i)];
+        const std::size_t a = static_cast<std::size_t>(adds);
         if (form == slow_quadrature) {
           const std::size_t l = static_cast<std::size_t>(stretch ? i - stretch_first : next++);
-          E += q * Vec3{qfx[l], qfy[l], qfz[l]};
+          add_x[a] = q * qfx[l];
+          add_y[a] = q * qfy[l];
+          add_z[a] = q * qfz[l];
+          ++adds;
         } else if (form == slow_exact) {
           // What near_segment records for a segment beyond its radius but
           // its normal distance, which only a segment taken alone reads.
@@ -440,9 +447,22 @@ FieldSum field_sum(FieldContext& ctx, const Vec3& P, int count, std::span<const 
           near.deferred.push_back({i + 1, 0.0, -1, r[K] / s, s});
           near.Smin = std::min(near.Smin, std::max(r[K], s));
         } else {
-          E += near.add(one_segment_field(ctx, ctx.segments[i + 1], hot_from_cache(c, i), i + 1, P, q, ms));
+          const Vec3 v =
+              near.add(one_segment_field(ctx, ctx.segments[i + 1], hot_from_cache(c, i), i + 1, P, q, ms));
+          add_x[a] = v.x;
+          add_y[a] = v.y;
+          add_z[a] = v.z;
+          ++adds;
         }
       }
+      double Ex = E.x, Ey = E.y, Ez = E.z;
+      for (int a = 0; a < adds; ++a) {
+        const std::size_t A = static_cast<std::size_t>(a);
+        Ex += add_x[A];
+        Ey += add_y[A];
+        Ez += add_z[A];
+      }
+      E = {Ex, Ey, Ez};
     }
   }
   E += deferred_fields(ctx, P, charges, selector, ms, near);

@@ -152,6 +152,8 @@ ExactSegmentFrame exact_segment_frame(const SegmentRecord& seg) {
   for (int c = 0; c < f.n; ++c) {
     const std::size_t a = static_cast<std::size_t>(c);
     const std::size_t b = static_cast<std::size_t>((c + 1) % f.n);
+    f.nx[a] = f.cx[b];
+    f.ny[a] = f.cy[b];
     const double ex0 = f.cx[b] - f.cx[a], ey0 = f.cy[b] - f.cy[a];
     f.L[a] = std::hypot(ex0, ey0);
     f.ex[a] = ex0 / f.L[a];

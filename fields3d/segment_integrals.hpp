@@ -77,6 +77,7 @@ struct ExactSegmentFrame {
   double s = 0.0;  // segment radius (mm)
   int n = 0;
   std::array<double, 4> cx{}, cy{}, L{}, ex{}, ey{};
+  std::array<double, 4> nx{}, ny{};  // the corner at each side's far end
   double contact = 0.0;
   double area = 0.0;
 };
