@@ -201,9 +201,13 @@ SegmentFieldPart one_segment_field(const FieldContext& ctx, const SegmentRecord&
 // vector width the loop runs at.
 constexpr double slow_quadrature = 1.0, slow_exact = 2.0, slow_near = 3.0;
 
-TYX_VECTOR_CLONES
-Vec3 far_field_block(const SegmentCache& c, const double* q, int i0, int n, const Vec3& P, const MethodSettings& ms,
-                     double* slow, int& slow_count, double* r_out, double& r_min) {
+// Without Sums the loop only marks the forms, for a block in which no
+// segment can take a far form (SegmentCache::block_has_no_far_field): its
+// marks are the full loop's, and its sum the full loop's sum of zeros.
+template <bool Sums>
+[[gnu::always_inline]] inline Vec3 far_field_lanes(const SegmentCache& c, const double* q, int i0, int n,
+                                                   const Vec3& P, const MethodSettings& ms, double* slow,
+                                                   int& slow_count, double* r_out, double& r_min) {
   const double* __restrict cx = c.cx.data() + i0;
   const double* __restrict cy = c.cy.data() + i0;
   const double* __restrict cz = c.cz.data() + i0;
@@ -244,20 +248,22 @@ Vec3 far_field_block(const SegmentCache& c, const double* q, int i0, int n, cons
     const bool point = coarse | (e > mono3[k] * H);
     const bool second = (!point) & (m2 < e);
     const bool fast = (!(rho < 1.1)) & (point | second);
-    // The contributions use one reciprocal; only the method tests divide.
-    const double inv_r = 1.0 / r;
-    const double inv_r2 = inv_r * inv_r;
-    const double a = (dx * ux[k] + dy * uy[k] + dz * uz[k]) * inv_r;
-    const double b = (dx * vx[k] + dy * vy[k] + dz * vz[k]) * inv_r;
-    const double M = a * a * hx[k] + b * b * hy[k];
-    const double cc = second ? 3.0 * (5.0 * M * inv_r2 - H) : 0.0;
-    const double g = second ? 6.0 * qq[k] * (inv_r2 * inv_r2) : 0.0;
-    const double t = qq[k] * (inv_r2 * inv_r) * (1.0 + cc);
-    const double ga = hx[k] * g * a;
-    const double gb = hy[k] * g * b;
-    sx[j] += fast ? t * dx - ga * ux[k] - gb * vx[k] : 0.0;
-    sy[j] += fast ? t * dy - ga * uy[k] - gb * vy[k] : 0.0;
-    sz[j] += fast ? t * dz - ga * uz[k] - gb * vz[k] : 0.0;
+    if constexpr (Sums) {
+      // The contributions use one reciprocal; only the method tests divide.
+      const double inv_r = 1.0 / r;
+      const double inv_r2 = inv_r * inv_r;
+      const double a = (dx * ux[k] + dy * uy[k] + dz * uz[k]) * inv_r;
+      const double b = (dx * vx[k] + dy * vy[k] + dz * vz[k]) * inv_r;
+      const double M = a * a * hx[k] + b * b * hy[k];
+      const double cc = second ? 3.0 * (5.0 * M * inv_r2 - H) : 0.0;
+      const double g = second ? 6.0 * qq[k] * (inv_r2 * inv_r2) : 0.0;
+      const double t = qq[k] * (inv_r2 * inv_r) * (1.0 + cc);
+      const double ga = hx[k] * g * a;
+      const double gb = hy[k] * g * b;
+      sx[j] += fast ? t * dx - ga * ux[k] - gb * vx[k] : 0.0;
+      sy[j] += fast ? t * dy - ga * uy[k] - gb * vy[k] : 0.0;
+      sz[j] += fast ? t * dz - ga * uz[k] - gb * vz[k] : 0.0;
+    }
     const bool is_slow = (!fast) & (!none);
     const bool near = rho < 1.1;
     const bool quadrature = m2 / qdiv[k] < e;
@@ -284,6 +290,20 @@ Vec3 far_field_block(const SegmentCache& c, const double* q, int i0, int n, cons
   r_min = least;
   return {total(sx), total(sy), total(sz)};
 }
+
+TYX_VECTOR_CLONES
+Vec3 far_field_block(const SegmentCache& c, const double* q, int i0, int n, const Vec3& P, const MethodSettings& ms,
+                     double* slow, int& slow_count, double* r_out, double& r_min) {
+  return far_field_lanes<true>(c, q, i0, n, P, ms, slow, slow_count, r_out, r_min);
+}
+
+TYX_VECTOR_CLONES
+Vec3 slow_field_block(const SegmentCache& c, const double* q, int i0, int n, const Vec3& P, const MethodSettings& ms,
+                      double* slow, int& slow_count, double* r_out, double& r_min) {
+  return far_field_lanes<false>(c, q, i0, n, P, ms, slow, slow_count, r_out, r_min);
+}
+
+static_assert(SegmentCache::bound_block == segment_block_size, "the cache's block bounds are the sums' blocks");
 
 // The nearest-segment record of one point: the segment whose centre is
 // nearest (the first of equals), the normal distance to its plane and the
@@ -390,7 +410,9 @@ FieldSum field_sum(FieldContext& ctx, const Vec3& P, int count, std::span<const 
       const int n = std::min(segment_block_size, count - i0);
       int slow_count = 0;
       double block_min = 0.0;
-      E += far_field_block(c, charges.data(), i0, n, P, ms, slow.data(), slow_count, r.data(), block_min);
+      const bool no_far = !ms.coarse && c.block_has_no_far_field(i0 / segment_block_size, P, ms.e);
+      E += (no_far ? slow_field_block : far_field_block)(c, charges.data(), i0, n, P, ms, slow.data(), slow_count,
+                                                         r.data(), block_min);
       if (tracking && block_min < running_min && running_min > -1.0) {
         for (int k = 0; k < n; ++k) {
           if (r[static_cast<std::size_t>(k)] == block_min) {
@@ -403,8 +425,8 @@ FieldSum field_sum(FieldContext& ctx, const Vec3& P, int count, std::span<const 
       if (slow_count == 0) continue;
       // The slow segments whose form is the quadrature rule are evaluated
       // side by side first; all are then added in the order of the table.
-      // Where they fill most of the stretch from the first to the last of
-      // them, the whole stretch is taken (contiguous loads instead of
+      // Where they fill at least half the stretch from the first to the
+      // last of them, the whole stretch is taken (contiguous loads instead of
       // gathers; the values of the others are not used).
       int quadrature_count = 0;
       for (int k = 0; k < n; ++k)
@@ -412,7 +434,7 @@ FieldSum field_sum(FieldContext& ctx, const Vec3& P, int count, std::span<const 
           quadrature_ids[static_cast<std::size_t>(quadrature_count++)] = i0 + k;
       const bool stretch =
           quadrature_count > 0 &&
-          4 * quadrature_count >= 3 * (quadrature_ids[static_cast<std::size_t>(quadrature_count - 1)] -
+          2 * quadrature_count >= (quadrature_ids[static_cast<std::size_t>(quadrature_count - 1)] -
                                        quadrature_ids[0] + 1);
       const int stretch_first = quadrature_count > 0 ? quadrature_ids[0] : 0;
       if (stretch) {
