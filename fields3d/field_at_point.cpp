@@ -425,17 +425,11 @@ FieldSum field_sum(FieldContext& ctx, const Vec3& P, int count, std::span<const 
       if (slow_count == 0) continue;
       // The slow segments whose form is the quadrature rule are evaluated
       // side by side first; all are then added in the order of the table.
-      // Where they fill at least half the stretch from the first to the
-      // last of them, the whole stretch is taken (contiguous loads instead of
-      // gathers; the values of the others are not used).
       int quadrature_count = 0;
       for (int k = 0; k < n; ++k)
         if (slow[static_cast<std::size_t>(k)] == slow_quadrature)
           quadrature_ids[static_cast<std::size_t>(quadrature_count++)] = i0 + k;
-      const bool stretch =
-          quadrature_count > 0 &&
-          2 * quadrature_count >= (quadrature_ids[static_cast<std::size_t>(quadrature_count - 1)] -
-                                       quadrature_ids[0] + 1);
+      const bool stretch = quadrature_stretch(quadrature_ids.data(), quadrature_count);
       const int stretch_first = quadrature_count > 0 ? quadrature_ids[0] : 0;
       if (stretch) {
         quadrature_fields_range(c, stretch_first,

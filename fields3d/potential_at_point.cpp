@@ -11,6 +11,7 @@
 #include "fields3d/inside_solid.hpp"
 #include "fields3d/linear_charges.hpp"
 #include "fields3d/mesh_method.hpp"
+#include "fields3d/quadrature_lanes.hpp"
 #include "fields3d/segment_hot_values.hpp"
 #include "fields3d/segment_integrals.hpp"
 
@@ -166,12 +167,15 @@ double cached_potential_sum(FieldContext& ctx, const Vec3& P, std::span<const do
   std::array<int, segment_block_size> exact_at;
   std::array<ExactPotentialSegment, segment_block_size> exact_segs;
   std::array<double, segment_block_size> exact_values;
+  std::array<int, segment_block_size> quadrature_at, quadrature_ids;
+  std::array<double, segment_block_size> quadrature_values;
   for (int i0 = first - 1; i0 < last; i0 += segment_block_size) {
     const int n = std::min(segment_block_size, last - i0);
     int slow_count = 0;
     total += far_potential_block(c, q.data(), i0, n, P, ms, slow.data(), slow_count);
     if (slow_count == 0) continue;
     int exact_count = 0;
+    int quadrature_count = 0;
     for (int k = 0; k < n; ++k) {
       const std::size_t K = static_cast<std::size_t>(k);
       if (slow[K] == 0.0) continue;
@@ -193,12 +197,36 @@ double cached_potential_sum(FieldContext& ctx, const Vec3& P, std::span<const do
         value[K] = q1 * PTLIPL(rec, P.x, P.y, P.z);
         continue;
       }
+      if (f.form == PotentialForm::quadrature) {
+        value[K] = q[I];
+        quadrature_at[static_cast<std::size_t>(quadrature_count)] = k;
+        quadrature_ids[static_cast<std::size_t>(quadrature_count++)] = i;
+        continue;
+      }
       value[K] = segment_potential(ctx, rec, h, i + 1, P, q[I], ms, f, c.ptlmid[I]);
     }
     exact_segment_potentials(exact_segs.data(), exact_count, P, exact_values.data());
     for (int j = 0; j < exact_count; ++j) {
       const std::size_t J = static_cast<std::size_t>(j);
       value[static_cast<std::size_t>(exact_at[J])] *= exact_values[J];
+    }
+    // The quadrature segments side by side, as one stretch where they fill
+    // most of it (quadrature_stretch).
+    if (quadrature_stretch(quadrature_ids.data(), quadrature_count)) {
+      const int from = quadrature_ids[0];
+      quadrature_potentials_range(c, from, quadrature_ids[static_cast<std::size_t>(quadrature_count - 1)] - from + 1,
+                                  P.x, P.y, P.z, quadrature_values.data());
+      for (int j = 0; j < quadrature_count; ++j) {
+        const std::size_t J = static_cast<std::size_t>(j);
+        value[static_cast<std::size_t>(quadrature_at[J])] *=
+            quadrature_values[static_cast<std::size_t>(quadrature_ids[J] - from)];
+      }
+    } else {
+      quadrature_potentials(c, quadrature_ids.data(), quadrature_count, P.x, P.y, P.z, quadrature_values.data());
+      for (int j = 0; j < quadrature_count; ++j) {
+        const std::size_t J = static_cast<std::size_t>(j);
+        value[static_cast<std::size_t>(quadrature_at[J])] *= quadrature_values[J];
+      }
     }
     for (int k = 0; k < n; ++k)
       if (slow[static_cast<std::size_t>(k)] != 0.0) total += value[static_cast<std::size_t>(k)];

@@ -270,9 +270,9 @@ TEST(SegmentIntegrals, QuadratureFieldIsMinusTheGradientOfTheQuadraturePotential
   }
 }
 
-// The field sums take the quadrature form of many segments side by side;
-// each lane must give FLDQUD's value to the bit (sign of zero included), so
-// that the sums and the ray output stay what they were. The segments of
+// The field and potential sums take the quadrature form of many segments
+// side by side; each lane must give FLDQUD's (PTLQUD's) value to the bit
+// (sign of zero included), so that the sums and the ray output stay what they were. The segments of
 // every rule (7, 9 and 5 points, the 5-point rule's width along either
 // axis) are taken together in one call, in an order that mixes the rules
 // among the lanes, and the rules without moments of their points on their
@@ -302,8 +302,11 @@ TEST(SegmentIntegrals, QuadratureLanesGiveTheScalarRuleToTheBit) {
         const Vec3 P = Vec3{1.0, 0.5, 1.5} + distance * dir;
         quadrature_fields(cache, ids.data(), static_cast<int>(ids.size()), P.x, P.y, P.z, fx.data(), fy.data(),
                           fz.data());
+        std::vector<double> v(ids.size());
+        quadrature_potentials(cache, ids.data(), static_cast<int>(ids.size()), P.x, P.y, P.z, v.data());
         for (std::size_t l = 0; l < ids.size(); ++l) {
           const QuadratureCase& qc = cases[static_cast<std::size_t>(ids[l])];
+          ASSERT_EQ(bits(v[l]), bits(PTLQUD(qc.rec, P))) << qc.name << " at distance " << distance;
           const Vec3 E = FLDQUD(qc.rec, P);
           ASSERT_EQ(bits(fx[l]), bits(E.x)) << qc.name << " at distance " << distance;
           ASSERT_EQ(bits(fy[l]), bits(E.y)) << qc.name << " at distance " << distance;
@@ -324,10 +327,13 @@ TEST(SegmentIntegrals, QuadratureLanesGiveTheScalarRuleToTheBit) {
     for (int first = 0; first < n; ++first) {
       for (int len = 1; first + len <= n; ++len) {
         quadrature_fields_range(cache, first, len, P.x, P.y, P.z, fx.data(), fy.data(), fz.data());
+        std::vector<double> v(static_cast<std::size_t>(len));
+        quadrature_potentials_range(cache, first, len, P.x, P.y, P.z, v.data());
         for (int l = 0; l < len; ++l) {
           const QuadratureCase& qc = cases[static_cast<std::size_t>(first + l)];
           const Vec3 E = FLDQUD(qc.rec, P);
           const std::size_t L = static_cast<std::size_t>(l);
+          ASSERT_EQ(bits(v[L]), bits(PTLQUD(qc.rec, P))) << qc.name << " in a stretch from " << first;
           ASSERT_EQ(bits(fx[L]), bits(E.x)) << qc.name << " in a stretch from " << first;
           ASSERT_EQ(bits(fy[L]), bits(E.y)) << qc.name << " in a stretch from " << first;
           ASSERT_EQ(bits(fz[L]), bits(E.z)) << qc.name << " in a stretch from " << first;
