@@ -133,7 +133,7 @@ void exact_segment_fields(const ExactSegmentFrame* const* frames, int count, con
         if (!on_plane) omega += s.beta[i];
       }
       const double Ez = z > 0.0 ? omega : -omega;
-      out[b0 + j] = (1.0 / f.area) * (Ex * f.u + Ey * f.v + Ez * f.k);
+      out[b0 + j] = f.inv_area * (Ex * f.u + Ey * f.v + Ez * f.k);
     }
   }
 }

@@ -404,7 +404,11 @@ FieldSum field_sum(FieldContext& ctx, const Vec3& P, int count, std::span<const 
     std::array<double, segment_block_size> r{};
     // Only the entries a block writes are read: no clearing per call.
     std::array<int, segment_block_size> quadrature_ids;
-    std::array<double, segment_block_size> qfx, qfy, qfz, add_x, add_y, add_z;
+    std::array<int, segment_block_size> exact_ks;
+    std::array<double, segment_block_size> add_x, add_y, add_z;
+    // Entries the block leaves unwritten are read (and not used) by the
+    // branch-free listing below: cleared once.
+    std::array<double, segment_block_size> qfx{}, qfy{}, qfz{};
     double running_min = 1.0e10;
     for (int i0 = 0; i0 < count; i0 += segment_block_size) {
       const int n = std::min(segment_block_size, count - i0);
@@ -426,9 +430,10 @@ FieldSum field_sum(FieldContext& ctx, const Vec3& P, int count, std::span<const 
       // The slow segments whose form is the quadrature rule are evaluated
       // side by side first; all are then added in the order of the table.
       int quadrature_count = 0;
-      for (int k = 0; k < n; ++k)
-        if (slow[static_cast<std::size_t>(k)] == slow_quadrature)
-          quadrature_ids[static_cast<std::size_t>(quadrature_count++)] = i0 + k;
+      for (int k = 0; k < n; ++k) {
+        quadrature_ids[static_cast<std::size_t>(quadrature_count)] = i0 + k;
+        quadrature_count += slow[static_cast<std::size_t>(k)] == slow_quadrature ? 1 : 0;
+      }
       const bool stretch = quadrature_stretch(quadrature_ids.data(), quadrature_count);
       const int stretch_first = quadrature_count > 0 ? quadrature_ids[0] : 0;
       if (stretch) {
@@ -440,37 +445,52 @@ FieldSum field_sum(FieldContext& ctx, const Vec3& P, int count, std::span<const 
                           qfz.data());
       }
       // The contributions are listed in the order of the table and added
-      // in one plain loop after, so that the sum stays in registers.
+      // in one plain loop after, so that the sum stays in registers; the
+      // list entries and the deferred segments are written without
+      // branches (an entry not taken is overwritten by the next).
       int next = 0;
       int adds = 0;
-      for (int k = 0; k < n; ++k) {
-        const std::size_t K = static_cast<std::size_t>(k);
-        const double form = slow[K];
-        if (form == 0.0) continue;
-        const int i = i0 + k;
-        const double q = charges[static_cast<std::size_t>(i)];
-        const std::size_t a = static_cast<std::size_t>(adds);
-        if (form == slow_quadrature) {
-          const std::size_t l = static_cast<std::size_t>(stretch ? i - stretch_first : next++);
-          add_x[a] = q * qfx[l];
-          add_y[a] = q * qfy[l];
-          add_z[a] = q * qfz[l];
-          ++adds;
-        } else if (form == slow_exact) {
-          // What near_segment records for a segment beyond its radius but
-          // its normal distance, which only a segment taken alone reads.
+      int exact_count = 0;
+      // The segments beyond the near zone go to the exact field's list
+      // with what near_segment records for them but their normal distance,
+      // which only a segment taken alone reads.
+      const auto defer_exact = [&] {
+        for (int j = 0; j < exact_count; ++j) {
+          const std::size_t K = static_cast<std::size_t>(exact_ks[static_cast<std::size_t>(j)]);
+          const int i = i0 + static_cast<int>(K);
           const double s = c.s[static_cast<std::size_t>(i)];
           near.deferred.push_back({i + 1, 0.0, -1, r[K] / s, s});
           near.Smin = std::min(near.Smin, std::max(r[K], s));
-        } else {
+        }
+        exact_count = 0;
+      };
+      for (int k = 0; k < n; ++k) {
+        const std::size_t K = static_cast<std::size_t>(k);
+        const double form = slow[K];
+        const int i = i0 + k;
+        const double q = charges[static_cast<std::size_t>(i)];
+        if (form == slow_near) {
+          defer_exact();
           const Vec3 v =
               near.add(one_segment_field(ctx, ctx.segments[i + 1], hot_from_cache(c, i), i + 1, P, q, ms));
+          const std::size_t a = static_cast<std::size_t>(adds++);
           add_x[a] = v.x;
           add_y[a] = v.y;
           add_z[a] = v.z;
-          ++adds;
+          continue;
         }
+        const bool by_rule = form == slow_quadrature;
+        const std::size_t l = static_cast<std::size_t>(by_rule ? (stretch ? i - stretch_first : next) : 0);
+        const std::size_t a = static_cast<std::size_t>(adds);
+        add_x[a] = q * qfx[l];
+        add_y[a] = q * qfy[l];
+        add_z[a] = q * qfz[l];
+        adds += by_rule ? 1 : 0;
+        next += by_rule ? 1 : 0;
+        exact_ks[static_cast<std::size_t>(exact_count)] = k;
+        exact_count += form == slow_exact ? 1 : 0;
       }
+      defer_exact();
       double Ex = E.x, Ey = E.y, Ez = E.z;
       for (int a = 0; a < adds; ++a) {
         const std::size_t A = static_cast<std::size_t>(a);

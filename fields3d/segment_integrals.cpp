@@ -163,6 +163,7 @@ ExactSegmentFrame exact_segment_frame(const SegmentRecord& seg) {
   f.s = seg(seg::radius);
   f.contact = contact_distance * seg(seg::radius);
   f.area = seg(seg::area);
+  f.inv_area = 1.0 / f.area;
   return f;
 }
 

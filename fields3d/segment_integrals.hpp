@@ -80,6 +80,7 @@ struct ExactSegmentFrame {
   std::array<double, 4> nx{}, ny{};  // the corner at each side's far end
   double contact = 0.0;
   double area = 0.0;
+  double inv_area = 0.0;  // 1 / area
 };
 ExactSegmentFrame exact_segment_frame(const SegmentRecord& seg);
 // The same field from the segment's frame: the same numbers to the bit.
@@ -89,7 +90,7 @@ Vec3 exact_segment_field(const ExactSegmentFrame& f, const Vec3& P);
 // side in vector lanes, with lane_log1p and lane_atan2 (within 1 and 2 ulp
 // of the C library's log1p and atan2). Each value is exact_segment_field's
 // for that frame to the bit, however many segments are taken together.
-inline constexpr int exact_batch_segments = 8;
+inline constexpr int exact_batch_segments = 32;
 void exact_segment_fields(const ExactSegmentFrame* const* frames, int count, const Vec3& P, Vec3* out);
 
 // What the exact potential off the plane reads of a segment: its centre,

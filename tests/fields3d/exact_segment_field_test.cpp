@@ -365,9 +365,11 @@ TEST(ExactSegmentField, BatchesGiveEachSegmentsFieldToTheBit) {
     std::string name;
     std::vector<int> order;
   };
-  const std::vector<Grouping> groupings{{"in order", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+  std::vector<Grouping> groupings{{"in order", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
                                         {"reversed", {9, 8, 7, 6, 5, 4, 3, 2, 1, 0}},
-                                        {"repeated", {7, 7, 0, 7, 9, 9, 1, 0, 7, 5, 5, 5, 2, 3, 8, 4, 6}}};
+                                        {"repeated", {7, 7, 0, 7, 9, 9, 1, 0, 7, 5, 5, 5, 2, 3, 8, 4, 6}},
+                                        {"over three batches", {}}};
+  for (int i = 0; i < 3 * exact_batch_segments - 5; ++i) groupings.back().order.push_back((7 * i + 3) % 10);
   for (const Vec3& P : points) {
     std::vector<Vec3> alone;
     for (const Shape& sh : all) {
@@ -400,9 +402,11 @@ TEST(ExactSegmentField, PotentialBatchesGiveEachSegmentsPotentialToTheBit) {
                            local_point(r0, -3.0, 2.0, 4.0), local_point(r0, 40.0, -25.0, 60.0),
                            local_point(r0, 1e4, 3e3, -2e4)};
   for (const Vec3& d : directions(6)) points.push_back(all[5].rec.vec(seg::centre) + 0.7 * d);
-  const std::vector<std::vector<int>> orders{{0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
-                                             {9, 8, 7, 6, 5, 4, 3, 2, 1, 0},
-                                             {7, 7, 0, 7, 9, 9, 1, 0, 7, 5, 5, 5, 2, 3, 8, 4, 6}};
+  std::vector<std::vector<int>> orders{{0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+                                       {9, 8, 7, 6, 5, 4, 3, 2, 1, 0},
+                                       {7, 7, 0, 7, 9, 9, 1, 0, 7, 5, 5, 5, 2, 3, 8, 4, 6},
+                                       {}};
+  for (int i = 0; i < 3 * exact_batch_segments - 5; ++i) orders.back().push_back((7 * i + 3) % 10);
   int compared = 0;
   for (const Vec3& P : points) {
     std::vector<double> alone;
