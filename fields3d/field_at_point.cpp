@@ -445,52 +445,66 @@ FieldSum field_sum(FieldContext& ctx, const Vec3& P, int count, std::span<const 
                           qfz.data());
       }
       // The contributions are listed in the order of the table and added
-      // in one plain loop after, so that the sum stays in registers; the
-      // list entries and the deferred segments are written without
-      // branches (an entry not taken is overwritten by the next).
-      int next = 0;
+      // in one plain loop after, so that the sum stays in registers. The
+      // segments beyond the near zone go to the exact field's list with what
+      // near_segment records for them but their normal distance, which only
+      // a segment taken alone reads.
       int adds = 0;
-      int exact_count = 0;
-      // The segments beyond the near zone go to the exact field's list
-      // with what near_segment records for them but their normal distance,
-      // which only a segment taken alone reads.
-      const auto defer_exact = [&] {
-        for (int j = 0; j < exact_count; ++j) {
-          const std::size_t K = static_cast<std::size_t>(exact_ks[static_cast<std::size_t>(j)]);
-          const int i = i0 + static_cast<int>(K);
-          const double s = c.s[static_cast<std::size_t>(i)];
-          near.deferred.push_back({i + 1, 0.0, -1, r[K] / s, s});
-          near.Smin = std::min(near.Smin, std::max(r[K], s));
-        }
-        exact_count = 0;
-      };
-      for (int k = 0; k < n; ++k) {
+      const auto defer_exact = [&](int k) {
         const std::size_t K = static_cast<std::size_t>(k);
-        const double form = slow[K];
         const int i = i0 + k;
-        const double q = charges[static_cast<std::size_t>(i)];
-        if (form == slow_near) {
-          defer_exact();
-          const Vec3 v =
-              near.add(one_segment_field(ctx, ctx.segments[i + 1], hot_from_cache(c, i), i + 1, P, q, ms));
-          const std::size_t a = static_cast<std::size_t>(adds++);
-          add_x[a] = v.x;
-          add_y[a] = v.y;
-          add_z[a] = v.z;
-          continue;
+        const double s = c.s[static_cast<std::size_t>(i)];
+        near.deferred.push_back({i + 1, 0.0, -1, r[K] / s, s});
+        near.Smin = std::min(near.Smin, std::max(r[K], s));
+      };
+      int near_count = 0;
+      for (int k = 0; k < n; ++k) near_count += slow[static_cast<std::size_t>(k)] == slow_near ? 1 : 0;
+      if (near_count == 0) {
+        // No segment within the near zone: the entries and the deferred
+        // segments are listed without branches (an entry not taken is
+        // overwritten by the next).
+        int next = 0;
+        int exact_count = 0;
+        for (int k = 0; k < n; ++k) {
+          const double form = slow[static_cast<std::size_t>(k)];
+          const int i = i0 + k;
+          const double q = charges[static_cast<std::size_t>(i)];
+          const bool by_rule = form == slow_quadrature;
+          const std::size_t l = static_cast<std::size_t>(by_rule ? (stretch ? i - stretch_first : next) : 0);
+          const std::size_t at = static_cast<std::size_t>(adds);
+          add_x[at] = q * qfx[l];
+          add_y[at] = q * qfy[l];
+          add_z[at] = q * qfz[l];
+          adds += by_rule ? 1 : 0;
+          next += by_rule ? 1 : 0;
+          exact_ks[static_cast<std::size_t>(exact_count)] = k;
+          exact_count += form == slow_exact ? 1 : 0;
         }
-        const bool by_rule = form == slow_quadrature;
-        const std::size_t l = static_cast<std::size_t>(by_rule ? (stretch ? i - stretch_first : next) : 0);
-        const std::size_t a = static_cast<std::size_t>(adds);
-        add_x[a] = q * qfx[l];
-        add_y[a] = q * qfy[l];
-        add_z[a] = q * qfz[l];
-        adds += by_rule ? 1 : 0;
-        next += by_rule ? 1 : 0;
-        exact_ks[static_cast<std::size_t>(exact_count)] = k;
-        exact_count += form == slow_exact ? 1 : 0;
+        for (int j = 0; j < exact_count; ++j) defer_exact(exact_ks[static_cast<std::size_t>(j)]);
+      } else {
+        int next = 0;
+        for (int k = 0; k < n; ++k) {
+          const double form = slow[static_cast<std::size_t>(k)];
+          if (form == 0.0) continue;
+          const int i = i0 + k;
+          const double q = charges[static_cast<std::size_t>(i)];
+          if (form == slow_exact) {
+            defer_exact(k);
+            continue;
+          }
+          Vec3 v;
+          if (form == slow_quadrature) {
+            const std::size_t l = static_cast<std::size_t>(stretch ? i - stretch_first : next++);
+            v = q * Vec3{qfx[l], qfy[l], qfz[l]};
+          } else {
+            v = near.add(one_segment_field(ctx, ctx.segments[i + 1], hot_from_cache(c, i), i + 1, P, q, ms));
+          }
+          const std::size_t at = static_cast<std::size_t>(adds++);
+          add_x[at] = v.x;
+          add_y[at] = v.y;
+          add_z[at] = v.z;
+        }
       }
-      defer_exact();
       double Ex = E.x, Ey = E.y, Ez = E.z;
       for (int a = 0; a < adds; ++a) {
         const std::size_t A = static_cast<std::size_t>(a);
