@@ -335,32 +335,11 @@ void note_nearest(const SegmentRecord& rec, const Vec3& P, double r, NearestSegm
   STOP_MESSAGE2(ctx.session, lines);
 }
 
-// The deferred near segments: the exact field of each, minus the gradient of
-// its exact potential in closed form. (A numerical derivative of the exact
-// potential over a tiny step would divide the potential's rounding noise,
-// from logarithms and arc tangents of nearly equal arguments, by the step:
-// up to 3e-4 of the field of a needle triangle at 16 segment radii, 860
-// times the lowest working inaccuracy.) A segment evaluated
-// alone whose inside lies within 2 h, h = 5e-8 Smin, of the point is too
-// near to it.
-Vec3 deferred_fields(FieldContext& ctx, const Vec3& P, std::span<const double> charges, int selector,
-                     const MethodSettings& ms, const NearState& near) {
-  Vec3 E{};
-  if (near.deferred.empty()) return E;
-  const double h = 5.0e-8 * near.Smin;
-  if (selector >= 1) {
-    // One segment alone takes its record.
-    for (const DeferredSegment& ds : near.deferred) {
-      if (std::fabs(ds.dn) < 2.0 * h && ds.position == 1) segments_too_near(ctx.session);
-      const double q = charges[static_cast<std::size_t>(ds.segment - 1)];
-      const double q1 = segment_charge(ctx, ms, P, ds.segment, ds.rho, ds.s, q);
-      E += q1 * exact_segment_field(ctx.segments[ds.segment], P);
-    }
-    return E;
-  }
-  // The sums over the table have the cache's frames in hand: the exact
-  // fields of a batch of segments are taken together, then added in the
-  // order of the table.
+// The sums over the table have the cache's frames in hand: the exact
+// fields of the deferred segments are taken together, a batch at a time,
+// and added to E in the order of the table.
+void add_table_deferred(FieldContext& ctx, const Vec3& P, std::span<const double> charges, const MethodSettings& ms,
+                        const NearState& near, Vec3& E) {
   std::array<const ExactSegmentFrame*, exact_batch_segments> frames{};
   std::array<Vec3, exact_batch_segments> fields;
   const std::size_t count = near.deferred.size();
@@ -374,6 +353,28 @@ Vec3 deferred_fields(FieldContext& ctx, const Vec3& P, std::span<const double> c
       const double q = charges[static_cast<std::size_t>(ds.segment - 1)];
       E += segment_charge(ctx, ms, P, ds.segment, ds.rho, ds.s, q) * fields[j];
     }
+  }
+}
+
+// The deferred near segments: the exact field of each, minus the gradient of
+// its exact potential in closed form. (A numerical derivative of the exact
+// potential over a tiny step would divide the potential's rounding noise,
+// from logarithms and arc tangents of nearly equal arguments, by the step:
+// up to 3e-4 of the field of a needle triangle at 16 segment radii, 860
+// times the lowest working inaccuracy.) A segment evaluated
+// alone whose inside lies within 2 h, h = 5e-8 Smin, of the point is too
+// near to it.
+// (This is the sum for one segment taken alone, which takes its record.)
+Vec3 deferred_fields(FieldContext& ctx, const Vec3& P, std::span<const double> charges, const MethodSettings& ms,
+                     const NearState& near) {
+  Vec3 E{};
+  if (near.deferred.empty()) return E;
+  const double h = 5.0e-8 * near.Smin;
+  for (const DeferredSegment& ds : near.deferred) {
+    if (std::fabs(ds.dn) < 2.0 * h && ds.position == 1) segments_too_near(ctx.session);
+    const double q = charges[static_cast<std::size_t>(ds.segment - 1)];
+    const double q1 = segment_charge(ctx, ms, P, ds.segment, ds.rho, ds.s, q);
+    E += q1 * exact_segment_field(ctx.segments[ds.segment], P);
   }
   return E;
 }
@@ -397,9 +398,10 @@ FieldSum field_sum(FieldContext& ctx, const Vec3& P, int count, std::span<const 
   } else if (count >= 1) {
     ctx.cache.ensure(ctx.segments, count);
     const SegmentCache& c = ctx.cache;
-    // Room for the exact fields of a typical near zone, without growing
-    // the list step by step.
-    near.deferred.reserve(static_cast<std::size_t>(std::min(count, 1024)));
+    // Room for the exact fields of a block, without growing the list step
+    // by step.
+    near.deferred.reserve(static_cast<std::size_t>(std::min(count, segment_block_size)));
+    Vec3 exact_sum{};
     std::array<double, segment_block_size> slow{};
     std::array<double, segment_block_size> r{};
     // Only the entries a block writes are read: no clearing per call.
@@ -427,6 +429,11 @@ FieldSum field_sum(FieldContext& ctx, const Vec3& P, int count, std::span<const 
         running_min = block_min <= 1.0e-10 ? -1.0 : block_min;
       }
       if (slow_count == 0) continue;
+      // The exact fields of the block's deferred segments are summed in
+      // their own sum, in the order of the table, as one list of them
+      // all would be (the least separation, which only a segment taken
+      // alone needs, is not formed).
+      near.deferred.clear();
       // The slow segments whose form is the quadrature rule are evaluated
       // side by side first; all are then added in the order of the table.
       int quadrature_count = 0;
@@ -455,7 +462,6 @@ FieldSum field_sum(FieldContext& ctx, const Vec3& P, int count, std::span<const 
         const int i = i0 + k;
         const double s = c.s[static_cast<std::size_t>(i)];
         near.deferred.push_back({i + 1, 0.0, -1, r[K] / s, s});
-        near.Smin = std::min(near.Smin, std::max(r[K], s));
       };
       int near_count = 0;
       for (int k = 0; k < n; ++k) near_count += slow[static_cast<std::size_t>(k)] == slow_near ? 1 : 0;
@@ -513,9 +519,11 @@ FieldSum field_sum(FieldContext& ctx, const Vec3& P, int count, std::span<const 
         Ez += add_z[A];
       }
       E = {Ex, Ey, Ez};
+      add_table_deferred(ctx, P, charges, ms, near, exact_sum);
     }
+    E += exact_sum;
   }
-  E += deferred_fields(ctx, P, charges, selector, ms, near);
+  if (selector >= 1) E += deferred_fields(ctx, P, charges, ms, near);
   result.field = E;
   return result;
 }
