@@ -85,6 +85,7 @@ void exact_side_lanes(ExactSideSlots& s, int n) {
 
 }  // namespace
 
+TYX_VECTOR_CLONES
 void exact_segment_fields(const ExactSegmentFrame* const* frames, int count, const Vec3& P, Vec3* out) {
   ExactSideSlots s;
   std::array<double, exact_batch_segments> zs{};

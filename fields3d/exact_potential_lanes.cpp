@@ -78,6 +78,7 @@ ExactPotentialSegment exact_potential_segment(const ExactSegmentFrame& f) {
   return {f.G, f.u, f.v, f.normal, f.cx[0], f.cx[1], f.cx[2], f.cy[0], f.cy[2], f.area, f.n == 4};
 }
 
+TYX_VECTOR_CLONES
 void exact_segment_potentials(const ExactPotentialSegment* segs, int count, const Vec3& P, double* out) {
   PrimitiveSlots s;
   std::array<double, exact_batch_segments> scale{};
