@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "common/vector_clones.hpp"
 #include "fields3d/lane_math.hpp"
@@ -88,8 +89,9 @@ void exact_side_lanes(ExactSideSlots& s, int n) {
 TYX_VECTOR_CLONES
 void exact_segment_fields(const ExactSegmentFrame* const* frames, int count, const Vec3& P, Vec3* out) {
   ExactSideSlots s;
-  std::array<double, exact_batch_segments> zs{};
-  std::array<int, exact_batch_segments> first{};
+  // Only the entries of a batch's segments are written and read.
+  std::array<double, exact_batch_segments> zs;
+  std::array<int, exact_batch_segments> first;
   for (int b0 = 0; b0 < count; b0 += exact_batch_segments) {
     const int m = std::min(exact_batch_segments, count - b0);
     std::size_t k = 0;
@@ -103,14 +105,15 @@ void exact_segment_fields(const ExactSegmentFrame* const* frames, int count, con
       // Four slots whatever the corner count, so that the copies have a
       // fixed length; the next segment's sides overwrite a triangle's
       // fourth.
+      constexpr std::size_t side_bytes = 4 * sizeof(double);
+      std::memcpy(&s.cxa[k], f.cx.data(), side_bytes);
+      std::memcpy(&s.cya[k], f.cy.data(), side_bytes);
+      std::memcpy(&s.cxb[k], f.nx.data(), side_bytes);
+      std::memcpy(&s.cyb[k], f.ny.data(), side_bytes);
+      std::memcpy(&s.ex[k], f.ex.data(), side_bytes);
+      std::memcpy(&s.ey[k], f.ey.data(), side_bytes);
+      std::memcpy(&s.L[k], f.L.data(), side_bytes);
       for (std::size_t c = 0; c < 4; ++c) {
-        s.cxa[k + c] = f.cx[c];
-        s.cya[k + c] = f.cy[c];
-        s.cxb[k + c] = f.nx[c];
-        s.cyb[k + c] = f.ny[c];
-        s.ex[k + c] = f.ex[c];
-        s.ey[k + c] = f.ey[c];
-        s.L[k + c] = f.L[c];
         s.p[k + c] = p;
         s.q[k + c] = q;
         s.z[k + c] = z;
