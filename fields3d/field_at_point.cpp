@@ -463,12 +463,15 @@ FieldSum field_sum(FieldContext& ctx, const Vec3& P, int count, std::span<const 
         const double s = c.s[static_cast<std::size_t>(i)];
         near.deferred.push_back({i + 1, 0.0, -1, r[K] / s, s});
       };
+      // Where most of the block is slow, and no segment lies within the
+      // near zone, the entries and the deferred segments are listed
+      // without branches (an entry not taken is overwritten by the next);
+      // otherwise the slow segments are visited one by one.
       int near_count = 0;
-      for (int k = 0; k < n; ++k) near_count += slow[static_cast<std::size_t>(k)] == slow_near ? 1 : 0;
-      if (near_count == 0) {
-        // No segment within the near zone: the entries and the deferred
-        // segments are listed without branches (an entry not taken is
-        // overwritten by the next).
+      const bool dense = 2 * slow_count >= n;
+      if (dense)
+        for (int k = 0; k < n; ++k) near_count += slow[static_cast<std::size_t>(k)] == slow_near ? 1 : 0;
+      if (dense && near_count == 0) {
         int next = 0;
         int exact_count = 0;
         for (int k = 0; k < n; ++k) {
