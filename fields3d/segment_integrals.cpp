@@ -101,12 +101,9 @@ double PTLIPL(const SegmentRecord& seg, double x, double y, double z) {
 // Off the plane the double integral of 1/r over the segment is taken in
 // local coordinates about the foot of the perpendicular, in units of the
 // normal distance w, from the primitives BASINT and BASINR at the corners
-// (exact_potential_lanes.cpp; one segment is a batch of one).
+// (exact_potential_lanes.cpp, with the C library's log and atan2).
 double PTLOPL(const SegmentRecord& seg, double x, double y, double z) {
-  const ExactPotentialSegment g = exact_potential_segment(seg);
-  double v = 0.0;
-  exact_segment_potentials(&g, 1, Vec3{x, y, z}, &v);
-  return v;
+  return exact_segment_potential(exact_potential_segment(seg), Vec3{x, y, z});
 }
 
 // The field of unit charge spread over the flat polygon, in the local frame

@@ -107,10 +107,13 @@ ExactPotentialSegment exact_potential_segment(const SegmentRecord& seg);
 ExactPotentialSegment exact_potential_segment(const ExactSegmentFrame& f);
 // PTLOPL of count segments at P, out[i] that of segs[i]: the four corner
 // terms of up to exact_batch_segments segments at a time side by side in
-// vector lanes, with lane_log and lane_atan2 (within 1 and 2 ulp of the C
-// library's log and atan2). Each value is PTLOPL's to the bit, however many
-// segments are taken together.
+// vector lanes, with lane_log and lane_atan2 (within 1 ulp of the C
+// library's log and atan2). Each value is the same to the bit however many
+// segments are taken together, and within rounding of PTLOPL's.
 void exact_segment_potentials(const ExactPotentialSegment* segs, int count, const Vec3& P, double* out);
+// PTLOPL of one segment, with the C library's log and atan2 (the charge
+// matrix's values).
+double exact_segment_potential(const ExactPotentialSegment& seg, const Vec3& P);
 
 // Primitive functions of the out-of-plane integrals of a triangle and a
 // rectangle, in units of the normal distance (the terms PTLOPL sums).

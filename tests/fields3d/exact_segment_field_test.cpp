@@ -5,6 +5,7 @@
 // the segment's plane, edges and corners.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -390,9 +391,10 @@ TEST(ExactSegmentField, BatchesGiveEachSegmentsFieldToTheBit) {
 }
 
 // The exact potential off the plane is taken side by side in the potential
-// sums and alone elsewhere (the charge matrix, a segment selected alone):
-// both must give PTLOPL's value to the bit, from the record or from the
-// cache's frame, in batches of every size and order.
+// sums, with lane_log and lane_atan2: a segment's value must be the same to
+// the bit in batches of every size and order, and PTLOPL's (the charge
+// matrix's, with the library's functions) within rounding, near the plane
+// and far from it.
 TEST(ExactSegmentField, PotentialBatchesGiveEachSegmentsPotentialToTheBit) {
   const std::vector<Shape> all = shapes();
   std::vector<ExactPotentialSegment> from_frames;
@@ -414,7 +416,18 @@ TEST(ExactSegmentField, PotentialBatchesGiveEachSegmentsPotentialToTheBit) {
     for (const Shape& sh : all) {
       const double dn = dot(P - sh.rec.vec(seg::centre), sh.rec.vec(seg::normal));
       off_plane.push_back(!ptlexa_in_plane(sh.rec, dn, 3e-7));
-      alone.push_back(PTLOPL(sh.rec, P.x, P.y, P.z));
+      double lone = 0.0;
+      exact_segment_potentials(&from_frames[alone.size()], 1, P, &lone);
+      alone.push_back(lone);
+      if (!off_plane.back()) continue;
+      const double library = PTLOPL(sh.rec, P.x, P.y, P.z);
+      // The four corner terms cancel to the value, by about (r / s)^2 far
+      // from the segment; lane_log and lane_atan2 are within an ulp of the
+      // library's functions, so the two values agree within a few ulp of
+      // the terms.
+      const double rs = norm(P - sh.rec.vec(seg::centre)) / sh.rec(seg::radius);
+      EXPECT_LE(std::fabs(lone - library), 4.0e-15 * std::max(1.0, rs * rs) * std::fabs(library))
+          << sh.name << " at " << rs << " segment radii";
     }
     for (const std::vector<int>& order : orders) {
       std::vector<ExactPotentialSegment> batch;
