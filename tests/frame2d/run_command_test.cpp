@@ -95,6 +95,21 @@ TEST(RunCommand2D, AnErrorEndsTheLoopAndLeavesMenusAndViewAsTheyWere) {
   EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "Simulation"), 0);
 }
 
+// An error box of a plot dialog between runs leaves abort_run set; the
+// next run starts without it.
+TEST(RunCommand2D, AnErrorBoxBeforeTheRunDoesNotEndIt) {
+  WorkingDirectory2D dir;
+  RunFrame f;
+  f.start();
+  f.open_for_running();
+  f.s().session.flags.abort_run = 1;
+  int seen = -1;
+  f.driver.during_run = [&](Tyx2dState& s) { seen = s.session.flags.abort_run; };
+  RUN(f.s());
+  EXPECT_EQ(seen, 0);
+  EXPECT_EQ(f.s().menu_states.view_enabled, 1);
+}
+
 TEST(RunCommand2D, SecondRunIsRefusedAndFileCommandsWaitForTheEnd) {
   WorkingDirectory2D dir;
   RunFrame f;
@@ -297,6 +312,27 @@ TEST(RunCommand2D, RealAutoIncreaseThroughTheOverlapTestRewritesTheDataFile) {
   EXPECT_NE(file_text("nearness.dat"), original);
   EXPECT_EQ(s.run_busy, 0);
   s.session.ui = &s.ui;
+}
+
+// A run from the frame traces in the "Ray tracing" window: the ray table
+// shows the method and the start of the set's ray (r = 4, z = 1, 10 eV), and
+// the window is closed when the run has ended.
+TEST(RunCommand2D, RaysAreTracedInTheRayTracingWindowWithTheirStartInTheTable) {
+  WorkingDirectory2D dir;
+  std::filesystem::copy_file(std::string(TYX_TEST_DATA_DIR) + "/run2d/cylinders_tail.dat", "cylinders_tail.dat");
+  Frame2D f;
+  f.start();
+  Tyx2dState& s = f.s();
+  f.selector.replies = {"cylinders_tail.dat"};
+  FILE_OPEN(s);
+  RUN(s);
+  EXPECT_EQ(s.ray_table.lines[0].substr(0, 28), "direct method of ray tracing");
+  EXPECT_EQ(s.ray_table.lines[1], "   r,mm  =" + frame3d::ray_value_field(4.0) +
+                                      std::string(frame3d::ray_table_width - 10 - frame3d::ray_value_field(4.0).size(), ' '));
+  EXPECT_EQ(s.ray_table.lines[5].substr(0, 10), "kin e,eV =");
+  EXPECT_EQ(s.ray_tracing_window_open, 0);
+  EXPECT_FALSE(s.gui.find_window(frame3d::ray_tracing_caption));
+  EXPECT_EQ(s.run_busy, 0);
 }
 
 }  // namespace
