@@ -217,6 +217,9 @@ class SetTracer {
   // The start values of ray k into `point`; false at the end of the set.
   bool individual_ray(int k, RayPoint7& point);
   bool generated_ray(int k, RayPoint7& point);
+  // The mesh method's start of the set at the first ray's start point: the
+  // node caches, then the near-axis improvement when the run asks for it.
+  void start_mesh_for_set(double r, double z);
   // Start of tracing; false when the ray is not started.
   bool start_ray(int k, RayPoint7 point, StartedRay& ray);
   void integrate(StartedRay& ray, RayFieldSource2D& fields, Session& session, RunControlPoll* poll);
@@ -261,6 +264,9 @@ class SetTracer {
   bool individual_ = false;
   bool parallel_ = false;
   bool stopped_ = false;
+  bool mesh_started_ = false;
+  // Records of the near-axis field cache in front of the rays of the set.
+  int mesh_kept_records_ = 0;
   std::string last_lines_[2];
   std::vector<StartedRay> queue_;
 };
@@ -650,6 +656,12 @@ bool SetTracer::generated_ray(int k, RayPoint7& point) {
   r.start_times[static_cast<std::size_t>(k - 1)] =
       (call_.time_letter == 's' || call_.time_letter == 't') ? r.ray_current(1, k) : 0.0;
   return true;
+}
+
+void SetTracer::start_mesh_for_set(double r, double z) {
+  mesh_started_ = true;
+  fields_.start_mesh(r, z);
+  mesh_kept_records_ = fields_.improve_near_axis(call_.print_level, call_.space_charge_iteration);
 }
 
 double SetTracer::region_max_step(double value) const {
@@ -1655,6 +1667,10 @@ void SetTracer::run() {
     replay_saved_rays();
     return;
   }
+  // A generated set starts the mesh before its emission, which already
+  // asks for fields.
+  if (method_letter_ == 'm' && !individual_ && rec_.ray_count >= 1)
+    start_mesh_for_set(rec_.ray_start(1, 1), rec_.ray_start(2, 1));
   // The emission of a cathode set, or the areas of zero-energy rays, before
   // the first ray.
   if (rec_.cathode_present == 1 || rec_.set_keyword == "zer") {
@@ -1662,6 +1678,7 @@ void SetTracer::run() {
     if (!cathode_emission_start(cathode)) return;
   }
   coordinates_writer_.begin_set(rec_.pass);
+  rec_.pass.ray_record_count = mesh_kept_records_;
   for (int k = 1;; ++k) {
     if (stopped_) {
       rec_.ray_count = k - 1;
@@ -1686,6 +1703,10 @@ void SetTracer::run() {
     RayPoint7 point{};
     const bool more = individual_ ? individual_ray(k, point) : generated_ray(k, point);
     if (!more) break;
+    if (method_letter_ == 'm' && !mesh_started_) {
+      start_mesh_for_set(point[0], point[1]);
+      rec_.pass.ray_record_count = mesh_kept_records_;
+    }
     if (k == 1 && call_.print_level >= 1 &&
         (point[1] < call_.electrode_z_min || point[1] > call_.electrode_z_max) &&
         call_.electrode_z_min <= call_.electrode_z_max) {
