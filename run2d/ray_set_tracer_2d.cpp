@@ -5,6 +5,7 @@
 // method (`POTENTIAL`, `ELECFIELD`), then the set end of the Ray
 // coordinates file.
 #include <algorithm>
+#include <optional>
 
 #include "fields2d/accuracy_thresholds.hpp"
 #include "fields2d/mesh_method_2d.hpp"
@@ -157,6 +158,14 @@ class ProgramRaySetTracer2D : public RaySetTracer2D {
   void trace(Session& session, Run2DState& state, RunLoop2D& loop) override {
     fields2d::EVAL_THRESHOLDS(state.general, state.thresholds);
     fill_ray_set_call(session, state, loop, call_);
+    // The magnetic field of the run, for the non-meridional rays.
+    std::optional<rays2d::RunMagneticItems> magnetic;
+    call_.magnetic = nullptr;
+    if (state.magnetic.nonmeridional_flag == 1) {
+      magnetic.emplace(rays2d::RunMagneticItems{state.magnetic.items, state.magnetic.scale, &state.magnetic.grid_2d});
+      call_.magnetic = &*magnetic;
+    }
+    call_.cartesian_print = state.rays.cartesian_output;
     RunFields2D fields(state, state.iteration_counter);
     rays2d::TRAJINT(session, *loop.frame, loop.rays, call_, fields, loop.sources);
     if (loop.rays.pass.run_stopped == 0) rays2d::end_ray_coordinates_set(session, loop.rays);
