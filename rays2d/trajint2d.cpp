@@ -2128,6 +2128,17 @@ void SetTracer::run() {
   }
   if (rec_.plane_count >= 1) write_coefficient_report(session_, rec_, call_);
   write_reuse_report(session_, rec_, call_);
+  // The ray kind goes back to meridional for the next set, unless the set
+  // is non-meridional by its keyword, a non-meridional beam or its repeat,
+  // or thermionic cathode rays with thermal velocities.
+  const std::string& key = rec_.set_keyword;
+  const CathodeState2D& cathode = rec_.cathode;
+  const bool keep = key == "non" || ((key == "bea" || key == "rep") && rec_.nonmeridional_flag == 1) ||
+                    (cathode.thermionic_cathode == 1 && cathode.zero_energy_rays == 0 && cathode.thermal_velocities == 1);
+  if (!keep) {
+    rec_.meridional_flag = 1;
+    rec_.nonmeridional_flag = 0;
+  }
 }
 
 }  // namespace
