@@ -160,7 +160,9 @@ fio::OutList out_list(const std::vector<double>& v) {
 
 // The marked form (A1, then E13.5 each) and the comma form (E12.5 each).
 std::string marked_values_line(char marker, const std::vector<double>& v) {
-  fio::OutList l(std::string(1, marker));
+  // The list holds a view of the marker text, which must outlive it.
+  const std::string m(1, marker);
+  fio::OutList l(m);
   for (double x : v) l.add(x);
   return fio::write(fio::Format("(A1,1P," + std::to_string(v.size()) + "E13.5)"), l);
 }

@@ -163,15 +163,18 @@ TEST(Examples2D, CurrentLoopHasItsAxialFieldAndLeavesAnAxialElectronAlone) {
     EXPECT_NEAR(row[3], expected, 1e-5 * expected) << row[1];
     EXPECT_EQ(row[2], 0.0);
   }
+  // In a magnetic field the ray is non-meridional: its lines hold r cos(phi),
+  // r, z, phi, vr, vz, vphi, energy, potential and time.
   const auto crossing = rows_after(run, "At test plane");
   ASSERT_FALSE(crossing.empty());
-  ASSERT_EQ(crossing[0].size(), 7u);
+  ASSERT_EQ(crossing[0].size(), 10u);
   const double gamma = 1.0 + 1000.0 / electron_rest_energy;
   const double v = light_speed * std::sqrt(1.0 - 1.0 / (gamma * gamma));
-  EXPECT_EQ(crossing[0][0], 0.0);
-  EXPECT_NEAR(crossing[0][1], 60.0, 1e-9);
-  EXPECT_NEAR(crossing[0][4], 1000.0, 1e-3);
-  EXPECT_NEAR(crossing[0][6], 0.120 / v * 1e3, 1e-5 * 0.120 / v * 1e3);
+  EXPECT_EQ(crossing[0][1], 0.0);
+  EXPECT_NEAR(crossing[0][2], 60.0, 1e-9);
+  EXPECT_EQ(crossing[0][6], 0.0);
+  EXPECT_NEAR(crossing[0][7], 1000.0, 1e-3);
+  EXPECT_NEAR(crossing[0][9], 0.120 / v * 1e3, 1e-5 * 0.120 / v * 1e3);
 }
 
 // The two-tube lens of tyx3d's main job, as a rotationally symmetric
