@@ -230,6 +230,11 @@ struct CathodeState2D {
   std::vector<double> surface_potential = std::vector<double>(max_rays + 1, 0.0);
   std::vector<double> previous_current = std::vector<double>(max_rays + 1, 0.0);
   OneBasedTable<double> normals{2, max_rays, 0.0};
+  // The emission velocities of each cathode ray as the cathode set-up
+  // stores them: 1 along the segment's tangent, 2 across the plane of the
+  // figure (the azimuthal speed), 3 along the normal (m/s for the, us1 and
+  // ext; dimensionless for fie and us2); 4 the charge number times the
+  // potential minimum of the Langmuir law (V), the tracer's own value.
   OneBasedTable<double> emission_record{4, max_rays, 0.0};
   // Of the set: the emitting area, the largest density, the mean density
   // (mA/mm2) and brightness (A/ster.cm**2).

@@ -33,6 +33,12 @@ class RunFields2D : public rays2d::RayFieldSource2D {
     fields2d::ELECFIELD(*state_.field, method_, {r, z}, E, n_, q_, state_.geometry.symmetry, sc_);
     return E;
   }
+  // A cathode set traces at its own requested inaccuracy: the thresholds
+  // follow it (set before the rays start, read only while they run).
+  void requested_inaccuracy_changed(double inaccuracy) override {
+    state_.general.potential_inaccuracy = inaccuracy;
+    fields2d::EVAL_THRESHOLDS(state_.general, state_.thresholds);
+  }
 
  private:
   Run2DState& state_;
@@ -122,6 +128,13 @@ void fill_ray_set_call(Session& session, Run2DState& state, RunLoop2D& loop, ray
   c.trace_in_parallel =
       session.flags.batch_mode != 0 && c.method_letter == 'd' && c.time_letter != 's' && c.time_letter != 't';
   c.make_worker_fields = [&state, sc = state.iteration_counter] { return std::make_unique<RunFields2D>(state, sc); };
+  // For cathode sets: the segments with the virtual cathode segments
+  // behind them, the charge inaccuracy given in the data, the plug-ins and
+  // the scattering of the last iteration only.
+  c.segment_table = &state.electrodes.segments;
+  c.inaccuracy_given = state.general.charge_inaccuracy;
+  c.plugins = &state.plugins;
+  c.scatter_last_iteration_only = loop.flags.stochastic_last_only != 0 ? 1 : 0;
 }
 
 class ProgramRaySetTracer2D : public RaySetTracer2D {
