@@ -19,18 +19,20 @@ namespace {
 // the present voltages with their reflection images.
 class RunFields2D : public rays2d::RayFieldSource2D {
  public:
-  RunFields2D(Run2DState& state, int space_charge_switch)
+  RunFields2D(Run2DState& state, int space_charge_switch) : RunFields2D(state, space_charge_switch, *state.field) {}
+  RunFields2D(Run2DState& state, int space_charge_switch, fields2d::FieldContext2d& context)
       : state_(state),
+        context_(context),
         method_(state.rays.ray_method_letter),
         n_(state.geometry.segment_count),
         q_(state.segment_charges.data() + 1, static_cast<std::size_t>(state.geometry.segment_count)),
         sc_(space_charge_switch) {}
   double potential(double r, double z, double) override {
-    return fields2d::POTENTIAL(*state_.field, method_, {r, z}, n_, q_, state_.geometry.symmetry, sc_);
+    return fields2d::POTENTIAL(context_, method_, {r, z}, n_, q_, state_.geometry.symmetry, sc_);
   }
   std::array<double, 2> electric_field(double r, double z, double) override {
     fields2d::Point2d E{0.0, 0.0};
-    fields2d::ELECFIELD(*state_.field, method_, {r, z}, E, n_, q_, state_.geometry.symmetry, sc_);
+    fields2d::ELECFIELD(context_, method_, {r, z}, E, n_, q_, state_.geometry.symmetry, sc_);
     return E;
   }
   // A cathode set traces at its own requested inaccuracy: the thresholds
@@ -42,10 +44,47 @@ class RunFields2D : public rays2d::RayFieldSource2D {
 
  private:
   Run2DState& state_;
+  fields2d::FieldContext2d& context_;
   char method_;
   int n_;
   std::span<double> q_;
   int sc_;
+};
+
+// The boxes of a worker's fields show nothing: a ray or a cathode potential
+// whose evaluation stops there is evaluated again in order, and stops in the
+// run's own session.
+class QuietUserInterface2D : public ConsoleUserInterface {
+ public:
+  void error_box(const MessageLines&) override {}
+  void pause_box(const MessageLines&) override {}
+};
+
+// The fields of one worker beside others: the run's fields with a session
+// of their own (not in batch mode, so its boxes go to the quiet interface
+// rather than to standard error), so that nothing a worker meets reaches the
+// run's boxes, units or message lines from another thread.
+class WorkerFields2D : public rays2d::RayFieldSource2D {
+ public:
+  WorkerFields2D(Run2DState& state, int space_charge_switch)
+      : context_{session_,
+                 state.field->kernels,
+                 state.field->records,
+                 state.field->voltages,
+                 state.field->voltage_count,
+                 state.field->plugins,
+                 state.field->user_block},
+        fields_(state, space_charge_switch, context_) {}
+  double potential(double r, double z, double t) override { return fields_.potential(r, z, t); }
+  std::array<double, 2> electric_field(double r, double z, double t) override {
+    return fields_.electric_field(r, z, t);
+  }
+
+ private:
+  QuietUserInterface2D ui_;
+  Session session_{ui_};
+  fields2d::FieldContext2d context_;
+  RunFields2D fields_;
 };
 
 // The values of one call of the tracer, from the run's records.
@@ -127,7 +166,7 @@ void fill_ray_set_call(Session& session, Run2DState& state, RunLoop2D& loop, ray
   // voltages, whose fields read the run's records only.
   c.trace_in_parallel =
       session.flags.batch_mode != 0 && c.method_letter == 'd' && c.time_letter != 's' && c.time_letter != 't';
-  c.make_worker_fields = [&state, sc = state.iteration_counter] { return std::make_unique<RunFields2D>(state, sc); };
+  c.make_worker_fields = [&state, sc = state.iteration_counter] { return std::make_unique<WorkerFields2D>(state, sc); };
   // For cathode sets: the segments with the virtual cathode segments
   // behind them, the charge inaccuracy given in the data, the plug-ins and
   // the scattering of the last iteration only.
