@@ -67,7 +67,7 @@ void check_kinetic(CathodeContext2D& c) {
 // last iteration and this is it.
 void generate(CathodeContext2D& c, const std::string& keyword) {
   CathodeState2D& cs = c.records.cathode;
-  cs.focus_control = c.call.focus_run;
+  cs.focus_control = c.call.focus_control;
   const bool skip =
       c.call.scatter_last_iteration_only == 1 && c.call.space_charge_iterations - 1 == c.call.space_charge_iteration;
   if (!skip) {

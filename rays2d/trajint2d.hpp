@@ -81,6 +81,9 @@ struct RaySetCall {
   int space_charge_iteration = 0;
   int space_charge_iterations = 10000;
   int focus_run = 0;
+  // The focus control word: minus the trial limit while the focus lines
+  // ask for an optimisation (0 without them), 1 once a cathode set raised it.
+  int focus_control = 0;
   std::vector<double> voltages;
   // Oscillation parameters of each voltage (11 each), for the voltage span.
   std::vector<std::array<double, 11>> oscillations;
@@ -219,7 +222,8 @@ struct CathodeState2D {
   // one it replaced.
   double set_inaccuracy = 0.0;
   double saved_inaccuracy = 0.0;
-  // The focus control word of the call, made 1 by a cathode set.
+  // The focus control word of the call (`RaySetCall::focus_control`),
+  // made 1 by a cathode set when it was negative.
   int focus_control = 0;
   // The start iteration of the user scattering when it applies in the last
   // iteration only.

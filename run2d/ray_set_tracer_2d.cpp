@@ -74,7 +74,10 @@ class WorkerFields2D : public rays2d::RayFieldSource2D {
                  state.field->voltage_count,
                  state.field->plugins,
                  state.field->user_block},
-        fields_(state, space_charge_switch, context_) {}
+        fields_(state, space_charge_switch, context_) {
+    // Nor does its information box write anywhere.
+    session_.units.detach_sink(channel::info_box);
+  }
   double potential(double r, double z, double t) override { return fields_.potential(r, z, t); }
   std::array<double, 2> electric_field(double r, double z, double t) override {
     return fields_.electric_field(r, z, t);
@@ -98,6 +101,7 @@ void fill_ray_set_call(Session& session, Run2DState& state, RunLoop2D& loop, ray
   c.space_charge_iteration = state.iteration_counter;
   c.space_charge_iterations = loop.last_iteration;
   c.focus_run = state.focus.focus_run;
+  c.focus_control = state.focus.focus_trial_flag;
   c.voltages.resize(static_cast<std::size_t>(std::max(V.voltage_count, 0)));
   c.oscillations.resize(c.voltages.size());
   for (int k = 1; k <= V.voltage_count; ++k) {

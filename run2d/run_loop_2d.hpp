@@ -255,6 +255,11 @@ void RUN_PROBLEM(Session& session, Run2DState& state, RunLoop2D& loop);
 // The size of focus of the traced rays at the first test line.
 double SIZE_FOCUS(Session& session, Run2DState& state, RunLoop2D& loop, int& call_count);
 
+// The size of focus of a trial in which every ray misses the focus; a
+// trial whose cathode does not emit (the brightness below 1e-12) is given
+// it, and the search goes on.
+double all_lost_focus_size(const Run2DState& state);
+
 double SIMPLEX_TRY(Session& session, Run2DState& state, RunLoop2D& loop, char mode, OneBasedList<double>& point,
                    int worst, double factor);
 void SIMPLEX(Session& session, Run2DState& state, RunLoop2D& loop);

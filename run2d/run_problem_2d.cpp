@@ -302,7 +302,7 @@ void take_back_cathode_values(Run2DState& state, RunLoop2D& loop) {
     loop.cathode.data.cathode_damping_read = cs.damping_copy;
   }
   loop.last_iteration = cs.space_charge_iterations;
-  if (loop.rays.cathode_present == 1 && state.focus.focus_run < 0) state.focus.focus_run = cs.focus_control;
+  if (loop.rays.cathode_present == 1) state.focus.focus_trial_flag = cs.focus_control;
 }
 
 }  // namespace

@@ -232,7 +232,7 @@ TEST(CathodeStart, RepulsiveCathodeStopsOrGivesTheArtificialFocus) {
     EXPECT_NE(h.output().find("Rays and currents:\n    1  0.000E+00\n"), std::string::npos) << h.output();
   }
   CathodeHarness h;
-  h.call.focus_run = -1;
+  h.call.focus_control = -1;  // an optimisation runs
   h.call.print_level = 1;
   h.input("comment\nthe\n");
   ASSERT_EQ(h.trace(field), "");

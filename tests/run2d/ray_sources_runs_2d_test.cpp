@@ -355,5 +355,32 @@ TEST(CathodeRuns2D, UserCathodeWithoutItsLibraryStops) {
   EXPECT_EQ(run.state.run_loop->rays.ray_started[0], 0);
 }
 
+// A focus search over the anode voltage of a cathode that never emits (a
+// field that holds the electrons back): every trial gets the size of every
+// ray lost, as its note says, and the search goes on to its end instead of
+// stopping at the first trial.
+TEST(CathodeRuns2D, FocusTrialOfACathodeThatDoesNotEmitGetsTheLostSize) {
+  Run2D run;
+  run.trace_rays();
+  std::string text = replaced(fixture_text("child_gap.dat"), "1000              anode voltage",
+                              "-1000             anode voltage");
+  text = replaced(text, "n     iterate to focus\n",
+                  "ym     iterate to focus: mean distance\n"
+                  "1      number of variable voltages\n"
+                  "2 100.0    voltage number, excursion\n"
+                  "s 0.0 0.9   given centre of the focus, r z\n"
+                  "3      rays to be focussed\n"
+                  "0.001 6   tolerance, largest number of iterations\n"
+                  "2.0 2.0    maximum distance, penalty factor\n"
+                  "0 0        voltage and angle constraints\n");
+  ASSERT_TRUE(run.run(text)) << run.error();
+  std::size_t notes = 0;
+  for (std::size_t at = run.info.find("A high, artificial focus size will be returned"); at != std::string::npos;
+       at = run.info.find("A high, artificial focus size will be returned", at + 1))
+    ++notes;
+  EXPECT_GE(notes, 3u) << run.info;
+  EXPECT_EQ(run.state.run_loop->best_value, run2d::all_lost_focus_size(run.state));
+}
+
 }  // namespace
 }  // namespace tyx::run2d_testing
