@@ -245,6 +245,45 @@ TEST(CathodeRuns2D, LangmuirCathodeFarBelowItsChildLimitEmitsTheRichardsonCurren
   }
 }
 
+// Extended Schottky emission from a work function W at kT under the field F:
+// the Richardson current over the barrier lowered by sqrt(e F / 4 pi eps0),
+// times x / sin x for the tunnelling through the top of the barrier, x = pi
+// beta / kT (mA/mm^2, F in V/mm, energies in eV; 1.6183e11 is the
+// Richardson constant 120.17 A/(cm^2 K^2) for kT in eV).
+double extended_schottky_density(double F, double W, double kT) {
+  const double lowering = 0.0012 * std::sqrt(F);
+  const double beta = std::pow(F, 0.75) * 9.7596e-08 * 0.9003 / std::sqrt(0.0012);
+  const double x = 3.14159 * beta / kT;
+  return kT * kT * std::exp(-(W - lowering) / kT) * x / std::sin(x) * 1.6183e11;
+}
+
+TEST(CathodeRuns2D, ExtendedSchottkyCathodeEmitsTheSchottkyCurrentOfEachRing) {
+  Run2D run;
+  run.trace_rays();
+  run2d::RunLoop2D& loop = *run.state.run_loop;
+  run2d::bind_program_sources(run.state, loop);
+  // As for the Langmuir cathode: thermal starts, traced in the meridional plane here.
+  const auto set_up = loop.sources.cathode_traj;
+  loop.sources.cathode_traj = [&](Session& s, const std::string& keyword, int& count) {
+    set_up(s, keyword, count);
+    loop.rays.nonmeridional_flag = 0;
+    loop.rays.meridional_flag = 1;
+  };
+  std::string text = replaced(fixture_text("fe_gap.dat"), "136100              anode voltage",
+                              "10000               anode voltage");
+  text = replaced(text, "field emission cathode\n10 2.0  number of segments, work function\n",
+                  "extended Schottky cathode\n10 2.8  number of segments, work function\n");
+  text = replaced(text, "0        s   kT in eV; same random", "1800     s   T, or kT in eV; same random");
+  ASSERT_TRUE(run.run(text)) << run.error();
+  // 10000 V across 0.1 mm at 1800 K.
+  const double J = extended_schottky_density(1.0e5, 2.8, 1800.0 / 11604.4);
+  for (int k = 1; k <= 5; ++k) {
+    const double r1 = 0.025 * (k - 1), r2 = r1 + 0.025;
+    const double area = pi * (r1 + r2) * 0.025;
+    EXPECT_NEAR(loop.rays.ray_current(1, k), -J * area, 0.005 * J * area) << k;
+  }
+}
+
 TEST(CathodeRuns2D, LangmuirCathodeBatchRun) {
   const BatchRun2D run("langmuir_gap.dat");
   if (run.code != 0 && run.err.find("Non-meridional rays cannot be traced") != std::string::npos) {
