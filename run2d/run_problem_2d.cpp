@@ -290,9 +290,10 @@ void clear_outer_virtual_charges(Run2DState& state, RunLoop2D& loop) {
   }
 }
 
-// What a cathode set hands back to the loop: the last iteration that its
-// "ite" line set (10000 while none did), the damping read on that line, and
-// the focus control word, which a cathode set makes 1 when it was negative.
+// What a set hands back to the loop: the last iteration that an "ite" line
+// set (10000 while none did; 0 when the keyword line asked for no
+// iterations), the damping read on that line, and the focus control word,
+// which a cathode set makes 1 when it was negative.
 void take_back_cathode_values(Run2DState& state, RunLoop2D& loop) {
   const rays2d::CathodeState2D& cs = loop.rays.cathode;
   if (loop.last_iteration == 10000 && cs.space_charge_iterations != 10000) {
@@ -302,6 +303,8 @@ void take_back_cathode_values(Run2DState& state, RunLoop2D& loop) {
     loop.cathode.data.cathode_damping_read = cs.damping_copy;
   }
   loop.last_iteration = cs.space_charge_iterations;
+  // A keyword line with 'n' in column 5 asks for no iterations.
+  if (loop.rays.space_charge_iterations_off == 1) loop.last_iteration = 0;
   if (loop.rays.cathode_present == 1) state.focus.focus_trial_flag = cs.focus_control;
 }
 
