@@ -37,13 +37,14 @@ struct BatchRun2D {
   std::string out, err;
   std::vector<double> coordinates;  // the Ray coordinates file
 
-  BatchRun2D(const std::string& fixture, const std::string& text = "") {
+  BatchRun2D(const std::string& fixture, const std::string& text = "",
+             const tyx::testing::ProgramRunOptions& options = {}) {
     const std::filesystem::path old = std::filesystem::current_path();
     tyx::testing::ScratchDir dir;
     std::filesystem::current_path(dir.path);
     const std::string stem = fixture.substr(0, fixture.find('.'));
     make_file(stem + ".dat", text.empty() ? fixture_text(fixture) : text);
-    code = tyx::testing::run_tyx2d(stem + ".dat");
+    code = tyx::testing::run_tyx2d(stem + ".dat", options);
     out = file_text(stem + ".out");
     err = file_text("stderr.txt");
     std::ifstream yzz(stem + ".yzz", std::ios::binary);
@@ -194,6 +195,21 @@ TEST(CathodeRuns2D, FieldEmissionIsTheFowlerNordheimCurrentOfEachRing) {
   }
   EXPECT_NE(run.out.find("Information on the above cathode iteration   0"), std::string::npos);
   EXPECT_EQ(beam_section_points(run.coordinates), 20);
+}
+
+// The cathode start potentials and the rays are evaluated side by side in a
+// batch run; the files are those of one thread (the time line aside).
+TEST(CathodeRuns2D, FieldEmissionRunIsTheSameOnOneAndEightThreads) {
+  const auto without_time = [](std::string out) {
+    const std::size_t at = out.find("Total time for ray tracing");
+    return at == std::string::npos ? out : out.erase(at, out.find('\n', at) - at);
+  };
+  const BatchRun2D one("fe_gap.dat", "", {.environment = "OMP_NUM_THREADS=1"});
+  const BatchRun2D eight("fe_gap.dat", "", {.environment = "OMP_NUM_THREADS=8"});
+  ASSERT_EQ(one.code, 0) << one.err;
+  ASSERT_EQ(eight.code, 0) << eight.err;
+  EXPECT_EQ(without_time(one.out), without_time(eight.out));
+  EXPECT_EQ(one.coordinates, eight.coordinates);
 }
 
 TEST(CathodeRuns2D, ChildLawCathodeEmitsTheChildDensityOfItsStartGap) {
