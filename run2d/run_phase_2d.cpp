@@ -141,6 +141,8 @@ void run_phase(Session& session, Run2DState& state) {
   // What the run driver starts afresh for every run.
   loop.rays.start_run();
   bind_program_sources(state, loop);
+  // The user cathode law reads its data file again at its first call of a run.
+  loop.cathode.user_block.in(2) = 0.0;
   loop.flags.rays_not_drawn = 1;
   loop.mirrored.ray_count = 0;
   state.focus.history_count = 0;

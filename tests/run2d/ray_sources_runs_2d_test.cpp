@@ -410,6 +410,28 @@ TEST(CathodeRuns2D, UserCathodeWithoutItsLibraryStops) {
   EXPECT_EQ(run.state.run_loop->rays.ray_started[0], 0);
 }
 
+// The user law is told to read its data file again at its first call of
+// every run (input 2 is 0.0 then).
+TEST(CathodeRuns2D, EveryRunStartsTheUserLawAfresh) {
+  Run2D run;
+  run.state.run_loop->cathode.user_block.in(2) = 1.0;  // as the last call of an earlier run leaves it
+  run.state.plugins.directories = {std::filesystem::path(run.dir.path)};
+  const std::string text =
+      replaced(fixture_text("child_gap.dat"), "thermionic cathode\n",
+               "us1 user-defined cathode, type 1\nemitter2.dat name of Users cathode data file\n");
+  run.trace_rays();
+  double sent = -1.0;
+  run2d::RunLoop2D& loop = *run.state.run_loop;
+  run2d::bind_program_sources(run.state, loop);
+  const auto law = loop.sources.child_law;
+  loop.sources.child_law = [&](Session& s, rays2d::CathodeRayEmission2D& e) {
+    if (sent < 0.0) sent = loop.cathode.user_block.in(2);
+    law(s, e);
+  };
+  EXPECT_FALSE(run.run(text));  // no library here
+  EXPECT_EQ(sent, 0.0);
+}
+
 // A focus search over the anode voltage of a cathode that never emits (a
 // field that holds the electrons back): every trial gets the size of every
 // ray lost, as its note says, and the search goes on to its end instead of
