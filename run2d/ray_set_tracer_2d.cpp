@@ -5,6 +5,7 @@
 // method (`POTENTIAL`, `ELECFIELD`), then the set end of the Ray
 // coordinates file.
 #include <algorithm>
+#include <memory>
 
 #include "fields2d/accuracy_thresholds.hpp"
 #include "fields2d/point_field_2d.hpp"
@@ -14,6 +15,45 @@
 namespace tyx::run2d {
 
 namespace {
+
+// The potentials of the cathode start: the direct sums without the
+// near-electrode correction, at an inaccuracy of their own, through
+// thresholds and point records of their own, so that the run's stay as they
+// are for the rays and for the other workers (the records are copied at the
+// first such potential of a set).
+class CathodePotentials2D {
+ public:
+  CathodePotentials2D(Run2DState& state, Session& session)
+      : general_(state.general),
+        thresholds_(state.thresholds),
+        kernels_{state.kernels.segments, thresholds_, state.kernels.gauss, state.kernels.H},
+        records_(state.field->records),
+        context_{session,
+                 kernels_,
+                 records_,
+                 state.field->voltages,
+                 state.field->voltage_count,
+                 state.field->plugins,
+                 state.field->user_block} {
+    records_.near_electrode_correction = 0;
+  }
+  double potential(Run2DState& state, double r, double z, double inaccuracy, int space_charge_switch) {
+    if (inaccuracy != general_.potential_inaccuracy) {
+      general_.potential_inaccuracy = inaccuracy;
+      fields2d::EVAL_THRESHOLDS(general_, thresholds_);
+    }
+    const int n = state.geometry.segment_count;
+    const std::span<double> q(state.segment_charges.data() + 1, static_cast<std::size_t>(n));
+    return fields2d::POTENTIAL(context_, 'd', {r, z}, n, q, state.geometry.symmetry, space_charge_switch);
+  }
+
+ private:
+  GeneralOptions general_;
+  fields2d::AccuracyThresholds thresholds_;
+  fields2d::SegmentKernelInputs kernels_;
+  fields2d::PointFieldRecords2d records_;
+  fields2d::FieldContext2d context_;
+};
 
 // The fields of the run at a point (r, z) (x, z): the segment charges of
 // the present voltages with their reflection images.
@@ -35,6 +75,10 @@ class RunFields2D : public rays2d::RayFieldSource2D {
     fields2d::ELECFIELD(context_, method_, {r, z}, E, n_, q_, state_.geometry.symmetry, sc_);
     return E;
   }
+  double cathode_potential(double r, double z, double, double inaccuracy) override {
+    if (!cathode_) cathode_ = std::make_unique<CathodePotentials2D>(state_, context_.session);
+    return cathode_->potential(state_, r, z, inaccuracy, sc_);
+  }
   // A cathode set traces at its own requested inaccuracy: the thresholds
   // follow it (set before the rays start, read only while they run).
   void requested_inaccuracy_changed(double inaccuracy) override {
@@ -49,6 +93,7 @@ class RunFields2D : public rays2d::RayFieldSource2D {
   int n_;
   std::span<double> q_;
   int sc_;
+  std::unique_ptr<CathodePotentials2D> cathode_;
 };
 
 // The boxes of a worker's fields show nothing: a ray or a cathode potential
@@ -81,6 +126,9 @@ class WorkerFields2D : public rays2d::RayFieldSource2D {
   double potential(double r, double z, double t) override { return fields_.potential(r, z, t); }
   std::array<double, 2> electric_field(double r, double z, double t) override {
     return fields_.electric_field(r, z, t);
+  }
+  double cathode_potential(double r, double z, double t, double inaccuracy) override {
+    return fields_.cathode_potential(r, z, t, inaccuracy);
   }
 
  private:

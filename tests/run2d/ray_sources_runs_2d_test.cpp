@@ -198,18 +198,23 @@ TEST(CathodeRuns2D, FieldEmissionIsTheFowlerNordheimCurrentOfEachRing) {
 }
 
 // The cathode start potentials and the rays are evaluated side by side in a
-// batch run; the files are those of one thread (the time line aside).
-TEST(CathodeRuns2D, FieldEmissionRunIsTheSameOnOneAndEightThreads) {
+// batch run; the files are those of one thread (the time lines aside).
+TEST(CathodeRuns2D, CathodeRunsAreTheSameOnOneAndEightThreads) {
   const auto without_time = [](std::string out) {
-    const std::size_t at = out.find("Total time for ray tracing");
-    return at == std::string::npos ? out : out.erase(at, out.find('\n', at) - at);
+    for (std::size_t at = out.find("Total time for "); at != std::string::npos; at = out.find("Total time for ", at))
+      out.erase(at, out.find('\n', at) - at);
+    return out;
   };
-  const BatchRun2D one("fe_gap.dat", "", {.environment = "OMP_NUM_THREADS=1"});
-  const BatchRun2D eight("fe_gap.dat", "", {.environment = "OMP_NUM_THREADS=8"});
-  ASSERT_EQ(one.code, 0) << one.err;
-  ASSERT_EQ(eight.code, 0) << eight.err;
-  EXPECT_EQ(without_time(one.out), without_time(eight.out));
-  EXPECT_EQ(one.coordinates, eight.coordinates);
+  // The field-emission cathode takes fields at its segments, the Child-law
+  // cathode potentials at its start points and segments.
+  for (const char* fixture : {"fe_gap.dat", "child_gap.dat"}) {
+    const BatchRun2D one(fixture, "", {.environment = "OMP_NUM_THREADS=1"});
+    const BatchRun2D eight(fixture, "", {.environment = "OMP_NUM_THREADS=8"});
+    ASSERT_EQ(one.code, 0) << one.err;
+    ASSERT_EQ(eight.code, 0) << eight.err;
+    EXPECT_EQ(without_time(one.out), without_time(eight.out)) << fixture;
+    EXPECT_EQ(one.coordinates, eight.coordinates) << fixture;
+  }
 }
 
 TEST(CathodeRuns2D, ChildLawCathodeEmitsTheChildDensityOfItsStartGap) {
