@@ -1,6 +1,7 @@
-// The whole-number seed of the cathode random numbers.
+// The whole-number seed of the cathode random numbers and their generator.
 #include "emission/cathode_random.hpp"
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 
@@ -12,6 +13,10 @@ int sixteen_bit_seed(double value) {
   auto low = static_cast<std::int32_t>(wrapped);
   if (low < 0) low += 65536;
   return low >= 32768 ? low - 65536 : low;
+}
+
+void PassCathodeRandom::seed_from_clock() {
+  engine_.seed(static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
 }
 
 }  // namespace tyx

@@ -5,6 +5,9 @@
 // every call.
 #pragma once
 
+#include <cstdint>
+#include <random>
+
 namespace tyx {
 
 class CathodeRandom {
@@ -19,5 +22,18 @@ class CathodeRandom {
 // its low 16 bits as a signed 16-bit integer (1.987654 gives 1, 65537 gives 1,
 // 40000 gives -25536).
 int sixteen_bit_seed(double value);
+
+// The random numbers of the cathode thermal starts of either program: a
+// generator of their own, seeded as the set-up asks (the same sequence for
+// the same seed).
+class PassCathodeRandom : public CathodeRandom {
+ public:
+  void seed(int value) override { engine_.seed(static_cast<std::uint64_t>(static_cast<std::int64_t>(value) + 65536)); }
+  void seed_from_clock() override;
+  double uniform() override { return std::uniform_real_distribution<double>(0.0, 1.0)(engine_); }
+
+ private:
+  std::mt19937_64 engine_;
+};
 
 }  // namespace tyx

@@ -67,7 +67,7 @@ void check_kinetic(CathodeContext2D& c) {
 // last iteration and this is it.
 void generate(CathodeContext2D& c, const std::string& keyword) {
   CathodeState2D& cs = c.records.cathode;
-  cs.focus_control = c.call.focus_run;
+  cs.focus_control = c.call.focus_control;
   const bool skip =
       c.call.scatter_last_iteration_only == 1 && c.call.space_charge_iterations - 1 == c.call.space_charge_iteration;
   if (!skip) {
@@ -312,12 +312,13 @@ bool cathode_emission_start(CathodeContext2D& c) {
         if (!c.sources.child_law) missing_law(s, "CHILD_LAW, the Child-law emission");
         c.sources.child_law(s, e);
       } else {
-        const double v = cs.emission_record(2, k);
+        // The normal sample of the set-up's emission velocities.
+        const double v = cs.emission_record(3, k);
         e.initial_energy = 0.5 * c.mass_kg * v * v / elementary_charge;
         e.current_guess = call.space_charge_iteration == 0 ? (c.charge_number < 0.0 ? -1.0 : 1.0) * 100000.0 : e.current;
         if (!c.sources.langmuir_j) missing_law(s, "LANGMUIR_J, the Langmuir-law emission");
         c.sources.langmuir_j(s, e);
-        cs.emission_record(3, k) = c.charge_number * e.langmuir_value;
+        cs.emission_record(4, k) = c.charge_number * e.langmuir_value;
       }
     } else {
       const double L = g(sel::length);

@@ -82,6 +82,9 @@ struct RaySetCall {
   int space_charge_iteration = 0;
   int space_charge_iterations = 10000;
   int focus_run = 0;
+  // The focus control word: minus the trial limit while the focus lines
+  // ask for an optimisation (0 without them), 1 once a cathode set raised it.
+  int focus_control = 0;
   std::vector<double> voltages;
   // Oscillation parameters of each voltage (11 each), for the voltage span.
   std::vector<std::array<double, 11>> oscillations;
@@ -227,7 +230,8 @@ struct CathodeState2D {
   // one it replaced.
   double set_inaccuracy = 0.0;
   double saved_inaccuracy = 0.0;
-  // The focus control word of the call, made 1 by a cathode set.
+  // The focus control word of the call (`RaySetCall::focus_control`),
+  // made 1 by a cathode set when it was negative.
   int focus_control = 0;
   // The start iteration of the user scattering when it applies in the last
   // iteration only.
@@ -238,6 +242,11 @@ struct CathodeState2D {
   std::vector<double> surface_potential = std::vector<double>(max_rays + 1, 0.0);
   std::vector<double> previous_current = std::vector<double>(max_rays + 1, 0.0);
   OneBasedTable<double> normals{2, max_rays, 0.0};
+  // The emission velocities of each cathode ray as the cathode set-up
+  // stores them: 1 along the segment's tangent, 2 across the plane of the
+  // figure (the azimuthal speed), 3 along the normal (m/s for the, us1 and
+  // ext; dimensionless for fie and us2); 4 the charge number times the
+  // potential minimum of the Langmuir law (V), the tracer's own value.
   OneBasedTable<double> emission_record{4, max_rays, 0.0};
   // Of the set: the emitting area, the largest density, the mean density
   // (mA/mm2) and brightness (A/ster.cm**2).

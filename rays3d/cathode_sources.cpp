@@ -1,15 +1,10 @@
 #include "rays3d/cathode_sources.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <span>
 #include <stdexcept>
 
 namespace tyx {
-
-void PassCathodeRandom::seed_from_clock() {
-  engine_.seed(static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
-}
 
 void CathodeRaySetSources::LOADCATHODE(Session&, TracerRecords&) {
   if (services_.glue != nullptr) tyx::LOADCATHODE(*services_.glue);

@@ -13,8 +13,7 @@
 // the glue's "Unable to call the dll function" report.
 #pragma once
 
-#include <random>
-
+#include "emission/cathode_random.hpp"
 #include "fields3d/segment_cache.hpp"
 #include "geometry3d/segment_tables.hpp"
 #include "plugin_glue/plugin_glue.hpp"
@@ -23,18 +22,6 @@
 #include "spacecharge3d/cathode_setup.hpp"
 
 namespace tyx {
-
-// The random numbers of the cathode thermal starts: a generator of their
-// own, seeded as the set-up asks (the same sequence for the same seed).
-class PassCathodeRandom : public CathodeRandom {
- public:
-  void seed(int value) override { engine_.seed(static_cast<std::uint64_t>(static_cast<std::int64_t>(value) + 65536)); }
-  void seed_from_clock() override;
-  double uniform() override { return std::uniform_real_distribution<double>(0.0, 1.0)(engine_); }
-
- private:
-  std::mt19937_64 engine_;
-};
 
 struct CathodeSourceServices {
   SegmentTable& segments;

@@ -37,6 +37,9 @@ class Simplex2DCalls : public SimplexCalls {
     if (set_focus_variables(state_.focus, state_.magnetic.scale, state_.voltages, z)) rebuild_segment_charges(state_);
     state_.focus.focus_run = loop_.trial_counter;
     RUN_PROBLEM(session_, state_, loop_);
+    // A cathode that did not emit in this trial: the trial gets the size of
+    // every ray lost, as its note said, and the search goes on.
+    if (loop_.rays.artificial_focus == 1) return {false, all_lost_focus_size(state_)};
     if (loop_.stop_flag == 1) return {true, 0.0};
     int call_count = 0;
     return {false, SIZE_FOCUS(session_, state_, loop_, call_count)};

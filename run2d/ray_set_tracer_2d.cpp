@@ -5,6 +5,7 @@
 // method (`POTENTIAL`, `ELECFIELD`), then the set end of the Ray
 // coordinates file.
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 #include "fields2d/accuracy_thresholds.hpp"
@@ -18,22 +19,63 @@ namespace tyx::run2d {
 
 namespace {
 
+// The potentials of the cathode start: the direct sums without the
+// near-electrode correction, at an inaccuracy of their own, through
+// thresholds and point records of their own, so that the run's stay as they
+// are for the rays and for the other workers (the records are copied at the
+// first such potential of a set).
+class CathodePotentials2D {
+ public:
+  CathodePotentials2D(Run2DState& state, Session& session)
+      : general_(state.general),
+        thresholds_(state.thresholds),
+        kernels_{state.kernels.segments, thresholds_, state.kernels.gauss, state.kernels.H},
+        records_(state.field->records),
+        context_{session,
+                 kernels_,
+                 records_,
+                 state.field->voltages,
+                 state.field->voltage_count,
+                 state.field->plugins,
+                 state.field->user_block} {
+    records_.near_electrode_correction = 0;
+  }
+  double potential(Run2DState& state, double r, double z, double inaccuracy, int space_charge_switch) {
+    if (inaccuracy != general_.potential_inaccuracy) {
+      general_.potential_inaccuracy = inaccuracy;
+      fields2d::EVAL_THRESHOLDS(general_, thresholds_);
+    }
+    const int n = state.geometry.segment_count;
+    const std::span<double> q(state.segment_charges.data() + 1, static_cast<std::size_t>(n));
+    return fields2d::POTENTIAL(context_, 'd', {r, z}, n, q, state.geometry.symmetry, space_charge_switch);
+  }
+
+ private:
+  GeneralOptions general_;
+  fields2d::AccuracyThresholds thresholds_;
+  fields2d::SegmentKernelInputs kernels_;
+  fields2d::PointFieldRecords2d records_;
+  fields2d::FieldContext2d context_;
+};
+
 // The fields of the run at a point (r, z) (x, z): the segment charges of
 // the present voltages with their reflection images.
 class RunFields2D : public rays2d::RayFieldSource2D {
  public:
-  RunFields2D(Run2DState& state, int space_charge_switch)
+  RunFields2D(Run2DState& state, int space_charge_switch) : RunFields2D(state, space_charge_switch, *state.field) {}
+  RunFields2D(Run2DState& state, int space_charge_switch, fields2d::FieldContext2d& context)
       : state_(state),
+        context_(context),
         method_(state.rays.ray_method_letter),
         n_(state.geometry.segment_count),
         q_(state.segment_charges.data() + 1, static_cast<std::size_t>(state.geometry.segment_count)),
         sc_(space_charge_switch) {}
   double potential(double r, double z, double) override {
-    return fields2d::POTENTIAL(*state_.field, method_, {r, z}, n_, q_, state_.geometry.symmetry, sc_);
+    return fields2d::POTENTIAL(context_, method_, {r, z}, n_, q_, state_.geometry.symmetry, sc_);
   }
   std::array<double, 2> electric_field(double r, double z, double) override {
     fields2d::Point2d E{0.0, 0.0};
-    fields2d::ELECFIELD(*state_.field, method_, {r, z}, E, n_, q_, state_.geometry.symmetry, sc_);
+    fields2d::ELECFIELD(context_, method_, {r, z}, E, n_, q_, state_.geometry.symmetry, sc_);
     return E;
   }
   // The mesh of the ray-information section, started at the first ray of a
@@ -62,13 +104,67 @@ class RunFields2D : public rays2d::RayFieldSource2D {
     fields2d::PARAXIAL_IMPROVEMENT(*state_.field, q_, n_, state_.geometry.symmetry, print_level, state_.general);
     return m.record_limit - 1;
   }
+  double cathode_potential(double r, double z, double, double inaccuracy) override {
+    if (!cathode_) cathode_ = std::make_unique<CathodePotentials2D>(state_, context_.session);
+    return cathode_->potential(state_, r, z, inaccuracy, sc_);
+  }
+  // A cathode set traces at its own requested inaccuracy: the thresholds
+  // follow it (set before the rays start, read only while they run).
+  void requested_inaccuracy_changed(double inaccuracy) override {
+    state_.general.potential_inaccuracy = inaccuracy;
+    fields2d::EVAL_THRESHOLDS(state_.general, state_.thresholds);
+  }
 
  private:
   Run2DState& state_;
+  fields2d::FieldContext2d& context_;
   char method_;
   int n_;
   std::span<double> q_;
   int sc_;
+  std::unique_ptr<CathodePotentials2D> cathode_;
+};
+
+// The boxes of a worker's fields show nothing: a ray or a cathode potential
+// whose evaluation stops there is evaluated again in order, and stops in the
+// run's own session.
+class QuietUserInterface2D : public ConsoleUserInterface {
+ public:
+  void error_box(const MessageLines&) override {}
+  void pause_box(const MessageLines&) override {}
+};
+
+// The fields of one worker beside others: the run's fields with a session
+// of their own (not in batch mode, so its boxes go to the quiet interface
+// rather than to standard error), so that nothing a worker meets reaches the
+// run's boxes, units or message lines from another thread.
+class WorkerFields2D : public rays2d::RayFieldSource2D {
+ public:
+  WorkerFields2D(Run2DState& state, int space_charge_switch)
+      : context_{session_,
+                 state.field->kernels,
+                 state.field->records,
+                 state.field->voltages,
+                 state.field->voltage_count,
+                 state.field->plugins,
+                 state.field->user_block},
+        fields_(state, space_charge_switch, context_) {
+    // Nor does its information box write anywhere.
+    session_.units.detach_sink(channel::info_box);
+  }
+  double potential(double r, double z, double t) override { return fields_.potential(r, z, t); }
+  std::array<double, 2> electric_field(double r, double z, double t) override {
+    return fields_.electric_field(r, z, t);
+  }
+  double cathode_potential(double r, double z, double t, double inaccuracy) override {
+    return fields_.cathode_potential(r, z, t, inaccuracy);
+  }
+
+ private:
+  QuietUserInterface2D ui_;
+  Session session_{ui_};
+  fields2d::FieldContext2d context_;
+  RunFields2D fields_;
 };
 
 // The values of one call of the tracer, from the run's records.
@@ -82,6 +178,7 @@ void fill_ray_set_call(Session& session, Run2DState& state, RunLoop2D& loop, ray
   c.space_charge_iteration = state.iteration_counter;
   c.space_charge_iterations = loop.last_iteration;
   c.focus_run = state.focus.focus_run;
+  c.focus_control = state.focus.focus_trial_flag;
   c.voltages.resize(static_cast<std::size_t>(std::max(V.voltage_count, 0)));
   c.oscillations.resize(c.voltages.size());
   for (int k = 1; k <= V.voltage_count; ++k) {
@@ -150,7 +247,14 @@ void fill_ray_set_call(Session& session, Run2DState& state, RunLoop2D& loop, ray
   // voltages, whose fields read the run's records only.
   c.trace_in_parallel =
       session.flags.batch_mode != 0 && c.method_letter == 'd' && c.time_letter != 's' && c.time_letter != 't';
-  c.make_worker_fields = [&state, sc = state.iteration_counter] { return std::make_unique<RunFields2D>(state, sc); };
+  c.make_worker_fields = [&state, sc = state.iteration_counter] { return std::make_unique<WorkerFields2D>(state, sc); };
+  // For cathode sets: the segments with the virtual cathode segments
+  // behind them, the charge inaccuracy given in the data, the plug-ins and
+  // the scattering of the last iteration only.
+  c.segment_table = &state.electrodes.segments;
+  c.inaccuracy_given = state.general.charge_inaccuracy;
+  c.plugins = &state.plugins;
+  c.scatter_last_iteration_only = loop.flags.stochastic_last_only != 0 ? 1 : 0;
 }
 
 class ProgramRaySetTracer2D : public RaySetTracer2D {

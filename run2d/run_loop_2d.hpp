@@ -27,9 +27,12 @@
 #include <vector>
 
 #include "common/session.hpp"
+#include "emission/cathode_random.hpp"
+#include "rays2d/ray_redraw_2d.hpp"
 #include "rays2d/trajint2d.hpp"
 #include "rays3d/tracer_frame.hpp"
 #include "records3d/one_based.hpp"
+#include "run2d/cathode_records_2d.hpp"
 #include "run2d/run_state_2d.hpp"
 #include "run3d/simplex_search.hpp"
 
@@ -99,6 +102,20 @@ struct RunFlags2D {
   int keep_ray_markers = 0;
   int rays_not_drawn = 1;
   std::array<int, 2> tracing_switches{0, 0};
+};
+
+// The cathode of the run's cathode sets as the program's source routines
+// keep it (run2d/ray_sources_2d.cpp): the set-up's records (the cathode
+// segments, the virtual cathode segments behind the ordinary ones with
+// their counts and shape factors, the normals and emission velocities), the
+// user law's block, the random numbers of the thermal starts, the laws'
+// value per segment and the voltages handed to the set-up.
+struct CathodeRun2D {
+  CathodeData data;
+  CathodeUserBlock2D user_block;
+  PassCathodeRandom random;
+  std::vector<double> law_values = std::vector<double>(static_cast<std::size_t>(cathode_max_rays), 0.0);
+  std::vector<double> voltages;
 };
 
 class RunLoop2D;
@@ -195,6 +212,15 @@ class RunLoop2D {
   rays2d::RaySources2D sources;
   std::unique_ptr<RunLoopServices2D> services = std::make_unique<RunLoopServices2D>();
   RunLoopSeams2D seams;
+  // The cathode of the cathode sets; the counts of the redraw of the
+  // previous rays, their colour and the window they are drawn in (none:
+  // only the tables of the drawn rays are built); the beam section of the
+  // last run.
+  CathodeRun2D cathode;
+  rays2d::RedrawCounts2D redraw;
+  int redraw_colour = 0;
+  DrawingWindows* drawing = nullptr;
+  rays2d::BeamSection2D beam_section;
 
   SimplexStore simplex_store(Run2DState& state);
 };
@@ -213,12 +239,26 @@ void REFLECT_IN_SYM(Session& session, MirroredRays2D& out, int ray_count, const 
                     double b, const std::array<int, 2>& ray_symmetries, int printing_level, int output_headers,
                     MessageLines& lines);
 
+// Binds the entries of `loop.sources` and `loop.seams` that are still
+// empty to the program's own: the cathode set-up (`CATHODE_TRAJ`) and the
+// emission laws (`CHILD_LAW`, `LANGMUIR_J`, `FOWLER_NORD`, `SCHOTTKY`, the
+// user laws through emitter2) on the run's records, the redraw of the
+// previous rays (`PLOTTRAJECT`) and the beam section (`BEAM_SECTION_LINE`).
+// Beams and lens-coefficient rays stay with the tracer's own `DEFINE_BEAM`
+// and `LENS_TRAJ`; the set-up of the view is the frame's.
+void bind_program_sources(Run2DState& state, RunLoop2D& loop);
+
 // One run: the ray sets of the input with their space-charge iterations;
 // the input ends on the first ray-set line again.
 void RUN_PROBLEM(Session& session, Run2DState& state, RunLoop2D& loop);
 
 // The size of focus of the traced rays at the first test line.
 double SIZE_FOCUS(Session& session, Run2DState& state, RunLoop2D& loop, int& call_count);
+
+// The size of focus of a trial in which every ray misses the focus; a
+// trial whose cathode does not emit (the brightness below 1e-12) is given
+// it, and the search goes on.
+double all_lost_focus_size(const Run2DState& state);
 
 double SIMPLEX_TRY(Session& session, Run2DState& state, RunLoop2D& loop, char mode, OneBasedList<double>& point,
                    int worst, double factor);

@@ -59,14 +59,7 @@ class FocusPhase2D : public FocusPhaseCalls {
 
 // The best size is that of every ray lost: the warning (the run goes on).
 void warn_maximum_size_2d(Session& session, Run2DState& state, RunLoop2D& loop) {
-  const FocusSettings& f = state.focus;
-  const FocusCentres centres = f.centre_kind == 's' || f.centre_kind == 'S' ? FocusCentres::given
-                               : f.centre_kind == 'f'                       ? FocusCentres::all_rays
-                                                                            : FocusCentres::groups;
-  const double angle = f.angle_limit_count > 0 ? 4.0 * f.angle_factor * std::abs(f.angle_limit) : 0.0;
-  const double lost = all_lost_size(f.maximum_distance, f.penalty_factor, centres, f.rays_considered, angle,
-                                    f.group_count, f.group_first, f.group_last);
-  if (!best_is_all_lost(loop.best_value, lost)) return;
+  if (!best_is_all_lost(loop.best_value, all_lost_focus_size(state))) return;
   const std::string text =
       "best focus size = maximum focus size\n"
       "Have all the rays been missing the focus?\n"
@@ -103,6 +96,16 @@ void beam_section(Session& session, Run2DState& state, RunLoop2D& loop) {
 
 }  // namespace
 
+double all_lost_focus_size(const Run2DState& state) {
+  const FocusSettings& f = state.focus;
+  const FocusCentres centres = f.centre_kind == 's' || f.centre_kind == 'S' ? FocusCentres::given
+                               : f.centre_kind == 'f'                       ? FocusCentres::all_rays
+                                                                            : FocusCentres::groups;
+  const double angle = f.angle_limit_count > 0 ? 4.0 * f.angle_factor * std::abs(f.angle_limit) : 0.0;
+  return all_lost_size(f.maximum_distance, f.penalty_factor, centres, f.rays_considered, angle, f.group_count,
+                       f.group_first, f.group_last);
+}
+
 void run_phase(Session& session, Run2DState& state, RunLoop2D& loop) {
   FocusSettings& f = state.focus;
   FocusRun2d& s = state.focus_run;
@@ -137,6 +140,9 @@ void run_phase(Session& session, Run2DState& state) {
   RunLoop2D& loop = *state.run_loop;
   // What the run driver starts afresh for every run.
   loop.rays.start_run();
+  bind_program_sources(state, loop);
+  // The user cathode law reads its data file again at its first call of a run.
+  loop.cathode.user_block.in(2) = 0.0;
   loop.flags.rays_not_drawn = 1;
   loop.mirrored.ray_count = 0;
   state.focus.history_count = 0;

@@ -285,6 +285,24 @@ void clear_outer_virtual_charges(Run2DState& state, RunLoop2D& loop) {
   }
 }
 
+// What a set hands back to the loop: the last iteration that an "ite" line
+// set (10000 while none did; 0 when the keyword line asked for no
+// iterations), the damping read on that line, and the focus control word,
+// which a cathode set makes 1 when it was negative.
+void take_back_cathode_values(Run2DState& state, RunLoop2D& loop) {
+  const rays2d::CathodeState2D& cs = loop.rays.cathode;
+  if (loop.last_iteration == 10000 && cs.space_charge_iterations != 10000) {
+    loop.cathode_damping = cs.damping_copy;
+    loop.cathode_damping_read = cs.damping_copy;
+    loop.cathode.data.cathode_damping = cs.damping_copy;
+    loop.cathode.data.cathode_damping_read = cs.damping_copy;
+  }
+  loop.last_iteration = cs.space_charge_iterations;
+  // A keyword line with 'n' in column 5 asks for no iterations.
+  if (loop.rays.space_charge_iterations_off == 1) loop.last_iteration = 0;
+  if (loop.rays.cathode_present == 1) state.focus.focus_trial_flag = cs.focus_control;
+}
+
 }  // namespace
 
 void RUN_PROBLEM(Session& session, Run2DState& state, RunLoop2D& loop) {
@@ -326,8 +344,13 @@ void RUN_PROBLEM(Session& session, Run2DState& state, RunLoop2D& loop) {
     state.general.potential_inaccuracy = state.general.field_inaccuracy;
     f.tracing_switches = {1, 1};
     rays.pass.run_stopped = 0;
+    // The tracer's iteration count is the loop's last iteration, and a
+    // cathode iteration's damping starts every pass from the value read.
+    rays.cathode.space_charge_iterations = loop.last_iteration;
+    rays.cathode.damping = rays.cathode.damping_copy;
     loop.tracer->trace(session, state, loop);
     f.tracing_switches = {0, 0};
+    take_back_cathode_values(state, loop);
     loop.stop_flag = rays.pass.run_stopped;
     state.cathode_present = rays.cathode_present;
     if (loop.stop_flag == 1) {

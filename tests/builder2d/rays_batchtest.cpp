@@ -46,7 +46,6 @@ constexpr const char* run_end = "Remember to delete these later, after the prese
 constexpr const char* two_test_planes =
     "For calculations involving a cathode at least two test\nplanes must be defined";
 constexpr const char* no_space_charge = "Space charge is not available in this build.";
-constexpr const char* no_cathode_setup = "The cathode set needs CATHODE_TRAJ, the cathode set-up,";
 
 const FixtureEnd fixture_ends[] = {
     {"bea_intensity_colour", 0, run_end},
@@ -66,7 +65,7 @@ const FixtureEnd fixture_ends[] = {
     {"the_variable_particles", 1, two_test_planes},
     {"us1_variable_particles", 1, two_test_planes},
     {"us2_pulsed_no_iterations", 1, two_test_planes},
-    {"zer_variable_particles", 1, no_cathode_setup},
+    {"zer_variable_particles", 0, run_end},
 };
 
 // The own ray data file the "own" fixture names: one ray, then the

@@ -232,7 +232,7 @@ TEST(CathodeStart, RepulsiveCathodeStopsOrGivesTheArtificialFocus) {
     EXPECT_NE(h.output().find("Rays and currents:\n    1  0.000E+00\n"), std::string::npos) << h.output();
   }
   CathodeHarness h;
-  h.call.focus_run = -1;
+  h.call.focus_control = -1;  // an optimisation runs
   h.call.print_level = 1;
   h.input("comment\nthe\n");
   ASSERT_EQ(h.trace(field), "");
@@ -357,17 +357,28 @@ TEST(CathodeIteration, LangmuirCathodeKeepsItsLawInTheIteration) {
   h.sources.cathode_traj = [&](Session& s, const std::string& k, int& count) {
     traj(s, k, count);
     h.records.cathode.thermal_velocities = 1;
+    // The set-up's layout: tangent, across, normal samples.
+    for (int ray = 1; ray <= count; ++ray) {
+      h.records.cathode.emission_record(1, ray) = 3.0e5;
+      h.records.cathode.emission_record(2, ray) = 2.0e5;
+      h.records.cathode.emission_record(3, ray) = 1.0e5;
+    }
   };
   int langmuir_calls = 0;
   h.sources.child_law = nullptr;
   h.sources.langmuir_j = [&](Session&, CathodeRayEmission2D& e) {
     ++langmuir_calls;
+    // The energy across the gap is that of the normal sample.
+    EXPECT_NEAR(e.initial_energy, 0.5 * electron_mass * 1.0e10 / 1.602189e-19, 1e-12);
     e.langmuir_value = 2.0;
   };
   h.input("the\nite\n2.0 0.5 3\n");
   ASSERT_EQ(h.trace(field), "");
   EXPECT_EQ(langmuir_calls, 4);
-  EXPECT_EQ(h.records.cathode.emission_record(3, 1), -2.0);
+  // The Langmuir value goes to the tracer's own fourth place; the normal
+  // sample stays for the space charge.
+  EXPECT_EQ(h.records.cathode.emission_record(4, 1), -2.0);
+  EXPECT_EQ(h.records.cathode.emission_record(3, 1), 1.0e5);
   h.call.space_charge_iteration = 1;
   ASSERT_EQ(h.trace(field), "");
   EXPECT_EQ(langmuir_calls, 8);

@@ -237,6 +237,8 @@ class FakeTracer : public RaySetTracer2D {
     charges.push_back(state.segment_charges[1]);
     std::string line;
     session.units.read_record(r.pass.input_unit, line);  // keyword
+    // Column 5 'n': no space-charge iterations.
+    r.space_charge_iterations_off = line.size() > 4 && line[4] == 'n' ? 1 : 0;
     r.plot_points.clear();
     r.ray_count = 0;
     r.pass.ray_record_count = 0;
@@ -414,6 +416,17 @@ TEST_F(RunLoopTest, FailedSaveGroupWriteIsReportedOnce) {
     ++reports;
   EXPECT_EQ(reports, 3u) << info;  // one per iteration's group
   EXPECT_TRUE(ui.errors.empty());
+}
+
+// A set whose keyword line has 'n' in column 5 is traced once: its charge
+// is deposited, and no iteration follows.
+TEST_F(RunLoopTest, SetWithoutIterationsIsTracedOnce) {
+  open_input("title line\nset n of single rays\n1.0 -5.0 0.0\n1.2 5.0 1.0e-6\nl\n"
+             "Y          space charge in tubes\nend of the data\n");
+  RUN_PROBLEM(session, state, loop);
+  EXPECT_EQ(tracer->traces, 1);
+  EXPECT_EQ(services->deposits, 1);
+  EXPECT_EQ(loop.last_iteration, 0);
 }
 
 TEST_F(RunLoopTest, DampingBelowTwoThirdsIsHalved) {

@@ -1,0 +1,478 @@
+// Whole runs of tyx2d's generated ray sets, as a user's batch run makes
+// them (through the data builder's scratch.tmp), checked against closed
+// forms:
+// - a beam from a window at z = 0 (r 0 to 1) through a pupil at z = 10
+//   (r 0 to 2) with uniform intensity: the re-use lines start the rays at the
+//   centres of rings of equal area, r = R sqrt((2i - 1) / 2n), aimed at the
+//   pupil points of equal area and their mirror images;
+// - lens coefficients in a field-free tube: test line 1 at z = L; a ray
+//   at angle theta to z moves L / cos^2 theta per unit of that angle and
+//   keeps a change of its start radius;
+// - cathodes in a wide gap between two discs (a uniform field V / D):
+//   Fowler-Nordheim field emission, Child's law and Langmuir's law far below
+//   the Child limit (the Richardson current) give each central ray the
+//   law's current density times its ring area pi (r1 + r2) L.
+// Every run ends its Ray coordinates file with the beam section at test
+// line 1.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "rays2d/beam_sources_2d.hpp"
+#include "tests/run2d/run2d_harness.hpp"
+#include "tests/support/program_run.hpp"
+
+namespace tyx::run2d_testing {
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+
+// A batch run of tyx2d on a fixture in a scratch directory of its own; the
+// files it wrote are read before the directory goes.
+struct BatchRun2D {
+  int code = -1;
+  std::string out, err;
+  std::vector<double> coordinates;  // the Ray coordinates file
+
+  BatchRun2D(const std::string& fixture, const std::string& text = "",
+             const tyx::testing::ProgramRunOptions& options = {}) {
+    const std::filesystem::path old = std::filesystem::current_path();
+    tyx::testing::ScratchDir dir;
+    std::filesystem::current_path(dir.path);
+    const std::string stem = fixture.substr(0, fixture.find('.'));
+    make_file(stem + ".dat", text.empty() ? fixture_text(fixture) : text);
+    code = tyx::testing::run_tyx2d(stem + ".dat", options);
+    out = file_text(stem + ".out");
+    err = file_text("stderr.txt");
+    std::ifstream yzz(stem + ".yzz", std::ios::binary);
+    double v = 0.0;
+    while (yzz.read(reinterpret_cast<char*>(&v), sizeof v)) coordinates.push_back(v);
+    std::filesystem::current_path(old);
+  }
+};
+
+// The number of points of the beam section that ends the Ray coordinates
+// file (n + 0.1, n points r z, the two ends of the line), right after the
+// set end of the last set (1.0e10, ray count + 0.1); -1 when it does not end
+// so.
+int beam_section_points(const std::vector<double>& v) {
+  const long long size = static_cast<long long>(v.size());
+  for (int n = 0; 2LL * n + 7 <= size && n <= 6000; ++n) {
+    const long long head = size - 4 - 2LL * n - 1;
+    if (std::abs(v[static_cast<std::size_t>(head)] - (n + 0.1)) > 1e-9) continue;
+    if (v[static_cast<std::size_t>(head - 2)] == 1.0e10) return n;
+  }
+  return -1;
+}
+
+// The rows of numbers that follow `heading` in `text` (after the heading's
+// own label lines), `width` values each.
+std::vector<std::vector<double>> rows_after(const std::string& text, const std::string& heading, int width) {
+  std::vector<std::vector<double>> rows;
+  const std::size_t at = text.find(heading);
+  if (at == std::string::npos) return rows;
+  std::istringstream lines(text.substr(at + heading.size()));
+  std::string line;
+  std::getline(lines, line);
+  while (std::getline(lines, line)) {
+    std::istringstream values(line);
+    std::vector<double> row;
+    double x = 0.0;
+    while (values >> x) row.push_back(x);
+    if (static_cast<int>(row.size()) == width && values.eof()) {
+      rows.push_back(row);
+    } else if (!rows.empty()) {
+      break;
+    }
+  }
+  return rows;
+}
+
+// The rows of the cathode summary at test line 2: initial r, z, angle,
+// energy; final r, angle, extrapolated z, current (mA), time, area (mm^2).
+std::vector<std::vector<double>> cathode_rows(const std::string& out) {
+  return rows_after(out, "Summary information on rays at 2nd test plane (for cathodes):", 10);
+}
+
+TEST(GeneratedSetRuns2D, BeamWritesTheReuseLinesOfEqualAreaRings) {
+  const BatchRun2D run("drift_beam.dat");
+  ASSERT_EQ(run.code, 0) << run.err;
+  const auto rows = rows_after(run.out, "re-use in an input data file, for beam option", 6);
+  // Three window rings, each aimed at two pupil rings and their mirrors.
+  ASSERT_EQ(rows.size(), 12u) << run.out;
+  const double window_points = 3.0, pupil_points = 2.0;
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    const std::vector<double>& v = rows[k];
+    const double i = static_cast<double>(k / 4 + 1);
+    EXPECT_NEAR(v[0], 1.0 * std::sqrt((2.0 * i - 1.0) / (2.0 * window_points)), 1e-5) << k;
+    EXPECT_EQ(v[1], 0.0);
+    EXPECT_NEAR(std::hypot(v[2], v[3]), 1.0, 1e-5);
+    // The aim point at z = 10 is a pupil ring centre, or its mirror.
+    const double aim = std::abs(v[0] + 10.0 * v[2] / v[3]);
+    const double j = std::round(0.5 * (aim * aim / 4.0 * 2.0 * pupil_points + 1.0));
+    EXPECT_NEAR(aim, 2.0 * std::sqrt((2.0 * j - 1.0) / (2.0 * pupil_points)), 1e-4) << k;
+    EXPECT_EQ(v[4], 1000.0);
+    EXPECT_NEAR(v[5], -0.003 / 12.0, 1e-9);
+  }
+  // Every ray crosses test line 1 (no ray symmetries).
+  EXPECT_EQ(beam_section_points(run.coordinates), 12);
+}
+
+// The coefficient of r at test line 1 on the varied start value, the
+// increment product taken out: 1 for the start radius; for the angle theta
+// to z the difference quotient L (tan(theta + h) - tan(theta)) / h of the
+// straight rays, which tends to L / cos^2 theta (h = 1e-4: 12.5 within
+// 6.3e-4 for tan theta = 0.5, L within 3e-8 for theta = 0).
+double drift_angle_coefficient(double L, double tan_theta, double h) {
+  const double theta = std::atan(tan_theta);
+  return L * (std::tan(theta + h) - tan_theta) / h;
+}
+
+TEST(GeneratedSetRuns2D, LensCoefficientsOfAFieldFreeDrift) {
+  const double L = 10.0;
+  const struct {
+    const char* ray;
+    const char* orders;
+    double coefficient;
+  } cases[] = {
+      {"1 0 0.5 1 1000", "1 0 0 0 0", 1.0},
+      {"1 0 0 1 1000", "0 0 0 1 0", drift_angle_coefficient(L, 0.0, 1e-4)},
+      {"1 0 0.5 1 1000", "0 0 0 1 0", drift_angle_coefficient(L, 0.5, 1e-4)},
+  };
+  EXPECT_NEAR(cases[1].coefficient, L, 1e-6);
+  EXPECT_NEAR(cases[2].coefficient, L / 0.8, 1e-3);
+  for (const auto& c : cases) {
+    std::string text = replaced(fixture_text("drift_coe.dat"), "1 0 0.5 1 1000", c.ray);
+    text = replaced(text, "0 0 0 1 0    orders", std::string(c.orders) + "    orders");
+    const BatchRun2D batch("drift_coe.dat", text);
+    ASSERT_EQ(batch.code, 0) << batch.err;
+    const std::size_t at = batch.out.find("parameters:");
+    ASSERT_NE(at, std::string::npos) << batch.out;
+    std::istringstream row(batch.out.substr(batch.out.find('\n', at) + 1));
+    std::string name;
+    double on_r = 0.0;
+    row >> name >> on_r;
+    EXPECT_NEAR(on_r, c.coefficient, 1e-3 * c.coefficient) << c.orders << batch.out;
+    EXPECT_GE(beam_section_points(batch.coordinates), 2);
+
+    // The same run in place gives the coefficient to full precision.
+    Run2D run;
+    run.trace_rays();
+    ASSERT_TRUE(run.run(text)) << run.error();
+    const rays2d::RaySetRecords& rays = run.state.run_loop->rays;
+    const rays2d::FocusDifferences2D f = rays2d::focus_differences(rays);
+    ASSERT_EQ(f.rays_reached, 2);
+    EXPECT_NEAR(f.differences[0] / rays.lens.coefficient_increment, c.coefficient, 1e-6) << c.orders;
+  }
+}
+
+// The Fowler-Nordheim density (mA/mm^2) under the field E (V/mm) from work
+// function W (eV), with the image-charge functions t(y) and v(y) of the
+// Schottky lowering y = sqrt(E) c1 / W: a E^2 / (W t^2) exp(-b v W^1.5 / E).
+double fowler_nordheim_density(double E, double W) {
+  const double a = 1.5414e-3, b = 6.8309e6, c1 = 0.0012;
+  const double y = std::sqrt(E) * c1 / W;
+  const double t = 1.0 + 0.1107 * std::pow(y, 1.33);
+  const double v = 1.0 - std::pow(y, 1.69) + 0.0028 * std::sin(6.2832 * y);
+  return a * E * E / (W * t * t) * std::exp(-b * v * std::pow(W, 1.5) / E);
+}
+
+TEST(CathodeRuns2D, FieldEmissionIsTheFowlerNordheimCurrentOfEachRing) {
+  const BatchRun2D run("fe_gap.dat");
+  ASSERT_EQ(run.code, 0) << run.err;
+  const auto rows = cathode_rows(run.out);
+  ASSERT_EQ(rows.size(), 10u) << run.out;
+  // 136100 V across 0.1 mm, W = 2 eV (y = 0.7); electrons: negative.
+  const double J = fowler_nordheim_density(136100.0 / 0.1, 2.0);
+  for (std::size_t k = 0; k < 5; ++k) {
+    const double r1 = 0.025 * static_cast<double>(k), r2 = r1 + 0.025;
+    const double area = pi * (r1 + r2) * 0.025;
+    EXPECT_NEAR(rows[k][9], area, 1e-6 * area) << k;
+    EXPECT_NEAR(rows[k][7], -J * area, 0.005 * J * area) << k;
+  }
+  EXPECT_NE(run.out.find("Information on the above cathode iteration   0"), std::string::npos);
+  EXPECT_EQ(beam_section_points(run.coordinates), 20);
+}
+
+// The cathode start potentials and the rays are evaluated side by side in a
+// batch run; the files are those of one thread (the time lines aside).
+TEST(CathodeRuns2D, CathodeRunsAreTheSameOnOneAndEightThreads) {
+  const auto without_time = [](std::string out) {
+    for (std::size_t at = out.find("Total time for "); at != std::string::npos; at = out.find("Total time for ", at))
+      out.erase(at, out.find('\n', at) - at);
+    return out;
+  };
+  // The field-emission cathode takes fields at its segments, the Child-law
+  // cathode potentials at its start points and segments.
+  for (const char* fixture : {"fe_gap.dat", "child_gap.dat"}) {
+    const BatchRun2D one(fixture, "", {.environment = "OMP_NUM_THREADS=1"});
+    const BatchRun2D eight(fixture, "", {.environment = "OMP_NUM_THREADS=8"});
+    ASSERT_EQ(one.code, 0) << one.err;
+    ASSERT_EQ(eight.code, 0) << eight.err;
+    EXPECT_EQ(without_time(one.out), without_time(eight.out)) << fixture;
+    EXPECT_EQ(one.coordinates, eight.coordinates) << fixture;
+  }
+}
+
+TEST(CathodeRuns2D, ChildLawCathodeEmitsTheChildDensityOfItsStartGap) {
+  const BatchRun2D run("child_gap.dat");
+  ASSERT_EQ(run.code, 0) << run.err;
+  const auto rows = cathode_rows(run.out);
+  ASSERT_EQ(rows.size(), 10u) << run.out;
+  // The rays start 0.2 mm from the cathode, at 200 V of the uniform 1000 V/mm:
+  // J = (4 eps0 / 9) sqrt(2 e / m) V^1.5 / d^2.
+  const double eps0 = 8.8541878128e-12, e = 1.602189e-19, m = 9.109534e-31;
+  const double d = 0.2e-3;
+  const double J = 4.0 * eps0 / 9.0 * std::sqrt(2.0 * e / m) * std::pow(200.0, 1.5) / (d * d) * 1e-3;
+  for (std::size_t k = 0; k < 5; ++k) {
+    EXPECT_NEAR(rows[k][1], 0.2, 1e-9);
+    const double r1 = 0.25 * static_cast<double>(k), r2 = r1 + 0.25;
+    const double area = pi * (r1 + r2) * 0.25;
+    EXPECT_NEAR(rows[k][7], -J * area, 0.005 * J * area) << k;
+  }
+  EXPECT_NE(run.out.find("Information on the above cathode iteration   0"), std::string::npos);
+  EXPECT_NE(run.out.find("Total current that reaches 2nd (focus) test plane"), std::string::npos);
+  EXPECT_EQ(beam_section_points(run.coordinates), 20);
+}
+
+// 10 A T^2 exp(-11604.4 W / T) mA/mm^2 at T = 1500 K, W = 3 eV, A = 60:
+// 0.11 mA/mm^2, far below the Child density of the start gap (165 mA/mm^2),
+// so the Langmuir law is saturated.
+double richardson_density() { return 10.0 * 60.0 * 1500.0 * 1500.0 * std::exp(-11604.4 * 3.0 / 1500.0); }
+
+TEST(CathodeRuns2D, LangmuirCathodeFarBelowItsChildLimitEmitsTheRichardsonCurrent) {
+  Run2D run;
+  run.trace_rays();
+  run2d::RunLoop2D& loop = *run.state.run_loop;
+  run2d::bind_program_sources(run.state, loop);
+  // The thermal starts make the rays non-meridional; their currents do not
+  // depend on that, so here they are traced in the meridional plane.
+  const auto set_up = loop.sources.cathode_traj;
+  loop.sources.cathode_traj = [&](Session& s, const std::string& keyword, int& count) {
+    set_up(s, keyword, count);
+    EXPECT_EQ(loop.rays.cathode.thermal_velocities, 1);
+    loop.rays.nonmeridional_flag = 0;
+    loop.rays.meridional_flag = 1;
+  };
+  ASSERT_TRUE(run.run(fixture_text("langmuir_gap.dat"))) << run.error();
+  const double J = richardson_density();
+  for (int k = 1; k <= 5; ++k) {
+    const double r1 = 0.25 * (k - 1), r2 = r1 + 0.25;
+    const double area = pi * (r1 + r2) * 0.25;
+    EXPECT_NEAR(loop.rays.ray_current(1, k), -J * area, 0.005 * J * area) << k;
+  }
+}
+
+// Extended Schottky emission from a work function W at kT under the field F:
+// the Richardson current over the barrier lowered by sqrt(e F / 4 pi eps0),
+// times x / sin x for the tunnelling through the top of the barrier, x = pi
+// beta / kT (mA/mm^2, F in V/mm, energies in eV; 1.6183e11 is the
+// Richardson constant 120.17 A/(cm^2 K^2) for kT in eV).
+double extended_schottky_density(double F, double W, double kT) {
+  const double lowering = 0.0012 * std::sqrt(F);
+  const double beta = std::pow(F, 0.75) * 9.7596e-08 * 0.9003 / std::sqrt(0.0012);
+  const double x = 3.14159 * beta / kT;
+  return kT * kT * std::exp(-(W - lowering) / kT) * x / std::sin(x) * 1.6183e11;
+}
+
+TEST(CathodeRuns2D, ExtendedSchottkyCathodeEmitsTheSchottkyCurrentOfEachRing) {
+  Run2D run;
+  run.trace_rays();
+  run2d::RunLoop2D& loop = *run.state.run_loop;
+  run2d::bind_program_sources(run.state, loop);
+  // As for the Langmuir cathode: thermal starts, traced in the meridional plane here.
+  const auto set_up = loop.sources.cathode_traj;
+  loop.sources.cathode_traj = [&](Session& s, const std::string& keyword, int& count) {
+    set_up(s, keyword, count);
+    loop.rays.nonmeridional_flag = 0;
+    loop.rays.meridional_flag = 1;
+  };
+  std::string text = replaced(fixture_text("fe_gap.dat"), "136100              anode voltage",
+                              "10000               anode voltage");
+  text = replaced(text, "field emission cathode\n10 2.0  number of segments, work function\n",
+                  "extended Schottky cathode\n10 2.8  number of segments, work function\n");
+  text = replaced(text, "0        s   kT in eV; same random", "1800     s   T, or kT in eV; same random");
+  ASSERT_TRUE(run.run(text)) << run.error();
+  // 10000 V across 0.1 mm at 1800 K.
+  const double J = extended_schottky_density(1.0e5, 2.8, 1800.0 / 11604.4);
+  for (int k = 1; k <= 5; ++k) {
+    const double r1 = 0.025 * (k - 1), r2 = r1 + 0.025;
+    const double area = pi * (r1 + r2) * 0.025;
+    EXPECT_NEAR(loop.rays.ray_current(1, k), -J * area, 0.005 * J * area) << k;
+  }
+}
+
+// The batch run of the same cathode: its thermal starts make the rays
+// non-meridional, whose summaries carry no currents, so the currents and
+// source areas are read from the ray headers.
+TEST(CathodeRuns2D, LangmuirCathodeBatchRun) {
+  const BatchRun2D run("langmuir_gap.dat");
+  ASSERT_EQ(run.code, 0) << run.err;
+  const double J = richardson_density();
+  int rays = 0;
+  for (std::size_t at = run.out.find("Ray number"); at != std::string::npos && rays < 10;
+       at = run.out.find("Ray number", at + 1)) {
+    int ray = 0;
+    double current = 0.0, area = 0.0;
+    ASSERT_EQ(std::sscanf(run.out.c_str() + at, "Ray number %d (current= %lfmA, source area= %lfmm_sq)", &ray, &current,
+                          &area),
+              3)
+        << run.out.substr(at, 80);
+    ASSERT_EQ(ray, ++rays);
+    const double r1 = 0.25 * (ray - 1), r2 = r1 + 0.25;
+    const double ring = pi * (r1 + r2) * 0.25;
+    EXPECT_NEAR(area, ring, 5e-4 * ring) << ray;
+    EXPECT_NEAR(current, -J * ring, 0.005 * J * ring) << ray;
+  }
+  EXPECT_EQ(rays, 10);
+  EXPECT_GE(beam_section_points(run.coordinates), 10);
+}
+
+// A thermionic cathode iterated with its space charge ("ite", three
+// iterations): an iteration record after every pass, "Next cathode
+// iteration:" after all but the last, and the beam section at the end.
+TEST(CathodeRuns2D, ThermionicIterationWritesItsIterationRecords) {
+  const BatchRun2D run("child_iteration.dat");
+  // The first pass is reported whatever follows it.
+  EXPECT_NE(run.out.find("Information on the above cathode iteration   0"), std::string::npos) << run.out;
+  if (run.code != 0 && run.err.find("Space charge is not available in this build") != std::string::npos) {
+    GTEST_SKIP() << "the iterations need the space charge of the rays";
+  }
+  ASSERT_EQ(run.code, 0) << run.err;
+  for (const char* record : {"cathode iteration   1", "cathode iteration   2", "cathode iteration   3"})
+    EXPECT_NE(run.out.find(record), std::string::npos) << record;
+  const std::size_t last = run.out.rfind("cathode iteration   3");
+  EXPECT_EQ(run.out.find("Next cathode iteration:", last), std::string::npos);
+  EXPECT_GE(beam_section_points(run.coordinates), 10);
+}
+
+// The space charge of the iteration test in place: no deposit, the last
+// iteration ends the passes, and a line beginning with 'f' after the first
+// pass ends them when no "ite" line follows.
+class IterationOnlySpaceCharge : public run2d::RunLoopServices2D {
+ public:
+  void ADD_SPACECHARGE(Session& session, Run2DState& state, run2d::RunLoop2D& loop, int& finished) override {
+    passes.push_back(loop.last_iteration);
+    dampings.push_back(loop.cathode_damping);
+    if (loop.last_iteration == 10000) {
+      const int unit = loop.rays.pass.input_unit;
+      std::string line;
+      if (session.units.read_record(unit, line) != fio::IoStat::ok) {
+        finished = 1;
+        return;
+      }
+      session.units.backspace(unit);
+      if (!line.empty() && line[0] == 'f') finished = 1;
+    }
+    if (loop.last_iteration == state.iteration_counter) loop.last_iteration = 0;
+  }
+  void CALC_CHARGESC(Session&, Run2DState&, run2d::RunLoop2D&) override {}
+  std::vector<int> passes;
+  std::vector<double> dampings;
+};
+
+// The passes of a cathode iteration: the first "ite" pass reads the
+// iteration line (3 iterations, damping 0.5), the loop takes its last
+// iteration and damping from the tracer, and every pass reports itself.
+TEST(CathodeRuns2D, TheLoopTakesTheIterationOfTheIteLine) {
+  Run2D run;
+  run.trace_rays();
+  run2d::RunLoop2D& loop = *run.state.run_loop;
+  auto services = std::make_unique<IterationOnlySpaceCharge>();
+  IterationOnlySpaceCharge& sc = *services;
+  loop.services = std::move(services);
+  const bool traced = run.run(fixture_text("child_iteration.dat"));
+  if (!traced && run.error().find("The potential of the ray space charge") != std::string::npos) {
+    // The passes after the first take the rays' space charge in their
+    // fields. Where that is not built, the cathode start of the second pass
+    // (whose potentials are evaluated side by side) stops once, in the run's
+    // own session, after the first pass and its record.
+    EXPECT_EQ(run.ui.errors.size(), 1u);
+    EXPECT_EQ(sc.passes, (std::vector<int>{10000}));
+    EXPECT_NE(run.text_of("child_iteration.out").find("cathode iteration   0"), std::string::npos);
+    GTEST_SKIP() << "the passes after the first need the space charge of the rays";
+  }
+  ASSERT_TRUE(traced) << run.error();
+  // Pass 0 before the "ite" line, then passes 1 to 3 with the last
+  // iteration 3 that the line set.
+  EXPECT_EQ(sc.passes, (std::vector<int>{10000, 3, 3, 3}));
+  EXPECT_EQ(loop.cathode_damping_read, 0.5);
+  // From iteration 3 on the damping is halved (below 0.667).
+  EXPECT_EQ(sc.dampings.back(), 0.25);
+  const std::string out = run.text_of("child_iteration.out");
+  for (const char* record : {"cathode iteration   0", "cathode iteration   1", "cathode iteration   2",
+                             "cathode iteration   3"})
+    EXPECT_NE(out.find(record), std::string::npos) << record;
+  EXPECT_EQ(out.find("Next cathode iteration:", out.rfind("cathode iteration   3")), std::string::npos);
+  EXPECT_EQ(loop.last_iteration, 0);
+}
+
+// A user cathode law whose library cannot be found stops the run with the
+// glue's box: the rays never start on currents the law did not give.
+TEST(CathodeRuns2D, UserCathodeWithoutItsLibraryStops) {
+  Run2D run;
+  run.trace_rays();
+  run.state.plugins.directories = {std::filesystem::path(run.dir.path)};
+  const std::string text =
+      replaced(fixture_text("child_gap.dat"), "thermionic cathode\n",
+               "us1 user-defined cathode, type 1\nemitter2.dat name of Users cathode data file\n");
+  EXPECT_FALSE(run.run(text));
+  EXPECT_NE(run.error().find("Unable to call the dll function"), std::string::npos) << run.error();
+  EXPECT_EQ(run.state.run_loop->rays.ray_started[0], 0);
+}
+
+// The user law is told to read its data file again at its first call of
+// every run (input 2 is 0.0 then).
+TEST(CathodeRuns2D, EveryRunStartsTheUserLawAfresh) {
+  Run2D run;
+  run.state.run_loop->cathode.user_block.in(2) = 1.0;  // as the last call of an earlier run leaves it
+  run.state.plugins.directories = {std::filesystem::path(run.dir.path)};
+  const std::string text =
+      replaced(fixture_text("child_gap.dat"), "thermionic cathode\n",
+               "us1 user-defined cathode, type 1\nemitter2.dat name of Users cathode data file\n");
+  run.trace_rays();
+  double sent = -1.0;
+  run2d::RunLoop2D& loop = *run.state.run_loop;
+  run2d::bind_program_sources(run.state, loop);
+  const auto law = loop.sources.child_law;
+  loop.sources.child_law = [&](Session& s, rays2d::CathodeRayEmission2D& e) {
+    if (sent < 0.0) sent = loop.cathode.user_block.in(2);
+    law(s, e);
+  };
+  EXPECT_FALSE(run.run(text));  // no library here
+  EXPECT_EQ(sent, 0.0);
+}
+
+// A focus search over the anode voltage of a cathode that never emits (a
+// field that holds the electrons back): every trial gets the size of every
+// ray lost, as its note says, and the search goes on to its end instead of
+// stopping at the first trial.
+TEST(CathodeRuns2D, FocusTrialOfACathodeThatDoesNotEmitGetsTheLostSize) {
+  Run2D run;
+  run.trace_rays();
+  std::string text = replaced(fixture_text("child_gap.dat"), "1000              anode voltage",
+                              "-1000             anode voltage");
+  text = replaced(text, "n     iterate to focus\n",
+                  "ym     iterate to focus: mean distance\n"
+                  "1      number of variable voltages\n"
+                  "2 100.0    voltage number, excursion\n"
+                  "s 0.0 0.9   given centre of the focus, r z\n"
+                  "3      rays to be focussed\n"
+                  "0.001 6   tolerance, largest number of iterations\n"
+                  "2.0 2.0    maximum distance, penalty factor\n"
+                  "0 0        voltage and angle constraints\n");
+  ASSERT_TRUE(run.run(text)) << run.error();
+  std::size_t notes = 0;
+  for (std::size_t at = run.info.find("A high, artificial focus size will be returned"); at != std::string::npos;
+       at = run.info.find("A high, artificial focus size will be returned", at + 1))
+    ++notes;
+  EXPECT_GE(notes, 3u) << run.info;
+  EXPECT_EQ(run.state.run_loop->best_value, run2d::all_lost_focus_size(run.state));
+}
+
+}  // namespace
+}  // namespace tyx::run2d_testing
