@@ -1,0 +1,305 @@
+// Whole batch runs of the built tyx2d on small fixtures, checked against
+// closed forms: electrons in a wide parallel-plate capacitor (ray headers,
+// step lines, the Ray coordinates file and the energy gained), ions in a
+// spherical analyser (the crossing lines and the summary at the first test
+// line against the Kepler ellipse), and the potentials-and-fields output of
+// coaxial cylinders and concentric spheres; a run naming a missing magnetic
+// grid file.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/run2d/run2d_harness.hpp"
+#include "tests/support/program_run.hpp"
+#include "tests/support/text_lines.hpp"
+
+namespace tyx::run2d_testing {
+namespace {
+
+using tyx::testing::lines_of;
+
+constexpr double kPi = 3.14159265358979323846;
+
+// One batch run of tyx2d on `text`, written as `name` into a fresh working
+// directory; the files the run leaves are read from `dir` afterwards.
+struct BatchRun2D {
+  BatchRun2D(const std::string& name, const std::string& text) {
+    make_file(dir.file(name), text);
+    const std::filesystem::path old = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path);
+    code = tyx::testing::run_tyx2d(name);
+    std::filesystem::current_path(old);
+  }
+  std::string text(const std::string& name) const { return file_text(dir.file(name)); }
+  bool exists(const std::string& name) const { return std::filesystem::exists(dir.file(name)); }
+
+  ScratchDir dir;
+  int code = -1;
+};
+
+std::vector<double> numbers_of(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<double> values;
+  double v = 0.0;
+  while (in >> v) values.push_back(v);
+  return values;
+}
+
+// The 8-byte reals of a binary file.
+std::vector<double> reals_of(const std::string& bytes) {
+  std::vector<double> values(bytes.size() / sizeof(double));
+  std::memcpy(values.data(), bytes.data(), values.size() * sizeof(double));
+  return values;
+}
+
+// Kinetic energy (eV) of an electron of speed squared `s2` (m/s squared),
+// with the program's electron mass, elementary charge and speed of light.
+double electron_energy(double s2) {
+  const double m = 9.109534e-31, c = 299790000.0, e = 1.602189e-19;
+  return m * c * c * (1.0 / std::sqrt(1.0 - s2 / (c * c)) - 1.0) / e;
+}
+
+// Discs of radius 100 mm at z = 0 (0 V) and z = 10 mm (100 V): between
+// them, near the axis, the field is uniform, V = 10 z (V, mm). Two
+// electrons start just above the 0 V plate and hit the other one with the
+// energy E0 + 100 eV.
+TEST(BatchRuns2D, ParallelPlatesTwoRaysHeadersStepLinesAndRayCoordinates) {
+  const BatchRun2D run("plates.dat", fixture_text("parallel_plates.dat"));
+  ASSERT_EQ(run.code, 0) << run.text("stderr.txt");
+  const std::vector<std::string> out = lines_of(run.text("plates.out"));
+
+  // The ray output file: per ray the header, its column line, the start line
+  // and the step lines marked '*' (printing level a), then the hit.
+  struct PrintedRay {
+    std::vector<std::vector<double>> points;
+    std::vector<double> hit;
+  };
+  std::vector<PrintedRay> printed;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (out[i].rfind("Ray number", 0) != 0) continue;
+    EXPECT_EQ(out[i], "Ray number   " + std::to_string(printed.size() + 1));
+    ASSERT_LT(i + 1, out.size());
+    EXPECT_EQ(out[i + 1],
+              "    r(mm)        z(mm)        vr(m/s)      vz(m/s)     energy(eV)   potential    time(ms)");
+    PrintedRay ray;
+    std::size_t j = i + 2;
+    for (; j < out.size() && out[j].rfind('*', 0) == 0; ++j) ray.points.push_back(numbers_of(out[j].substr(1)));
+    ASSERT_LT(j + 1, out.size());
+    EXPECT_EQ(out[j], "Ray   " + std::to_string(printed.size() + 1) +
+                          " is stopped because it has hit an electrode at (r,z)=");
+    ray.hit = numbers_of(out[j + 1]);
+    printed.push_back(ray);
+  }
+  ASSERT_EQ(printed.size(), 2u) << run.text("plates.out");
+  const double E0[2] = {10.0, 20.0};
+  const double r0[2] = {1.0, 2.0};
+  for (std::size_t k = 0; k < 2; ++k) {
+    const PrintedRay& ray = printed[k];
+    ASSERT_GE(ray.points.size(), 3u);
+    for (const auto& p : ray.points) ASSERT_EQ(p.size(), 7u);
+    EXPECT_NEAR(ray.points.front()[0], r0[k], 1e-12);
+    EXPECT_NEAR(ray.points.front()[4], E0[k], 1e-12);
+    ASSERT_EQ(ray.hit.size(), 2u);
+    EXPECT_NEAR(ray.hit[1], 10.0, 1e-4);
+    EXPECT_NEAR(ray.points.back()[1], 10.0, 1e-4);
+  }
+  // The first ray starts along the axis of the discs and stays at r = 1.
+  EXPECT_NEAR(printed[0].hit[0], 1.0, 1e-3);
+
+  // The Ray coordinates file: per ray 1e8, the 7 values of the start and of
+  // every step, 1e9; then 1e10 and the ray count + 0.1.
+  const std::vector<double> yzz = reals_of(run.text("plates.yzz"));
+  std::size_t at = 0;
+  for (std::size_t k = 0; k < 2; ++k) {
+    ASSERT_LT(at, yzz.size());
+    ASSERT_EQ(yzz[at], 1.0e8) << k;
+    ++at;
+    const std::vector<std::vector<double>>& points = printed[k].points;
+    const double z0 = yzz[at + 1];
+    for (std::size_t n = 0; n < points.size(); ++n, at += 7) {
+      ASSERT_LE(at + 7, yzz.size());
+      const double* p = &yzz[at];
+      // The printed lines are these points to six digits.
+      for (std::size_t v = 0; v < 7; ++v)
+        EXPECT_NEAR(points[n][v], p[v], 6e-6 * std::fabs(p[v]) + 1e-300) << k << " " << n << " " << v;
+      const double s2 = p[2] * p[2] + p[3] * p[3];
+      // The energy from the integrated speed agrees with the energy from
+      // the potential (the step inaccuracy is 1e-7) ...
+      EXPECT_NEAR(electron_energy(s2) / p[4], 1.0, 1e-6) << k << " " << n;
+      // ... and the potential is the uniform field's, so that the energy is
+      // E0 + 10 (z - z0) eV.
+      if (n + 1 < points.size()) {
+        EXPECT_NEAR(p[4], E0[k] + 10.0 * (p[1] - z0), 1e-6 * p[4]) << k << " " << n;
+      }
+    }
+    // The hit on the 100 V plate: E0 + qV. Its values are interpolated
+    // through the last step, which ends beyond the plate where the field
+    // turns, so they hold to 1e-3 rather than to the step inaccuracy.
+    EXPECT_NEAR(yzz[at - 7 + 1], 10.0, 1e-9) << k;
+    EXPECT_NEAR(yzz[at - 7 + 4], E0[k] + 100.0, 1e-3 * (E0[k] + 100.0)) << k;
+    ASSERT_LT(at, yzz.size());
+    EXPECT_EQ(yzz[at], 1.0e9) << k;
+    ++at;
+  }
+  ASSERT_EQ(yzz.size(), at + 2);
+  EXPECT_EQ(yzz[at], 1.0e10);
+  EXPECT_EQ(yzz[at + 1], 2.1);
+}
+
+// Ions of mass 100 in the 1/R field between charged concentric spheres
+// (50 mm at -200 V, 150 mm at 0 V), started on the axis 100 mm from the
+// centre with the circular-orbit energy 75 eV at a = 0, 5 and 10 degrees to
+// the tangent. Their Kepler ellipse (semi-major axis r0, the start point at
+// the end of the minor axis) crosses the axis opposite the start at
+// r1 = r0 / (2 / cos^2 a - 1), with the speed v1^2 = v0^2 (2 r0 / r1 - 1)
+// and at the angle b to the tangent with r0 v0 cos a = r1 v1 cos b; with
+// a = 0 it takes half the period, pi r0 / v0.
+TEST(BatchRuns2D, SphericalAnalyserCrossingLinesAndFirstPlaneSummary) {
+  const double r0 = 100.0, E0 = 75.0;
+  const double degrees[3] = {0.0, 5.0, 10.0};
+  std::ostringstream rays;
+  rays.precision(17);
+  for (const double d : degrees)
+    rays << "1e-6 -100 " << std::cos(d * kPi / 180.0) << " " << std::sin(d * kPi / 180.0)
+         << " 75 0         r,z,vr,vz,eV,I\n";
+  std::string text = replaced(fixture_text("spherical_analyser.dat"), "1e-6 -100 1 0 75 0         r,z,vr,vz,eV,I\n",
+                              rays.str());
+  text = replaced(text, "n    'n/p/m/a' for 'nearlyzero", "p    'n/p/m/a' for 'nearlyzero");
+  const BatchRun2D run("analyser.dat", text);
+  ASSERT_EQ(run.code, 0) << run.text("stderr.txt");
+  const std::vector<std::string> out = lines_of(run.text("analyser.out"));
+
+  std::vector<std::vector<double>> crossings;
+  std::vector<std::vector<double>> summary;
+  for (std::size_t i = 0; i + 1 < out.size(); ++i) {
+    if (out[i] == "At test plane  1.0000E+00*r + 0.0000E+00*z= 0.0000E+00, crossing number  1:")
+      crossings.push_back(numbers_of(out[i + 1]));
+    if (out[i] == "Summary information on rays at 1st test plane:") {
+      ASSERT_LT(i + 2, out.size());
+      EXPECT_EQ(out[i + 1], " Initial:                                     Final:");
+      EXPECT_EQ(out[i + 2],
+                "    r          z     angle to r     energy       r           z            angle to r     time");
+      for (std::size_t j = i + 3; j < out.size() && !numbers_of(out[j]).empty(); ++j)
+        summary.push_back(numbers_of(out[j]));
+    }
+  }
+  ASSERT_EQ(crossings.size(), 3u) << run.text("analyser.out");
+  ASSERT_EQ(summary.size(), 3u) << run.text("analyser.out");
+  for (std::size_t k = 0; k < 3; ++k) {
+    const double a = degrees[k] * kPi / 180.0;
+    const double r1 = r0 / (2.0 / std::pow(std::cos(a), 2) - 1.0);
+    const double speed_ratio = std::sqrt(2.0 * r0 / r1 - 1.0);
+    const double b = std::acos(r0 * std::cos(a) / (r1 * speed_ratio));
+    const std::vector<double>& c = crossings[k];
+    ASSERT_EQ(c.size(), 7u) << k;
+    EXPECT_NEAR(c[0], 0.0, 1e-9) << k;
+    EXPECT_NEAR(c[1], r1, 2e-6 * r0) << k;
+    EXPECT_NEAR(c[4], E0 * speed_ratio * speed_ratio, 1e-5 * E0) << k;
+    EXPECT_NEAR(std::remainder(std::atan2(c[3], c[2]) - (kPi - b), 2.0 * kPi), 0.0, 1e-5) << k;
+    // The summary row: r, z, angle to r and energy of the start, then r, z,
+    // angle to r and time at the line.
+    const std::vector<double>& s = summary[k];
+    ASSERT_EQ(s.size(), 8u) << k;
+    EXPECT_NEAR(s[1], -r0, 1e-9) << k;
+    EXPECT_NEAR(s[2], a, 1e-3) << k;
+    EXPECT_NEAR(s[3], E0, 1e-9) << k;
+    EXPECT_NEAR(s[4], 0.0, 1e-9) << k;
+    EXPECT_NEAR(s[5], r1, 2e-6 * r0) << k;
+    EXPECT_NEAR(s[6], kPi - b, 1e-5) << k;
+    EXPECT_NEAR(s[7], c[6], 1e-5 * c[6]) << k;
+  }
+  // Half the period of the circular orbit, in ms.
+  const double mass = 100.0 * 1822.858 * 9.109534e-31;
+  const double speed = std::sqrt(2.0 * E0 * 1.602189e-19 / mass);
+  EXPECT_NEAR(summary[0][7], kPi * r0 / speed, 1e-5 * kPi * r0 / speed);
+}
+
+// The rows of numbers after the first line that begins with `heading`.
+std::vector<std::vector<double>> table_after(const std::vector<std::string>& lines, const std::string& heading) {
+  std::vector<std::vector<double>> rows;
+  std::size_t i = 0;
+  while (i < lines.size() && lines[i].rfind(heading, 0) != 0) ++i;
+  for (++i; i < lines.size(); ++i) {
+    std::vector<double> row = numbers_of(lines[i]);
+    if (row.empty()) break;
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// Coaxial cylinders, inner radius 2 mm at 100 V, outer 10 mm at 0 V, 200 mm
+// long: across the gap at mid-length V = V0 ln(r2/r) / ln(r2/r1) and
+// |E| = V0 / (r ln(r2/r1)), radial.
+TEST(BatchRuns2D, CoaxialLineRequestFollowsTheLogarithmicLaw) {
+  const BatchRun2D run("coax.dat", fixture_text("coax.dat") +
+                                       "y y n      potentials and fields along a line\n"
+                                       "2.5 0.0    first point\n"
+                                       "9.5 0.0    second point\n"
+                                       "15         number of points\n"
+                                       "0.0001     inaccuracy\n"
+                                       "n n n\n"
+                                       "no ray information\n");
+  ASSERT_EQ(run.code, 0) << run.text("stderr.txt");
+  const auto rows = table_after(lines_of(run.text("coax.out")), "     r         z          potential");
+  ASSERT_EQ(rows.size(), 15u) << run.text("coax.out");
+  const double V0 = 100.0, r1 = 2.0, r2 = 10.0;
+  for (const auto& row : rows) {
+    ASSERT_EQ(row.size(), 6u);
+    const double r = row[0];
+    const double E = V0 / (r * std::log(r2 / r1));
+    EXPECT_NEAR(row[1], 0.0, 1e-12);
+    EXPECT_NEAR(row[2], V0 * std::log(r2 / r) / std::log(r2 / r1), 1e-3 * V0) << r;
+    EXPECT_NEAR(row[3], E, 1e-3 * E) << r;
+    EXPECT_NEAR(row[4], 0.0, 1e-3 * E) << r;
+    EXPECT_NEAR(row[5], E, 1e-3 * E) << r;
+  }
+}
+
+// Concentric spheres, 5 mm at 1 V and 10 mm at 0 V, finely divided and
+// solved to 1e-7: on the axis V = c (1/z - 1/r2) with c = 1 / (1/r1 - 1/r2)
+// (metres), dV/dz = -c/z^2, d2V/dz2 = 2c/z^3, d3V/dz3 = -6c/z^4. The second
+// and third derivatives are checked where their 7-point rules apply.
+TEST(BatchRuns2D, ConcentricSpheresAxialDerivativesMatchTheClosedForm) {
+  const BatchRun2D run("spheres_axial.dat", fixture_text("spheres_axial.dat"));
+  ASSERT_EQ(run.code, 0) << run.text("stderr.txt");
+  const auto rows = table_after(lines_of(run.text("spheres_axial.out")), "7-point differentiation is used");
+  ASSERT_EQ(rows.size(), 61u) << run.text("spheres_axial.out");
+  const double c = 1.0 / (1.0 / 0.005 - 1.0 / 0.010);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    ASSERT_EQ(rows[i].size(), 5u);
+    const double z = rows[i][0];
+    EXPECT_NEAR(z, 0.006 + 0.00005 * static_cast<double>(i), 1e-12);
+    EXPECT_NEAR(rows[i][1], c * (1.0 / z - 100.0), 1e-5) << z;
+    EXPECT_NEAR(rows[i][2] / (-c / (z * z)), 1.0, 1e-5) << z;
+    if (i >= 3 && i + 3 < rows.size()) {
+      EXPECT_NEAR(rows[i][3] / (2.0 * c / (z * z * z)), 1.0, 1e-5) << z;
+    }
+    if (i >= 6 && i + 6 < rows.size()) {
+      EXPECT_NEAR(rows[i][4] / (-6.0 * c / (z * z * z * z)), 1.0, 1e-5) << z;
+    }
+  }
+}
+
+// A magnetic item that names a grid file that is not there: the run stops
+// with the file's name and exit code 1, and the grid file is not made.
+TEST(BatchRuns2D, MissingMagneticGridFileEndsWithExitCode1) {
+  const std::string text = replaced(fixture_text("coax.dat") + "n n n      no more potentials and fields\nno ray information\n",
+                                    "n          no more magnetic fields\n",
+                                    "x          magnetic field from a grid file\n"
+                                    "field.grd  the grid file\n"
+                                    "n          no more magnetic fields\n");
+  const BatchRun2D run("coax.dat", text);
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE((run.text("stdout.txt") + run.text("stderr.txt")).find("The program calls the file named"),
+            std::string::npos)
+      << run.text("stdout.txt") << run.text("stderr.txt");
+  EXPECT_FALSE(run.exists("field.grd"));
+}
+
+}  // namespace
+}  // namespace tyx::run2d_testing
