@@ -232,6 +232,39 @@ std::vector<std::vector<double>> table_after(const std::vector<std::string>& lin
   return rows;
 }
 
+// A step-length region after the step-length line (letter z in column 18,
+// one region): between z = 4 and 6 mm the steps of the plates' electrons
+// are at most 0.1 mm long (the limit holds at the start of a step, so a
+// step grows by the speed gained in it, well below 1 %), elsewhere up to
+// 1 mm.
+TEST(BatchRuns2D, StepRegionLinesLimitTheStepsInTheirRange) {
+  const std::string text = replaced(fixture_text("parallel_plates.dat"), "1 0              =max step,int pts\n",
+                                    "1 0              z1   max step, int pts, one z region\n"
+                                    "4.0 6.0 0.1      from z = 4 to 6 mm steps of 0.1 mm at most\n");
+  const BatchRun2D run("plates.dat", text);
+  ASSERT_EQ(run.code, 0) << run.text("stderr.txt");
+  EXPECT_NE(run.text("plates.out").find("The range(s) of z and the new value(s) are:"), std::string::npos);
+  const std::vector<double> yzz = reals_of(run.text("plates.yzz"));
+  int short_steps = 0, long_steps = 0;
+  for (std::size_t at = 0; at < yzz.size() && yzz[at] == 1.0e8;) {
+    std::size_t p = at + 1;
+    for (; p + 7 < yzz.size() && yzz[p + 7] != 1.0e9; p += 7) {
+      const double step = std::hypot(yzz[p + 7] - yzz[p], yzz[p + 8] - yzz[p + 1]);
+      if (yzz[p + 1] >= 4.0 && yzz[p + 1] < 6.0) {
+        EXPECT_LT(step, 0.1 * 1.01) << yzz[p + 1];
+        ++short_steps;
+      } else if (step > 0.5) {
+        ++long_steps;
+      }
+    }
+    at = p + 8;
+  }
+  // The rays enter the region in a long step and cross the rest of it in
+  // steps of 0.1 mm: more than 10 each.
+  EXPECT_GE(short_steps, 20);
+  EXPECT_GE(long_steps, 6);
+}
+
 // Coaxial cylinders, inner radius 2 mm at 100 V, outer 10 mm at 0 V, 200 mm
 // long: across the gap at mid-length V = V0 ln(r2/r) / ln(r2/r1) and
 // |E| = V0 / (r ln(r2/r1)), radial.
