@@ -47,7 +47,8 @@ Vec3 CartesianFieldSource2D::electric_field(const Vec3& p, double t) {
 Vec3 CartesianFieldSource2D::magnetic_field(const Vec3& p, double t) {
   if (magnetic_ == nullptr) return {};
   fields2d::FieldPair B{};
-  fields2d::BFIELD(session_, magnetic_->items, magnetic_->scale, {std::sqrt(p.x * p.x + p.y * p.y), p.z}, B);
+  fields2d::BFIELD(session_, magnetic_->items, magnetic_->scale, magnetic_->grid,
+                   {std::sqrt(p.x * p.x + p.y * p.y), p.z}, B);
   return turned(p, B);
 }
 

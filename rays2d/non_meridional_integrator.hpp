@@ -23,6 +23,7 @@
 #include <array>
 
 #include "common/session.hpp"
+#include "fields2d/magnetic_field_2d.hpp"
 #include "rays2d/ray_field_source_2d.hpp"
 #include "rays3d/bulirsch_stoer.hpp"
 #include "rays3d/equations_of_motion.hpp"
@@ -30,10 +31,12 @@
 
 namespace tyx::rays2d {
 
-// The magnetic items of the run and their scale factors, for `BFIELD`.
+// The magnetic items of the run, their scale factors and the run's
+// magnetic grid (null: none), for `BFIELD`.
 struct RunMagneticItems {
   MagneticItems& items;
   const MagneticScale& scale;
+  fields2d::MagneticGrid2d* grid = nullptr;
 };
 
 // The fields of a rotationally symmetric run at Cartesian points.

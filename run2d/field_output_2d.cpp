@@ -61,7 +61,8 @@ Vec3 FieldValues2d::electric_field(const Vec3& point) {
 
 Vec3 FieldValues2d::magnetic_field(const Vec3& point) {
   fields2d::FieldPair B{0.0, 0.0};
-  fields2d::BFIELD(session_, state_.magnetic.items, state_.magnetic.scale, {point.x, point.z}, B);
+  fields2d::BFIELD(session_, state_.magnetic.items, state_.magnetic.scale, &state_.magnetic.grid, {point.x, point.z},
+                   B);
   return {B[0], 0.0, B[1]};
 }
 

@@ -27,7 +27,7 @@ class MagneticSection2dReader {
  public:
   MagneticSection2dReader(Session& session, Run2DState& state)
       : session_(session), state_(state), m_(state.magnetic.items), scale_(state.magnetic.scale),
-        grid_(state.magnetic.grid) {}
+        grid_(state.magnetic.grid.data) {}
 
   void read() {
     scale_.magnetic_field_present = 'n';
@@ -138,6 +138,8 @@ class MagneticSection2dReader {
     }
     grid_.outside_warned = 0;
     grid_.print_level = state_.printing_level;
+    state_.magnetic.grid.output_headers = state_.general.output_headers;
+    state_.magnetic.grid.search = {};
     for (int j = 1; j <= 6; ++j) {
       m_.item_values(j, k) = 1.0;
       m_.item_coords(j, k) = 1.0;

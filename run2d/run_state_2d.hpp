@@ -16,6 +16,7 @@
 #include "fields2d/accuracy_thresholds.hpp"
 #include "fields2d/charge_solution_2d.hpp"
 #include "fields2d/gauss_three_point_table.hpp"
+#include "fields2d/magnetic_field_2d.hpp"
 #include "fields2d/point_field_2d.hpp"
 #include "geometry2d/electrode_input_records.hpp"
 #include "geometry2d/electrode_section_reader.hpp"
@@ -67,11 +68,12 @@ struct VoltageSection2d {
 
 // The magnetic section's values: the items (value j of item k: params1 is
 // item_values(j, k), params2 item_coords(j, k)), their scaling and the one
-// magnetic grid file of the run.
+// magnetic grid file of the run with the grid read from it (read at the
+// first field evaluation after the file was opened).
 struct MagneticSection2d {
   MagneticItems items;
   MagneticScale scale;
-  MagneticGridData grid;
+  fields2d::MagneticGrid2d grid;
   int nonmeridional_flag = 0;  // 1: rays leave the meridional plane (a magnetic field)
   int meridional_flag = 1;
 };

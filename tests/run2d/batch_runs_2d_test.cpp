@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/run2d/run2d_harness.hpp"
@@ -28,8 +29,10 @@ constexpr double kPi = 3.14159265358979323846;
 // One batch run of tyx2d on `text`, written as `name` into a fresh working
 // directory; the files the run leaves are read from `dir` afterwards.
 struct BatchRun2D {
-  BatchRun2D(const std::string& name, const std::string& text) {
+  BatchRun2D(const std::string& name, const std::string& text,
+             const std::vector<std::pair<std::string, std::string>>& other_files = {}) {
     make_file(dir.file(name), text);
+    for (const auto& [file, contents] : other_files) make_file(dir.file(file), contents);
     const std::filesystem::path old = std::filesystem::current_path();
     std::filesystem::current_path(dir.path);
     code = tyx::testing::run_tyx2d(name);
@@ -332,6 +335,39 @@ TEST(BatchRuns2D, MissingMagneticGridFileEndsWithExitCode1) {
             std::string::npos)
       << run.text("stdout.txt") << run.text("stderr.txt");
   EXPECT_FALSE(run.exists("field.grd"));
+}
+
+// The magnetic grid of an 'x' item in the field output: a 2 x 2 grid of
+// spacing 20 mm from (0, -10), Br = 0.001 r and Bz = 0.1 + 0.01 r (T, r in
+// mm) at its corners, interpolated bilinearly, so exact along a line. A
+// user-supplied item 'o' whose first value is 10 reads the same grid as a
+// complete grid: with both items the field is twice the grid's.
+TEST(BatchRuns2D, MagneticGridAndUserSuppliedItemsInTheFieldOutput) {
+  for (const bool user_item : {false, true}) {
+    std::string items =
+        "x          magnetic field from a grid file\n"
+        "field.grd  the grid file\n";
+    if (user_item) items += "o          user-supplied field: a complete grid\n10 0 1 0 0 0\n0 0 0 0 0 0\n";
+    const std::string text = replaced(fixture_text("coax.dat"), "n          no more magnetic fields\n",
+                                      items + "n          no more magnetic fields\n") +
+                             "n n y      magnetic field along a line\n"
+                             "1.0 0.0    first point\n"
+                             "9.0 0.0    second point\n"
+                             "5          number of points\n"
+                             "n n n\n"
+                             "no ray information\n";
+    const BatchRun2D run("coax.dat", text, {{"field.grd", "2 2\n-10.0 20.0\n0.0 0.1\n0.0 0.1\n0.02 0.3\n0.02 0.3\n"}});
+    ASSERT_EQ(run.code, 0) << run.text("stderr.txt") << run.text("stdout.txt");
+    const auto rows = table_after(lines_of(run.text("coax.out")), "    r           z              br");
+    ASSERT_EQ(rows.size(), 5u) << run.text("coax.out");
+    const double f = user_item ? 2.0 : 1.0;
+    for (const auto& row : rows) {
+      ASSERT_EQ(row.size(), 5u);
+      const double r = row[0];
+      EXPECT_NEAR(row[2], f * 0.001 * r, 1e-9) << r;
+      EXPECT_NEAR(row[3], f * (0.1 + 0.01 * r), 1e-7) << r;
+    }
+  }
 }
 
 }  // namespace

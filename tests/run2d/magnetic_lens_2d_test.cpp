@@ -158,9 +158,9 @@ TEST(MagneticSection2d, WrongLettersAndTheGridFile) {
   ASSERT_TRUE(grid.run(tubes_with_magnetic("x i        i in column 3\nfield.grd\n"
                                            "xi         complete grid\nfield.grd  comment\nn\n")))
       << grid.error();
-  EXPECT_EQ(grid.state.magnetic.grid.grid_file_name, "field.grd");
-  EXPECT_EQ(grid.state.magnetic.grid.grid_ignore_missing, 1);
-  EXPECT_EQ(grid.state.magnetic.grid.grid_reread, 1);
+  EXPECT_EQ(grid.state.magnetic.grid.data.grid_file_name, "field.grd");
+  EXPECT_EQ(grid.state.magnetic.grid.data.grid_ignore_missing, 1);
+  EXPECT_EQ(grid.state.magnetic.grid.data.grid_reread, 1);
   EXPECT_TRUE(grid.session.units.is_open(channel::magnetic_grid));
   EXPECT_EQ(grid.state.magnetic.items.item_kind(1), 10);
   EXPECT_EQ(grid.state.magnetic.items.item_values(1, 1), 1.0);
@@ -168,7 +168,7 @@ TEST(MagneticSection2d, WrongLettersAndTheGridFile) {
   Run2D plain;
   make_file(plain.file("field.grd"), "1.0\n");
   ASSERT_TRUE(plain.run(tubes_with_magnetic("x i        i in column 3\nfield.grd\nn\n"))) << plain.error();
-  EXPECT_EQ(plain.state.magnetic.grid.grid_ignore_missing, 0);
+  EXPECT_EQ(plain.state.magnetic.grid.data.grid_ignore_missing, 0);
 }
 
 // The lens evaluation changes the voltages (a stepped lens voltage), the
