@@ -63,6 +63,14 @@ std::string format_lines(const char* layout, const fio::OutList& values) {
   return fio::write(fio::Format(layout), values);
 }
 
+// The extremes (min, max of r, z, vr, vz) widened to hold point `p`.
+void widen_extremes(std::array<double, 8>& extremes, const RayPoint7& p) {
+  for (std::size_t v = 0; v < 4; ++v) {
+    extremes[2 * v] = std::min(extremes[2 * v], p[v]);
+    extremes[2 * v + 1] = std::max(extremes[2 * v + 1], p[v]);
+  }
+}
+
 // ---- headers and first lines of a ray -------------------------------------
 
 struct HeaderStyle {
@@ -804,6 +812,7 @@ bool SetTracer::start_ray(int k, RayPoint7 point, StartedRay& ray) {
     }
   }
   s.point_start = point;
+  s.ray_minmax = {point[0], point[0], point[1], point[1], point[2], point[2], point[3], point[3]};
   if (call_.print_level >= 0) write_header_and_first_line(ray.lines, style_, accurate_mark_, k, current, area, point, true);
   if (call_.print_level == 3) {
     const std::array<double, 2> e = fields_.electric_field(point[0], point[1], t0);
@@ -1163,6 +1172,7 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
       write_both(ray.lines, marked, c.comma_output == 1 ? point_line_comma(s.point_end, true) : marked);
       ray.lines_written += 1;
     }
+    if (c.minmax_on == 1) widen_extremes(s.ray_minmax, s.point_end);
     if (rec_.plot_on == 1) {
       ray.plot.push_back({s.point_end[0], s.point_end[1], s.point_end[6], s.point_end[0]});
       if (poll != nullptr && c.drawing != nullptr) {
@@ -1294,6 +1304,21 @@ void SetTracer::ray_end_records(StartedRay& ray) {
   }
   if (c.print_level >= 2)
     worded(fio::write(fio::Format("('Cumulative number of ray steps is ',I6)"), r.ray_plot_end[static_cast<std::size_t>(k - 1)]));
+  // The extremes of r, z, vr and vz along the ray.
+  if (c.minmax_on == 1) {
+    const fio::OutList extremes(s.ray_minmax);
+    const std::string box = format_lines(
+        "('Minimum and maximum r ',1P,2E12.4,/,'Minimum and maximum z ',1P,2E12.4,/,"
+        "'Minimum and maximum vr',1P,2E12.4,/,'Minimum and maximum vz',1P,2E12.4)",
+        extremes);
+    std::string bare;
+    for (std::size_t q = 0; q < 8; q += 2) {
+      if (q > 0) bare += '\n';
+      bare += format_lines(c.comma_output == 1 ? "(1P,E11.4,',',E11.4)" : "(1P,2E12.4)",
+                           fio::OutList(s.ray_minmax[q], s.ray_minmax[q + 1]));
+    }
+    write_both(out, box, c.output_headers == 1 ? box : bare);
+  }
   const int planes = r.plane_count;
   if (planes < 1) return;
   // The crossing lines and the crossing store.
@@ -1320,23 +1345,45 @@ void SetTracer::ray_end_records(StartedRay& ray) {
     }
   }
   // The crossing records at print level -1: a line not reached gives plane
-  // code 0 with 1e10, or -p with the end point of a ray that has one.
+  // code 0 with 1e10, or -p with the end point of a ray that has one. With
+  // ray numbers (letter N) each record begins with the ray number and the
+  // plane code; with variable particles the charge and mass numbers come
+  // before the current.
   if (c.print_level == -1) {
+    const bool numbered = c.ray_numbers == 1;
+    const bool particle = c.variable_charge_mass == 1;
+    const char* normal = numbered ? "(I5,I3,1P,4E14.6,E15.7,4E13.5)" : "(1P,4E14.6,E15.7,4E13.5)";
+    const char* comma = numbered ? (particle ? "(I5,I3,1P,E13.6,3(',',E13.6),',',E14.7,4(',',E12.5))"
+                                             : "(I5,I3,1P,E13.6,3(',',E13.6),',',E14.7,2(',',E12.5))")
+                                 : (particle ? "(1P,E13.6,3(',',E13.6),',',E14.7,4(',',E12.5))"
+                                             : "(1P,E13.6,3(',',E13.6),',',E14.7,2(',',E12.5))");
     for (int p = 1; p <= planes; ++p) {
       const std::size_t pi = static_cast<std::size_t>(p - 1);
       TestPlane2D plane = tr.planes[pi];
+      int code = p;
       if (tr.plane_state[pi] <= 0.05) {
+        code = 0;
         for (std::size_t v = 3; v < 8; ++v) plane[v] = not_set;
-        if (r.ray_end_table(1, k) < 1e9)
+        if (r.ray_end_table(1, k) < 1e9) {
+          code = -p;
           for (int v = 1; v <= 7; ++v) plane[static_cast<std::size_t>(v + 2)] = r.ray_end_table(v, k);
+        }
       }
       const double speed = std::hypot(plane[5], plane[6]);
       const double cr = speed > 0.0 ? plane[5] / speed : 0.0, cz = speed > 0.0 ? plane[6] / speed : 0.0;
-      const fio::OutList values(plane[3], plane[4], cr, cz, plane[7], plane[9], r.ray_current(1, k));
-      out.write(channel::info_box, format_lines("(1P,4E14.6,E15.7,4E13.5)", values));
-      out.write(channel::ray_output, c.comma_output == 1
-                                         ? format_lines("(1P,E13.6,3(',',E13.6),',',E14.7,2(',',E12.5))", values)
-                                         : format_lines("(1P,4E14.6,E15.7,4E13.5)", values));
+      fio::OutList values;
+      if (numbered) {
+        values.add(k);
+        values.add(code);
+      }
+      for (const double v : {plane[3], plane[4], cr, cz, plane[7], plane[9]}) values.add(v);
+      if (particle) {
+        values.add(r.ray_charge_mass(1, k));
+        values.add(r.ray_charge_mass(2, k));
+      }
+      values.add(r.ray_current(1, k));
+      out.write(channel::info_box, format_lines(normal, values));
+      out.write(channel::ray_output, format_lines(c.comma_output == 1 ? comma : normal, values));
     }
   }
   // The ray at the first test line (the second for cathodes).

@@ -78,6 +78,10 @@ struct RaySetCall {
   int print_level = 0;
   int output_headers = 1;
   int comma_output = 0;
+  // The extremes of r, z, vr, vz printed at each ray's end; the crossing
+  // records of printing level -1 numbered (letter N).
+  int minmax_on = 0;
+  int ray_numbers = 0;
   int space_charge_iteration = 0;
   int space_charge_iterations = 10000;
   int focus_run = 0;
@@ -358,6 +362,9 @@ struct RayState2D {
   int history_shift_request = 0;
   double max_step = 0.0;
   double step_length = 0.0;
+  // With `minmax_on`: min r, max r, min z, max z, min vr, max vr, min vz,
+  // max vz of the ray's points so far.
+  std::array<double, 8> ray_minmax{};
 };
 
 // Traces one ray set. Errors stop the run (the error box, RunAborted).

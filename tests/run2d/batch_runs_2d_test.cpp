@@ -268,6 +268,102 @@ TEST(BatchRuns2D, StepRegionLinesLimitTheStepsInTheirRange) {
   EXPECT_GE(long_steps, 6);
 }
 
+// The lines after the "Ray   k is stopped" line and its hit line.
+std::vector<std::string> lines_after_stop(const std::vector<std::string>& out, int k, std::size_t count) {
+  const std::string stop = "Ray   " + std::to_string(k) + " is stopped";
+  for (std::size_t i = 0; i < out.size(); ++i)
+    if (out[i].rfind(stop, 0) == 0 && i + 2 + count <= out.size())
+      return {out.begin() + static_cast<long>(i + 2), out.begin() + static_cast<long>(i + 2 + count)};
+  return {};
+}
+
+// 'x' in column 4 of the ray printing-level line: each ray's end gives the
+// least and greatest r, z, vr and vz of its points. The first electron runs
+// along z = from 1e-4 to the plate at 10 mm, its speed growing from that of
+// 10 eV to that of 110 eV (the information box, which a batch run writes
+// to its standard output); with the title option "nhc" the ray output file
+// gets the numbers alone, separated by commas.
+TEST(BatchRuns2D, ExtremesOfTheRaysAtTheirEnds) {
+  const double c = 299790000.0;
+  auto speed = [c](double eV) {
+    const double gamma = 1.0 + eV / (9.109534e-31 * c * c / 1.602189e-19);
+    return c * std::sqrt(1.0 - 1.0 / (gamma * gamma));
+  };
+  for (const bool bare : {false, true}) {
+    std::string text = replaced(fixture_text("parallel_plates.dat"), "a    'n/p/m/a' for", "p  x 'n/p/m/a' for");
+    if (bare) text = "nhc " + text;
+    const BatchRun2D run("plates.dat", text);
+    ASSERT_EQ(run.code, 0) << run.text("stderr.txt");
+    const std::vector<std::string> out = lines_of(run.text("plates.out"));
+    const std::vector<std::string> lines = lines_after_stop(lines_of(run.text("stdout.txt")), 1, 4);
+    ASSERT_EQ(lines.size(), 4u) << run.text("stdout.txt");
+    const char* names[4] = {"r ", "z ", "vr", "vz"};
+    std::vector<std::vector<double>> values;
+    for (std::size_t q = 0; q < 4; ++q) {
+      const std::string head = std::string("Minimum and maximum ") + names[q];
+      ASSERT_EQ(lines[q].rfind(head, 0), 0u) << lines[q];
+      values.push_back(numbers_of(lines[q].substr(head.size())));
+      ASSERT_EQ(values.back().size(), 2u) << lines[q];
+    }
+    EXPECT_DOUBLE_EQ(values[0][0], 1.0);
+    EXPECT_DOUBLE_EQ(values[0][1], 1.0);
+    EXPECT_DOUBLE_EQ(values[1][0], 1.0e-4);
+    EXPECT_NEAR(values[1][1], 10.0, 1e-3);
+    EXPECT_NEAR(values[2][0], 0.0, 1e-1);
+    EXPECT_NEAR(values[3][0], speed(10.0), 1e-4 * speed(10.0));
+    EXPECT_NEAR(values[3][1], speed(110.0), 1e-3 * speed(110.0));
+    // The ray output file: the worded lines, or the bare comma pairs.
+    if (!bare) {
+      const std::vector<std::string> file_lines = lines_after_stop(out, 1, 4);
+      EXPECT_EQ(file_lines, lines);
+    } else {
+      // Headers off: no stop words, the hit point, then four pairs.
+      std::size_t hit = 0;
+      while (hit < out.size() && out[hit] != "   1.0000E+00   1.0000E+01") ++hit;
+      ASSERT_LT(hit + 4, out.size()) << run.text("plates.out");
+      for (std::size_t q = 0; q < 4; ++q) {
+        const std::string& line = out[hit + 1 + q];
+        ASSERT_EQ(line.size(), 23u) << line;
+        EXPECT_EQ(line[11], ',') << line;
+        std::string spaced = line;
+        spaced[11] = ' ';
+        EXPECT_EQ(numbers_of(spaced), values[q]) << line;
+      }
+    }
+  }
+}
+
+// Printing level N with two test lines: one record per ray and line, each
+// beginning with the ray number and the line's code: 1 for the crossing of
+// z = 5 (energy E0 + 50 eV less the start potential), -2 with the hit point
+// for the line z = 20 beyond the plate.
+TEST(BatchRuns2D, NumberedCrossingRecordsAtPrintingLevelN) {
+  std::string text = replaced(fixture_text("parallel_plates.dat"), "a    'n/p/m/a' for", "N    'n/p/m/a' for");
+  text = replaced(text, "0         number of test planes\n",
+                  "2         number of test planes\n0 1 5       a,b,c: z = 5\n0 1 20      a,b,c: z = 20\n");
+  const BatchRun2D run("plates.dat", text);
+  ASSERT_EQ(run.code, 0) << run.text("stderr.txt");
+  const auto rows = table_after(lines_of(run.text("plates.out")), "    1         0.000000    2       100.000000");
+  ASSERT_EQ(rows.size(), 4u) << run.text("plates.out");
+  const double E0[2] = {10.0, 20.0};
+  for (std::size_t k = 0; k < 2; ++k) {
+    const auto& crossing = rows[2 * k];
+    const auto& hit = rows[2 * k + 1];
+    ASSERT_EQ(crossing.size(), 9u);
+    ASSERT_EQ(hit.size(), 9u);
+    EXPECT_EQ(crossing[0], static_cast<double>(k + 1));
+    EXPECT_EQ(crossing[1], 1.0);
+    EXPECT_EQ(hit[0], static_cast<double>(k + 1));
+    EXPECT_EQ(hit[1], -2.0);
+    EXPECT_NEAR(crossing[3], 5.0, 1e-6);
+    EXPECT_NEAR(crossing[6], E0[k] + 50.0 - 1e-3, 1e-4);
+    EXPECT_NEAR(std::hypot(crossing[4], crossing[5]), 1.0, 1e-6);
+    EXPECT_NEAR(hit[3], 10.0, 1e-6);
+    EXPECT_NEAR(hit[6], E0[k] + 100.0, 1e-3 * (E0[k] + 100.0));
+  }
+  EXPECT_NEAR(rows[0][2], 1.0, 1e-3);
+}
+
 // Coaxial cylinders, inner radius 2 mm at 100 V, outer 10 mm at 0 V, 200 mm
 // long: across the gap at mid-length V = V0 ln(r2/r) / ln(r2/r1) and
 // |E| = V0 / (r ln(r2/r1)), radial.
