@@ -215,6 +215,9 @@ class SetTracer {
     bool drawn = false;  // its steps were drawn as they were traced
   };
 
+  void accurate_step_line(StartedRay& ray, RayFieldSource2D& fields, const RayPoint7& p);
+  void interpolated_step_lines(StartedRay& ray, RayFieldSource2D& fields, int mode, const RayPoint7& from,
+                               const RayPoint7& to, bool drawing_now);
   void entry_setup();
   CathodeContext2D cathode_context() {
     return CathodeContext2D{session_, frame_,        rec_,         call_, fields_, sources_, requested_inaccuracy_,
@@ -1166,19 +1169,31 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
       first_written = true;
     }
     ray.coordinates.point(s.point_end);
-    // The step line and the drawn point.
-    if (c.print_level >= 1) {
-      const std::string marked = point_line(accurate_mark_, s.point_end, true);
-      write_both(ray.lines, marked, c.comma_output == 1 ? point_line_comma(s.point_end, true) : marked);
-      ray.lines_written += 1;
-    }
-    if (c.minmax_on == 1) widen_extremes(s.ray_minmax, s.point_end);
-    if (rec_.plot_on == 1) {
-      ray.plot.push_back({s.point_end[0], s.point_end[1], s.point_end[6], s.point_end[0]});
-      if (poll != nullptr && c.drawing != nullptr) {
+    // The step lines and the drawn segments: without interpolation the
+    // step end; with it, from the second step on, the points inside the
+    // step before and the step start (one step late, so that the points on
+    // both sides are known), and at the ray's end those of the last step.
+    const bool drawing_now = poll != nullptr && c.drawing != nullptr && rec_.plot_on == 1;
+    if (c.interp_count < 1) {
+      if (c.print_level >= 1) {
+        accurate_step_line(ray, fields, s.point_end);
+        ray.lines_written += 1;
+      }
+      if (c.minmax_on == 1) widen_extremes(s.ray_minmax, s.point_end);
+      if (drawing_now) {
         c.drawing->DRAW_LINE(s.point_start[1], s.point_start[0], s.point_end[1], s.point_end[0], ray_colour(k));
         ray.drawn = true;
       }
+    } else {
+      if (s.step_count >= 2) {
+        interpolated_step_lines(ray, fields, 1, s.point_history[2], s.point_start, drawing_now);
+        if (c.print_level >= 1) ray.lines_written += c.print_level == 3 ? 2 : 1;
+      }
+      if (s.ray_going == 0 && s.step_count > 1)
+        interpolated_step_lines(ray, fields, 2, s.point_start, s.point_end, drawing_now);
+    }
+    if (rec_.plot_on == 1) {
+      ray.plot.push_back({s.point_end[0], s.point_end[1], s.point_end[6], s.point_end[0]});
       if (poll != nullptr && !poll->after_drawn_step()) {
         s.ray_going = 0;
         stopped_ = true;
@@ -1187,6 +1202,51 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
     if (s.ray_going == 1) s.point_start = s.point_end;
   }
   ray.coordinates.end();
+}
+
+// A step line of an accurately calculated point, and at printing level 3
+// the electric field there.
+void SetTracer::accurate_step_line(StartedRay& ray, RayFieldSource2D& fields, const RayPoint7& p) {
+  const RaySetCall& c = call_;
+  const std::string marked = point_line(accurate_mark_, p, true);
+  write_both(ray.lines, marked, c.comma_output == 1 ? point_line_comma(p, true) : marked);
+  if (c.print_level == 3) {
+    const std::array<double, 2> e = fields.electric_field(p[0], p[1], p[6]);
+    const std::string box = fio::write(fio::Format("(1X,1P,2E14.6)"), e[0], e[1]);
+    write_both(ray.lines, box, c.comma_output == 1 ? fio::write(fio::Format("(1P,E13.6,',',E13.6)"), e[0], e[1]) : box);
+  }
+}
+
+// The `interp_count` points inside the interval from `from` to `to` (mode
+// 1: history columns 3 and 4, mode 2: 4 and 5): printed from level 2 with
+// the blank mark (and counted in mode 1), `to` printed from level 1, the
+// extremes widened with the inside points, and the interval drawn through
+// them.
+void SetTracer::interpolated_step_lines(StartedRay& ray, RayFieldSource2D& fields, int mode, const RayPoint7& from,
+                                        const RayPoint7& to, bool drawing_now) {
+  const RaySetCall& c = call_;
+  RayState2D& s = ray.state;
+  const int n = c.interp_count;
+  std::vector<RayPoint7> inside(static_cast<std::size_t>(n));
+  EXTRAPTS(n, s.point_history, s.step_count, ray.tests.small_step_at, inside, mode);
+  for (const RayPoint7& p : inside) {
+    if (c.print_level >= 2) {
+      const std::string line = point_line(' ', p, true);
+      write_both(ray.lines, line, c.comma_output == 1 ? point_line_comma(p, true) : line);
+      if (mode == 1) ray.lines_written += 1;
+    }
+    if (c.minmax_on == 1) widen_extremes(s.ray_minmax, p);
+  }
+  if (c.print_level >= 1) accurate_step_line(ray, fields, to);
+  if (drawing_now) {
+    const RayPoint7* last = &from;
+    for (const RayPoint7& p : inside) {
+      c.drawing->DRAW_LINE((*last)[1], (*last)[0], p[1], p[0], ray_colour(ray.ray));
+      last = &p;
+    }
+    c.drawing->DRAW_LINE((*last)[1], (*last)[0], to[1], to[0], ray_colour(ray.ray));
+    ray.drawn = true;
+  }
 }
 
 void SetTracer::finish_ray(StartedRay& ray) {

@@ -82,6 +82,9 @@ struct RaySetCall {
   // records of printing level -1 numbered (letter N).
   int minmax_on = 0;
   int ray_numbers = 0;
+  // Points interpolated inside every step for the step lines and the
+  // drawing (0: none).
+  int interp_count = 0;
   int space_charge_iteration = 0;
   int space_charge_iterations = 10000;
   int focus_run = 0;

@@ -52,6 +52,7 @@ void fill_ray_set_call(Session& session, Run2DState& state, RunLoop2D& loop, ray
   c.comma_output = state.general.comma_output;
   c.minmax_on = state.rays.minmax_output;
   c.ray_numbers = state.ray_numbers;
+  c.interp_count = state.rays.interpolation_steps;
   c.space_charge_iteration = state.iteration_counter;
   c.space_charge_iterations = loop.last_iteration;
   c.focus_run = state.focus.focus_run;

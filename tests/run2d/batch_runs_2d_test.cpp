@@ -364,6 +364,73 @@ TEST(BatchRuns2D, NumberedCrossingRecordsAtPrintingLevelN) {
   EXPECT_NEAR(rows[0][2], 1.0, 1e-3);
 }
 
+// The lines of ray 1 after its header and column line, up to its stop line.
+std::vector<std::string> ray_one_lines(const std::vector<std::string>& out) {
+  std::vector<std::string> lines;
+  std::size_t i = 0;
+  while (i < out.size() && out[i] != "Ray number   1") ++i;
+  for (i += 2; i < out.size() && out[i].rfind("Ray   1 is stopped", 0) != 0; ++i) lines.push_back(out[i]);
+  return lines;
+}
+
+// Three points interpolated inside every step (the step-length line's
+// second number) at printing level a: after its start line a ray of m steps
+// has m (3 + 1) lines, every fourth the accurate step end marked '*' as in
+// the Ray coordinates file, the others blank-marked points at times that
+// divide their step into four; they follow the uniform field's law
+// E = E0 + 10 (z - z0) eV on the line r = 1. At printing level f every
+// accurate line is followed by the field there, (0, -10) V/mm between the
+// plates.
+TEST(BatchRuns2D, InterpolatedStepPointsAndTheFieldLines) {
+  std::string text = replaced(fixture_text("parallel_plates.dat"), "1 0              =max step,int pts",
+                              "2 3              =max step,int pts");
+  text = replaced(text, "2.0 1e-4 1 1 20 0          r,z,vr,vz,eV,I\n", "");
+  const BatchRun2D run("plates.dat", text);
+  ASSERT_EQ(run.code, 0) << run.text("stderr.txt");
+  const std::vector<std::string> lines = ray_one_lines(lines_of(run.text("plates.out")));
+  const std::vector<double> yzz = reals_of(run.text("plates.yzz"));
+  ASSERT_GE(yzz.size(), 1u + 7u * 3u);
+  const std::size_t points = (yzz.size() - 4) / 7;  // 1e8, the points, 1e9, 1e10, count
+  ASSERT_EQ(yzz.size(), 4 + 7 * points);
+  ASSERT_EQ(lines.size(), 1 + (points - 1) * 4) << run.text("plates.out");
+  const double z0 = yzz[2];
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    ASSERT_FALSE(lines[i].empty());
+    const std::vector<double> p = numbers_of(lines[i].substr(1));
+    ASSERT_EQ(p.size(), 7u) << lines[i];
+    EXPECT_EQ(lines[i][0], i % 4 == 0 ? '*' : ' ') << i;
+    EXPECT_NEAR(p[0], 1.0, 1e-4) << i;
+    // (The hit point on the plate is interpolated across the turn of the
+    // field there, as in the test of the plates above.)
+    EXPECT_NEAR(p[4], 10.0 + 10.0 * (p[1] - z0), (i + 1 == lines.size() ? 1e-3 : 2e-4) * p[4]) << i;
+    const std::size_t step = i / 4;
+    if (i % 4 == 0) {
+      for (std::size_t v = 0; v < 7; ++v)
+        EXPECT_NEAR(p[v], yzz[1 + 7 * step + v], 6e-6 * std::fabs(yzz[1 + 7 * step + v])) << i << " " << v;
+    } else {
+      const double t0 = yzz[1 + 7 * step + 6], t1 = yzz[1 + 7 * (step + 1) + 6];
+      EXPECT_NEAR(p[6], t0 + (t1 - t0) * static_cast<double>(i % 4) / 4.0, 6e-6 * t1) << i;
+    }
+  }
+
+  const BatchRun2D full("plates.dat", replaced(text, "a    'n/p/m/a' for", "f    'n/p/m/a' for"));
+  ASSERT_EQ(full.code, 0) << full.text("stderr.txt");
+  const std::vector<std::string> with_fields = ray_one_lines(lines_of(full.text("plates.out")));
+  ASSERT_EQ(with_fields.size(), lines.size() + points) << full.text("plates.out");
+  std::size_t field_lines = 0;
+  for (std::size_t i = 0; i < with_fields.size(); ++i) {
+    if (with_fields[i][0] != '*') continue;
+    ASSERT_LT(i + 1, with_fields.size());
+    const std::vector<double> e = numbers_of(with_fields[i + 1]);
+    ASSERT_EQ(e.size(), 2u) << with_fields[i + 1];
+    ++field_lines;
+    if (field_lines == points) break;  // the hit point, on the plate itself
+    EXPECT_NEAR(e[0], 0.0, 1e-3) << i;
+    EXPECT_NEAR(e[1], -10.0, 1e-3) << i;
+  }
+  EXPECT_EQ(field_lines, points);
+}
+
 // Coaxial cylinders, inner radius 2 mm at 100 V, outer 10 mm at 0 V, 200 mm
 // long: across the gap at mid-length V = V0 ln(r2/r) / ln(r2/r1) and
 // |E| = V0 / (r ln(r2/r1)), radial.
