@@ -1122,6 +1122,10 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
         if (c.output_headers == 1) ray.lines.write(channel::ray_output, m);
       }
       tr.messages.clear();
+      // The ray table of the window (the ray traced by itself).
+      if (poll != nullptr)
+        for (const std::string& line : tr.status_lines) frame_.write_ray_status(line);
+      tr.status_lines.clear();
       if (tr.history_shift_request == 1) {
         // The step ended on an electrode or the stopping line: the history
         // takes the moved end point, never at the time of the point before.
@@ -1191,6 +1195,16 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
       }
       if (s.ray_going == 0 && s.step_count > 1)
         interpolated_step_lines(ray, fields, 2, s.point_start, s.point_end, drawing_now);
+    }
+    // The ray table of the window shows the last accurate point printed
+    // (not after the last step, which leaves the stop lines there).
+    if (poll != nullptr && s.ray_going == 1 && (c.interp_count < 1 || s.step_count >= 2)) {
+      const RayPoint7& shown = c.interp_count < 1 ? s.point_end : s.point_start;
+      if (c.focus_run == 0) {
+        frame_.PRNT_TRJ(shown, 1);
+      } else {
+        frame_.PRNT_TRJ2(shown, c.voltages.data(), static_cast<int>(c.voltages.size()), 1);
+      }
     }
     if (rec_.plot_on == 1) {
       ray.plot.push_back({s.point_end[0], s.point_end[1], s.point_end[6], s.point_end[0]});

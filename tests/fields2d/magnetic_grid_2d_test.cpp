@@ -193,8 +193,13 @@ TEST(MagneticGrid2d, UserSuppliedItemReadsTheGrid) {
   EXPECT_EQ(items.item_values(1, 1), 10.0);
   EXPECT_EQ(items.item_values(3, 1), 5.0);
 
+  // No grid, or a grid whose file no 'x' or 'y' item named.
   GridRig none;
   EXPECT_THROW(BFIELD(none.session, items, scale, nullptr, {0.5, 0.5}, B), RunAborted);
+  GridRig unnamed;
+  EXPECT_THROW(BFIELD(unnamed.session, items, scale, &unnamed.grid, {0.5, 0.5}, B), RunAborted);
+  ASSERT_FALSE(unnamed.ui.error_texts.empty());
+  EXPECT_NE(unnamed.error().find("but the run names no magnetic grid file"), std::string::npos) << unnamed.error();
 }
 
 }  // namespace

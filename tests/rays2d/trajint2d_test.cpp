@@ -547,5 +547,51 @@ TEST(MeridionalDerivatives, RelativisticFormAndItsLimit) {
   EXPECT_NE(ui.error_text().find("When adjusting the mass the velocity has been found to be"), std::string::npos);
 }
 
+// A frame that keeps what the tracer writes into the window's ray table:
+// the points shown and the status lines.
+class RayTableFrame : public WindowlessTracerFrame {
+ public:
+  void PRNT_TRJ(const RayPoint2D& point, int display) override {
+    shown.push_back(point);
+    displays.push_back(display);
+  }
+  void write_ray_status(std::string_view text) override { status.emplace_back(text); }
+  std::vector<RayPoint2D> shown;
+  std::vector<int> displays;
+  std::vector<std::string> status;
+};
+
+// The ray table follows the traced ray: its start, then every step end but
+// the last, which leaves the line that says why the ray stopped there: the
+// z limit, or the stopping test line.
+TEST(RayTable, PointsOfTheStepsAndTheStopLines) {
+  struct Case {
+    double z_max;
+    int stop_plane;
+    std::string status;
+  };
+  for (const Case& c : {Case{20.0, 0, "     z > upper limit"}, Case{1e10, 1, "Ray   1 hit a stop test plane"}}) {
+    Harness h;
+    RayTableFrame frame;
+    h.frame = &frame;
+    h.call.ray_limits[5] = c.z_max;
+    h.call.test_planes = {{0.0, 1.0, 20.0, 0, 0, 0, 0, 0, 0, 0, -0.1}};
+    h.call.stop_plane = c.stop_plane;
+    h.input("set\n1.0, 0.0, 0.0, 1.0, 100.0, 0.0\nl\n");
+    UniformGap gap(0.0, -1000.0, 100.0);
+    ASSERT_EQ(h.run(gap), "") << c.status;
+    const std::vector<double> v = h.yzz();
+    const std::size_t points = (v.size() - 4) / 7;
+    ASSERT_GE(points, 3u);
+    ASSERT_EQ(frame.shown.size(), points - 1) << c.status;
+    EXPECT_EQ(frame.displays[0], 0);
+    for (std::size_t n = 0; n + 1 < points; ++n) {
+      EXPECT_EQ(frame.shown[n][1], v[1 + 7 * n + 1]) << n;
+      if (n > 0) EXPECT_EQ(frame.displays[n], 1);
+    }
+    EXPECT_EQ(frame.status, std::vector<std::string>{c.status});
+  }
+}
+
 }  // namespace
 }  // namespace tyx::rays2d_testing
