@@ -34,7 +34,9 @@
 // time-dependent voltages, by the direct method) the rays of a set are
 // started in order and integrated side by side, each with the fields of its
 // thread; their lines and records are written in ray order, so the files are
-// those of tracing them one after another.
+// those of tracing them one after another. Sets with secondaries and sets
+// of variable particles (each ray its own charge and mass, which the start
+// of the next ray would replace) are traced one ray after another.
 #pragma once
 
 #include <array>

@@ -431,6 +431,51 @@ TEST(BatchRuns2D, InterpolatedStepPointsAndTheFieldLines) {
   EXPECT_EQ(field_lines, points);
 }
 
+// Variable particles ("va"): each ray line ends with its charge and mass
+// numbers, which the records of printing level N carry before the current.
+// The electron reaches z = 5 with E0 + 50 eV and hits the 100 V plate; the
+// proton of 20 eV turns back at z = 2 mm and hits the 0 V plate where it
+// started, with its start energy (the start potential, 1e-3 V, given back).
+// Each ray is traced with its own particle: rays side by side would have
+// taken the proton's charge and mass for the electron too.
+TEST(BatchRuns2D, VariableParticlesCarryTheirOwnChargeAndMass) {
+  std::string text = replaced(fixture_text("parallel_plates.dat"), "a    'n/p/m/a' for", "N    'n/p/m/a' for");
+  text = replaced(text, "0         number of test planes\n",
+                  "2         number of test planes\n0 1 5       a,b,c: z = 5\n0 1 20      a,b,c: z = 20\n");
+  text = replaced(text, "el      'el' for electron; or 'co' or 'va' for other particles", "va      variable particles");
+  text = replaced(text,
+                  "1.0 1e-4 0 1 10 0          r,z,vr,vz,eV,I\n2.0 1e-4 1 1 20 0          r,z,vr,vz,eV,I\n",
+                  "1.0 1e-4 0 1 10 0 -1 0.000548579903  r,z,vr,vz,eV,I,q,m: an electron\n"
+                  "2.0 1e-4 0 1 20 0 1 1.00727646688    a proton\n");
+  const BatchRun2D run("plates.dat", text);
+  ASSERT_EQ(run.code, 0) << run.text("stderr.txt");
+  const auto rows = table_after(lines_of(run.text("plates.out")), "    1         0.000000    2       100.000000");
+  ASSERT_EQ(rows.size(), 4u) << run.text("plates.out");
+  for (const auto& row : rows) ASSERT_EQ(row.size(), 11u);
+  // The electron: the crossing of z = 5, then its hit on the far plate.
+  EXPECT_EQ(rows[0][1], 1.0);
+  EXPECT_NEAR(rows[0][3], 5.0, 1e-6);
+  EXPECT_NEAR(rows[0][6], 10.0 + 50.0 - 1e-3, 1e-4);
+  EXPECT_EQ(rows[1][1], -2.0);
+  EXPECT_NEAR(rows[1][3], 10.0, 1e-6);
+  EXPECT_NEAR(rows[1][6], 110.0, 1e-3 * 110.0);
+  EXPECT_EQ(rows[0][8], -1.0);
+  EXPECT_NEAR(rows[0][9], 0.000548579903, 1e-9);
+  // The proton: neither line reached, both records its hit on the 0 V plate.
+  for (const std::size_t i : {2u, 3u}) {
+    EXPECT_EQ(rows[i][1], -static_cast<double>(i - 1));
+    EXPECT_NEAR(rows[i][2], 2.0, 1e-6);
+    EXPECT_NEAR(rows[i][3], 0.0, 1e-6);
+    EXPECT_NEAR(rows[i][6], 20.0 + 1e-3, 1e-3 * 20.0);
+    EXPECT_EQ(rows[i][8], 1.0);
+    EXPECT_NEAR(rows[i][9], 1.00728, 1e-5);
+  }
+  // Its time of flight: up and back in the uniform field, 2 v0 / a.
+  const double m = 1.00727646688 * 1822.858 * 9.109534e-31, q = 1.602189e-19;
+  const double v0 = std::sqrt(2.0 * 20.0 * q / m), a = q * 10.0e3 / m;
+  EXPECT_NEAR(rows[2][7], 1e3 * 2.0 * v0 / a, 1e-4 * 1e3 * 2.0 * v0 / a);
+}
+
 // Coaxial cylinders, inner radius 2 mm at 100 V, outer 10 mm at 0 V, 200 mm
 // long: across the gap at mid-length V = V0 ln(r2/r) / ln(r2/r1) and
 // |E| = V0 / (r ln(r2/r1)), radial.
