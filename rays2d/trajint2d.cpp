@@ -216,6 +216,10 @@ class SetTracer {
   };
 
   void accurate_step_line(StartedRay& ray, RayFieldSource2D& fields, const RayPoint7& p);
+  bool user_scattering(StartedRay& ray, RayFieldSource2D& fields, Session& session);
+  // The record of the scattering plug-in; its store is the run's for the
+  // set (see `run`).
+  ScatterBlock2D scatter_;
   void interpolated_step_lines(StartedRay& ray, RayFieldSource2D& fields, int mode, const RayPoint7& from,
                                const RayPoint7& to, bool drawing_now);
   void entry_setup();
@@ -367,7 +371,7 @@ void SetTracer::entry_setup() {
   r.ray_plane_flags.fill(0);
   parallel_ = call_.trace_in_parallel && static_cast<bool>(call_.make_worker_fields) && session_.flags.batch_mode != 0 &&
               call_.method_letter == 'd' && call_.time_letter != 's' && call_.time_letter != 't' &&
-              call_.secondaries_on == 0 && call_.variable_charge_mass == 0 &&
+              call_.secondaries_on == 0 && call_.variable_charge_mass == 0 && call_.scattering_on == 0 &&
               call_.reuse_saved_rays == 0;
 }
 
@@ -1048,8 +1052,8 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
     s.fields_static = 1;
     double E = 0.0, V = 0.0;
     const double v = std::hypot(s.point_end[2], s.point_end[3]);
-    if (c.time_letter == 't' || c.time_letter == 's') {
-      s.fields_static = 0;
+    if (c.time_letter == 't' || c.time_letter == 's' || s.particle_changed == 1) {
+      if (s.particle_changed == 0) s.fields_static = 0;
       if (v <= relativistic_fraction_ * 3.0e8) {
         E = 0.5 * mass_kg_ * v * v / e_charge;
       } else {
@@ -1213,9 +1217,85 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
         stopped_ = true;
       }
     }
+    if (c.scattering_on == 1 && user_scattering(ray, fields, session)) kin.q_over_m = q_over_m_;
     if (s.ray_going == 1) s.point_start = s.point_end;
   }
   ray.coordinates.end();
+}
+
+// The user scattering after a step: deflex2 sees the step's start and end
+// and may end the ray, or move it, change its velocity, time, current and,
+// for variable particles, its charge and mass. A speed changed by more than
+// 1e-6 gives the kinetic energy from the speed (relativistically) from then
+// on. Returns true when the particle's charge or mass changed.
+bool SetTracer::user_scattering(StartedRay& ray, RayFieldSource2D& fields, Session& session) {
+  const RaySetCall& c = call_;
+  if (c.scatter_last_iteration_only == 1 && c.space_charge_iteration < rec_.cathode.scatter_start_iteration)
+    return false;
+  RayState2D& s = ray.state;
+  const int k = ray.ray;
+  ScatterBlock2D& b = scatter_;
+  std::copy(s.point_start.begin(), s.point_start.end(), b.before.begin());
+  b.before[7] = c.space_charge_on == 1 ? rec_.ray_current(2, k) : 0.0;
+  b.before[8] = charge_number_;
+  b.before[9] = mass_kg_;
+  b.before[10] = 0.0;
+  std::copy(s.point_end.begin(), s.point_end.end(), b.after.begin());
+  b.ends = 0;
+  b.event = 0;
+  if (c.plugins == nullptr) stop_ray_pass(session, "The scattering plug-in deflex2 has not been loaded.");
+  glue2d::SCATTER(session, *c.plugins, b);
+  if (b.ends != 0) {
+    s.ray_going = 0;
+    b.ends = 0;
+    b.event = 0;
+    return false;
+  }
+  if (b.event == 0) return false;
+  const std::array<double, ScatterBlock2D::out_length>& o = b.out;
+  RayPoint7& e = s.point_end;
+  const double moved = std::max(std::fabs(e[0] - o[0]), std::fabs(e[1] - o[1]));
+  if (moved > 1e-10 * c.typical_length) e[5] = fields.potential(o[0], o[1], e[6]);
+  e[0] = o[0];
+  e[1] = o[1];
+  e[2] = o[2];
+  e[3] = o[3];
+  e[6] = o[4];
+  rec_.ray_current(2, k) = o[5];
+  bool particle = false;
+  if (c.variable_charge_mass == 1) {
+    const double q = o[6], m = o[7];
+    if (std::fabs(q - rec_.ray_charge_mass(1, k)) > 1e-5 || std::fabs(m - rec_.ray_charge_mass(2, k)) > 1e-8) {
+      rec_.ray_charge_mass(1, k) = q;
+      rec_.ray_charge_mass(2, k) = m;
+      charge_number_ = q;
+      charge_sign_ = q < 0.0 ? -1.0 : 1.0;
+      mass_kg_ = electron_mass * m * amu_over_electron_mass;
+      q_over_m_ = q * electron_charge_to_mass / (m * amu_over_electron_mass);
+      s.particle_changed = 1;
+      particle = true;
+    }
+  }
+  const double s0 = b.after[2] * b.after[2] + b.after[3] * b.after[3];
+  const double s1 = o[2] * o[2] + o[3] * o[3];
+  if (std::fabs(s1 / s0 - 1.0) > 1e-6) {
+    if (s1 > 0.9999 * speed_of_light * speed_of_light) {
+      const std::string text = "The User-supplied scattering function has given a\nvelocity that is too large.";
+      session.units.write(channel::info_box, text);
+      session.units.write(channel::ray_output, text);
+      MessageLines lines;
+      CLEAR_S(lines);
+      lines.set_records(1, text);
+      STOP_MESSAGE2(session, lines);
+    }
+    e[4] = c_squared * mass_kg_ * (1.0 / std::sqrt(1.0 - s1 / c_squared) - 1.0) / e_charge;
+    s.particle_changed = 1;
+  }
+  s.point_history[4] = e;
+  s.step_base = {e[0], e[1], 0.0, e[2], e[3], 0.0};
+  // The next step starts at the time the plug-in gave the point.
+  s.t = e[6];
+  return particle;
 }
 
 // A step line of an accurately calculated point, and at printing level 3
@@ -1766,6 +1846,17 @@ void SetTracer::replay_saved_rays() {
 }
 
 void SetTracer::run() {
+  // The scattering plug-in works on the run's store during the set; the
+  // store goes back on every way out.
+  struct StoreLoan {
+    std::vector<double>* run_store;
+    std::vector<double>& set_store;
+    ~StoreLoan() {
+      if (run_store != nullptr) run_store->swap(set_store);
+    }
+  } loan{call_.scattering_on == 1 ? call_.scatter_store : nullptr, scatter_.store};
+  if (loan.run_store != nullptr) loan.run_store->swap(scatter_.store);
+  scatter_.name = call_.scatter_file_name;
   entry_setup();
   read_set_line();
   keyword_checks();

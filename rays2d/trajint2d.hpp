@@ -154,6 +154,13 @@ struct RaySetCall {
   double inaccuracy_given = 1.0e-4;
   PluginGlue* plugins = nullptr;
   int scatter_last_iteration_only = 0;
+  // The user scattering (letter S or T of the test-line count line):
+  // deflex2 is called after every step with the run's store of the plug-in
+  // (kept between calls; null: a store of the set's own) and the name of
+  // its data file.
+  int scattering_on = 0;
+  std::vector<double>* scatter_store = nullptr;
+  std::string scatter_file_name;
 };
 
 // The source routines of the generated sets, supplied by the run (beams,
@@ -370,6 +377,9 @@ struct RayState2D {
   // With `minmax_on`: min r, max r, min z, max z, min vr, max vr, min vz,
   // max vz of the ray's points so far.
   std::array<double, 8> ray_minmax{};
+  // The user scattering changed the ray's speed or particle: its kinetic
+  // energies are taken from its speed from then on.
+  int particle_changed = 0;
 };
 
 // Traces one ray set. Errors stop the run (the error box, RunAborted).

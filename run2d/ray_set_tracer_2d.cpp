@@ -112,6 +112,12 @@ void fill_ray_set_call(Session& session, Run2DState& state, RunLoop2D& loop, ray
       state.test_planes.planes.begin() + std::clamp(state.test_planes.count, 0, TestPlanes2d::max_planes));
   c.stop_plane = state.test_planes.stop_at_plane != 0 ? state.test_planes.stop_plane : 0;
   c.typical_length = state.geometry.reference_length;
+  // The user scattering: the plug-ins (deflex2 loaded by the test-line
+  // count line), the run's store and the data file's name.
+  c.scattering_on = state.test_planes.scattering_on;
+  if (c.scattering_on == 1) c.plugins = &state.plugins;
+  c.scatter_store = &state.scatter_block.store;
+  c.scatter_file_name = state.scatter_block.scatter_file_name;
   c.limits_min_extent = state.ray_limits.smallest_extent;
 
   c.charge_number = state.particle_constants.charge_number;

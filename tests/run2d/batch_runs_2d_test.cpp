@@ -7,6 +7,8 @@
 // grid file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -474,6 +476,53 @@ TEST(BatchRuns2D, VariableParticlesCarryTheirOwnChargeAndMass) {
   const double m = 1.00727646688 * 1822.858 * 9.109534e-31, q = 1.602189e-19;
   const double v0 = std::sqrt(2.0 * 20.0 * q / m), a = q * 10.0e3 / m;
   EXPECT_NEAR(rows[2][7], 1e3 * 2.0 * v0 / a, 1e-4 * 1e3 * 2.0 * v0 / a);
+}
+
+// The user scattering of deflex2 (letter S on the test-line count line):
+// its foil fills z = 0 between plates at z = -5 (0 V) and 5 mm (100 V). A
+// foil of transmission 0 absorbs both electrons in the step that crosses
+// it: their last point is the first beyond the foil and they get no stop
+// message. A foil of transmission 1 that turns no ray (its scale 0) moves
+// each ray back to the foil and lets it on: both reach the far plate with
+// E0 + 100 eV, the first after the time of flight of the uniform field,
+// (v1 - v0) / a.
+TEST(BatchRuns2D, UserScatteringAbsorbsOrPassesTheRaysAtTheFoil) {
+  for (const bool passes : {false, true}) {
+    const BatchRun2D run("foil_plates.dat", fixture_text("foil_plates.dat"),
+                         {{"foil.dat", passes ? "0 1.0 0 1 1\n" : "0 0.0 1 1 1\n"}});
+    ASSERT_EQ(run.code, 0) << run.text("stderr.txt") << run.text("stdout.txt");
+    const std::string out = run.text("plates.out");
+    const std::vector<double> yzz = reals_of(run.text("plates.yzz"));
+    std::vector<std::vector<std::array<double, 7>>> rays;
+    for (std::size_t at = 0; at < yzz.size() && yzz[at] == 1.0e8;) {
+      rays.emplace_back();
+      for (++at; at + 7 <= yzz.size() && yzz[at] != 1.0e9; at += 7) {
+        std::array<double, 7> p{};
+        std::copy(yzz.begin() + static_cast<long>(at), yzz.begin() + static_cast<long>(at + 7), p.begin());
+        rays.back().push_back(p);
+      }
+      ++at;
+    }
+    ASSERT_EQ(rays.size(), 2u) << passes;
+    const double E0[2] = {10.0, 20.0};
+    for (std::size_t k = 0; k < 2; ++k) {
+      const auto& points = rays[k];
+      ASSERT_GE(points.size(), 3u);
+      if (!passes) {
+        for (std::size_t n = 0; n + 1 < points.size(); ++n) EXPECT_LT(points[n][1], 0.0) << k << " " << n;
+        EXPECT_GT(points.back()[1], 0.0) << k;
+        continue;
+      }
+      EXPECT_NEAR(points.back()[1], 5.0, 1e-9) << k;
+      EXPECT_NEAR(points.back()[4], E0[k] + 100.0, 1e-3 * (E0[k] + 100.0)) << k;
+    }
+    EXPECT_EQ(out.find("is stopped because it has hit an electrode") != std::string::npos, passes) << out;
+    if (passes) {
+      const double m = 9.109534e-31, q = 1.602189e-19, a = q * 1.0e4 / m;
+      const double flight = 1e3 * (std::sqrt(2.0 * 110.0 * q / m) - std::sqrt(2.0 * 10.0 * q / m)) / a;
+      EXPECT_NEAR(rays[0].back()[6], flight, 1e-3 * flight);
+    }
+  }
 }
 
 // Coaxial cylinders, inner radius 2 mm at 100 V, outer 10 mm at 0 V, 200 mm
