@@ -1280,12 +1280,10 @@ bool SetTracer::user_scattering(StartedRay& ray, RayFieldSource2D& fields, Sessi
   const double s1 = o[2] * o[2] + o[3] * o[3];
   if (std::fabs(s1 / s0 - 1.0) > 1e-6) {
     if (s1 > 0.9999 * speed_of_light * speed_of_light) {
-      const std::string text = "The User-supplied scattering function has given a\nvelocity that is too large.";
-      session.units.write(channel::info_box, text);
-      session.units.write(channel::ray_output, text);
       MessageLines lines;
       CLEAR_S(lines);
-      lines.set_records(1, text);
+      write_message_everywhere(session, lines,
+                               "The User-supplied scattering function has given a\nvelocity that is too large.");
       STOP_MESSAGE2(session, lines);
     }
     e[4] = c_squared * mass_kg_ * (1.0 / std::sqrt(1.0 - s1 / c_squared) - 1.0) / e_charge;
@@ -1857,6 +1855,7 @@ void SetTracer::run() {
   } loan{call_.scattering_on == 1 ? call_.scatter_store : nullptr, scatter_.store};
   if (loan.run_store != nullptr) loan.run_store->swap(scatter_.store);
   scatter_.name = call_.scatter_file_name;
+  scatter_.scatter_switch = call_.scattering_on;
   entry_setup();
   read_set_line();
   keyword_checks();
