@@ -110,10 +110,16 @@ void BFIELD(Session& session, MagneticItems& items, const MagneticScale& scale, 
       SOLENB(Pm, Bk, P1, a1, a2, {z1, z2}, N);
     } else if (kind >= kind_first_grid && grid != nullptr) {
       BGRID(session, *grid, {r, z}, Bk, kind, item_parameter(items, 1, k));
+    } else if (kind == kind_user && grid != nullptr && !grid->data.grid_file_name.empty()) {
+      // The user-supplied item is read through the grid routine: its P1
+      // gives the grid kind; the file's scale factor goes into a copy of
+      // its P3 (slot 1 of the item's parameter block), not into the item.
+      double block_scale = item_parameter(items, 3, k);
+      BGRID(session, *grid, {r, z}, Bk, static_cast<int>(P1 + 0.1), block_scale);
     } else if (kind == kind_user || kind >= kind_first_grid) {
       magnetic_item_error(session, fio::write("(A,I4,A,I3,A,/,A)", "Magnetic item", k, " (type", kind,
-                                              ") needs a magnetic field grid or a user field,",
-                                              "which tyx2d cannot evaluate yet."));
+                                              ") is read from the magnetic field grid,",
+                                              "but the run names no magnetic grid file ('x' or 'y' item)."));
     } else {
       magnetic_item_error(session, fio::write("(A,I4,A,I3,A)", "Magnetic item", k, " has type", kind,
                                               ", which has no meaning in tyx2d."));

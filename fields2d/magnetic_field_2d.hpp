@@ -16,11 +16,14 @@
 // (`item_quarter`) when `quarter_scaling` is on.
 //
 // Grid items (kind 10 a complete grid, 11 and any other kind of 8 or more a
-// point list) are evaluated by BGRID from the run's magnetic grid.
+// point list) are evaluated by BGRID from the run's magnetic grid. A
+// user-supplied item (kind 1, letter 'o') is read through BGRID too: the
+// grid kind is INT(P1 + 0.1), and a copy of its P3 receives the file's
+// scale factor.
 //
-// At the edges: a grid item without a grid given, a user-supplied item
-// (kind 1, which is read through the grid routine) and a kind without a
-// meaning in 2D stop the run with a message, never a field of zero; a
+// At the edges: a grid or user-supplied item without a grid given and a
+// kind without a meaning in 2D stop the run with a message, never a field
+// of zero; a
 // solenoid with fewer than two hoops stops it too (its spacing is
 // undefined). A component below 1e-10 of the larger one is returned as 0.
 #pragma once

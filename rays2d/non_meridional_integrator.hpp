@@ -23,6 +23,7 @@
 #include <array>
 
 #include "common/session.hpp"
+#include "fields2d/magnetic_field_2d.hpp"
 #include "rays2d/ray_field_source_2d.hpp"
 #include "rays3d/bulirsch_stoer.hpp"
 #include "rays3d/equations_of_motion.hpp"

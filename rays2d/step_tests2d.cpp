@@ -184,6 +184,7 @@ void StepTestRay2D::start_ray(const StepTestSetup2D& setup) {
   history_shift_request = 0;
   stop_step = 0;
   messages.clear();
+  status_lines.clear();
   secondary_count = 0;
   tracing_secondary = 0;
   secondary_yield = 1.0;
@@ -300,6 +301,7 @@ int TESTS(const StepTestSetup2D& setup, StepTestRay2D& ray, TestedStep2D step, R
     const double E = step.point_end[4];
     if (E <= 0.0) {
       if (report) ray.messages.push_back("Kinetic energy at end of step is negative\nIs the initial step length too large?");
+      ray.status_lines.push_back(" energy is negative");
       ray.stop_step = -100;
       return 0;
     }
@@ -316,6 +318,7 @@ int TESTS(const StepTestSetup2D& setup, StepTestRay2D& ray, TestedStep2D step, R
                         "'or search for \"disable...\" in the Help menu.')"),
             E, setup.voltage_span, setup.charge_number, setup.inaccuracy_percent));
       }
+      ray.status_lines.push_back(" energy is too small");
       ray.stop_step = -100;
       return 0;
     }
@@ -425,6 +428,7 @@ int TESTS(const StepTestSetup2D& setup, StepTestRay2D& ray, TestedStep2D step, R
         ray.end_reason = code;
         ray.stop_label = labels[i];
       }
+      ray.status_lines.push_back(std::string(labels[i]) + (code == 2 ? " < lower limit" : " > upper limit"));
       ray_going = 0;
     }
     if (std::fabs(step.t_end) > std::fabs(setup.final_time)) {
@@ -488,6 +492,7 @@ int TESTS(const StepTestSetup2D& setup, StepTestRay2D& ray, TestedStep2D step, R
     if (stopping) {
       ray_going = 0;
       if (report) ray.end_reason = 7;
+      ray.status_lines.push_back(fio::write(fio::Format("('Ray',I4,' hit a stop test plane')"), step.ray));
       std::copy(plane.begin() + 3, plane.begin() + 10, step.point_end.begin());
       ray.end_point = step.point_end;
       step.t_end = step.point_end[6];

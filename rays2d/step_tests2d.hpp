@@ -154,6 +154,10 @@ struct StepTestRay2D {
   // Lines of the first-step energy stops and warnings, for the information
   // box and the ray output file.
   std::vector<std::string> messages;
+  // The lines of the ray-tracing window's ray table that tell why the ray
+  // stopped (energy, limits, the stopping line), whatever the printing
+  // level; the tracer writes them and clears the list.
+  std::vector<std::string> status_lines;
   // The secondaries of the ray: how many continued it, whether it is one
   // now, the last empirical yield, whether a secondary started in this step.
   int secondary_count = 0;

@@ -63,6 +63,14 @@ std::string format_lines(const char* layout, const fio::OutList& values) {
   return fio::write(fio::Format(layout), values);
 }
 
+// The extremes (min, max of r, z, vr, vz) widened to hold point `p`.
+void widen_extremes(std::array<double, 8>& extremes, const RayPoint7& p) {
+  for (std::size_t v = 0; v < 4; ++v) {
+    extremes[2 * v] = std::min(extremes[2 * v], p[v]);
+    extremes[2 * v + 1] = std::max(extremes[2 * v + 1], p[v]);
+  }
+}
+
 // ---- headers and first lines of a ray -------------------------------------
 
 struct HeaderStyle {
@@ -340,6 +348,13 @@ class SetTracer {
     bool drawn = false;  // its steps were drawn as they were traced
   };
 
+  void accurate_step_line(StartedRay& ray, RayFieldSource2D& fields, const RayPoint7& p);
+  bool user_scattering(StartedRay& ray, RayFieldSource2D& fields, Session& session);
+  // The record of the scattering plug-in; its store is the run's for the
+  // set (see `run`).
+  ScatterBlock2D scatter_;
+  void interpolated_step_lines(StartedRay& ray, RayFieldSource2D& fields, int mode, const RayPoint7& from,
+                               const RayPoint7& to, bool drawing_now);
   void entry_setup();
   CathodeContext2D cathode_context() {
     return CathodeContext2D{session_, frame_,        rec_,         call_, fields_, sources_, requested_inaccuracy_,
@@ -514,7 +529,7 @@ void SetTracer::entry_setup() {
   r.ray_plane_flags.fill(0);
   parallel_ = call_.trace_in_parallel && static_cast<bool>(call_.make_worker_fields) && session_.flags.batch_mode != 0 &&
               call_.method_letter == 'd' && call_.time_letter != 's' && call_.time_letter != 't' &&
-              call_.secondaries_on == 0 &&
+              call_.secondaries_on == 0 && call_.variable_charge_mass == 0 && call_.scattering_on == 0 &&
               call_.reuse_saved_rays == 0;
 }
 
@@ -979,6 +994,7 @@ bool SetTracer::start_ray(int k, RayPoint7 point, StartedRay& ray) {
     }
   }
   s.point_start = point;
+  s.ray_minmax = {point[0], point[0], point[1], point[1], point[2], point[2], point[3], point[3]};
   if (call_.print_level >= 0) {
     if (non_) {
       write_nonmeridional_header_and_first_line(ray.lines, style_, azimuthal_, accurate_mark_, k, current, area,
@@ -1289,8 +1305,8 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
     s.fields_static = 1;
     double E = 0.0, V = 0.0;
     const double v = std::sqrt(s.point_end[2] * s.point_end[2] + s.point_end[3] * s.point_end[3] + w2(s.step_base));
-    if (c.time_letter == 't' || c.time_letter == 's') {
-      s.fields_static = 0;
+    if (c.time_letter == 't' || c.time_letter == 's' || s.particle_changed == 1) {
+      if (s.particle_changed == 0) s.fields_static = 0;
       if (v <= relativistic_fraction_ * 3.0e8) {
         E = 0.5 * mass_kg_ * v * v / e_charge;
       } else {
@@ -1366,6 +1382,10 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
         if (c.output_headers == 1) ray.lines.write(channel::ray_output, m);
       }
       tr.messages.clear();
+      // The ray table of the window (the ray traced by itself).
+      if (poll != nullptr)
+        for (const std::string& line : tr.status_lines) frame_.write_ray_status(line);
+      tr.status_lines.clear();
       if (tr.history_shift_request == 1) {
         // The step ended on an electrode or the stopping line: the history
         // takes the moved end point, never at the time of the point before.
@@ -1425,31 +1445,55 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
       first_written = true;
     }
     ray.coordinates.point(s.point_end);
-    // The step line and the drawn point.
-    if (c.print_level >= 1) {
-      if (non) {
-        const std::vector<double> v = nonmeridional_values(azimuthal_, s.point_end, s.phi_end, s.phirate_end, true);
-        const std::string marked = marked_values_line(accurate_mark_, v);
-        write_both(ray.lines, marked, c.comma_output == 1 ? comma_values_line(v) : marked);
-      } else {
-        const std::string marked = point_line(accurate_mark_, s.point_end, true);
-        write_both(ray.lines, marked, c.comma_output == 1 ? point_line_comma(s.point_end, true) : marked);
+    // The step lines and the drawn segments: without interpolation the
+    // step end; with it, from the second step on, the points inside the
+    // step before and the step start (one step late, so that the points on
+    // both sides are known), and at the ray's end those of the last step.
+    // Non-meridional rays print and draw their step ends only.
+    const bool drawing_now = poll != nullptr && c.drawing != nullptr && rec_.plot_on == 1;
+    if (c.interp_count < 1 || non) {
+      if (c.print_level >= 1) {
+        if (non) {
+          const std::vector<double> v = nonmeridional_values(azimuthal_, s.point_end, s.phi_end, s.phirate_end, true);
+          const std::string marked = marked_values_line(accurate_mark_, v);
+          write_both(ray.lines, marked, c.comma_output == 1 ? comma_values_line(v) : marked);
+        } else {
+          accurate_step_line(ray, fields, s.point_end);
+        }
+        ray.lines_written += 1;
       }
-      ray.lines_written += 1;
-    }
-    if (rec_.plot_on == 1) {
-      const double height_end = drawn_height(s.point_end[0], s.phi_end);
-      ray.plot.push_back({s.point_end[0], s.point_end[1], s.point_end[6], height_end});
-      if (poll != nullptr && c.drawing != nullptr) {
-        c.drawing->DRAW_LINE(s.point_start[1], drawn_height(s.point_start[0], s.phi_start), s.point_end[1], height_end,
-                             ray_colour(k));
+      if (c.minmax_on == 1) widen_extremes(s.ray_minmax, s.point_end);
+      if (drawing_now) {
+        c.drawing->DRAW_LINE(s.point_start[1], drawn_height(s.point_start[0], s.phi_start), s.point_end[1],
+                             drawn_height(s.point_end[0], s.phi_end), ray_colour(k));
         ray.drawn = true;
       }
+    } else {
+      if (s.step_count >= 2) {
+        interpolated_step_lines(ray, fields, 1, s.point_history[2], s.point_start, drawing_now);
+        if (c.print_level >= 1) ray.lines_written += c.print_level == 3 ? 2 : 1;
+      }
+      if (s.ray_going == 0 && s.step_count > 1)
+        interpolated_step_lines(ray, fields, 2, s.point_start, s.point_end, drawing_now);
+    }
+    // The ray table of the window shows the last accurate point printed
+    // (not after the last step, which leaves the stop lines there).
+    if (poll != nullptr && s.ray_going == 1 && (c.interp_count < 1 || non || s.step_count >= 2)) {
+      const RayPoint7& shown = c.interp_count < 1 || non ? s.point_end : s.point_start;
+      if (c.focus_run == 0) {
+        frame_.PRNT_TRJ(shown, 1);
+      } else {
+        frame_.PRNT_TRJ2(shown, c.voltages.data(), static_cast<int>(c.voltages.size()), 1);
+      }
+    }
+    if (rec_.plot_on == 1) {
+      ray.plot.push_back({s.point_end[0], s.point_end[1], s.point_end[6], drawn_height(s.point_end[0], s.phi_end)});
       if (poll != nullptr && !poll->after_drawn_step()) {
         s.ray_going = 0;
         stopped_ = true;
       }
     }
+    if (c.scattering_on == 1 && user_scattering(ray, fields, session)) kin.q_over_m = q_over_m_;
     if (s.ray_going == 1) {
       s.point_start = s.point_end;
       s.phi_start = s.phi_end;
@@ -1457,6 +1501,124 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
     }
   }
   ray.coordinates.end();
+}
+
+// The user scattering after a step: deflex2 sees the step's start and end
+// and may end the ray, or move it, change its velocity, time, current and,
+// for variable particles, its charge and mass. A speed changed by more than
+// 1e-6 gives the kinetic energy from the speed (relativistically) from then
+// on. Returns true when the particle's charge or mass changed.
+bool SetTracer::user_scattering(StartedRay& ray, RayFieldSource2D& fields, Session& session) {
+  const RaySetCall& c = call_;
+  if (c.scatter_last_iteration_only == 1 && c.space_charge_iteration < rec_.cathode.scatter_start_iteration)
+    return false;
+  RayState2D& s = ray.state;
+  const int k = ray.ray;
+  ScatterBlock2D& b = scatter_;
+  std::copy(s.point_start.begin(), s.point_start.end(), b.before.begin());
+  b.before[7] = c.space_charge_on == 1 ? rec_.ray_current(2, k) : 0.0;
+  b.before[8] = charge_number_;
+  b.before[9] = mass_kg_;
+  b.before[10] = 0.0;
+  std::copy(s.point_end.begin(), s.point_end.end(), b.after.begin());
+  b.ends = 0;
+  b.event = 0;
+  if (c.plugins == nullptr) stop_ray_pass(session, "The scattering plug-in deflex2 has not been loaded.");
+  glue2d::SCATTER(session, *c.plugins, b);
+  if (b.ends != 0) {
+    s.ray_going = 0;
+    b.ends = 0;
+    b.event = 0;
+    return false;
+  }
+  if (b.event == 0) return false;
+  const std::array<double, ScatterBlock2D::out_length>& o = b.out;
+  RayPoint7& e = s.point_end;
+  const double moved = std::max(std::fabs(e[0] - o[0]), std::fabs(e[1] - o[1]));
+  if (moved > 1e-10 * c.typical_length) e[5] = fields.potential(o[0], o[1], e[6]);
+  e[0] = o[0];
+  e[1] = o[1];
+  e[2] = o[2];
+  e[3] = o[3];
+  e[6] = o[4];
+  rec_.ray_current(2, k) = o[5];
+  bool particle = false;
+  if (c.variable_charge_mass == 1) {
+    const double q = o[6], m = o[7];
+    if (std::fabs(q - rec_.ray_charge_mass(1, k)) > 1e-5 || std::fabs(m - rec_.ray_charge_mass(2, k)) > 1e-8) {
+      rec_.ray_charge_mass(1, k) = q;
+      rec_.ray_charge_mass(2, k) = m;
+      charge_number_ = q;
+      charge_sign_ = q < 0.0 ? -1.0 : 1.0;
+      mass_kg_ = electron_mass * m * amu_over_electron_mass;
+      q_over_m_ = q * electron_charge_to_mass / (m * amu_over_electron_mass);
+      s.particle_changed = 1;
+      particle = true;
+    }
+  }
+  const double s0 = b.after[2] * b.after[2] + b.after[3] * b.after[3];
+  const double s1 = o[2] * o[2] + o[3] * o[3];
+  if (std::fabs(s1 / s0 - 1.0) > 1e-6) {
+    if (s1 > 0.9999 * speed_of_light * speed_of_light) {
+      MessageLines lines;
+      CLEAR_S(lines);
+      write_message_everywhere(session, lines,
+                               "The User-supplied scattering function has given a\nvelocity that is too large.");
+      STOP_MESSAGE2(session, lines);
+    }
+    e[4] = c_squared * mass_kg_ * (1.0 / std::sqrt(1.0 - s1 / c_squared) - 1.0) / e_charge;
+    s.particle_changed = 1;
+  }
+  s.point_history[4] = e;
+  s.step_base = {e[0], e[1], 0.0, e[2], e[3], 0.0};
+  // The next step starts at the time the plug-in gave the point.
+  s.t = e[6];
+  return particle;
+}
+
+// A step line of an accurately calculated point, and at printing level 3
+// the electric field there.
+void SetTracer::accurate_step_line(StartedRay& ray, RayFieldSource2D& fields, const RayPoint7& p) {
+  const RaySetCall& c = call_;
+  const std::string marked = point_line(accurate_mark_, p, true);
+  write_both(ray.lines, marked, c.comma_output == 1 ? point_line_comma(p, true) : marked);
+  if (c.print_level == 3) {
+    const std::array<double, 2> e = fields.electric_field(p[0], p[1], p[6]);
+    const std::string box = fio::write(fio::Format("(1X,1P,2E14.6)"), e[0], e[1]);
+    write_both(ray.lines, box, c.comma_output == 1 ? fio::write(fio::Format("(1P,E13.6,',',E13.6)"), e[0], e[1]) : box);
+  }
+}
+
+// The `interp_count` points inside the interval from `from` to `to` (mode
+// 1: history columns 3 and 4, mode 2: 4 and 5): printed from level 2 with
+// the blank mark (and counted in mode 1), `to` printed from level 1, the
+// extremes widened with the inside points, and the interval drawn through
+// them.
+void SetTracer::interpolated_step_lines(StartedRay& ray, RayFieldSource2D& fields, int mode, const RayPoint7& from,
+                                        const RayPoint7& to, bool drawing_now) {
+  const RaySetCall& c = call_;
+  RayState2D& s = ray.state;
+  const int n = c.interp_count;
+  std::vector<RayPoint7> inside(static_cast<std::size_t>(n));
+  EXTRAPTS(n, s.point_history, s.step_count, ray.tests.small_step_at, inside, mode);
+  for (const RayPoint7& p : inside) {
+    if (c.print_level >= 2) {
+      const std::string line = point_line(' ', p, true);
+      write_both(ray.lines, line, c.comma_output == 1 ? point_line_comma(p, true) : line);
+      if (mode == 1) ray.lines_written += 1;
+    }
+    if (c.minmax_on == 1) widen_extremes(s.ray_minmax, p);
+  }
+  if (c.print_level >= 1) accurate_step_line(ray, fields, to);
+  if (drawing_now) {
+    const RayPoint7* last = &from;
+    for (const RayPoint7& p : inside) {
+      c.drawing->DRAW_LINE((*last)[1], (*last)[0], p[1], p[0], ray_colour(ray.ray));
+      last = &p;
+    }
+    c.drawing->DRAW_LINE((*last)[1], (*last)[0], to[1], to[0], ray_colour(ray.ray));
+    ray.drawn = true;
+  }
 }
 
 void SetTracer::finish_ray(StartedRay& ray) {
@@ -1588,6 +1750,21 @@ void SetTracer::ray_end_records(StartedRay& ray) {
   }
   if (c.print_level >= 2)
     worded(fio::write(fio::Format("('Cumulative number of ray steps is ',I6)"), r.ray_plot_end[static_cast<std::size_t>(k - 1)]));
+  // The extremes of r, z, vr and vz along the ray.
+  if (c.minmax_on == 1) {
+    const fio::OutList extremes(s.ray_minmax);
+    const std::string box = format_lines(
+        "('Minimum and maximum r ',1P,2E12.4,/,'Minimum and maximum z ',1P,2E12.4,/,"
+        "'Minimum and maximum vr',1P,2E12.4,/,'Minimum and maximum vz',1P,2E12.4)",
+        extremes);
+    std::string bare;
+    for (std::size_t q = 0; q < 8; q += 2) {
+      if (q > 0) bare += '\n';
+      bare += format_lines(c.comma_output == 1 ? "(1P,E11.4,',',E11.4)" : "(1P,2E12.4)",
+                           fio::OutList(s.ray_minmax[q], s.ray_minmax[q + 1]));
+    }
+    write_both(out, box, c.output_headers == 1 ? box : bare);
+  }
   const int planes = r.plane_count;
   if (planes < 1) return;
   // The crossing lines and the crossing store.
@@ -1621,15 +1798,29 @@ void SetTracer::ray_end_records(StartedRay& ray) {
     }
   }
   // The crossing records at print level -1: a line not reached gives plane
-  // code 0 with 1e10, or -p with the end point of a ray that has one.
+  // code 0 with 1e10, or -p with the end point of a ray that has one. With
+  // ray numbers (letter N) each record begins with the ray number and the
+  // plane code; with variable particles the charge and mass numbers come
+  // before the current.
   if (c.print_level == -1) {
+    const bool numbered = c.ray_numbers == 1;
+    const bool particle = c.variable_charge_mass == 1;
+    const char* normal = numbered ? "(I5,I3,1P,4E14.6,E15.7,4E13.5)" : "(1P,4E14.6,E15.7,4E13.5)";
+    const char* comma = numbered ? (particle ? "(I5,I3,1P,E13.6,3(',',E13.6),',',E14.7,4(',',E12.5))"
+                                             : "(I5,I3,1P,E13.6,3(',',E13.6),',',E14.7,2(',',E12.5))")
+                                 : (particle ? "(1P,E13.6,3(',',E13.6),',',E14.7,4(',',E12.5))"
+                                             : "(1P,E13.6,3(',',E13.6),',',E14.7,2(',',E12.5))");
     for (int p = 1; p <= planes; ++p) {
       const std::size_t pi = static_cast<std::size_t>(p - 1);
       TestPlane2D plane = tr.planes[pi];
+      int code = p;
       if (tr.plane_state[pi] <= 0.05) {
+        code = 0;
         for (std::size_t v = 3; v < 8; ++v) plane[v] = not_set;
-        if (r.ray_end_table(1, k) < 1e9)
+        if (r.ray_end_table(1, k) < 1e9) {
+          code = -p;
           for (int v = 1; v <= 7; ++v) plane[static_cast<std::size_t>(v + 2)] = r.ray_end_table(v, k);
+        }
       }
       if (non_) {
         std::array<double, 2> a{not_set, not_set};
@@ -1659,11 +1850,19 @@ void SetTracer::ray_end_records(StartedRay& ray) {
       }
       const double speed = std::hypot(plane[5], plane[6]);
       const double cr = speed > 0.0 ? plane[5] / speed : 0.0, cz = speed > 0.0 ? plane[6] / speed : 0.0;
-      const fio::OutList values(plane[3], plane[4], cr, cz, plane[7], plane[9], r.ray_current(1, k));
-      out.write(channel::info_box, format_lines("(1P,4E14.6,E15.7,4E13.5)", values));
-      out.write(channel::ray_output, c.comma_output == 1
-                                         ? format_lines("(1P,E13.6,3(',',E13.6),',',E14.7,2(',',E12.5))", values)
-                                         : format_lines("(1P,4E14.6,E15.7,4E13.5)", values));
+      fio::OutList values;
+      if (numbered) {
+        values.add(k);
+        values.add(code);
+      }
+      for (const double v : {plane[3], plane[4], cr, cz, plane[7], plane[9]}) values.add(v);
+      if (particle) {
+        values.add(r.ray_charge_mass(1, k));
+        values.add(r.ray_charge_mass(2, k));
+      }
+      values.add(r.ray_current(1, k));
+      out.write(channel::info_box, format_lines(normal, values));
+      out.write(channel::ray_output, format_lines(c.comma_output == 1 ? comma : normal, values));
     }
   }
   // The ray at the first test line (the second for cathodes).
@@ -2038,6 +2237,18 @@ void SetTracer::replay_saved_rays() {
 }
 
 void SetTracer::run() {
+  // The scattering plug-in works on the run's store during the set; the
+  // store goes back on every way out.
+  struct StoreLoan {
+    std::vector<double>* run_store;
+    std::vector<double>& set_store;
+    ~StoreLoan() {
+      if (run_store != nullptr) run_store->swap(set_store);
+    }
+  } loan{call_.scattering_on == 1 ? call_.scatter_store : nullptr, scatter_.store};
+  if (loan.run_store != nullptr) loan.run_store->swap(scatter_.store);
+  scatter_.name = call_.scatter_file_name;
+  scatter_.scatter_switch = call_.scattering_on;
   entry_setup();
   read_set_line();
   keyword_checks();

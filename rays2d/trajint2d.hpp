@@ -34,7 +34,9 @@
 // time-dependent voltages, by the direct method) the rays of a set are
 // started in order and integrated side by side, each with the fields of its
 // thread; their lines and records are written in ray order, so the files are
-// those of tracing them one after another.
+// those of tracing them one after another. Sets with secondaries and sets
+// of variable particles (each ray its own charge and mass, which the start
+// of the next ray would replace) are traced one ray after another.
 #pragma once
 
 #include <array>
@@ -79,6 +81,13 @@ struct RaySetCall {
   int print_level = 0;
   int output_headers = 1;
   int comma_output = 0;
+  // The extremes of r, z, vr, vz printed at each ray's end; the crossing
+  // records of printing level -1 numbered (letter N).
+  int minmax_on = 0;
+  int ray_numbers = 0;
+  // Points interpolated inside every step for the step lines and the
+  // drawing (0: none).
+  int interp_count = 0;
   int space_charge_iteration = 0;
   int space_charge_iterations = 10000;
   int focus_run = 0;
@@ -156,6 +165,13 @@ struct RaySetCall {
   int cartesian_print = 0;
   PluginGlue* plugins = nullptr;
   int scatter_last_iteration_only = 0;
+  // The user scattering (letter S or T of the test-line count line):
+  // deflex2 is called after every step with the run's store of the plug-in
+  // (kept between calls; null: a store of the set's own) and the name of
+  // its data file.
+  int scattering_on = 0;
+  std::vector<double>* scatter_store = nullptr;
+  std::string scatter_file_name;
 };
 
 // The source routines of the generated sets, supplied by the run (beams,
@@ -388,6 +404,12 @@ struct RayState2D {
   int history_shift_request = 0;
   double max_step = 0.0;
   double step_length = 0.0;
+  // With `minmax_on`: min r, max r, min z, max z, min vr, max vr, min vz,
+  // max vz of the ray's points so far.
+  std::array<double, 8> ray_minmax{};
+  // The user scattering changed the ray's speed or particle: its kinetic
+  // energies are taken from its speed from then on.
+  int particle_changed = 0;
 };
 
 // Traces one ray set. Errors stop the run (the error box, RunAborted).

@@ -175,6 +175,9 @@ void fill_ray_set_call(Session& session, Run2DState& state, RunLoop2D& loop, ray
   c.print_level = state.printing_level;
   c.output_headers = state.general.output_headers;
   c.comma_output = state.general.comma_output;
+  c.minmax_on = state.rays.minmax_output;
+  c.ray_numbers = state.ray_numbers;
+  c.interp_count = state.rays.interpolation_steps;
   c.space_charge_iteration = state.iteration_counter;
   c.space_charge_iterations = loop.last_iteration;
   c.focus_run = state.focus.focus_run;
@@ -235,6 +238,12 @@ void fill_ray_set_call(Session& session, Run2DState& state, RunLoop2D& loop, ray
       state.test_planes.planes.begin() + std::clamp(state.test_planes.count, 0, TestPlanes2d::max_planes));
   c.stop_plane = state.test_planes.stop_at_plane != 0 ? state.test_planes.stop_plane : 0;
   c.typical_length = state.geometry.reference_length;
+  // The user scattering: the plug-ins (deflex2 loaded by the test-line
+  // count line), the run's store and the data file's name.
+  c.scattering_on = state.test_planes.scattering_on;
+  if (c.scattering_on == 1) c.plugins = &state.plugins;
+  c.scatter_store = &state.scatter_block.store;
+  c.scatter_file_name = state.scatter_block.scatter_file_name;
   c.limits_min_extent = state.ray_limits.smallest_extent;
 
   c.charge_number = state.particle_constants.charge_number;

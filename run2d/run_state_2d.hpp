@@ -68,7 +68,8 @@ struct VoltageSection2d {
 
 // The magnetic section's values: the items (value j of item k: params1 is
 // item_values(j, k), params2 item_coords(j, k)), their scaling and the one
-// magnetic grid file of the run.
+// magnetic grid file of the run with the grid read from it (read at the
+// first field evaluation after the file was opened).
 struct MagneticSection2d {
   MagneticItems items;
   MagneticScale scale;

@@ -72,6 +72,10 @@ const FixtureEnd fixture_ends[] = {
 // space-charge and ray-symmetries lines that end a set.
 constexpr const char* own_rays = "set\n1.0, 0.0, 0.0, 1.0, 100.0, 0.0\nl\nn     calculate space-charges?\n0 0    symmetries of rays\n";
 
+// The scattering data file the scattering fixtures name, for the foil of
+// deflex2: material 0, every ray passes, no deflection (a = 0).
+constexpr const char* foil_data = "0\n1.0\n0\n1\n1\n";
+
 TEST(RayFixtureBatchRun, EveryFixtureHasItsEnd) {
   std::vector<std::string> listed;
   for (const FixtureEnd& end : fixture_ends) listed.push_back(end.fixture);
@@ -86,6 +90,7 @@ TEST_P(RayFixtureBatchRun, WritesTheFileItselfAndRunsToItsEnd) {
   const std::string original = read_file(rays_dir() / (std::string(end.fixture) + ".dat"));
   write_file("case.dat", original);
   write_file("myrays.dat", own_rays);
+  write_file("scatter.dat", foil_data);
   EXPECT_EQ(run_tyx2d("case.dat"), end.exit_code) << read_file("stderr.txt");
   EXPECT_EQ(read_file("scratch.tmp"), original);
   const std::string where = read_file(end.exit_code == 0 ? "stdout.txt" : "stderr.txt");

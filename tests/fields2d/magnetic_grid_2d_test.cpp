@@ -173,5 +173,34 @@ TEST(MagneticGrid2d, GridItemsInTheFieldSum) {
   EXPECT_EQ(items.item_values(1, 1), 1.0);  // P1 receives the file's scale (none given: kept)
 }
 
+// A user-supplied item ('o', kind 1) goes to the grid routine with the grid
+// kind of its P1; the file's scale factor (2 here) multiplies the grid and
+// goes into a copy of P3, never into the item. Without a grid the item
+// stops the run.
+TEST(MagneticGrid2d, UserSuppliedItemReadsTheGrid) {
+  GridRig g;
+  g.load("2 2\n0.0 1.0\n1 2\n1 2\n3 4\n3 4\n2.0\n");
+  MagneticItems items;
+  items.item_count = 1;
+  items.item_kind(1) = 1;
+  items.item_values(1, 1) = 10.0;  // P1: a complete grid
+  items.item_values(3, 1) = 5.0;   // P3: receives a copy of the file's factor
+  MagneticScale scale;
+  FieldPair B{};
+  BFIELD(g.session, items, scale, &g.grid, {0.5, 0.5}, B);
+  EXPECT_DOUBLE_EQ(B[0], 4.0);
+  EXPECT_DOUBLE_EQ(B[1], 6.0);
+  EXPECT_EQ(items.item_values(1, 1), 10.0);
+  EXPECT_EQ(items.item_values(3, 1), 5.0);
+
+  // No grid, or a grid whose file no 'x' or 'y' item named.
+  GridRig none;
+  EXPECT_THROW(BFIELD(none.session, items, scale, nullptr, {0.5, 0.5}, B), RunAborted);
+  GridRig unnamed;
+  EXPECT_THROW(BFIELD(unnamed.session, items, scale, &unnamed.grid, {0.5, 0.5}, B), RunAborted);
+  ASSERT_FALSE(unnamed.ui.error_texts.empty());
+  EXPECT_NE(unnamed.error().find("but the run names no magnetic grid file"), std::string::npos) << unnamed.error();
+}
+
 }  // namespace
 }  // namespace tyx::fields2d

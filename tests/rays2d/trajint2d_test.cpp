@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -545,6 +546,94 @@ TEST(MeridionalDerivatives, RelativisticFormAndItsLimit) {
   EXPECT_EQ(d[1], vz);
   EXPECT_THROW(DERIVS(m, 0.0, {0, 0, 0, 0, tracer_speed_of_light, 0}), RunAborted);
   EXPECT_NE(ui.error_text().find("When adjusting the mass the velocity has been found to be"), std::string::npos);
+}
+
+// A frame that keeps what the tracer writes into the window's ray table:
+// the points shown and the status lines.
+class RayTableFrame : public WindowlessTracerFrame {
+ public:
+  void PRNT_TRJ(const RayPoint2D& point, int display) override {
+    shown.push_back(point);
+    displays.push_back(display);
+  }
+  void write_ray_status(std::string_view text) override { status.emplace_back(text); }
+  std::vector<RayPoint2D> shown;
+  std::vector<int> displays;
+  std::vector<std::string> status;
+};
+
+// The ray table follows the traced ray: its start, then every step end but
+// the last, which leaves the line that says why the ray stopped there: the
+// z limit, or the stopping test line.
+TEST(RayTable, PointsOfTheStepsAndTheStopLines) {
+  struct Case {
+    double z_max;
+    int stop_plane;
+    std::string status;
+  };
+  for (const Case& c : {Case{20.0, 0, "     z > upper limit"}, Case{1e10, 1, "Ray   1 hit a stop test plane"}}) {
+    Harness h;
+    RayTableFrame frame;
+    h.frame = &frame;
+    h.call.ray_limits[5] = c.z_max;
+    h.call.test_planes = {{0.0, 1.0, 20.0, 0, 0, 0, 0, 0, 0, 0, -0.1}};
+    h.call.stop_plane = c.stop_plane;
+    h.input("set\n1.0, 0.0, 0.0, 1.0, 100.0, 0.0\nl\n");
+    UniformGap gap(0.0, -1000.0, 100.0);
+    ASSERT_EQ(h.run(gap), "") << c.status;
+    const std::vector<double> v = h.yzz();
+    const std::size_t points = (v.size() - 4) / 7;
+    ASSERT_GE(points, 3u);
+    ASSERT_EQ(frame.shown.size(), points - 1) << c.status;
+    EXPECT_EQ(frame.displays[0], 0);
+    for (std::size_t n = 0; n + 1 < points; ++n) {
+      EXPECT_EQ(frame.shown[n][1], v[1 + 7 * n + 1]) << n;
+      if (n > 0) EXPECT_EQ(frame.displays[n], 1);
+    }
+    EXPECT_EQ(frame.status, std::vector<std::string>{c.status});
+  }
+}
+
+// With two points interpolated in every step the step lines come one step
+// late: at printing level m only the accurate points, one per step; at
+// level a three lines per step, the accurate one marked; a ray that ends in its first step gets no
+// line after its start line.
+TEST(StepPrinting, InterpolatedPointsLagOneStep) {
+  struct Case {
+    int print_level;
+    double z_max;
+    int lines_per_step;
+  };
+  for (const Case& c : {Case{1, 1e10, 1}, Case{2, 1e10, 3}, Case{2, 1e-6, 0}}) {
+    Harness h;
+    h.call.print_level = c.print_level;
+    h.call.interp_count = 2;
+    h.call.ray_limits[5] = c.z_max;
+    h.input("set\n1.0, 0.0, 0.0, 1.0, 100.0, 0.0\nl\n");
+    UniformGap gap(0.0, -1000.0, 100.0);
+    ASSERT_EQ(h.run(gap), "");
+    const std::vector<double> v = h.yzz();
+    const std::size_t steps = (v.size() - 4) / 7 - 1;
+    const std::string out = h.output();
+    std::size_t marked = 0, blank = 0;
+    std::istringstream in(out.substr(out.find("Ray number")));
+    std::string line;
+    std::getline(in, line);
+    std::getline(in, line);
+    std::getline(in, line);  // the start line
+    while (std::getline(in, line) && line.rfind("Ray ", 0) != 0 && !line.empty()) {
+      if (line[0] == '*') ++marked;
+      if (line[0] == ' ' && line.size() > 80) ++blank;
+    }
+    if (c.lines_per_step == 0) {
+      EXPECT_EQ(steps, 1u);
+      EXPECT_EQ(marked + blank, 0u) << out;
+      continue;
+    }
+    // The accurate points are marked '*' from level a on.
+    EXPECT_EQ(marked, c.print_level >= 2 ? steps : 0u) << c.print_level;
+    EXPECT_EQ(marked + blank, steps * static_cast<std::size_t>(c.lines_per_step)) << c.print_level;
+  }
 }
 
 }  // namespace
