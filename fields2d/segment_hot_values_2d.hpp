@@ -17,6 +17,16 @@ struct SegmentHot2d {
   double k1, k2, k3, k4;  // kernel constants
 };
 
+// The same from the record's elements in memory (element k at v[k - 1]),
+// for vector loops over consecutive records.
+inline SegmentHot2d hot_2d_values(const double* v) {
+  namespace el = geometry2d::el;
+  return {v[el::first_end - 1],     v[el::first_end],        v[el::second_end - 1],       v[el::second_end],
+          v[el::mid_point - 1],     v[el::mid_point],        v[el::length - 1],           v[el::unit_vector - 1],
+          v[el::unit_vector],       v[el::kernel_constants - 1], v[el::kernel_constants], v[el::kernel_constants + 1],
+          v[el::kernel_constants + 2]};
+}
+
 inline SegmentHot2d hot_2d(const geometry2d::SegmentRecord& r) {
   namespace el = geometry2d::el;
   return {r(el::first_end),
