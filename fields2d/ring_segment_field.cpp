@@ -209,9 +209,12 @@ void near_strip_field(const SegmentKernelInputs& in, const SegmentHot2d& g, doub
   if (s < 1e-4 * g.L * g.L) E[0] = 0.0;
 }
 
-// The multipole field about the axis point (0, zc), for rc / R below T7.
-void multipole_field(const SegmentHot2d& g, const AccuracyThresholds& t, double r, double dz, double R2,
-                     std::array<double, 2>& E) {
+// The multipole field about the axis point (0, zc), for rc / R below T7:
+// with the dipole where M1 counts, the quadrupole and hexadecapole terms
+// where the extent over R asks for them. Written without branches (each
+// form computed, one selected) for the vector lanes of the sums.
+[[gnu::always_inline]] inline RingNodeField multipole_field(const SegmentHot2d& g, const AccuracyThresholds& t,
+                                                            double r, double dz, double R2) {
   const double R = std::sqrt(R2);
   const double q2 = (g.rc * g.rc + 0.25 * g.L * g.L) / R2;  // (extent / R)^2
   const double u = dz * dz / R2;
@@ -219,34 +222,31 @@ void multipole_field(const SegmentHot2d& g, const AccuracyThresholds& t, double 
   const double R5 = R3 * R2;
   const double R7 = R5 * R2;
   const double M1 = g.k1, M2 = g.k2, M3 = g.k3, M4 = g.k4;
-  if (std::abs(M1) >= 0.05 * t.e * R) {
-    double Er = (1.0 + 3.0 * M1 * dz / R2) * r / R3;
-    double Ez = (3.0 * M1 * u + dz - M1) / R3;
-    if (q2 >= t.T5 * t.T5) {
-      Er += ((3.0 - 15.0 * u) * M2 / R5 + (35.0 * u - 15.0) * M3 * dz / R7) * r;
-      Ez += (35.0 * u * u - 30.0 * u + 3.0) * M3 / R5 + (9.0 - 15.0 * u) * M2 * dz / R5;
-      if (q2 >= t.T6 * t.T6) {
-        Er += (315.0 * u * u - 210.0 * u + 15.0) * M4 * r / R7;
-        Ez += (315.0 * u * u - 350.0 * u + 75.0) * M4 * dz / R7;
-      }
-    }
-    E = {Er, Ez};
-    return;
-  }
+  const bool dipole = std::abs(M1) >= 0.05 * t.e * R;
+  const bool quadrupole = q2 >= t.T5 * t.T5;
+  const bool hexadecapole = quadrupole & (q2 >= t.T6 * t.T6);
+  const double h4r = 315.0 * u * u - 210.0 * u + 15.0;
+  const double h4z = 315.0 * u * u - 350.0 * u + 75.0;
+  // With the dipole.
+  const double Er1 = (1.0 + 3.0 * M1 * dz / R2) * r / R3;
+  const double Ez1 = (3.0 * M1 * u + dz - M1) / R3;
+  const double Er2 = Er1 + ((3.0 - 15.0 * u) * M2 / R5 + (35.0 * u - 15.0) * M3 * dz / R7) * r;
+  const double Ez2 = Ez1 + ((35.0 * u * u - 30.0 * u + 3.0) * M3 / R5 + (9.0 - 15.0 * u) * M2 * dz / R5);
+  const double Er4 = Er2 + h4r * M4 * r / R7;
+  const double Ez4 = Ez2 + h4z * M4 * dz / R7;
+  // Without it.
   const double B = 1.0 / R3;
-  if (q2 >= t.T5 * t.T5) {
-    double fr = 1.0 + (3.0 - 15.0 * u) * M2 / R2;
-    double fz = 1.0 + (9.0 - 15.0 * u) * M2 / R2;
-    if (q2 >= t.T6 * t.T6) {
-      fr += (315.0 * u * u - 210.0 * u + 15.0) * M4 / (R2 * R2);
-      fz += (315.0 * u * u - 350.0 * u + 75.0) * M4 / (R2 * R2);
-    }
-    E = {fr * B * r, fz * B * dz};
-    return;
-  }
-  double Er = B * r;
-  if (r < 0.25 * t.T15 * R) Er *= 1.0 - 1.5 * g.rc * g.rc / R2;
-  E = {Er, B * dz};
+  const double fr2 = 1.0 + (3.0 - 15.0 * u) * M2 / R2;
+  const double fz2 = 1.0 + (9.0 - 15.0 * u) * M2 / R2;
+  const double fr = hexadecapole ? fr2 + h4r * M4 / (R2 * R2) : fr2;
+  const double fz = hexadecapole ? fz2 + h4z * M4 / (R2 * R2) : fz2;
+  const double Er0 = B * r;
+  const double Er0c = r < 0.25 * t.T15 * R ? Er0 * (1.0 - 1.5 * g.rc * g.rc / R2) : Er0;
+  const double Erd = hexadecapole ? Er4 : quadrupole ? Er2 : Er1;
+  const double Ezd = hexadecapole ? Ez4 : quadrupole ? Ez2 : Ez1;
+  const double Erq = quadrupole ? fr * B * r : Er0c;
+  const double Ezq = quadrupole ? fz * B * dz : B * dz;
+  return {dipole ? Erd : Erq, dipole ? Ezd : Ezq};
 }
 
 }  // namespace
@@ -307,7 +307,8 @@ void FIELD_CYL(const SegmentKernelInputs& in, double r_in, double z, double s, s
 
   // 2. Multipole expansion.
   if (multipole_applies(g, t, R2)) {
-    multipole_field(g, t, r, dz, R2, E);
+    const RingNodeField f = multipole_field(g, t, r, dz, R2);
+    E = {f.Fr, f.Fz};
     return;
   }
 
@@ -392,7 +393,8 @@ void FIELD_CYL(const SegmentKernelInputs& in, double r_in, double z, double s, s
 namespace {
 
 // The regimes of a segment in ring_fields_at_point.
-enum LaneRegime : int { lane_done = 0, lane_single_ring = 1, lane_rule = 2, lane_scalar = 3 };
+// (Kept as doubles by the listing loop, whose lanes are all doubles.)
+constexpr int lane_done = 0, lane_single_ring = 1, lane_rule = 2, lane_multipole = 3, lane_scalar = 4;
 
 // The listing of a block: the regime of every segment and the far values
 // near the axis that it takes at once; the other regimes follow.
@@ -424,10 +426,11 @@ void classify_lanes(const geometry2d::SegmentRecord* __restrict records, int str
     const bool series = far & !on_axis & axis_series_applies(fa, t, rc, r);
     const RingNodeField f = axis_series(fa, e, rc, r, dz);
     const bool done = point_ring | second | series;
-    const bool scalar = (on_axis & !done) | multipole_applies(g, t, R2) |
-                        axis_end_may_apply(g.r1, g.r2, g.zc, L, r, z) | (rho * rho < t.T2 + 0.25) | (rho < t.T11);
-    const double away = single_ring_applies(g, t, rho, dz) ? lane_single_ring : lane_rule;
-    regime[k] = done ? lane_done : scalar ? lane_scalar : away;
+    const bool multipole = !on_axis & !series & multipole_applies(g, t, R2);
+    const bool scalar = (on_axis & !done) | axis_end_may_apply(g.r1, g.r2, g.zc, L, r, z) |
+                        (rho * rho < t.T2 + 0.25) | (rho < t.T11);
+    const double away = single_ring_applies(g, t, rho, dz) ? double{lane_single_ring} : double{lane_rule};
+    regime[k] = done ? double{lane_done} : multipole ? double{lane_multipole} : scalar ? double{lane_scalar} : away;
     Er[k] = series ? f.Fr : 0.0;
     Ez[k] = point_ring ? fa.Ez0 : second ? fa.Ez0 + fa.Ez2 : f.Fz;
   }
@@ -443,6 +446,21 @@ void single_ring_lanes(const geometry2d::SegmentRecord* __restrict records, cons
     const double dz = z - g.zc;
     const double dr = r - g.rc;
     const RingNodeField f = single_ring(g.rc, r, s, dz, dr * dr + dz * dz);
+    Er[j] = f.Fr;
+    Ez[j] = f.Fz;
+  }
+}
+
+// The multipole fields of the segments listed in `list`.
+TYX_VECTOR_CLONES
+void multipole_lanes(const geometry2d::SegmentRecord* __restrict records, const AccuracyThresholds& t,
+                     const int* __restrict list, int n, double r, double z, double s, double* __restrict Er,
+                     double* __restrict Ez) {
+#pragma omp simd
+  for (int j = 0; j < n; ++j) {
+    const SegmentHot2d g = hot_2d(records[list[j]]);
+    const double dz = z - g.zc;
+    const RingNodeField f = multipole_field(g, t, r, dz, s + dz * dz);
     Er[j] = f.Fr;
     Ez[j] = f.Fz;
   }
@@ -474,33 +492,39 @@ void ring_fields_at_point(const SegmentKernelInputs& in, double r_in, double z, 
   // The records' stride goes in as a value: the loop then reads their
   // elements as single lanes (a fixed stride of 25 is not vectorised).
   classify_lanes(records, geometry2d::SegmentRecord::size, in.thresholds, r, z, s, n, regime.data(), Er, Ez);
-  // The segments of each lane regime listed in their order, without
-  // branches.
-  std::array<int, ring_field_block> rings, rules;
-  int n_rings = 0, n_rules = 0;
+  // The segments of each regime listed in their order, without branches.
+  std::array<std::array<int, ring_field_block>, 5> list;
+  std::array<int, 5> count{};
   for (int k = 0; k < n; ++k) {
-    rings[static_cast<std::size_t>(n_rings)] = k;
-    rules[static_cast<std::size_t>(n_rules)] = k;
-    n_rings += regime[static_cast<std::size_t>(k)] == lane_single_ring;
-    n_rules += regime[static_cast<std::size_t>(k)] == lane_rule;
+    const int c = static_cast<int>(regime[static_cast<std::size_t>(k)]);
+    list[static_cast<std::size_t>(c)][static_cast<std::size_t>(count[static_cast<std::size_t>(c)]++)] = k;
   }
   std::array<double, ring_field_block> fr, fz, m;
-  single_ring_lanes(records, rings.data(), n_rings, r, z, s, fr.data(), fz.data());
-  for (int j = 0; j < n_rings; ++j) {
-    const int k = rings[static_cast<std::size_t>(j)];
-    Er[k] = fr[static_cast<std::size_t>(j)];
-    Ez[k] = fz[static_cast<std::size_t>(j)];
-  }
-  rule_lanes(records, in.gauss, in.thresholds.e, rules.data(), n_rules, r, z, s, fr.data(), fz.data(), m.data());
-  for (int j = 0; j < n_rules; ++j) {
-    const int k = rules[static_cast<std::size_t>(j)];
-    Er[k] = fr[static_cast<std::size_t>(j)];
-    Ez[k] = fz[static_cast<std::size_t>(j)];
-    // The composite quadrature that the estimate asks for is FIELD_CYL's.
-    if (m[static_cast<std::size_t>(j)] < 0.24) regime[static_cast<std::size_t>(k)] = lane_scalar;
-  }
-  for (int k = 0; k < n; ++k) {
-    if (regime[static_cast<std::size_t>(k)] != lane_scalar) continue;
+  auto put = [&](const std::array<int, ring_field_block>& to, int count_of) {
+    for (int j = 0; j < count_of; ++j) {
+      const int k = to[static_cast<std::size_t>(j)];
+      Er[k] = fr[static_cast<std::size_t>(j)];
+      Ez[k] = fz[static_cast<std::size_t>(j)];
+    }
+  };
+  const auto& rings = list[lane_single_ring];
+  single_ring_lanes(records, rings.data(), count[lane_single_ring], r, z, s, fr.data(), fz.data());
+  put(rings, count[lane_single_ring]);
+  const auto& poles = list[lane_multipole];
+  multipole_lanes(records, in.thresholds, poles.data(), count[lane_multipole], r, z, s, fr.data(), fz.data());
+  put(poles, count[lane_multipole]);
+  const auto& rules = list[lane_rule];
+  rule_lanes(records, in.gauss, in.thresholds.e, rules.data(), count[lane_rule], r, z, s, fr.data(), fz.data(),
+             m.data());
+  put(rules, count[lane_rule]);
+  // The other regimes, and the composite quadrature that an estimate asks
+  // for, are FIELD_CYL's.
+  auto& scalar = list[lane_scalar];
+  for (int j = 0; j < count[lane_rule]; ++j)
+    if (m[static_cast<std::size_t>(j)] < 0.24)
+      scalar[static_cast<std::size_t>(count[lane_scalar]++)] = rules[static_cast<std::size_t>(j)];
+  for (int j = 0; j < count[lane_scalar]; ++j) {
+    const int k = scalar[static_cast<std::size_t>(j)];
     std::array<double, 2> E{};
     FIELD_CYL(in, r_in, z, s, E, first + k);
     Er[k] = E[0];
