@@ -259,12 +259,7 @@ void FIELD_CYL(const SegmentKernelInputs& in, double r_in, double z, double s, s
   const double r = std::abs(r_in);
   const double L = g.L;
   const double rc = g.rc;
-  const double dz = z - g.zc;
-  const double dr = r - rc;
-  const double dist2 = dr * dr + dz * dz;
-  const double rho = std::sqrt(dist2) / L;
-  const double D2 = rc * rc + dz * dz;
-  const double R2 = s + dz * dz;
+  const auto [dz, dr, dist2, rho, D2, R2] = segment_offsets_2d(g, r, z, s);
 
   // 1. Far from the strip, near the axis.
   if (rho > 2.0) {
@@ -409,12 +404,7 @@ void classify_lanes(const geometry2d::SegmentRecord* __restrict records, int str
     const SegmentHot2d g = hot_2d_values(v + stride * k);
     const double L = g.L;
     const double rc = g.rc;
-    const double dz = z - g.zc;
-    const double dr = r - rc;
-    const double dist2 = dr * dr + dz * dz;
-    const double rho = std::sqrt(dist2) / L;
-    const double D2 = rc * rc + dz * dz;
-    const double R2 = s + dz * dz;
+    const auto [dz, dr, dist2, rho, D2, R2] = segment_offsets_2d(g, r, z, s);
     const FarAxis fa = far_axis(g, e, dz, D2);
     // FIELD_CYL's regimes in its order: the far ones near the axis (the
     // closed form on the axis is FIELD_CYL's), the multipole, the axis next
