@@ -474,8 +474,11 @@ void rule_lanes(const geometry2d::SegmentRecord* __restrict records, const Gauss
 
 }  // namespace
 
-void ring_fields_at_point(const SegmentKernelInputs& in, double r_in, double z, double s, int first, int n,
-                          double* Er, double* Ez) {
+namespace {
+
+// One block of at most ring_field_block segments.
+void ring_field_block_at_point(const SegmentKernelInputs& in, double r_in, double z, double s, int first, int n,
+                               double* Er, double* Ez) {
   const double r = std::abs(r_in);
   const geometry2d::SegmentRecord* records = &in.segments[first];
   std::array<double, ring_field_block> regime;
@@ -520,6 +523,14 @@ void ring_fields_at_point(const SegmentKernelInputs& in, double r_in, double z, 
     Er[k] = E[0];
     Ez[k] = E[1];
   }
+}
+
+}  // namespace
+
+void ring_fields_at_point(const SegmentKernelInputs& in, double r, double z, double s, int first, int n, double* Er,
+                          double* Ez) {
+  for (int k = 0; k < n; k += ring_field_block)
+    ring_field_block_at_point(in, r, z, s, first + k, std::min(ring_field_block, n - k), Er + k, Ez + k);
 }
 
 }  // namespace tyx::fields2d

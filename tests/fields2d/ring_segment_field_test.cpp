@@ -278,7 +278,7 @@ TEST(RingField, EightThreadsInEveryRegimeGiveTheSerialValues) {
 // from the axis and a slanted band (first segment 1 and an offset start,
 // blocks of 256 and less), at points on and near the axis, next to and on
 // the strips, a few lengths off, far off and at negative r, at e = 1e-3,
-// 1e-4 and 1e-7.
+// 1e-4 and 1e-7; and all 525 in one call.
 TEST(RingField, TheBlockFormIsFieldCylBitForBit) {
   geometry2d::SegmentTable table;
   int n = 0;
@@ -302,6 +302,9 @@ TEST(RingField, TheBlockFormIsFieldCylBitForBit) {
     const SegmentKernelInputs in{table, thresholds, gauss, 0.0};
     for (double r : rs) {
       for (double z : zs) {
+        // All segments in one call: the same values.
+        std::vector<double> all_r(static_cast<std::size_t>(n)), all_z(static_cast<std::size_t>(n));
+        ring_fields_at_point(in, r, z, r * r, 1, n, all_r.data(), all_z.data());
         for (int first : {1, 3}) {
           std::array<double, ring_field_block> Er{}, Ez{};
           for (int i0 = first; i0 <= n; i0 += ring_field_block) {
@@ -311,8 +314,11 @@ TEST(RingField, TheBlockFormIsFieldCylBitForBit) {
               std::array<double, 2> E{};
               FIELD_CYL(in, r, z, r * r, E, i0 + k);
               ++compared;
+              const std::size_t at = static_cast<std::size_t>(i0 + k - 1);
               if (std::memcmp(&E[0], &Er[static_cast<std::size_t>(k)], sizeof(double)) != 0 ||
-                  std::memcmp(&E[1], &Ez[static_cast<std::size_t>(k)], sizeof(double)) != 0) {
+                  std::memcmp(&E[1], &Ez[static_cast<std::size_t>(k)], sizeof(double)) != 0 ||
+                  std::memcmp(&E[0], &all_r[at], sizeof(double)) != 0 ||
+                  std::memcmp(&E[1], &all_z[at], sizeof(double)) != 0) {
                 if (++differing < 10)
                   ADD_FAILURE() << "segment " << i0 + k << " at (" << r << ", " << z << "), e = " << e << ": ("
                                 << E[0] << ", " << E[1] << ") against (" << Er[static_cast<std::size_t>(k)] << ", "
