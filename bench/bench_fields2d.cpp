@@ -1,10 +1,12 @@
 // bench-libs: fields2d geometry2d fields3d records3d common OpenMP::OpenMP_CXX
 // The ring and strip segment kernels of tyx2d at working inaccuracy 1e-4,
 // one core, in segment contributions per second (one segment at one
-// point): each regime of the ring potential on its own points, the strip
-// potential and field, and the 2.25 million potentials of the charge matrix
-// of 1500 ring segments (a sphere and a two-tube lens) on one core and on 8
-// threads (the rows are independent, so the matrix is the serial one).
+// point): each regime of the ring potential and field on its own points,
+// the block form of the ring field sums on the same points, the strip
+// potential and field, and the 2.25 million potentials of the charge
+// matrix of 1500 ring segments (a sphere and a two-tube lens) on one core
+// and on 8 threads (the rows are independent, so the matrix is the serial
+// one).
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
@@ -80,6 +82,31 @@ void ring_field(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(pts.size()));
 }
 BENCHMARK(ring_field)->DenseRange(0, 4)->ArgName("regime_set");
+
+// The block form of the field sums (ring_fields_at_point) on each set:
+// 256 copies of the tube segment, so that every segment of the block is in
+// the set's regime, contributions per second.
+void ring_field_block_sets(benchmark::State& state) {
+  const Lens& lens = rings();
+  static const geometry2d::SegmentTable copies = [&lens] {
+    geometry2d::SegmentTable t;
+    for (int i = 1; i <= ring_field_block; ++i) t[i] = lens.table[751];
+    return t;
+  }();
+  const SegmentKernelInputs in{copies, lens.thresholds, lens.gauss, 0.0};
+  const auto pts = points(static_cast<int>(state.range(0)));
+  std::array<double, ring_field_block> Er{}, Ez{};
+  for (auto _ : state) {
+    double sum = 0.0;
+    for (const auto& p : pts) {
+      ring_fields_at_point(in, p[0], p[1], p[0] * p[0], 1, ring_field_block, Er.data(), Ez.data());
+      sum += Er[0] + Ez[ring_field_block - 1];
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(pts.size()) * ring_field_block);
+}
+BENCHMARK(ring_field_block_sets)->DenseRange(0, 4)->ArgName("regime_set");
 
 void strip_kernels(benchmark::State& state) {
   const Lens& lens = strips();

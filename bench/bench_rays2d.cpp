@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -105,12 +106,15 @@ class LensField : public rays2d::RayFieldSource2D {
     const auto t0 = bench_clock::now();
     const double s = r * r;
     double er = 0.0, ez = 0.0;
-    for (int j = 1; j <= lens_.n; ++j) {
-      std::array<double, 2> e{};
-      FIELD_CYL(in_, r, z, s, e, j);
-      const double q = lens_.charges[static_cast<std::size_t>(j - 1)];
-      er += q * e[0];
-      ez += q * e[1];
+    std::array<double, ring_field_block> Er, Ez;
+    for (int j0 = 1; j0 <= lens_.n; j0 += ring_field_block) {
+      const int n = std::min(ring_field_block, lens_.n - j0 + 1);
+      ring_fields_at_point(in_, r, z, s, j0, n, Er.data(), Ez.data());
+      for (int k = 0; k < n; ++k) {
+        const double q = lens_.charges[static_cast<std::size_t>(j0 + k - 1)];
+        er += q * Er[static_cast<std::size_t>(k)];
+        ez += q * Ez[static_cast<std::size_t>(k)];
+      }
     }
     nanoseconds += nanoseconds_since(t0);
     return {coulomb_factor * er, coulomb_factor * ez};

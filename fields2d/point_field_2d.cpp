@@ -263,12 +263,22 @@ void CALC_E(const FieldContext2d& ctx, const Point2d& point, Point2d& E, int nse
       const double b = im.T[static_cast<std::size_t>(iz)] * point[1];
       const double F1 = im.F[0][static_cast<std::size_t>(ix)][static_cast<std::size_t>(iz)];
       const double F2 = im.F[1][static_cast<std::size_t>(ix)][static_cast<std::size_t>(iz)];
-      for (int i = 1; i <= count; ++i) {
-        if (rotational) {
-          FIELD_CYL(in, a, b, s, Ei, i);
-        } else {
-          FIELD_PLA(in, a, b, Ei, i);
+      if (rotational) {
+        // The ring fields a block at a time, summed in the segments' order.
+        std::array<double, ring_field_block> Er, Ez;
+        for (int i0 = 1; i0 <= count; i0 += ring_field_block) {
+          const int n = std::min(ring_field_block, count - i0 + 1);
+          ring_fields_at_point(in, a, b, s, i0, n, Er.data(), Ez.data());
+          for (int k = 0; k < n; ++k) {
+            const double qi = q[static_cast<std::size_t>(i0 + k - 1)];
+            E1 += F1 * qi * Er[static_cast<std::size_t>(k)];
+            E2 += F2 * qi * Ez[static_cast<std::size_t>(k)];
+          }
         }
+        continue;
+      }
+      for (int i = 1; i <= count; ++i) {
+        FIELD_PLA(in, a, b, Ei, i);
         const double qi = q[static_cast<std::size_t>(i - 1)];
         E1 += F1 * qi * Ei[0];
         E2 += F2 * qi * Ei[1];

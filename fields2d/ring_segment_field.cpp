@@ -2,6 +2,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "common/vector_clones.hpp"
 #include "fields2d/elliptic_integrals.hpp"
 #include "fields2d/ring_near_quadrature.hpp"
 #include "fields2d/ring_segment_kernels.hpp"
@@ -17,17 +18,131 @@ struct RingNodeField {
   double Fr, Fz;
 };
 
-RingNodeField ring_node_field(double a, double r, double s, double dz) {
+[[gnu::always_inline]] inline RingNodeField ring_node_field(double a, double r, double s, double dz) {
   const double S2 = (r + a) * (r + a) + dz * dz;
   const double S = std::sqrt(S2);
   const double d2 = std::max((a - r) * (a - r) + dz * dz, 1e-10 * S2);
   const double m1 = d2 / S2;
-  const double lambda = std::log(m1);
+  const double lambda = ring_log(m1);
   const double K = ELLIP1(m1, lambda);
   const double E = ELLIP2(m1, lambda);
-  RingNodeField f{0.0, 2.0 * a * E * dz / (S * d2)};
-  if (s > 1e-12 * S2) f.Fr = -((a * a - s + dz * dz) * E / d2 - K) * a / (r * S);
+  const double Fr = -((a * a - s + dz * dz) * E / d2 - K) * a / (r * S);
+  return {s > 1e-12 * S2 ? Fr : 0.0, 2.0 * a * E * dz / (S * d2)};
+}
+
+// The values of the far regime near the axis (rho > 2): the point ring
+// Ez0, its second-order term Ez2 and whether that suffices.
+struct FarAxis {
+  double D, D2, D4, D7, Ez0, b, p, c, Ez2;
+  bool second_order;
+};
+
+[[gnu::always_inline]] inline FarAxis far_axis(const SegmentHot2d& g, double e, double dz, double D2) {
+  const double L = g.L, rc = g.rc;
+  FarAxis f;
+  f.D2 = D2;
+  f.D = std::sqrt(D2);
+  const double D3 = D2 * f.D;
+  f.Ez0 = dz / D3;
+  f.b = L * L / D2;
+  f.p = g.sr * rc - g.sz * dz;
+  f.c = g.sr * g.sz;
+  const double gg = dz * rc;
+  f.D4 = D2 * D2;
+  f.D7 = f.D4 * D3;
+  f.second_order = (f.b * f.b < 6.0 * e) & (g.r1 > L) & (g.r2 > L);
+  f.Ez2 = (15.0 * gg * f.p * f.p + 4.0 * f.D4 * f.c - 9.0 * gg * D2) * L * L / (24.0 * f.D7 * rc);
   return f;
+}
+
+// Whether the series about the axis (off it, r < e D) applies.
+[[gnu::always_inline]] inline bool axis_series_applies(const FarAxis& f, const AccuracyThresholds& t, double rc,
+                                                       double r) {
+  return (r < 0.5 * rc) & (r < 0.25 * t.T15 * f.D) & ((f.b < 2.0 * t.e) | f.second_order);
+}
+
+// The series about the axis in r.
+[[gnu::always_inline]] inline RingNodeField axis_series(const FarAxis& f, double e, double rc, double r, double dz) {
+  const double Ez0b = f.b < 2.0 * e ? f.Ez0 : f.Ez0 + f.Ez2;
+  const double r2 = r * r;
+  const double dz2 = dz * dz;
+  const double rc2 = rc * rc;
+  const double D5 = f.D4 * f.D;
+  const double quartic = 8.0 * dz2 * dz2 - 24.0 * rc2 * dz2 + 3.0 * rc2 * rc2;
+  const double Er = (8.0 * (2.0 * dz2 - rc2) - 3.0 * r2 * quartic / f.D4) * r / (16.0 * D5);
+  return {Er, Ez0b + 0.75 * r2 * dz * (3.0 * rc2 - 2.0 * dz2) / f.D7};
+}
+
+// Whether the multipole expansion applies: in the strip's extent over R,
+// the centre radius with half the length (a long strip reaches farther
+// than its centre ring).
+[[gnu::always_inline]] inline bool multipole_applies(const SegmentHot2d& g, const AccuracyThresholds& t, double R2) {
+  const double extent2 = g.rc * g.rc + 0.25 * g.L * g.L;
+  return (R2 > 2.0 * extent2) & (extent2 < t.T7 * t.T7 * R2);
+}
+
+// Whether the axis form next to an end on the axis may apply (a strip that
+// reaches the axis, the point on the axis near it).
+[[gnu::always_inline]] inline bool axis_end_may_apply(double r1, double r2, double zm, double L, double r, double z) {
+  return ((std::abs(r1) < 0.01 * L) | (std::abs(r2) < 0.01 * L)) & (r < 0.01 * L) & (std::abs(z - zm) < L);
+}
+
+// Whether a single ring at the centre stands for the strip: far away in
+// lengths, and the point not close to the strip's own direction.
+[[gnu::always_inline]] inline bool single_ring_applies(const SegmentHot2d& g, const AccuracyThresholds& t, double rho,
+                                                       double dz) {
+  const double sz = g.sr * g.sz;  // 0 for a strip along r or z: any point will do
+  const double v = std::abs(dz) / (rho * g.L * std::abs(sz));
+  return (rho > t.T10) & ((sz == 0.0) | (v > 1.0));
+}
+
+// The field of a single ring at the centre.
+[[gnu::always_inline]] inline RingNodeField single_ring(double rc, double r, double s, double dz, double dist2) {
+  constexpr double pi = std::numbers::pi;
+  const double S2 = (rc + r) * (rc + r) + dz * dz;
+  const double S = std::sqrt(S2);
+  const double m1 = dist2 / S2;
+  const double lambda = ring_log(m1);
+  const double K = ELLIP1(m1, lambda);
+  const double Ee = ELLIP2(m1, lambda);
+  const double Er = (K - Ee * (rc * rc - s + dz * dz) / dist2) / (pi * S * r);
+  return {s <= 1e-12 * S2 ? 0.0 : Er, 2.0 * Ee * dz / (pi * S * dist2)};
+}
+
+// The three-point rule with its error estimate: rings at the centre and at
+// the two outer Gauss nodes, and the error measure m of the estimate: below
+// 0.24 it asks for the composite quadrature instead.
+struct RuleField {
+  double Er, Ez, m;
+};
+
+[[gnu::always_inline]] inline RuleField three_point_rule(const SegmentHot2d& g, const GaussThreePointTable& gauss,
+                                                         double e, double r, double z, double s, double dz) {
+  constexpr double pi = std::numbers::pi;
+  const RingNodeField fc = ring_node_field(g.rc, r, s, dz);
+  const double t1 = gauss.nodes[0], t3 = gauss.nodes[2];
+  const double a1 = g.r1 + t1 * (g.r2 - g.r1), a3 = g.r1 + t3 * (g.r2 - g.r1);
+  const RingNodeField f1 = ring_node_field(a1, r, s, z - (g.z1 + t1 * (g.z2 - g.z1)));
+  const RingNodeField f3 = ring_node_field(a3, r, s, z - (g.z1 + t3 * (g.z2 - g.z1)));
+  auto estimate = [e](double c, double x1, double x3) {
+    const double fallback = (std::abs(x1) >= 1e-6 || std::abs(x3) >= 1e-6) ? 1e7 * e : 0.0;
+    return std::abs(c) > 1e-6 ? (x1 + x3) / c - 2.0 : fallback;
+  };
+  const double Y =
+      std::min(std::max(std::abs(estimate(fc.Fr, f1.Fr, f3.Fr)), std::abs(estimate(fc.Fz, f1.Fz, f3.Fz))), 1e7 * e);
+  const double f = std::max(Y / (50.0 * e), 0.1);
+  const double m = 0.24 / f;
+  double Fr = gauss.weights[1] * fc.Fr + gauss.weights[0] * (f1.Fr + f3.Fr);
+  double Fz = gauss.weights[1] * fc.Fz + gauss.weights[0] * (f1.Fz + f3.Fz);
+  // The tangential component is capped at C / L.
+  const double cap = gauss.field_cap / g.L;
+  const double tau = Fr * g.sr + Fz * g.sz;
+  const double nu = Fr * g.sz - Fz * g.sr;
+  const double tc = std::copysign(cap, tau);
+  const bool capped = (Fr > 0.7 * cap || Fz > 0.7 * cap) && std::abs(tau) > cap;
+  Fr = capped ? nu * g.sz + tc * g.sr : Fr;
+  Fz = capped ? tc * g.sz - nu * g.sr : Fz;
+  return {Fr / (pi * g.rc), Fz / (pi * g.rc), m};
 }
 
 // The on-axis field of a strip that reaches the axis, at a point on the
@@ -94,9 +209,12 @@ void near_strip_field(const SegmentKernelInputs& in, const SegmentHot2d& g, doub
   if (s < 1e-4 * g.L * g.L) E[0] = 0.0;
 }
 
-// The multipole field about the axis point (0, zc), for rc / R below T7.
-void multipole_field(const SegmentHot2d& g, const AccuracyThresholds& t, double r, double dz, double R2,
-                     std::array<double, 2>& E) {
+// The multipole field about the axis point (0, zc), for rc / R below T7:
+// with the dipole where M1 counts, the quadrupole and hexadecapole terms
+// where the extent over R asks for them. Written without branches (each
+// form computed, one selected) for the vector lanes of the sums.
+[[gnu::always_inline]] inline RingNodeField multipole_field(const SegmentHot2d& g, const AccuracyThresholds& t,
+                                                            double r, double dz, double R2) {
   const double R = std::sqrt(R2);
   const double q2 = (g.rc * g.rc + 0.25 * g.L * g.L) / R2;  // (extent / R)^2
   const double u = dz * dz / R2;
@@ -104,34 +222,31 @@ void multipole_field(const SegmentHot2d& g, const AccuracyThresholds& t, double 
   const double R5 = R3 * R2;
   const double R7 = R5 * R2;
   const double M1 = g.k1, M2 = g.k2, M3 = g.k3, M4 = g.k4;
-  if (std::abs(M1) >= 0.05 * t.e * R) {
-    double Er = (1.0 + 3.0 * M1 * dz / R2) * r / R3;
-    double Ez = (3.0 * M1 * u + dz - M1) / R3;
-    if (q2 >= t.T5 * t.T5) {
-      Er += ((3.0 - 15.0 * u) * M2 / R5 + (35.0 * u - 15.0) * M3 * dz / R7) * r;
-      Ez += (35.0 * u * u - 30.0 * u + 3.0) * M3 / R5 + (9.0 - 15.0 * u) * M2 * dz / R5;
-      if (q2 >= t.T6 * t.T6) {
-        Er += (315.0 * u * u - 210.0 * u + 15.0) * M4 * r / R7;
-        Ez += (315.0 * u * u - 350.0 * u + 75.0) * M4 * dz / R7;
-      }
-    }
-    E = {Er, Ez};
-    return;
-  }
+  const bool dipole = std::abs(M1) >= 0.05 * t.e * R;
+  const bool quadrupole = q2 >= t.T5 * t.T5;
+  const bool hexadecapole = quadrupole & (q2 >= t.T6 * t.T6);
+  const double h4r = 315.0 * u * u - 210.0 * u + 15.0;
+  const double h4z = 315.0 * u * u - 350.0 * u + 75.0;
+  // With the dipole.
+  const double Er1 = (1.0 + 3.0 * M1 * dz / R2) * r / R3;
+  const double Ez1 = (3.0 * M1 * u + dz - M1) / R3;
+  const double Er2 = Er1 + ((3.0 - 15.0 * u) * M2 / R5 + (35.0 * u - 15.0) * M3 * dz / R7) * r;
+  const double Ez2 = Ez1 + ((35.0 * u * u - 30.0 * u + 3.0) * M3 / R5 + (9.0 - 15.0 * u) * M2 * dz / R5);
+  const double Er4 = Er2 + h4r * M4 * r / R7;
+  const double Ez4 = Ez2 + h4z * M4 * dz / R7;
+  // Without it.
   const double B = 1.0 / R3;
-  if (q2 >= t.T5 * t.T5) {
-    double fr = 1.0 + (3.0 - 15.0 * u) * M2 / R2;
-    double fz = 1.0 + (9.0 - 15.0 * u) * M2 / R2;
-    if (q2 >= t.T6 * t.T6) {
-      fr += (315.0 * u * u - 210.0 * u + 15.0) * M4 / (R2 * R2);
-      fz += (315.0 * u * u - 350.0 * u + 75.0) * M4 / (R2 * R2);
-    }
-    E = {fr * B * r, fz * B * dz};
-    return;
-  }
-  double Er = B * r;
-  if (r < 0.25 * t.T15 * R) Er *= 1.0 - 1.5 * g.rc * g.rc / R2;
-  E = {Er, B * dz};
+  const double fr2 = 1.0 + (3.0 - 15.0 * u) * M2 / R2;
+  const double fz2 = 1.0 + (9.0 - 15.0 * u) * M2 / R2;
+  const double fr = hexadecapole ? fr2 + h4r * M4 / (R2 * R2) : fr2;
+  const double fz = hexadecapole ? fz2 + h4z * M4 / (R2 * R2) : fz2;
+  const double Er0 = B * r;
+  const double Er0c = r < 0.25 * t.T15 * R ? Er0 * (1.0 - 1.5 * g.rc * g.rc / R2) : Er0;
+  const double Erd = hexadecapole ? Er4 : quadrupole ? Er2 : Er1;
+  const double Ezd = hexadecapole ? Ez4 : quadrupole ? Ez2 : Ez1;
+  const double Erq = quadrupole ? fr * B * r : Er0c;
+  const double Ezq = quadrupole ? fz * B * dz : B * dz;
+  return {dipole ? Erd : Erq, dipole ? Ezd : Ezq};
 }
 
 }  // namespace
@@ -144,33 +259,19 @@ void FIELD_CYL(const SegmentKernelInputs& in, double r_in, double z, double s, s
   const double r = std::abs(r_in);
   const double L = g.L;
   const double rc = g.rc;
-  const double dz = z - g.zc;
-  const double dr = r - rc;
-  const double dist2 = dr * dr + dz * dz;
-  const double rho = std::sqrt(dist2) / L;
-  const double D2 = rc * rc + dz * dz;
-  const double R2 = s + dz * dz;
+  const auto [dz, dr, dist2, rho, D2, R2] = segment_offsets_2d(g, r, z, s);
 
   // 1. Far from the strip, near the axis.
   if (rho > 2.0) {
-    const double D = std::sqrt(D2);
-    const double D3 = D2 * D;
-    const double Ez0 = dz / D3;
-    const double b = L * L / D2;
-    const double p = g.sr * rc - g.sz * dz;
-    const double c = g.sr * g.sz;
-    const double gg = dz * rc;
-    const double D4 = D2 * D2;
-    const double D7 = D4 * D3;
-    const bool second_order = b * b < 6.0 * e && g.r1 > L && g.r2 > L;
-    const double Ez2 = (15.0 * gg * p * p + 4.0 * D4 * c - 9.0 * gg * D2) * L * L / (24.0 * D7 * rc);
-    if (r < e * D) {
-      if (b < 2.0 * e) {
-        E = {0.0, Ez0};
+    const FarAxis fa = far_axis(g, e, dz, D2);
+    const double p = fa.p, c = fa.c;
+    if (r < e * fa.D) {
+      if (fa.b < 2.0 * e) {
+        E = {0.0, fa.Ez0};
         return;
       }
-      if (second_order) {
-        E = {0.0, Ez0 + Ez2};
+      if (fa.second_order) {
+        E = {0.0, fa.Ez0 + fa.Ez2};
         return;
       }
       // The closed form of the strip on the axis.
@@ -192,30 +293,23 @@ void FIELD_CYL(const SegmentKernelInputs& in, double r_in, double z, double s, s
       E = {0.0, T - (g.sz * rc - g.sr * dz) * (dp - dm) / (P * rc * L)};
       return;
     }
-    if (r < 0.5 * rc && r < 0.25 * t.T15 * D && (b < 2.0 * e || second_order)) {
-      const double Ez0b = b < 2.0 * e ? Ez0 : Ez0 + Ez2;
-      const double r2 = r * r;
-      const double dz2 = dz * dz;
-      const double rc2 = rc * rc;
-      const double D5 = D4 * D;
-      const double quartic = 8.0 * dz2 * dz2 - 24.0 * rc2 * dz2 + 3.0 * rc2 * rc2;
-      const double Er = (8.0 * (2.0 * dz2 - rc2) - 3.0 * r2 * quartic / D4) * r / (16.0 * D5);
-      E = {Er, Ez0b + 0.75 * r2 * dz * (3.0 * rc2 - 2.0 * dz2) / D7};
+    if (axis_series_applies(fa, t, rc, r)) {
+      const RingNodeField f = axis_series(fa, e, rc, r, dz);
+      E = {f.Fr, f.Fz};
       return;
     }
   }
 
   // 2. Multipole expansion.
-  // The expansion is in the strip's extent over R: the centre radius with
-  // half the length (a long strip reaches farther than its centre ring).
-  const double extent2 = rc * rc + 0.25 * L * L;
-  if (R2 > 2.0 * extent2 && extent2 < t.T7 * t.T7 * R2) {
-    multipole_field(g, t, r, dz, R2, E);
+  if (multipole_applies(g, t, R2)) {
+    const RingNodeField f = multipole_field(g, t, r, dz, R2);
+    E = {f.Fr, f.Fz};
     return;
   }
 
   // 3. Strip reaching the axis, point on the axis near it.
-  if (axis_end_field(g.r1, g.z1, g.r2, g.z2, g.zc, L, g.sz, r, z, E)) return;
+  if (axis_end_may_apply(g.r1, g.r2, g.zc, L, r, z) && axis_end_field(g.r1, g.z1, g.r2, g.z2, g.zc, L, g.sz, r, z, E))
+    return;
 
   const double d = std::abs((g.r2 - g.r1) * dz - (g.z2 - g.z1) * dr) / (L * L);  // from the line, in lengths
   const bool close = rho * rho < t.T2 + 0.25;
@@ -225,34 +319,16 @@ void FIELD_CYL(const SegmentKernelInputs& in, double r_in, double z, double s, s
       near_strip_field(in, g, r, z, s, E);
       return;
     }
-    const double v = g.sr * g.sz == 0.0 ? 2.0 : std::abs(dz) / (rho * L * std::abs(g.sr * g.sz));
-    if (rho > t.T10 && v > 1.0) {  // a single ring at the centre
-      const double S2 = (rc + r) * (rc + r) + dz * dz;
-      const double S = std::sqrt(S2);
-      const double m1 = dist2 / S2;
-      const double lambda = std::log(m1);
-      const double K = ELLIP1(m1, lambda);
-      const double Ee = ELLIP2(m1, lambda);
-      const double Er = s <= 1e-12 * S2 ? 0.0 : (K - Ee * (rc * rc - s + dz * dz) / dist2) / (pi * S * r);
-      E = {Er, 2.0 * Ee * dz / (pi * S * dist2)};
+    if (single_ring_applies(g, t, rho, dz)) {  // a single ring at the centre
+      const RingNodeField f = single_ring(rc, r, s, dz, dist2);
+      E = {f.Fr, f.Fz};
       return;
     }
     // 5. The three-point rule with its error estimate.
     const GaussThreePointTable& gauss = in.gauss;
-    const RingNodeField fc = ring_node_field(rc, r, s, dz);
-    const double t1 = gauss.nodes[0], t3 = gauss.nodes[2];
-    const double a1 = g.r1 + t1 * (g.r2 - g.r1), a3 = g.r1 + t3 * (g.r2 - g.r1);
-    const RingNodeField f1 = ring_node_field(a1, r, s, z - (g.z1 + t1 * (g.z2 - g.z1)));
-    const RingNodeField f3 = ring_node_field(a3, r, s, z - (g.z1 + t3 * (g.z2 - g.z1)));
-    auto estimate = [e](double c, double x1, double x3) {
-      if (std::abs(c) > 1e-6) return (x1 + x3) / c - 2.0;
-      return (std::abs(x1) >= 1e-6 || std::abs(x3) >= 1e-6) ? 1e7 * e : 0.0;
-    };
-    const double Y =
-        std::min(std::max(std::abs(estimate(fc.Fr, f1.Fr, f3.Fr)), std::abs(estimate(fc.Fz, f1.Fz, f3.Fz))), 1e7 * e);
-    const double f = std::max(Y / (50.0 * e), 0.1);
-    const double m = 0.24 / f;
-    if (m < 0.24) {  // composite quadrature over N equal sub-pieces
+    const RuleField rule = three_point_rule(g, gauss, e, r, z, s, dz);
+    if (rule.m < 0.24) {  // composite quadrature over N equal sub-pieces
+      const double m = rule.m;
       const double N0 = std::min({2.0 * t.N1, 1.0 / std::sqrt(m), 59.0});
       const int u = std::max(static_cast<int>(N0 + 0.5), 3);
       const int N = u % 2 == 1 ? u : u + 1;
@@ -271,19 +347,7 @@ void FIELD_CYL(const SegmentKernelInputs& in, double r_in, double z, double s, s
       E = {Er / weights, Ez / weights};
       return;
     }
-    double Fr = gauss.weights[1] * fc.Fr + gauss.weights[0] * (f1.Fr + f3.Fr);
-    double Fz = gauss.weights[1] * fc.Fz + gauss.weights[0] * (f1.Fz + f3.Fz);
-    const double cap = gauss.field_cap / L;
-    if (Fr > 0.7 * cap || Fz > 0.7 * cap) {
-      const double tau = Fr * g.sr + Fz * g.sz;
-      if (std::abs(tau) > cap) {
-        const double nu = Fr * g.sz - Fz * g.sr;
-        const double tc = std::copysign(cap, tau);
-        Fr = nu * g.sz + tc * g.sr;
-        Fz = tc * g.sz - nu * g.sr;
-      }
-    }
-    E = {Fr / (pi * rc), Fz / (pi * rc)};
+    E = {rule.Er, rule.Ez};
     return;
   }
 
@@ -319,6 +383,154 @@ void FIELD_CYL(const SegmentKernelInputs& in, double r_in, double z, double s, s
     }
   }
   near_strip_field(in, g, r, z, s, E);
+}
+
+namespace {
+
+// The regimes of a segment in ring_fields_at_point.
+// (Kept as doubles by the listing loop, whose lanes are all doubles.)
+constexpr int lane_done = 0, lane_single_ring = 1, lane_rule = 2, lane_multipole = 3, lane_scalar = 4;
+
+// The listing of a block: the regime of every segment and the far values
+// near the axis that it takes at once; the other regimes follow.
+TYX_VECTOR_CLONES
+void classify_lanes(const geometry2d::SegmentRecord* __restrict records, int stride, const AccuracyThresholds& t,
+                    double r, double z, double s, int n, double* __restrict regime, double* __restrict Er,
+                    double* __restrict Ez) {
+  const double e = t.e;
+  const double* __restrict v = records[0].v.data();
+#pragma omp simd
+  for (int k = 0; k < n; ++k) {
+    const SegmentHot2d g = hot_2d_values(v + stride * k);
+    const double L = g.L;
+    const double rc = g.rc;
+    const auto [dz, dr, dist2, rho, D2, R2] = segment_offsets_2d(g, r, z, s);
+    const FarAxis fa = far_axis(g, e, dz, D2);
+    // FIELD_CYL's regimes in its order: the far ones near the axis (the
+    // closed form on the axis is FIELD_CYL's), the multipole, the axis next
+    // to an end, close to the strip and near it, the single ring, the rule.
+    const bool far = rho > 2.0;
+    const bool on_axis = far & (r < e * fa.D);
+    const bool point_ring = on_axis & (fa.b < 2.0 * e);
+    const bool second = on_axis & !point_ring & fa.second_order;
+    const bool series = far & !on_axis & axis_series_applies(fa, t, rc, r);
+    const RingNodeField f = axis_series(fa, e, rc, r, dz);
+    const bool done = point_ring | second | series;
+    const bool multipole = !on_axis & !series & multipole_applies(g, t, R2);
+    const bool scalar = (on_axis & !done) | axis_end_may_apply(g.r1, g.r2, g.zc, L, r, z) |
+                        (rho * rho < t.T2 + 0.25) | (rho < t.T11);
+    const double away = single_ring_applies(g, t, rho, dz) ? double{lane_single_ring} : double{lane_rule};
+    regime[k] = done ? double{lane_done} : multipole ? double{lane_multipole} : scalar ? double{lane_scalar} : away;
+    Er[k] = series ? f.Fr : 0.0;
+    Ez[k] = point_ring ? fa.Ez0 : second ? fa.Ez0 + fa.Ez2 : f.Fz;
+  }
+}
+
+// The single rings of the segments listed in `list`.
+TYX_VECTOR_CLONES
+void single_ring_lanes(const geometry2d::SegmentRecord* __restrict records, const int* __restrict list, int n,
+                       double r, double z, double s, double* __restrict Er, double* __restrict Ez) {
+#pragma omp simd
+  for (int j = 0; j < n; ++j) {
+    const SegmentHot2d g = hot_2d(records[list[j]]);
+    const double dz = z - g.zc;
+    const double dr = r - g.rc;
+    const RingNodeField f = single_ring(g.rc, r, s, dz, dr * dr + dz * dz);
+    Er[j] = f.Fr;
+    Ez[j] = f.Fz;
+  }
+}
+
+// The multipole fields of the segments listed in `list`.
+TYX_VECTOR_CLONES
+void multipole_lanes(const geometry2d::SegmentRecord* __restrict records, const AccuracyThresholds& t,
+                     const int* __restrict list, int n, double r, double z, double s, double* __restrict Er,
+                     double* __restrict Ez) {
+#pragma omp simd
+  for (int j = 0; j < n; ++j) {
+    const SegmentHot2d g = hot_2d(records[list[j]]);
+    const double dz = z - g.zc;
+    const RingNodeField f = multipole_field(g, t, r, dz, s + dz * dz);
+    Er[j] = f.Fr;
+    Ez[j] = f.Fz;
+  }
+}
+
+// The three-point rules of the segments listed in `list`, with their error
+// measures.
+TYX_VECTOR_CLONES
+void rule_lanes(const geometry2d::SegmentRecord* __restrict records, const GaussThreePointTable& gauss, double e,
+                const int* __restrict list, int n, double r, double z, double s, double* __restrict Er,
+                double* __restrict Ez, double* __restrict m) {
+#pragma omp simd
+  for (int j = 0; j < n; ++j) {
+    const SegmentHot2d g = hot_2d(records[list[j]]);
+    const RuleField f = three_point_rule(g, gauss, e, r, z, s, z - g.zc);
+    Er[j] = f.Er;
+    Ez[j] = f.Ez;
+    m[j] = f.m;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// One block of at most ring_field_block segments.
+void ring_field_block_at_point(const SegmentKernelInputs& in, double r_in, double z, double s, int first, int n,
+                               double* Er, double* Ez) {
+  const double r = std::abs(r_in);
+  const geometry2d::SegmentRecord* records = &in.segments[first];
+  std::array<double, ring_field_block> regime;
+  // The records' stride goes in as a value: the loop then reads their
+  // elements as single lanes (a fixed stride of 25 is not vectorised).
+  classify_lanes(records, geometry2d::SegmentRecord::size, in.thresholds, r, z, s, n, regime.data(), Er, Ez);
+  // The segments of each regime listed in their order, without branches.
+  std::array<std::array<int, ring_field_block>, 5> list;
+  std::array<int, 5> count{};
+  for (int k = 0; k < n; ++k) {
+    const int c = static_cast<int>(regime[static_cast<std::size_t>(k)]);
+    list[static_cast<std::size_t>(c)][static_cast<std::size_t>(count[static_cast<std::size_t>(c)]++)] = k;
+  }
+  std::array<double, ring_field_block> fr, fz, m;
+  auto put = [&](const std::array<int, ring_field_block>& to, int count_of) {
+    for (int j = 0; j < count_of; ++j) {
+      const int k = to[static_cast<std::size_t>(j)];
+      Er[k] = fr[static_cast<std::size_t>(j)];
+      Ez[k] = fz[static_cast<std::size_t>(j)];
+    }
+  };
+  const auto& rings = list[lane_single_ring];
+  single_ring_lanes(records, rings.data(), count[lane_single_ring], r, z, s, fr.data(), fz.data());
+  put(rings, count[lane_single_ring]);
+  const auto& poles = list[lane_multipole];
+  multipole_lanes(records, in.thresholds, poles.data(), count[lane_multipole], r, z, s, fr.data(), fz.data());
+  put(poles, count[lane_multipole]);
+  const auto& rules = list[lane_rule];
+  rule_lanes(records, in.gauss, in.thresholds.e, rules.data(), count[lane_rule], r, z, s, fr.data(), fz.data(),
+             m.data());
+  put(rules, count[lane_rule]);
+  // The other regimes, and the composite quadrature that an estimate asks
+  // for, are FIELD_CYL's.
+  auto& scalar = list[lane_scalar];
+  for (int j = 0; j < count[lane_rule]; ++j)
+    if (m[static_cast<std::size_t>(j)] < 0.24)
+      scalar[static_cast<std::size_t>(count[lane_scalar]++)] = rules[static_cast<std::size_t>(j)];
+  for (int j = 0; j < count[lane_scalar]; ++j) {
+    const int k = scalar[static_cast<std::size_t>(j)];
+    std::array<double, 2> E{};
+    FIELD_CYL(in, r_in, z, s, E, first + k);
+    Er[k] = E[0];
+    Ez[k] = E[1];
+  }
+}
+
+}  // namespace
+
+void ring_fields_at_point(const SegmentKernelInputs& in, double r, double z, double s, int first, int n, double* Er,
+                          double* Ez) {
+  for (int k = 0; k < n; k += ring_field_block)
+    ring_field_block_at_point(in, r, z, s, first + k, std::min(ring_field_block, n - k), Er + k, Ez + k);
 }
 
 }  // namespace tyx::fields2d

@@ -25,4 +25,17 @@ double POT_CYL(const SegmentKernelInputs& in, double r, double z, double s, int 
 // strip's singular part in closed form. `in` is only read.
 void FIELD_CYL(const SegmentKernelInputs& in, double r, double z, double s, std::array<double, 2>& E, int i);
 
+// The segments that ring_fields_at_point takes together: a caller that
+// sums a block at a time keeps its buffers of this size.
+inline constexpr int ring_field_block = 256;
+
+// The fields of the n ring segments first .. first + n - 1 at (r, z):
+// Er[k], Ez[k] (n values each) are FIELD_CYL's values of segment first + k,
+// bit for bit. The far regimes near the axis, the multipole, the single
+// ring and the three-point rule, which hold most segments of a sum, are
+// taken side by side in vector lanes, ring_field_block segments at a time;
+// the other regimes by FIELD_CYL.
+void ring_fields_at_point(const SegmentKernelInputs& in, double r, double z, double s, int first, int n, double* Er,
+                          double* Ez);
+
 }  // namespace tyx::fields2d

@@ -355,12 +355,7 @@ double POT_CYL(const SegmentKernelInputs& in, double r_in, double z, double s, i
   const double r = std::abs(r_in);
   const double L = g.L;
   const double rc = g.rc;
-  const double dz = z - g.zc;
-  const double dr = r - rc;
-  const double dist2 = dr * dr + dz * dz;
-  const double rho = std::sqrt(dist2) / L;
-  const double D2 = rc * rc + dz * dz;
-  const double R2 = s + dz * dz;
+  const auto [dz, dr, dist2, rho, D2, R2] = segment_offsets_2d(g, r, z, s);
 
   // 1. Far from the strip, near the axis.
   if (rho > 2.0) {

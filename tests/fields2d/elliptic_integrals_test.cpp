@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -18,6 +19,26 @@ TEST(EllipticIntegrals, AgreeWithTheStandardLibraryOverTheWholeRange) {
     EXPECT_NEAR(ELLIP1(m1, lambda), std::comp_ellint_1(k), 2e-8) << m1;
     EXPECT_NEAR(ELLIP2(m1, lambda), std::comp_ellint_2(k), 2e-8) << m1;
   }
+}
+
+// ring_log against the C library's log, in units of the last place of the
+// library's value: over the kernels' range of m1 and far beyond it, on both
+// sides of the split at sqrt(2)/2, and exactly 0 at 1.
+TEST(EllipticIntegrals, TheRingLogarithmIsTheLibraryLogarithmWithinTwoUlp) {
+  double worst = 0.0;
+  auto check = [&worst](double x) {
+    const double want = std::log(x);
+    const double got = ring_log(x);
+    const double ulp = std::nextafter(std::fabs(want), INFINITY) - std::fabs(want);
+    worst = std::max(worst, std::fabs(got - want) / ulp);
+  };
+  for (double x = 1e-300; x < 1e300; x *= 1.013) check(x);
+  for (double x = 1e-10; x <= 1.0; x += 0.000731) check(x);
+  for (double x = 0.70710678118654; x < 0.70710678118656; x = std::nextafter(x, 2.0)) check(x);
+  for (int k = 1; k < 4000; ++k) check(1.0 - k * 1e-13);
+  EXPECT_LE(worst, 2.0);
+  EXPECT_EQ(ring_log(1.0), 0.0);
+  EXPECT_EQ(ring_log(2.0), std::log(2.0));
 }
 
 TEST(EllipticIntegrals, EndsOfTheRange) {
