@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/coded_cells.hpp"
 #include "common/fortran_format.hpp"
 #include "spacecharge3d/space_charge.hpp"
 #include "spacecharge3d/space_charge_internal.hpp"
@@ -95,43 +96,11 @@ void FINDADDRESS_SC(Session& session, SpaceChargeMesh& mesh, const Vec3& point, 
   if (mesh.mesh_frozen != 0 && mesh.point_outside != 0) return;
   auto code_of = [&](int i) {
     const Vec3& p = mesh.cell_points[static_cast<std::size_t>(i)];
-    return INTEGERPOSN_SC(session, mesh, p.x, p.y, p.z);
+    return static_cast<long long>(INTEGERPOSN_SC(session, mesh, p.x, p.y, p.z));
   };
   const int N = mesh.highest_cell;
-  auto result = [&](int f, int i) {
-    found = f;
-    index = i;
-    mesh.last_cell_found = std::min(i, N);
-  };
-  const int c0 = code_of(0);
-  if (c < c0) return result(0, 0);
-  if (c == c0) return result(1, 0);
-  const int cN = code_of(N);
-  if (cN < c) return result(0, N + 1);
-  if (cN == c) return result(1, N);
-  int lo = 0;  // code below c
-  int hi = N;  // code above c
-  const int g = std::clamp(mesh.last_cell_found, 0, N);
-  if (g > lo && g < hi) {
-    const int cg = code_of(g);
-    if (cg == c) return result(1, g);
-    if (cg > c) {
-      hi = g;
-    } else {
-      lo = g;
-    }
-  }
-  while (hi - lo > 1) {
-    const int m = lo + (hi - lo) / 2;
-    const int cm = code_of(m);
-    if (cm == c) return result(1, m);
-    if (cm > c) {
-      hi = m;
-    } else {
-      lo = m;
-    }
-  }
-  result(0, hi);
+  find_coded_entry(c, N, mesh.last_cell_found, code_of, found, index);
+  mesh.last_cell_found = std::min(index, N);
 }
 
 void DEPOSIT_CHARGE(Session& session, const SpaceChargeMesh& mesh, double dq, const Vec3& p1, const Vec3& p2,
@@ -272,60 +241,32 @@ void DEPOSIT_CHARGE(Session& session, const SpaceChargeMesh& mesh, double dq, co
 
 // ---- the deposit of pieces into the table --------------------------------
 
-CellDeposit::CellDeposit(Session& session, SpaceChargeMesh& mesh) : session_(session), mesh_(mesh) {
-  slots_.push_back(Slot{{0, 0, 0}, mesh.cell_points[0], mesh.space_charges[0]});
-  where_.emplace(key({0, 0, 0}), 0);
-}
-
-std::uint64_t CellDeposit::key(const std::array<int, 3>& k) {
-  auto part = [](int v) { return static_cast<std::uint64_t>(static_cast<std::int64_t>(v) + (1 << 20)) & 0x1fffffu; };
-  return (part(k[0]) << 42) | (part(k[1]) << 21) | part(k[2]);
-}
+CellDeposit::CellDeposit(Session& session, SpaceChargeMesh& mesh)
+    : session_(session), mesh_(mesh), cells_(mesh.cell_points[0], mesh.space_charges[0]) {}
 
 void CellDeposit::add(const Vec3& P, double q) {
   const std::array<int, 3> k = cell_indices(mesh_, P);
-  for (int j = 0; j < 3; ++j) {
-    const std::size_t J = static_cast<std::size_t>(j);
-    lo_[J] = std::min(lo_[J], k[J]);
-    hi_[J] = std::max(hi_[J], k[J]);
-    check_mesh_extent(session_, j + 1, static_cast<long long>(hi_[J]) - lo_[J] + 1);
+  const std::array<long long, 3> n = cells_.widen(k);
+  for (int j = 0; j < 3; ++j) check_mesh_extent(session_, j + 1, n[static_cast<std::size_t>(j)]);
+  check_mesh_codes(session_, {static_cast<int>(n[0]), static_cast<int>(n[1]), static_cast<int>(n[2])});
+  if (!cells_.add(k, P, q, static_cast<std::size_t>(space_charge::max_cells))) {
+    report_space_charge_error(session_, "maximum number, " + fio::write("(I8)", space_charge::max_cells) +
+                                            ", of mesh points exceeded.\n"
+                                            "Search for \"maximum...\" in the Help menu.");
   }
-  check_mesh_codes(session_, {hi_[0] - lo_[0] + 1, hi_[1] - lo_[1] + 1, hi_[2] - lo_[2] + 1});
-  const auto [it, fresh] = where_.emplace(key(k), static_cast<int>(slots_.size()));
-  if (fresh) {
-    if (static_cast<int>(slots_.size()) > space_charge::max_cells) {
-      report_space_charge_error(session_, "maximum number, " + fio::write("(I8)", space_charge::max_cells) +
-                                              ", of mesh points exceeded.\n"
-                                              "Search for \"maximum...\" in the Help menu.");
-    }
-    slots_.push_back(Slot{k, P, q});
-    return;
-  }
-  Slot& c = slots_[static_cast<std::size_t>(it->second)];
-  const double Q = c.charge + q;
-  double f = std::abs(Q) >= 1.0e-30 ? q / Q : 0.0;
-  if (f < 0.0 || f > 1.0) f = 0.5;
-  c.point = (1.0 - f) * c.point + f * P;
-  c.charge = Q;
 }
 
 void CellDeposit::finish() {
-  std::vector<int> order(slots_.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
-  std::sort(order.begin(), order.end(), [&](int a, int b) {
-    return slots_[static_cast<std::size_t>(a)].k < slots_[static_cast<std::size_t>(b)].k;
+  mesh_.cell_points.resize(cells_.size());
+  mesh_.space_charges.resize(cells_.size());
+  cells_.finish([&](std::size_t i, const Vec3& point, double charge) {
+    mesh_.cell_points[i] = point;
+    mesh_.space_charges[i] = charge;
   });
-  mesh_.cell_points.resize(slots_.size());
-  mesh_.space_charges.resize(slots_.size());
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    const Slot& c = slots_[static_cast<std::size_t>(order[i])];
-    mesh_.cell_points[i] = c.point;
-    mesh_.space_charges[i] = c.charge;
-  }
-  mesh_.highest_cell = static_cast<int>(slots_.size()) - 1;
+  mesh_.highest_cell = static_cast<int>(cells_.size()) - 1;
   for (std::size_t j = 0; j < 3; ++j) {
-    mesh_.mesh_offset[j] = -lo_[j];
-    mesh_.mesh_extent[j] = hi_[j] - lo_[j] + 1;
+    mesh_.mesh_offset[j] = -cells_.lowest()[j];
+    mesh_.mesh_extent[j] = cells_.highest()[j] - cells_.lowest()[j] + 1;
   }
   mesh_.last_cell_found = 0;
 }
