@@ -4,24 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/cell_pieces.hpp"
 #include "common/coded_cells.hpp"
 #include "common/fortran_format.hpp"
 #include "spacecharge3d/space_charge.hpp"
 #include "spacecharge3d/space_charge_internal.hpp"
 
 namespace tyx {
-
-namespace {
-
-// Index of the cell along one axis: a point within 1.0e-10 mm below a face
-// belongs to the upper cell.
-int cell_index(double p, double x0, double h) {
-  double t = (p - x0 + 1.0e-10) / h;
-  if (t < 0.0) t -= 1.0;
-  return static_cast<int>(t);
-}
-
-}  // namespace
 
 [[noreturn]] void report_space_charge_error(Session& session, const std::string& records) {
   MessageLines lines;
@@ -31,8 +20,9 @@ int cell_index(double p, double x0, double h) {
 }
 
 std::array<int, 3> cell_indices(const SpaceChargeMesh& mesh, const Vec3& p) {
-  return {cell_index(p.x, mesh.mesh_origin[0], mesh.cell_size), cell_index(p.y, mesh.mesh_origin[1], mesh.cell_size),
-          cell_index(p.z, mesh.mesh_origin[2], mesh.cell_size)};
+  const double h = mesh.cell_size;
+  return {cell_index_along(p.x, mesh.mesh_origin[0], h), cell_index_along(p.y, mesh.mesh_origin[1], h),
+          cell_index_along(p.z, mesh.mesh_origin[2], h)};
 }
 
 void check_mesh_extent(Session& session, int axis, long long extent) {
@@ -105,15 +95,9 @@ void FINDADDRESS_SC(Session& session, SpaceChargeMesh& mesh, const Vec3& point, 
 
 void DEPOSIT_CHARGE(Session& session, const SpaceChargeMesh& mesh, double dq, const Vec3& p1, const Vec3& p2,
                     int& n, DepositPieces& pieces) {
-  const double h = mesh.cell_size;
   const Vec3 x0{mesh.mesh_origin[0], mesh.mesh_origin[1], mesh.mesh_origin[2]};
-  const Vec3 D = p2 - p1;
-  const std::array<int, 3> ka = cell_indices(mesh, p1);
-  const std::array<int, 3> kb = cell_indices(mesh, p2);
-  auto corner = [&](const std::array<int, 3>& k) {
-    return Vec3{x0.x + h * k[0], x0.y + h * k[1], x0.z + h * k[2]};
-  };
-  auto put = [&](int m, const std::array<int, 3>& k, double q, const Vec3& from, const Vec3& to) {
+  n = split_step_into_cells<3>(mesh.cell_size, x0, p1, p2, dq,
+                               [&](int m, const std::array<int, 3>& k, double q, const Vec3& offset) {
     if (m > space_charge::max_pieces) {
       report_space_charge_error(session,
                                 "Ray step crosses too many mesh cells.\n"
@@ -129,114 +113,8 @@ void DEPOSIT_CHARGE(Session& session, const SpaceChargeMesh& mesh, double dq, co
     const std::size_t i = static_cast<std::size_t>(m - 1);
     pieces.piece_cells[i] = k;
     pieces.piece_charges[i] = q;
-    Vec3 off = 0.5 * (from + to) - corner(k);
-    for (int j = 0; j < 3; ++j) off[j] = std::clamp(off[j], 0.02 * h, 0.98 * h);
-    pieces.piece_offsets[i] = off;
-  };
-  const Vec3 u = p1 - corner(ka);
-  int differing = 0;
-  int J = 0;
-  for (int j = 0; j < 3; ++j) {
-    if (ka[static_cast<std::size_t>(j)] != kb[static_cast<std::size_t>(j)]) {
-      ++differing;
-      J = j;
-    }
-  }
-  if (differing == 0) {
-    n = 1;
-    put(1, ka, dq, p1, p2);
-    return;
-  }
-  if (differing == 1) {
-    const double s = D[J] >= 0.0 ? 1.0 : -1.0;
-    const double aD = std::abs(D[J]);
-    const double l1 = s > 0.0 ? h - u[J] : u[J];
-    Vec3 end = p1 + D * (l1 / aD);
-    n = 1;
-    put(1, ka, dq * l1 / aD, p1, end);
-    std::array<int, 3> k = ka;
-    double face = s > 0.0 ? h : 0.0;
-    for (;;) {
-      const double r = (u[J] + D[J] - face) * s;
-      if (r <= 0.0) return;
-      ++n;
-      k[static_cast<std::size_t>(J)] += static_cast<int>(s);
-      if (r <= h) {
-        put(n, k, dq * r / aD, end, p2);
-        return;
-      }
-      const Vec3 next = end + D * (h / aD);
-      put(n, k, dq * h / aD, end, next);
-      end = next;
-      face += s * h;
-    }
-  }
-  // Two or three axes: walk the cells along the major axis M.
-  int M = 0;
-  for (int j = 1; j < 3; ++j) {
-    if (std::abs(D[j]) > std::abs(D[M])) M = j;
-  }
-  Vec3 d = D;
-  Vec3 A = u;
-  for (int i = 0; i < 3; ++i) {
-    if (i == M) continue;
-    if (std::abs(d[i]) < 1.0e-5 * h) {
-      if (A[i] < 1.0e-5 * h) {
-        d[i] = 0.0;
-        A[i] = 1.0e-5 * h;
-      } else if (A[i] > 0.99999 * h) {
-        d[i] = 0.0;
-        A[i] = 0.99999 * h;
-      }
-    }
-  }
-  Vec3 B = u + D;
-  std::array<double, 3> s{};
-  for (int j = 0; j < 3; ++j) s[static_cast<std::size_t>(j)] = d[j] < 0.0 ? -1.0 : 1.0;
-  const double target = s[static_cast<std::size_t>(M)] > 0.9 ? h : 0.0;
-  std::array<int, 3> k = ka;
-  Vec3 from = p1;
-  double used = 0.0;
-  for (n = 1;; ++n) {
-    double tau = (target - A[M]) / d[M];
-    int exit_axis = M;
-    for (int i = 0; i < 3; ++i) {
-      if (i == M || d[i] == 0.0) continue;
-      const double Ai = A[i] + tau * d[i];
-      const double si = s[static_cast<std::size_t>(i)];
-      if ((si < 0.0 && Ai < 0.0) || (si > 0.0 && Ai > h)) {
-        const double ti = ((si > 0.0 ? h : 0.0) - A[i]) / d[i];
-        if (ti < tau) {
-          tau = ti;
-          exit_axis = i;
-        }
-      }
-    }
-    bool last = false;
-    for (int j = 0; j < 3; ++j) {
-      A[j] += tau * d[j];
-      const double sj = s[static_cast<std::size_t>(j)];
-      if (!last && std::abs(d[j]) > 1.0e-4 * h && (B[j] - A[j]) * sj < 0.0) {
-        tau += (B[j] - A[j]) * sj / std::abs(d[j]);
-        last = true;
-      }
-    }
-    // The whole step is spent (a backstop for steps too short for the
-    // overshoot test along every axis).
-    if (!last && used + tau >= 1.0) {
-      tau = 1.0 - used;
-      last = true;
-    }
-    used += tau;
-    const Vec3 to = last ? p2 : from + tau * D;
-    put(n, k, dq * tau, from, to);
-    if (last) return;
-    from = to;
-    const double se = s[static_cast<std::size_t>(exit_axis)];
-    k[static_cast<std::size_t>(exit_axis)] += static_cast<int>(se);
-    A[exit_axis] -= se * h;
-    B[exit_axis] -= se * h;
-  }
+    pieces.piece_offsets[i] = offset;
+  });
 }
 
 // ---- the deposit of pieces into the table --------------------------------
