@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "fields2d/accuracy_thresholds.hpp"
+#include "common/constants.hpp"
 #include "fields2d/gauss_three_point_table.hpp"
 
 namespace tyx::run2d {
@@ -90,6 +91,13 @@ struct SpaceChargeTubes2d {
   std::vector<TubeRecord2d> records;  // tube t is records[t - 1]
   TubeRecord2d& operator[](int t) { return records[static_cast<std::size_t>(t - 1)]; }
   const TubeRecord2d& operator[](int t) const { return records[static_cast<std::size_t>(t - 1)]; }
+};
+
+// The three records together, one per run.
+struct SpaceChargeState2d {
+  SpaceChargeMesh2d mesh;
+  SpaceChargeRun2d run;
+  SpaceChargeTubes2d tubes;
 };
 
 // The effective radius of a cell of side h: of a ring's round cross-section
@@ -186,7 +194,6 @@ struct SpaceChargeSum2d {
   int images_z = 1;
 };
 
-inline constexpr double coulomb_factor_2d = 8.987552e9;
 
 double SPCH_V(const SpaceChargeSum2d& s, const Point2& point);
 void SPCH_E(const SpaceChargeSum2d& s, const Point2& point, Point2& field);

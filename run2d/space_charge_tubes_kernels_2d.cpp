@@ -434,7 +434,7 @@ double SPCH_V(const SpaceChargeSum2d& s, const Point2& point) {
         }
       }
     }
-    return sum * coulomb_factor_2d;
+    return sum * coulomb_factor;
   }
   const SpaceChargeMesh2d& m = s.mesh;
   const double x2 = x * x;
@@ -453,7 +453,7 @@ double SPCH_V(const SpaceChargeSum2d& s, const Point2& point) {
       }
     }
   }
-  return sum * coulomb_factor_2d;
+  return sum * coulomb_factor;
 }
 
 void SPCH_E(const SpaceChargeSum2d& s, const Point2& point, Point2& field) {
@@ -510,7 +510,7 @@ void SPCH_E(const SpaceChargeSum2d& s, const Point2& point, Point2& field) {
     }
   }
   if (ring && point[0] < 0.0) field[0] = -field[0];
-  field = {field[0] * coulomb_factor_2d, field[1] * coulomb_factor_2d};
+  field = {field[0] * coulomb_factor, field[1] * coulomb_factor};
 }
 
 }  // namespace tyx::run2d

@@ -225,7 +225,7 @@ TEST(SpaceChargeSums2d, UniformRoundBeamOfTubes) {
   for (double f : {0.2, 0.4, 0.6, 0.8, 1.5, 3.0}) {
     const double r = f * b.A;
     const double inside = std::min(f * f, 1.0);
-    const double ref = 2.0 * coulomb_factor_2d * lambda * inside / r;
+    const double ref = 2.0 * coulomb_factor * lambda * inside / r;
     Point2 E{};
     SPCH_E(s, {r, 0.3}, E);
     EXPECT_NEAR(E[0] / ref, 1.0, 0.02) << f;
@@ -266,7 +266,7 @@ TEST(SpaceChargeSums2d, UniformRoundBeamOfCells) {
   const double lambda = b.Q / (2.0 * b.Z);
   for (double f : {0.2, 0.4, 0.6, 0.8, 1.5, 3.0}) {
     const double r = f * b.A;
-    const double ref = 2.0 * coulomb_factor_2d * lambda * std::min(f * f, 1.0) / r;
+    const double ref = 2.0 * coulomb_factor * lambda * std::min(f * f, 1.0) / r;
     Point2 E{};
     SPCH_E(s, {r, 0.0}, E);
     EXPECT_NEAR(E[0] / ref, 1.0, 0.02) << f;
@@ -288,7 +288,7 @@ double sheet_field(double x, double W, double Z, double Q) {
     const double xp = -W + (i + 0.5) * 2.0 * W / n;
     sum += 4.0 * std::atan(Z / (x - xp)) * 2.0 * W / n;
   }
-  return coulomb_factor_2d * Q / (4.0 * W * Z) * sum;
+  return coulomb_factor * Q / (4.0 * W * Z) * sum;
 }
 
 // A sheet beam of half width W in x, along z.
@@ -311,7 +311,7 @@ TEST(SpaceChargeSums2d, SheetBeamOfTubesAndCells) {
   const SpaceChargeSum2d s{k, mesh, run, tubes, true, 1, 1};
   for (double f : {0.2, 0.5, 0.8, 2.0}) {
     const double ref = sheet_field(f * W, W, Z, Q);
-    EXPECT_NEAR(ref / (2.0 * pi * coulomb_factor_2d * Q / (2.0 * Z) * std::min(f, 1.0)), 1.0, 0.03);
+    EXPECT_NEAR(ref / (2.0 * pi * coulomb_factor * Q / (2.0 * Z) * std::min(f, 1.0)), 1.0, 0.03);
     Point2 E{};
     SPCH_E(s, {f * W, 0.1}, E);
     EXPECT_NEAR(E[0] / ref, 1.0, 0.02) << f;
