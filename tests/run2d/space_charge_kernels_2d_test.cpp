@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -402,6 +403,61 @@ TEST(SpaceChargeKernels2d, RingBandAgainstThinRings) {
       }
     }
   }
+}
+
+}  // namespace
+}  // namespace tyx::run2d
+
+namespace tyx::run2d {
+namespace {
+
+// The pulse window: a tube wholly before it gives 0, a tube half inside it
+// half the value of its half.
+TEST(SpaceChargeKernels2d, PulseWindowCutsTubes) {
+  SpaceChargeKernels2d k = kernels('c', 3.0e-3, 0.05);
+  TubeRecord2d whole = ring_band(0.5, 0.0, 0.5 + 1e-7, 2.0, 0.05, 1.0e-3);
+  whole(tube2d::start_time) = 0.0;
+  whole(tube2d::end_time) = 4.0;
+  // The second half of the step, as a tube of its own.
+  TubeRecord2d half = ring_band(0.5 + 0.5e-7, 1.0, 0.5 + 1e-7, 2.0, 0.05, 1.0e-3);
+  half(tube2d::near_distance) = whole(tube2d::near_distance);
+  half(tube2d::ring_points) = whole(tube2d::ring_points);
+  const TubeRecord2d copy = whole;
+  k.pulsed_beam = true;
+  k.pulse_length = 4.0;
+  k.window_centre = 4.0;  // the window 2 .. 6 holds the second half
+  SpaceChargeKernels2d plain = k;
+  plain.pulsed_beam = false;
+  for (const Point2& p : {Point2{0.2, 1.5}, Point2{3.0, -1.0}, Point2{0.9, 2.5}}) {
+    EXPECT_NEAR(POT_CYL_TUBE(k, p, whole), 0.5 * POT_CYL_TUBE(plain, p, half), 1e-9) << p[0];
+    Point2 E{}, F{};
+    FIELD_CYL_TUBE(k, E, p, whole);
+    FIELD_CYL_TUBE(plain, F, p, half);
+    EXPECT_NEAR(E[0], 0.5 * F[0], 1e-9) << p[0];
+    EXPECT_NEAR(E[1], 0.5 * F[1], 1e-9) << p[0];
+  }
+  EXPECT_EQ(whole.v, copy.v);
+  // Before the window (which starts at 0 when T - w/2 is negative: here
+  // the window is 0 .. 0.5 and the tube runs from 1 to 4).
+  k.window_centre = 0.1;
+  k.pulse_length = 0.8;
+  TubeRecord2d late = whole;
+  late(tube2d::start_time) = 1.0;
+  EXPECT_EQ(POT_CYL_TUBE(k, {0.2, 1.5}, late), 0.0);
+}
+
+// A subdivided ring cell works at its own coarser thresholds; the caller's
+// stay as they were.
+TEST(SpaceChargeKernels2d, SubdivisionLeavesTheThresholds) {
+  const SpaceChargeKernels2d k = kernels('c', 3.0e-4, 0.2);
+  const fields2d::AccuracyThresholds before = k.thresholds;
+  const double a = cell_effective_radius('c', 0.2);
+  // Inside the cross-section of a cell near the axis: a subdivision.
+  const double V = POT_CYL_SC(k, 0.45, 0.02, 0.5, 0.0, 0.45 * 0.45, 0.2, a, a * a);
+  Point2 E{};
+  FIELD_CYL_SC(k, E, 0.45, 0.02, 0.5, 0.0, 0.45 * 0.45, 0.2, a, a * a);
+  EXPECT_TRUE(std::isfinite(V) && std::isfinite(E[0]) && std::isfinite(E[1]));
+  EXPECT_EQ(std::memcmp(&before, &k.thresholds, sizeof(before)), 0);
 }
 
 }  // namespace
