@@ -313,6 +313,7 @@ double deposit_rays_2d(Session& session, SpaceChargeState2d& sc, const RayDeposi
                                     "Search for \"maximum...\" in the Help menu.");
     }
     if (e == f || (d.deposited && !d.deposited(i))) continue;
+    if (d.before_ray) d.before_ray(i);
     if (d.virtual_charge) {
       const int from = d.virtual_charge(i, f, e);
       if (from == e) {

@@ -116,6 +116,9 @@ struct RayDeposit2d {
   std::function<double(int)> current;
   // Whether ray i is deposited (a cathode ray whose marker is 0 is not).
   std::function<bool(int)> deposited;
+  // Called for every deposited ray before its charge is placed (the
+  // emission law of a space-charge-limited cathode sets its current).
+  std::function<void(int)> before_ray;
   // The outer virtual cathode segments: from first index f and end index
   // e of ray i, the first index f' of the ordinary deposit (the point f'
   // may be replaced until `restore` puts it back); empty: none.
