@@ -2,6 +2,7 @@
 // thin rings (elliptic integrals), spheres, rods, line charges, and the
 // uniform round and sheet beams of Gauss's law.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cmath>
 #include <cstring>
@@ -458,6 +459,46 @@ TEST(SpaceChargeKernels2d, SubdivisionLeavesTheThresholds) {
   FIELD_CYL_SC(k, E, 0.45, 0.02, 0.5, 0.0, 0.45 * 0.45, 0.2, a, a * a);
   EXPECT_TRUE(std::isfinite(V) && std::isfinite(E[0]) && std::isfinite(E[1]));
   EXPECT_EQ(std::memcmp(&before, &k.thresholds, sizeof(before)), 0);
+}
+
+}  // namespace
+}  // namespace tyx::run2d
+
+namespace tyx::run2d {
+namespace {
+
+// The sums only read what they are given: points taken by 8 threads give
+// the bytes of the serial sums (planar tubes included, whose far form works
+// on a segment record of each thread's own).
+TEST(SpaceChargeSums2d, EightThreadsGiveTheSerialBytes) {
+  for (const char kind : {'c', 'p'}) {
+    const RoundBeam b{.A = 1.0, .Z = 5.0, .Q = 1.0e-6, .rings = 10, .steps = 20};
+    SpaceChargeKernels2d k = kernels(kind, 3.0e-3, 0.1);
+    SpaceChargeMesh2d mesh;
+    SpaceChargeRun2d run;
+    SpaceChargeTubes2d tubes;
+    fill_round_beam_tubes(b, run, tubes, 1.0e-3);
+    const SpaceChargeSum2d s{k, mesh, run, tubes, true, kind == 'p' ? 2 : 1, 2};
+    const int n = 400;
+    std::vector<double> serial(3 * n), parallel(3 * n);
+    auto at = [](int i) { return Point2{-2.0 + 4.0 * ((i * 37) % n) / n, -6.0 + 12.0 * i / n}; };
+    for (int i = 0; i < n; ++i) {
+      Point2 E{};
+      SPCH_E(s, at(i), E);
+      serial[static_cast<std::size_t>(3 * i)] = SPCH_V(s, at(i));
+      serial[static_cast<std::size_t>(3 * i + 1)] = E[0];
+      serial[static_cast<std::size_t>(3 * i + 2)] = E[1];
+    }
+#pragma omp parallel for num_threads(8) schedule(dynamic, 3)
+    for (int i = 0; i < n; ++i) {
+      Point2 E{};
+      SPCH_E(s, at(i), E);
+      parallel[static_cast<std::size_t>(3 * i)] = SPCH_V(s, at(i));
+      parallel[static_cast<std::size_t>(3 * i + 1)] = E[0];
+      parallel[static_cast<std::size_t>(3 * i + 2)] = E[1];
+    }
+    EXPECT_EQ(std::memcmp(serial.data(), parallel.data(), serial.size() * sizeof(double)), 0) << kind;
+  }
 }
 
 }  // namespace
