@@ -215,6 +215,54 @@ void inside_field(const RingGeometry& g, double rc, double a2, Point2& f) {
   f = {(3.01 / rc + (g.r - rc) / a2) / (pi_k * rc), (g.dz / a2) / (pi_k * rc)};
 }
 
+// Zones 4 to 6 of the potential (a cell on the axis, outside, inside its
+// cross-section) into V; a whole cell (not a sub-cell) may instead ask for a
+// subdivision: the real estimate of its count, or 0 when V is set.
+double potential_outer_zones(const RingGeometry& g, double rc, double p2, double a, double a2, double eps,
+                             double elliptic_limit, bool whole, double& V) {
+  if (rc < 0.5 * a) {
+    V = sphere_potential(g, a, a2);
+    return 0.0;
+  }
+  if (g.rho2 >= a2) {
+    const double rho = std::sqrt(g.rho2);
+    if (g.rho2 < 20.0 * a2 && 0.7 * a * rho < eps * rc * rc) {
+      V = thin_ring_potential(g, rc, a);
+    } else if (!whole || a < elliptic_limit * rho) {
+      V = elliptic_potential(g, rc, p2, a2, whole, eps);
+    } else {
+      return a / (elliptic_limit * rho);
+    }
+    return 0.0;
+  }
+  if (whole && !(a2 < 0.4 * eps * rc * rc)) return a2 / (0.4 * eps * rc * rc);
+  V = inside_potential(g, rc, a, a2);
+  return 0.0;
+}
+
+// The same for the field.
+double field_outer_zones(const RingGeometry& g, double rc, double p2, double a, double a2, double eps,
+                         double elliptic_limit, bool whole, Point2& field) {
+  if (rc < 0.5 * a) {
+    sphere_field(g, rc, a, field);
+    return 0.0;
+  }
+  if (g.rho2 >= a2) {
+    const double rho = std::sqrt(g.rho2);
+    if (g.rho2 < 20.0 * a2 && 3.0 * a * rho < eps * rc * rc) {
+      thin_ring_field(g, rc, a, a2, field);
+    } else if (!whole || a < elliptic_limit * rho) {
+      elliptic_field(g, rc, p2, field);
+    } else {
+      return a / (elliptic_limit * rho);
+    }
+    return 0.0;
+  }
+  if (whole && !(a2 < 0.1 * eps * rc * rc)) return a2 / (0.1 * eps * rc * rc);
+  inside_field(g, rc, a2, field);
+  return 0.0;
+}
+
 }  // namespace
 
 double POT_RECT_CELL(double w, double u, double vsq, double eps) {
@@ -279,18 +327,11 @@ double POT_CYL_SC(const SpaceChargeKernels2d& k, double x, double z, double rc, 
     if (v * v * v * v < 20.0 * eps && w < 3.0) return rect_cell_potential(u, v, w, h, eps);
     if (g.rho2 < 4.0 * a2) return subdivided_potential(k, 100.0, x, z, rc, zc, p2, h, a);
   }
-  // 4. A cell on the axis: a uniform sphere.
-  if (rc < 0.5 * a) return sphere_potential(g, a, a2);
-  // 5. Outside the cross-section.
-  if (g.rho2 >= a2) {
-    const double rho = std::sqrt(g.rho2);
-    if (g.rho2 < 20.0 * a2 && 0.7 * a * rho < eps * rc * rc) return thin_ring_potential(g, rc, a);
-    if (a < t.T19 * rho) return elliptic_potential(g, rc, p2, a2, true, eps);
-    return subdivided_potential(k, a / (t.T19 * rho), x, z, rc, zc, p2, h, a);
-  }
-  // 6. Inside: the uniform torus.
-  if (a2 < 0.4 * eps * rc * rc) return inside_potential(g, rc, a, a2);
-  return subdivided_potential(k, a2 / (0.4 * eps * rc * rc), x, z, rc, zc, p2, h, a);
+  // 4 to 6. A cell on the axis (a uniform sphere), outside the
+  // cross-section, inside it (the uniform torus).
+  double V = 0.0;
+  const double n = potential_outer_zones(g, rc, p2, a, a2, eps, t.T19, true, V);
+  return n > 0.0 ? subdivided_potential(k, n, x, z, rc, zc, p2, h, a) : V;
 }
 
 double POT_CYL_SC2(const SpaceChargeKernels2d& k, double x, double z, double rc, double zc, double p2, double h,
@@ -303,13 +344,9 @@ double POT_CYL_SC2(const SpaceChargeKernels2d& k, double x, double z, double rc,
   const double v = g.r / h;
   const double w = std::abs(g.dz) / h;
   if (u < 5.0 && v * v * v * v < 20.0 * eps && w < 3.0) return rect_cell_potential(u, v, w, h, eps);
-  if (rc < 0.5 * a) return sphere_potential(g, a, a2);
-  if (g.rho2 >= a2) {
-    const double rho = std::sqrt(g.rho2);
-    if (g.rho2 < 20.0 * a2 && 0.7 * a * rho < eps * rc * rc) return thin_ring_potential(g, rc, a);
-    return elliptic_potential(g, rc, p2, a2, false, eps);
-  }
-  return inside_potential(g, rc, a, a2);
+  double V = 0.0;
+  potential_outer_zones(g, rc, p2, a, a2, eps, t.T19, false, V);
+  return V;
 }
 
 void FIELD_CYL_SC(const SpaceChargeKernels2d& k, Point2& field, double r, double z, double rc, double zc, double p2,
@@ -369,31 +406,9 @@ void FIELD_CYL_SC(const SpaceChargeKernels2d& k, Point2& field, double r, double
       return;
     }
   }
-  // 4. On the axis.
-  if (rc < 0.5 * a) {
-    sphere_field(g, rc, a, field);
-    return;
-  }
-  // 5. Outside.
-  if (g.rho2 >= a2) {
-    const double rho = std::sqrt(g.rho2);
-    if (g.rho2 < 20.0 * a2 && 3.0 * a * rho < eps * rc * rc) {
-      thin_ring_field(g, rc, a, a2, field);
-      return;
-    }
-    if (a < t.T20 * rho) {
-      elliptic_field(g, rc, p2, field);
-      return;
-    }
-    subdivided_field(k, a / (t.T20 * rho), field, r, z, rc, zc, p2, h, a);
-    return;
-  }
-  // 6. Inside.
-  if (a2 < 0.1 * eps * rc * rc) {
-    inside_field(g, rc, a2, field);
-    return;
-  }
-  subdivided_field(k, a2 / (0.1 * eps * rc * rc), field, r, z, rc, zc, p2, h, a);
+  // 4 to 6. On the axis, outside, inside.
+  const double n = field_outer_zones(g, rc, p2, a, a2, eps, t.T20, true, field);
+  if (n > 0.0) subdivided_field(k, n, field, r, z, rc, zc, p2, h, a);
 }
 
 void FIELD_CYL_SC2(const SpaceChargeKernels2d& k, Point2& field, double r, double z, double rc, double zc,
@@ -416,20 +431,7 @@ void FIELD_CYL_SC2(const SpaceChargeKernels2d& k, Point2& field, double r, doubl
     rect_cell_field(u, v, w, h, eps, g.dz, field);
     return;
   }
-  if (rc < 0.5 * a) {
-    sphere_field(g, rc, a, field);
-    return;
-  }
-  if (g.rho2 >= a2) {
-    const double rho = std::sqrt(g.rho2);
-    if (g.rho2 < 20.0 * a2 && 3.0 * a * rho < eps * rc * rc) {
-      thin_ring_field(g, rc, a, a2, field);
-      return;
-    }
-    elliptic_field(g, rc, p2, field);
-    return;
-  }
-  inside_field(g, rc, a2, field);
+  field_outer_zones(g, rc, p2, a, a2, eps, t.T20, false, field);
 }
 
 double POT_PLA_SC(double C0, double x, double z, double xc, double zc, double a2, double log_a2) {

@@ -251,7 +251,10 @@ void band_field(const SpaceChargeKernels2d& k, const BandGeometry& g, double z, 
       // r times the normal field.
       const double rin = a4 - g.d;
       const double rout = a4 + g.d;
-      const double En = (rin * En_in + (rout * En_out - rin * En_in) * (g.d + g.r - a4) / (2.0 * g.d)) / g.r;
+      // A wall that reaches the axis: the field of a filled cylinder, in
+      // proportion to r.
+      const double En = rin > 0.0 ? (rin * En_in + (rout * En_out - rin * En_in) * (g.d + g.r - a4) / (2.0 * g.d)) / g.r
+                                  : En_out * g.r / rout;
       const double along = here[0] * g.st + here[1] * g.ct;
       f = {En * g.ct + along * g.st, -En * g.st + along * g.ct};
       return;
@@ -407,52 +410,64 @@ void POTFIELD_PLA_TUBE(const SpaceChargeKernels2d& k, char mode, const Point2& p
 
 // ---- the sums --------------------------------------------------------------------
 
+namespace {
+
+// Calls visit(q, member, i, l) for every tube (or cell entry) whose charge
+// passes the threshold |q| > tiny, and every image i (across coordinate
+// 1 = 0) and l (across z = 0), in index order with the images i outer and
+// l inner.
+template <class Visit>
+void for_each_image_of_members(const SpaceChargeSum2d& s, double tiny, Visit visit) {
+  const int K1 = s.kernels.geometry_kind == 'c' ? 1 : s.images_1;
+  const int K2 = s.images_z;
+  const int first = s.use_tubes ? 1 : 0;
+  const int last = s.use_tubes ? s.run.tube_count : s.mesh.cell_count;
+  for (int m = first; m <= last; ++m) {
+    const double q = s.run.charge[static_cast<std::size_t>(m)];
+    if (!(std::abs(q) > tiny)) continue;
+    for (int i = 1; i <= K1; ++i) {
+      for (int l = 1; l <= K2; ++l) visit(q, m, i, l);
+    }
+  }
+}
+
+// The image (i, l) of a cell centre.
+Point2 image_of(const Point2& c, int i, int l) { return {i == 1 ? c[0] : -c[0], l == 1 ? c[1] : -c[1]}; }
+
+}  // namespace
+
+// The thresholds |q| 1e12 > 1e-12 and, for the field of cells,
+// |q| 1e10 > 1e-10: a charge of at most 1e-24 (1e-20) adds nothing.
 double SPCH_V(const SpaceChargeSum2d& s, const Point2& point) {
   const SpaceChargeKernels2d& k = s.kernels;
   const double x = point[0];
   const double z = point[1];
   const bool ring = k.geometry_kind == 'c';
-  const int K1 = ring ? 1 : s.images_1;
-  const int K2 = s.images_z;
   double sum = 0.0;
   if (s.use_tubes) {
-    for (int t = 1; t <= s.run.tube_count; ++t) {
-      const double q = s.run.charge[static_cast<std::size_t>(t)];
-      if (!(std::abs(q) * 1.0e12 > 1.0e-12)) continue;
-      const TubeRecord2d& tube = s.tubes[t];
-      for (int i = 1; i <= K1; ++i) {
-        for (int l = 1; l <= K2; ++l) {
-          const Point2 P{i == 1 ? x : -x, l == 1 ? z : -z};
-          double v = 0.0;
-          if (ring) {
-            v = POT_CYL_TUBE(k, P, tube);
-          } else {
-            Point2 unused{};
-            POTFIELD_PLA_TUBE(k, 'p', P, tube, v, unused);
-          }
-          sum += q * v;
-        }
+    for_each_image_of_members(s, 1.0e-24, [&](double q, int t, int i, int l) {
+      // The point is reflected; the tube stays where it is.
+      const Point2 P = image_of(point, i, l);
+      double v = 0.0;
+      if (ring) {
+        v = POT_CYL_TUBE(k, P, s.tubes[t]);
+      } else {
+        Point2 unused{};
+        POTFIELD_PLA_TUBE(k, 'p', P, s.tubes[t], v, unused);
       }
-    }
+      sum += q * v;
+    });
     return sum * coulomb_factor;
   }
   const SpaceChargeMesh2d& m = s.mesh;
   const double x2 = x * x;
   const double log_a2 = std::log(m.effective_radius_sq);
-  for (int c = 0; c <= m.cell_count; ++c) {
-    const double q = s.run.charge[static_cast<std::size_t>(c)];
-    if (!(std::abs(q) * 1.0e12 > 1.0e-12)) continue;
-    const Point2& cc = m.cell_centroid[static_cast<std::size_t>(c)];
-    for (int i = 1; i <= K1; ++i) {
-      for (int l = 1; l <= K2; ++l) {
-        const double xc = i == 1 ? cc[0] : -cc[0];
-        const double zc = l == 1 ? cc[1] : -cc[1];
-        const double v = ring ? POT_CYL_SC(k, x, z, xc, zc, x2, m.spacing, m.effective_radius, m.effective_radius_sq)
-                              : POT_PLA_SC(k.planar_constant, x, z, xc, zc, m.effective_radius_sq, log_a2);
-        sum += q * v;
-      }
-    }
-  }
+  for_each_image_of_members(s, 1.0e-24, [&](double q, int c, int i, int l) {
+    const Point2 cc = image_of(m.cell_centroid[static_cast<std::size_t>(c)], i, l);
+    const double v = ring ? POT_CYL_SC(k, x, z, cc[0], cc[1], x2, m.spacing, m.effective_radius, m.effective_radius_sq)
+                          : POT_PLA_SC(k.planar_constant, x, z, cc[0], cc[1], m.effective_radius_sq, log_a2);
+    sum += q * v;
+  });
   return sum * coulomb_factor;
 }
 
@@ -462,52 +477,38 @@ void SPCH_E(const SpaceChargeSum2d& s, const Point2& point, Point2& field) {
   const bool ring = k.geometry_kind == 'c';
   const double r = ring ? std::abs(point[0]) : point[0];
   const double z = point[1];
-  const int K1 = ring ? 1 : s.images_1;
-  const int K2 = s.images_z;
+  auto add = [&](double q, const Point2& f) {
+    field[0] += q * f[0];
+    field[1] += q * f[1];
+  };
   if (s.use_tubes) {
-    for (int t = 1; t <= s.run.tube_count; ++t) {
-      const double q = s.run.charge[static_cast<std::size_t>(t)];
-      if (!(std::abs(q) * 1.0e12 > 1.0e-12)) continue;
-      const TubeRecord2d& tube = s.tubes[t];
-      for (int i = 1; i <= K1; ++i) {
-        for (int l = 1; l <= K2; ++l) {
-          const Point2 P{i == 1 ? r : -r, l == 1 ? z : -z};
-          Point2 f{};
-          if (ring) {
-            FIELD_CYL_TUBE(k, f, P, tube);
-          } else {
-            double unused = 0.0;
-            POTFIELD_PLA_TUBE(k, 'f', P, tube, unused, f);
-            if (i == 2) f[0] = -f[0];
-          }
-          if (l == 2) f[1] = -f[1];
-          field[0] += q * f[0];
-          field[1] += q * f[1];
-        }
+    for_each_image_of_members(s, 1.0e-24, [&](double q, int t, int i, int l) {
+      const Point2 P = image_of({r, z}, i, l);
+      Point2 f{};
+      if (ring) {
+        FIELD_CYL_TUBE(k, f, P, s.tubes[t]);
+      } else {
+        double unused = 0.0;
+        POTFIELD_PLA_TUBE(k, 'f', P, s.tubes[t], unused, f);
+        if (i == 2) f[0] = -f[0];
       }
-    }
+      if (l == 2) f[1] = -f[1];
+      add(q, f);
+    });
   } else {
     const SpaceChargeMesh2d& m = s.mesh;
     const double r2 = r * r;
-    for (int c = 0; c <= m.cell_count; ++c) {
-      const double q = s.run.charge[static_cast<std::size_t>(c)];
-      if (!(std::abs(q) * 1.0e10 > 1.0e-10)) continue;
-      const Point2& cc = m.cell_centroid[static_cast<std::size_t>(c)];
-      for (int i = 1; i <= K1; ++i) {
-        for (int l = 1; l <= K2; ++l) {
-          const double xc = i == 1 ? cc[0] : -cc[0];
-          const double zc = l == 1 ? cc[1] : -cc[1];
-          Point2 f{};
-          if (ring) {
-            FIELD_CYL_SC(k, f, r, z, xc, zc, r2, m.spacing, m.effective_radius, m.effective_radius_sq);
-          } else {
-            FIELD_PLA_SC(r, z, f, xc, zc, m.effective_radius_sq);
-          }
-          field[0] += q * f[0];
-          field[1] += q * f[1];
-        }
+    // The image charge is evaluated at the real point: no component changes sign.
+    for_each_image_of_members(s, 1.0e-20, [&](double q, int c, int i, int l) {
+      const Point2 cc = image_of(m.cell_centroid[static_cast<std::size_t>(c)], i, l);
+      Point2 f{};
+      if (ring) {
+        FIELD_CYL_SC(k, f, r, z, cc[0], cc[1], r2, m.spacing, m.effective_radius, m.effective_radius_sq);
+      } else {
+        FIELD_PLA_SC(r, z, f, cc[0], cc[1], m.effective_radius_sq);
       }
-    }
+      add(q, f);
+    });
   }
   if (ring && point[0] < 0.0) field[0] = -field[0];
   field = {field[0] * coulomb_factor, field[1] * coulomb_factor};

@@ -45,7 +45,9 @@ TEST(SpaceChargeDeposit2d, PiecesSumToTheStepsCharge) {
   for (const Step& s : steps) {
     int n = 0;
     DEPOSIT_CHARGE(session, m, q, s.A, s.B, n, p);
-    if (s.pieces > 0) EXPECT_EQ(n, s.pieces) << s.A[0] << " " << s.A[1];
+    if (s.pieces > 0) {
+      EXPECT_EQ(n, s.pieces) << s.A[0] << " " << s.A[1];
+    }
     double sum = 0.0;
     for (int i = 0; i < n; ++i) {
       sum += p.charges[static_cast<std::size_t>(i)];
@@ -130,7 +132,9 @@ TEST(SpaceChargeDeposit2d, CellTableIsTheSortedSumPerCell) {
       const Point2& c = sc.mesh.cell_centroid[i];
       EXPECT_EQ(cell_indices_2d(sc.mesh, c), k) << kind << " entry " << i;
       EXPECT_NEAR(sc.run.charge[i], q, 1e-12 * expected_total) << kind << " entry " << i;
-      if (kind == 'c') EXPECT_GE(c[0], 0.0);
+      if (kind == 'c') {
+        EXPECT_GE(c[0], 0.0);
+      }
       EXPECT_EQ(find_cell_entry_2d(sc.mesh, c), static_cast<int>(i));
       int found = 0;
       int index = -1;

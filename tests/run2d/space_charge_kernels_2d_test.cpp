@@ -503,3 +503,69 @@ TEST(SpaceChargeSums2d, EightThreadsGiveTheSerialBytes) {
 
 }  // namespace
 }  // namespace tyx::run2d
+
+namespace tyx::run2d {
+namespace {
+
+// A band kept half its thickness off the axis: its wall reaches the axis,
+// and the field there is finite, small inside the band and rising across
+// the wall.
+TEST(SpaceChargeKernels2d, BandOnTheAxisIsFinite) {
+  const SpaceChargeKernels2d k = kernels('c', 3.0e-3, 0.1);
+  const TubeRecord2d t = ring_band(0.05, 0.0, 0.05 + 1e-6, 2.0, 0.1, 1.0e-3);
+  const double outside = 2.0 / (0.14 * 2.0);  // a long band's field at r = 0.14 (Gauss)
+  std::vector<double> Er;
+  for (double r : {0.0, 0.01, 0.06, 0.09, 0.14}) {
+    Point2 E{};
+    FIELD_CYL_TUBE(k, E, {r, 1.0}, t);
+    EXPECT_TRUE(std::isfinite(E[0]) && std::isfinite(E[1])) << r;
+    EXPECT_TRUE(std::isfinite(POT_CYL_TUBE(k, {r, 1.0}, t))) << r;
+    Er.push_back(E[0]);
+  }
+  EXPECT_LT(std::abs(Er[0]), 1e-3 * outside);
+  EXPECT_LT(std::abs(Er[1]), 1e-3 * outside);
+  EXPECT_GT(Er[3], Er[2]);
+  EXPECT_GT(Er[2], 0.0);
+  EXPECT_NEAR(Er[4], outside, 0.05 * outside);
+}
+
+}  // namespace
+}  // namespace tyx::run2d
+
+namespace tyx::run2d {
+namespace {
+
+// The charge thresholds: 1e-24 adds nothing, 1e-21 adds to the potential
+// but not to the field of cells; an empty table gives 0.
+TEST(SpaceChargeSums2d, ChargeThresholds) {
+  const SpaceChargeKernels2d k = kernels('c', 3.0e-3, 0.1);
+  SpaceChargeMesh2d mesh;
+  mesh.spacing = 0.1;
+  SpaceChargeRun2d run;
+  set_kernel_constants('c', mesh, run);
+  mesh.cell_centroid = {{1.0, 0.0}};
+  SpaceChargeTubes2d tubes;
+  const SpaceChargeSum2d s{k, mesh, run, tubes, false, 1, 1};
+  Point2 E{1.0, 1.0};
+  EXPECT_EQ(SPCH_V(s, {2.0, 1.0}), 0.0);
+  SPCH_E(s, {2.0, 1.0}, E);
+  EXPECT_EQ(E, (Point2{0.0, 0.0}));
+  run.charge = {1.0e-24};
+  EXPECT_EQ(SPCH_V(s, {2.0, 1.0}), 0.0);
+  run.charge = {1.0e-21};
+  EXPECT_GT(SPCH_V(s, {2.0, 1.0}), 0.0);
+  SPCH_E(s, {2.0, 1.0}, E);
+  EXPECT_EQ(E, (Point2{0.0, 0.0}));
+  // Images across z = 0: the cell and its mirror, at the unchanged point.
+  run.charge = {1.0e-12};
+  const SpaceChargeSum2d mirrored{k, mesh, run, tubes, false, 1, 2};
+  mesh.cell_centroid = {{1.0, 0.5}};
+  EXPECT_NEAR(SPCH_V(mirrored, {2.0, 0.3}),
+              coulomb_factor * 1.0e-12 *
+                  (POT_CYL_SC(k, 2.0, 0.3, 1.0, 0.5, 4.0, 0.1, mesh.effective_radius, mesh.effective_radius_sq) +
+                   POT_CYL_SC(k, 2.0, 0.3, 1.0, -0.5, 4.0, 0.1, mesh.effective_radius, mesh.effective_radius_sq)),
+              1e-15);
+}
+
+}  // namespace
+}  // namespace tyx::run2d

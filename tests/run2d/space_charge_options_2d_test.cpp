@@ -94,7 +94,9 @@ TEST(SpaceChargeOptions2d, TubeThicknessChanges) {
     o.read(c);
     EXPECT_EQ(o.sc.tubes.range_thickness, k.thickness) << k.text;
     EXPECT_EQ(!o.ui.pauses.empty(), k.warned) << k.text;
-    if (k.kind == 1) EXPECT_EQ(o.sc.tubes.thickness_factor, 1.5);
+    if (k.kind == 1) {
+      EXPECT_EQ(o.sc.tubes.thickness_factor, 1.5);
+    }
     EXPECT_EQ(o.next(), "next") << k.text;
   }
   Options april("0.1\n0.05 2.0 3.0\n");

@@ -89,9 +89,13 @@ struct Fixture {
   }
 
   std::array<double, n> solve(int inverse_stored, std::function<double(const Point2&)> spch = {}) {
-    SurfaceChargeRecords2d r{.segments = segments, .matrix = matrix};
-    r.inverse_stored = inverse_stored;
-    r.space_charge_potential = std::move(spch);
+    SurfaceChargeRecords2d r{.segments = segments,
+                             .matrix = matrix,
+                             .inverse_stored = inverse_stored,
+                             .requested_inaccuracy = nullptr,
+                             .inaccuracy_in_use = 0.0,
+                             .space_charge_potential = std::move(spch),
+                             .virtual_cathode_potential = {}};
     std::vector<double> q(10, 0.0);
     CALC_CHARGESC(session, r, n, q, V);
     return {q[0], q[1], q[2]};
