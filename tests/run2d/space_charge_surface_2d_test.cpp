@@ -11,6 +11,8 @@
 
 #include "fields3d/lu_decomposition.hpp"
 #include "fields3d/side_files.hpp"
+#include "run2d/run_state_2d.hpp"
+#include "run2d/space_charge_binding_2d.hpp"
 #include "run2d/space_charge_surface_2d.hpp"
 #include "tests/support/recording_ui.hpp"
 #include "tests/support/scratch_dir.hpp"
@@ -179,6 +181,33 @@ TEST(SurfaceCharges2d, ShortInverseMatrixFileIsReportedAndTheSideFilesDeleted) {
   EXPECT_NE(text.find("run.yyy"), std::string::npos) << text;
   EXPECT_FALSE(std::filesystem::exists(f.inverse_path));
   EXPECT_FALSE(std::filesystem::exists(binary));
+}
+
+}  // namespace
+}  // namespace tyx::run2d
+
+namespace tyx::run2d {
+namespace {
+
+// The run's settings reach the kernels; the images follow the symmetry planes.
+TEST(SpaceChargeBinding2d, KernelsAndImagesOfTheRun) {
+  Run2DState state;
+  state.geometry_kind = 'p';
+  state.thresholds = fields2d::accuracy_thresholds(3e-4, 1e-7);
+  state.geometry.planar_constant = 2.0 * std::log(1400.0);
+  state.geometry.system_size = 700.0;
+  state.geometry.symmetry = {1, 0};
+  SpaceChargeState2d sc;
+  sc.mesh.spacing = 0.2;
+  set_kernel_constants('p', sc.mesh, sc.run);
+  const SpaceChargeKernels2d k = space_charge_kernels_of_run(state, sc);
+  EXPECT_EQ(k.thresholds.e, 3e-4);
+  EXPECT_EQ(k.reference_voltage, 3.0);
+  EXPECT_EQ(k.rod_radius_sq, sc.mesh.effective_radius_sq);
+  EXPECT_EQ(k.planar_constant, state.geometry.planar_constant);
+  const SpaceChargeSum2d s = space_charge_sum_of_run(state, k, sc, false);
+  EXPECT_EQ(s.images_1, 2);
+  EXPECT_EQ(s.images_z, 1);
 }
 
 }  // namespace
