@@ -183,6 +183,8 @@ void POTFIELD_PLA_FAR(const SpaceChargeKernels2d& k, char mode, double x, double
 // ---- the sums ------------------------------------------------------------------
 
 // What SPCH_V / SPCH_E sum: the members, their charges and the images.
+class PlanarGroups2d;
+
 struct SpaceChargeSum2d {
   const SpaceChargeKernels2d& kernels;
   const SpaceChargeMesh2d& mesh;
@@ -192,6 +194,9 @@ struct SpaceChargeSum2d {
   // Images across coordinate 1 = 0 (K1, planar only) and z = 0 (K2), 1 or 2.
   int images_1 = 1;
   int images_z = 1;
+  // Planar symmetry: the members grouped (built from this sum's records);
+  // null sums member by member.
+  const PlanarGroups2d* groups = nullptr;
 };
 
 

@@ -9,6 +9,7 @@
 #include "fields2d/strip_segment_kernels.hpp"
 #include "geometry2d/segment_table.hpp"
 #include "run2d/space_charge_2d.hpp"
+#include "run2d/space_charge_groups_2d.hpp"
 
 namespace tyx::run2d {
 
@@ -431,6 +432,15 @@ void for_each_image_of_members(const SpaceChargeSum2d& s, double tiny, Visit vis
   }
 }
 
+// The images (i, l) of the run's symmetry planes alone.
+template <class Visit>
+void for_each_image(const SpaceChargeSum2d& s, Visit visit) {
+  const int K1 = s.kernels.geometry_kind == 'c' ? 1 : s.images_1;
+  for (int i = 1; i <= K1; ++i) {
+    for (int l = 1; l <= s.images_z; ++l) visit(i, l);
+  }
+}
+
 // The image (i, l) of a cell centre.
 Point2 image_of(const Point2& c, int i, int l) { return {i == 1 ? c[0] : -c[0], l == 1 ? c[1] : -c[1]}; }
 
@@ -444,6 +454,10 @@ double SPCH_V(const SpaceChargeSum2d& s, const Point2& point) {
   const double z = point[1];
   const bool ring = k.geometry_kind == 'c';
   double sum = 0.0;
+  if (!ring && s.groups != nullptr) {
+    for_each_image(s, [&](int i, int l) { sum += s.groups->potential(s, image_of(point, i, l)); });
+    return sum * coulomb_factor;
+  }
   if (s.use_tubes) {
     for_each_image_of_members(s, 1.0e-24, [&](double q, int t, int i, int l) {
       // The point is reflected; the tube stays where it is.
@@ -481,6 +495,17 @@ void SPCH_E(const SpaceChargeSum2d& s, const Point2& point, Point2& field) {
     field[0] += q * f[0];
     field[1] += q * f[1];
   };
+  if (!ring && s.groups != nullptr) {
+    // The image members at the real point are the members at the reflected
+    // point, with the reflected components turned.
+    for_each_image(s, [&](int i, int l) {
+      const Point2 f = s.groups->field(s, image_of(point, i, l));
+      add(1.0, {i == 2 ? -f[0] : f[0], l == 2 ? -f[1] : f[1]});
+    });
+    field[0] *= coulomb_factor;
+    field[1] *= coulomb_factor;
+    return;
+  }
   if (s.use_tubes) {
     for_each_image_of_members(s, 1.0e-24, [&](double q, int t, int i, int l) {
       const Point2 P = image_of({r, z}, i, l);
