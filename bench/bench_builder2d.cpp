@@ -4,7 +4,9 @@
 // applied voltages, and writing it again. One iteration is what File > Open
 // and a run cost: HOST_FO (reading the file and writing backup.tmp) and
 // HOST_TEMP_FILE (writing scratch.tmp). Target: under 0.1 s on one core.
-// The second benchmark opens and writes a file of 3999 single rays.
+// The second benchmark opens and writes a file of 3999 single rays, the
+// third the same with space charge and 100 repeat elements of 1000 rays
+// each (target: under 0.3 s).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -137,7 +139,7 @@ BENCHMARK(BM_OpenAndWriteLarge2dFile)->Unit(benchmark::kMillisecond);
 // Two electrodes and a set of 3999 single rays (the list's capacity), with
 // the ray information, a test plane, the particle lines and the ray
 // symmetries: the open and the scratch file of a run.
-std::string rays_file() {
+std::string rays_file(bool repeat_elements = false) {
   std::string text =
       "Bench: 3999 single rays\n"
       "cylindrical symmetry   -cylindrical or planar symmetry? \n"
@@ -184,17 +186,32 @@ std::string rays_file() {
     text += c_format("%.8lg -9.5 %.8lg 1000000 %.8lg 0.0012345         r,z,vr,vz,eV,I    \n", 0.00125 * k, 12.5 * k,
                      10 + 0.25 * k);
   }
-  text += "last of this set of rays\nn     calculate space-charges? \n"
-          "0 1     symmetries of rays in r=0 (or x=0) and z=0 planes\n";
+  text += "last of this set of rays\n";
+  if (!repeat_elements) {
+    text += "n     calculate space-charges? \n0 1     symmetries of rays in r=0 (or x=0) and z=0 planes\n";
+    return text;
+  }
+  const std::string plain_segment = "1e-07              charge inacc";
+  text.replace(text.find(plain_segment), plain_segment.size(), "1e-07           x  charge inacc");
+  text += "Y     calculate space-charges\n0.1          radius of space-charge tubes\n";
+  for (int e = 0; e < 100; ++e) {
+    text += "set of single rays\n";
+    for (int k = 0; k < 1000; ++k) {
+      text += c_format("%.8lg -9.5 %.8lg 1000000 %.8lg 0.0012345     r,z,vr,vz,eV,I\n", 0.00125 * k, 12.5 * e,
+                       10 + 0.25 * k);
+    }
+    text += "last of this set of rays\n";
+  }
+  text += "finish of space-charge iterations\n0 1     symmetries of rays in r=0 (or x=0) and z=0 planes\n";
   return text;
 }
 
-void BM_OpenAndWrite2dSingleRays(benchmark::State& state) {
+void open_and_write_rays(benchmark::State& state, bool repeat_elements) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tyx_bench_builder2d_rays";
   std::filesystem::create_directories(dir);
   const std::filesystem::path old = std::filesystem::current_path();
   std::filesystem::current_path(dir);
-  const std::string text = rays_file();
+  const std::string text = rays_file(repeat_elements);
   {
     std::ofstream out("rays.dat", std::ios::binary);
     out << text;
@@ -209,15 +226,20 @@ void BM_OpenAndWrite2dSingleRays(benchmark::State& state) {
   }
   std::ifstream in("scratch.tmp", std::ios::binary);
   const std::string back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (builder.trajectories.list.number() != 3999 || ui.warnings != 0) {
+  const int elements = builder.repeat_elements.list.number();
+  if (builder.trajectories.list.number() != 3999 || ui.warnings != 0 || elements != (repeat_elements ? 100 : 0)) {
     state.SkipWithError("the rays were not read whole");
   } else if (back != text) {
     state.SkipWithError("the file written differs from the file read");
   }
-  state.counters["rays"] = 3999;
+  state.counters["rays"] = repeat_elements ? 103999 : 3999;
   std::filesystem::current_path(old);
   std::filesystem::remove_all(dir);
 }
+void BM_OpenAndWrite2dSingleRays(benchmark::State& state) { open_and_write_rays(state, false); }
 BENCHMARK(BM_OpenAndWrite2dSingleRays)->Unit(benchmark::kMillisecond);
+
+void BM_OpenAndWrite2dRaysAndRepeatElements(benchmark::State& state) { open_and_write_rays(state, true); }
+BENCHMARK(BM_OpenAndWrite2dRaysAndRepeatElements)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,6 +3,11 @@
 // electrodes (a full list): one iteration is one press of GoTo (to the
 // middle), Next, or Insert (refused by the full list) on the open editor.
 // Target: each under 50 ms.
+// The single-ray editor with 3999 rays: one iteration opens it, presses
+// GoTo (to the middle), Next, Insert and Delete, and cancels (restoring the
+// list). The modeless repeat-element editor with 100 elements of 1000 rays
+// each: one iteration is one press of Next, or Delete and an Insert of a
+// repeat factor through the chooser.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -63,5 +68,72 @@ void BM_ElectrodeEditorInsert(benchmark::State& state) {
   for (auto _ : state) e.gui.press(e.window, "Insert");
 }
 BENCHMARK(BM_ElectrodeEditorInsert)->Unit(benchmark::kMillisecond);
+
+struct RayEditor {
+  RayEditor() {
+    initialise(builder);
+    builder.ray_settings.no_ray_information = false;
+    builder.ray_sources.kind = "set";
+    trajectory ray;
+    for (int k = 0; k < ray_capacity - 1; ++k) {
+      ray.values[0] = 0.001 * k;
+      builder.trajectories.list.add(ray);
+    }
+    builder.trajectories.number = builder.trajectories.list.number();
+  }
+  gui::Gui gui{gui::BackendKind::headless};
+  SilentUi ui;
+  DataBuilder2d builder{ui};
+  tyx::builder3d::BuilderSettings settings;
+  Builder2dEditors editors{gui, builder, settings};
+};
+
+void BM_SingleRayEditor(benchmark::State& state) {
+  RayEditor e;
+  for (auto _ : state) {
+    e.gui.answer_next("Single rays").press("&GoTo").press("&Next").press("&Insert").press("&Delete").press("&Cancel");
+    e.gui.answer_next("Go to a specified ray").type("Enter the number of the ray:", "2000");
+    edit_trajectories(e.editors);
+  }
+}
+BENCHMARK(BM_SingleRayEditor)->Unit(benchmark::kMillisecond);
+
+struct RepeatEditor {
+  RepeatEditor() {
+    initialise(builder);
+    space_charge_items set;
+    set.clear_entry();
+    set.type = "ray";
+    set.rays.assign(1000, std::array<double, 11>{1, 2, 3, 4, 5, 6});
+    for (int k = 0; k < 100; ++k) builder.repeat_elements.list.add(set);
+    builder.repeat_elements.number = builder.repeat_elements.list.number();
+    edit_space_charge(editors);
+    window = gui.find_window("Edit space charge repeat elements");
+  }
+  gui::Gui gui{gui::BackendKind::headless};
+  SilentUi ui;
+  DataBuilder2d builder{ui};
+  tyx::builder3d::BuilderSettings settings;
+  Builder2dEditors editors{gui, builder, settings};
+  gui::WindowId window;
+};
+
+void BM_RepeatEditorNext(benchmark::State& state) {
+  RepeatEditor e;
+  for (auto _ : state) e.gui.press(e.window, "Next");
+}
+BENCHMARK(BM_RepeatEditorNext)->Unit(benchmark::kMillisecond);
+
+void BM_RepeatEditorDeleteInsert(benchmark::State& state) {
+  RepeatEditor e;
+  for (auto _ : state) {
+    e.gui.press(e.window, "Delete");
+    e.gui.answer_next("Insert or add a new space-charge repeat element")
+        .select("Select a space-charge repeat type:", 3);
+    e.gui.answer_next("Repeat of previous rays").type("Factor to multiply ORIGINAL currents", "0.5");
+    e.gui.press(e.window, "Insert");
+  }
+}
+BENCHMARK(BM_RepeatEditorDeleteInsert)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,10 +6,13 @@
 // second are records read, and multiply-adds. And the grid output of the
 // potentials-and-fields section: a 300 x 300 grid of potentials and fields
 // against 1500 ring segments (two tubes), on 1 and 8 threads (items: grid
-// points).
+// points). And the option lines after the step-length line: a tail of 25
+// test planes and a focus iteration of 20 variable voltages with its
+// constraints, read by the four stretches of MAINPR (items: tails).
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -18,6 +21,7 @@
 #include "common/session.hpp"
 #include "run2d/binary_reload_2d.hpp"
 #include "run2d/field_output_2d.hpp"
+#include "run2d/mainpr_phases_2d.hpp"
 #include "run2d/segment_charges_2d.hpp"
 #include "bench/ring_segments_2d.hpp"
 
@@ -90,5 +94,46 @@ void BM_GridOutput(benchmark::State& bench) {
   bench.SetItemsProcessed(bench.iterations() * 300LL * 300LL);
 }
 BENCHMARK(BM_GridOutput)->Arg(1)->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OptionTail(benchmark::State& bench) {
+  std::string text = "0.0001 0.0001   inaccuracies\n25   m                test planes\n";
+  for (int i = 1; i <= 25; ++i) text += "0 1 " + std::to_string(10 * i) + " 1   plane\n";
+  text += "y     iterate to focus\n20   variables\n";
+  for (int k = 1; k <= 20; ++k) text += std::to_string(k) + " 10   voltage, excursion\n";
+  text += "S 100\n1 50 0 10 range\n51 100 1 20 range\n100   rays\n0.001 100   tolerance, iterations\n"
+          "1 2   distance, penalty\n7 1   limits\n";
+  for (int k = 1; k <= 7; ++k) text += "upper " + std::to_string(k) + " 500 2\n";
+  text += "1 1 2 0.1   angle\nel\nk\n";
+  const std::string path = (std::filesystem::temp_directory_path() / "tyx-bench-tail2d.dat").string();
+  {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+  }
+  Session session;
+  // The reports are formatted as in a run; the information box keeps none.
+  session.units.attach_sink(channel::info_box, [](std::string_view) {});
+  auto state = std::make_unique<Run2DState>();
+  state->general.inaccuracy_factor = 3.0;
+  state->general.smallest_inaccuracy = 1.0e-7;
+  state->general.potential_inaccuracy = 3.0e-4;
+  state->electrodes.charge.zero_total_charge = 'n';
+  state->voltages.voltage_count = 20;
+  state->voltages.voltage_line_count = 20;
+  state->geometry.reference_length = 10.0;
+  state->rays.max_step = 1.0;
+  for (auto _ : bench) {
+    session.units.open(channel::input_data, path, {fio::OpenStatus::old});
+    run2d::step_regions_and_inaccuracies(session, *state);
+    run2d::test_planes(session, *state);
+    run2d::focus_section(session, *state);
+    run2d::particle_section(session, *state);
+    session.units.close(channel::input_data);
+    benchmark::DoNotOptimize(state->focus.voltage_limit_count);
+  }
+  bench.SetItemsProcessed(bench.iterations());
+  std::remove(path.c_str());
+}
+BENCHMARK(BM_OptionTail)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -61,33 +61,15 @@ ReadResult read_sections(DataBuilder2d& b, LineCursor& cursor, Stop& stop, int& 
     if (r != ReadResult::ok) return r;
     r = builder3d::read_particle_type(cursor, b.particle, b.particle_options, b.ui, particle_texts_2d);
     if (r != ReadResult::ok) return r;
-    r = read_single_ray_sets(cursor, b.trajectories, b.ray_sources, b.ray_line_format(), b.ui);
-    if (r == ReadResult::list_full) full_capacity = b.trajectories.list.capacity();
-    if (r != ReadResult::ok) return r;
-    if (!b.ray_sources.kind.empty()) {
-      // Without space charge (any switch letter but Y, y, D and d) the
-      // ray-symmetries line follows.
-      FileLine line;
-      if (!cursor.next(line)) {
-        b.ui.warning("Premature end-of-file reached reading the space-charge option.\nAre you using a 3D data file?");
-        return ReadResult::stopped;
-      }
-      if (std::string_view("YyDd").find(builder3d::column(line.text, 1)) == std::string_view::npos) {
-        if (!cursor.next(line)) {
-          b.ui.warning("Premature end-of-file reached reading the ray symmetries.\nAre you using a 3D data file?");
-          return ReadResult::stopped;
-        }
-        read_symmetries(line, b.symmetries);
-        b.symmetries_read = true;
-      } else {
-        cursor.unread();
-      }
+    r = read_ray_part(cursor, b);
+    if (r == ReadResult::list_full) {
+      full_capacity = b.trajectories.list.number() >= b.trajectories.list.capacity() - 1
+                          ? b.trajectories.list.capacity()
+                          : b.repeat_elements.list.capacity();
     }
+    if (r != ReadResult::ok) return r;
   }
-  // Without rays the rest is the footnote; with rays the sections after the
-  // single rays and the ray symmetries, or the source item that is not a set
-  // of single rays, or the space-charge lines, which are kept as they stand.
-  b.ray_part.text = cursor.rest();
+  b.footnote = cursor.rest();
   return ReadResult::ok;
 }
 
@@ -137,9 +119,18 @@ void initialise(DataBuilder2d& b) {
   b.trajectories.shown = trajectory{};
   b.trajectories.number = 0;
   b.ray_sources = RaySourceSettings{};
+  b.beam = Source{};
+  b.beam_settings = BeamSettings{};
+  b.lens_rays = lens{};
+  b.cathode = cathode_source{};
+  b.space_charge = SpaceChargeSwitches{};
+  b.repeat_settings = RepeatSettings{};
+  b.repeat_elements.list.clear();
+  b.repeat_elements.shown = space_charge_items{};
+  b.repeat_elements.number = 0;
   b.symmetries = RaySymmetries{};
   b.symmetries_read = false;
-  b.ray_part = RayPartLines{};
+  b.footnote.clear();
   b.quick_view_running = false;
   b.no_save = false;
 }
@@ -188,7 +179,7 @@ int FILEOPEN(DataBuilder2d& b) {
 
 std::string compose_data_file(DataBuilder2d& b, std::string& fault) {
   std::string out;
-  out.reserve(64 * 1024 + b.ray_part.text.size());
+  out.reserve(64 * 1024 + b.footnote.size());
   write_header(out, b);
   fault = write_electrodes(out, b);
   std::string more = write_segment_info(out, b);
@@ -205,13 +196,9 @@ std::string compose_data_file(DataBuilder2d& b, std::string& fault) {
     b.tests.write_test(out);
     write_focus_data(out, b.focus, b.header.cylindrical);
     builder3d::write_particle_type(out, b.particle, b.particle_options, particle_texts_2d);
-    write_single_ray_sets(out, b.trajectories, b.ray_sources, b.ray_line_format());
-    if (b.symmetries_read) {
-      put_line(out, "n     calculate space-charges? ");
-      write_symmetries(out, b.symmetries, b.header, b.ui);
-    }
+    write_ray_part(out, b);
   }
-  out += b.ray_part.text;
+  out += b.footnote;
   if (!fault.empty()) out.clear();
   return out;
 }

@@ -18,8 +18,8 @@
 
 #include "builder2d/focus_section.hpp"
 #include "builder2d/ray_info_section.hpp"
-#include "builder2d/ray_part_lines.hpp"
 #include "builder2d/ray_source_section.hpp"
+#include "builder2d/space_charge_section.hpp"
 #include "builder2d/test_planes_section.hpp"
 #include "builder2d/records2d.hpp"
 #include "builder3d/bridge_state.hpp"
@@ -78,17 +78,30 @@ struct DataBuilder2d : builder3d::BridgeState {
   particle_info particle;
   ParticleOptions particle_options;
   trajectory_class trajectories;  // the single rays of "set" and "non"
-  RaySourceSettings ray_sources;
+  RaySourceSettings ray_sources;   // the kind and the keyword-line settings of the item
+  Source beam;                     // "bea"
+  BeamSettings beam_settings;
+  builder2d::lens lens_rays;  // "coe"
+  cathode_source cathode;  // the six cathodes
+  SpaceChargeSwitches space_charge;  // the switch line and its value lines
+  RepeatSettings repeat_settings;    // the iteration lines and the repeat section
+  space_charge_class repeat_elements;
   // How the ray lines are written: the symmetry, the voltage form and the
   // particle kind.
   RaySourceFormat ray_line_format() const {
     return {header.cylindrical, voltages.shown.constant != 0, particle.variable};
   }
+  // What the space-charge lines depend on outside them.
+  SpaceChargeContext space_charge_context() const;
   RaySymmetries symmetries;
-  // After a set of single rays without space charge: the switch line
-  // "n     calculate space-charges? " and the ray-symmetries line were read.
+  // The ray-symmetries line was read (after "n     calculate space-charges? "
+  // or "finish of space-charge iterations").
   bool symmetries_read = false;
-  RayPartLines ray_part;
+  // The free text after the last section, kept exactly as read: after "no
+  // ray information", after the ray-symmetries line or the closing line of
+  // the space-charge section, after the own ray data lines, or from a first
+  // ray-source line that starts no item the builder knows.
+  std::string footnote;
 };
 
 // ---- the bridge (the frame sets the CurrentDataFile before each call) ----------
@@ -173,6 +186,16 @@ void read_focal_properties(LineCursor& cursor, LensSection& lens);
 
 std::string write_alongline(std::string& out, alongline_class& alongline, bool time_dependent);
 ReadResult read_alongline(LineCursor& cursor, alongline_class& alongline, bool time_dependent, BuilderUi& ui);
+
+// The ray part after the particle lines: the ray-source item, the
+// space-charge lines and the ray-symmetries line; each reader throws
+// `UnreadableNumber` for a line the run cannot read.
+ReadResult read_trajectory_sources(LineCursor& cursor, DataBuilder2d& builder);
+ReadResult read_ray_part(LineCursor& cursor, DataBuilder2d& builder);
+// Writes the item of the chosen kind ("own" excepted: its two lines are
+// `write_ray_part`'s).
+void write_trajectory_sources(std::string& out, DataBuilder2d& builder);
+void write_ray_part(std::string& out, DataBuilder2d& builder);
 
 // The ray-symmetries line that follows "n     calculate space-charges? ".
 // `write_symmetries` clears a ray flag whose plane has no voltage

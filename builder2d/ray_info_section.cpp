@@ -340,6 +340,7 @@ bool read_step_lines(LineCursor& cursor, const FileLine& line, ray_info& r, RayI
     count = count_at(31);
   }
   s.step_regions_on = count > 0;
+  s.two_region_form = pair_line;
   if (count > 0) {
     r.region_letter = letter;
     r.region_count = count;

@@ -77,6 +77,7 @@ struct ray_info {
   int three_number_step = 0;  // the step line was read in the older form
   double field_inaccuracy_percent = 0.001;
   double ray_inaccuracy_percent = 0.01;
+  bool operator==(const ray_info&) const = default;
 };
 
 // The switches kept beside the record.
@@ -91,6 +92,10 @@ struct RayInfoSettings {
   double marker_interval = 0;  // ms
   bool force_constant_step = false;
   bool step_regions_on = false;
+  // The step line had the two-region form of older files ("zz" in columns
+  // 30-31, both regions on one line); the space-charge tube lines of such a
+  // file have that form too. The writer writes the present form.
+  bool two_region_form = false;
   SecondarySettings secondaries;
 };
 

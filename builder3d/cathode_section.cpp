@@ -107,22 +107,33 @@ void write_count_line(std::string& out, SourceKind kind, const CathodeSettings& 
   }
 }
 
-void write_thermal_line(std::string& out, const CathodeSettings& c) {
+}  // namespace
+
+void write_cathode_thermal_line(std::string& out, const ThermalLine& t) {
   // The value takes columns 1 to 8 (fewer digits if need be), so that the
   // randomisation letter stands in column 10.
-  const std::string value = left_justified(lg_within(c.t_or_kt, 6, 8), 8);
-  if (c.same) {
+  const std::string value = left_justified(lg_within(t.t_or_kt, 6, 8), 8);
+  if (t.same) {
     put_line(out, value + " s   T, or kT in eV; same random ");
-  } else if (c.controlled) {
-    put_line(out, value + c_format(" c  %.8lg   T, or kT in eV; controlled random ", c.seed));
-  } else if (c.non_random) {
+  } else if (t.controlled) {
+    put_line(out, value + c_format(" c  %.8lg   T, or kT in eV; controlled random ", t.seed));
+  } else if (t.non_random) {
     put_line(out, value + " n   T, or kT in eV; non-random ");
   } else {
     put_line(out, value + "    T, or kT in eV; arbitrary random start ");
   }
 }
 
-}  // namespace
+ThermalLine read_cathode_thermal_line(const FileLine& line) {
+  ThermalLine t;
+  t.t_or_kt = Numbers(line, 1, 9).real();
+  const char letter = column(line.text, 10);
+  t.same = letter == 's';
+  t.controlled = letter == 'c';
+  t.non_random = letter == 'n';
+  if (t.controlled) t.seed = Numbers(line, 11, 70).real();
+  return t;
+}
 
 bool is_thermionic_cathode(SourceKind kind) {
   return kind == SourceKind::thermionic || kind == SourceKind::user_type1 || kind == SourceKind::zero_energy;
@@ -197,13 +208,13 @@ ReadResult read_cathode(LineCursor& cursor, SourceKind kind, CathodeSettings& c,
   // The thermal line: the value in columns 1-9, the letter in column 10.
   if (kind != SourceKind::zero_energy) {
     if (!next_line(cursor, line, ui)) return ReadResult::stopped;
-    c.t_or_kt = Numbers(line, 1, 9).real();
-    const char letter = column(line.text, 10);
-    c.same = letter == 's' ? 1 : 0;
-    c.controlled = letter == 'c' ? 1 : 0;
-    c.non_random = letter == 'n' ? 1 : 0;
+    const ThermalLine t = read_cathode_thermal_line(line);
+    c.t_or_kt = t.t_or_kt;
+    c.same = t.same ? 1 : 0;
+    c.controlled = t.controlled ? 1 : 0;
+    c.non_random = t.non_random ? 1 : 0;
     c.completely_random = (c.same || c.controlled || c.non_random) ? 0 : 1;
-    if (c.controlled) c.seed = Numbers(line, 11, 70).real();
+    if (c.controlled) c.seed = t.seed;
   }
 
   if (kind == SourceKind::thermionic || kind == SourceKind::user_type1) {
@@ -236,7 +247,9 @@ void write_cathode(std::string& out, const SourceSettings& s, const CathodeSetti
     put_line(out, c_format("o  %.8lg %.8lg %.8lg  o for outside, and xyz of reference point", c.reference_point[0],
                            c.reference_point[1], c.reference_point[2]));
   }
-  if (s.kind != SourceKind::zero_energy) write_thermal_line(out, c);
+  if (s.kind != SourceKind::zero_energy) {
+    write_cathode_thermal_line(out, {c.t_or_kt, c.same != 0, c.controlled != 0, c.non_random != 0, c.seed});
+  }
   if (s.kind == SourceKind::thermionic || s.kind == SourceKind::user_type1) {
     put_line(out, c_format("%.8lg %d  distance for cathode region, number of interpolation points", c.depth,
                            c.interpolation_points));

@@ -33,6 +33,21 @@ namespace tyx::builder3d {
 // Richardson law and, with variable-mass particles, a particle line first.
 bool is_thermionic_cathode(SourceKind kind);
 
+// The thermal line of both programs' cathodes: T (K) or kT (eV) in columns
+// 1-8, the randomisation letter in column 10 (s same, c controlled with the
+// seed after it, n non-random, none: an arbitrary random start).
+struct ThermalLine {
+  double t_or_kt = 0;
+  bool same = false;
+  bool controlled = false;
+  bool non_random = false;
+  double seed = 0;  // read only with c
+};
+void write_cathode_thermal_line(std::string& out, const ThermalLine& thermal);
+// Reads it as the ray tracer does: the value from columns 1-9, the letter
+// from column 10, the seed from columns 11-70.
+ThermalLine read_cathode_thermal_line(const FileLine& line);
+
 // Reads the cathode lines after the keyword, pulse-length, colour and user
 // file lines. With variable-mass particles the particle line of the
 // thermionic kinds goes into `particle`.

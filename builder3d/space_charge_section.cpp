@@ -37,23 +37,8 @@ bool diameter_option_in_force(const SpaceChargeSettings& s) { return s.on && s.t
 
 std::string opening_line(const SpaceChargeSettings& s) {
   const char c1 = s.tube_method ? (s.disable_recalculation ? 'D' : 'Y') : (s.disable_recalculation ? 'd' : 'y');
-  const char c2 = s.save ? 's' : ' ';
-  const bool keep = s.keep_low_current_rays;
-  if (!diameter_option_in_force(s)) {
-    return keep ? c_format("%c%cd   calc space-charges, keep low current rays", c1, c2)
-                : c_format("%c%c    calculate space-charges", c1, c2);
-  }
-  switch (diameter_mode(s)) {
-    case 'v':
-      return keep ? c_format("%c%cd zv calc space-chrgs,keep low current rays,change diam,prop to beam,meansq", c1, c2)
-                  : c_format("%c%c  zv calc space-chrgs,change diam,prop to beam,meansq", c1, c2);
-    case 'u':
-      return keep ? c_format("%c%cd zu calc space-chrgs,keep low current rays,change diam,ptop to beam,max r", c1, c2)
-                  : c_format("%c%c  zu calc space-chrgs,change diam,prop to beam,max r", c1, c2);
-    default:
-      return keep ? c_format("%c%cd zw calc space-chrgs,keep low current rays,change diam,defined regions", c1, c2)
-                  : c_format("%c%c  zw calc space-chrgs,change diam,defined regions", c1, c2);
-  }
+  return space_charge_line_text(c1, s.save ? 's' : ' ', s.keep_low_current_rays,
+                                diameter_option_in_force(s) ? diameter_mode(s) : ' ');
 }
 
 // The number of diameter and averaging-radius lines per step region that
@@ -225,6 +210,29 @@ void add_ray_lines(std::vector<std::string>& lines, const space_charge_items& e,
 
 }  // namespace
 
+std::string space_charge_line_text(char c1, char c2, bool keep, char mode) {
+  switch (mode) {
+    case 'v':
+      return keep ? c_format("%c%cd zv calc space-chrgs,keep low current rays,change diam,prop to beam,meansq", c1, c2)
+                  : c_format("%c%c  zv calc space-chrgs,change diam,prop to beam,meansq", c1, c2);
+    case 'u':
+      return keep ? c_format("%c%cd zu calc space-chrgs,keep low current rays,change diam,ptop to beam,max r", c1, c2)
+                  : c_format("%c%c  zu calc space-chrgs,change diam,prop to beam,max r", c1, c2);
+    case 'w':
+      return keep ? c_format("%c%cd zw calc space-chrgs,keep low current rays,change diam,defined regions", c1, c2)
+                  : c_format("%c%c  zw calc space-chrgs,change diam,defined regions", c1, c2);
+    default:
+      return keep ? c_format("%c%cd   calc space-charges, keep low current rays", c1, c2)
+                  : c_format("%c%c    calculate space-charges", c1, c2);
+  }
+}
+
+void write_region_value_lines(std::string& out, std::span<const double> values, const char* what) {
+  for (const double v : values) {
+    put_line(out, v > 0 ? c_format("%.8lg  %s", v, what) : c_format("%.8lg  %s (negative values are ignored)", v, what));
+  }
+}
+
 void space_charge_items::clear_entry() {
   *this = space_charge_items{};
   thickness_points = 0;
@@ -325,21 +333,12 @@ void write_space_charge_opening(std::string& out, const SpaceChargeSettings& s, 
     if (!s.defined_regions) {
       put_line(out, c_format("%.8lg  fraction of beam diameter", s.fraction));
     } else {
-      for (int k = 0; k < region_lines(s, c); ++k) {
-        const double d = s.new_diameters[static_cast<std::size_t>(k)];
-        put_line(out, c_format(d > 0 ? "%.8lg  new diameter of space-charge tubes"
-                                     : "%.8lg  new diameter of space-charge tubes (negative values are ignored)",
-                               d));
-      }
+      write_region_value_lines(out, std::span<const double>(s.new_diameters.data(), static_cast<std::size_t>(region_lines(s, c))),
+                               "new diameter of space-charge tubes");
     }
     if (c.stochastic) {
-      for (int k = 0; k < region_lines(s, c); ++k) {
-        const double r = s.new_averaging_radii[static_cast<std::size_t>(k)];
-        put_line(out, c_format(r > 0 ? "%.8lg  new averaging radius for space-charge density"
-                                     : "%.8lg  new averaging radius for space-charge density (negative values are "
-                                       "ignored)",
-                               r));
-      }
+      write_region_value_lines(out, std::span<const double>(s.new_averaging_radii.data(), static_cast<std::size_t>(region_lines(s, c))),
+                               "new averaging radius for space-charge density");
     }
   }
   for (const std::string& line : s.density_lines) put_line(out, line);

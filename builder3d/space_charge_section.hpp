@@ -21,6 +21,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,14 @@ ReadResult read_space_charge_opening(LineCursor& cursor, SpaceChargeSettings& se
                                      const SpaceChargeContext& context, BuilderUi& ui);
 void write_space_charge_opening(std::string& out, const SpaceChargeSettings& settings,
                                 const SpaceChargeContext& context);
+
+// The space-charge line of both programs' files: the method letter c1 (Y,
+// D, y, d), s or a blank, the low-current letter d when `keep`, and the tube
+// diameter mode ('v', 'u', 'w', or a blank for none) in columns 5-6.
+std::string space_charge_line_text(char c1, char c2, bool keep, char mode);
+// One line per step region: the value and `what`, with "(negative values
+// are ignored)" after a value that is not above 0.
+void write_region_value_lines(std::string& out, std::span<const double> values, const char* what);
 
 struct BuilderEditors;
 

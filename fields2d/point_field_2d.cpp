@@ -68,7 +68,7 @@ std::span<const double> user_routine_voltages(FieldContext2d& ctx) {
   block.mode = 1;
   block.value(1) = ctx.records.time;
   block.value(2) = ctx.voltage_count + 0.1;
-  USERVOLTS(session, *ctx.plugins, block);
+  glue2d::USERVOLTS(session, *ctx.plugins, block);
   if (block.value(1) > user_routine_failure) {
     charge_error(session, "Stopped because of an error in User-supplied\nroutine for time-dependent voltages");
   }

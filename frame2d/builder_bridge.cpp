@@ -61,9 +61,17 @@ void BuilderUi2D::console(const std::string& text) { frame_.ui.console(text); }
 // the end of the batch run).
 void BuilderUi2D::request_program_end(int exit_code) { frame_.ui.request_program_end(exit_code); }
 
-int Builder2dBridge::HOST_FO(const std::string& name) { return builder2d::HOST_FO(builder, bridge_file_2d(name)); }
+int Builder2dBridge::HOST_FO(const std::string& name) {
+  // The modeless editors work on the data of the file held before.
+  if (editors_) builder2d::close_space_charge_editor(*editors_);
+  return builder2d::HOST_FO(builder, bridge_file_2d(name));
+}
 
-int Builder2dBridge::HOST_FC() { return builder2d::HOST_FC(builder); }
+int Builder2dBridge::HOST_FC() {
+  const int refused = builder2d::HOST_FC(builder);
+  if (refused == 0 && editors_) builder2d::close_space_charge_editor(*editors_);
+  return refused;
+}
 
 bool Builder2dBridge::HOST_SAVE() { return builder2d::HOST_SAVE(builder); }
 
@@ -116,6 +124,18 @@ void Builder2dBridge::open_editor(BuilderEditor2D editor) {
       return;
     case BuilderEditor2D::lens_properties:
       builder2d::EDIT_FOCAL_PROPERTIES(e);
+      return;
+    case BuilderEditor2D::test_planes:
+      builder2d::EDIT_SPECIAL_CALLBACK(e);
+      return;
+    case BuilderEditor2D::rays_and_space_charge:
+      builder2d::EDIT_TRAJECTORIES_CALLBACK(e);
+      return;
+    case BuilderEditor2D::tracing_and_screen:
+      builder2d::EDIT_RAY_INFO(e);
+      return;
+    case BuilderEditor2D::focusing:
+      builder2d::SET_FOCUS_STATE(e);
       return;
     default:
       ui_.warning("This editor of the 2D data builder is not built yet.");

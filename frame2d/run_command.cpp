@@ -62,6 +62,9 @@ bool run_pass(Tyx2dState& s, int& exit_code) {
   const bool scratch = s.data_file.builder_holds_data ||
                        (s.frame.manual_editor_open != 0 && s.frame.editor_window_open != 0);
   bool completed = true;
+  // An error box shown outside a run (a plot dialog's) has set abort_run;
+  // the run starts clear of it, or it would unwind at its first test.
+  s.session.flags.abort_run = 0;
   try {
     if (scratch) {
       // A run of an older scratch.tmp would solve other data than those shown.

@@ -33,8 +33,9 @@ void copy_results(Tyx2dState& s) {
   s.view.view_mirror = {r.geometry.symmetry[1] != 0 ? 1 : 0, rotational || r.geometry.symmetry[0] != 0 ? 1 : 0};
 }
 
-// The end of a run before the ray phase, in the information box and
-// appended to the ray output file (which the driver has closed).
+// The end of a run that traces no rays (it ends before the run phase), in
+// the information box and appended to the ray output file (which the
+// driver has closed).
 void report_rays_not_traced(Tyx2dState& s) {
   fio::Units& u = s.session.units;
   u.write(channel::info_box, rays_not_traced_line);
@@ -64,7 +65,7 @@ RunDriver2D mainpr_run_driver() {
     run2d::MAINPR(s.session, r, run_file, data_file);
     if (r.segment_dump == 1) u.flush(channel::segment_dump_2d);
     copy_results(s);
-    report_rays_not_traced(s);
+    if (r.rays.trace_rays == 0) report_rays_not_traced(s);
   };
 }
 

@@ -13,10 +13,10 @@
 
 namespace tyx::frame2d {
 
-// The 2D run driver ends before the ray phase: the charges are solved and
-// listed, the field output and the ray options read, the rays not yet
-// traced. The run says so in the information box and at the end of the ray
-// output file.
+// A run whose ray-information line asks for no rays ends before the run
+// phase: the charges are solved and listed and the field output written.
+// The run says so in the information box and at the end of the ray output
+// file; a run that traces rays does not.
 inline constexpr const char* rays_not_traced_line =
     "The rays are not traced yet: the run ends before the ray phase.";
 

@@ -41,6 +41,9 @@ using ScatterEntry = int (*)(int* ends, int* event, double* ray_data, double* st
                              double* store, char* name);
 using CathodeEntry = int (*)(double* input, double* output, char* name);
 using ErrorTextEntry = const char* (*)();
+using Clock2dEntry = int (*)(double* block, char* name);
+using Deflex2Entry = int (*)(int scatter_switch, int* ends, int* event, double* before, double* after, double* out,
+                             double* store, char* name);
 
 constexpr const char* usercode_entry = "usercode";
 constexpr const char* cathode_entry = "cmuser_cathode";
@@ -188,6 +191,27 @@ std::string at_point(const char* call, const std::array<double, 3>& position) {
          shown(position[2]);
 }
 
+// The call of cmuser_cathode with the inputs and the name of `record`:
+// the outputs go as zeros and come back once every one is a finite number;
+// `call(input)` names the call in a message.
+template <class Entry, class Record, class Names, class Call>
+void call_cathode_entry(Session& session, PluginGlue& glue, Record& record, const Names& output_names,
+                        const Call& call) {
+  PluginHandles& h = glue.handles;
+  const std::string& name = glue.names.cathode;
+  const auto entry = find_entry<Entry>(session, h, h.emitter3, name, cathode_entry, h.cmuser_cathode);
+  auto input = record.input;
+  decltype(record.output) output{};
+  PluginName data_file = plugin_name(record.name);
+  entry(input.data(), output.data(), data_file.data());
+  check_reported_error(session, h.emitter3, name);
+  for (std::size_t k = 0; k < output.size(); ++k) {
+    if (std::isfinite(output[k])) continue;
+    check_finite(session, name, [&] { return call(input); }, output_names[k], output[k]);
+  }
+  record.output = output;
+}
+
 }  // namespace
 
 PluginName plugin_name(const std::string& name) {
@@ -326,23 +350,81 @@ void SCATTER(Session& session, PluginGlue& glue, ScatterBlock& record) {
 }
 
 void CATHODE(Session& session, PluginGlue& glue, CathodeUserBlock& record) {
-  PluginHandles& h = glue.handles;
-  const std::string& name = glue.names.cathode;
-  const auto entry = find_entry<CathodeEntry>(session, h, h.emitter3, name, cathode_entry, h.cmuser_cathode);
-  std::array<double, CathodeUserBlock::input_length> input = record.input;
-  std::array<double, CathodeUserBlock::output_length> output{};
-  PluginName data_file = plugin_name(record.name);
-  entry(input.data(), output.data(), data_file.data());
-  check_reported_error(session, h.emitter3, name);
   static constexpr std::array<const char*, CathodeUserBlock::output_length> output_names{
       "the ray's current (mA)", "the emission scale", "vx (m/s)", "vy (m/s)", "vz (m/s)"};
-  for (std::size_t k = 0; k < output.size(); ++k) {
-    if (std::isfinite(output[k])) continue;
+  call_cathode_entry<CathodeEntry>(session, glue, record, output_names, [](const auto& input) {
     const std::array<double, 3> start{input[5], input[6], input[7]};
-    const auto call = [&start] { return at_point("cmuser_cathode (user cathode) for the ray starting", start); };
-    check_finite(session, name, call, output_names[k], output[k]);
-  }
-  record.output = output;
+    return at_point("cmuser_cathode (user cathode) for the ray starting", start);
+  });
 }
+
+namespace glue2d {
+
+void USERVOLTS(Session& session, PluginGlue& glue, UserRoutineBlock& record) {
+  PluginHandles& h = glue.handles;
+  const std::string& name = user_routine_name(glue);
+  const auto entry = find_entry<Clock2dEntry>(session, h, h.custom3d, name, name.c_str(), h.usercode);
+  glue.block[0] = record.block[0];
+  glue.block[1] = record.block[1];
+  PluginName data_file = plugin_name(record.user_file_1);
+  entry(glue.block.data(), data_file.data());
+  check_reported_error(session, h.custom3d, name);
+  const double asked = record.block[1];
+  const int n = asked > 0.0 ? static_cast<int>(std::min(asked, UserRoutineBlock::block_length - 2.0)) : 0;
+  if (!(glue.block[0] > 1.0e9)) {
+    for (int k = 1; k <= n; ++k) {
+      const double volts = glue.block[static_cast<std::size_t>(k + 1)];
+      if (std::isfinite(volts)) continue;
+      const std::string what = "voltage number " + std::to_string(k) + " (V)";
+      const auto call = [&record, &name] {
+        return name + " (time-dependent voltages) at time t (ms) = " + shown(record.block[0]);
+      };
+      check_finite(session, name, call, what.c_str(), volts);
+    }
+  }
+  record.block = glue.block;
+}
+
+void SCATTER(Session& session, PluginGlue& glue, ScatterBlock2D& record) {
+  PluginHandles& h = glue.handles;
+  const std::string& name = glue.names.scattering;
+  const auto entry = find_entry<Deflex2Entry>(session, h, h.deflex3, name, name.c_str(), h.deflex3_entry);
+  int ends = record.ends;
+  int event = record.event;
+  std::array<double, ScatterBlock2D::before_length> before = record.before;
+  std::array<double, ScatterBlock2D::after_length> after = record.after;
+  std::array<double, ScatterBlock2D::out_length> out{};
+  record.store.resize(ScatterBlock2D::store_length, 0.0);
+  PluginName data_file = plugin_name(record.name);
+  entry(record.scatter_switch, &ends, &event, before.data(), after.data(), out.data(), record.store.data(),
+        data_file.data());
+  check_reported_error(session, h.deflex3, name);
+  if (event == 1 && ends != 1) {
+    static constexpr std::array<const char*, ScatterBlock2D::out_length> out_names{
+        "r (mm)", "z (mm)", "vr (m/s)", "vz (m/s)", "the time (ms)", "the current (mA)", "the charge number",
+        "the mass"};
+    for (std::size_t k = 0; k < out.size(); ++k) {
+      if (std::isfinite(out[k])) continue;
+      const auto call = [&name, &before] {
+        return name + " (scattering) for the ray at r, z (mm) = " + shown(before[0]) + ", " + shown(before[1]);
+      };
+      check_finite(session, name, call, out_names[k], out[k]);
+    }
+  }
+  record.ends = ends;
+  record.event = event;
+  record.out = out;
+}
+
+void CATHODE(Session& session, PluginGlue& glue, CathodeUserBlock2D& record) {
+  static constexpr std::array<const char*, CathodeUserBlock2D::output_length> output_names{
+      "the ray's current (mA)", "output 2", "output 3", "output 4"};
+  call_cathode_entry<CathodeEntry>(session, glue, record, output_names, [](const auto& input) {
+    return "cmuser_cathode (user cathode) for the segment at r, z (mm) = " + shown(input[2]) + ", " +
+           shown(input[3]);
+  });
+}
+
+}  // namespace glue2d
 
 }  // namespace tyx

@@ -139,4 +139,22 @@ void SCATTER(Session& session, PluginGlue& glue, ScatterBlock& record);
 // CATHODE: input and name go in, output comes back.
 void CATHODE(Session& session, PluginGlue& glue, CathodeUserBlock& record);
 
+// The call functions of tyx2d's libraries, loaded by the same loaders
+// (`LOADLIB` clock2d, `LOADSCAT` deflex2, `LOADCATHODE` emitter2), stopping
+// the run in the same way when an entry cannot be called or the library
+// reports an error.
+namespace glue2d {
+// clock2d(block of 752 reals, name): block(1) the time (ms) and block(2) the
+// number of voltages + 0.1 go in with the rest of the glue's persistent
+// block; all 752 values come back (block(3), ... the voltages; block(1)
+// above 1e9 the routine's failure mark). The name is `user_file_1`.
+void USERVOLTS(Session& session, PluginGlue& glue, UserRoutineBlock& record);
+// deflex2(switch by value, ends, event, before, after, out, store, name):
+// ends, event, out and the store (passed in place) come back; the switch,
+// before and after do not.
+void SCATTER(Session& session, PluginGlue& glue, ScatterBlock2D& record);
+// cmuser_cathode(input(14), output(4), name): output comes back.
+void CATHODE(Session& session, PluginGlue& glue, CathodeUserBlock2D& record);
+}  // namespace glue2d
+
 }  // namespace tyx

@@ -77,4 +77,42 @@ struct CathodeUserBlock {
   double output_value(int k) const { return output[static_cast<std::size_t>(k - 1)]; }
 };
 
+// The records of tyx2d's scattering and cathode plug-ins (deflex2 and
+// emitter2). Scattering (entry deflex2): `before` the ray at the start of
+// the step (r or x, z, vr or vx, vz, kinetic energy, potential, time,
+// current, charge number, mass, 0), `after` the end of the step (r, z, vr,
+// vz, kinetic energy, potential, time), `out` what the plug-in returns (r,
+// z, vr, vz, time, current, charge number, mass), the store of 10000 reals
+// kept between calls, the scattering switch (handed by value), `ends` (1:
+// the ray stops) and `event` (1: `out` replaces the step end).
+struct ScatterBlock2D {
+  static constexpr int before_length = 11;
+  static constexpr int after_length = 7;
+  static constexpr int out_length = 8;
+  static constexpr int store_length = 10000;
+
+  int scatter_switch = 0;
+  int ends = 0;
+  int event = 0;
+  std::array<double, before_length> before{};
+  std::array<double, after_length> after{};
+  std::array<double, out_length> out{};
+  std::vector<double> store = std::vector<double>(store_length, 0.0);
+  std::string name;  // the user's scattering control data file
+};
+
+// Cathode (entry cmuser_cathode of emitter2): 14 input reals and 4 output
+// reals, numbered as the emission routines fill and read them.
+struct CathodeUserBlock2D {
+  static constexpr int input_length = 14;
+  static constexpr int output_length = 4;
+
+  std::array<double, input_length> input{};
+  std::array<double, output_length> output{};
+  std::string name;  // the user cathode data file
+
+  double& input_value(int k) { return input[static_cast<std::size_t>(k - 1)]; }
+  double output_value(int k) const { return output[static_cast<std::size_t>(k - 1)]; }
+};
+
 }  // namespace tyx

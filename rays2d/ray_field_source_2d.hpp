@@ -29,6 +29,14 @@ class RayFieldSource2D {
   virtual double potential(double r, double z, double t) = 0;
   // (Er, Ez) or (Ex, Ez).
   virtual std::array<double, 2> electric_field(double r, double z, double t) = 0;
+
+  // The cathode start: the potential by the direct sums with the
+  // near-electrode correction off, at the requested inaccuracy `inaccuracy`
+  // (the thresholds of that inaccuracy for this one evaluation); and the
+  // requested inaccuracy of a cathode set from now on. Sources without those
+  // settings give `potential` and ignore the change.
+  virtual double cathode_potential(double r, double z, double t, double /*inaccuracy*/) { return potential(r, z, t); }
+  virtual void requested_inaccuracy_changed(double /*inaccuracy*/) {}
 };
 
 }  // namespace tyx::rays2d

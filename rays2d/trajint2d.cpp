@@ -12,6 +12,8 @@
 #include "common/fortran_format.hpp"
 #include "fields2d/accuracy_thresholds.hpp"
 #include "geometry3d/data_line_helpers.hpp"
+#include "rays2d/beam_sources_2d.hpp"
+#include "rays2d/cathode_start_2d.hpp"
 #include "rays3d/ray_set_lines.hpp"
 #include "rays3d/run_control_poll.hpp"
 
@@ -206,6 +208,10 @@ class SetTracer {
   };
 
   void entry_setup();
+  CathodeContext2D cathode_context() {
+    return CathodeContext2D{session_, frame_,        rec_,         call_, fields_, sources_, requested_inaccuracy_,
+                            method_letter_, mass_kg_, charge_number_};
+  }
   void read_set_line();
   void keyword_checks();
   // The start values of ray k into `point`; false at the end of the set.
@@ -245,6 +251,7 @@ class SetTracer {
 
   HeaderStyle style_;
   char accurate_mark_ = ' ';
+  char method_letter_ = 'd';
   double requested_inaccuracy_ = 0.0;
   double relativistic_fraction_ = 0.0;
   double charge_number_ = -1.0;
@@ -268,6 +275,11 @@ void SetTracer::entry_setup() {
   q_over_m_ = charge_number_ * e_charge / mass_kg_;
   r.plot_on = 1;
   r.artificial_focus = 0;
+  r.lens.coefficient_mode = 0;
+  // A cathode's iteration emits by the law of its first pass (Langmuir
+  // stays Langmuir).
+  if (r.cathode_present == 0) r.cathode.thermal_velocities = 0;
+  method_letter_ = call_.method_letter;
   style_ = {call_.geometry_kind, call_.output_headers, call_.comma_output};
   // Accuracy: a large voltage span of the previous call tightens the
   // requested inaccuracy.
@@ -483,8 +495,11 @@ void SetTracer::keyword_checks() {
       stop_ray_pass(session_, "Cannot evaluate lens coefficients during\na space-charge iteration.");
     }
     r.ray_count = 2;
-    if (!sources_.lens_traj) stop_ray_pass(session_, "The ray set \"coe\" needs the lens-coefficient rays.");
-    sources_.lens_traj(session_);
+    if (sources_.lens_traj) {
+      sources_.lens_traj(session_);
+    } else {
+      LENS_TRAJ(session_, r);
+    }
     if (call_.assumed_potential < kinetic_energy_potential) {
       stop_ray_pass(session_,
                     "For coefficients option, energies must\n"
@@ -499,13 +514,16 @@ void SetTracer::keyword_checks() {
   if (k == "bea") {
     r.repeat_factor = 1.0;
     r.set_total_current = 0.0;
-    if (!sources_.define_beam) stop_ray_pass(session_, "The ray set \"bea\" needs the beam sources.");
-    sources_.define_beam(session_, r.ray_count);
+    if (sources_.define_beam) {
+      sources_.define_beam(session_, r.ray_count);
+    } else {
+      DEFINE_BEAM(session_, r, call_);
+    }
     return;
   }
   // The cathodes and their iteration.
-  if (!sources_.cathode_traj) stop_ray_pass(session_, "The ray set \"" + k + "\" needs the cathode sources.");
-  sources_.cathode_traj(session_, k, r.ray_count);
+  CathodeContext2D cathode = cathode_context();
+  cathode_keyword_setup(cathode, k);
 }
 
 bool SetTracer::individual_ray(int k, RayPoint7& point) {
@@ -1637,6 +1655,12 @@ void SetTracer::run() {
     replay_saved_rays();
     return;
   }
+  // The emission of a cathode set, or the areas of zero-energy rays, before
+  // the first ray.
+  if (rec_.cathode_present == 1 || rec_.set_keyword == "zer") {
+    CathodeContext2D cathode = cathode_context();
+    if (!cathode_emission_start(cathode)) return;
+  }
   coordinates_writer_.begin_set(rec_.pass);
   for (int k = 1;; ++k) {
     if (stopped_) {
@@ -1688,6 +1712,14 @@ void SetTracer::run() {
   trace_queue();
   if (stopped_) rec_.pass.stopped_after_ray = rec_.ray_count;
   set_end_summaries();
+  if (rec_.cathode_present == 1 && rec_.plane_count >= 2) CATHODE_ITERATION_REPORT(session_, rec_, call_);
+  // A field-emission or Schottky set gives back the inaccuracy it lowered.
+  if (rec_.cathode_present == 1 && rec_.cathode.thermionic_cathode == 0 && rec_.cathode.set_inaccuracy > 0.0) {
+    rec_.cathode.set_inaccuracy = 0.0;
+    fields_.requested_inaccuracy_changed(rec_.cathode.saved_inaccuracy);
+  }
+  if (rec_.plane_count >= 1) write_coefficient_report(session_, rec_, call_);
+  write_reuse_report(session_, rec_, call_);
 }
 
 }  // namespace
@@ -1700,6 +1732,8 @@ RaySetRecords::RaySetRecords()
 }
 
 void RaySetRecords::start_run() {
+  cathode = CathodeState2D{};
+  cathode_present = 0;
   pass.input_unit = channel::input_data;
   pass.own_file_active = 0;
   pass.pulsed_beam = 0;

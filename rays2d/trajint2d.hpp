@@ -52,6 +52,8 @@
 #include "rays3d/ray_coordinates_records.hpp"
 #include "rays3d/tracer_frame.hpp"
 #include "records3d/drawing_windows.hpp"
+#include "geometry2d/segment_table.hpp"
+#include "plugin_glue/plugin_glue.hpp"
 
 namespace tyx::rays2d {
 
@@ -135,16 +137,120 @@ struct RaySetCall {
   // fields `make_worker_fields` gives.
   bool trace_in_parallel = false;
   std::function<std::unique_ptr<RayFieldSource2D>()> make_worker_fields;
+  // For cathode sets: the segments (the cathode's are the first ones), the
+  // inaccuracy given in the data (a fraction, not multiplied by 3.0), the
+  // plug-ins (emitter2 is loaded for "us1" and "us2") and whether the user
+  // scattering applies only in the last iteration.
+  const geometry2d::SegmentTable* segment_table = nullptr;
+  double inaccuracy_given = 1.0e-4;
+  PluginGlue* plugins = nullptr;
+  int scatter_last_iteration_only = 0;
 };
 
 // The source routines of the generated sets, supplied by the run (beams,
 // lens-coefficient rays, cathodes). Each reads its lines from
-// `input_unit`, sets the ray count and fills the start values; an empty one
+// `input_unit`, sets the ray count and fills the start values. An empty
+// `define_beam` or `lens_traj` is the program's own (`DEFINE_BEAM`,
+// `LENS_TRAJ` of rays2d/beam_sources_2d.hpp); an empty `cathode_traj`
 // stops the run with a message naming the keyword.
+//
+// The cathodes: `cathode_traj` is CATHODE_TRAJ (it reads the cathode lines
+// and fills the ray count, `RayStartData`, and in `RaySetRecords::cathode`
+// the normals, emission records, surface potentials, temperature, work
+// function, `thermal_velocities` and `previous_max_density`); the four laws
+// set the current of one cathode ray (`CathodeRayEmission2D`). An empty one
+// stops the run naming what is missing.
+struct CathodeRayEmission2D;
 struct RaySources2D {
   std::function<void(Session&, int& ray_count)> define_beam;
   std::function<void(Session&)> lens_traj;
   std::function<void(Session&, const std::string& keyword, int& ray_count)> cathode_traj;
+  std::function<void(Session&, CathodeRayEmission2D&)> child_law;
+  std::function<void(Session&, CathodeRayEmission2D&)> langmuir_j;
+  std::function<void(Session&, CathodeRayEmission2D&)> fowler_nord;
+  std::function<void(Session&, CathodeRayEmission2D&)> schottky;
+};
+
+// One cathode ray handed to an emission law: its number, its current (in:
+// the repeat factor times its start current; out: the law's), and what the
+// law reads: the potential difference between its start point and its
+// segment (Child, Langmuir), the initial energy and the current guess
+// (Langmuir, which returns `langmuir_value` for the emission record), the
+// field at the cathode surface (Fowler-Nordheim, Schottky) and the start
+// point. The laws also set the ray's start time (`start_times`) and its
+// first test-line flag (`ray_plane_flags`) in `RaySetRecords`.
+struct CathodeRayEmission2D {
+  int ray = 0;
+  double current = 0.0;
+  double potential_difference = 0.0;
+  double initial_energy = 0.0;
+  double current_guess = 0.0;
+  double inaccuracy_ratio = 0.01;
+  double langmuir_value = 0.0;
+  std::array<double, 2> surface_field{};
+  std::array<double, 2> start_point{};
+};
+
+// The state of a cathode set, kept from pass to pass while the cathode
+// iterates (see rays2d/cathode_start_2d.hpp).
+struct CathodeState2D {
+  int thermionic_cathode = 0;
+  int field_emission_cathode = 0;
+  int user_cathode_1 = 0, user_cathode_2 = 0;
+  int zero_energy_rays = 0;
+  // Set by CATHODE_TRAJ; cleared at the entry of a set that is not a pass
+  // of the cathode's own iteration.
+  int thermal_velocities = 0;
+  std::array<double, 4> field_emission_constants{0.0012, 6830900.0, 0.0015414, 9.7596e-08};
+  double max_current_density = 0.0;
+  double previous_max_density = 0.0;
+  double damping = 0.0;
+  double damping_copy = 0.0;
+  int cathode_iterations = 0;
+  double temperature = 0.0;    // K
+  double work_function = 0.0;  // eV
+  double us2_distance_factor = 0.5;
+  std::string user_file_name;
+  // The iteration count handed back to the run loop: 10000 until "ite"
+  // sets the last iteration.
+  int space_charge_iterations = 10000;
+  double previous_total_current = 0.0;
+  // The requested inaccuracy of the cathode's sets (0: the call's) and the
+  // one it replaced.
+  double set_inaccuracy = 0.0;
+  double saved_inaccuracy = 0.0;
+  // The focus control word of the call, made 1 by a cathode set.
+  int focus_control = 0;
+  // The start iteration of the user scattering when it applies in the last
+  // iteration only.
+  int scatter_start_iteration = 0;
+  double first_step_length = 0.0;
+  // Per ray (1-based, max_rays).
+  std::vector<double> start_potential = std::vector<double>(max_rays + 1, 0.0);
+  std::vector<double> surface_potential = std::vector<double>(max_rays + 1, 0.0);
+  std::vector<double> previous_current = std::vector<double>(max_rays + 1, 0.0);
+  OneBasedTable<double> normals{2, max_rays, 0.0};
+  OneBasedTable<double> emission_record{4, max_rays, 0.0};
+  // Of the set: the emitting area, the largest density, the mean density
+  // (mA/mm2) and brightness (A/ster.cm**2).
+  double total_area = 0.0;
+  double max_cathode_density = 0.0;
+  double cathode_density = 0.0;
+  double cathode_brightness = 0.0;
+  int emission_changed = 0;
+};
+
+// The lens-coefficient set of `LENS_TRAJ`: whether coefficients are asked
+// for, the product of the increments raised to their orders, the orders in
+// places r, z, the varied angle, the energy (the fifth place is unused
+// after the rearrangement), the angle's name for 'c' and 'p' systems and
+// which angle is varied (3 the angle to r or x, 4 the angle to z).
+struct LensCoefficients2D {
+  int coefficient_mode = 0;
+  double coefficient_increment = 1.0;
+  std::array<int, 5> parameter_counts{};
+  std::array<std::string, 2> angle_parameter_name{" a_z", " a_z"};
+  int angle_parameter_case = 4;
 };
 
 // The records of the ray sets that outlive one call (the run driver starts
@@ -171,6 +277,12 @@ struct RaySetRecords {
   double fe_xm = 0.0, fe_xa = 0.0, fe_xs = 0.0;
   char beam_z_letter = ' ';
   double beam_z_value = 0.0;
+  // The beam's distribution and seed letters, read in the first pass and
+  // kept for the later passes of the run.
+  char beam_distribution = 'e';
+  char beam_seed_letter = ' ';
+  LensCoefficients2D lens;
+  CathodeState2D cathode;
   int negative_r_ray = 0;
   int artificial_focus = 0;
   int ray_count = 0;

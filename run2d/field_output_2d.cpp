@@ -453,8 +453,9 @@ void charges_at_time(Session& session, Run2DState& state, double time) {
   } else {
     UserRoutineBlock& block = state.user_block;
     block.value(1) = time;
+    block.mode = 1;
     block.value(2) = a.voltage_count + 0.1;
-    USERVOLTS(session, state.plugins, block);
+    glue2d::USERVOLTS(session, state.plugins, block);
     if (block.value(1) > 1e9) {
       stop_with_message(session, state.message_lines,
                         "Stopped because of an error in User-supplied\nroutine for time-dependent voltages");

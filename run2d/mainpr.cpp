@@ -1,12 +1,13 @@
 #include "run2d/mainpr.hpp"
 
 #include "run2d/mainpr_phases_2d.hpp"
+#include "run2d/run_loop_2d.hpp"
 
 namespace tyx::run2d {
 
 namespace {
 
-// Phase 16, on every way out: channel 7 closed, and channel 21 when the
+// The common end, on every way out: channel 7 closed, and channel 21 when the
 // segment options opened it.
 struct CloseOnReturn {
   Session& session;
@@ -39,6 +40,11 @@ void MAINPR(Session& session, Run2DState& state, std::string_view run_file_name,
   crossing_and_secondaries(session, state);
   time_limit_and_markers(session, state);
   step_length_line(session, state);
+  step_regions_and_inaccuracies(session, state);
+  test_planes(session, state);
+  focus_section(session, state);
+  particle_section(session, state);
+  run_phase(session, state);
 }
 
 }  // namespace tyx::run2d

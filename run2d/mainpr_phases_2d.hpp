@@ -48,6 +48,16 @@ void time_limit_and_markers(Session& session, Run2DState& state);
 // Phase 14: the step-length line.
 void step_length_line(Session& session, Run2DState& state);
 
+// Phase 15: the step regions, the inaccuracy line and the accuracy report.
+void step_regions_and_inaccuracies(Session& session, Run2DState& state);
+// Phase 16: the test-plane line, the test planes and the scattering name.
+void test_planes(Session& session, Run2DState& state);
+// Phase 17: the focus section (stepping or the focus iteration) and the
+// second echo of the applied voltages.
+void focus_section(Session& session, Run2DState& state);
+// Phase 18: the particle line, its charge-and-mass line and the energy line.
+void particle_section(Session& session, Run2DState& state);
+
 // The format of a line to both report channels, the information box first.
 void write_info(Session& session, std::string_view records);
 void write_ray_output(Session& session, std::string_view records);

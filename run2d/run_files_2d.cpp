@@ -40,6 +40,9 @@ void write_ray_output(Session& session, std::string_view records) { write_if_con
 void reset_run_state(Session& session, Run2DState& state) {
   state.file_names.cumulative_output = 0;
   state.file_list = FileList{};
+  // The scattering plug-in reads its data file when it finds its store
+  // cleared, once per run.
+  state.scatter_block = ScatterBlock{};
 
   geometry2d::ElectrodeInputRecords& e = state.electrodes;
   e.prepare_run();

@@ -23,11 +23,18 @@
 #include "fields3d/magnetic_grid.hpp"
 #include "records3d/general_options.hpp"
 #include "records3d/magnetic_records.hpp"
+#include "records3d/one_based.hpp"
+#include "records3d/particle_records.hpp"
 #include "records3d/ray_option_records.hpp"
 #include "records3d/run_file_records.hpp"
+#include "records3d/scatter_block.hpp"
 #include "records3d/voltage_records.hpp"
 
 namespace tyx {
+
+namespace run2d {
+class RunLoop2D;
+}  // namespace run2d
 
 // The values of the geometry and charge phase.
 struct GeometryPhase2d {
@@ -105,6 +112,70 @@ struct RayOptions2d {
   char step_region_letter = ' ';
   int step_region_count = 0;
   int old_z_ranges = 0;
+};
+
+// The ray slots of a run of tyx2d: rays of a set, centres of the focus.
+inline constexpr int most_rays_2d = 3000;
+
+// The lines after the step-length line: the step regions (region i at
+// (i, 1) start, (i, 2) end, (i, 3) its maximum step, mm or ms as the
+// step-length line chose; a region counts only with a step above 0), the
+// inaccuracies of the ray tracing and the two near-electrode switches
+// (exactly one of them is 1).
+struct RayAccuracy2d {
+  static constexpr int max_step_regions = 9;
+  OneBasedTable<double> step_regions{max_step_regions, 3, 0.0};
+  double smallest_region_step = 1.0e10;
+  double requested_max_step = 0.0;  // the step-length line's maximum step, for the tracer
+  // The ray inaccuracy r and the potential inaccuracy p as read, fractions
+  // (0.0001 is 0.01 percent); after the inaccuracy line both are multiplied
+  // by the inaccuracy factor.
+  double ray_inaccuracy = 0.0;
+  double potential_inaccuracy = 0.0;
+  int accurate_near_electrodes = 1;
+  int faster_near_electrodes = 0;
+};
+
+// The test planes a r + b z = c (a x + b z = c in planar systems): plane i
+// is `planes[i - 1]`, values 1 a, 2 b, 3 c, 4 to 10 zero (the tracer's),
+// 11 the crossing code (0.1 - k with the multiple-crossing option and k
+// crossings, else -0.1). With the options of the test-plane line: the
+// crossing-display limit, the stop plane, the far-plane switch (the first
+// plane beyond c = 990000) with its ray-slot flags, the scattering and the
+// stochastic options.
+struct TestPlanes2d {
+  static constexpr int max_planes = 25;
+  static constexpr int plane_values = 11;
+  int count = 0;
+  std::array<std::array<double, plane_values>, max_planes> planes{};
+  int crossing_display_limit = 0;
+  int stop_at_plane = 0;
+  int stop_plane = 0;
+  int far_plane = 0;
+  std::vector<int> ray_slot_flags = std::vector<int>(static_cast<std::size_t>(most_rays_2d), 0);
+  int scattering_on = 0;  // 'S' in column 5 (and 'T', which includes scattering)
+  int stochastic_on = 0;  // 'T' in column 5
+  int stochastic_start = 0;       // the space-charge iteration at which it starts
+  int stochastic_negative_start = 0;  // 1: the start was read negative (start 1000)
+};
+
+// The focus section beyond `FocusSettings`: the focus letter ('y' switches
+// stepping or the iteration on), the voltage stepping (voltage
+// `step_voltage_number` run at `step_initial_value` and `step_count` - 1
+// further steps of `step_increment`, V as given), the number of rays to
+// focus of the 'S' and 'T' centres, and the iteration switch (1 when the
+// focus iteration was read completely; with `FocusSettings::trial_limit` it
+// chooses the run phase's form). `FocusSettings::focus_trial_flag` holds
+// the negated iteration count for the tracer; a 2D centre is (r, 0, z) in
+// `FocusSettings::focus_centres`, slots 1 to `most_rays_2d`.
+struct FocusRun2d {
+  char focus_letter = ' ';
+  int step_voltage_number = 0;
+  int step_count = 0;
+  double step_initial_value = 0.0;
+  double step_increment = 0.0;
+  int rays_to_focus = 0;
+  int iteration_switch = 0;
 };
 
 // The field of view and the boundary limits of the rays: (k, 1) the
@@ -193,8 +264,20 @@ struct Run2DState {
   // multiplication, the species of the secondaries).
   SecondaryOptions secondaries;
   RayLimits secondary_limits;
+  // The option lines after the step-length line, for the run phase.
+  RayAccuracy2d accuracy;
+  TestPlanes2d test_planes;
+  ScatterBlock scatter_block;
+  FocusSettings focus;
+  FocusRun2d focus_run;
+  ParticleConstants particle_constants;
+  ParticleSettings particle;
   // q(k), the charge of segment k (1-based) for the present voltages.
   std::vector<double> segment_charges = std::vector<double>(static_cast<std::size_t>(most_segments_2d) + 1, 0.0);
+  // The run loop's records (run2d/run_loop_2d.hpp): the stored rays, the
+  // space charge and the focus search, kept after the run for the plots;
+  // made by the first run phase.
+  std::shared_ptr<run2d::RunLoop2D> run_loop;
 
   // tyx2d's plug-ins: clock2d (time-dependent voltages), deflex2, emitter2.
   static PluginGlue two_d_plugin_glue() {

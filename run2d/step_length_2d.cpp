@@ -67,21 +67,7 @@ void step_length_line(Session& session, Run2DState& state) {
   }
   if (r.step_is_length == 1 && state.printing_level >= 0 &&
       0.001 * state.geometry.reference_length > r.max_step) {
-    CLEAR_S(lines);
-    const std::string text =
-        "The maximum step length that has been specified is very small\n"
-        "compared to the typical dimensions of the electrodes.\n"
-        "\n"
-        "The step length is NOT a differentiation or integration length.\n"
-        "The program divides each step length into a large number of shorter distances\n"
-        "to accurately trace the ray from the beginning to the end of the step.\n"
-        "\n"
-        "Typically the step length should be\n"
-        "of the order of 0.05 times the total ray length.\n"
-        "\n"
-        "This message does not appear at lower printing levels.\n"
-        "See Help for further information.";
-    warn_with_message(session, lines, text);
+    warn_with_message(session, lines, mainpr::small_step_warning_text);
   }
 
   r.step_region_letter = ' ';

@@ -15,6 +15,7 @@
 #include "geometry3d/data_line_helpers.hpp"
 #include "run3d/input_lines.hpp"
 #include "run3d/mainpr_phases.hpp"
+#include "run3d/option_checks.hpp"
 
 namespace tyx::mainpr {
 
@@ -86,10 +87,6 @@ int ray_count_of(Session& session, Run3DState& state, const std::string& rest, c
                                n, limits3d::max_rays));
 }
 
-bool range_is_valid(int first, int last, int previous_last, int n) {
-  return first > previous_last && first <= last && last <= n;
-}
-
 void read_given_groups(Session& session, Run3DState& state, int n) {
   FocusSettings& f = state.focus;
   int previous_last = 0;
@@ -105,36 +102,6 @@ void read_given_groups(Session& session, Run3DState& state, int n) {
     }
     const Point moved = centre_on_plane(session, state, c);
     for (int ray = first; ray <= last; ++ray) set_centre(f, ray, moved);
-    previous_last = last;
-  }
-}
-
-void read_free_groups(Session& session, Run3DState& state, int n) {
-  FocusSettings& f = state.focus;
-  int previous_last = 0;
-  int count = 0;
-  while (previous_last != n) {
-    int first = 0;
-    int last = 0;
-    read_input_values(session, state, first, last);
-    if (!range_is_valid(first, last, previous_last, n)) {
-      stop_with_message(session, state,
-                        fio::write("('The range of rays to be focussed is',I7,' to',I7/"
-                                   "'One of these numbers is incorrect.'/"
-                                   "'Does the range overlap another range?'/"
-                                   "'Or is the second number too large?'/"
-                                   "'Search for \"focussing...\" in the Help menu.')",
-                                   first, last));
-    }
-    if (++count > FocusSettings::max_groups) {
-      stop_with_message(session, state,
-                        "The maximum number of multiple focus points is 20\n"
-                        "when the points are free focus points.\n"
-                        "Search for \"focussing...\" in the Help menu.");
-    }
-    f.group_first(count) = first;
-    f.group_last(count) = last;
-    f.group_count = count;
     previous_last = last;
   }
 }
@@ -162,7 +129,7 @@ void read_focus_centre(Session& session, Run3DState& state) {
       read_given_groups(session, state, ray_count_of(session, state, rest, kind));
       break;
     case 'T':
-      read_free_groups(session, state, ray_count_of(session, state, rest, kind));
+      read_free_groups(session, state.values.message_lines, f, ray_count_of(session, state, rest, kind));
       break;
     default:
       stop_with_message(session, state,

@@ -14,52 +14,25 @@
 #include "geometry3d/format_error_report.hpp"
 #include "run3d/input_lines.hpp"
 #include "run3d/mainpr_phases.hpp"
+#include "run3d/option_checks.hpp"
 #include "run3d/option_reports.hpp"
 
 namespace tyx::mainpr {
 
 namespace {
 
-void warn_of_few_iterations(Session& session, Run3DState& state) {
-  const std::string text =
-      fio::write("('The maximum number of iterations for focusing that has ','been'/"
-                 "'chosen is less than twice the number of variable ','voltages, ',I4/"
-                 "'In general this is not recommended.'/"
-                 "'(This pause message disappears at low printing levels.)'/"
-                 "'Search for \"focus...\" in the Help menu.')",
-                 state.focus.variable_count);
-  if (reports_at(state, 0)) {
-    warn_with_message(session, state, text);
-  } else {
-    for (int unit : {channel::info_box, channel::ray_output}) {
-      if (session.units.is_open(unit)) session.units.write(unit, text);
-    }
-  }
-}
-
-void read_voltage_limit(Session& session, Run3DState& state, VoltageLimit& v) {
-  const std::string line = read_input_line(session, state, 77);
-  v.kind = line.substr(0, 5);
-  if (v.kind != "upper" && v.kind != "lower") {
+void read_focus_voltage_limit(Session& session, Run3DState& state, VoltageLimit& v) {
+  // The number must be a voltage line, or with a magnetic field one of the
+  // scale factors after them.
+  const int extra = state.magnetic_scale.magnetic_field_present == 'y' ? 4 : 0;
+  const int top = state.voltages.voltage_line_count + extra;
+  std::string line;
+  if (!mainpr::read_voltage_limit(session, state.values.message_lines, v, line, top,
+                                  state.charge_options.zero_charge_offset)) {
     stop_with_message(session, state,
                       "Wrong letter for type of focussing constraint.\n"
                       "Search for \"focus...\" in the Help menu.\n");
   }
-  read_line_values(session, state, columns(line, 6, 77), v.voltage, v.limit, v.penalty);
-  // The size of the focus reads the voltage of this number: it must be a
-  // voltage line, or with a magnetic field one of the scale factors after them.
-  const int extra = state.magnetic_scale.magnetic_field_present == 'y' ? 4 : 0;
-  const int top = state.voltages.voltage_line_count + extra;
-  const double number = std::trunc(v.voltage);
-  if (!(number >= 1.0 && number <= top)) {
-    const int shown = static_cast<int>(std::clamp(number, -999999.0, 9999999.0));
-    stop_with_message(session, state,
-                      fio::write("('The voltage number of a voltage constraint for focussing',I7/"
-                                 "'is out of range: it must be from 1 to',I4)",
-                                 shown, top));
-  }
-  v.voltage += 0.01;
-  v.limit -= state.charge_options.zero_charge_offset;
 }
 
 void read_angle_limit(Session& session, Run3DState& state) {
@@ -88,7 +61,9 @@ void read_focus_limits(Session& session, Run3DState& state) {
   if (f.trial_limit < 0 || f.trial_limit > most_focus_iterations) {
     report_number_out_of_range(session, focus_iterations_limit_text);
   }
-  if (2 * f.variable_count > f.trial_limit && f.trial_limit != 0) warn_of_few_iterations(session, state);
+  if (2 * f.variable_count > f.trial_limit && f.trial_limit != 0) {
+    warn_of_few_iterations(session, state.values.message_lines, f.variable_count, reports_at(state, 0));
+  }
   read_input_values(session, state, f.maximum_distance, f.penalty_factor);
   read_input_values(session, state, f.voltage_limit_count, f.angle_limit_count);
   if (f.voltage_limit_count > 7) {
@@ -97,7 +72,7 @@ void read_focus_limits(Session& session, Run3DState& state) {
   if (f.angle_limit_count > 1) {
     stop_with_message(session, state, "Too many angle constraints for focussing (maximum is 1)");
   }
-  for (int i = 1; i <= f.voltage_limit_count; ++i) read_voltage_limit(session, state, f.voltage_limits(i));
+  for (int i = 1; i <= f.voltage_limit_count; ++i) read_focus_voltage_limit(session, state, f.voltage_limits(i));
   if (f.angle_limit_count > 0) read_angle_limit(session, state);
 
   state.switches.focus_active = 1;

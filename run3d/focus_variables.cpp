@@ -79,6 +79,8 @@ void check_variable(Session& session, Run3DState& state, int n) {
   // value to start from.
   const int slot = state.magnetic_scale.scale_factor_slot(n);
   if (slot < 1) scale_factor_out_of_range(session, state);
+  // Four scale factors at most: a factor listed twice would be a fifth.
+  if (m.magnetic_variable_count == 4) scale_factor_out_of_range(session, state);
   m.magnetic_variable_count += 1;
   m.magnetic_variables_used = 1;
   m.magnetic_variable_list[static_cast<std::size_t>(m.magnetic_variable_count - 1)] = n;

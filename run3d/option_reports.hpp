@@ -30,6 +30,35 @@ void report_option_file_first(Session& session, const Run3DState& state, std::st
 // the ray output file takes no words).
 void write_to_ray_output(Session& session, std::string_view records);
 
+// The warning of a maximum step (or a smallest step-region step) that is
+// very small beside the electrodes.
+inline constexpr const char* small_step_warning_text =
+    "The maximum step length that has been specified is very small\n"
+    "compared to the typical dimensions of the electrodes.\n"
+    "\n"
+    "The step length is NOT a differentiation or integration length.\n"
+    "The program divides each step length into a large number of shorter distances\n"
+    "to accurately trace the ray from the beginning to the end of the step.\n"
+    "\n"
+    "Typically the step length should be\n"
+    "of the order of 0.05 times the total ray length.\n"
+    "\n"
+    "This message does not appear at lower printing levels.\n"
+    "See Help for further information.";
+
+// The advice of the accuracy report when the ray or potential inaccuracy
+// is below 0.021 percent, after an empty line.
+inline constexpr const char* highest_accuracy_advice =
+    "\n"
+    "The use of the highest accuracies for the potential and field evaluations\n"
+    "and for the ray tracing are usually only justified when\n"
+    "the geometry is simple,\n"
+    "the number of segments (including reflections) is large,\n"
+    "and the segments have been well chosen.\n"
+    "An exception is the simulation of x-ray tubes and other\n"
+    "cathode systems with large anode voltages,\n"
+    "when the highest accuracy for potentials might be required.";
+
 // A report of level k is written when the run's printing level is k or more.
 bool reports_at(const Run3DState& state, int level);
 

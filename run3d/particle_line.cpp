@@ -12,6 +12,7 @@
 #include "geometry3d/data_line_helpers.hpp"
 #include "run3d/input_lines.hpp"
 #include "run3d/mainpr_phases.hpp"
+#include "run3d/option_checks.hpp"
 
 namespace tyx::mainpr {
 
@@ -37,53 +38,11 @@ std::string find_particle_line(Session& session, Run3DState& state) {
                     "Search for \"masses...\" in the Help menu.");
 }
 
-void set_electron(Run3DState& state, int variable_mass) {
-  ParticleSettings& p = state.particle;
-  p.charge_to_mass = -electron_charge_to_mass;
-  state.particle_constants.charge_number = -1.0;
-  state.particle_constants.particle_mass = electron_mass;
-  p.mass_number = electron_mass_number;
-  p.variable_mass = variable_mass;
-  p.charge_sign = -1.0;
-}
-
-void read_charge_and_mass(Session& session, Run3DState& state) {
-  ParticleSettings& p = state.particle;
-  double q = 0.0;
-  double A = 0.0;
-  read_input_values(session, state, q, A);
-  if (std::abs(A) < 1e-10) stop_with_message(session, state, "Mass of particle is zero.");
-  state.particle_constants.particle_mass = electron_mass * A * amu_over_electron_mass;
-  p.charge_to_mass = q * electron_charge_to_mass / (A * amu_over_electron_mass);
-  if (state.ray_options.print_level >= 1) {
-    const std::string text = fio::write("('Particle has mass number (atomic weight)',1P,E10.3)", A) + "\n" +
-                             fio::write("('charge number ',1P,E10.3)", q);
-    session.units.write(channel::info_box, text);
-    if (state.general.output_headers != 0) session.units.write(channel::ray_output, text);
-  }
-  p.variable_mass = 0;
-  p.charge_sign = q >= 0.0 ? 1.0 : -1.0;
-  p.mass_number = A;
-  state.particle_constants.charge_number = q;
-}
-
 bool image_forces_conflict(const Run3DState& state) {
   const char letter = state.voltages.time_dependence_letter;
   return state.switches.neumann_present != 0 || state.charge_options.improve_inverse != 0 || letter == 's' ||
          letter == 't' || state.switches.near_axis_option != 0 || state.ray_options.ray_method_letter == 'm' ||
          state.values.reflection_symmetry[3] != 0 || state.particle.variable_mass == 1;
-}
-
-// The particle factors of the Child, Langmuir and field-emission laws, for
-// the magnitude m of the charge-to-mass ratio (C/kg).
-void set_cathode_factors(Run3DState& state) {
-  ParticleSettings& p = state.particle;
-  const double m = std::abs(p.charge_to_mass);
-  p.cathode_factor_1 = 1.0 / (coulomb_factor * 28.274337);
-  p.cathode_factor_2 = std::sqrt(2.0 * m) * p.cathode_factor_1 * 1000.0;
-  p.cathode_factor_3 = 266036.12 * std::pow(m, -0.25) / 31.622776601683793;
-  p.cathode_factor_4 = std::sqrt(6.28318 / m);
-  p.charge_sign = state.particle_constants.charge_number >= 0.0 ? 1.0 : -1.0;
 }
 
 void read_energy_line(Session& session, Run3DState& state) {
@@ -111,11 +70,12 @@ void read_particle_section(Session& session, Run3DState& state) {
   const std::string kind = line.substr(0, 2);
 
   if (kind == "el") {
-    set_electron(state, 0);
+    set_electron(p, state.particle_constants, 0);
   } else if (kind == "co") {
-    read_charge_and_mass(session, state);
+    read_charge_and_mass(session, state.values.message_lines, p, state.particle_constants,
+                         state.ray_options.print_level, state.general.output_headers);
   } else {
-    set_electron(state, 1);
+    set_electron(p, state.particle_constants, 1);
     if (state.ray_options.step_region_variable == 'n') {
       stop_with_message(session, state,
                         "Cannot use the variable mass option together with the \n"
@@ -143,7 +103,7 @@ void read_particle_section(Session& session, Run3DState& state) {
     p.image_forces = 1;
   }
 
-  if (std::abs(p.charge_to_mass) > 1.0) set_cathode_factors(state);
+  if (std::abs(p.charge_to_mass) > 1.0) set_cathode_factors(p, state.particle_constants);
 
   read_energy_line(session, state);
 }

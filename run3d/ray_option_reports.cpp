@@ -81,15 +81,6 @@ void write_accuracy_report(Session& session, const Run3DState& state) {
       "('The maximum step length or time will be changed during',' the tracing,'/"
       "'according to z (axial position) or t (time) or e (energy).'/"
       "'The range(s) of ',A1,' and the new value(s) are:'/(1P,3E11.3))");
-  static const fio::Format advice_block(
-      "(/'The use of the highest accuracies for the potential and ','field evaluations'/"
-      "'and for the ray tracing are usually only justified when'/"
-      "'the geometry is simple,'/"
-      "'the number of segments (including reflections) is large,'/"
-      "'and the segments have been well chosen.'/"
-      "'An exception is the simulation of x-ray tubes and other'/"
-      "'cathode systems with large anode voltages,'/"
-      "'when the highest accuracy for potentials might be ','required.')");
   static const fio::Format legend_block(
       "(/'A * at beginning of a line indicates accurately calculated ','values'/"
       "'A blank indicates interpolated values.')");
@@ -111,7 +102,7 @@ void write_accuracy_report(Session& session, const Run3DState& state) {
     }
     report_option(session, state, fio::write(region_block, items));
   }
-  if (ray_relative < 0.00021 || potential_relative < 0.00021) report_option(session, state, fio::write(advice_block));
+  if (ray_relative < 0.00021 || potential_relative < 0.00021) report_option(session, state, highest_accuracy_advice);
   report_option(session, state, fio::write(legend_block));
 }
 

@@ -20,21 +20,7 @@ namespace {
 
 constexpr int max_interpolation_points = 20;
 
-void warn_of_small_step(Session& session, Run3DState& state) {
-  warn_with_message(session, state,
-                    "The maximum step length that has been specified is very small\n"
-                    "compared to the typical dimensions of the electrodes.\n"
-                    "\n"
-                    "The step length is NOT a differentiation or integration length.\n"
-                    "The program divides each step length into a large number of shorter distances\n"
-                    "to accurately trace the ray from the beginning to the end of the step.\n"
-                    "\n"
-                    "Typically the step length should be\n"
-                    "of the order of 0.05 times the total ray length.\n"
-                    "\n"
-                    "This message does not appear at lower printing levels.\n"
-                    "See Help for further information.");
-}
+void warn_of_small_step(Session& session, Run3DState& state) { warn_with_message(session, state, small_step_warning_text); }
 
 void warn_of_regions_below_segments(Session& session, Run3DState& state) {
   warn_with_message(session, state,

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "common/session.hpp"
+#include "run3d/elapsed_time.hpp"
 #include "run3d/run_state.hpp"
 
 namespace tyx {
@@ -26,11 +27,6 @@ namespace tyx {
 // rays. After a stop by the user `RayPassState::stop_run` is 1 and the
 // input stays where the tracing left it.
 void RUN_PROBLEM(Session& session, Run3DState& state);
-
-// The line of the run's time (s), as the information box shows it:
-// seconds below 600 s, minutes and seconds below 3600 s, else hours and
-// minutes; with `numbers_only` the bare numbers of the ray output file.
-std::string elapsed_time_line(double seconds, bool numbers_only);
 
 // The size of focus of the traced rays (mm; minus the accepted current for
 // the measure z), from the final values of the pass and the voltages in

@@ -13,6 +13,7 @@
 #include "rays3d/beam_section.hpp"
 #include "run3d/input_lines.hpp"
 #include "run3d/run_loop.hpp"
+#include "run3d/run_phase_modes.hpp"
 
 namespace tyx {
 
@@ -26,41 +27,33 @@ void write_headed(Session& session, const Run3DState& state, const std::string& 
   session.units.write(unit2, text);
 }
 
-void run_voltage_steps(Session& session, Run3DState& state) {
+void step_voltages(Session& session, Run3DState& state) {
   MainprValues& v = state.values;
   const int k = v.step_voltage_number;
   // The stepped values are relative to the offset of the voltages as given
   // (the stepping line keeps the values as written).
   const double initial = v.step_initial_value - state.charge_options.zero_charge_offset;
-  for (int i = 1; i <= v.step_count; ++i) {
-    state.voltages.voltage(k) = (i - 1) * v.step_increment + initial;
+  run_voltage_steps(v.step_count, initial, v.step_increment, [&](double value) {
+    state.voltages.voltage(k) = value;
     superpose_segment_charges(state);
     RUN_PROBLEM(session, state);
-  }
+  });
 }
 
 // The size of focus when every ray is lost, with which the best size is
-// compared: (1 + 4P) R, plus the angle penalty 4 F L, for given centres;
-// (1 + 4P) R for each ray a free-centre group expects, for free centres.
-double all_lost_size(const FocusSettings& f) {
-  const double lost = (1.0 + 4.0 * f.penalty_factor) * f.maximum_distance;
-  if (f.centre_kind == 'f' || f.centre_kind == 'T') {
-    // Kind f is one group of all the traced rays, of which N are expected.
-    if (f.centre_kind == 'f') return lost * f.rays_considered;
-    double q_sum = 0.0;
-    for (int g = 1; g <= f.group_count; ++g) q_sum += std::min(f.group_last(g) - f.group_first(g) + 1, f.rays_considered);
-    return lost * q_sum;
-  }
+// compared: kinds f and T are free centres (all the traced rays, or the
+// groups), the others given centres.
+double all_lost_size_3d(const FocusSettings& f) {
+  const FocusCentres centres = f.centre_kind == 'f'   ? FocusCentres::all_rays
+                               : f.centre_kind == 'T' ? FocusCentres::groups
+                                                      : FocusCentres::given;
   const double angle = f.angle_limit_count > 0 ? 4.0 * f.angle_factor * std::abs(f.angle_limit) : 0.0;
-  return lost + angle;
+  return all_lost_size(f.maximum_distance, f.penalty_factor, centres, f.rays_considered, angle, f.group_count,
+                       f.group_first, f.group_last);
 }
 
 void warn_maximum_size(Session& session, Run3DState& state) {
-  const FocusSettings& f = state.focus;
-  const double lost = all_lost_size(f);
-  const double best = state.values.best_value;
-  const bool at_maximum = lost == 0.0 ? best == 0.0 : std::abs(best / lost - 1.0) < 0.0001;
-  if (!at_maximum) return;
+  if (!best_is_all_lost(state.values.best_value, all_lost_size_3d(state.focus))) return;
   write_headed(session, state, "best focus size = maximum focus size\nHave all the rays been missing the focus?");
   MessageLines lines;
   CLEAR_S(lines);
@@ -73,56 +66,40 @@ void warn_maximum_size(Session& session, Run3DState& state) {
   PAUSE_MESSAGE(session, lines);
 }
 
-void automatic_focusing(Session& session, Run3DState& state) {
+// tyx3d's trials, search and best set for the shared modes.
+class FocusPhase3D : public FocusPhaseCalls {
+ public:
+  FocusPhase3D(Session& session, Run3DState& state) : session_(session), state_(state) {}
+  double variable_value(int i) override { return state_.voltages.voltage(state_.focus.variable_numbers(i)); }
+  double try_point(OneBasedList<double>& point) override { return SIMPLEX_TRY(session_, state_, 's', point, 0, 0.0); }
+  void search() override { SIMPLEX(session_, state_); }
+  void apply_best(int i, double best) override {
+    const int nv = state_.focus.variable_count - state_.magnetic_scale.magnetic_variable_count;
+    const int number = state_.focus.variable_numbers(i);
+    const double value = i <= nv ? best + state_.charge_options.zero_charge_offset : best;
+    state_.voltages.voltage(number) = value;
+    state_.voltages.entered_voltage(number) = value;
+  }
+  void reopen_ray_output() override {
+    const std::string name = state_.file_names.ray_output_name;
+    if (session_.units.open(unit7, name, {fio::OpenStatus::old, fio::Position::append}) != fio::IoStat::ok) {
+      open_failure_stop(session_, state_, name);
+    }
+  }
+  void repeat_heading() override { write_headed(session_, state_, "Repeat of the best set:"); }
+  void clear_history() override { state_.focus.history_count = 0; }
+  bool aborted() override { return session_.flags.abort_run != 0; }
+
+ private:
+  Session& session_;
+  Run3DState& state_;
+};
+
+SimplexStore phase_store(Run3DState& state) {
   MainprValues& v = state.values;
-  FocusSettings& f = state.focus;
-  const int n = f.variable_count;
-  v.best_value = 1.0e10;
-  v.best_trial = 0;
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= n + 1; ++j) v.vertices(j, i) = state.voltages.voltage(f.variable_numbers(i));
-  for (int m = 0; m <= n; ++m) {
-    if (m >= 1) v.vertices(m + 1, m) = f.excursions(m) + state.voltages.voltage(f.variable_numbers(m));
-    for (int i = 1; i <= n; ++i) v.focus_point(i) = v.vertices(m + 1, i);
-    v.vertex_values(m + 1) = SIMPLEX_TRY(session, state, 's', v.focus_point, 0, 0.0);
-  }
-  SIMPLEX(session, state);
-
-  // The best set, voltages with the offset added back.
-  const int nv = n - state.magnetic_scale.magnetic_variable_count;
-  for (int i = 1; i <= n; ++i) {
-    v.focus_point(i) = v.best_point(i);
-    const int number = f.variable_numbers(i);
-    const double value = i <= nv ? v.best_point(i) + state.charge_options.zero_charge_offset : v.best_point(i);
-    state.voltages.voltage(number) = value;
-    state.voltages.entered_voltage(number) = value;
-  }
-  f.history_count = 0;
-
-  const std::string name = state.file_names.ray_output_name;
-  if (session.units.open(unit7, name, {fio::OpenStatus::old, fio::Position::append}) != fio::IoStat::ok) {
-    open_failure_stop(session, state, name);
-  }
-  if (v.trial_counter != v.best_trial) {
-    write_headed(session, state, "Repeat of the best set:");
-    v.vertex_values(1) = SIMPLEX_TRY(session, state, 's', v.focus_point, 0, 0.0);
-  }
-  warn_maximum_size(session, state);
-}
-
-void single_evaluation(Session& session, Run3DState& state) {
-  MainprValues& v = state.values;
-  FocusSettings& f = state.focus;
-  for (int i = 1; i <= f.variable_count; ++i) {
-    v.vertices(1, i) = state.voltages.voltage(f.variable_numbers(i));
-    v.focus_point(i) = v.vertices(1, i);
-  }
-  f.history_count = 0;
-  // A single evaluation starts from no best at all, as the focusing does,
-  // so that its one trial is reported as the best so far.
-  v.best_value = 1.0e10;
-  v.best_trial = 0;
-  v.vertex_values(1) = SIMPLEX_TRY(session, state, 's', v.focus_point, 0, 0.0);
+  return {v.vertices,       v.vertex_values,  v.trial_counter,       v.best_value,
+          v.best_point,     v.best_trial,     v.repeat_counter,      state.focus.history_count,
+          v.history_values, v.history_sizes};
 }
 
 // The first test plane of the plots: the beam section's square and the
@@ -188,14 +165,17 @@ void run_phase(Session& session, Run3DState& state) {
   MainprValues& v = state.values;
   const FocusSettings& f = state.focus;
   v.trial_counter = 0;
+  FocusPhase3D calls(session, state);
+  SimplexStore store = phase_store(state);
   if (f.size_measure == 's') {
-    run_voltage_steps(session, state);
+    step_voltages(session, state);
   } else if (f.trial_limit == 0 && state.switches.focus_active == 0) {
     RUN_PROBLEM(session, state);
   } else if (f.trial_limit >= 1) {
-    automatic_focusing(session, state);
+    automatic_focusing(store, f.variable_count, f.excursions, v.focus_point, calls);
+    warn_maximum_size(session, state);
   } else {
-    single_evaluation(session, state);
+    single_evaluation(store, f.variable_count, v.focus_point, calls);
   }
   state.focus.focus_run = 0;
   plot_index_and_beam_section(session, state);

@@ -11,19 +11,11 @@
 #include <vector>
 
 #include "common/fortran_format.hpp"
+#include "run3d/focus_size_core.hpp"
 #include "run3d/input_lines.hpp"
 #include "run3d/run_loop.hpp"
 
 namespace tyx {
-
-namespace {
-
-struct Pair {
-  double e;
-  double a;
-};
-
-}  // namespace
 
 double SIZE_FOCUS(Session& session, Run3DState& state, int& call_count) {
   FocusSettings& f = state.focus;
@@ -32,7 +24,6 @@ double SIZE_FOCUS(Session& session, Run3DState& state, int& call_count) {
   const int N = f.rays_considered;
   const double R = f.maximum_distance;
   const double P = f.penalty_factor;
-  const double lost = (1.0 + 4.0 * P) * R;
 
   call_count += 1;
   if (n < N) {
@@ -50,11 +41,6 @@ double SIZE_FOCUS(Session& session, Run3DState& state, int& call_count) {
   }
 
   const auto arrived = [&](int i) { return p.final_ray_values(1, i) < 1.0e8; };
-  const auto scaled = [&](double d) {
-    double D = std::min(d, 5.0 * R);
-    if (D > R) D = R + (D - R) * P;
-    return D;
-  };
   const auto distance = [&](int i, double cx, double cy, double cz) {
     const double dx = p.final_ray_values(1, i) - cx;
     const double dy = p.final_ray_values(2, i) - cy;
@@ -134,108 +120,38 @@ double SIZE_FOCUS(Session& session, Run3DState& state, int& call_count) {
     }
   }
 
-  const char measure = f.size_measure;
+  std::vector<FocusRay> rays(static_cast<std::size_t>(std::max(n, 0)));
+  for (int i = 1; i <= n; ++i) {
+    FocusRay& r = rays[static_cast<std::size_t>(i - 1)];
+    r.reached = arrived(i);
+    r.point = {p.final_ray_values(1, i), p.final_ray_values(2, i), p.final_ray_values(3, i)};
+    r.penalty = a[static_cast<std::size_t>(i)];
+    r.weight = w[static_cast<std::size_t>(i)];
+  }
+  const FocusSizeShape shape{R, P, N, f.size_measure, f.current_weighting == 0};
   double size = 0.0;
   if (f.centre_kind == 's' || f.centre_kind == 'S') {
-    std::vector<Pair> pairs(static_cast<std::size_t>(n));
-    for (int i = 1; i <= n; ++i) {
-      const double wi = w[static_cast<std::size_t>(i)];
-      const double e = arrived(i) ? wi * scaled(centre_distance(i)) : wi * lost;
-      pairs[static_cast<std::size_t>(i - 1)] = {e, wi * a[static_cast<std::size_t>(i)]};
-    }
-    // The N rays nearest their centres; a pair passes an earlier one only
-    // when that one is strictly farther.
-    if (n > N && f.current_weighting == 0) {
-      std::stable_sort(pairs.begin(), pairs.end(), [](const Pair& x, const Pair& y) { return x.e < y.e; });
-    }
-    double W = 0.0, s1 = 0.0, s2 = 0.0;
-    for (int i = 1; i <= N; ++i) {
-      const Pair& q = pairs[static_cast<std::size_t>(i - 1)];
-      W += w[static_cast<std::size_t>(i)];
-      if (measure == 'm') {
-        s1 += q.a + q.e;
-      } else if (measure == 'r') {
-        s1 += q.e * q.e;
-        s2 += q.a;
-      } else {
-        s1 = std::max(s1, q.a + q.e);
-      }
-    }
-    if (measure == 'm') {
-      size = s1 / W;
-    } else if (measure == 'r') {
-      size = std::sqrt(s1 / W) + s2 / W;
-    } else {
-      size = s1;
-    }
+    for (int i = 1; i <= n; ++i) rays[static_cast<std::size_t>(i - 1)].distance = centre_distance(i);
+    size = given_centre_size(rays, shape);
   } else {
     if (f.centre_kind == 'f') {
       f.group_count = 1;
       f.group_first(1) = 1;
       f.group_last(1) = n;
     }
-    for (int g = 1; g <= f.group_count; ++g) {
-      const int first = f.group_first(g);
-      const int last = f.group_last(g);
-      const int q = std::min(last - first + 1, N);
-      std::vector<int> taken;
-      for (int i = first; i <= last && static_cast<int>(taken.size()) < N; ++i)
-        if (arrived(i)) taken.push_back(i);
-      const int k = static_cast<int>(taken.size());
-      if (k == 0) {
-        size += lost * q;
-        continue;
-      }
-      double cx = 0.0, cy = 0.0, cz = 0.0;
-      for (int i : taken) {
-        cx += p.final_ray_values(1, i);
-        cy += p.final_ray_values(2, i);
-        cz += p.final_ray_values(3, i);
-      }
-      cx /= k;
-      cy /= k;
-      cz /= k;
-      for (int i = first; i <= last; ++i) {
-        f.focus_centres(1, i) = cx;
-        f.focus_centres(2, i) = cy;
-        f.focus_centres(3, i) = cz;
-      }
-      double s1 = 0.0, s2 = 0.0;
-      for (int i : taken) {
-        const double d = scaled(distance(i, cx, cy, cz));
-        const double ai = a[static_cast<std::size_t>(i)];
-        if (measure == 'm') {
-          s1 += ai + d;
-        } else if (measure == 'r') {
-          s1 += d * d;
-          s2 += ai;
-        } else {
-          s1 = std::max(s1, ai + d);
-        }
-      }
-      if (measure == 'm') {
-        size += s1 / q;
-      } else if (measure == 'r') {
-        size += std::sqrt(s1 / q) + s2 / q;
-      } else {
-        size += s1;
-      }
-      if (k < q) size += lost * (q - k);
-      if (f.angle_limit_count > 0) size += F * L * 4.0;
-    }
+    const double angle_penalty = f.angle_limit_count > 0 ? F * L * 4.0 : 0.0;
+    const auto set_centre = [&](int first, int last, const std::array<double, 3>& c) {
+      for (int i = first; i <= last; ++i)
+        for (int k = 1; k <= 3; ++k) f.focus_centres(k, i) = c[static_cast<std::size_t>(k - 1)];
+    };
+    for (int g = 1; g <= f.group_count; ++g)
+      size += group_centre_size(rays, shape, f.group_first(g), f.group_last(g), angle_penalty, set_centre);
   }
 
   // Voltage limits.
   if (f.voltage_limit_count > 0) {
-    double penalty = 0.0;
-    for (int l = 1; l <= f.voltage_limit_count; ++l) {
-      const VoltageLimit& limit = f.voltage_limits(l);
-      const int number = static_cast<int>(limit.voltage);
-      double e = state.voltages.voltage(number) - limit.limit;
-      if (limit.kind == "lower") e = -e;
-      if (e > 0.0) penalty += limit.penalty * e;
-    }
-    penalty /= f.variable_count;
+    const double penalty = voltage_limit_penalty(f.voltage_limits, f.voltage_limit_count, f.variable_count,
+                                                 [&](int k) { return state.voltages.voltage(k); });
     size += penalty;
     if (std::abs(penalty) > 1.0e-10) state.values.constraints_exceeded = 1;
   }

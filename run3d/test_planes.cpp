@@ -13,6 +13,7 @@
 #include "geometry3d/format_error_report.hpp"
 #include "run3d/input_lines.hpp"
 #include "run3d/mainpr_phases.hpp"
+#include "run3d/option_checks.hpp"
 #include "run3d/option_reports.hpp"
 
 namespace tyx::mainpr {
@@ -40,15 +41,6 @@ void set_standard_form(OneBasedTable<double>& p) {
   } else if (std::abs(c) < small && std::abs(a) < small) {
     set(0.0, 1.0, 0.0, d / b);
   }
-}
-
-void check_stop_plane(Session& session, Run3DState& state) {
-  const TestPlaneOptions& t = state.test_planes;
-  if (t.stop_at_plane != 1 || (t.stop_plane >= 1 && t.stop_plane <= t.test_plane_count)) return;
-  stop_with_message(session, state,
-                    fio::write("('The test plane at which rays are to be stopped, number',I4,','/"
-                               "'is not one of the',I3,' test planes.')",
-                               t.stop_plane, t.test_plane_count));
 }
 
 }  // namespace
@@ -108,7 +100,9 @@ void read_test_planes(Session& session, Run3DState& state, const std::string& op
       for (int k = 1; k <= ray_pass::max_set_rays; ++k) state.pass.ray_plane_flags(1, k) = 1;
     }
   }
-  check_stop_plane(session, state);
+  const TestPlaneOptions& options = state.test_planes;
+  check_stop_plane(session, state.values.message_lines, options.stop_at_plane, options.stop_plane,
+                   options.test_plane_count);
 }
 
 }  // namespace tyx::mainpr

@@ -14,6 +14,7 @@
 #include "common/fortran_format.hpp"
 #include "common/message_lines.hpp"
 #include "common/whole_numbers.hpp"
+#include "emission/emission_formulas.hpp"
 #include "geometry3d/data_line_helpers.hpp"
 #include "geometry3d/format_error_report.hpp"
 #include "spacecharge3d/cathode_region.hpp"
@@ -137,7 +138,7 @@ class CathodeTrajSetup {
         c.cathode_temperature = w1;
         c.richardson_work_function = w2;
         c.richardson_constant = w3;
-        c.cathode_current_density = std::exp(-w2 * kelvin_per_ev / w1) * w1 * w1 * w3 * 10.0;
+        c.cathode_current_density = richardson_current_density(w1, w2, w3);
       }
     } else {
       double parameter = 0.0;
@@ -497,14 +498,6 @@ class CathodeTrajSetup {
 };
 
 }  // namespace
-
-int sixteen_bit_seed(double value) {
-  const double whole_value = std::trunc(value);
-  const double wrapped = std::fmod(whole_value, 65536.0);  // exact for any finite double
-  auto low = static_cast<std::int32_t>(wrapped);
-  if (low < 0) low += 65536;
-  return low >= 32768 ? low - 65536 : low;
-}
 
 void CATHODE_TRAJ(CathodeSetupRecords& r, int& set_ray_count, std::span<double> ray_source_table,
                   double reference_length, int& virtual_count, int segment_count, std::span<const double> voltages,

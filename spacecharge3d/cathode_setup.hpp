@@ -21,27 +21,13 @@
 
 #include "common/session.hpp"
 #include "common/vec3.hpp"
+#include "emission/cathode_random.hpp"
 #include "fields3d/segment_cache.hpp"
 #include "geometry3d/segment_tables.hpp"
 #include "records3d/cathode_records.hpp"
 #include "records3d/particle_records.hpp"
 
 namespace tyx {
-
-// The random numbers of a tracing pass, as the cathode set-up seeds and
-// draws them.
-class CathodeRandom {
- public:
-  virtual ~CathodeRandom() = default;
-  virtual void seed(int value) = 0;  // a 16-bit seed: the same sequence for the same value
-  virtual void seed_from_clock() = 0;
-  virtual double uniform() = 0;  // in [0, 1)
-};
-
-// The seed letters' whole number: `value` truncated towards zero and kept to
-// its low 16 bits as a signed 16-bit integer (1.987654 gives 1, 65537 gives 1,
-// 40000 gives -25536).
-int sixteen_bit_seed(double value);
 
 // What the set-up reads and writes besides its arguments.
 struct CathodeSetupRecords {

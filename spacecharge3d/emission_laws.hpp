@@ -32,6 +32,7 @@
 
 #include "common/session.hpp"
 #include "common/vec3.hpp"
+#include "emission/emission_formulas.hpp"
 #include "emission/langmuir.hpp"
 #include "geometry3d/segment_tables.hpp"
 #include "plugin_glue/plugin_glue.hpp"
@@ -67,13 +68,6 @@ struct EmissionRecords {
 // elements): 1-3 starting point, 4-6 emission direction or starting
 // velocity, 7 energy, 8 current.
 inline constexpr int ray_source_record_length = 8;
-
-// The Richardson-Dushman current density (mA/mm^2) of a cathode at
-// temperature T (K) with work function W (eV) and Richardson constant A
-// (A/(cm^2 K^2)); 10.0 turns A/cm^2 into mA/mm^2.
-inline double richardson_current_density(double T, double W, double A) {
-  return std::exp(-W * 11604.4 / T) * T * T * A * 10.0;
-}
 
 void CHILD_LAW(EmissionRecords& r, int ray, int segment_count, std::span<double> virtual_charges, char mode,
                double& ray_current, int pass_count, int last_pass, std::span<double> start_times,

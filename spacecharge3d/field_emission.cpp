@@ -6,6 +6,7 @@
 
 #include "common/fortran_format.hpp"
 #include "common/message_lines.hpp"
+#include "emission/emission_formulas.hpp"
 #include "spacecharge3d/emission_laws.hpp"
 
 namespace tyx {
@@ -85,17 +86,12 @@ void FOWLER_NORD(EmissionRecords& r, int ray, double& ray_current, const Vec3& f
     user_field_law(r, ray, ray_current, En, emission_scales, start_point, pass_count, last_pass,
                    ray_source_table);
   } else {
-    const double cy = c.emission_constants[0];
-    const double b = c.emission_constants[1];
-    const double a = c.emission_constants[2];
-    const double cd = c.emission_constants[3];
-    const double phi = c.emission_parameter;  // work function, eV
     const SegmentRecord& s = r.segments[ray];
     const Vec3 centre = s.vec(seg::centre);
-
-    // The Schottky lowering of the barrier relative to its height.
-    const double y = std::sqrt(std::abs(En)) * cy / phi;
-    if (y > 1.0) {
+    const double kT = c.thermal_energy;
+    const FowlerNordheim fn = fowler_nordheim(En, c.emission_parameter, s(seg::area), c.emission_constants, kT,
+                                              kT > 0.001);
+    if (fn.status == EmissionStatus::barrier_too_low) {
       emission_stop(r.session,
                     fio::write("('The field at cathode is',1P,E10.2,' V/mm,'/"
                                "'which is too strong to be able to use Fowler-Nordheim equation.'/"
@@ -103,35 +99,23 @@ void FOWLER_NORD(EmissionRecords& r, int ray, double& ray_current, const Vec3& f
                                "'Segment number',I4,', mean position',3E11.2/"
                                "'Specifically, the parameter y must be < 1, but is ',E10.2,' here.'//"
                                "'Search for \"Fowler...\" in the Help file.')",
-                               En, ray, centre.x, centre.y, centre.z, y));
+                               En, ray, centre.x, centre.y, centre.z, fn.y));
     }
-    // The Murphy-Good barrier functions t(y) and v(y) in their fitted forms.
-    const double t = 1.0 + 0.1107 * std::pow(y, 1.33);
-    const double v = 1.0 - std::pow(y, 1.69) + 0.0028 * std::sin(6.2832 * y);
-    const double B = std::pow(phi, 1.5) * v * b / En;  // negative for a drawing field
-    ray_current = -((En / t) * (En / t) * std::exp(B) * s(seg::area) * a) / phi;
-    // The energy spread of the emitted particles (eV).
-    const double d = -(cd * En) / (std::sqrt(phi) * t);
-
-    const double kT = c.thermal_energy;
-    if (kT > 0.001) {
-      const double p = kT / d;
-      if (p > 0.7) {
-        emission_stop(r.session,
-                      fio::write("('One of the parameters is too large for the '/"
-                                 "'Fowler-Nordheim equation to be applied.'/"
-                                 "'Segment number',I4,', mean position',1P,3E11.2/"
-                                 "'Specifically, kT/d must be < 0.7,'/"
-                                 "'but kT =',E10.2,'eV, d = ',E10.2,'eV, kT/d =',E10.2/"
-                                 "'Note that d is approximately proportional to the field,'/"
-                                 "'which therefore might be too small.'/"
-                                 "'You can avoid this message by putting kT = 0.'//"
-                                 "'Search for \"Fowler...\" in the Help file.')",
-                                 ray, centre.x, centre.y, centre.z, kT, d, p));
-      }
-      if (p > 0.01) ray_current = ray_current * (3.1416 * p) / std::sin(3.1416 * p);
+    ray_current = fn.current;
+    if (fn.status == EmissionStatus::temperature_too_high) {
+      emission_stop(r.session,
+                    fio::write("('One of the parameters is too large for the '/"
+                               "'Fowler-Nordheim equation to be applied.'/"
+                               "'Segment number',I4,', mean position',1P,3E11.2/"
+                               "'Specifically, kT/d must be < 0.7,'/"
+                               "'but kT =',E10.2,'eV, d = ',E10.2,'eV, kT/d =',E10.2/"
+                               "'Note that d is approximately proportional to the field,'/"
+                               "'which therefore might be too small.'/"
+                               "'You can avoid this message by putting kT = 0.'//"
+                               "'Search for \"Fowler...\" in the Help file.')",
+                               ray, centre.x, centre.y, centre.z, kT, fn.d, fn.p));
     }
-    emission_scales[index(ray)] = d;
+    emission_scales[index(ray)] = fn.d;
   }
 
   if (std::abs(ray_current) > 1e-10) emitting = 1;
@@ -147,27 +131,17 @@ void SCHOTTKY(EmissionRecords& r, int ray, double& ray_current, const Vec3& fiel
     ray_current = 0.0;
     emission_scales[index(ray)] = 0.0;
   } else {
-    const double cy = c.emission_constants[0];
-    const double cd = c.emission_constants[3];
-    const double phi = c.emission_parameter;
-    const double kT = c.thermal_energy;
-    const double F = std::abs(En);
-    // The work function lowered by the image force, and the tunnelling
-    // energy scale of the barrier top.
-    const double phi_e = phi - cy * std::sqrt(F);
-    const double w = std::pow(F, 0.75) * cd * 0.9003 / std::sqrt(cy);
-    const double q = kT < 0.0001 ? 1.0 : w / kT;
-    if (q > 0.7) {
+    const ExtendedSchottky x = extended_schottky(std::abs(En), c.emission_parameter, r.segments[ray](seg::area),
+                                                 c.emission_constants[0], c.emission_constants[3], c.thermal_energy,
+                                                 !(c.thermal_energy < 0.0001));
+    if (x.status != EmissionStatus::ok) {
       emission_stop(r.session, fio::write("('Field at cathode is',1P,E10.2,' V/mm, which'/"
                                           "'is too strong, or else thermal energy is too small, to be'/"
                                           "'able to use equations for extended Schottky emission')",
-                                          F));
+                                          x.F));
     }
-    const double x = 3.14159 * q;
-    const double factor = x < 0.001 ? 1.0 : x / std::sin(x);
-    // Richardson's constant for kT in eV and mA/mm^2.
-    ray_current = -(kT * kT * std::exp(-phi_e / kT) * factor * r.segments[ray](seg::area) * 161830000000.0);
-    emission_scales[index(ray)] = factor;
+    ray_current = x.current;
+    emission_scales[index(ray)] = x.factor;
   }
   if (std::abs(ray_current) > 1e-10) emitting = 1;
   start_times[index(ray)] = 0.0;

@@ -50,6 +50,18 @@ struct Builder2dEditors : EditorContext {
   int subdivisions = 0;
   int goto_number = 0;
   int transform_first = 1;  // kept from one transform to the next
+
+  // The test-plane list holds a plane (set when the planes window closes).
+  int test_planes_enabled = 0;
+
+  // The modeless repeat-element editor: its keep-open control (-1 while
+  // open), window, status line, element text and the enabling of its
+  // Next, Previous, Delete and Edit.
+  int space_charge_editor_open = 0;
+  gui::WindowId space_charge_window;
+  std::string space_charge_status;
+  std::string space_charge_text;
+  int space_charge_enabled = 0;
 };
 
 // ---- file names, printing levels, symmetries ------------------------------------
@@ -130,5 +142,100 @@ int check(const alongline& request, double consistency_error, BuilderUi& ui);
 int EDIT_FOCAL_PROPERTIES(Builder2dEditors& editors);
 // The list editor of the voltage sets. Returns 1.
 int edit_focusvolts(Builder2dEditors& editors);
+
+// ---- tracing and screen options ---------------------------------------------------
+
+// "Tracing and screen options" on the ray information. Returns 1.
+int EDIT_RAY_INFO(Builder2dEditors& editors);
+// "Edit near-axis distances": takes `backup` (the copy for the Cancel of
+// the tracing window) afresh; its own Cancel puts the record back. Returns 1.
+int edit_near_axis(Builder2dEditors& editors, ray_info& backup);
+// The step regions, the values of the regions and the range of active
+// segments on the 2D record. Each returns 1.
+int get_change_zte(Builder2dEditors& editors);
+int get_change_dlmax(Builder2dEditors& editors);
+int get_hitting_range(Builder2dEditors& editors);
+// The region rows 1 to the number of regions take values. Returns 1.
+int change_ndlmax_callback(ray_info& rays);
+
+// ---- test planes and focusing -------------------------------------------------------
+
+// The "Test planes" window on the plane list (the test-plane section's
+// editor). Returns 1.
+int edit_test(Builder2dEditors& editors);
+// The menu item: the window, then whether a plane exists. Returns 1.
+int EDIT_SPECIAL_CALLBACK(Builder2dEditors& editors);
+// Whether the source is a cathode that the first test plane tests (the,
+// fie, ext, us1, us2).
+bool cathode_source_2d(const DataBuilder2d& builder);
+// Whether (r, z) lies on the first test plane (the second for a cathode):
+// 0 on it, else the warning and 1 (also without planes).
+int focus_on_first_test_plane(Builder2dEditors& editors, double r, double z);
+// The focus points' ray ranges follow one another up to the number of rays
+// (no points pass): 0, else the warning and 1.
+int check_ray_data(Builder2dEditors& editors);
+// OK of "Focus information": 0 closes, 1 keeps it open after a warning.
+int check_focus_data(Builder2dEditors& editors);
+// "Focussing method", then the dialog of the method chosen. Returns 1.
+int SET_FOCUS_STATE(Builder2dEditors& editors);
+// The step dialog, the focus sheet and its sub-dialogs. Each returns 1.
+int edit_step_data(Builder2dEditors& editors);
+int edit_focus_data(Builder2dEditors& editors);
+int edit_focus_voltages(Builder2dEditors& editors);
+int edit_multiple_callback(Builder2dEditors& editors);
+int edit_freemultiple_callback(Builder2dEditors& editors);
+int edit_v_limits(Builder2dEditors& editors);
+int edit_angle_limits(Builder2dEditors& editors);
+
+// ---- rays ---------------------------------------------------------------------------
+
+// "Setting up rays, space-charge, etc". Returns 1.
+int EDIT_TRAJECTORIES_CALLBACK(Builder2dEditors& editors);
+// Its "E&dit source of rays": the editor of the chosen source. Returns 1.
+int edit_rays_callback(Builder2dEditors& editors);
+// "Single rays" and "Non-meridional rays" on the list of single rays. Each
+// returns 1.
+int edit_trajectories(Builder2dEditors& editors);
+int edit_nonmeridional_singles(Builder2dEditors& editors);
+
+// ---- sources and space-charge options --------------------------------------------------
+
+// "Beam source of rays" (after OK or Cancel a non-meridional beam without a
+// random distribution gets the warning), its randomisation options and its
+// starting plane. Each returns 1.
+int edit_disc_source(Builder2dEditors& editors);
+int edit_random_callback(Builder2dEditors& editors);
+int get_starting_param(Builder2dEditors& editors);
+// "Lens coefficients". Returns 1.
+int edit_lens_coeffs(Builder2dEditors& editors);
+// "Cathodes" of the chosen cathode kind (nothing for another kind).
+// Returns 1.
+int edit_cathode(Builder2dEditors& editors);
+// The tube thicknesses, the stochastic option and its averaging radii.
+// Each returns 1.
+int get_change_tube(Builder2dEditors& editors);
+int get_stochastic_radius(Builder2dEditors& editors);
+int get_change_range(Builder2dEditors& editors);
+
+// ---- space-charge repeat elements ------------------------------------------------------
+
+// Opens the modeless editor "Edit space charge repeat elements" (or brings
+// the open one forward). Returns 1.
+int edit_space_charge(Builder2dEditors& editors);
+// The set-up window's "Repeat space-charge options". Returns 1.
+int repeat_options(Builder2dEditors& editors);
+// Closes the repeat-element editor with the list as it stands (the data
+// file closes).
+void close_space_charge_editor(Builder2dEditors& editors);
+// The type chooser of Insert and Add, then the dialog of the type chosen on
+// the cleared working element; the dialogs of the three types; the editor's
+// Edit. Each returns 2 when cancelled (the working element as it was), else 1.
+int insert_space_charge(Builder2dEditors& editors);
+int single_ray(Builder2dEditors& editors);
+int uniform_disc_source(Builder2dEditors& editors);
+int repeat_factor(Builder2dEditors& editors);
+int edit_space_charge_type(Builder2dEditors& editors);
+// "Cathode iteration option". Returns 1.
+int iteration_options(Builder2dEditors& editors);
 
 }  // namespace tyx::builder2d

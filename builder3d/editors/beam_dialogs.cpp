@@ -5,6 +5,7 @@
 
 #include "builder3d/editors/builder_editors.hpp"
 #include "builder3d/editors/dialog_support.hpp"
+#include "builder3d/editors/shared_dialogs.hpp"
 
 namespace tyx::builder3d {
 
@@ -433,8 +434,7 @@ int edit_lens_coeffs(BuilderEditors& editors) {
   return 1;
 }
 
-int edit_own_raydata(BuilderEditors& editors) {
-  std::string& name = editors.builder.sources.settings.own_file;
+int edit_own_raydata(EditorContext& editors, std::string& name) {
   const std::string copy = name;
   gui::Description d;
   d.caption("Own ray data, read from a user-supplied file");
@@ -465,6 +465,10 @@ int edit_own_raydata(BuilderEditors& editors) {
   editors.gui.run_modal(std::move(d));
   if (accepted == 0) name = copy;
   return 1;
+}
+
+int edit_own_raydata(BuilderEditors& editors) {
+  return edit_own_raydata(editors, editors.builder.sources.settings.own_file);
 }
 
 }  // namespace tyx::builder3d

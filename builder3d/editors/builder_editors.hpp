@@ -19,6 +19,7 @@
 
 #include "builder3d/data_builder.hpp"
 #include "builder3d/editors/editor_context.hpp"
+#include "builder3d/editors/shared_dialogs.hpp"
 #include "platform/gui.hpp"
 
 namespace tyx::builder3d {
@@ -101,8 +102,6 @@ int EDIT_RAY_INFO(BuilderEditors& editors);
 // maximum distance below the extent of the ray limits gets a warning.
 // Returns 0 (close) otherwise.
 int edit_ray_check(BuilderEditors& editors, const ray_info& opened);
-// The range test of the two percentages alone: 0 inside, else the box and 1.
-int ray_inaccuracies_ok(BuilderEditors& editors, double ray_percent, double field_percent);
 // Its Cancel: asks before a changed record is put back to `copy`; 1 when
 // the user keeps the dialog open.
 int edit_ray_info_cancel(BuilderEditors& editors, const ray_info& copy);
@@ -165,8 +164,6 @@ int edit_rectangle_callback(BuilderEditors& editors);
 int get_starting_params(BuilderEditors& editors);
 int edit_lens_coeffs(BuilderEditors& editors);
 int edit_own_raydata(BuilderEditors& editors);
-// "Go to a specified ray": 1 with `number` (1..count) set on OK, else 0.
-int edit_goto_ray(BuilderEditors& editors, int count, int& number);
 
 // ---- cathodes ------------------------------------------------------------------------
 

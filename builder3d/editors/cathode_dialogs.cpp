@@ -7,6 +7,7 @@
 
 #include "builder3d/editors/builder_editors.hpp"
 #include "builder3d/editors/dialog_support.hpp"
+#include "builder3d/editors/shared_dialogs.hpp"
 
 namespace tyx::builder3d {
 
@@ -80,9 +81,7 @@ void depth_note(gui::Description& d) { d.text("(Start by putting at 0 and lookin
 
 }  // namespace
 
-int check_current_density(BuilderEditors& editors) {
-  const CathodeSettings& c = editors.builder.sources.cathode;
-  BuilderUi& ui = editors.builder.ui;
+int check_current_density(BuilderUi& ui, const CathodeCurrentTarget& c) {
   if (c.temperature_form == 0) {
     if (c.main_value > 50) {
       ui.warning("You have specified an initial current density that is too large, > 50.");
@@ -105,9 +104,13 @@ int check_current_density(BuilderEditors& editors) {
   return 0;
 }
 
-int cathode_current(BuilderEditors& editors) {
-  CathodeSettings& c = editors.builder.sources.cathode;
-  const CathodeSettings copy = c;
+int cathode_current(EditorContext& editors, const CathodeCurrentTarget& c) {
+  const double main_value = c.main_value;
+  const double work_function = c.work_function;
+  const double richardson_constant = c.richardson_constant;
+  const int temperature_form = c.temperature_form;
+  const int current_density_form = c.current_density_form;
+  const double t_or_kt = c.t_or_kt;
   gui::Description d;
   d.caption("Set cathode current parameters");
   if (c.temperature_form != 0) {
@@ -137,26 +140,26 @@ int cathode_current(BuilderEditors& editors) {
       .new_line();
   editors.requested_help_topic = "current densities, thermionic cathode";
   int accepted = 0;
-  d.button("OK", accept_on_ok(accepted, [&editors] { return check_current_density(editors); }), {.is_default = true});
+  d.button("OK", accept_on_ok(accepted, [&editors, &c] { return check_current_density(editors.ui, c); }),
+           {.is_default = true});
   d.button("Cancel");
   d.button("Help", [&editors] { return global_help(editors); });
   editors.gui.run_modal(std::move(d));
   if (accepted == 0) {
-    c.main_value = copy.main_value;
-    c.work_function = copy.work_function;
-    c.richardson_constant = copy.richardson_constant;
-    c.temperature_form = copy.temperature_form;
-    c.current_density_form = copy.current_density_form;
-    c.t_or_kt = copy.t_or_kt;
+    c.main_value = main_value;
+    c.work_function = work_function;
+    c.richardson_constant = richardson_constant;
+    c.temperature_form = temperature_form;
+    c.current_density_form = current_density_form;
+    c.t_or_kt = t_or_kt;
   }
   return 1;
 }
 
-int fe_set_parameters(BuilderEditors& editors) {
-  SourceSettings& s = editors.builder.sources.settings;
-  const char letter_copy = s.nano_letter;
-  const double value_copy = s.nano_value;
-  int option = s.nano_letter == 'a' ? 1 : s.nano_letter == 's' ? 3 : 2;
+int fe_set_parameters(EditorContext& editors, char& nano_letter, double& nano_value) {
+  const char letter_copy = nano_letter;
+  const double value_copy = nano_value;
+  int option = nano_letter == 'a' ? 1 : nano_letter == 's' ? 3 : 2;
   gui::Description d;
   d.caption("Advanced options, mostly for nano-cathodes");
   d.text("The kinetic energies at the starting points of very small emitters, such as carbon nano-tubes,").new_line();
@@ -172,7 +175,7 @@ int fe_set_parameters(BuilderEditors& editors) {
   d.radio("start energy, eV", option, 3, {.group = "nano"});
   d.new_line();
   d.text("Set the relevant parameter:");
-  d.real_field(s.nano_value, {.width = 12, .label = "Set the relevant parameter:"});
+  d.real_field(nano_value, {.width = 12, .label = "Set the relevant parameter:"});
   d.new_line();
   editors.requested_help_topic = "nano-cathode options for field-emission";
   int accepted = 0;
@@ -181,19 +184,18 @@ int fe_set_parameters(BuilderEditors& editors) {
   d.button("Help", [&editors] { return global_help(editors); });
   editors.gui.run_modal(std::move(d));
   if (accepted == 0) {
-    s.nano_letter = letter_copy;
-    s.nano_value = value_copy;
+    nano_letter = letter_copy;
+    nano_value = value_copy;
   } else {
-    s.nano_letter = option == 1 ? 'a' : option == 3 ? 's' : 'm';
+    nano_letter = option == 1 ? 'a' : option == 3 ? 's' : 'm';
   }
   return 1;
 }
 
-int schottky_set_parameters(BuilderEditors& editors) {
-  SourceSettings& s = editors.builder.sources.settings;
-  const char letter_copy = s.nano_letter;
-  const double value_copy = s.nano_value;
-  int fixed = flag(s.nano_letter == 'm');
+int schottky_set_parameters(EditorContext& editors, char& nano_letter, double& nano_value) {
+  const char letter_copy = nano_letter;
+  const double value_copy = nano_value;
+  int fixed = flag(nano_letter == 'm');
   gui::Description d;
   d.caption("Advanced option for Schottky cathodes");
   d.text("The program sets the starting distance from the surface of a segment").new_line();
@@ -202,7 +204,7 @@ int schottky_set_parameters(BuilderEditors& editors) {
   d.check_box("fixed distance", fixed);
   d.new_line();
   d.text("Distance (mm):");
-  d.real_field(s.nano_value, {.width = 12, .label = "Distance (mm):"});
+  d.real_field(nano_value, {.width = 12, .label = "Distance (mm):"});
   d.new_line();
   editors.requested_help_topic = "nano-cathode options for field-emission";
   int accepted = 0;
@@ -211,12 +213,40 @@ int schottky_set_parameters(BuilderEditors& editors) {
   d.button("Help", [&editors] { return global_help(editors); });
   editors.gui.run_modal(std::move(d));
   if (accepted == 0) {
-    s.nano_letter = letter_copy;
-    s.nano_value = value_copy;
+    nano_letter = letter_copy;
+    nano_value = value_copy;
   } else {
-    s.nano_letter = fixed != 0 ? 'm' : ' ';
+    nano_letter = fixed != 0 ? 'm' : ' ';
   }
   return 1;
+}
+
+// ---- the 3D cathode ------------------------------------------------------------------
+
+namespace {
+
+CathodeCurrentTarget current_of(CathodeSettings& c) {
+  return {c.main_value, c.work_function, c.richardson_constant, c.t_or_kt, c.temperature_form, c.current_density_form};
+}
+
+}  // namespace
+
+int check_current_density(BuilderEditors& editors) {
+  return check_current_density(editors.builder.ui, current_of(editors.builder.sources.cathode));
+}
+
+int cathode_current(BuilderEditors& editors) {
+  return cathode_current(editors, current_of(editors.builder.sources.cathode));
+}
+
+int fe_set_parameters(BuilderEditors& editors) {
+  SourceSettings& s = editors.builder.sources.settings;
+  return fe_set_parameters(editors, s.nano_letter, s.nano_value);
+}
+
+int schottky_set_parameters(BuilderEditors& editors) {
+  SourceSettings& s = editors.builder.sources.settings;
+  return schottky_set_parameters(editors, s.nano_letter, s.nano_value);
 }
 
 int edit_cathode(BuilderEditors& editors) {

@@ -7,6 +7,7 @@
 
 #include "builder3d/editors/builder_editors.hpp"
 #include "builder3d/editors/dialog_support.hpp"
+#include "builder3d/editors/shared_dialogs.hpp"
 #include "builder3d/text_lines.hpp"
 
 namespace tyx::builder3d {
@@ -28,41 +29,47 @@ int help_button(gui::Description& d, BuilderEditors& editors) {
 
 }  // namespace
 
+int focus_on_plane(BuilderUi& ui, const FocusPlaneTest& t) {
+  if (t.coefficients == nullptr) {
+    ui.warning("No test planes have been defined.\nAt least one is needed when defining a focus");
+    return 1;
+  }
+  double value = 0;
+  double coefficient_sizes = 0;
+  double point_sizes = 0;
+  for (int k = 0; k < t.count; ++k) {
+    value += t.coefficients[k] * t.point[k];
+    coefficient_sizes += std::fabs(t.coefficients[k]);
+    point_sizes += std::fabs(t.point[k]);
+  }
+  value -= t.coefficients[t.count];
+  const double reference = 1e-5 * (coefficient_sizes + point_sizes);
+  if (std::fabs(value) <= reference) return 0;
+  std::string text = "The specified centre of focus does not lie on\n";
+  text += t.cathode ? "the second test plane, for a cathode.\n" : "the first test plane.\n";
+  text += c_format("The value of %s is %.8lg, which is non-zero,\n", t.value_text, value);
+  text += c_format("where %s =", t.names_text);
+  for (int k = 0; k <= t.count; ++k) text += c_format(k == 0 ? " %.8lg" : "  %.8lg", t.coefficients[k]);
+  text += "\n(more exactly, the absolute value is greater than\n";
+  text += c_format("the reference value used by the program, %.4lg)\n", reference);
+  ui.warning(text);
+  return 1;
+}
+
 int focus_on_first_test_plane(BuilderEditors& editors, double x, double y, double z) {
   const DataBuilder& b = editors.builder;
   const database<test>& planes = b.tests.list;
   const int count = b.tests.no_planes ? 0 : planes.number();
-  if (count == 0) {
-    b.ui.warning("No test planes have been defined.\nAt least one is needed when defining a focus");
-    return 1;
-  }
+  if (count == 0) return focus_on_plane(b.ui, {});
   const bool cathode = cathode_source(b.sources.settings.kind);
   const test& p = planes[cathode && count > 1 ? 1 : 0];
-  const double r = p.a * x + p.b * y + p.c * z - p.d;
-  const double reference =
-      1e-5 * (std::fabs(p.a) + std::fabs(p.b) + std::fabs(p.c) + std::fabs(x) + std::fabs(y) + std::fabs(z));
-  if (std::fabs(r) <= reference) return 0;
-  std::string text = "The specified centre of focus does not lie on\n";
-  text += cathode ? "the second test plane, for a cathode.\n" : "the first test plane.\n";
-  text += c_format("The value of a*x+b*y+c*z-d is %.8lg, which is non-zero,\n", r);
-  text += c_format("where a,b,c,d = %.8lg  %.8lg  %.8lg  %.8lg\n", p.a, p.b, p.c, p.d);
-  text += "(more exactly, the absolute value is greater than\n";
-  text += c_format("the reference value used by the program, %.4lg)\n", reference);
-  b.ui.warning(text);
-  return 1;
+  const double coefficients[4] = {p.a, p.b, p.c, p.d};
+  const double point[3] = {x, y, z};
+  return focus_on_plane(b.ui, {coefficients, point, 3, cathode, "a*x+b*y+c*z-d", "a,b,c,d"});
 }
 
 int check_ray_data(const focus_data& f, int point_count, BuilderUi& ui) {
-  bool ok = point_count >= 1 && point_count <= max_focus_entries;
-  for (int k = 0; ok && k < point_count; ++k) {
-    const FocusPoint& p = f.points[static_cast<std::size_t>(k)];
-    const int expected_first = k == 0 ? 1 : f.points[static_cast<std::size_t>(k - 1)].last_ray + 1;
-    if (p.first_ray != expected_first || p.last_ray < p.first_ray) ok = false;
-  }
-  if (ok && f.points[static_cast<std::size_t>(point_count - 1)].last_ray != f.rays) ok = false;
-  if (ok) return 0;
-  ui.warning("Warning, the ray numbers have not been entered correctly.");
-  return 1;
+  return check_ray_ranges(f, point_count, max_focus_entries, ui);
 }
 
 int check_lower_upper(const focus_data& f, BuilderUi& ui) {
@@ -76,17 +83,25 @@ int check_lower_upper(const focus_data& f, BuilderUi& ui) {
   return 0;
 }
 
-int check_focus_data(BuilderEditors& editors) {
-  const focus_data& f = editors.builder.focus;
-  BuilderUi& ui = editors.builder.ui;
-  if (!f.centre_specified && !f.centre_free && !f.centre_multiple && !f.centre_free_multiple) {
+int check_focus_choices(BuilderUi& ui, bool centre_chosen, bool measure_chosen) {
+  if (!centre_chosen) {
     ui.warning("Please set one of the options 'specify', 'free',\n'multiple' or 'free multiple'\n");
     return 1;
   }
-  if (!f.use_maximum && !f.use_mean && !f.use_rms && !f.maximise_current) {
+  if (!measure_chosen) {
     ui.warning(
         "Please set one of the options 'maximum', 'mean', 'root-mean-square' or 'maximise current'in the property "
         "sheet 'Focus size and position'");
+    return 1;
+  }
+  return 0;
+}
+
+int check_focus_data(BuilderEditors& editors) {
+  const focus_data& f = editors.builder.focus;
+  BuilderUi& ui = editors.builder.ui;
+  if (check_focus_choices(ui, f.centre_specified || f.centre_free || f.centre_multiple || f.centre_free_multiple,
+                          f.use_maximum || f.use_mean || f.use_rms || f.maximise_current) != 0) {
     return 1;
   }
   if (f.centre_specified) return focus_on_first_test_plane(editors, f.centre[0], f.centre[1], f.centre[2]);
@@ -292,14 +307,13 @@ int edit_angle_limits(BuilderEditors& editors) {
   return 1;
 }
 
-int maximise_current_options(BuilderEditors& editors) {
-  focus_data& f = editors.builder.focus;
-  const double first = f.first_radius;
-  const double second = f.second_radius;
+int maximise_current_options(EditorContext& editors, double& acceptance_radius, double& second_radius) {
+  const double first = acceptance_radius;
+  const double second = second_radius;
   gui::Description d;
   d.caption("Parameters for maximising current at a focus");
   d.text("Maximum radius for acceptance of the current of a ray");
-  d.real_field(f.first_radius, {.width = 10, .label = "Maximum radius for acceptance of the current of a ray"});
+  d.real_field(acceptance_radius, {.width = 10, .label = "Maximum radius for acceptance of the current of a ray"});
   d.new_line();
   d.text("The centre of the acceptance circle is the stated centre of the focus.").new_line();
   d.text("The absolute values of the currents of all rays lying within this circle will be used.").new_line();
@@ -307,20 +321,25 @@ int maximise_current_options(BuilderEditors& editors) {
   d.text("specify a second, larger radius").new_line();
   d.text("so that rays lying between the 2 radii are accepted with a linearly graded weighting.").new_line();
   d.text("Second radius (make zero or make equal to first if grading is not wanted)");
-  d.real_field(f.second_radius,
+  d.real_field(second_radius,
                {.width = 10, .label = "Second radius (make zero or make equal to first if grading is not wanted)"});
   d.new_line();
   editors.requested_help_topic = "maximising the current at a focus";
   int accepted = 0;
   d.button("OK", accept_on_ok(accepted), {.is_default = true});
   d.button("Cancel");
-  help_button(d, editors);
+  d.button("Help", [&editors] { return global_help(editors); });
   editors.gui.run_modal(std::move(d));
   if (accepted == 0) {
-    f.first_radius = first;
-    f.second_radius = second;
+    acceptance_radius = first;
+    second_radius = second;
   }
   return 1;
+}
+
+int maximise_current_options(BuilderEditors& editors) {
+  focus_data& f = editors.builder.focus;
+  return maximise_current_options(editors, f.first_radius, f.second_radius);
 }
 
 int edit_focus_data(BuilderEditors& editors) {

@@ -8,6 +8,7 @@
 
 #include "builder3d/editors/builder_editors.hpp"
 #include "builder3d/editors/dialog_support.hpp"
+#include "builder3d/editors/shared_dialogs.hpp"
 #include "builder3d/text_lines.hpp"
 
 namespace tyx::builder3d {
@@ -37,7 +38,7 @@ double fraction_of(double percent, double percent_shown, double fraction_before)
 
 }  // namespace
 
-int ray_inaccuracies_ok(BuilderEditors& editors, double ray_percent, double field_percent) {
+int ray_inaccuracies_ok(EditorContext& editors, double ray_percent, double field_percent) {
   if (inside_limits(ray_percent / 100.0) && inside_limits(field_percent / 100.0)) return 0;
   gui::Description d;
   d.caption("Checking ray information");
@@ -88,11 +89,7 @@ int edit_ray_check(BuilderEditors& editors, const ray_info& opened) {
 }
 
 int edit_ray_info_cancel(BuilderEditors& editors, const ray_info& copy) {
-  ray_info& r = editors.builder.rays;
-  if (r == copy) return 0;
-  if (!editors.builder.ui.ask_yes_no({"Are you sure you wish to cancel and", "lose any changes?"}, true)) return 1;
-  r = copy;
-  return 0;
+  return edit_ray_info_cancel(editors.builder.ui, editors.builder.rays, copy);
 }
 
 int EDIT_RAY_INFO(BuilderEditors& editors) {

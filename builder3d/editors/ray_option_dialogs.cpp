@@ -7,6 +7,7 @@
 
 #include "builder3d/editors/builder_editors.hpp"
 #include "builder3d/editors/dialog_support.hpp"
+#include "builder3d/editors/shared_dialogs.hpp"
 
 namespace tyx::builder3d {
 
@@ -22,10 +23,9 @@ void enable_rows(ray_info& r) {
 
 }  // namespace
 
-int get_hitting_range(BuilderEditors& editors) {
-  ray_info& r = editors.builder.rays;
-  const int first = r.first_active_segment;
-  const int last = r.last_active_segment;
+int get_hitting_range(EditorContext& editors, int& first_segment, int& last_segment) {
+  const int first = first_segment;
+  const int last = last_segment;
   gui::Description d;
   d.caption("Option for restricting active segments when an electrode is hit");
   d.text("Use this option if you want some electrodes to stop rays").new_line();
@@ -36,10 +36,10 @@ int get_hitting_range(BuilderEditors& editors) {
   d.text("Set the lower and upper limits of the numbers of the segments").new_line();
   d.text("that constitute the active electrodes:").new_line();
   d.text("First segment");
-  d.int_field(r.first_active_segment, {.width = 8, .label = "First segment"});
+  d.int_field(first_segment, {.width = 8, .label = "First segment"});
   d.new_line();
   d.text("Last segment");
-  d.int_field(r.last_active_segment, {.width = 8, .label = "Last segment"});
+  d.int_field(last_segment, {.width = 8, .label = "Last segment"});
   d.new_line();
   editors.requested_help_topic = "note 22b/2D, restricting active range";
   int accepted = 0;
@@ -48,15 +48,14 @@ int get_hitting_range(BuilderEditors& editors) {
   d.button("Help", [&editors] { return global_help(editors); });
   editors.gui.run_modal(std::move(d));
   if (accepted == 0) {
-    r.first_active_segment = first;
-    r.last_active_segment = last;
+    first_segment = first;
+    last_segment = last;
   }
   return 1;
 }
 
-int get_change_dlmax(BuilderEditors& editors) {
-  ray_info& r = editors.builder.rays;
-  const bool times = r.limit_step_times;
+int get_change_dlmax(EditorContext& editors, const StepRegionsTarget& target, StepRegionTexts texts) {
+  const bool times = target.times;
   gui::Description d;
   d.caption("Option for changing maximum step length");
   if (!times) {
@@ -81,25 +80,26 @@ int get_change_dlmax(BuilderEditors& editors) {
   d.text("after the (n-1)th region,").text("which means that the later regions can be ").new_line();
   d.text("superimposed on the earlier regions.").new_line();
   d.text("If a step length is negative the region is ignored.").new_line();
-  d.text("The program automatically smooths the changes.").new_line();
+  if (texts.smoothing_note) d.text("The program automatically smooths the changes.").new_line();
   d.text("You also have the option to effect these changes by the value of").new_line();
   d.text(times ? "the trajectory axial position z or energy instead of the trajectory time."
                : "the trajectory time or energy instead of the trajectory z.")
       .new_line();
-  const char* quantity = r.region_kind == 'z' ? "z" : r.region_kind == 't' ? "time" : r.region_kind == 'n' ? "energy" : nullptr;
-  // The row flags as the controls' enabled states.
+  const char letter = target.letter;
+  const char* quantity = letter == 'z' ? "z" : letter == 't' ? "time" : letter == 'n' ? "energy" : nullptr;
+  // The rows up to the number of regions take values.
   std::array<int, max_step_regions> rows{};
-  for (std::size_t k = 0; k < rows.size(); ++k) rows[k] = flag(r.region_rows_enabled[k]);
+  for (std::size_t k = 0; k < rows.size(); ++k) rows[k] = flag(static_cast<int>(k) < target.count);
   if (quantity != nullptr) {
     for (std::size_t k = 0; k < static_cast<std::size_t>(max_step_regions); ++k) {
       const std::string row = region_names[k];
       d.text(row);
       d.text(std::string("initial ") + quantity);
-      d.real_field(r.step_regions[k][0], {.width = 10, .enabled = &rows[k], .label = row + "initial " + quantity});
+      d.real_field(target.regions[k][0], {.width = 10, .enabled = &rows[k], .label = row + "initial " + quantity});
       d.text(std::string("final ") + quantity);
-      d.real_field(r.step_regions[k][1], {.width = 10, .enabled = &rows[k], .label = row + "final " + quantity});
+      d.real_field(target.regions[k][1], {.width = 10, .enabled = &rows[k], .label = row + "final " + quantity});
       d.text("maximum step");
-      d.real_field(r.step_regions[k][2], {.width = 10, .enabled = &rows[k], .label = row + "maximum step"});
+      d.real_field(target.regions[k][2], {.width = 10, .enabled = &rows[k], .label = row + "maximum step"});
       d.new_line();
     }
   }
@@ -110,22 +110,15 @@ int get_change_dlmax(BuilderEditors& editors) {
   return 1;
 }
 
-int get_change_zte(BuilderEditors& editors) {
-  ray_info& r = editors.builder.rays;
-  const char kind_copy = r.region_kind;
-  const bool by_z = r.region_by_z;
-  const bool by_time = r.region_by_time;
-  const bool by_energy = r.region_by_energy;
-  const int count_copy = r.step_region_count;
-  const auto regions_copy = r.step_regions;
-  const bool times = r.limit_step_times;
+int get_change_zte(EditorContext& editors, const StepRegionsTarget& target, StepRegionTexts texts) {
+  const char kind_copy = target.letter;
+  const int count_copy = target.count;
+  const auto regions_copy = target.regions;
+  const bool times = target.times;
 
-  int kind = r.region_kind == 'z' ? 1 : r.region_kind == 't' ? 2 : r.region_kind == 'n' ? 3 : 0;
-  const auto store_kind = [&r, &kind] {
-    r.region_kind = kind == 1 ? 'z' : kind == 2 ? 't' : kind == 3 ? 'n' : ' ';
-    r.region_by_z = kind == 1;
-    r.region_by_time = kind == 2;
-    r.region_by_energy = kind == 3;
+  int kind = kind_copy == 'z' ? 1 : kind_copy == 't' ? 2 : kind_copy == 'n' ? 3 : 0;
+  const auto store_kind = [&target, &kind] {
+    target.letter = kind == 1 ? 'z' : kind == 2 ? 't' : kind == 3 ? 'n' : ' ';
     return 1;
   };
 
@@ -150,11 +143,7 @@ int get_change_zte(BuilderEditors& editors) {
   }
   d.text("A maximum of 9 regions can be specified in this way.").new_line();
   d.text("Number of regions");
-  d.int_field(r.step_region_count, {.width = 4, .min = 0, .max = max_step_regions, .label = "Number of regions",
-                                    .on_change = [&r] {
-                                      enable_rows(r);
-                                      return 1;
-                                    }});
+  d.int_field(target.count, {.width = 4, .min = 0, .max = max_step_regions, .label = "Number of regions"});
   d.new_line();
   if (!times) {
     d.text("Instead of using z, as described above, the time or energy ").new_line();
@@ -170,18 +159,17 @@ int get_change_zte(BuilderEditors& editors) {
   d.end_box();
   d.button("Parameters", [&] {
     store_kind();
-    enable_rows(r);
-    return get_change_dlmax(editors);
+    return get_change_dlmax(editors, target, texts);
   });
   d.new_line();
   editors.requested_help_topic = "note 24d/2D, variable maximum step length";
   int accepted = 0;
-  BuilderUi& ui = editors.builder.ui;
+  BuilderUi& ui = editors.ui;
   d.button("OK", accept_on_ok(accepted, [&] {
     store_kind();
     // Regions without the quantity that marks them could not be written:
     // the dialog asks for the choice.
-    if (r.step_region_count > 0 && r.region_kind == ' ') {
+    if (target.count > 0 && target.letter == ' ') {
       ui.warning("Choose z, time or energy for the regions of changed maximum step.");
       return 1;
     }
@@ -191,15 +179,45 @@ int get_change_zte(BuilderEditors& editors) {
   d.button("Help", [&editors] { return global_help(editors); });
   editors.gui.run_modal(std::move(d));
   if (accepted == 0) {
-    r.region_kind = kind_copy;
-    r.region_by_z = by_z;
-    r.region_by_time = by_time;
-    r.region_by_energy = by_energy;
-    r.step_region_count = count_copy;
-    r.step_regions = regions_copy;
-  } else {
-    enable_rows(r);
+    target.letter = kind_copy;
+    target.count = count_copy;
+    target.regions = regions_copy;
   }
+  return 1;
+}
+
+// ---- the 3D ray information's step regions ---------------------------------------
+
+namespace {
+
+StepRegionsTarget regions_of(ray_info& r) {
+  return {r.step_region_count, r.region_kind, r.step_regions, r.limit_step_times};
+}
+
+// The flags of the letter and the rows follow the letter and the number.
+void sync_region_flags(ray_info& r) {
+  r.region_by_z = r.region_kind == 'z';
+  r.region_by_time = r.region_kind == 't';
+  r.region_by_energy = r.region_kind == 'n';
+  enable_rows(r);
+}
+
+}  // namespace
+
+int get_hitting_range(BuilderEditors& editors) {
+  ray_info& r = editors.builder.rays;
+  return get_hitting_range(editors, r.first_active_segment, r.last_active_segment);
+}
+
+int get_change_dlmax(BuilderEditors& editors) {
+  ray_info& r = editors.builder.rays;
+  return get_change_dlmax(editors, regions_of(r), {});
+}
+
+int get_change_zte(BuilderEditors& editors) {
+  ray_info& r = editors.builder.rays;
+  get_change_zte(editors, regions_of(r), {});
+  sync_region_flags(r);
   return 1;
 }
 

@@ -9,6 +9,7 @@
 
 #include "builder3d/editors/builder_editors.hpp"
 #include "builder3d/editors/dialog_support.hpp"
+#include "builder3d/editors/shared_dialogs.hpp"
 
 namespace tyx::builder3d {
 
@@ -20,8 +21,7 @@ constexpr const char* ordinal[max_step_regions] = {"1st", "2nd", "3rd", "4th", "
 
 }  // namespace
 
-int secondary_options(BuilderEditors& editors) {
-  SecondarySettings& sec = editors.builder.ray_settings.secondaries;
+int secondary_options(EditorContext& editors, SecondarySettings& sec) {
   const SecondarySettings copy = sec;
   int direction = sec.specular ? 1 : sec.backward ? 2 : sec.normal ? 3 : sec.lambert ? 4 : 0;
   int energy = sec.fraction ? 1 : sec.constant ? 2 : sec.same ? 3 : sec.top_hat ? 4 : sec.maxwellian ? 5 : sec.ura ? 6 : 0;
@@ -132,7 +132,7 @@ int secondary_options(BuilderEditors& editors) {
   // an energy kind: OK waits for both.
   d.button("OK", accept_on_ok(accepted, [&] {
     if (direction != 0 && energy != 0) return 0;
-    editors.builder.ui.warning("Please choose a direction and an energy for the secondaries.");
+    editors.ui.warning("Please choose a direction and an energy for the secondaries.");
     return 1;
   }), {.is_default = true});
   d.button("Cancel");
@@ -188,17 +188,19 @@ int secondary_options(BuilderEditors& editors) {
   return 1;
 }
 
-int get_time_info(BuilderEditors& editors) {
-  SourceSettings& s = editors.builder.sources.settings;
+int get_time_info(EditorContext& editors, double& pulse_length, bool full_stop) {
   gui::Description d;
   d.caption("Timing information for pulsed space-charge beams");
   d.text("Pulse length (ms)");
-  d.real_field(s.pulse_length, {.width = 12, .label = "Pulse length (ms)"});
+  d.real_field(pulse_length, {.width = full_stop ? 8 : 12, .label = "Pulse length (ms)"});
+  if (full_stop) d.text("  ");
   d.new_line();
   d.text("With pulsed beams you should usually disable the re-calculation").new_line();
   d.text("of the surface charges due to the presence of the space-charges").new_line();
   d.text("(which happens at the end of a space-charge iteration)").new_line();
-  d.text("-use databuilder/sources of rays/advanced options, and refer to Help").new_line();
+  d.text(full_stop ? "-use databuilder/sources of rays/advanced options, and refer to Help."
+                   : "-use databuilder/sources of rays/advanced options, and refer to Help")
+      .new_line();
   editors.requested_help_topic = "pulsed beams";
   d.button("OK", {}, {.is_default = true});
   d.button("Help", [&editors] { return global_help(editors); });
@@ -206,8 +208,7 @@ int get_time_info(BuilderEditors& editors) {
   return 1;
 }
 
-int get_prop_diam(BuilderEditors& editors) {
-  SpaceChargeSettings& sc = editors.builder.space_charge;
+int get_prop_diam(EditorContext& editors, const ProportionalDiameterTarget& sc) {
   int type = sc.maximum_radius ? 2 : 1;
   const auto prop_type_callback = [&] {
     sc.mean_square = type == 1;
@@ -232,7 +233,7 @@ int get_prop_diam(BuilderEditors& editors) {
   d.text("(For 1/sqrt(N) the total area of the tubes will equal the area of the beam.)").new_line();
   d.text("But if the fields at the edge of the beam are important then the fraction could be smaller.").new_line();
   d.text("Note that the original pre-set tube diameter", colour::red);
-  d.real_field(sc.diameter_or_spacing, {.width = 12, .label = "Note that the original pre-set tube diameter"});
+  d.real_field(sc.tube_size, {.width = 12, .label = "Note that the original pre-set tube diameter"});
   d.text("is treated here", colour::red).new_line();
   d.text("as a minimum value, so care should be taken with its value.", colour::red).new_line();
   editors.requested_help_topic = "proportional diameter";
@@ -241,6 +242,11 @@ int get_prop_diam(BuilderEditors& editors) {
   editors.gui.run_modal(std::move(d));
   prop_type_callback();
   return 1;
+}
+
+int get_prop_diam(BuilderEditors& editors) {
+  SpaceChargeSettings& sc = editors.builder.space_charge;
+  return get_prop_diam(editors, {sc.mean_square, sc.maximum_radius, sc.fraction, sc.diameter_or_spacing});
 }
 
 int get_change_tube(BuilderEditors& editors) {
@@ -319,8 +325,7 @@ int get_change_tube(BuilderEditors& editors) {
   return 1;
 }
 
-int get_scattering_filename(BuilderEditors& editors) {
-  std::string& name = editors.builder.scatter_file;
+int get_scattering_filename(EditorContext& editors, std::string& name) {
   const std::string copy = name;
   gui::Description d;
   d.caption("Scattering option");
@@ -339,14 +344,32 @@ int get_scattering_filename(BuilderEditors& editors) {
   return 1;
 }
 
-int edit_save_check(BuilderEditors& editors) {
-  const DataBuilder& b = editors.builder;
-  if (b.space_charge.save && b.ray_settings.previously_calculated) {
-    editors.builder.ui.warning(
+int edit_save_check(BuilderUi& ui, bool save_space_charges, bool previous_rays) {
+  if (save_space_charges && previous_rays) {
+    ui.warning(
         "The option to save the space charges of the present run\ncannot be used with the option to use the ray "
         "information\nsaved in the previous run.\n");
   }
   return 0;
+}
+
+// ---- the 3D builder's settings ---------------------------------------------------------
+
+int secondary_options(BuilderEditors& editors) {
+  return secondary_options(editors, editors.builder.ray_settings.secondaries);
+}
+
+int get_time_info(BuilderEditors& editors) {
+  return get_time_info(editors, editors.builder.sources.settings.pulse_length, false);
+}
+
+int get_scattering_filename(BuilderEditors& editors) {
+  return get_scattering_filename(editors, editors.builder.scatter_file);
+}
+
+int edit_save_check(BuilderEditors& editors) {
+  const DataBuilder& b = editors.builder;
+  return edit_save_check(b.ui, b.space_charge.save, b.ray_settings.previously_calculated);
 }
 
 int no_cathode_iterations_callback(BuilderEditors& editors) {

@@ -3,9 +3,11 @@
 // that the space-charge iterations trace besides the main source.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "builder3d/editors/builder_editors.hpp"
 #include "builder3d/editors/dialog_support.hpp"
+#include "builder3d/editors/shared_dialogs.hpp"
 #include "builder3d/number_text.hpp"
 
 namespace tyx::builder3d {
@@ -308,20 +310,30 @@ int uniform_rectangle_source(BuilderEditors& editors) {
   return result;
 }
 
-int repeat_factor(BuilderEditors& editors) {
-  space_charge_items& e = editors.builder.repeats.shown;
-  const space_charge_items copy = e;
-  e.kind = "rep";
+int repeat_factor(EditorContext& editors, double& factor, std::string& type_word) {
+  const double factor_copy = factor;
+  const std::string type_copy = type_word;
+  type_word = "rep";
   gui::Description d;
   d.caption("Repeat of previous rays");
   d.text("Factor to multiply ORIGINAL currents");
-  d.real_field(e.factor, {.width = 12, .label = "Factor to multiply ORIGINAL currents"});
+  d.real_field(factor, {.width = 12, .label = "Factor to multiply ORIGINAL currents"});
   d.new_line();
   editors.requested_help_topic = "iterating space charge rays";
-  return run_item_dialog(editors, d, e, copy);
+  int accepted = 0;
+  d.button("OK", accept_on_ok(accepted), {.is_default = true});
+  d.button("Cancel");
+  d.button("Help", [&editors] { return global_help(editors); });
+  editors.gui.run_modal(std::move(d));
+  if (accepted == 0) {
+    factor = factor_copy;
+    type_word = type_copy;
+    return 2;
+  }
+  return 1;
 }
 
-int insert_space_charge(BuilderEditors& editors) {
+int choose_space_charge_type(EditorContext& editors, const std::vector<std::string>& items) {
   int choice = 1;
   gui::Description d;
   d.caption("Insert or add a new space-charge repeat element");
@@ -329,18 +341,30 @@ int insert_space_charge(BuilderEditors& editors) {
   d.text("Select a space-charge repeat type:").new_line();
   // ls_space_charge: a double click closes the chooser as OK.
   int accepted = 0;
-  d.list_box({"single ray", "cylindrical beam", "rectangular beam", "repeat of previous beam or set of single rays"},
-             choice, {.width = 45, .rows = 4, .label = "Select a space-charge repeat type:", .on_activate = [&accepted] {
-                        accepted = 1;
-                        return 0;
-                      }});
+  d.list_box(items, choice,
+             {.width = items.size() > 3 ? 45 : 40, .rows = static_cast<int>(items.size()),
+              .label = "Select a space-charge repeat type:", .on_activate = [&accepted] {
+                accepted = 1;
+                return 0;
+              }});
   d.new_line();
   editors.requested_help_topic = "space-charge iteration, rays";
   d.button("OK", accept_on_ok(accepted), {.is_default = true});
   d.button("Cancel");
   d.button("Help", [&editors] { return global_help(editors); });
   editors.gui.run_modal(std::move(d));
-  if (accepted == 0) return 2;
+  return accepted == 0 ? 0 : choice;
+}
+
+int repeat_factor(BuilderEditors& editors) {
+  space_charge_items& e = editors.builder.repeats.shown;
+  return repeat_factor(editors, e.factor, e.kind);
+}
+
+int insert_space_charge(BuilderEditors& editors) {
+  const int choice = choose_space_charge_type(
+      editors, {"single ray", "cylindrical beam", "rectangular beam", "repeat of previous beam or set of single rays"});
+  if (choice == 0) return 2;
   editors.builder.repeats.shown.clear_entry();
   switch (choice) {
     case 1:

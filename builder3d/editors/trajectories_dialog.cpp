@@ -3,9 +3,11 @@
 // beam, the space-charge options and the advanced options; and the
 // "Single rays" editor of a set of single rays.
 #include <string>
+#include <vector>
 
 #include "builder3d/editors/builder_editors.hpp"
 #include "builder3d/editors/dialog_support.hpp"
+#include "builder3d/editors/shared_dialogs.hpp"
 
 namespace tyx::builder3d {
 
@@ -60,19 +62,25 @@ void set_radios(trajectory& t) {
 
 }  // namespace
 
-int edit_particle_type_cancel(BuilderEditors& editors, const particle_info& copy) {
-  particle_info& p = editors.builder.particle;
+int edit_particle_type_cancel(BuilderUi& ui, particle_info& p, const particle_info& copy, bool one_line) {
   if (same_particle(p, copy)) return 0;
-  if (editors.builder.ui.ask_yes_no({"Are you sure you wish to cancel and", "lose any changes?"}, true)) {
+  const std::vector<std::string> question =
+      one_line ? std::vector<std::string>{"Are you sure you wish to cancel and lose any changes?"}
+               : std::vector<std::string>{"Are you sure you wish to cancel and", "lose any changes?"};
+  if (ui.ask_yes_no(question, true)) {
     p = copy;
     return 0;
   }
   return 1;
 }
 
+int edit_particle_type_cancel(BuilderEditors& editors, const particle_info& copy) {
+  return edit_particle_type_cancel(editors.builder.ui, editors.builder.particle, copy, false);
+}
+
 int particle_callback() { return 1; }
 
-int edit_goto_ray(BuilderEditors& editors, int count, int& number) {
+int edit_goto_ray(EditorContext& editors, int count, int& number) {
   int chosen = number;
   gui::Description d;
   d.caption("Go to a specified ray");

@@ -99,7 +99,7 @@ TEST_F(Builder2dTest, FocusValuesComeFromTheirLines) {
   EXPECT_FALSE(f.constraints[1].upper);
   EXPECT_DOUBLE_EQ(f.angle_limit, 0.01);
   EXPECT_DOUBLE_EQ(f.direction_z, 1);
-  EXPECT_EQ(builder.ray_part.text.rfind("finish of trajectories", 0), 0u);
+  EXPECT_EQ(builder.footnote.rfind("finish of trajectories", 0), 0u);
 
   ASSERT_EQ(open_text(with_focus(focus_forms[2].section)), 1);
   EXPECT_TRUE(builder.focus.maximise_current);

@@ -229,7 +229,7 @@ TEST_F(Builder2dTest, NoRayInformationKeepsTheRestAsFootnote) {
   ASSERT_EQ(open_fixture("every_kind.dat"), 1);
   EXPECT_TRUE(builder.ray_settings.no_ray_information);
   const std::string text = fixture_text("every_kind.dat");
-  EXPECT_EQ(builder.ray_part.text, text.substr(text.find("no ray information\n") + 19));
+  EXPECT_EQ(builder.footnote, text.substr(text.find("no ray information\n") + 19));
 }
 
 }  // namespace

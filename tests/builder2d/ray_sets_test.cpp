@@ -45,9 +45,11 @@ const SetCase set_forms[] = {
     {"ColourLine",
      "k   kinetic energy (k); or total energy (t) and potential\nSet of single rays: col\n3 1 2 4\n"
      "1 -9 0 1 10 0         r,z,vr,vz,eV,I    \nlast of this set of rays\n"},
-    {"CathodeKeptAsItStands",
-     "k   kinetic energy (k); or total energy (t) and potential\nthermionic cathode n\n"
-     "-10  number of rays\n"},
+    {"ThermionicCathode",
+     "k   kinetic energy (k); or total energy (t) and potential\nthermionic cathode\n"
+     "3 0.5   number of segments, initial current density (mA/sq-mm)\ni  0 -12  i for inside, and r,z of reference "
+     "point\n0.1         T, or kT in eV; arbitrary random start \n0 3  depth of cathode region, number of "
+     "interpolation points\n"},
 };
 
 class RaySetForms : public Builder2dTest, public ::testing::WithParamInterface<SetCase> {};
@@ -129,14 +131,22 @@ TEST_F(Builder2dTest, RaySymmetriesAfterASetAreRead) {
   ASSERT_EQ(open_text(text), 1);
   EXPECT_TRUE(builder.symmetries_read);
   EXPECT_EQ(builder.symmetries.ray_symmetry[1], 1);
-  EXPECT_EQ(builder.ray_part.text, "free footnote text\n");
+  EXPECT_EQ(builder.footnote, "free footnote text\n");
   EXPECT_EQ(written(), text);
-  // With space charge the switch line and what follows are kept as they stand.
-  const std::string charged = with_change(plain, "n     calculate space-charges? \n0 0     symmetries",
-                                          "Y     calculate space-charges? \n0.1 tube\n0 0     symmetries");
+  // With space charge the switch line and its value lines are read into
+  // records; "finish of trajectories, no iterations" has no ray-symmetries
+  // line after it, so the line that follows belongs to the footnote.
+  const std::string charged = with_change(
+      with_change(plain, "n     calculate space-charges? \n0 0     symmetries",
+                  "Y     calculate space-charges\n0.1          radius of space-charge tubes\nfinish of trajectories, "
+                  "no iterations\n0 0     symmetries"),
+      "1e-07              charge", "1e-07           x  charge");
   ASSERT_EQ(open_text(charged), 1);
   EXPECT_FALSE(builder.symmetries_read);
-  EXPECT_EQ(builder.ray_part.text.rfind("Y     calculate", 0), 0u);
+  EXPECT_TRUE(builder.space_charge_on);
+  EXPECT_TRUE(builder.space_charge.tube_method);
+  EXPECT_DOUBLE_EQ(builder.space_charge.tube_size, 0.1);
+  EXPECT_EQ(builder.footnote.rfind("0 0     symmetries", 0), 0u);
   EXPECT_EQ(written(), charged);
 }
 

@@ -96,5 +96,51 @@ TEST(SphereFromAnEmptyBuilder, SavedFileRunsToTheAnalyticCharge) {
   EXPECT_NEAR(total_charge(run.info), expected, 0.005 * expected);
 }
 
+// The sphere with rays set up in the ray-part dialogs: electrons, two
+// single rays inside the sphere, a test plane across them and a focus step
+// through the sphere's voltage.
+void add_rays(EditorBench2d& b) {
+  b.gui.answer_next("Setting up rays, space-charge, etc")
+      .choose("Electron")
+      .choose("&Individual rays (in-plane of axis)")
+      .press("E&dit source of rays");
+  b.gui.answer_next("Single rays")
+      .type("r", "1")
+      .type("z", "-5")
+      .type("vz", "1")
+      .type("Energy(eV) (or 0, see Help below)", "10")
+      .press("&Add")
+      .type("r", "2");
+  ASSERT_EQ(EDIT_TRAJECTORIES_CALLBACK(b.editors), 1);
+
+  b.gui.answer_next("Test planes").press("&Add").type("b", "1").type("c", "5");
+  ASSERT_EQ(EDIT_SPECIAL_CALLBACK(b.editors), 1);
+
+  b.gui.answer_next("Focussing method").choose("Step through a single voltage");
+  b.gui.answer_next("Step through voltages")
+      .type("Number of voltage to be stepped", "1")
+      .type("Number of steps", "2")
+      .type("Initial value", "1")
+      .type("Step", "1");
+  ASSERT_EQ(SET_FOCUS_STATE(b.editors), 1);
+}
+
+TEST(SphereFromAnEmptyBuilder, RaysAddedInTheDialogsRunInBatch) {
+  ScopedWorkDir dir;
+  EditorBench2d b;
+  build_sphere(b);
+  add_rays(b);
+  ASSERT_TRUE(b.save_as("sphere_rays.dat"));
+  EXPECT_TRUE(b.ui.warnings.empty()) << b.ui.warnings.front();
+  EXPECT_EQ(read_file("sphere_rays.dat"), testing::fixture_text("editors/sphere_rays.dat"));
+
+  // The batch run reads the ray information the dialogs wrote (its ray
+  // phase, which traces the rays, is still to come).
+  ASSERT_EQ(run_tyx2d("sphere_rays.dat"), 0) << read_file("stderr.txt");
+  const std::string output = read_file("ray.dat");
+  EXPECT_NE(output.find("Rays will be stopped if an electrode is crossed"), std::string::npos) << output;
+  EXPECT_NE(output.find("boundary limits are:  rhomin=-1.0000E+02"), std::string::npos) << output;
+}
+
 }  // namespace
 }  // namespace tyx::builder2d

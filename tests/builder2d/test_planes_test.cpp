@@ -75,7 +75,7 @@ TEST_F(Builder2dTest, TestPlaneOptionsAndPlanesFromTheirColumns) {
   EXPECT_EQ(t.list[1].c, 50);
   EXPECT_EQ(t.list[1].n, 1);
   // The focus line follows the scattering file name: the rest follows it.
-  EXPECT_EQ(builder.ray_part.text.rfind("finish of trajectories", 0), 0u);
+  EXPECT_EQ(builder.footnote.rfind("finish of trajectories", 0), 0u);
 
   ASSERT_EQ(open_text(with_section(forms[2].section)), 1);
   EXPECT_EQ(builder.tests.list[0].n, 2);
@@ -98,7 +98,7 @@ TEST_F(Builder2dTest, BeamPointsOutOfRangeAndSmallLettersAreNoOptions) {
   ASSERT_EQ(open_text(with_section("1   t     planes\n0 1 5\n")), 1);
   EXPECT_FALSE(builder.tests.options.scattering_on);
   EXPECT_FALSE(builder.tests.options.stochastic_on);
-  EXPECT_EQ(builder.ray_part.text.rfind("finish of trajectories", 0), 0u);
+  EXPECT_EQ(builder.footnote.rfind("finish of trajectories", 0), 0u);
 }
 
 TEST_F(Builder2dTest, PlaneLinesShortOfNumbersRefuseTheFile) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "frame2d/commands.hpp"
 #include "tests/frame2d/frame2d_test_support.hpp"
@@ -46,9 +48,21 @@ TEST(BuilderEditors2D, MenuItemsOpenTheEditorsOnTheHeldData) {
   ASSERT_TRUE(s.gui.press(editor, "OK"));
   EXPECT_FALSE(s.gui.is_open(editor));
 
-  // An editor of the ray part says that it is not built yet.
+  // The ray part's items open their windows on the held data.
+  const std::vector<std::pair<BuilderEditor2D, const char*>> ray_items{
+      {BuilderEditor2D::test_planes, "Test planes"},
+      {BuilderEditor2D::rays_and_space_charge, "Setting up rays, space-charge, etc"},
+      {BuilderEditor2D::tracing_and_screen, "Tracing and screen options"},
+      {BuilderEditor2D::focusing, "Focussing method"}};
+  for (const auto& [item, caption] : ray_items) {
+    const std::size_t boxes = modal_captions(s).size();
+    launch_builder_editor(s, item);
+    ASSERT_EQ(modal_captions(s).size(), boxes + 1) << caption;
+    EXPECT_EQ(modal_captions(s).back(), caption);
+  }
+  // The footnote editor says that it is not built yet.
   const std::size_t boxes = modal_captions(s).size();
-  launch_builder_editor(s, BuilderEditor2D::test_planes);
+  launch_builder_editor(s, BuilderEditor2D::footnotes);
   ASSERT_EQ(modal_captions(s).size(), boxes + 1);
 }
 

@@ -95,6 +95,21 @@ TEST(RunCommand2D, AnErrorEndsTheLoopAndLeavesMenusAndViewAsTheyWere) {
   EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "Simulation"), 0);
 }
 
+// An error box of a plot dialog between runs leaves abort_run set; the
+// next run starts without it.
+TEST(RunCommand2D, AnErrorBoxBeforeTheRunDoesNotEndIt) {
+  WorkingDirectory2D dir;
+  RunFrame f;
+  f.start();
+  f.open_for_running();
+  f.s().session.flags.abort_run = 1;
+  int seen = -1;
+  f.driver.during_run = [&](Tyx2dState& s) { seen = s.session.flags.abort_run; };
+  RUN(f.s());
+  EXPECT_EQ(seen, 0);
+  EXPECT_EQ(f.s().menu_states.view_enabled, 1);
+}
+
 TEST(RunCommand2D, SecondRunIsRefusedAndFileCommandsWaitForTheEnd) {
   WorkingDirectory2D dir;
   RunFrame f;

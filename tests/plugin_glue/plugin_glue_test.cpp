@@ -469,5 +469,93 @@ TEST(GlueUnload, FreelibUnloadsAndKeepsTheResult) {
   EXPECT_EQ(s.glue.handles.free_result, 0);
 }
 
+
+// tyx2d's libraries through the 2D call functions and the shared loaders.
+const fs::path two_d = libraries / "two_d";
+
+PluginGlue two_d_glue() {
+  PluginGlue glue;
+  glue.names = PluginNames{"clock2d", "deflex2", "emitter2"};
+  glue.directories = {two_d};
+  return glue;
+}
+
+TEST(TwoDCalls, ClockScatterAndCathodeHandTheirBlocks) {
+  GlueSession s;
+  s.glue = two_d_glue();
+  ASSERT_NE(LOADLIB(s.glue), nullptr);
+  ASSERT_NE(LOADSCAT(s.glue), nullptr);
+  ASSERT_NE(LOADCATHODE(s.glue), nullptr);
+
+  // clock2d: time and count in, all 752 words back; the name ends at its
+  // first blank; the block persists in the glue between calls.
+  UserRoutineBlock volts;
+  volts.value(1) = 2.5;
+  volts.value(2) = 3.1;
+  volts.value(752) = 40.0;  // not handed in: the glue's block is
+  volts.user_file_1 = "clock2d.dat the data of the voltages";
+  glue2d::USERVOLTS(s.session, s.glue, volts);
+  EXPECT_EQ(volts.value(3), 5.6);
+  EXPECT_EQ(volts.value(4), 11.0);
+  EXPECT_EQ(volts.value(752), 1.0);
+  glue2d::USERVOLTS(s.session, s.glue, volts);
+  EXPECT_EQ(volts.value(752), 2.0);
+
+  // deflex2: the switch by value, ends and event, before and after in; out
+  // goes as zeros; ends, event, out and the store come back.
+  ScatterBlock2D scatter;
+  scatter.scatter_switch = 3;
+  scatter.ends = 0;
+  scatter.event = 4;
+  for (int k = 0; k < 11; ++k) scatter.before[static_cast<std::size_t>(k)] = k + 1.0;
+  for (int k = 0; k < 7; ++k) scatter.after[static_cast<std::size_t>(k)] = 10.0 * (k + 1);
+  scatter.out.fill(-1.0);
+  scatter.name = "foil.dat x";
+  glue2d::SCATTER(s.session, s.glue, scatter);
+  EXPECT_EQ(scatter.ends, 30);
+  EXPECT_EQ(scatter.event, 34);
+  for (int k = 0; k < 7; ++k) EXPECT_EQ(scatter.out[static_cast<std::size_t>(k)], 11.0 * (k + 1)) << k;
+  EXPECT_EQ(scatter.out[7], 8.0 + 100.0 + 11.0);
+  EXPECT_EQ(scatter.store[0], 1.0);
+  EXPECT_EQ(scatter.before[0], 1.0);
+  glue2d::SCATTER(s.session, s.glue, scatter);
+  EXPECT_EQ(scatter.store[0], 2.0);
+
+  // cmuser_cathode: 14 inputs and the name in, 4 outputs back.
+  CathodeUserBlock2D cathode;
+  for (int k = 1; k <= 14; ++k) cathode.input_value(k) = k;
+  cathode.output.fill(7.0);
+  cathode.name = "emit.dat";
+  glue2d::CATHODE(s.session, s.glue, cathode);
+  EXPECT_EQ(cathode.output, (std::array<double, 4>{105.0, 8.0, 1.0, 14.0}));
+  EXPECT_TRUE(s.ui.errors.empty());
+}
+
+// A missing 2D library stops the run with the box naming the entry and the
+// library; the record keeps its values.
+TEST(TwoDCalls, MissingLibraryStopsWithTheBox) {
+  GlueSession s;
+  testing::ScratchDir empty;
+  s.glue = two_d_glue();
+  s.glue.directories = {empty.path};
+  LOADLIB(s.glue);
+  LOADCATHODE(s.glue);
+  UserRoutineBlock volts;
+  volts.value(3) = 55.0;
+  EXPECT_THROW(glue2d::USERVOLTS(s.session, s.glue, volts), RunAborted);
+  EXPECT_EQ(volts.value(3), 55.0);
+  EXPECT_NE(s.ui.error_text().find("Unable to call the dll function\nclock2d of clock2d: no clock2d.so"),
+            std::string::npos)
+      << s.ui.error_text();
+  CathodeUserBlock2D cathode;
+  EXPECT_THROW(glue2d::CATHODE(s.session, s.glue, cathode), RunAborted);
+  EXPECT_NE(s.ui.error_text(1).find("cmuser_cathode of emitter2: no emitter2.so"), std::string::npos)
+      << s.ui.error_text(1);
+  ScatterBlock2D scatter;
+  EXPECT_THROW(glue2d::SCATTER(s.session, s.glue, scatter), RunAborted);
+  EXPECT_NE(s.ui.error_text(2).find("deflex2 of deflex2: the library has not been loaded."), std::string::npos)
+      << s.ui.error_text(2);
+}
+
 }  // namespace
 }  // namespace tyx

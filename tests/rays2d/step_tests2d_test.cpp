@@ -15,6 +15,7 @@
 
 #include "common/constants.hpp"
 #include "rays2d/step_tests2d.hpp"
+#include "tests/rays2d/tracer_files_2d.hpp"
 #include "rays3d/secondaries.hpp"
 #include "rays2d/trajint2d.hpp"
 #include "tests/support/recording_ui.hpp"
@@ -419,20 +420,7 @@ TEST(SetEnd, NoRayStartedStopsTheRunOnlyWithTestLines) {
 namespace tyx::rays2d_step_testing {
 namespace {
 
-class RecordingDrawing : public DrawingWindows {
- public:
-  struct Line {
-    double x1, y1, x2, y2;
-    int colour;
-  };
-  std::vector<Line> lines;
-  bool SELECT_WINDOW(int) override { return true; }
-  void DRAW_LINE(double x1, double y1, double x2, double y2, int colour) override {
-    lines.push_back({x1, y1, x2, y2, colour});
-  }
-  void SETUP3VIEW(const std::array<double, 6>&) override {}
-  void SEGPLOT(int, int, int) override {}
-};
+using rays2d_testing::RecordingDrawing;
 
 // Every step is drawn as one line from its start to its end (z across, r
 // up) in the colour of its ray; the steps join up; the line-count warning

@@ -60,6 +60,32 @@ TEST(FieldOutput2d, CoaxialCylindersFollowTheLogarithmicLaw) {
   EXPECT_EQ(rows_after(run.text_of("coax.out"), "etotal (V/mm)").size(), 7u);
 }
 
+// Voltages from the time-dependence plug-in: the request at t = 0.5 ms
+// takes the segment charges of clock2d's voltages at that time (100 V and
+// 0 V, though the file's own values are 0 and 0), so the gap follows the
+// logarithmic law of 100 V.
+TEST(FieldOutput2d, UserTimeDependentVoltagesAtTheRequestedTime) {
+  Run2D run;
+  make_file(run.file("volts.dat"), "1\n1 0 0\n100.0 0.0 1.0 0.0\n0.0 0.0 1.0 0.0\n");
+  const std::string text = replaced(fixture_text("coax.dat"), "constant applied voltages\n100.0\n0.0\n",
+                                    "t          voltages from the plug-in\n0.0\n0.0\nvolts.dat\n");
+  const std::string request =
+      "y y n  0.5  potentials and fields along a line at 0.5 ms\n"
+      "3.0 0.0    first point\n"
+      "9.0 0.0    second point\n"
+      "4          number of points\n"
+      "0.0001     inaccuracy\n"
+      "n n n\n"
+      "no ray information\n";
+  ASSERT_TRUE(run.run(text + request)) << run.error();
+  const auto rows = rows_after(run.info, "etotal (V/mm)");
+  ASSERT_EQ(rows.size(), 4u) << run.info;
+  for (const auto& row : rows) {
+    const double r = row[0];
+    EXPECT_NEAR(row[2], 100.0 * std::log(10.0 / r) / std::log(5.0), 0.1) << r;
+  }
+}
+
 // Inner sphere 5 mm at 1 V, outer 10 mm at 0 V.
 double sphere_potential(double r) { return (1.0 / r - 0.1) / (0.2 - 0.1); }
 

@@ -11,7 +11,8 @@ namespace {
 
 std::string spheres_views(const std::string& lines) {
   return replaced(fixture_text("spheres.dat"), "no ray information\n",
-                  "y\nd\np          ray printing level\n" + lines + "n          no crossing test\n+\n1.0\n2.0 5\n");
+                  "y\nd\np          ray printing level\n" + lines + "n          no crossing test\n+\n1.0\n2.0 5\n" +
+                                                                     after_step_length);
 }
 
 TEST(RayLimits2d, LimitsAndSmallestExtent) {

@@ -11,6 +11,7 @@
 
 #include "common/session.hpp"
 #include "run2d/mainpr.hpp"
+#include "run2d/run_loop_2d.hpp"
 #include "tests/support/recording_ui.hpp"
 #include "tests/support/scratch_dir.hpp"
 #include "tests/support/text_lines.hpp"
@@ -31,9 +32,25 @@ inline const std::string after_voltages =
     "n n n      no more potentials and fields\n"
     "no ray information\n";
 
+// The option lines after a step-length line without step regions: the
+// inaccuracy line, no test planes, no focusing, the electron and kinetic
+// energies; then for the run phase a set of one ray, no space charge and
+// no ray symmetries.
+inline const std::string after_step_length =
+    "0.0001 0.0001  inaccuracies of rays and of potentials\n"
+    "0          number of test planes\n"
+    "n          iterate to focus\n"
+    "el         electron\n"
+    "k          kinetic energies\n"
+    "set of single rays\n"
+    "1 9.9 0 1 10 0     r,z,vr,vz,eV,I\n"
+    "last of this set of rays\n"
+    "n          no space charge\n"
+    "0 0     symmetries of rays\n";
+
 // The ray-option lines after the ray printing-level line of a run that
 // traces rays: the view lines, the limit lines, the crossing line, the
-// time lines and the step-length line.
+// time lines, the step-length line and the option lines after it.
 inline const std::string after_ray_printing =
     "0.0 10.0   r range of the field of view\n"
     "-10.0 10.0 z range\n"
@@ -44,9 +61,12 @@ inline const std::string after_ray_printing =
     "n          electrode crossing, secondaries\n"
     "+          direction of time\n"
     "1.0        final time (ms)\n"
-    "2.0 5      max step length, interpolation points\n";
+    "2.0 5      max step length, interpolation points\n" +
+    after_step_length;
 // The same from the printing-level line on, at printing level p.
 inline const std::string from_ray_printing = "p          ray printing level\n" + after_ray_printing;
+
+inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 inline std::string fixture_text(const std::string& name) {
   return file_text(std::string(TYX_TEST_DATA_DIR) + "/run2d/" + name);
@@ -60,6 +80,21 @@ inline std::string replaced(std::string text, const std::string& from, const std
   return text;
 }
 
+// A tracer that reads a set's lines (its keyword line and the lines up to
+// one beginning with 'l') and traces nothing: the runs of the option-line
+// tests end after their run phase without the rays' settings mattering.
+class SetLinesOnly : public run2d::RaySetTracer2D {
+ public:
+  void trace(Session& session, Run2DState&, run2d::RunLoop2D& loop) override {
+    std::string line;
+    const int unit = loop.rays.pass.input_unit;
+    session.units.read_record(unit, line);
+    while (session.units.read_record(unit, line) == fio::IoStat::ok && line.substr(0, 1) != "l") {
+    }
+    loop.rays.ray_count = 0;
+  }
+};
+
 class Run2D {
  public:
   Run2D() : old_(std::filesystem::current_path()) {
@@ -70,7 +105,11 @@ class Run2D {
     });
     // The plug-ins of tyx2d lie beside the programs.
     state.plugins.directories = {std::filesystem::path(TYX_BIN_DIR)};
+    state.run_loop = std::make_shared<run2d::RunLoop2D>();
+    state.run_loop->tracer = std::make_unique<SetLinesOnly>();
   }
+  // The rays of the run traced by the program's tracer.
+  void trace_rays() { state.run_loop->tracer = run2d::program_ray_set_tracer(); }
   ~Run2D() {
     session.units.close_all();
     std::filesystem::current_path(old_);

@@ -8,9 +8,11 @@
 namespace tyx::run2d_testing {
 namespace {
 
-std::string spheres_step(const std::string& line, const std::string& crossing = "n\n") {
+// `regions`: the step-region lines the step-length line calls for.
+std::string spheres_step(const std::string& line, const std::string& crossing = "n\n",
+                         const std::string& regions = "") {
   std::string rays = "y\nd\np          ray printing level\n" + after_ray_printing;
-  rays = replaced(rays, "2.0 5      max step length, interpolation points\n", line + "\n");
+  rays = replaced(rays, "2.0 5      max step length, interpolation points\n", line + "\n" + regions);
   rays = replaced(rays, "n          electrode crossing, secondaries\n", crossing);
   return replaced(fixture_text("spheres.dat"), "no ray information\n", rays);
 }
@@ -42,11 +44,18 @@ TEST(StepLength2d, Forms) {
       {"0.5 2.0 5                    e5", 0.5, 2.0, 1, 5, 0, ' ', 0, 0},
       {"2.0 5            z2", 0.5, 2.0, 1, 5, 0, 'z', 2, 0},
       {"2.0 5            te", 0.5, 2.0, 1, 5, 0, 't', 1, 0},
-      {"2.0 5                        zz", 0.5, 2.0, 1, 5, 0, ' ', 2, 1},
+      // The old form's line of two regions makes the letter z.
+      {"2.0 5                        zz", 0.5, 2.0, 1, 5, 0, 'z', 2, 1},
   };
   for (const Case& c : cases) {
     Run2D run;
-    ASSERT_TRUE(run.run(spheres_step(c.line))) << c.line << run.error();
+    std::string regions;
+    if (c.old_form == 1) {
+      regions = "-10 0 0.5 0 10 0.5\n";
+    } else {
+      for (int i = 0; i < c.count; ++i) regions += "-10 10 0.5\n";
+    }
+    ASSERT_TRUE(run.run(spheres_step(c.line, "n\n", regions))) << c.line << run.error();
     const RayOptions2d& r = run.state.rays;
     EXPECT_EQ(r.initial_step, c.initial) << c.line;
     EXPECT_EQ(r.max_step, c.max) << c.line;

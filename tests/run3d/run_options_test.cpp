@@ -364,6 +364,8 @@ TEST_F(RunOptions, FocusVariables) {
             {{variables({"8 0.1", "2 5", "6 0.2"})}, {"variables=3:2/5:8/0.1:6/0.2", "magnetic=2,1:8,6"}, ""},
             {{variables({"1 1", "2 1", "3 1", "4 1", "5 1", "6 1", "7 1"})}, {"magnetic=2,1:6,7"}, ""},
             {{variables({"10 1"})}, {}, "The number of a variable scaling factor for a magnetic' field component"},
+            // A factor listed twice would be a fifth of four.
+            {{variables({"6 1", "7 1", "8 1", "9 1", "6 1"})}, {}, "The number of a variable scaling factor for a magnetic' field component"},
             {{variables(std::vector<std::string>(21, "1 1"))}, {}, "Number of variable voltages for the focus iteration"},
         });
   ASSERT_TRUE(run(edited(quarters, {variables({"8 0.1", "2 5", "6 0.2"})}))) << s.error_text();

@@ -1,0 +1,68 @@
+// The cathode sets of tyx2d inside `TRAJINT`:
+//
+// - `cathode_keyword_setup`: what "the", "us1", "fie", "us2", "ext", "zer"
+//   and "ite" set up and check (the checks that a cathode is the first set,
+//   has two test lines and kinetic energies; the requested inaccuracy of the
+//   set; the field-emission constants, scaled for particles other than
+//   electrons; the iteration line with the maximum current density and the
+//   damping), calling CATHODE_TRAJ through `RaySources2D::cathode_traj`.
+// - `cathode_emission_start`: at the first ray, the start and surface
+//   potentials and the emitted current of every cathode ray by its law
+//   (through the seams of `RaySources2D`), the emitting areas, the mean
+//   density and brightness, the brightness stop, and the damping of a
+//   cathode iteration. Potentials are evaluated in parallel, the currents
+//   in ray order.
+// - `CATHODE_ITERATION_REPORT`: after the summaries of a cathode set, the
+//   current at test line 2, the rays that started and crossed it, the mean
+//   brightness and density, and at the last iteration of a thermionic
+//   cathode the temperature-limit note.
+#pragma once
+
+#include "common/session.hpp"
+#include "rays2d/trajint2d.hpp"
+#include "rays3d/tracer_frame.hpp"
+
+namespace tyx::rays2d {
+
+// 10 A T^2 exp(-11604.4 W / T): the Richardson current density (mA/mm2) of
+// a cathode at T (K) with work function W (eV), A in A/(cm2 K2).
+double max_current_density(double richardson, double temperature, double work_function);
+
+// The damping constant of an "ite" line: negative made 0; above 0.98 made
+// 0.98 with its warning.
+double checked_damping(Session& session, double damping);
+
+// The current of a cathode ray in an iteration against its previous one:
+// kept when it fell, at most doubled, else damped.
+double damped_cathode_current(double current, double previous, double damping);
+
+// The emitting area of a cathode segment: pi (|r1| + |r2|) L in r-z
+// systems (a conical ring), L per unit length in x-z systems.
+double cathode_source_area(const geometry2d::SegmentRecord& segment, char geometry_kind);
+
+struct CathodeContext2D {
+  Session& session;
+  TracerFrame& frame;
+  RaySetRecords& records;
+  const RaySetCall& call;
+  RayFieldSource2D& fields;
+  const RaySources2D& sources;
+  // The set's requested inaccuracy and method letter, which a cathode set
+  // may change.
+  double& requested_inaccuracy;
+  char& method_letter;
+  double mass_kg = 0.0;
+  double charge_number = -1.0;
+};
+
+void cathode_keyword_setup(CathodeContext2D& c, const std::string& keyword);
+
+// False when the set must not be traced (a brightness below 1e-12 in a
+// focus trial: the input stands again at the first ray-set line).
+bool cathode_emission_start(CathodeContext2D& c);
+
+// The reflections are those of `call.reflect_r` (x = 0 in x-z systems only)
+// and `call.reflect_z`.
+void CATHODE_ITERATION_REPORT(Session& session, const RaySetRecords& records, const RaySetCall& call);
+
+}  // namespace tyx::rays2d

@@ -1,0 +1,145 @@
+// The program's tracer of a ray set for the run loop: `TRAJINT` of rays2d
+// with the values of the run (the voltages, steps, limits, electrode
+// segments, test lines and particle that the option sections read) and the
+// fields of the run's segment charges by the direct sums or the mesh
+// method (`POTENTIAL`, `ELECFIELD`), then the set end of the Ray
+// coordinates file.
+#include <algorithm>
+
+#include "fields2d/accuracy_thresholds.hpp"
+#include "fields2d/point_field_2d.hpp"
+#include "geometry2d/segment_table.hpp"
+#include "run2d/run_loop_2d.hpp"
+
+namespace tyx::run2d {
+
+namespace {
+
+// The fields of the run at a point (r, z) (x, z): the segment charges of
+// the present voltages with their reflection images.
+class RunFields2D : public rays2d::RayFieldSource2D {
+ public:
+  RunFields2D(Run2DState& state, int space_charge_switch)
+      : state_(state),
+        method_(state.rays.ray_method_letter),
+        n_(state.geometry.segment_count),
+        q_(state.segment_charges.data() + 1, static_cast<std::size_t>(state.geometry.segment_count)),
+        sc_(space_charge_switch) {}
+  double potential(double r, double z, double) override {
+    return fields2d::POTENTIAL(*state_.field, method_, {r, z}, n_, q_, state_.geometry.symmetry, sc_);
+  }
+  std::array<double, 2> electric_field(double r, double z, double) override {
+    fields2d::Point2d E{0.0, 0.0};
+    fields2d::ELECFIELD(*state_.field, method_, {r, z}, E, n_, q_, state_.geometry.symmetry, sc_);
+    return E;
+  }
+
+ private:
+  Run2DState& state_;
+  char method_;
+  int n_;
+  std::span<double> q_;
+  int sc_;
+};
+
+// The values of one call of the tracer, from the run's records.
+void fill_ray_set_call(Session& session, Run2DState& state, RunLoop2D& loop, rays2d::RaySetCall& c) {
+  const AppliedVoltages& V = state.voltages;
+  c.geometry_kind = state.geometry_kind;
+  c.method_letter = state.rays.ray_method_letter;
+  c.print_level = state.printing_level;
+  c.output_headers = state.general.output_headers;
+  c.comma_output = state.general.comma_output;
+  c.space_charge_iteration = state.iteration_counter;
+  c.space_charge_iterations = loop.last_iteration;
+  c.focus_run = state.focus.focus_run;
+  c.voltages.resize(static_cast<std::size_t>(std::max(V.voltage_count, 0)));
+  c.oscillations.resize(c.voltages.size());
+  for (int k = 1; k <= V.voltage_count; ++k) {
+    c.voltages[static_cast<std::size_t>(k - 1)] = V.voltage(k);
+    for (int j = 1; j <= AppliedVoltages::oscillation_slots; ++j)
+      c.oscillations[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(j - 1)] = V.oscillation(j, k);
+  }
+  c.time_letter = V.time_dependence_letter;
+  c.step_inaccuracy = state.general.ray_inaccuracy;
+  c.requested_inaccuracy = state.general.potential_inaccuracy;
+  c.lowest_inaccuracy = state.general.smallest_inaccuracy;
+
+  const RayOptions2d& o = state.rays;
+  c.step_length = o.initial_step;
+  c.default_max_step = state.accuracy.requested_max_step > 0.0 ? state.accuracy.requested_max_step : o.max_step;
+  c.step_as_length = o.step_is_length;
+  c.fixed_step = o.constant_step;
+  c.step_region_letter = o.step_region_letter;
+  c.step_regions.clear();
+  for (int i = 1; i <= std::min(o.step_region_count, RayAccuracy2d::max_step_regions); ++i) {
+    const OneBasedTable<double>& t = state.accuracy.step_regions;
+    c.step_regions.push_back({t(i, 1), t(i, 2), t(i, 3)});
+  }
+  c.final_time = state.ray_limits.final_time;
+  const auto& b = state.ray_limits.boundary_limits;
+  for (std::size_t k = 0; k < 4; ++k) {
+    c.ray_limits[k] = b[k][0];
+    c.ray_limits[k + 4] = b[k][1];
+  }
+
+  // The electrode segments and their z range.
+  const geometry2d::SegmentTable& table = state.electrodes.segments;
+  const int n = state.geometry.segment_count;
+  c.segments.resize(static_cast<std::size_t>(std::max(n, 0)));
+  c.electrode_z_min = 1.0e10;
+  c.electrode_z_max = -1.0e10;
+  namespace el = geometry2d::el;
+  for (int i = 1; i <= n; ++i) {
+    const auto& g = table[i];
+    rays2d::SegmentEnds2D& s = c.segments[static_cast<std::size_t>(i - 1)];
+    s = {g(el::first_end), g(el::first_end + 1), g(el::second_end), g(el::second_end + 1)};
+    c.electrode_z_min = std::min({c.electrode_z_min, s.z1, s.z2});
+    c.electrode_z_max = std::max({c.electrode_z_max, s.z1, s.z2});
+  }
+  c.reflect_r = state.geometry.symmetry[0] != 0 ? 1 : 0;
+  c.reflect_z = state.geometry.symmetry[1] != 0 ? 1 : 0;
+  const SecondaryOptions& sec = state.secondaries;
+  c.hit_test_on = sec.stop_on_crossing != 0 || sec.secondaries_on != 0 ? 1 : 0;
+  c.hits_allowed = std::max(sec.crossing_count_initial, sec.crossing_count);
+  c.secondaries_on = sec.secondaries_on;
+
+  c.test_planes.assign(
+      state.test_planes.planes.begin(),
+      state.test_planes.planes.begin() + std::clamp(state.test_planes.count, 0, TestPlanes2d::max_planes));
+  c.stop_plane = state.test_planes.stop_at_plane != 0 ? state.test_planes.stop_plane : 0;
+  c.typical_length = state.geometry.reference_length;
+  c.limits_min_extent = state.ray_limits.smallest_extent;
+
+  c.charge_number = state.particle_constants.charge_number;
+  c.mass_number = state.particle.mass_number;
+  c.variable_charge_mass = state.particle.variable_mass;
+  c.assumed_potential = state.particle.energy_potential;
+  c.reuse_saved_rays = state.rays.reuse_rays;
+  c.space_charge_on = loop.flags.space_charge_on;
+  // Rays side by side in batch runs by the direct sums with steady
+  // voltages, whose fields read the run's records only.
+  c.trace_in_parallel =
+      session.flags.batch_mode != 0 && c.method_letter == 'd' && c.time_letter != 's' && c.time_letter != 't';
+  c.make_worker_fields = [&state, sc = state.iteration_counter] { return std::make_unique<RunFields2D>(state, sc); };
+}
+
+class ProgramRaySetTracer2D : public RaySetTracer2D {
+ public:
+  void trace(Session& session, Run2DState& state, RunLoop2D& loop) override {
+    fields2d::EVAL_THRESHOLDS(state.general, state.thresholds);
+    fill_ray_set_call(session, state, loop, call_);
+    RunFields2D fields(state, state.iteration_counter);
+    rays2d::TRAJINT(session, *loop.frame, loop.rays, call_, fields, loop.sources);
+    if (loop.rays.pass.run_stopped == 0) rays2d::end_ray_coordinates_set(session, loop.rays);
+  }
+
+ private:
+  rays2d::RaySetCall call_;
+};
+
+}  // namespace
+
+std::unique_ptr<RaySetTracer2D> program_ray_set_tracer() { return std::make_unique<ProgramRaySetTracer2D>(); }
+
+}  // namespace tyx::run2d

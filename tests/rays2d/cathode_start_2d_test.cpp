@@ -1,0 +1,431 @@
+// The cathode sets of tyx2d: the Richardson density, the damping of an
+// iteration, the emitting areas of a flat disc, the set-up of the keywords,
+// the brightness stop, and a thermionic cathode iterated through TRAJINT
+// with its iteration records (the emission laws and CATHODE_TRAJ are
+// stand-ins here that follow Child's rule: current where the field pulls the
+// particles off, none where it holds them back).
+#include <gtest/gtest.h>
+
+#include <omp.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "common/constants.hpp"
+#include "rays2d/cathode_start_2d.hpp"
+#include "tests/rays2d/tracer_files_2d.hpp"
+
+namespace tyx::rays2d_testing {
+namespace {
+
+using namespace tyx::rays2d;
+using tyx::testing::RecordingUserInterface;
+
+namespace sel = geometry2d::el;
+constexpr double disc_pi = 3.141592653589793;
+
+// V = slope x z: electrons are pulled off a cathode at z = 0 for slope > 0.
+class Slope : public RayFieldSource2D {
+ public:
+  explicit Slope(double slope) : slope_(slope) {}
+  double potential(double, double z, double) override { return slope_ * z; }
+  std::array<double, 2> electric_field(double, double, double) override { return {0.0, -slope_}; }
+
+ private:
+  double slope_;
+};
+
+// A flat disc cathode of radius R at z = 0 in n ring segments.
+geometry2d::SegmentTable flat_disc(int n, double R) {
+  geometry2d::SegmentTable t;
+  for (int k = 1; k <= n; ++k) {
+    geometry2d::SegmentRecord& s = t[k];
+    const double r1 = R * (k - 1) / n, r2 = R * k / n;
+    s(sel::type_code) = 1.1;
+    s(sel::first_end) = r1;
+    s(sel::second_end) = r2;
+    s(sel::mid_point) = 0.5 * (r1 + r2);
+    s(sel::length) = r2 - r1;
+    s(sel::unit_vector) = 1.0;
+  }
+  return t;
+}
+
+struct CathodeHarness : TracerFiles2D {
+  RaySetCall call;
+  RaySources2D sources;
+  geometry2d::SegmentTable disc = flat_disc(4, 2.0);
+
+  CathodeHarness() {
+    call.step_length = 1.0e-9;
+    call.default_max_step = 1.0e-8;
+    call.final_time = 1.0e-5;
+    call.print_level = 0;
+    call.segment_table = &disc;
+    call.test_planes = {{0.0, 1.0, 0.1, 0, 0, 0, 0, 0, 0, 0, -0.1}, {0.0, 1.0, 2.0, 0, 0, 0, 0, 0, 0, 0, -0.1}};
+    call.ray_limits[5] = 3.0;
+    // CATHODE_TRAJ: one ray per segment from 0.001 mm above its middle, at
+    // 0.1 eV along the normal, with 1 mA/mm2 of its area.
+    sources.cathode_traj = [this](Session&, const std::string&, int& count) {
+      count = 4;
+      CathodeState2D& c = records.cathode;
+      for (int k = 1; k <= count; ++k) {
+        records.ray_start(1, k) = disc[k](sel::mid_point);
+        records.ray_start(2, k) = 0.001;
+        records.ray_start(3, k) = 0.0;
+        records.ray_start(4, k) = 1.0;
+        records.ray_start(5, k) = 0.1;
+        records.ray_start(6, k) = -cathode_source_area(disc[k], call.geometry_kind);
+        c.normals(1, k) = 0.0;
+        c.normals(2, k) = 1.0;
+        c.surface_potential[static_cast<std::size_t>(k)] = 0.0;
+      }
+      c.previous_max_density = -1.0;
+      c.temperature = 1500.0;
+      c.work_function = 0.0;
+    };
+    // Child's rule: the start current where the field pulls electrons off,
+    // 3 times it from the second pass on (the damping then halves the step).
+    sources.child_law = [this](Session&, CathodeRayEmission2D& e) {
+      const bool pulls = e.potential_difference > 0.0;
+      e.current = pulls ? e.current * (call.space_charge_iteration > 0 ? 3.0 : 1.0) : 0.0;
+      records.ray_plane_flags(1, e.ray) = pulls ? 1 : 0;
+    };
+  }
+  // n thermionic cathode rays over a disc of radius 3 mm, ray k starting at
+  // z = 0.001 + rise x k above its segment's middle with -1 mA.
+  void thermionic_rays(int n, double rise) {
+    disc = flat_disc(n, 3.0);
+    records.ray_count = n;
+    records.cathode_present = 1;
+    records.cathode.thermionic_cathode = 1;
+    for (int k = 1; k <= n; ++k) {
+      records.ray_start(1, k) = disc[k](sel::mid_point);
+      records.ray_start(2, k) = 0.001 + rise * k;
+      records.ray_start(6, k) = -1.0;
+    }
+  }
+  std::string trace(RayFieldSource2D& fields) {
+    return stops([&] {
+      TRAJINT(session, windowless, records, call, fields, sources);
+      end_ray_coordinates_set(session, records);
+    });
+  }
+};
+
+TEST(CathodeRules, RichardsonDensityDampingAndDiscAreas) {
+  EXPECT_NEAR(max_current_density(60.0, 1000.0, 0.0), 6.0e8, 1e-6);
+  EXPECT_NEAR(max_current_density(60.0, 1000.0, 1000.0 / 11604.4), 6.0e8 / std::exp(1.0), 1e-4);
+  // A current that triples is limited to twice the old; one that halves is
+  // kept; one that grows by half is damped.
+  EXPECT_EQ(damped_cathode_current(-3.0, -1.0, 0.5), -2.0);
+  EXPECT_EQ(damped_cathode_current(0.5, 1.0, 0.5), 0.5);
+  EXPECT_EQ(damped_cathode_current(1.5, 1.0, 0.5), 1.25);
+  const struct {
+    double entered, used;
+    const char* warning;
+  } damping[] = {{1.5, 0.98, "The damping constant cannot be > 1."},
+                 {0.99, 0.98, "The damping constant cannot be > 0.98."},
+                 {-0.2, 0.0, nullptr},
+                 {0.5, 0.5, nullptr}};
+  for (const auto& d : damping) {
+    RecordingUserInterface ui;
+    Session session{ui};
+    EXPECT_EQ(checked_damping(session, d.entered), d.used) << d.entered;
+    if (d.warning != nullptr) {
+      EXPECT_NE(ui.pause_text().find(d.warning), std::string::npos) << ui.pause_text();
+    } else {
+      EXPECT_TRUE(ui.pauses.empty()) << d.entered;
+    }
+  }
+  // The conical rings of a flat disc of radius R make up pi R^2.
+  for (int n : {1, 7, 150}) {
+    const geometry2d::SegmentTable disc = flat_disc(n, 3.0);
+    double area = 0.0;
+    for (int k = 1; k <= n; ++k) area += cathode_source_area(disc[k], 'c');
+    EXPECT_NEAR(area, disc_pi * 9.0, 1e-12) << n;
+    EXPECT_NEAR(cathode_source_area(disc[1], 'p'), 3.0 / n, 1e-15);
+  }
+}
+
+// The checks and the constants of the keywords.
+TEST(CathodeSetup, KeywordsCheckAndScaleTheirConstants) {
+  Slope field(1000.0);
+  {
+    CathodeHarness h;
+    h.call.charge_number = 1.0;
+    h.call.mass_number = 1.0;
+    h.sources.fowler_nord = [](Session&, CathodeRayEmission2D& e) { e.current = 1.0; };
+    h.input("fie\n");
+    ASSERT_EQ(h.trace(field), "");
+    const double m = 1822.858;
+    const std::array<double, 4>& k = h.records.cathode.field_emission_constants;
+    EXPECT_NEAR(k[1], 6830900.0 * -std::sqrt(m), 1e-6 * 6830900.0 * std::sqrt(m));
+    EXPECT_EQ(k[2], 0.0015414);
+    EXPECT_NEAR(k[3], 9.7596e-08 / std::sqrt(m), 1e-20);
+  }
+  const struct {
+    const char* name;
+    std::string lines;
+    int planes;
+    double mass_number;
+    double assumed;
+    const char* message;
+  } rows[] = {
+      {"ext for two electron masses", "ext\n", 2, 2.0 / 1822.858, 1e10,
+       "Particles must be electrons for extended Schottky emission"},
+      {"the with one test plane", "the\n", 1, 1.0 / 1822.858, 1e10, "at least two test"},
+      {"ext with one test plane", "ext\n", 1, 1.0 / 1822.858, 1e10, "at least two test"},
+      {"total energies", "the\n", 2, 1.0 / 1822.858, 100.0, "energies must be entered as kinetic energies."},
+      {"ite without a cathode", "ite\n1 0.5 2\n", 2, 1.0 / 1822.858, 1e10, "\"Iterative\" space_charge calculation"},
+  };
+  for (const auto& row : rows) {
+    CathodeHarness h;
+    h.call.mass_number = row.mass_number;
+    h.call.assumed_potential = row.assumed;
+    h.call.test_planes.resize(static_cast<std::size_t>(row.planes));
+    h.input(row.lines);
+    const std::string error = h.trace(field);
+    EXPECT_NE(error.find(row.message), std::string::npos) << row.name << ": " << error;
+  }
+  // "fie" by the mesh method is traced by the direct method, with a note;
+  // "us1" takes the user data file name up to its first blank.
+  {
+    CathodeHarness h;
+    h.call.method_letter = 'm';
+    h.sources.fowler_nord = [](Session&, CathodeRayEmission2D& e) { e.current = -1.0; };
+    h.input("fie\n");
+    ASSERT_EQ(h.trace(field), "");
+    EXPECT_NE(h.output().find("Ray tracing method has been changed from\nmesh to direct for a field emission cathode"),
+              std::string::npos);
+  }
+  {
+    CathodeHarness h;
+    h.input("us1\nemit.dat the user's cathode data\n");
+    ASSERT_EQ(h.trace(field), "");
+    EXPECT_EQ(h.records.cathode.user_file_name, "emit.dat");
+  }
+  // Without CATHODE_TRAJ the run stops naming it.
+  CathodeHarness h;
+  h.sources.cathode_traj = nullptr;
+  h.input("the\n");
+  EXPECT_NE(h.trace(field).find("The cathode set needs CATHODE_TRAJ"), std::string::npos);
+}
+
+// A cathode whose field holds the electrons back emits nothing: the run
+// stops with the brightness message and the currents in the ray output
+// file; in a focus trial it returns the artificial focus instead, with the
+// input at the first ray-set line.
+TEST(CathodeStart, RepulsiveCathodeStopsOrGivesTheArtificialFocus) {
+  Slope field(-1000.0);
+  {
+    CathodeHarness h;
+    h.input("the\n");
+    const std::string error = h.trace(field);
+    EXPECT_NE(error.find("Average cathode brightness (see Help) =  0.000E+00 A/ster.cm**2"), std::string::npos)
+        << error;
+    EXPECT_NE(error.find("Calculation is therefore stopped"), std::string::npos);
+    EXPECT_NE(h.output().find("Rays and currents:\n    1  0.000E+00\n"), std::string::npos) << h.output();
+  }
+  CathodeHarness h;
+  h.call.focus_run = -1;
+  h.call.print_level = 1;
+  h.input("comment\nthe\n");
+  ASSERT_EQ(h.trace(field), "");
+  EXPECT_EQ(h.records.artificial_focus, 1);
+  EXPECT_EQ(h.records.pass.run_stopped, 1);
+  const std::string box = h.box_text();
+  EXPECT_NE(box.find("A high, artificial focus size will be returned"), std::string::npos) << box;
+  EXPECT_EQ(box.find("stopped"), std::string::npos) << box;
+  std::string next;
+  h.session.units.read_record(channel::input_data, next);
+  EXPECT_EQ(next.substr(0, 3), "the");
+}
+
+// A thermionic cathode iterated three times: the iteration line sets the
+// maximum density and the damping, the currents are damped against the
+// previous pass, the records report each iteration, and the last one has no
+// "Next cathode iteration:" and the temperature-limit note.
+TEST(CathodeIteration, ThermionicCathodeIteratesAndReports) {
+  CathodeHarness h;
+  Slope field(1000.0);
+  h.call.reflect_z = 1;
+  h.input("the\nite\n2.0 0.5 3\n");
+  ASSERT_EQ(h.trace(field), "");
+  const double area = disc_pi * 4.0;
+  EXPECT_NEAR(h.records.cathode.total_area, area, 1e-12);
+  EXPECT_NEAR(h.records.set_total_current, -area, 1e-12);
+  // r-z: only the z = 0 reflection doubles the current.
+  std::string out = h.output();
+  EXPECT_NE(out.find("Information on the cathode iteration   0\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("before 1 symmetry reflections = " + fio::write("(1P,E11.4)", -area) + "mA   \n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("after symmetry reflections = " + fio::write("(1P,E11.4)", -2.0 * area)), std::string::npos);
+  EXPECT_NE(out.find("(   4 rays succeed in starting,    4 cross test plane)"), std::string::npos) << out;
+
+  // The second pass reads "ite": density 2 (twice the start's), damping 0.5.
+  h.call.space_charge_iteration = 1;
+  ASSERT_EQ(h.trace(field), "");
+  EXPECT_EQ(h.records.cathode.space_charge_iterations, 3);
+  EXPECT_EQ(h.records.cathode.damping, 0.5);
+  EXPECT_EQ(h.records.cathode.max_current_density, -2.0);
+  // The law gives 3 x 2 = 6 times the first current: damped to twice it.
+  EXPECT_NEAR(h.records.set_total_current, -2.0 * area, 1e-12);
+  out = h.output();
+  EXPECT_NE(out.find("Information on the cathode iteration   1\n"), std::string::npos);
+  EXPECT_NE(out.find("Next cathode iteration:"), std::string::npos);
+  EXPECT_EQ(out.find("temperature limited"), std::string::npos);
+
+  // The last iteration: no C3, and the note (1.5 x 6 >= 2).
+  h.call.space_charge_iteration = 3;
+  h.call.space_charge_iterations = 3;
+  h.session.units.close(channel::ray_output);
+  h.session.units.open(channel::ray_output, h.dir.file("rays.out"), {fio::OpenStatus::replace});
+  ASSERT_EQ(h.trace(field), "");
+  out = h.output();
+  EXPECT_NE(out.find("Information on the cathode iteration   3\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Next cathode iteration:"), std::string::npos) << out;
+  EXPECT_NE(out.find("cathode current is effectively temperature limited."), std::string::npos) << out;
+  EXPECT_NE(h.ui.pause_text().find("The maximum current density from any part of cathode ="), std::string::npos);
+}
+
+// The potentials of the emission start evaluated side by side give the
+// currents and potentials of one thread, bit for bit.
+TEST(CathodeStart, OneAndEightThreadsGiveTheSameStart) {
+  class Curved : public RayFieldSource2D {
+   public:
+    double potential(double r, double z, double) override { return 100.0 * std::sin(r) * std::exp(z) + z; }
+    std::array<double, 2> electric_field(double, double, double) override { return {0.0, 0.0}; }
+  };
+  std::vector<std::vector<double>> results;
+  for (int threads : {1, 8}) {
+    CathodeHarness h;
+    h.thermionic_rays(300, 0.001);
+    h.call.make_worker_fields = [] { return std::make_unique<Curved>(); };
+    RaySetRecords& r = h.records;
+    Curved field;
+    double requested = 3e-4;
+    char method = 'd';
+    omp_set_num_threads(threads);
+    CathodeContext2D c{h.session, h.windowless, r, h.call, field, h.sources, requested, method, electron_mass, -1.0};
+    ASSERT_TRUE(cathode_emission_start(c));
+    omp_set_num_threads(omp_get_num_procs());
+    std::vector<double> v(r.cathode.start_potential.begin(), r.cathode.start_potential.begin() + 301);
+    v.insert(v.end(), r.cathode.surface_potential.begin(), r.cathode.surface_potential.begin() + 301);
+    for (int k = 1; k <= 300; ++k) v.push_back(r.ray_current(1, k));
+    v.push_back(r.set_total_current);
+    results.push_back(v);
+  }
+  ASSERT_EQ(results[0].size(), results[1].size());
+  EXPECT_EQ(std::memcmp(results[0].data(), results[1].data(), results[0].size() * sizeof(double)), 0);
+  EXPECT_NE(results[0][150], 0.0);
+
+  // A worker that fails leaves the evaluation to the run's own fields, in
+  // order.
+  class Failing : public RayFieldSource2D {
+   public:
+    double potential(double r, double, double) override {
+      if (r > 1.0) throw std::runtime_error("worker failure");
+      return 0.0;
+    }
+    std::array<double, 2> electric_field(double, double, double) override { return {0.0, 0.0}; }
+  };
+  CathodeHarness h;
+  h.thermionic_rays(300, 0.0);
+  h.call.make_worker_fields = [] { return std::make_unique<Failing>(); };
+  RaySetRecords& r = h.records;
+  Slope field(1000.0);
+  double requested = 3e-4;
+  char method = 'd';
+  CathodeContext2D c{h.session, h.windowless, r, h.call, field, h.sources, requested, method, electron_mass, -1.0};
+  ASSERT_TRUE(cathode_emission_start(c));
+  EXPECT_DOUBLE_EQ(r.cathode.start_potential[300], 1.0);
+  EXPECT_DOUBLE_EQ(r.cathode.start_potential[1], 1.0);
+}
+
+// A cathode with initial velocities emits by the Langmuir law in its first
+// pass and in the passes of its iteration.
+TEST(CathodeIteration, LangmuirCathodeKeepsItsLawInTheIteration) {
+  CathodeHarness h;
+  Slope field(1000.0);
+  const auto traj = h.sources.cathode_traj;
+  h.sources.cathode_traj = [&](Session& s, const std::string& k, int& count) {
+    traj(s, k, count);
+    h.records.cathode.thermal_velocities = 1;
+  };
+  int langmuir_calls = 0;
+  h.sources.child_law = nullptr;
+  h.sources.langmuir_j = [&](Session&, CathodeRayEmission2D& e) {
+    ++langmuir_calls;
+    e.langmuir_value = 2.0;
+  };
+  h.input("the\nite\n2.0 0.5 3\n");
+  ASSERT_EQ(h.trace(field), "");
+  EXPECT_EQ(langmuir_calls, 4);
+  EXPECT_EQ(h.records.cathode.emission_record(3, 1), -2.0);
+  h.call.space_charge_iteration = 1;
+  ASSERT_EQ(h.trace(field), "");
+  EXPECT_EQ(langmuir_calls, 8);
+}
+
+// The reflections counted by the report, and its number form.
+TEST(CathodeIteration, ReportCountsTheReflectionsOfTheSystem) {
+  const struct {
+    char kind;
+    int reflect_r, reflect_z;
+    int reflections;
+  } rows[] = {{'c', 1, 0, 0}, {'c', 1, -1, 1}, {'p', 1, 0, 1}, {'p', -1, 1, 2}};
+  for (const auto& row : rows) {
+    CathodeHarness h;
+    RaySetRecords& r = h.records;
+    h.call.geometry_kind = row.kind;
+    h.call.reflect_r = row.reflect_r;
+    h.call.reflect_z = row.reflect_z;
+    h.call.output_headers = 0;
+    r.ray_count = 2;
+    r.cathode.thermionic_cathode = 0;
+    for (int k = 1; k <= 2; ++k) {
+      r.ray_started[static_cast<std::size_t>(k - 1)] = 1;
+      r.ray_plot_end[static_cast<std::size_t>(k - 1)] = 3 * k;
+      r.ray_plane_flags(2, k) = 1;
+      r.plane_currents(2, k) = 0.25;
+    }
+    CATHODE_ITERATION_REPORT(h.session, r, h.call);
+    const std::string out = h.output();
+    if (row.reflections == 0) {
+      EXPECT_EQ(out, "   0  5.0000E-01    2    2  0.000E+00  0.000E+00  0.000E+00  0.000E+00\n") << row.kind;
+    } else {
+      const double after = 0.5 * (1 << row.reflections);
+      EXPECT_EQ(out.substr(0, 42), fio::write("(2I4,1P,2E12.4,2I5)", 0, row.reflections, 0.5, after, 2, 2)) << out;
+    }
+    const std::string box = h.box_text();
+    EXPECT_NE(box.find(row.reflections == 0 ? "Information on the above cathode iteration   0"
+                                            : "Information on the cathode iteration   0"),
+              std::string::npos)
+        << box;
+    // The records in the box say a next iteration follows (10000 != 0).
+    EXPECT_NE(box.find("Next cathode iteration:"), std::string::npos);
+  }
+  // The temperature-limit note belongs to thermionic cathodes only.
+  for (int thermionic : {0, 1}) {
+    CathodeHarness h;
+    RaySetRecords& r = h.records;
+    r.ray_count = 1;
+    r.cathode.thermionic_cathode = thermionic;
+    r.cathode.space_charge_iterations = 2;
+    r.cathode.max_current_density = -1.0;
+    r.cathode.max_cathode_density = 5.0;
+    h.call.space_charge_iteration = 2;
+    CATHODE_ITERATION_REPORT(h.session, r, h.call);
+    EXPECT_EQ(h.output().find("temperature limited") != std::string::npos, thermionic == 1) << thermionic;
+    EXPECT_EQ(h.output().find("Next cathode iteration:"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace tyx::rays2d_testing
