@@ -137,6 +137,7 @@ void run_phase(Session& session, Run2DState& state) {
   RunLoop2D& loop = *state.run_loop;
   // What the run driver starts afresh for every run.
   loop.rays.start_run();
+  loop.services->start_run();
   loop.flags.rays_not_drawn = 1;
   loop.mirrored.ray_count = 0;
   state.focus.history_count = 0;
