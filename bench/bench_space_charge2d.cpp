@@ -1,7 +1,8 @@
 // bench-libs: run2d fields2d geometry2d fields3d records3d common OpenMP::OpenMP_CXX
 // The field of tyx2d's ray space charge against that of the electrodes, per
 // field evaluation, one core: 1500 ring (strip) segments, and 1000 rays of
-// 40 steps as 40000 tubes or as cells of side 0.1, in both symmetries, at
+// 40 steps as 40000 tubes or as cells of side 0.1, in both symmetries (the
+// planar ones also grouped, as a run sums them), at
 // points inside and beside the beam. A tracing pass evaluates the field
 // once per point of every step, so the ratio of the space charge's time to
 // the segments' bounds the ratio of a pass with space charge to one
@@ -14,6 +15,7 @@
 #include "fields2d/ring_segment_kernels.hpp"
 #include "fields2d/strip_segment_kernels.hpp"
 #include "ring_lens_bench.hpp"
+#include "run2d/space_charge_groups_2d.hpp"
 #include "space_charge_beam_2d.hpp"
 
 namespace {
@@ -73,8 +75,26 @@ void space_charge_field(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<long long>(pts.size()));
 }
 
+// The planar sums with the members grouped, as the run's field binds them.
+void space_charge_field_grouped(benchmark::State& state) {
+  const Beam2d& b = beam('p', state.range(0) == 1);
+  run2d::SpaceChargeSum2d s = b.sum();
+  const run2d::PlanarGroups2d groups(s, 1.0e-7);
+  s.groups = &groups;
+  const auto pts = Beam2d::field_points();
+  for (auto _ : state) {
+    for (const auto& p : pts) {
+      run2d::Point2 E{};
+      run2d::SPCH_E(s, p, E);
+      benchmark::DoNotOptimize(E);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long long>(pts.size()));
+}
+
 }  // namespace
 
 // Items are field evaluations: time per item is the time of one field.
 BENCHMARK(segments_field)->ArgName("planar")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(space_charge_field)->ArgNames({"planar", "tubes"})->ArgsProduct({{0, 1}, {1, 0}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(space_charge_field_grouped)->ArgName("tubes")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);

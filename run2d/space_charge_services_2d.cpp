@@ -109,10 +109,16 @@ void SpaceChargeServices2D::ADD_SPACECHARGE(Session& session, Run2DState& state,
     t.range_lower.push_back(state.accuracy.step_regions(i, 1));
     t.range_upper.push_back(state.accuracy.step_regions(i, 2));
   }
-  // The traced rays with their mirror images: mirrored ray j carries the
-  // current of the traced ray it images.
+  // The deposit takes the rays as traced; their mirror images are added to
+  // the stored points for the plots and the reports, and the symmetry of
+  // the charge comes from the kernels' images and the folding of the cells.
   const int traced = rays.ray_count;
-  d.current = [&rays, traced](int i) { return rays.ray_current(2, (i - 1) % std::max(traced, 1) + 1); };
+  d.ends = std::span<const int>(rays.ray_plot_end).first(static_cast<std::size_t>(std::max(traced, 0)));
+  d.ray_count = traced;
+  t.points = d.points;
+  t.ends = d.ends;
+  t.ray_count = traced;
+  d.current = [&rays](int i) { return rays.ray_current(2, i); };
   a.reflect = [&] {
     loop.ray_symmetries = d.symmetry;
     const TestPlanes2d& tp = state.test_planes;
@@ -121,13 +127,9 @@ void SpaceChargeServices2D::ADD_SPACECHARGE(Session& session, Run2DState& state,
     REFLECT_IN_SYM(session, loop.mirrored, rays.ray_count, rays.ray_plot_end, rays.plot_points,
                    rays.focus_plane_record, pa, pb, loop.ray_symmetries, state.printing_level,
                    state.general.output_headers, state.message_lines);
-    const int n = loop.mirrored.ray_count;
+    // The mirrored points may have moved the table.
     d.points = rays.plot_points;
-    d.ends = std::span<const int>(loop.mirrored.ends).subspan(1, static_cast<std::size_t>(n));
-    d.ray_count = n;
     t.points = d.points;
-    t.ends = d.ends;
-    t.ray_count = n;
   };
 
   // The outer virtual cathode segments start each pass at 0.

@@ -13,6 +13,7 @@
 
 #include "fields2d/point_field_2d.hpp"
 #include "run2d/run_loop_2d.hpp"
+#include "tests/run2d/run2d_harness.hpp"
 #include "tests/support/recording_ui.hpp"
 #include "tests/support/scratch_dir.hpp"
 #include "tests/support/text_lines.hpp"
@@ -231,6 +232,50 @@ TEST_F(SpaceChargeServicesTest, IterationsOfARunFeelTheEarlierDeposits) {
     EXPECT_EQ(state.iteration_counter, 4);
     session.units.close_all();
   }
+}
+
+// A batch run of the program's tracer (space_charge_beam_tube.dat): 20
+// single rays of a uniform 0.1 mA, 1000 eV beam of radius 2 mm, traced
+// twice, the second time in the space charge of the first (tubes). Inside a
+// uniform beam E_r = lambda r / (2 pi eps0 a^2), so a ray that stays inside
+// follows r'' = K r, K = E_r / (2 U r), and reaches r0 cosh(sqrt(K) L) at
+// the test line L = 190 mm on, within 3 % of the displacement (the beam
+// begins where the rays start, where its field is lower). The ray output
+// does not depend on the number of threads the rays are traced with.
+std::string without_time_lines(const std::string& text) {
+  std::istringstream in(text);
+  std::string out, line;
+  while (std::getline(in, line)) {
+    if (line.find("secs") == std::string::npos && line.find("time for") == std::string::npos) out += line + "\n";
+  }
+  return out;
+}
+
+TEST(SpaceChargeBatchRun, SecondPassOfABeamFeelsTheFirst) {
+  const double U = 1000.0, I = 1.0e-4, a = 2.0, L = 190.0;
+  const double v = std::sqrt(2.0 * elementary_charge * U / electron_mass);
+  const double Er_over_r = I / v / (2.0 * std::numbers::pi * eps0 * a * a * 1e-6) * 1e-6;  // V/mm^2
+  const double k = std::sqrt(Er_over_r / (2.0 * U));
+  std::string outputs[2];
+  for (const int threads : {1, 8}) {
+    SCOPED_TRACE(threads);
+    omp_set_num_threads(threads);
+    Run2D run;
+    run.session.flags.batch_mode = 1;
+    run.trace_rays();
+    ASSERT_TRUE(run.run(fixture_text("space_charge_beam_tube.dat"))) << run.error();
+    const RunLoop2D& loop = *run.state.run_loop;
+    EXPECT_EQ(run.state.iteration_counter, 2);
+    ASSERT_EQ(loop.rays.ray_count, 20);
+    for (int i = 1; i <= 10; ++i) {
+      const double r0 = a * std::sqrt((i - 0.5) / 20.0);
+      EXPECT_NEAR(loop.rays.focus_plane_record(1, i), r0 * std::cosh(k * L), 0.03 * r0 * (std::cosh(k * L) - 1.0))
+          << i;
+    }
+    outputs[threads == 1 ? 0 : 1] = without_time_lines(run.text_of("beam.out"));
+  }
+  omp_set_num_threads(omp_get_num_procs());
+  EXPECT_EQ(outputs[0], outputs[1]);
 }
 
 }  // namespace
