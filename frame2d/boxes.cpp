@@ -274,11 +274,11 @@ std::string voltage_number_field(int n) {
   return field;
 }
 
+}  // namespace
+
 void refresh_ray_table(Tyx2dState& s) {
   if (s.ray_tracing_window_open != 0) s.gui.update(s.ray_table.lines[0]);
 }
-
-}  // namespace
 
 int ABOUT_BOX(Tyx2dState& s, int& dont_show, int no_check_box) {
   Description d = frame3d::start_up_kind_box(frame3d::welcome_caption, 1.1, false);

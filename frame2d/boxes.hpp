@@ -53,6 +53,9 @@ void TESTFILE_BOX(Tyx2dState& state, const std::string& file_name);
 // unused). Both set `ray_table.line` after their lines.
 using RayState2D = std::array<double, 7>;
 void PRNT_TRJ(Tyx2dState& state, const RayState2D& ray);
+// Shows the ray table again after a writer changed it (while the
+// ray-tracing window is open).
+void refresh_ray_table(Tyx2dState& state);
 void PRNT_TRJ2(Tyx2dState& state, const RayState2D& ray, std::span<const double> voltages);
 
 }  // namespace tyx::frame2d

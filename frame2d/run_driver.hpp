@@ -18,7 +18,7 @@ namespace tyx::frame2d {
 // The run says so in the information box and at the end of the ray output
 // file; a run that traces rays does not.
 inline constexpr const char* rays_not_traced_line =
-    "The rays are not traced yet: the run ends before the ray phase.";
+    "No rays are traced: the ray-information line asks for none.";
 
 // run2d's `MAINPR` on the state's `run_records`.
 RunDriver2D mainpr_run_driver();

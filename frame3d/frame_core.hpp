@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/session.hpp"
@@ -281,6 +282,22 @@ int STOP_CALLBACK(FrameCore& core);
 // Stop of the ray-tracing window: enables the data builder's Close, Save
 // and Save As when it holds the data, then asks the ray tracer to stop.
 int ABORT_CALLBACK(FrameCore& core);
+
+// The "Ray tracing" window of a run, the same in both programs: Pause,
+// Resume and Step set `run_control` to 1, 2 and 3 (Stop is
+// `ABORT_CALLBACK`, 4), the ray table below them. Minimised in batch mode;
+// placed at the fractions of the screen the input data file gives (when
+// the first is above 0.001), else at 0.65 and 0.6.
+inline constexpr const char* ray_tracing_caption = "Ray tracing";
+int PAUSE_CALLBACK(FrameCore& core);
+int CONTINUE_CALLBACK(FrameCore& core);
+int STEP_CALLBACK(FrameCore& core);
+gui::WindowId open_ray_tracing_window(FrameCore& core, RayTable& table, int& keep_open,
+                                      const std::array<double, 2>& position_fractions);
+// A status line of the step tests into the table at its counter: the lines
+// after it are blanked and the counter advances. False (nothing written)
+// when the counter is past the table.
+bool put_ray_status_line(RayTable& table, std::string_view text);
 
 // A menu call-back that, once done, ends the program when the calculation
 // code or the data builder asked for it, and does the deferred commands.

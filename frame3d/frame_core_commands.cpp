@@ -203,6 +203,55 @@ int STOP_CALLBACK(FrameCore& s) {
   return 1;
 }
 
+int PAUSE_CALLBACK(FrameCore& s) {
+  s.session.flags.run_control = 1;
+  return 1;
+}
+
+int CONTINUE_CALLBACK(FrameCore& s) {
+  s.session.flags.run_control = 2;
+  return 1;
+}
+
+int STEP_CALLBACK(FrameCore& s) {
+  s.session.flags.run_control = 3;
+  return 1;
+}
+
+gui::WindowId open_ray_tracing_window(FrameCore& s, RayTable& table, int& keep_open,
+                                      const std::array<double, 2>& f) {
+  gui::Description d;
+  d.style(s.session.flags.batch_mode != 0
+              ? gui::Style::no_border | gui::Style::no_maxbox | gui::Style::topmost | gui::Style::minimise
+              : gui::Style::no_border | gui::Style::no_maxbox);
+  d.caption(ray_tracing_caption);
+  d.button("&Pause", [&s] { return PAUSE_CALLBACK(s); }, {.width = 6});
+  d.button("&Resume", [&s] { return CONTINUE_CALLBACK(s); }, {.width = 6});
+  d.button("&Step", [&s] { return STEP_CALLBACK(s); }, {.width = 6});
+  d.button("St&op", [&s] { return ABORT_CALLBACK(s); }, {.width = 6});
+  d.new_line();
+  d.text_array(table.lines, table.attributes, 28, 14);
+  d.keep_open(keep_open);
+  const bool given = std::abs(f[0]) > 0.001;
+  const gui::ScreenSize screen = s.gui.screen_size();
+  d.position(static_cast<int>(screen.width * (given ? f[0] : 0.65)),
+             static_cast<int>(screen.height * (given ? f[1] : 0.6)));
+  return s.gui.open(std::move(d));
+}
+
+bool put_ray_status_line(RayTable& t, std::string_view text) {
+  if (t.line < 1 || t.line > ray_table_lines) return false;
+  auto padded = [](std::string_view v) {
+    std::string out(v.substr(0, std::min<std::size_t>(ray_table_width, v.size())));
+    out.resize(ray_table_width, ' ');
+    return out;
+  };
+  t.lines[static_cast<std::size_t>(t.line - 1)] = padded(text);
+  for (int k = t.line + 1; k <= ray_table_lines; ++k) t.lines[static_cast<std::size_t>(k - 1)] = padded("");
+  t.line += 1;
+  return true;
+}
+
 int ABORT_CALLBACK(FrameCore& s) {
   // Only the items of the data builder's own file: a file opened for
   // running keeps the builder's items grey, so that nothing acts on a

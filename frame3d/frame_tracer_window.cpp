@@ -13,12 +13,6 @@ namespace tyx::frame3d {
 
 namespace {
 
-std::string padded(std::string_view text, std::size_t width) {
-  std::string out(text.substr(0, std::min(width, text.size())));
-  out.resize(width, ' ');
-  return out;
-}
-
 // The focus parameters of a trial, as the focus lines of the run gave them:
 // the varied voltages first, then the magnetic scale factors; the voltages
 // are shown as entered (with the zero-total-charge offset added back).
@@ -70,12 +64,7 @@ void FrameTracerWindow::PRNT_TRJ2(const RayPoint& point, int) {
 }
 
 void FrameTracerWindow::write_ray_status(std::string_view text) {
-  RayTable& t = state_.ray_table;
-  if (t.line < 1 || t.line > ray_table_lines) return;
-  t.lines[static_cast<std::size_t>(t.line - 1)] = padded(text, ray_table_width);
-  for (int k = t.line + 1; k <= ray_table_lines; ++k) t.lines[static_cast<std::size_t>(k - 1)] = padded("", ray_table_width);
-  refresh_ray_table(state_);
-  t.line += 1;
+  if (put_ray_status_line(state_.ray_table, text)) refresh_ray_table(state_);
 }
 
 void FrameTracerWindow::show_status(std::string_view text) { set_status_line(state_, 2, std::string(text)); }

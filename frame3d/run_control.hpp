@@ -11,14 +11,8 @@ namespace tyx::frame3d {
 
 struct Tyx3dState;
 
-inline constexpr const char* ray_tracing_caption = "Ray tracing";
-
-int PAUSE_CALLBACK(Tyx3dState& state);
-int CONTINUE_CALLBACK(Tyx3dState& state);
-int STEP_CALLBACK(Tyx3dState& state);
-
-// Opens the ray-tracing window with its four buttons and the ray table
-// (minimised in batch mode).
+// Opens tyx3d's ray-tracing window (the frame core's, with tyx3d's ray table
+// and the window position of the run).
 void open_ray_tracing_window(Tyx3dState& state);
 // Shows the ray table again after a writer changed it.
 void refresh_ray_table(Tyx3dState& state);

@@ -9,9 +9,11 @@
 // voltage step or a focus trial traces the same rays again, and the time
 // taken is reported.
 #include <cmath>
+#include <span>
 #include <string>
 
 #include "common/fortran_format.hpp"
+#include "geometry3d/format_error_report.hpp"
 #include "run2d/mainpr.hpp"
 #include "run2d/run_loop_2d.hpp"
 #include "run3d/elapsed_time.hpp"
@@ -42,30 +44,23 @@ void to_ray_output(Session& session, const std::string& text) {
   if (session.units.is_open(channel::ray_output)) session.units.write(channel::ray_output, text);
 }
 
-// The format-error report of a line of the run loop: the line read again
-// after one step back (80 characters), with the reminder of the
-// ray-symmetries line where that line was expected.
-[[noreturn]] void run_loop_line_error(Session& session, Run2DState& state, int unit, bool symmetries_advice) {
-  MessageLines& lines = state.message_lines;
-  session.units.backspace(unit);
-  std::string record;
-  if (session.units.read_record(unit, record) != fio::IoStat::ok) record.clear();
-  CLEAR_S(lines);
-  std::string text = "The following line in the input data file has a format error:\n" + fixed_text(record, 80);
-  if (symmetries_advice) {
-    text +=
-        "\nHave you said that there is no space-charge, but have then\n"
-        "forgotten to enter a line giving the reflection symmetries?\n"
-        "-compare with the analogous lines in a test or example file.";
-  }
-  lines.set_records(1, text);
-  to_ray_output(session, "A line in the input data file has a format error:");
-  STOP_MESSAGE2(session, lines);
+// The format-error report of a line of the run loop (the shared report: the
+// line read again, or the file's last line when it ended too early), with the
+// reminder of the ray-symmetries line where that line was expected.
+[[noreturn]] void run_loop_line_error(Session& session, int unit, bool symmetries_advice,
+                                      fio::IoStat status = fio::IoStat::bad_value) {
+  static const std::string advice[] = {
+      "Have you said that there is no space-charge, but have then",
+      "forgotten to enter a line giving the reflection symmetries?",
+      "-compare with the analogous lines in a test or example file."};
+  report_format_error(session, symmetries_advice ? std::span<const std::string>(advice) : std::span<const std::string>(),
+                      status, unit);
 }
 
-std::string read_loop_line(Session& session, Run2DState& state, int unit, std::size_t width, bool advice) {
+std::string read_loop_line(Session& session, int unit, std::size_t width, bool advice) {
   std::string record;
-  if (session.units.read_record(unit, record) != fio::IoStat::ok) run_loop_line_error(session, state, unit, advice);
+  const fio::IoStat status = session.units.read_record(unit, record);
+  if (status != fio::IoStat::ok) run_loop_line_error(session, unit, advice, status);
   return fixed_text(record, width);
 }
 
@@ -132,7 +127,7 @@ void inaccuracy_advice(Session& session, Run2DState& state, RunLoop2D& loop) {
 // The space-charge line after the first tracing.
 void read_space_charge_line(Session& session, Run2DState& state, RunLoop2D& loop) {
   RunFlags2D& f = loop.flags;
-  const std::string line = read_loop_line(session, state, loop.rays.pass.input_unit, 80, false);
+  const std::string line = read_loop_line(session, loop.rays.pass.input_unit, 80, false);
   char letter = column(line, 1);
   if (letter == 'D') {
     f.surface_recalc_off = 1;
@@ -204,13 +199,13 @@ void obtain_ray_symmetries(Session& session, Run2DState& state, RunLoop2D& loop)
   } else {
     const int unit = loop.rays.pass.input_unit;
     if (state.rays.reuse_rays != 0) {
-      while (columns(read_loop_line(session, state, unit, 70, true), 9, 26) != "symmetries of rays") {
+      while (columns(read_loop_line(session, unit, 70, true), 9, 26) != "symmetries of rays") {
       }
       session.units.backspace(unit);
     }
-    const std::string line = read_loop_line(session, state, unit, 70, true);
-    if (line.find_first_not_of(' ') == std::string::npos) run_loop_line_error(session, state, unit, true);
-    if (fio::read_list(line, rays[0], rays[1]) != fio::IoStat::ok) run_loop_line_error(session, state, unit, true);
+    const std::string line = read_loop_line(session, unit, 70, true);
+    if (line.find_first_not_of(' ') == std::string::npos) run_loop_line_error(session, unit, true);
+    if (fio::read_list(line, rays[0], rays[1]) != fio::IoStat::ok) run_loop_line_error(session, unit, true);
   }
   for (int k = 0; k < 2; ++k) {
     const int r = rays[static_cast<std::size_t>(k)];
@@ -248,7 +243,7 @@ void position_on_first_set(Session& session, Run2DState& state, RunLoop2D& loop)
                                                                               {"Ps2", "us2"},
                                                                               {"Pon", "non"}}};
   while (true) {
-    std::string word = read_loop_line(session, state, unit, 3, false);
+    std::string word = read_loop_line(session, unit, 3, false);
     for (const auto& [form, plain] : pulsed)
       if (word == form) word = plain;
     if (is_one_of(word, {"set", "rep", "ite", "bea", "the", "fie", "ext", "coe", "zer", "us1", "us2", "non"})) break;

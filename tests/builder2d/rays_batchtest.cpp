@@ -1,9 +1,10 @@
 // Batch runs of tyx2d on the builder's ray fixtures: the data builder reads
 // each file and writes scratch.tmp, which must be the file itself, and the
-// run reads it through its ray options (the run ends before the ray phase,
-// which it does not have yet). A ray-part line the builder cannot read ends
-// the run with exit code 1 and the line on standard error, as does a file
-// whose reading stopped early.
+// run reads it through its ray part. Each fixture either runs to its end or
+// stops with the run's own named stop (a cathode set with one test plane, a
+// part this build does not trace), never with a reading error. A ray-part
+// line the builder cannot read ends the run with exit code 1 and the line on
+// standard error, as does a file whose reading stopped early.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,20 +34,82 @@ std::vector<std::string> ray_fixture_names() {
   return names;
 }
 
-class RayFixtureBatchRun : public ::testing::TestWithParam<std::string> {};
+// How the run of a fixture ends: exit code 0 and the end of the run on
+// standard output, or exit code 1 and the stop's text on standard error.
+struct FixtureEnd {
+  const char* fixture;
+  int exit_code;
+  const char* text;
+};
 
-TEST_P(RayFixtureBatchRun, WritesTheFileItselfAndRunsToTheRayPhase) {
-  ScopedWorkDir dir;
-  const std::string original = read_file(rays_dir() / (GetParam() + ".dat"));
-  write_file("case.dat", original);
-  EXPECT_EQ(run_tyx2d("case.dat"), 0) << read_file("stderr.txt");
-  EXPECT_EQ(read_file("scratch.tmp"), original);
-  EXPECT_NE(read_file("stdout.txt").find("the run ends before the ray phase"), std::string::npos)
-      << read_file("stdout.txt");
+constexpr const char* run_end = "Remember to delete these later, after the present simulation has been finished.";
+constexpr const char* two_test_planes =
+    "For calculations involving a cathode at least two test\nplanes must be defined";
+constexpr const char* no_space_charge = "Space charge is not available in this build.";
+constexpr const char* no_non_meridional = "Non-meridional rays cannot be traced by this build of the program.";
+constexpr const char* no_cathode_setup = "The cathode set needs CATHODE_TRAJ, the cathode set-up,";
+
+const FixtureEnd fixture_ends[] = {
+    {"bea_intensity_colour", 0, run_end},
+    {"bea_pulsed_uniform_variable_particles", 0, run_end},
+    {"bea_random_controlled_start_z", 0, run_end},
+    {"coe", 0, run_end},
+    {"ext_nano", 1, two_test_planes},
+    {"fie_pulsed", 1, two_test_planes},
+    {"fie_pulsed_no_iterations_nano_mesh", 1, two_test_planes},
+    {"non_pulsed_plot", 1, no_non_meridional},
+    {"own", 0, run_end},
+    {"space_charge_mesh_stochastic", 1, no_non_meridional},
+    {"space_charge_zu", 1, no_space_charge},
+    {"space_charge_zv_stochastic_repeats", 1, no_space_charge},
+    {"space_charge_zw_regions_stochastic", 1, no_space_charge},
+    {"the_iteration_D", 1, two_test_planes},
+    {"the_variable_particles", 1, two_test_planes},
+    {"us1_variable_particles", 1, two_test_planes},
+    {"us2_pulsed_no_iterations", 1, two_test_planes},
+    {"zer_variable_particles", 1, no_cathode_setup},
+};
+
+// The own ray data file the "own" fixture names: one ray, then the
+// space-charge and ray-symmetries lines that end a set.
+constexpr const char* own_rays = "set\n1.0, 0.0, 0.0, 1.0, 100.0, 0.0\nl\nn     calculate space-charges?\n0 0    symmetries of rays\n";
+
+TEST(RayFixtureBatchRun, EveryFixtureHasItsEnd) {
+  std::vector<std::string> listed;
+  for (const FixtureEnd& end : fixture_ends) listed.push_back(end.fixture);
+  EXPECT_EQ(listed, ray_fixture_names());
 }
 
-INSTANTIATE_TEST_SUITE_P(Rays, RayFixtureBatchRun, ::testing::ValuesIn(ray_fixture_names()),
-                         [](const auto& info) { return info.param; });
+class RayFixtureBatchRun : public ::testing::TestWithParam<FixtureEnd> {};
+
+TEST_P(RayFixtureBatchRun, WritesTheFileItselfAndRunsToItsEnd) {
+  ScopedWorkDir dir;
+  const FixtureEnd& end = GetParam();
+  const std::string original = read_file(rays_dir() / (std::string(end.fixture) + ".dat"));
+  write_file("case.dat", original);
+  write_file("myrays.dat", own_rays);
+  EXPECT_EQ(run_tyx2d("case.dat"), end.exit_code) << read_file("stderr.txt");
+  EXPECT_EQ(read_file("scratch.tmp"), original);
+  const std::string where = read_file(end.exit_code == 0 ? "stdout.txt" : "stderr.txt");
+  EXPECT_NE(where.find(end.text), std::string::npos) << where;
+  EXPECT_EQ(read_file("stderr.txt").find("cannot be read"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rays, RayFixtureBatchRun, ::testing::ValuesIn(fixture_ends),
+                         [](const auto& info) { return std::string(info.param.fixture); });
+
+// An own ray data file that ends after its set, without the space-charge
+// and symmetries lines: the run names the file's last line and says that
+// more lines were expected (it showed a line of the ray output before).
+TEST(RayFixtureBatchRun, AnOwnRayFileEndingAfterItsSetSaysSo) {
+  ScopedWorkDir dir;
+  write_file("case.dat", read_file(rays_dir() / "own.dat"));
+  write_file("myrays.dat", "set\n1.0, 0.0, 0.0, 1.0, 100.0, 0.0\nl\n");
+  EXPECT_EQ(run_tyx2d("case.dat"), 1);
+  EXPECT_NE(read_file("stderr.txt").find("The input data file ends too early. Its last line is:\nl\n"),
+            std::string::npos)
+      << read_file("stderr.txt");
+}
 
 struct StopCase {
   const char* name;

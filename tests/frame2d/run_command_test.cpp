@@ -314,5 +314,26 @@ TEST(RunCommand2D, RealAutoIncreaseThroughTheOverlapTestRewritesTheDataFile) {
   s.session.ui = &s.ui;
 }
 
+// A run from the frame traces in the "Ray tracing" window: the ray table
+// shows the method and the start of the set's ray (r = 4, z = 1, 10 eV), and
+// the window is closed when the run has ended.
+TEST(RunCommand2D, RaysAreTracedInTheRayTracingWindowWithTheirStartInTheTable) {
+  WorkingDirectory2D dir;
+  std::filesystem::copy_file(std::string(TYX_TEST_DATA_DIR) + "/run2d/cylinders_tail.dat", "cylinders_tail.dat");
+  Frame2D f;
+  f.start();
+  Tyx2dState& s = f.s();
+  f.selector.replies = {"cylinders_tail.dat"};
+  FILE_OPEN(s);
+  RUN(s);
+  EXPECT_EQ(s.ray_table.lines[0].substr(0, 28), "direct method of ray tracing");
+  EXPECT_EQ(s.ray_table.lines[1], "   r,mm  =" + frame3d::ray_value_field(4.0) +
+                                      std::string(frame3d::ray_table_width - 10 - frame3d::ray_value_field(4.0).size(), ' '));
+  EXPECT_EQ(s.ray_table.lines[5].substr(0, 10), "kin e,eV =");
+  EXPECT_EQ(s.ray_tracing_window_open, 0);
+  EXPECT_FALSE(s.gui.find_window(frame3d::ray_tracing_caption));
+  EXPECT_EQ(s.run_busy, 0);
+}
+
 }  // namespace
 }  // namespace tyx::frame2d
