@@ -77,6 +77,7 @@ void SpaceChargeServices2D::ADD_SPACECHARGE(Session& session, Run2DState& state,
   a.input_unit = rays.pass.input_unit;
   a.last_iteration = &loop.last_iteration;
   a.iterations_finished = &iterations_finished;
+  a.stochastic_last_only = f.stochastic_last_only != 0;
   SpaceChargeOptionCall2d& o = a.options;
   o.geometry_kind = state.geometry_kind;
   o.trial = state.focus.focus_run;
@@ -84,6 +85,7 @@ void SpaceChargeServices2D::ADD_SPACECHARGE(Session& session, Run2DState& state,
   o.field_method = state.rays.ray_method_letter;
   o.mesh_spacing = state.rays.mesh_spacing;
   o.printing_level = state.printing_level;
+  o.stochastic = state.test_planes.stochastic_on;
   o.size_option = f.tube_size_option[0];
   o.size_kind = f.tube_size_option[1];
   o.range_count = state.rays.step_region_count;

@@ -234,14 +234,17 @@ TEST_F(SpaceChargeServicesTest, IterationsOfARunFeelTheEarlierDeposits) {
   }
 }
 
-// A batch run of the program's tracer (space_charge_beam_tube.dat): 20
-// single rays of a uniform 0.1 mA, 1000 eV beam of radius 2 mm, traced
-// twice, the second time in the space charge of the first (tubes). Inside a
-// uniform beam E_r = lambda r / (2 pi eps0 a^2), so a ray that stays inside
-// follows r'' = K r, K = E_r / (2 U r), and reaches r0 cosh(sqrt(K) L) at
-// the test line L = 190 mm on, within 3 % of the displacement (the beam
-// begins where the rays start, where its field is lower). The ray output
-// does not depend on the number of threads the rays are traced with.
+// Batch runs of the program's tracer: 20 single rays of a uniform 1000 eV
+// beam, traced twice, the second time in the space charge (tubes) of the
+// first. Inside a uniform beam the field is linear, E = G c (coordinate 1
+// c): rotational (space_charge_beam_tube.dat, 0.1 mA, radius 2 mm, in a
+// grounded tube) G = lambda / (2 pi eps0 a^2); planar
+// (space_charge_sheet_plates.dat, 0.01 mA per mm of y, half-width 1 mm,
+// between grounded plates) G = rho / eps0. A ray that stays inside follows
+// c'' = K c, K = G / (2 U), and reaches c0 cosh(sqrt(K) L) at the test line
+// L = 190 mm on, within 3 % of its displacement (the beam begins where the
+// rays start, where its field is lower). The ray output does not depend on
+// the number of threads the rays are traced with.
 std::string without_time_lines(const std::string& text) {
   std::istringstream in(text);
   std::string out, line;
@@ -251,31 +254,47 @@ std::string without_time_lines(const std::string& text) {
   return out;
 }
 
+struct BeamRunCase {
+  const char* fixture;
+  char kind;
+  double current_A;  // rotational: A; planar: A per m of y
+  int first_inside, last_inside;
+};
+
 TEST(SpaceChargeBatchRun, SecondPassOfABeamFeelsTheFirst) {
-  const double U = 1000.0, I = 1.0e-4, a = 2.0, L = 190.0;
+  const BeamRunCase cases[] = {{"space_charge_beam_tube.dat", 'c', 1.0e-4, 1, 10},
+                               {"space_charge_sheet_plates.dat", 'p', 1.0e-2, 6, 15}};
+  const double U = 1000.0, L = 190.0;
   const double v = std::sqrt(2.0 * elementary_charge * U / electron_mass);
-  const double Er_over_r = I / v / (2.0 * std::numbers::pi * eps0 * a * a * 1e-6) * 1e-6;  // V/mm^2
-  const double k = std::sqrt(Er_over_r / (2.0 * U));
-  std::string outputs[2];
-  for (const int threads : {1, 8}) {
-    SCOPED_TRACE(threads);
-    omp_set_num_threads(threads);
-    Run2D run;
-    run.session.flags.batch_mode = 1;
-    run.trace_rays();
-    ASSERT_TRUE(run.run(fixture_text("space_charge_beam_tube.dat"))) << run.error();
-    const RunLoop2D& loop = *run.state.run_loop;
-    EXPECT_EQ(run.state.iteration_counter, 2);
-    ASSERT_EQ(loop.rays.ray_count, 20);
-    for (int i = 1; i <= 10; ++i) {
-      const double r0 = a * std::sqrt((i - 0.5) / 20.0);
-      EXPECT_NEAR(loop.rays.focus_plane_record(1, i), r0 * std::cosh(k * L), 0.03 * r0 * (std::cosh(k * L) - 1.0))
-          << i;
+  for (const BeamRunCase& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const double a = c.kind == 'c' ? 2.0 : 1.0;  // radius or half-width, mm
+    const double G = c.kind == 'c' ? c.current_A / v / (2.0 * std::numbers::pi * eps0 * a * a * 1e-6) * 1e-6
+                                   : c.current_A / v / (2.0 * a * 1e-3) / eps0 * 1e-6;  // V/mm^2
+    const double k = std::sqrt(G / (2.0 * U));
+    std::string outputs[2];
+    for (const int threads : {1, 8}) {
+      SCOPED_TRACE(threads);
+      omp_set_num_threads(threads);
+      Run2D run;
+      run.session.flags.batch_mode = 1;
+      run.trace_rays();
+      ASSERT_TRUE(run.run(fixture_text(c.fixture))) << run.error();
+      const RunLoop2D& loop = *run.state.run_loop;
+      EXPECT_EQ(run.state.iteration_counter, 2);
+      ASSERT_EQ(loop.rays.ray_count, 20);
+      for (int i = c.first_inside; i <= c.last_inside; ++i) {
+        const double f = (i - 0.5) / 20.0;
+        const double c0 = c.kind == 'c' ? a * std::sqrt(f) : a * (2.0 * f - 1.0);
+        EXPECT_NEAR(loop.rays.focus_plane_record(1, i), c0 * std::cosh(k * L),
+                    0.03 * std::abs(c0) * (std::cosh(k * L) - 1.0))
+            << i;
+      }
+      outputs[threads == 1 ? 0 : 1] = without_time_lines(run.text_of("beam.out"));
     }
-    outputs[threads == 1 ? 0 : 1] = without_time_lines(run.text_of("beam.out"));
+    omp_set_num_threads(omp_get_num_procs());
+    EXPECT_EQ(outputs[0], outputs[1]);
   }
-  omp_set_num_threads(omp_get_num_procs());
-  EXPECT_EQ(outputs[0], outputs[1]);
 }
 
 }  // namespace
