@@ -75,11 +75,13 @@ void space_charge_field(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<long long>(pts.size()));
 }
 
-// The planar sums with the members grouped, as the run's field binds them.
+// The planar sums with the members grouped, as the run's field binds them:
+// tubes or cells, at a strict acceptance or at the tubes' working
+// inaccuracy (1e-4).
 void space_charge_field_grouped(benchmark::State& state) {
   const Beam2d& b = beam('p', state.range(0) == 1);
   run2d::SpaceChargeSum2d s = b.sum();
-  const run2d::PlanarGroups2d groups(s, 1.0e-7);
+  const run2d::PlanarGroups2d groups(s, state.range(1) == 0 ? 1.0e-7 : 1.0e-4);
   s.groups = &groups;
   const auto pts = Beam2d::field_points();
   for (auto _ : state) {
@@ -97,4 +99,7 @@ void space_charge_field_grouped(benchmark::State& state) {
 // Items are field evaluations: time per item is the time of one field.
 BENCHMARK(segments_field)->ArgName("planar")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(space_charge_field)->ArgNames({"planar", "tubes"})->ArgsProduct({{0, 1}, {1, 0}})->Unit(benchmark::kMicrosecond);
-BENCHMARK(space_charge_field_grouped)->ArgName("tubes")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(space_charge_field_grouped)
+    ->ArgNames({"tubes", "eps1e-4"})
+    ->ArgsProduct({{1, 0}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);

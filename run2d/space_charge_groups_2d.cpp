@@ -97,8 +97,10 @@ int PlanarGroups2d::build(int begin, int end) {
 bool PlanarGroups2d::accepted(const Node& n, const Point2& p) const {
   const double D = std::hypot(p[0] - n.centre[0], p[1] - n.centre[1]);
   if (!(D > n.radius)) return false;
+  // The bound of the field's remainder, (P + 2) x^(P + 1) / (1 - x)^2, which
+  // also bounds the potential's.
   const double x = n.radius / D;
-  return std::pow(x, order + 1) / (1.0 - x) < eps_;
+  return (order + 2) * std::pow(x, order + 1) / ((1.0 - x) * (1.0 - x)) < eps_;
 }
 
 template <class Near, class Far>

@@ -5,8 +5,9 @@
 //
 // A node is taken whole when the point lies outside its circle (radius s
 // about its centre, every member's ends and rod radius inside) and
-// (s / D)^(P + 1) / (1 - s / D) < eps, the bound of the expansion's
-// remainder per unit of the node's absolute charge. The walk is the same
+// (P + 2) (s / D)^(P + 1) / (1 - s / D)^2 < eps, the bound of the
+// expansion's remainder of the field (and of the potential) per unit of
+// the node's absolute charge. The walk is the same
 // for every point (left before right) and the sum is formed in walk order,
 // so the result does not depend on threads.
 #pragma once

@@ -20,10 +20,6 @@ namespace tyx::run2d {
 
 namespace {
 
-// Acceptance of the grouped planar sums: well below the field inaccuracies
-// a run asks for.
-constexpr double planar_group_eps = 1.0e-7;
-
 // The deposit's potential (V) and field (V/mm) at a point, for the point
 // fields of the tracer.
 class DepositField2d : public fields2d::SpaceChargeField2d {
@@ -163,8 +159,11 @@ void SpaceChargeServices2D::bind_field(Run2DState& state, RunLoop2D& loop) {
   kernels_ = space_charge_kernels_of_run(state, sc);
   kernels_.pulsed_beam = loop.rays.pass.pulsed_beam != 0;
   sum_.emplace(space_charge_sum_of_run(state, kernels_, sc, loop.flags.space_charge_tubes == 1));
+  // Grouped at the tubes' own working inaccuracy: a node's remainder is
+  // then below what the kernels leave of each member.
+  const double eps = kernels_.thresholds.e / kernels_.reference_voltage;
   if (state.geometry_kind == 'p') {
-    groups_ = std::make_unique<PlanarGroups2d>(*sum_, planar_group_eps);
+    groups_ = std::make_unique<PlanarGroups2d>(*sum_, eps);
     sum_->groups = groups_.get();
   }
   field_ = std::make_unique<DepositField2d>(*sum_);

@@ -45,7 +45,6 @@ struct FixtureEnd {
 constexpr const char* run_end = "Remember to delete these later, after the present simulation has been finished.";
 constexpr const char* two_test_planes =
     "For calculations involving a cathode at least two test\nplanes must be defined";
-constexpr const char* no_space_charge = "Space charge is not available in this build.";
 constexpr const char* no_non_meridional = "Non-meridional rays cannot be traced by this build of the program.";
 constexpr const char* no_cathode_setup = "The cathode set needs CATHODE_TRAJ, the cathode set-up,";
 
@@ -60,9 +59,9 @@ const FixtureEnd fixture_ends[] = {
     {"non_pulsed_plot", 1, no_non_meridional},
     {"own", 0, run_end},
     {"space_charge_mesh_stochastic", 1, no_non_meridional},
-    {"space_charge_zu", 1, no_space_charge},
-    {"space_charge_zv_stochastic_repeats", 1, no_space_charge},
-    {"space_charge_zw_regions_stochastic", 1, no_space_charge},
+    {"space_charge_zu", 0, run_end},
+    {"space_charge_zv_stochastic_repeats", 0, run_end},
+    {"space_charge_zw_regions_stochastic", 0, run_end},
     {"the_iteration_D", 1, two_test_planes},
     {"the_variable_particles", 1, two_test_planes},
     {"us1_variable_particles", 1, two_test_planes},
