@@ -259,15 +259,26 @@ struct BeamRunCase {
   char kind;
   double current_A;  // rotational: A; planar: A per m of y
   int first_inside, last_inside;
+  // The surface charges recalculated with the space charge (the matrix
+  // kept for it, 'x'): the grounded wall then carries the beam's image
+  // charge, of the other sign, and the field inside the beam stays.
+  bool recalculated = false;
 };
 
 TEST(SpaceChargeBatchRun, SecondPassOfABeamFeelsTheFirst) {
   const BeamRunCase cases[] = {{"space_charge_beam_tube.dat", 'c', 1.0e-4, 1, 10},
+                               {"space_charge_beam_tube.dat", 'c', 1.0e-4, 1, 10, true},
                                {"space_charge_sheet_plates.dat", 'p', 1.0e-2, 6, 15}};
   const double U = 1000.0, L = 190.0;
   const double v = std::sqrt(2.0 * elementary_charge * U / electron_mass);
   for (const BeamRunCase& c : cases) {
-    SCOPED_TRACE(c.fixture);
+    SCOPED_TRACE(std::string(c.fixture) + (c.recalculated ? " recalculated" : ""));
+    std::string text = fixture_text(c.fixture);
+    if (c.recalculated) {
+      text = replaced(text, "1.00E-05      n  ", "1.00E-05      n x");
+      text = replaced(text, "D          space charge in tubes, surface charges not recalculated",
+                      "Y          space charge in tubes");
+    }
     const double a = c.kind == 'c' ? 2.0 : 1.0;  // radius or half-width, mm
     const double G = c.kind == 'c' ? c.current_A / v / (2.0 * std::numbers::pi * eps0 * a * a * 1e-6) * 1e-6
                                    : c.current_A / v / (2.0 * a * 1e-3) / eps0 * 1e-6;  // V/mm^2
@@ -279,8 +290,16 @@ TEST(SpaceChargeBatchRun, SecondPassOfABeamFeelsTheFirst) {
       Run2D run;
       run.session.flags.batch_mode = 1;
       run.trace_rays();
-      ASSERT_TRUE(run.run(fixture_text(c.fixture))) << run.error();
+      ASSERT_TRUE(run.run(text)) << run.error();
       const RunLoop2D& loop = *run.state.run_loop;
+      double wall = 0.0, beam = 0.0;
+      for (int i = 1; i <= run.state.geometry.segment_count; ++i) wall += run.state.segment_charges[static_cast<std::size_t>(i)];
+      for (int t = 1; t <= loop.space_charge.tube_count; ++t) beam += loop.space_charge.charge[static_cast<std::size_t>(t)];
+      if (c.recalculated) {
+        EXPECT_LT(wall * beam, 0.0);
+      } else {
+        EXPECT_EQ(wall, 0.0);
+      }
       EXPECT_EQ(run.state.iteration_counter, 2);
       ASSERT_EQ(loop.rays.ray_count, 20);
       for (int i = c.first_inside; i <= c.last_inside; ++i) {
