@@ -137,8 +137,8 @@ void Builder2dBridge::open_editor(BuilderEditor2D editor) {
     case BuilderEditor2D::focusing:
       builder2d::SET_FOCUS_STATE(e);
       return;
-    default:
-      ui_.warning("This editor of the 2D data builder is not built yet.");
+    case BuilderEditor2D::footnotes:
+      builder2d::EDIT_FOOTNOTE(e);
       return;
   }
 }

@@ -1,12 +1,38 @@
 #include "frame2d/run_driver.hpp"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "run2d/mainpr.hpp"
+#include "run2d/run_loop_2d.hpp"
 
 namespace tyx::frame2d {
 
 namespace {
+
+// The rays the run traced, with their mirror images, for the Graphics
+// window's redraw (and the picture file it writes): the stored points and
+// the end index of every ray; the view becomes the field of view of the
+// run's view lines.
+void copy_traced_rays(Tyx2dState& s) {
+  const Run2DState& r = s.run_records;
+  plots2d::RunForPlots2d& plot = s.plots.run;
+  plot.ray_points.clear();
+  plot.ray_end.clear();
+  plot.ray_mirror = {0, 0};
+  if (r.rays.trace_rays == 0 || !r.run_loop) return;
+  const run2d::RunLoop2D& loop = *r.run_loop;
+  const run2d::MirroredRays2D& m = loop.mirrored;
+  if (m.ray_count <= 0) return;
+  const int last = std::min(m.ends[static_cast<std::size_t>(m.ray_count)], static_cast<int>(loop.rays.plot_points.size()));
+  plot.ray_points.assign(loop.rays.plot_points.begin(), loop.rays.plot_points.begin() + std::max(last, 0));
+  for (int i = 1; i <= m.ray_count; ++i) plot.ray_end.push_back(std::min(m.ends[static_cast<std::size_t>(i)], last));
+  s.run.ray_count = m.ray_count;
+  // screen_view: lower r, lower z, upper r, upper z; full_view: lower z,
+  // lower r, upper z, upper r.
+  const auto& fov = r.output.screen_view;
+  s.view.full_view = {fov[1], fov[0], fov[3], fov[2]};
+}
 
 // What the Run command, the voltage dialog and the Graphics window read of
 // the finished run.
@@ -31,6 +57,7 @@ void copy_results(Tyx2dState& s) {
   // mirrored about x = 0 when its voltages are.
   const bool rotational = r.geometry_kind != 'p';
   s.view.view_mirror = {r.geometry.symmetry[1] != 0 ? 1 : 0, rotational || r.geometry.symmetry[0] != 0 ? 1 : 0};
+  copy_traced_rays(s);
 }
 
 // The end of a run that traces no rays (it ends before the run phase), in

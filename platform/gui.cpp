@@ -74,6 +74,11 @@ Answer& Answer::select(std::string list, int item) {
   steps.push_back({ScriptStep::Kind::select, std::move(list), {}, item});
   return *this;
 }
+
+Answer& Answer::double_click(std::string list, int item) {
+  steps.push_back({ScriptStep::Kind::activate, std::move(list), {}, item});
+  return *this;
+}
 Answer& Answer::press(std::string button) {
   steps.push_back({ScriptStep::Kind::press, std::move(button), {}, 0});
   return *this;
@@ -862,6 +867,9 @@ void Gui::answer_modal(WindowRecord& w) {
             break;
           case ScriptStep::Kind::select:
             select_item(w, need(find_control(w, step.label, ControlKind::list_box), "list"), step.value, false);
+            break;
+          case ScriptStep::Kind::activate:
+            select_item(w, need(find_control(w, step.label, ControlKind::list_box), "list"), step.value, true);
             break;
           case ScriptStep::Kind::press: {
             Control* c = find_control(w, step.label, ControlKind::button);

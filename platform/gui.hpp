@@ -85,7 +85,7 @@ std::string print(const Node& node);
 
 // One scripted action of the headless answer to a modal window.
 struct ScriptStep {
-  enum class Kind { tick, type, choose, select, press, escape, close_box, click };
+  enum class Kind { tick, type, choose, select, activate, press, escape, close_box, click };
   Kind kind = Kind::press;
   std::string label;
   std::string text;
@@ -104,6 +104,9 @@ struct Answer {
   Answer& type(std::string field, std::string text);
   Answer& choose(std::string radio);
   Answer& select(std::string list, int item);  // item 1 = first
+  // A double click on an item of a list: it is selected and the list's
+  // activation call-back runs.
+  Answer& double_click(std::string list, int item);
   Answer& press(std::string button);
   Answer& escape();
   Answer& close_box();

@@ -68,14 +68,18 @@ struct Builder2dEditors : EditorContext {
 
 // The dialog of the processed data and ray output names. Returns 1.
 int GET_FILENAMES(Builder2dEditors& editors);
-// "Printing level and output format" with the comment symbols and the
-// reading error. Returns 1.
+// "Printing levels": the levels of the segments and of the rays, the ray
+// output file's layout, the comment symbols and the reading error.
+// Returns 1.
 int PRINTING_LEVEL_CALLBACK(Builder2dEditors& editors);
 // The comment-symbol switch: the three symbols follow the check boxes.
 int triple_symbol_callback(Builder2dEditors& editors);
 // The "Symmetries" dialog: the voltage reflections and the ray symmetries.
 // Returns 1.
 int EDIT_SYMMETRIES(Builder2dEditors& editors);
+// The footnote editor on the free text after the last section (the 3D
+// builder's editor). Returns 1.
+int EDIT_FOOTNOTE(Builder2dEditors& editors);
 
 // ---- electrodes -------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 // The 2D header dialogs: the file names, the printing levels with the
-// comment symbols and the allowed reading error, and the symmetries.
+// comment symbols and the allowed reading error, the symmetries, and the
+// footnote editor.
 #include <algorithm>
 #include <array>
 #include <string>
@@ -113,6 +114,19 @@ int PRINTING_LEVEL_CALLBACK(Builder2dEditors& editors) {
                             : h.comment_symbols;
   const double percent_shown = h.consistency_error * 100.0;
   double percent = percent_shown;
+  // The ray printing level as the index from 1 of its letter in the
+  // record's order z, n, N, p, m, a, f; none set shows "nearly zero".
+  ray_info& rays = editors.builder.rays;
+  RayInfoSettings& ray_settings = editors.builder.ray_settings;
+  int ray_level = 2;
+  for (std::size_t k = 0; k < rays.printing.size(); ++k) {
+    if (rays.printing[k] != 0) {
+      ray_level = static_cast<int>(k) + 1;
+      break;
+    }
+  }
+  int xyz = flag(ray_settings.print_xyz);
+  int minmax = flag(ray_settings.output_minmax);
 
   gui::Description d;
   d.caption("Printing levels");
@@ -139,6 +153,32 @@ int PRINTING_LEVEL_CALLBACK(Builder2dEditors& editors) {
   d.text("Change symbols at start of electrode comments:");
   d.text_field(symbols, {.width = 3, .max_length = 3, .label = "Change symbols at start of electrode comments:"});
   d.text("  (use bbb for blanks)").new_line();
+  d.page("Rays");
+  d.text("Select the amount of information to be printed for the rays.", colour::black, true).new_line();
+  d.begin_box("Ray tracing printing level");
+  const gui::RadioOptions ray_group{.group = "ray level"};
+  d.radio("nearly zero", ray_level, 2, ray_group).new_line();
+  d.radio("partial", ray_level, 4, ray_group).new_line();
+  d.radio("most", ray_level, 5, ray_group).new_line();
+  d.radio("all", ray_level, 6, ray_group).new_line();
+  d.text("More specialized options:").new_line();
+  d.radio("zero", ray_level, 1, ray_group).new_line();
+  d.radio("nearly zero plus ray and test plane numbers", ray_level, 3, ray_group).new_line();
+  d.radio("all + &fields", ray_level, 7, ray_group);
+  d.end_box();
+  d.new_line();
+  d.text(" -Use a high level when setting up a simulation but a low one for final results", colour::black, true)
+      .new_line();
+  d.check_box("Print x,y,z information instead of r,phi,z", xyz);
+  d.new_line();
+  for (const char* line : {" -only available if using non-meridional motion and 'most' printing level",
+                           " -and only applies to step-by-step ray data",
+                           " -and not to test-plane data, warning messages etc.",
+                           " -see 'output xyz' in Help."}) {
+    d.text(line).new_line();
+  }
+  d.check_box("Output min and max coordinates of traced rays", minmax);
+  d.new_line();
   d.page("General, printing");
   d.text("General and advanced options for all printing.", colour::black, true).new_line();
   d.text("Suppress all headers (ie all words) in the ray output file:");
@@ -176,9 +216,14 @@ int PRINTING_LEVEL_CALLBACK(Builder2dEditors& editors) {
   d.button("Help", [&editors] { return global_help(editors); });
   editors.gui.run_modal(std::move(d));
   editors.requested_help_topic = topic_before;
+  // The min-and-max box keeps its state on Cancel too.
+  ray_settings.output_minmax = minmax != 0;
   if (accepted == 0) {
     h = copy;
   } else {
+    for (std::size_t k = 0; k < rays.printing.size(); ++k) rays.printing[k] = ray_level == static_cast<int>(k) + 1;
+    // x, y, z instead of r, phi, z only goes with the level "most".
+    ray_settings.print_xyz = ray_level == 5 && xyz != 0;
     for (std::size_t k = 0; k < letters.size(); ++k) {
       if (level[k] != 0) h.print_level = letters[k];
     }
@@ -268,5 +313,7 @@ int EDIT_SYMMETRIES(Builder2dEditors& editors) {
   b.symmetries.ray_symmetry = rays;
   return 1;
 }
+
+int EDIT_FOOTNOTE(Builder2dEditors& editors) { return builder3d::EDIT_FOOTNOTE(editors, editors.builder.footnote); }
 
 }  // namespace tyx::builder2d

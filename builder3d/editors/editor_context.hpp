@@ -64,6 +64,10 @@ int HINT(EditorContext& editors, int n);
 // percent: 0 (close) inside 0.00001 .. 5 percent, else the warning and 1.
 int consistency_ok(BuilderUi& ui, double percent);
 
+// The footnote editor on a builder's footnote (the free text after the last
+// section); Cancel puts back the text held on entry. Returns 1.
+int EDIT_FOOTNOTE(EditorContext& editors, std::string& footnote);
+
 // ---- time dependence of a voltage ---------------------------------------------
 
 // What the time-dependence dialogs edit: the shown voltage, the form of the

@@ -100,21 +100,22 @@ int HINT(EditorContext& editors, int n) {
   return do_not_show != 0 ? -99 : editors.current_tip + 1;
 }
 
-int EDIT_FOOTNOTE(BuilderEditors& editors) {
-  const std::string copy = editors.builder.footnote;
+int EDIT_FOOTNOTE(EditorContext& editors, std::string& footnote) {
+  const std::string copy = footnote;
   // A footnote read from a file is never cut by the editor.
   const int capacity = std::max(footnote_capacity, static_cast<int>(copy.size()));
   gui::Description d;
   d.caption("Use ctrl+c, ctrl+x, ctrl+v to copy/cut/paste");
-  d.text_area(editors.builder.footnote,
-              {.width = 60, .rows = 20, .read_only = false, .max_length = capacity, .label = "Footnote"});
+  d.text_area(footnote, {.width = 60, .rows = 20, .read_only = false, .max_length = capacity, .label = "Footnote"});
   d.new_line();
   int accepted = 0;
   d.button("OK", accept_on_ok(accepted), {.is_default = true});
   d.button("Cancel");
   editors.gui.run_modal(std::move(d));
-  if (accepted == 0) editors.builder.footnote = copy;
+  if (accepted == 0) footnote = copy;
   return 1;
 }
+
+int EDIT_FOOTNOTE(BuilderEditors& editors) { return EDIT_FOOTNOTE(editors, editors.builder.footnote); }
 
 }  // namespace tyx::builder3d

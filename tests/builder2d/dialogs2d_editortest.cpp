@@ -2,6 +2,7 @@
 // window layer: what OK keeps, what Cancel puts back, and the checks.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -67,6 +68,53 @@ TEST(PrintingLevelDialog2d, SymbolsReadingErrorAndCancel) {
   EXPECT_EQ(b.builder.header.print_level, 'p');
   EXPECT_FALSE(b.builder.header.no_headers);
   EXPECT_DOUBLE_EQ(b.builder.header.consistency_error, 0.002);
+}
+
+// The "Rays" page: the level letter of the ray printing line, the x,y,z
+// flag only with "most", and the min-and-max box, which Cancel keeps.
+TEST(PrintingLevelDialog2d, RaysPageLevelsXyzAndMinmax) {
+  struct Case {
+    const char* what;
+    int start;  // index of the level set on opening (order z n N p m a f), -1 none
+    std::function<void(gui::Answer&)> script;
+    int level;  // index set afterwards
+    bool xyz;
+    bool minmax;
+  };
+  const std::vector<Case> cases{
+      {"none set shows nearly zero", -1, [](gui::Answer&) {}, 1, false, false},
+      {"most with x,y,z", 4, [](gui::Answer& a) { a.tick("Print x,y,z information instead of r,phi,z"); }, 4, true,
+       false},
+      {"partial with x,y,z", 3, [](gui::Answer& a) { a.tick("Print x,y,z information instead of r,phi,z"); }, 3,
+       false, false},
+      {"zero", 5, [](gui::Answer& a) { a.choose("zero"); }, 0, false, false},
+      {"numbers", 0, [](gui::Answer& a) { a.choose("nearly zero plus ray and test plane numbers"); }, 2, false, false},
+      {"fields and min-max", 1,
+       [](gui::Answer& a) { a.choose("all + &fields").tick("Output min and max coordinates of traced rays"); }, 6, false,
+       true},
+      {"Cancel keeps only the min-max box", 4,
+       [](gui::Answer& a) {
+         a.choose("zero")
+             .tick("Print x,y,z information instead of r,phi,z")
+             .tick("Output min and max coordinates of traced rays")
+             .press("Cancel");
+       },
+       4, false, true},
+  };
+  for (const Case& c : cases) {
+    ScopedWorkDir dir;
+    EditorBench2d b;
+    b.builder.rays.printing = {};
+    if (c.start >= 0) b.builder.rays.printing[static_cast<std::size_t>(c.start)] = 1;
+    c.script(b.gui.answer_next("Printing levels"));
+    ASSERT_EQ(PRINTING_LEVEL_CALLBACK(b.editors), 1);
+    std::array<int, 7> expected{};
+    expected[static_cast<std::size_t>(c.level)] = 1;
+    EXPECT_EQ(b.builder.rays.printing, expected) << c.what;
+    EXPECT_EQ(b.builder.ray_settings.print_xyz, c.xyz) << c.what;
+    EXPECT_EQ(b.builder.ray_settings.output_minmax, c.minmax) << c.what;
+    EXPECT_EQ(b.gui.pending_answers(), 0u) << c.what;
+  }
 }
 
 TEST(SymmetriesDialog2d, ReflectionsAndRaysAndCancel) {
@@ -257,9 +305,11 @@ TEST(AlonglineDialog2d, CheckRefusesAndCancelRestores) {
 TEST(MagnetPage2d, InsertEditCancelAndScale) {
   ScopedWorkDir dir;
   EditorBench2d b;
-  // A hoop through the chooser, then a solenoid whose dialog is cancelled.
+  // A hoop through the chooser (a double click closes it as OK does, so the
+  // Cancel after it is never pressed), then a solenoid whose dialog is
+  // cancelled.
   b.gui.answer_next("Editing applied voltages and magnetic fields").tick("Scale magnetic field").press("&Add").press("&Add").press("Scale factors");
-  b.gui.answer_next("Insert or add a new magnetic field element").select("Magnetic field types", 2);
+  b.gui.answer_next("Insert or add a new magnetic field element").double_click("Magnetic field types", 2).press("Cancel");
   b.gui.answer_next("Circular current hoop").type("Current (amps)", "2").type("Radius (mm)", "5").type("z of centre]", "0");
   b.gui.answer_next("Insert or add a new magnetic field element").select("Magnetic field types", 3);
   b.gui.answer_next("Solenoid").type("Current (amps)", "9").press("&Cancel");

@@ -174,6 +174,7 @@ const std::vector<DialogCase>& dialog_cases() {
       {"Single rays", [](Builder2dEditors& e) { single_ray(e); }},
       {"Uniform beam source of rays", [](Builder2dEditors& e) { uniform_disc_source(e); }},
       {"Repeat of previous rays", [](Builder2dEditors& e) { repeat_factor(e); }},
+      {"Use ctrl+c, ctrl+x, ctrl+v to copy/cut/paste", [](Builder2dEditors& e) { EDIT_FOOTNOTE(e); }},
   };
   return cases;
 }

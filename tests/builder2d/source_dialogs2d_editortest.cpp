@@ -248,9 +248,19 @@ TEST(RepeatEditor2d, ChooserInsertEditDeleteToEmptyAndTheFileClose) {
   b.gui.answer_next("Insert or add a new space-charge repeat element").press("Cancel");
   ASSERT_TRUE(b.gui.press(editor, "Add"));
   EXPECT_EQ(elements.list.number(), 2);
+  // A double click on a type closes the chooser as OK does (the Cancel
+  // after it is never pressed).
+  b.gui.answer_next("Insert or add a new space-charge repeat element")
+      .double_click("Select a space-charge repeat type:", 3)
+      .press("Cancel");
+  b.gui.answer_next("Repeat of previous rays").type("Factor to multiply ORIGINAL currents", "0.25");
+  ASSERT_TRUE(b.gui.press(editor, "Add"));
+  ASSERT_EQ(elements.list.number(), 3);
+  EXPECT_EQ(elements.list[2].type, "rep");
+  EXPECT_EQ(elements.list[2].factor, 0.25);
+  EXPECT_EQ(b.gui.pending_answers(), 0u);
   // Delete to empty: Next, Previous, Delete and Edit greyed.
-  ASSERT_TRUE(b.gui.press(editor, "Delete"));
-  ASSERT_TRUE(b.gui.press(editor, "Delete"));
+  for (int k = 0; k < 3; ++k) ASSERT_TRUE(b.gui.press(editor, "Delete"));
   EXPECT_EQ(elements.list.number(), 0);
   EXPECT_EQ(b.editors.space_charge_status, "Space charge element 0 of 0");
   EXPECT_EQ(b.editors.space_charge_enabled, 0);

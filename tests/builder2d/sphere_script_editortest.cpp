@@ -96,10 +96,15 @@ TEST(SphereFromAnEmptyBuilder, SavedFileRunsToTheAnalyticCharge) {
   EXPECT_NEAR(total_charge(run.info), expected, 0.005 * expected);
 }
 
-// The sphere with rays set up in the ray-part dialogs: electrons, two
+// The sphere with rays set up in the ray-part dialogs: the ray printing
+// level "all + fields", electrons, two
 // single rays inside the sphere, a test plane across them and a focus step
 // through the sphere's voltage.
 void add_rays(EditorBench2d& b) {
+  // Everything of the rays printed, with the fields.
+  b.gui.answer_next("Printing levels").choose("all + &fields");
+  ASSERT_EQ(PRINTING_LEVEL_CALLBACK(b.editors), 1);
+
   b.gui.answer_next("Setting up rays, space-charge, etc")
       .choose("Electron")
       .choose("&Individual rays (in-plane of axis)")
@@ -134,12 +139,27 @@ TEST(SphereFromAnEmptyBuilder, RaysAddedInTheDialogsRunInBatch) {
   EXPECT_TRUE(b.ui.warnings.empty()) << b.ui.warnings.front();
   EXPECT_EQ(read_file("sphere_rays.dat"), testing::fixture_text("editors/sphere_rays.dat"));
 
-  // The batch run reads the ray information the dialogs wrote (its ray
-  // phase, which traces the rays, is still to come).
+  // The batch run reads the ray information the dialogs wrote and traces
+  // the rays: inside the sphere there is no field, so each ray crosses the
+  // test plane z = 5 straight, at the r it started with.
   ASSERT_EQ(run_tyx2d("sphere_rays.dat"), 0) << read_file("stderr.txt");
   const std::string output = read_file("ray.dat");
   EXPECT_NE(output.find("Rays will be stopped if an electrode is crossed"), std::string::npos) << output;
   EXPECT_NE(output.find("boundary limits are:  rhomin=-1.0000E+02"), std::string::npos) << output;
+  const std::size_t at = output.find("Summary information on rays at 1st test plane:");
+  ASSERT_NE(at, std::string::npos) << output;
+  std::istringstream summary(output.substr(at));
+  std::string line;
+  for (int k = 0; k < 5; ++k) std::getline(summary, line);  // the headers
+  for (const double r : {1.0, 2.0}) {
+    ASSERT_TRUE(std::getline(summary, line));
+    std::istringstream row(line);
+    double v[8] = {};
+    for (double& x : v) ASSERT_TRUE(row >> x) << line;
+    EXPECT_EQ(v[0], r) << line;           // initial r
+    EXPECT_NEAR(v[4], r, 1e-6) << line;   // final r
+    EXPECT_NEAR(v[5], 0.0, 1e-6) << line; // angle to z
+  }
 }
 
 }  // namespace

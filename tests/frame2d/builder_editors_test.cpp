@@ -60,10 +60,15 @@ TEST(BuilderEditors2D, MenuItemsOpenTheEditorsOnTheHeldData) {
     ASSERT_EQ(modal_captions(s).size(), boxes + 1) << caption;
     EXPECT_EQ(modal_captions(s).back(), caption);
   }
-  // The footnote editor says that it is not built yet.
-  const std::size_t boxes = modal_captions(s).size();
+  // The footnote editor edits the free text after the last section.
+  const std::string footnote = builder_of(s).footnote;
+  s.gui.answer_next("Use ctrl+c, ctrl+x, ctrl+v to copy/cut/paste").type("Footnote", "a new note").press("Cancel");
   launch_builder_editor(s, BuilderEditor2D::footnotes);
-  ASSERT_EQ(modal_captions(s).size(), boxes + 1);
+  EXPECT_EQ(builder_of(s).footnote, footnote);
+  s.gui.answer_next("Use ctrl+c, ctrl+x, ctrl+v to copy/cut/paste").type("Footnote", "a new note");
+  launch_builder_editor(s, BuilderEditor2D::footnotes);
+  EXPECT_EQ(builder_of(s).footnote, "a new note");
+  EXPECT_EQ(s.gui.pending_answers(), 0u);
 }
 
 }  // namespace
