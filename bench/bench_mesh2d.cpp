@@ -1,8 +1,14 @@
-// bench-libs: fields2d geometry2d fields3d records3d common OpenMP::OpenMP_CXX
+// bench-libs: rays2d fields2d geometry2d fields3d records3d common OpenMP::OpenMP_CXX
 // The 2D mesh method and grids on one core: a warm-cache mesh potential and
 // field against the direct sums over the 1500 ring segments of the two-tube
 // lens, node look-ups per second, and the imported potentials grid and the
-// kind-11 magnetic grid: reading 150000 records and evaluations per second.
+// kind-11 magnetic grid: reading 150000 records and evaluations per second;
+// and a beam of 36 electron rays of 5 keV (r = 0.05 to 1.8 mm, steps of at
+// most 0.25 mm) traced through TRAJINT from z = 5 mm in the first tube to
+// the test line z = 50 mm, by the direct sums and from empty mesh caches of
+// 0.1 mm: the time of each, and for the mesh the largest
+// distance of its rays' ends from the direct ones in units of the step
+// inaccuracy times the 45 mm of the path (at most 10 wanted).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -15,6 +21,7 @@
 #include "fields2d/imported_potentials_2d.hpp"
 #include "fields2d/magnetic_field_2d.hpp"
 #include "fields2d/mesh_method_2d.hpp"
+#include "rays2d/trajint2d.hpp"
 #include "ring_lens_bench.hpp"
 
 namespace {
@@ -206,5 +213,97 @@ void bgrid_evaluations(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(pts.size()));
 }
 BENCHMARK(bgrid_evaluations);
+
+// ---- 36 rays from empty caches ----
+
+constexpr double mesh_spacing = 0.1;  // mm
+
+// The lens fields by the direct sums or the mesh, as a run gives them to
+// the tracer; the mesh starts at the first ray of the set.
+class LensRayFields : public rays2d::RayFieldSource2D {
+ public:
+  LensRayFields(MeshRig& rig, char method) : rig_(rig), method_(method) {}
+  double potential(double r, double z, double) override {
+    return POTENTIAL(*rig_.ctx, method_, {r, z}, rig_.lens.n, rig_.q, {1, 0}, 0);
+  }
+  std::array<double, 2> electric_field(double r, double z, double) override {
+    Point2d E{};
+    ELECFIELD(*rig_.ctx, method_, {r, z}, E, rig_.lens.n, rig_.q, {1, 0}, 0);
+    return E;
+  }
+  void start_mesh(double r, double z) override {
+    rig_.records.mesh.h = {mesh_spacing, mesh_spacing};
+    reset_mesh_2d(*rig_.ctx, {r, z}, rig_.q, rig_.lens.n, {1, 0}, 0);
+  }
+
+ private:
+  MeshRig& rig_;
+  char method_;
+};
+
+constexpr double ray_step_inaccuracy = 1e-5;
+
+// The rays' r at the test line z = 50 mm.
+std::vector<double> trace_36_rays(char method) {
+  static MeshRig rig(lens());
+  const std::string dir = scratch("tyx-bench-mesh2d-rays");
+  std::filesystem::create_directories(dir);
+  const std::string input = dir + "/rays.dat";
+  {
+    std::ofstream data(input);
+    data << "set\n";
+    for (int k = 1; k <= 36; ++k) data << 0.05 * k << ", 5.0, 0.0, 1.0, 5000.0, 0.0\n";
+    data << "l\n";
+  }
+  Session session;
+  session.flags.batch_mode = 1;
+  session.units.attach_sink(channel::info_box, [](std::string_view) {});
+  session.units.open(channel::input_data, input, {fio::OpenStatus::old});
+  session.units.open(channel::ray_output, dir + "/rays.out", {fio::OpenStatus::replace});
+  session.units.open(channel::ray_coordinates, dir + "/rays.yzz",
+                     {fio::OpenStatus::replace, fio::Position::asis, fio::Access::direct, 8});
+  WindowlessTracerFrame frame;
+  rays2d::RaySetRecords records;
+  rays2d::RaySetCall call;
+  call.method_letter = method;
+  call.step_inaccuracy = 3.0 * ray_step_inaccuracy;
+  call.requested_inaccuracy = 3.0 * ray_step_inaccuracy;
+  // Steps as lengths: 0.05 mm first, at most 0.25 mm.
+  call.step_as_length = 1;
+  call.step_length = 0.05;
+  call.default_max_step = 0.25;
+  call.final_time = 1.0e-3;
+  call.ray_limits[0] = -4.9;
+  call.ray_limits[4] = 4.9;
+  call.ray_limits[5] = 55.0;
+  call.test_planes = {{0.0, 1.0, 50.0, 0, 0, 0, 0, 0, 0, 0, -0.1}};
+  call.print_level = -1;
+  LensRayFields fields(rig, method);
+  rays2d::TRAJINT(session, frame, records, call, fields);
+  std::vector<double> ends;
+  for (int k = 1; k <= 36; ++k) ends.push_back(records.focus_plane_record(1, k));
+  return ends;
+}
+
+void rays_from_empty_caches(benchmark::State& state) {
+  const char method = state.range(0) == 0 ? 'd' : 'm';
+  std::vector<double> ends;
+  for (auto _ : state) ends = trace_36_rays(method);
+  state.SetItemsProcessed(state.iterations() * 36);
+  state.SetLabel(method == 'd' ? "direct" : "mesh 0.1 mm, from empty caches");
+  if (method == 'm') {
+    static const std::vector<double> direct = trace_36_rays('d');
+    double worst = 0.0;
+    int reached = 0;
+    for (std::size_t k = 0; k < ends.size(); ++k) {
+      if (direct[k] > 1e9 || ends[k] > 1e9) continue;
+      ++reached;
+      worst = std::max(worst, std::fabs(ends[k] - direct[k]));
+    }
+    state.counters["rays at the line"] = reached;
+    state.counters["end distance / (inaccuracy x path)"] = worst / (ray_step_inaccuracy * 45.0);
+  }
+}
+BENCHMARK(rays_from_empty_caches)->Arg(0)->Arg(1)->ArgName("mesh")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

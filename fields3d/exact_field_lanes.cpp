@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "common/vector_clones.hpp"
 #include "fields3d/lane_math.hpp"
@@ -85,10 +86,12 @@ void exact_side_lanes(ExactSideSlots& s, int n) {
 
 }  // namespace
 
+TYX_VECTOR_CLONES
 void exact_segment_fields(const ExactSegmentFrame* const* frames, int count, const Vec3& P, Vec3* out) {
   ExactSideSlots s;
-  std::array<double, exact_batch_segments> zs{};
-  std::array<int, exact_batch_segments> first{};
+  // Only the entries of a batch's segments are written and read.
+  std::array<double, exact_batch_segments> zs;
+  std::array<int, exact_batch_segments> first;
   for (int b0 = 0; b0 < count; b0 += exact_batch_segments) {
     const int m = std::min(exact_batch_segments, count - b0);
     std::size_t k = 0;
@@ -99,21 +102,24 @@ void exact_segment_fields(const ExactSegmentFrame* const* frames, int count, con
       zs[static_cast<std::size_t>(j)] = z;
       first[static_cast<std::size_t>(j)] = static_cast<int>(k);
       const double floor2 = f.contact * f.contact;
-      for (int c = 0; c < f.n; ++c, ++k) {
-        const std::size_t a = static_cast<std::size_t>(c);
-        const std::size_t b = static_cast<std::size_t>((c + 1) % f.n);
-        s.cxa[k] = f.cx[a];
-        s.cya[k] = f.cy[a];
-        s.cxb[k] = f.cx[b];
-        s.cyb[k] = f.cy[b];
-        s.ex[k] = f.ex[a];
-        s.ey[k] = f.ey[a];
-        s.L[k] = f.L[a];
-        s.p[k] = p;
-        s.q[k] = q;
-        s.z[k] = z;
-        s.floor2[k] = floor2;
+      // Four slots whatever the corner count, so that the copies have a
+      // fixed length; the next segment's sides overwrite a triangle's
+      // fourth.
+      constexpr std::size_t side_bytes = 4 * sizeof(double);
+      std::memcpy(&s.cxa[k], f.cx.data(), side_bytes);
+      std::memcpy(&s.cya[k], f.cy.data(), side_bytes);
+      std::memcpy(&s.cxb[k], f.nx.data(), side_bytes);
+      std::memcpy(&s.cyb[k], f.ny.data(), side_bytes);
+      std::memcpy(&s.ex[k], f.ex.data(), side_bytes);
+      std::memcpy(&s.ey[k], f.ey.data(), side_bytes);
+      std::memcpy(&s.L[k], f.L.data(), side_bytes);
+      for (std::size_t c = 0; c < 4; ++c) {
+        s.p[k + c] = p;
+        s.q[k + c] = q;
+        s.z[k + c] = z;
+        s.floor2[k + c] = floor2;
       }
+      k += static_cast<std::size_t>(f.n);
     }
     exact_side_lanes(s, static_cast<int>(k));
     for (int j = 0; j < m; ++j) {
@@ -131,7 +137,7 @@ void exact_segment_fields(const ExactSegmentFrame* const* frames, int count, con
         if (!on_plane) omega += s.beta[i];
       }
       const double Ez = z > 0.0 ? omega : -omega;
-      out[b0 + j] = (1.0 / f.area) * (Ex * f.u + Ey * f.v + Ez * f.k);
+      out[b0 + j] = f.inv_area * (Ex * f.u + Ey * f.v + Ez * f.k);
     }
   }
 }

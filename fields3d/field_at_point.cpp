@@ -201,9 +201,13 @@ SegmentFieldPart one_segment_field(const FieldContext& ctx, const SegmentRecord&
 // vector width the loop runs at.
 constexpr double slow_quadrature = 1.0, slow_exact = 2.0, slow_near = 3.0;
 
-TYX_VECTOR_CLONES
-Vec3 far_field_block(const SegmentCache& c, const double* q, int i0, int n, const Vec3& P, const MethodSettings& ms,
-                     double* slow, int& slow_count, double* r_out, double& r_min) {
+// Without Sums the loop only marks the forms, for a block in which no
+// segment can take a far form (SegmentCache::block_has_no_far_field): its
+// marks are the full loop's, and its sum the full loop's sum of zeros.
+template <bool Sums>
+[[gnu::always_inline]] inline Vec3 far_field_lanes(const SegmentCache& c, const double* q, int i0, int n,
+                                                   const Vec3& P, const MethodSettings& ms, double* slow,
+                                                   int& slow_count, double* r_out, double& r_min) {
   const double* __restrict cx = c.cx.data() + i0;
   const double* __restrict cy = c.cy.data() + i0;
   const double* __restrict cz = c.cz.data() + i0;
@@ -244,20 +248,22 @@ Vec3 far_field_block(const SegmentCache& c, const double* q, int i0, int n, cons
     const bool point = coarse | (e > mono3[k] * H);
     const bool second = (!point) & (m2 < e);
     const bool fast = (!(rho < 1.1)) & (point | second);
-    // The contributions use one reciprocal; only the method tests divide.
-    const double inv_r = 1.0 / r;
-    const double inv_r2 = inv_r * inv_r;
-    const double a = (dx * ux[k] + dy * uy[k] + dz * uz[k]) * inv_r;
-    const double b = (dx * vx[k] + dy * vy[k] + dz * vz[k]) * inv_r;
-    const double M = a * a * hx[k] + b * b * hy[k];
-    const double cc = second ? 3.0 * (5.0 * M * inv_r2 - H) : 0.0;
-    const double g = second ? 6.0 * qq[k] * (inv_r2 * inv_r2) : 0.0;
-    const double t = qq[k] * (inv_r2 * inv_r) * (1.0 + cc);
-    const double ga = hx[k] * g * a;
-    const double gb = hy[k] * g * b;
-    sx[j] += fast ? t * dx - ga * ux[k] - gb * vx[k] : 0.0;
-    sy[j] += fast ? t * dy - ga * uy[k] - gb * vy[k] : 0.0;
-    sz[j] += fast ? t * dz - ga * uz[k] - gb * vz[k] : 0.0;
+    if constexpr (Sums) {
+      // The contributions use one reciprocal; only the method tests divide.
+      const double inv_r = 1.0 / r;
+      const double inv_r2 = inv_r * inv_r;
+      const double a = (dx * ux[k] + dy * uy[k] + dz * uz[k]) * inv_r;
+      const double b = (dx * vx[k] + dy * vy[k] + dz * vz[k]) * inv_r;
+      const double M = a * a * hx[k] + b * b * hy[k];
+      const double cc = second ? 3.0 * (5.0 * M * inv_r2 - H) : 0.0;
+      const double g = second ? 6.0 * qq[k] * (inv_r2 * inv_r2) : 0.0;
+      const double t = qq[k] * (inv_r2 * inv_r) * (1.0 + cc);
+      const double ga = hx[k] * g * a;
+      const double gb = hy[k] * g * b;
+      sx[j] += fast ? t * dx - ga * ux[k] - gb * vx[k] : 0.0;
+      sy[j] += fast ? t * dy - ga * uy[k] - gb * vy[k] : 0.0;
+      sz[j] += fast ? t * dz - ga * uz[k] - gb * vz[k] : 0.0;
+    }
     const bool is_slow = (!fast) & (!none);
     const bool near = rho < 1.1;
     const bool quadrature = m2 / qdiv[k] < e;
@@ -284,6 +290,20 @@ Vec3 far_field_block(const SegmentCache& c, const double* q, int i0, int n, cons
   r_min = least;
   return {total(sx), total(sy), total(sz)};
 }
+
+TYX_VECTOR_CLONES
+Vec3 far_field_block(const SegmentCache& c, const double* q, int i0, int n, const Vec3& P, const MethodSettings& ms,
+                     double* slow, int& slow_count, double* r_out, double& r_min) {
+  return far_field_lanes<true>(c, q, i0, n, P, ms, slow, slow_count, r_out, r_min);
+}
+
+TYX_VECTOR_CLONES
+Vec3 slow_field_block(const SegmentCache& c, const double* q, int i0, int n, const Vec3& P, const MethodSettings& ms,
+                      double* slow, int& slow_count, double* r_out, double& r_min) {
+  return far_field_lanes<false>(c, q, i0, n, P, ms, slow, slow_count, r_out, r_min);
+}
+
+static_assert(SegmentCache::bound_block == segment_block_size, "the cache's block bounds are the sums' blocks");
 
 // The nearest-segment record of one point: the segment whose centre is
 // nearest (the first of equals), the normal distance to its plane and the
@@ -315,32 +335,11 @@ void note_nearest(const SegmentRecord& rec, const Vec3& P, double r, NearestSegm
   STOP_MESSAGE2(ctx.session, lines);
 }
 
-// The deferred near segments: the exact field of each, minus the gradient of
-// its exact potential in closed form. (A numerical derivative of the exact
-// potential over a tiny step would divide the potential's rounding noise,
-// from logarithms and arc tangents of nearly equal arguments, by the step:
-// up to 3e-4 of the field of a needle triangle at 16 segment radii, 860
-// times the lowest working inaccuracy.) A segment evaluated
-// alone whose inside lies within 2 h, h = 5e-8 Smin, of the point is too
-// near to it.
-Vec3 deferred_fields(FieldContext& ctx, const Vec3& P, std::span<const double> charges, int selector,
-                     const MethodSettings& ms, const NearState& near) {
-  Vec3 E{};
-  if (near.deferred.empty()) return E;
-  const double h = 5.0e-8 * near.Smin;
-  if (selector >= 1) {
-    // One segment alone takes its record.
-    for (const DeferredSegment& ds : near.deferred) {
-      if (std::fabs(ds.dn) < 2.0 * h && ds.position == 1) segments_too_near(ctx.session);
-      const double q = charges[static_cast<std::size_t>(ds.segment - 1)];
-      const double q1 = segment_charge(ctx, ms, P, ds.segment, ds.rho, ds.s, q);
-      E += q1 * exact_segment_field(ctx.segments[ds.segment], P);
-    }
-    return E;
-  }
-  // The sums over the table have the cache's frames in hand: the exact
-  // fields of a batch of segments are taken together, then added in the
-  // order of the table.
+// The sums over the table have the cache's frames in hand: the exact
+// fields of the deferred segments are taken together, a batch at a time,
+// and added to E in the order of the table.
+void add_table_deferred(FieldContext& ctx, const Vec3& P, std::span<const double> charges, const MethodSettings& ms,
+                        const NearState& near, Vec3& E) {
   std::array<const ExactSegmentFrame*, exact_batch_segments> frames{};
   std::array<Vec3, exact_batch_segments> fields;
   const std::size_t count = near.deferred.size();
@@ -354,6 +353,28 @@ Vec3 deferred_fields(FieldContext& ctx, const Vec3& P, std::span<const double> c
       const double q = charges[static_cast<std::size_t>(ds.segment - 1)];
       E += segment_charge(ctx, ms, P, ds.segment, ds.rho, ds.s, q) * fields[j];
     }
+  }
+}
+
+// The deferred near segments: the exact field of each, minus the gradient of
+// its exact potential in closed form. (A numerical derivative of the exact
+// potential over a tiny step would divide the potential's rounding noise,
+// from logarithms and arc tangents of nearly equal arguments, by the step:
+// up to 3e-4 of the field of a needle triangle at 16 segment radii, 860
+// times the lowest working inaccuracy.) A segment evaluated
+// alone whose inside lies within 2 h, h = 5e-8 Smin, of the point is too
+// near to it.
+// (This is the sum for one segment taken alone, which takes its record.)
+Vec3 deferred_fields(FieldContext& ctx, const Vec3& P, std::span<const double> charges, const MethodSettings& ms,
+                     const NearState& near) {
+  Vec3 E{};
+  if (near.deferred.empty()) return E;
+  const double h = 5.0e-8 * near.Smin;
+  for (const DeferredSegment& ds : near.deferred) {
+    if (std::fabs(ds.dn) < 2.0 * h && ds.position == 1) segments_too_near(ctx.session);
+    const double q = charges[static_cast<std::size_t>(ds.segment - 1)];
+    const double q1 = segment_charge(ctx, ms, P, ds.segment, ds.rho, ds.s, q);
+    E += q1 * exact_segment_field(ctx.segments[ds.segment], P);
   }
   return E;
 }
@@ -377,20 +398,27 @@ FieldSum field_sum(FieldContext& ctx, const Vec3& P, int count, std::span<const 
   } else if (count >= 1) {
     ctx.cache.ensure(ctx.segments, count);
     const SegmentCache& c = ctx.cache;
-    // Room for the exact fields of a typical near zone, without growing
-    // the list step by step.
-    near.deferred.reserve(static_cast<std::size_t>(std::min(count, 1024)));
+    // Room for the exact fields of a block, without growing the list step
+    // by step.
+    near.deferred.reserve(static_cast<std::size_t>(std::min(count, segment_block_size)));
+    Vec3 exact_sum{};
     std::array<double, segment_block_size> slow{};
     std::array<double, segment_block_size> r{};
     // Only the entries a block writes are read: no clearing per call.
     std::array<int, segment_block_size> quadrature_ids;
-    std::array<double, segment_block_size> qfx, qfy, qfz;
+    std::array<int, segment_block_size> exact_ks;
+    std::array<double, segment_block_size> add_x, add_y, add_z;
+    // Entries the block leaves unwritten are read (and not used) by the
+    // branch-free listing below: cleared once.
+    std::array<double, segment_block_size> qfx{}, qfy{}, qfz{};
     double running_min = 1.0e10;
     for (int i0 = 0; i0 < count; i0 += segment_block_size) {
       const int n = std::min(segment_block_size, count - i0);
       int slow_count = 0;
       double block_min = 0.0;
-      E += far_field_block(c, charges.data(), i0, n, P, ms, slow.data(), slow_count, r.data(), block_min);
+      const bool no_far = !ms.coarse && c.block_has_no_far_field(i0 / segment_block_size, P, ms.e);
+      E += (no_far ? slow_field_block : far_field_block)(c, charges.data(), i0, n, P, ms, slow.data(), slow_count,
+                                                         r.data(), block_min);
       if (tracking && block_min < running_min && running_min > -1.0) {
         for (int k = 0; k < n; ++k) {
           if (r[static_cast<std::size_t>(k)] == block_min) {
@@ -401,38 +429,104 @@ FieldSum field_sum(FieldContext& ctx, const Vec3& P, int count, std::span<const 
         running_min = block_min <= 1.0e-10 ? -1.0 : block_min;
       }
       if (slow_count == 0) continue;
+      // The exact fields of the block's deferred segments are summed in
+      // their own sum, in the order of the table, as one list of them
+      // all would be (the least separation, which only a segment taken
+      // alone needs, is not formed).
+      near.deferred.clear();
       // The slow segments whose form is the quadrature rule are evaluated
       // side by side first; all are then added in the order of the table.
       int quadrature_count = 0;
-      for (int k = 0; k < n; ++k)
-        if (slow[static_cast<std::size_t>(k)] == slow_quadrature)
-          quadrature_ids[static_cast<std::size_t>(quadrature_count++)] = i0 + k;
-      quadrature_fields(c, quadrature_ids.data(), quadrature_count, P.x, P.y, P.z, qfx.data(), qfy.data(),
-                        qfz.data());
-      int next = 0;
       for (int k = 0; k < n; ++k) {
+        quadrature_ids[static_cast<std::size_t>(quadrature_count)] = i0 + k;
+        quadrature_count += slow[static_cast<std::size_t>(k)] == slow_quadrature ? 1 : 0;
+      }
+      const bool stretch = quadrature_stretch(quadrature_ids.data(), quadrature_count);
+      const int stretch_first = quadrature_count > 0 ? quadrature_ids[0] : 0;
+      if (stretch) {
+        quadrature_fields_range(c, stretch_first,
+                                quadrature_ids[static_cast<std::size_t>(quadrature_count - 1)] - stretch_first + 1,
+                                P.x, P.y, P.z, qfx.data(), qfy.data(), qfz.data());
+      } else {
+        quadrature_fields(c, quadrature_ids.data(), quadrature_count, P.x, P.y, P.z, qfx.data(), qfy.data(),
+                          qfz.data());
+      }
+      // The contributions are listed in the order of the table and added
+      // in one plain loop after, so that the sum stays in registers. The
+      // segments beyond the near zone go to the exact field's list with what
+      // near_segment records for them but their normal distance, which only
+      // a segment taken alone reads.
+      int adds = 0;
+      const auto defer_exact = [&](int k) {
         const std::size_t K = static_cast<std::size_t>(k);
-        const double form = slow[K];
-        if (form == 0.0) continue;
         const int i = i0 + k;
-        const double q = charges[static_cast<std::size_t>(i)];
-        if (form == slow_quadrature) {
-          const std::size_t l = static_cast<std::size_t>(next++);
-          E += q * Vec3{qfx[l], qfy[l], qfz[l]};
-        } else if (form == slow_exact) {
-          // What near_segment records for a segment beyond its radius.
-          const SegmentRecord& rec = ctx.segments[i + 1];
-          const double s = c.s[static_cast<std::size_t>(i)];
-          const double dn = dot(rec.vec(seg::normal), P - rec.vec(seg::centre));
-          near.deferred.push_back({i + 1, dn, -1, r[K] / s, s});
-          near.Smin = std::min(near.Smin, std::max(r[K], s));
-        } else {
-          E += near.add(one_segment_field(ctx, ctx.segments[i + 1], hot_from_cache(c, i), i + 1, P, q, ms));
+        const double s = c.s[static_cast<std::size_t>(i)];
+        near.deferred.push_back({i + 1, 0.0, -1, r[K] / s, s});
+      };
+      // Where most of the block is slow, and no segment lies within the
+      // near zone, the entries and the deferred segments are listed
+      // without branches (an entry not taken is overwritten by the next);
+      // otherwise the slow segments are visited one by one.
+      int near_count = 0;
+      const bool dense = 2 * slow_count >= n;
+      if (dense)
+        for (int k = 0; k < n; ++k) near_count += slow[static_cast<std::size_t>(k)] == slow_near ? 1 : 0;
+      if (dense && near_count == 0) {
+        int next = 0;
+        int exact_count = 0;
+        for (int k = 0; k < n; ++k) {
+          const double form = slow[static_cast<std::size_t>(k)];
+          const int i = i0 + k;
+          const double q = charges[static_cast<std::size_t>(i)];
+          const bool by_rule = form == slow_quadrature;
+          const std::size_t l = static_cast<std::size_t>(by_rule ? (stretch ? i - stretch_first : next) : 0);
+          const std::size_t at = static_cast<std::size_t>(adds);
+          add_x[at] = q * qfx[l];
+          add_y[at] = q * qfy[l];
+          add_z[at] = q * qfz[l];
+          adds += by_rule ? 1 : 0;
+          next += by_rule ? 1 : 0;
+          exact_ks[static_cast<std::size_t>(exact_count)] = k;
+          exact_count += form == slow_exact ? 1 : 0;
+        }
+        for (int j = 0; j < exact_count; ++j) defer_exact(exact_ks[static_cast<std::size_t>(j)]);
+      } else {
+        int next = 0;
+        for (int k = 0; k < n; ++k) {
+          const double form = slow[static_cast<std::size_t>(k)];
+          if (form == 0.0) continue;
+          const int i = i0 + k;
+          const double q = charges[static_cast<std::size_t>(i)];
+          if (form == slow_exact) {
+            defer_exact(k);
+            continue;
+          }
+          Vec3 v;
+          if (form == slow_quadrature) {
+            const std::size_t l = static_cast<std::size_t>(stretch ? i - stretch_first : next++);
+            v = q * Vec3{qfx[l], qfy[l], qfz[l]};
+          } else {
+            v = near.add(one_segment_field(ctx, ctx.segments[i + 1], hot_from_cache(c, i), i + 1, P, q, ms));
+          }
+          const std::size_t at = static_cast<std::size_t>(adds++);
+          add_x[at] = v.x;
+          add_y[at] = v.y;
+          add_z[at] = v.z;
         }
       }
+      double Ex = E.x, Ey = E.y, Ez = E.z;
+      for (int a = 0; a < adds; ++a) {
+        const std::size_t A = static_cast<std::size_t>(a);
+        Ex += add_x[A];
+        Ey += add_y[A];
+        Ez += add_z[A];
+      }
+      E = {Ex, Ey, Ez};
+      add_table_deferred(ctx, P, charges, ms, near, exact_sum);
     }
+    E += exact_sum;
   }
-  E += deferred_fields(ctx, P, charges, selector, ms, near);
+  if (selector >= 1) E += deferred_fields(ctx, P, charges, ms, near);
   result.field = E;
   return result;
 }

@@ -1,4 +1,4 @@
-// log1p and atan2 written for vector loops: no branches, no table look-ups
+// log1p, log and atan2 written for vector loops: no branches, no table look-ups
 // and no calls, only arithmetic, selections and bit operations on the
 // number's representation, so that a `#pragma omp simd` loop over them
 // vectorises, and every lane, whatever the vector width, does the same
@@ -7,12 +7,12 @@
 //
 // Accuracy, measured over their ranges by tests/fields3d/lane_math_test.cpp:
 // lane_log1p within 1 ulp of the C library's log1p (0.77 ulp from the long
-// double value), lane_atan2 within 1 ulp of its atan2 (1.18 ulp from the
-// long double value; the test allows 2).
+// double value), lane_log within 1 ulp of its log, lane_atan2 within 1 ulp
+// of its atan2 (1.18 ulp from the long double value; the test allows 2).
 //
-// Domain: finite arguments; lane_log1p for x > -1, lane_atan2 for any
-// finite y, x (with atan2's values at the signed zeros). Infinities and NaN
-// are not treated.
+// Domain: finite arguments; lane_log1p for x > -1, lane_log for normal
+// x > 0, lane_atan2 for any finite y, x (with atan2's values at the signed
+// zeros). Infinities and NaN are not treated.
 #pragma once
 
 #include <bit>
@@ -60,12 +60,30 @@ constexpr Split angle(int place, int b) {
 
 }  // namespace detail
 
-// log(1 + x) for finite x > -1. 1 + x = 2^k m with m in [sqrt(2)/2,
-// sqrt(2)), f = m - 1, and log(1 + f) = f - f^2/2 + s (f^2/2 + R(s^2)),
-// s = f / (2 + f), with the rounding of 1 + x put back as the correction
-// c / (1 + x); k ln 2 is added in two parts. Where 1 + x itself lies in
-// [sqrt(2)/2, sqrt(2)), f is x exactly.
-[[gnu::always_inline]] inline double lane_log1p(double x) {
+namespace detail {
+
+// The exponent k and the reduced f = m - 1 of u = 2^k m, m in
+// [sqrt(2)/2, sqrt(2)), and whether k = 0.
+struct LogReduction {
+  double dk;
+  double f;
+  bool unscaled;
+};
+[[gnu::always_inline]] inline LogReduction log_reduction(double u) {
+  // Shift the exponent field so that m in [sqrt(2)/2, sqrt(2)) maps to
+  // exponent 0: 0x3fe6a09e667f3bcd is sqrt(2)/2.
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(u) + (0x3ff0000000000000ULL - 0x3fe6a09e667f3bcdULL);
+  const std::uint64_t e = bits >> 52;  // k + 1023
+  const std::uint64_t mbits = (bits & 0x000fffffffffffffULL) + 0x3fe6a09e667f3bcdULL;
+  // k as a double without an integer conversion: 2^52 + (k + 1023) read as
+  // a double, less 2^52 + 1023.
+  const double dk = std::bit_cast<double>(e | 0x4330000000000000ULL) - (4503599627370496.0 + 1023.0);
+  return {dk, std::bit_cast<double>(mbits) - 1.0, e == 1023};
+}
+
+// k ln 2 + log(1 + f) + corr, |f| < sqrt(2) - 1: log(1 + f) = f - f^2/2 +
+// s (f^2/2 + R(s^2)), s = f / (2 + f); k ln 2 is added in two parts.
+[[gnu::always_inline]] inline double log_kernel(double dk, double f, double corr) {
   constexpr double ln2_hi = 6.93147180369123816490e-01;
   constexpr double ln2_lo = 1.90821492927058770002e-10;
   constexpr double Lg1 = 6.666666666666735130e-01;
@@ -75,21 +93,6 @@ constexpr Split angle(int place, int b) {
   constexpr double Lg5 = 1.818357216161805012e-01;
   constexpr double Lg6 = 1.531383769920937332e-01;
   constexpr double Lg7 = 1.479819860511658591e-01;
-  const double u = 1.0 + x;
-  // Shift the exponent field so that m in [sqrt(2)/2, sqrt(2)) maps to
-  // exponent 0: 0x3fe6a09e667f3bcd is sqrt(2)/2.
-  const std::uint64_t bits = std::bit_cast<std::uint64_t>(u) + (0x3ff0000000000000ULL - 0x3fe6a09e667f3bcdULL);
-  const std::uint64_t e = bits >> 52;  // k + 1023
-  const std::uint64_t mbits = (bits & 0x000fffffffffffffULL) + 0x3fe6a09e667f3bcdULL;
-  // k as a double without an integer conversion: 2^52 + (k + 1023) read as
-  // a double, less 2^52 + 1023.
-  const double dk = std::bit_cast<double>(e | 0x4330000000000000ULL) - (4503599627370496.0 + 1023.0);
-  const bool unscaled = e == 1023;
-  // The rounding of u: log(1 + x) - log(u) ~ (x - (u - 1)) / u, formed
-  // without cancellation on either side of k = 2.
-  const double c = (dk >= 2.0 ? 1.0 - (u - x) : x - (u - 1.0)) / u;
-  const double f = unscaled ? x : std::bit_cast<double>(mbits) - 1.0;
-  const double corr = unscaled ? 0.0 : c;
   const double hfsq = 0.5 * f * f;
   const double s = f / (2.0 + f);
   const double z = s * s;
@@ -98,6 +101,31 @@ constexpr Split angle(int place, int b) {
   const double t2 = z * (Lg1 + w * (Lg3 + w * (Lg5 + w * Lg7)));
   const double R = t2 + t1;
   return s * (hfsq + R) + (dk * ln2_lo + corr) - hfsq + f + dk * ln2_hi;
+}
+
+}  // namespace detail
+
+// log(1 + x) for finite x > -1. 1 + x = 2^k m with m in [sqrt(2)/2,
+// sqrt(2)), f = m - 1, and log(1 + f) = f - f^2/2 + s (f^2/2 + R(s^2)),
+// s = f / (2 + f), with the rounding of 1 + x put back as the correction
+// c / (1 + x); k ln 2 is added in two parts. Where 1 + x itself lies in
+// [sqrt(2)/2, sqrt(2)), f is x exactly.
+[[gnu::always_inline]] inline double lane_log1p(double x) {
+  const double u = 1.0 + x;
+  const detail::LogReduction r = detail::log_reduction(u);
+  // The rounding of u: log(1 + x) - log(u) ~ (x - (u - 1)) / u, formed
+  // without cancellation on either side of k = 2.
+  const double c = (r.dk >= 2.0 ? 1.0 - (u - x) : x - (u - 1.0)) / u;
+  const double f = r.unscaled ? x : r.f;
+  const double corr = r.unscaled ? 0.0 : c;
+  return detail::log_kernel(r.dk, f, corr);
+}
+
+// log(x) for finite x > 0 of normal size (at least 2^-1022): x = 2^k m
+// as for lane_log1p, with nothing to put back.
+[[gnu::always_inline]] inline double lane_log(double x) {
+  const detail::LogReduction r = detail::log_reduction(x);
+  return detail::log_kernel(r.dk, r.f, 0.0);
 }
 
 // atan2(y, x) for finite y, x. With t = min(|x|, |y|) / max(|x|, |y|) in

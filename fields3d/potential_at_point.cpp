@@ -11,6 +11,7 @@
 #include "fields3d/inside_solid.hpp"
 #include "fields3d/linear_charges.hpp"
 #include "fields3d/mesh_method.hpp"
+#include "fields3d/quadrature_lanes.hpp"
 #include "fields3d/segment_hot_values.hpp"
 #include "fields3d/segment_integrals.hpp"
 
@@ -18,42 +19,76 @@ namespace tyx {
 
 namespace {
 
+// The way the potential of one segment at P is taken: the cheapest method
+// whose error estimate is below the working inaccuracy, tried in this
+// order: centre value for the segment's own centre and for coarse
+// inaccuracies inside one segment radius, exact inside one radius, point
+// charge, second moments, quadrature, and exact where nothing cheaper is
+// accurate enough.
+enum class PotentialForm { centre_value, exact, point, second_moments, quadrature };
+
+struct PotentialChoice {
+  PotentialForm form = PotentialForm::centre_value;
+  Vec3 d{};  // P - centre
+  double r2 = 0.0, r = 0.0, rho = 0.0, H = 0.0;
+};
+
+PotentialChoice choose_potential_form(const SegmentHot& h, const Vec3& P, const MethodSettings& ms, int self) {
+  PotentialChoice f;
+  if (self == 1) return f;
+  f.d = P - h.c;
+  f.r2 = norm2(f.d);
+  f.r = std::sqrt(f.r2);
+  f.rho = f.r / h.s;
+  if (ms.coarse && f.rho < 1.0) return f;
+  f.form = PotentialForm::exact;
+  if (f.rho < 1.0) return f;
+  f.form = PotentialForm::point;
+  if (ms.coarse) return f;
+  f.H = h.hp / f.r2;
+  if (ms.e > h.mono * f.H) return f;
+  const double m2 = h.quad * (f.H * f.H);
+  f.form = PotentialForm::second_moments;
+  if (m2 < ms.e) return f;
+  f.form = m2 / h.qdiv < ms.e ? PotentialForm::quadrature : PotentialForm::exact;
+  return f;
+}
+
+// The charge of segment m to take with its exact potential at P.
+double exact_form_charge(const FieldContext& ctx, const MethodSettings& ms, const Vec3& P, int m, double rho,
+                         double s, double q) {
+  return ms.linear_charges ? USE_LINEAR_CHARGES(ctx, P, m, rho, s, q) : q;
+}
+
 // Potential of segment m (record rec, values h) carrying charge q at P,
-// without the Coulomb factor, by the cheapest method whose error estimate
-// is below the working inaccuracy, tried in this order: centre value for
-// the segment's own centre and for coarse inaccuracies inside one segment
-// radius, exact inside one radius, point charge, second moments,
-// quadrature, and exact where nothing cheaper is accurate enough.
+// without the Coulomb factor, by the form f.
+double segment_potential(const FieldContext& ctx, const SegmentRecord& rec, const SegmentHot& h, int m,
+                         const Vec3& P, double q, const MethodSettings& ms, const PotentialChoice& f,
+                         std::optional<double> centre_value) {
+  const Vec3& d = f.d;
+  const double r2 = f.r2, r = f.r, H = f.H;
+  switch (f.form) {
+    case PotentialForm::centre_value: return q * (centre_value ? *centre_value : PTLMID(rec));
+    case PotentialForm::point: return q / r;
+    case PotentialForm::second_moments: {
+      // The quadrupole term of the multipole expansion about the centroid:
+      // 3 <(a x + b y)^2> / 2 - <x^2 + y^2> / 2 over r^2, with the cross
+      // moment <x y> (zero in the principal axes of the cache).
+      const double a = dot(d, h.u) / r;
+      const double b = dot(d, h.v) / r;
+      const double Mab = a * a * h.hx + b * b * h.hy + 2.0 * a * b * h.hxy;
+      return q / r * (1.0 + 3.0 * Mab / r2 - H);
+    }
+    case PotentialForm::quadrature: return q * PTLQUD(rec, P);
+    case PotentialForm::exact: break;
+  }
+  return exact_form_charge(ctx, ms, P, m, f.rho, h.s, q) * PTLEXA(rec, P.x, P.y, P.z, ms.e);
+}
+
 double one_segment_potential(const FieldContext& ctx, const SegmentRecord& rec, const SegmentHot& h, int m,
                              const Vec3& P, double q, const MethodSettings& ms, int self,
                              std::optional<double> centre_value) {
-  const auto mid = [&] { return q * (centre_value ? *centre_value : PTLMID(rec)); };
-  const auto exact = [&](double rho) {
-    const double q1 = ms.linear_charges ? USE_LINEAR_CHARGES(ctx, P, m, rho, h.s, q) : q;
-    return q1 * PTLEXA(rec, P.x, P.y, P.z, ms.e);
-  };
-  if (self == 1) return mid();
-  const Vec3 d = P - h.c;
-  const double r2 = norm2(d);
-  const double r = std::sqrt(r2);
-  const double rho = r / h.s;
-  if (ms.coarse && rho < 1.0) return mid();
-  if (rho < 1.0) return exact(rho);
-  if (ms.coarse) return q / r;
-  const double H = h.hp / r2;
-  if (ms.e > h.mono * H) return q / r;
-  const double m2 = h.quad * (H * H);
-  if (m2 < ms.e) {
-    // The quadrupole term of the multipole expansion about the centroid:
-    // 3 <(a x + b y)^2> / 2 - <x^2 + y^2> / 2 over r^2, with the cross
-    // moment <x y> (zero in the principal axes of the cache).
-    const double a = dot(d, h.u) / r;
-    const double b = dot(d, h.v) / r;
-    const double Mab = a * a * h.hx + b * b * h.hy + 2.0 * a * b * h.hxy;
-    return q / r * (1.0 + 3.0 * Mab / r2 - H);
-  }
-  if (m2 / h.qdiv < ms.e) return q * PTLQUD(rec, P);
-  return exact(rho);
+  return segment_potential(ctx, rec, h, m, P, q, ms, choose_potential_form(h, P, ms, self), centre_value);
 }
 
 // The far segments of indices i0 .. i0+n-1 of the cache (point charges and
@@ -125,17 +160,76 @@ double cached_potential_sum(FieldContext& ctx, const Vec3& P, std::span<const do
     return total;
   }
   std::array<double, segment_block_size> slow{};
+  // The slow segments' contributions of a block, and those whose form is
+  // the exact potential off their planes, which are taken side by side
+  // (their charges first, their potentials then).
+  std::array<double, segment_block_size> value;
+  std::array<int, segment_block_size> exact_at;
+  std::array<ExactPotentialSegment, segment_block_size> exact_segs;
+  std::array<double, segment_block_size> exact_values;
+  std::array<int, segment_block_size> quadrature_at, quadrature_ids;
+  std::array<double, segment_block_size> quadrature_values;
   for (int i0 = first - 1; i0 < last; i0 += segment_block_size) {
     const int n = std::min(segment_block_size, last - i0);
     int slow_count = 0;
     total += far_potential_block(c, q.data(), i0, n, P, ms, slow.data(), slow_count);
     if (slow_count == 0) continue;
+    int exact_count = 0;
+    int quadrature_count = 0;
     for (int k = 0; k < n; ++k) {
-      if (slow[static_cast<std::size_t>(k)] == 0.0) continue;
+      const std::size_t K = static_cast<std::size_t>(k);
+      if (slow[K] == 0.0) continue;
       const int i = i0 + k;
-      total += one_segment_potential(ctx, ctx.segments[i + 1], hot_from_cache(c, i), i + 1, P,
-                                     q[static_cast<std::size_t>(i)], ms, 0, c.ptlmid[static_cast<std::size_t>(i)]);
+      const std::size_t I = static_cast<std::size_t>(i);
+      const SegmentHot h = hot_from_cache(c, i);
+      const PotentialChoice f = choose_potential_form(h, P, ms, 0);
+      const SegmentRecord& rec = ctx.segments[i + 1];
+      if (f.form == PotentialForm::exact) {
+        const ExactSegmentFrame& frame = c.exact_frames[I];
+        const double q1 = exact_form_charge(ctx, ms, P, i + 1, f.rho, h.s, q[I]);
+        const double dn = dot(P - frame.G, frame.normal);
+        if (!exact_in_plane(frame.s, dn, ms.e)) {
+          value[K] = q1;
+          exact_at[static_cast<std::size_t>(exact_count)] = k;
+          exact_segs[static_cast<std::size_t>(exact_count++)] = exact_potential_segment(frame);
+          continue;
+        }
+        value[K] = q1 * PTLIPL(rec, P.x, P.y, P.z);
+        continue;
+      }
+      if (f.form == PotentialForm::quadrature) {
+        value[K] = q[I];
+        quadrature_at[static_cast<std::size_t>(quadrature_count)] = k;
+        quadrature_ids[static_cast<std::size_t>(quadrature_count++)] = i;
+        continue;
+      }
+      value[K] = segment_potential(ctx, rec, h, i + 1, P, q[I], ms, f, c.ptlmid[I]);
     }
+    exact_segment_potentials(exact_segs.data(), exact_count, P, exact_values.data());
+    for (int j = 0; j < exact_count; ++j) {
+      const std::size_t J = static_cast<std::size_t>(j);
+      value[static_cast<std::size_t>(exact_at[J])] *= exact_values[J];
+    }
+    // The quadrature segments side by side, as one stretch where they fill
+    // most of it (quadrature_stretch).
+    if (quadrature_stretch(quadrature_ids.data(), quadrature_count)) {
+      const int from = quadrature_ids[0];
+      quadrature_potentials_range(c, from, quadrature_ids[static_cast<std::size_t>(quadrature_count - 1)] - from + 1,
+                                  P.x, P.y, P.z, quadrature_values.data());
+      for (int j = 0; j < quadrature_count; ++j) {
+        const std::size_t J = static_cast<std::size_t>(j);
+        value[static_cast<std::size_t>(quadrature_at[J])] *=
+            quadrature_values[static_cast<std::size_t>(quadrature_ids[J] - from)];
+      }
+    } else {
+      quadrature_potentials(c, quadrature_ids.data(), quadrature_count, P.x, P.y, P.z, quadrature_values.data());
+      for (int j = 0; j < quadrature_count; ++j) {
+        const std::size_t J = static_cast<std::size_t>(j);
+        value[static_cast<std::size_t>(quadrature_at[J])] *= quadrature_values[J];
+      }
+    }
+    for (int k = 0; k < n; ++k)
+      if (slow[static_cast<std::size_t>(k)] != 0.0) total += value[static_cast<std::size_t>(k)];
   }
   return total;
 }

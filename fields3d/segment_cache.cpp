@@ -1,5 +1,6 @@
 #include "fields3d/segment_cache.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/whole_numbers.hpp"
@@ -84,8 +85,40 @@ void SegmentCache::build(const SegmentTable& table, int n) {
     avz[i] = a2.z;
     if (r(seg::voltage1) < 0.0) any_dielectric = true;
   }
+  build_block_bounds();
   count = n;
   valid = true;
+}
+
+void SegmentCache::build_block_bounds() {
+  const int n = static_cast<int>(cx.size());
+  const int blocks = (n + bound_block - 1) / bound_block;
+  block_bounds.assign(static_cast<std::size_t>(blocks), BlockBound{});
+  for (int b = 0; b < blocks; ++b) {
+    const int i0 = b * bound_block, i1 = std::min(n, i0 + bound_block);
+    Vec3 G{};
+    for (int i = i0; i < i1; ++i) G += Vec3{cx[static_cast<std::size_t>(i)], cy[static_cast<std::size_t>(i)], cz[static_cast<std::size_t>(i)]};
+    G = (1.0 / (i1 - i0)) * G;
+    BlockBound& bb = block_bounds[static_cast<std::size_t>(b)];
+    bb.centre = G;
+    bb.point_limit = 1.0e300;
+    bb.second_limit = 1.0e300;
+    for (int i = i0; i < i1; ++i) {
+      const std::size_t I = static_cast<std::size_t>(i);
+      bb.radius = std::max(bb.radius, norm(Vec3{cx[I], cy[I], cz[I]} - G));
+      bb.point_limit = std::min(bb.point_limit, mono3[I] * hp[I]);
+      bb.second_limit = std::min(bb.second_limit, quad5[I] * (hp[I] * hp[I]));
+    }
+  }
+}
+
+bool SegmentCache::block_has_no_far_field(int b, const Vec3& P, double e) const {
+  const BlockBound& bb = block_bounds[static_cast<std::size_t>(b)];
+  // The distances of the block's centres are below D, with a margin far
+  // above the rounding of the tests that follow the estimates.
+  const double D = (norm(P - bb.centre) + bb.radius) * (1.0 + 1.0e-6);
+  const double D2 = D * D;
+  return e * D2 <= bb.point_limit && e * (D2 * D2) <= bb.second_limit;
 }
 
 }  // namespace tyx

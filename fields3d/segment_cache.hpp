@@ -74,9 +74,30 @@ struct SegmentCache {
   // directions worked out once).
   std::vector<ExactSegmentFrame> exact_frames;
 
+  // The segments in blocks of bound_block (segments b * bound_block ..),
+  // each block's centres within a sphere, and the least of its segments'
+  // field estimates of the point charge (3 x monopole coefficient x half
+  // polar moment, mm^2) and of the second moments (5 x quadrupole
+  // coefficient x its square, mm^4).
+  static constexpr int bound_block = 256;
+  struct BlockBound {
+    Vec3 centre{};
+    double radius = 0.0;
+    double point_limit = 0.0;
+    double second_limit = 0.0;
+  };
+  std::vector<BlockBound> block_bounds;
+  // True when no segment of block b can take the point-charge or the
+  // second-moment form of the field at P at the working inaccuracy e (not
+  // the coarse one): the point charge needs e r^2 above the first estimate
+  // and the second moments e r^4 above the second, and every centre of the
+  // block lies nearer than the farthest point of its sphere.
+  bool block_has_no_far_field(int b, const Vec3& P, double e) const;
+
   void invalidate() { valid = false; }
   // Copies segments 1..n of the table.
   void build(const SegmentTable& table, int n);
+  void build_block_bounds();
   // Builds the cache when it is invalid or holds fewer than n segments.
   void ensure(const SegmentTable& table, int n) {
     if (!valid || count < n) build(table, n);

@@ -53,10 +53,12 @@ double PTLMID(const SegmentRecord& seg) {
   return (2.0 / 3.0) * sum;
 }
 
-bool ptlexa_in_plane(const SegmentRecord& seg, double dn, double e) {
-  const double h = std::fabs(dn) / seg(seg::radius);
+bool exact_in_plane(double s, double dn, double e) {
+  const double h = std::fabs(dn) / s;
   return 0.1 * e > h || h < 1.0e-6;
 }
+
+bool ptlexa_in_plane(const SegmentRecord& seg, double dn, double e) { return exact_in_plane(seg(seg::radius), dn, e); }
 
 double PTLEXA(const SegmentRecord& seg, double x, double y, double z, double e) {
   const Vec3 d = Vec3{x, y, z} - seg.vec(seg::centre);
@@ -98,41 +100,10 @@ double PTLIPL(const SegmentRecord& seg, double x, double y, double z) {
 
 // Off the plane the double integral of 1/r over the segment is taken in
 // local coordinates about the foot of the perpendicular, in units of the
-// normal distance w, from the primitives BASINT and BASINR at the corners.
+// normal distance w, from the primitives BASINT and BASINR at the corners
+// (exact_potential_lanes.cpp, with the C library's log and atan2).
 double PTLOPL(const SegmentRecord& seg, double x, double y, double z) {
-  const Vec3 d = Vec3{x, y, z} - seg.vec(seg::centre);
-  const double p = dot(d, seg.vec(seg::axis1));
-  const double q = dot(d, seg.vec(seg::axis2));
-  const double w = std::fabs(dot(d, seg.vec(seg::normal)));
-  double X1 = seg(seg::local_x1) - p;
-  double X2 = seg(seg::local_x2) - p;
-  double X3 = seg(seg::local_x3) - p;
-  double Y1 = seg(seg::local_y1) - q;
-  double Y2 = seg(seg::local_y3) - q;
-  if (X2 < X1) {
-    X1 = -X1;
-    X2 = -X2;
-    X3 = -X3;
-  }
-  if (Y2 < Y1) {
-    Y1 = -Y1;
-    Y2 = -Y2;
-  }
-  const double area = seg(seg::area);
-  if (is_rectangle_code(whole(seg(seg::type_code)))) {
-    const double A1 = X1 / w, A2 = X2 / w, C1 = Y1 / w, C2 = Y2 / w;
-    return (w / area) * std::fabs(BASINR(A1, C1) + BASINR(A2, C2) - BASINR(A1, C2) - BASINR(A2, C1));
-  }
-  // A1 + B1 t and A2 + B2 t are the two sloping sides, t = y / w.
-  const double dY = Y2 - Y1;
-  const double A1 = (Y2 * X1 - Y1 * X3) / (dY * w);
-  const double A2 = (Y2 * X2 - Y1 * X3) / (dY * w);
-  const double B1 = (X3 - X1) / dY;
-  const double B2 = (X3 - X2) / dY;
-  const double C1 = Y1 / w;
-  const double C2 = Y2 / w;
-  return (w / area) *
-         std::fabs(BASINT(A1, B1, C1) + BASINT(A2, B2, C2) - BASINT(A1, B1, C2) - BASINT(A2, B2, C1));
+  return exact_segment_potential(exact_potential_segment(seg), Vec3{x, y, z});
 }
 
 // The field of unit charge spread over the flat polygon, in the local frame
@@ -178,13 +149,18 @@ ExactSegmentFrame exact_segment_frame(const SegmentRecord& seg) {
   for (int c = 0; c < f.n; ++c) {
     const std::size_t a = static_cast<std::size_t>(c);
     const std::size_t b = static_cast<std::size_t>((c + 1) % f.n);
+    f.nx[a] = f.cx[b];
+    f.ny[a] = f.cy[b];
     const double ex0 = f.cx[b] - f.cx[a], ey0 = f.cy[b] - f.cy[a];
     f.L[a] = std::hypot(ex0, ey0);
     f.ex[a] = ex0 / f.L[a];
     f.ey[a] = ey0 / f.L[a];
   }
+  f.normal = seg.vec(seg::normal);
+  f.s = seg(seg::radius);
   f.contact = contact_distance * seg(seg::radius);
   f.area = seg(seg::area);
+  f.inv_area = 1.0 / f.area;
   return f;
 }
 
@@ -203,33 +179,9 @@ Vec3 exact_segment_field(const ExactSegmentFrame& f, const Vec3& P) {
 //                   + (A/beta) ln(A B/beta + C beta + R),
 // x = A + B C, R = sqrt(x^2 + C^2 + 1), beta = sqrt(B^2 + 1); its derivative
 // in C is asinh((A + B C)/sqrt(1 + C^2)), the integral across the triangle at
-// height t = C. Where a sum R + y would cancel (y < 0), it is formed as
-// (R^2 - y^2)/(R - y), which is the same value without the loss of digits
-// that far from the segment would turn the logarithm into ln(0).
-double BASINT(double A, double B, double C) {
-  const double x = A + B * C;
-  const double C1 = C * C + 1.0;
-  const double R = std::sqrt(x * x + C1);
-  const double beta = std::sqrt(B * B + 1.0);
-  const double sqrtC1 = std::sqrt(C1);
-  const double first = x >= 0.0 ? std::log((R + x) / sqrtC1) : std::log(sqrtC1 / (R - x));
-  // y = A B/beta + C beta; R^2 - y^2 = A^2/beta^2 + 1.
-  const double y = A * B / beta + C * beta;
-  const double third_arg = y >= 0.0 ? y + R : (A * A / (beta * beta) + 1.0) / (R - y);
-  return C * first + std::atan2(R, A * C - B) + (A / beta) * std::log(third_arg);
-}
-
-// BASINR(A, C) = C ln((A + R)/sqrt(C^2 + 1)) + A ln(C + R) + atan2(R, A C),
-// R = sqrt(A^2 + C^2 + 1); its mixed second derivative is 1/R. Sums that
-// would cancel are formed as in BASINT.
-double BASINR(double A, double C) {
-  const double C1 = C * C + 1.0;
-  const double R = std::sqrt(A * A + C1);
-  const double sqrtC1 = std::sqrt(C1);
-  const double first = A >= 0.0 ? std::log((A + R) / sqrtC1) : std::log(sqrtC1 / (R - A));
-  const double second_arg = C >= 0.0 ? C + R : (A * A + 1.0) / (R - C);
-  return C * first + A * std::log(second_arg) + std::atan2(R, A * C);
-}
+// height t = C. BASINR(A, C) = C ln((A + R)/sqrt(C^2 + 1)) + A ln(C + R)
+// + atan2(R, A C), R = sqrt(A^2 + C^2 + 1); its mixed second derivative is
+// 1/R. Both are evaluated in exact_potential_lanes.cpp.
 
 // The mean of x y over a triangle with corners (x_i, y_i) about its centroid
 // is sum x_i y_i / 12. The stored local coordinates are about the centre,

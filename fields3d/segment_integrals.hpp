@@ -48,6 +48,8 @@ double PTLEXA(const SegmentRecord& seg, double x, double y, double z, double e);
 
 // Whether PTLEXA takes a point at normal distance |dn| as in the plane.
 bool ptlexa_in_plane(const SegmentRecord& seg, double dn, double e);
+// The same test for a segment of radius s (mm).
+bool exact_in_plane(double s, double dn, double e);
 
 // Exact potential for a point in the segment's plane, and off it.
 double PTLIPL(const SegmentRecord& seg, double x, double y, double z);
@@ -64,16 +66,21 @@ Vec3 exact_segment_field(const SegmentRecord& seg, const Vec3& P);
 
 // What the exact field reads of a segment, with what depends on the segment
 // alone worked out once: its centre G (mm), its axes u, v and normal
-// k = u x v, its n corners in the local frame (counter-clockwise about k),
+// k = u x v (and the stored normal and segment radius, for the exact
+// potential), its n corners in the local frame (counter-clockwise about k),
 // each side's length L (mm) and unit direction (ex, ey) from its corner to
 // the next, the contact distance and the area (mm^2). The segment cache
 // holds one for every segment.
 struct ExactSegmentFrame {
   Vec3 G{}, u{}, v{}, k{};
+  Vec3 normal{};  // the stored normal, which the exact potential reads
+  double s = 0.0;  // segment radius (mm)
   int n = 0;
   std::array<double, 4> cx{}, cy{}, L{}, ex{}, ey{};
+  std::array<double, 4> nx{}, ny{};  // the corner at each side's far end
   double contact = 0.0;
   double area = 0.0;
+  double inv_area = 0.0;  // 1 / area
 };
 ExactSegmentFrame exact_segment_frame(const SegmentRecord& seg);
 // The same field from the segment's frame: the same numbers to the bit.
@@ -83,11 +90,33 @@ Vec3 exact_segment_field(const ExactSegmentFrame& f, const Vec3& P);
 // side in vector lanes, with lane_log1p and lane_atan2 (within 1 and 2 ulp
 // of the C library's log1p and atan2). Each value is exact_segment_field's
 // for that frame to the bit, however many segments are taken together.
-inline constexpr int exact_batch_segments = 8;
+inline constexpr int exact_batch_segments = 32;
 void exact_segment_fields(const ExactSegmentFrame* const* frames, int count, const Vec3& P, Vec3* out);
 
+// What the exact potential off the plane reads of a segment: its centre,
+// axes and normal, the local corners x1, x2, x3 (x1, x2 on the line
+// y = y1, corner 3 at (x3, y3); a rectangle spans x1..x2, y1..y3), its area
+// (mm^2) and whether it is a rectangle.
+struct ExactPotentialSegment {
+  Vec3 G{}, u{}, v{}, n{};
+  double x1 = 0.0, x2 = 0.0, x3 = 0.0, y1 = 0.0, y3 = 0.0;
+  double area = 0.0;
+  bool rectangle = false;
+};
+ExactPotentialSegment exact_potential_segment(const SegmentRecord& seg);
+ExactPotentialSegment exact_potential_segment(const ExactSegmentFrame& f);
+// PTLOPL of count segments at P, out[i] that of segs[i]: the four corner
+// terms of up to exact_batch_segments segments at a time side by side in
+// vector lanes, with lane_log and lane_atan2 (within 1 ulp of the C
+// library's log and atan2). Each value is the same to the bit however many
+// segments are taken together, and within rounding of PTLOPL's.
+void exact_segment_potentials(const ExactPotentialSegment* segs, int count, const Vec3& P, double* out);
+// PTLOPL of one segment, with the C library's log and atan2 (the charge
+// matrix's values).
+double exact_segment_potential(const ExactPotentialSegment& seg, const Vec3& P);
+
 // Primitive functions of the out-of-plane integrals of a triangle and a
-// rectangle, in units of the normal distance.
+// rectangle, in units of the normal distance (the terms PTLOPL sums).
 double BASINT(double A, double B, double C);
 double BASINR(double A, double C);
 

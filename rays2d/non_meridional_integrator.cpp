@@ -37,24 +37,31 @@ Vec3 turned(const Vec3& p, const std::array<double, 2>& rz) {
 }  // namespace
 
 double CartesianFieldSource2D::potential(const Vec3& p, double t) {
+  if (planar_) return fields_.potential(p.x, p.z, t);
   return fields_.potential(std::sqrt(p.x * p.x + p.y * p.y), p.z, t);
 }
 
 Vec3 CartesianFieldSource2D::electric_field(const Vec3& p, double t) {
+  if (planar_) {
+    const std::array<double, 2> E = fields_.electric_field(p.x, p.z, t);
+    return {E[0], 0.0, E[1]};
+  }
   return turned(p, fields_.electric_field(std::sqrt(p.x * p.x + p.y * p.y), p.z, t));
 }
 
 Vec3 CartesianFieldSource2D::magnetic_field(const Vec3& p, double t) {
   if (magnetic_ == nullptr) return {};
   fields2d::FieldPair B{};
-  fields2d::BFIELD(session_, magnetic_->items, magnetic_->scale, {std::sqrt(p.x * p.x + p.y * p.y), p.z}, B);
+  const fields2d::FieldPair at{planar_ ? p.x : std::sqrt(p.x * p.x + p.y * p.y), p.z};
+  fields2d::BFIELD(session_, magnetic_->items, magnetic_->scale, magnetic_->grid, at, B);
+  if (planar_) return {B[0], 0.0, B[1]};
   return turned(p, B);
 }
 
 NonMeridionalContext::NonMeridionalContext(Session& session, RayFieldSource2D& fields,
                                            const RunMagneticItems* magnetic, RayKinematics& kinematics,
-                                           char time_letter_effective)
-    : cartesian(session, fields, magnetic),
+                                           char time_letter_effective, bool planar)
+    : cartesian(session, fields, magnetic, planar),
       switches{time_letter_effective, 0, magnetic != nullptr ? 'y' : 'n', 0},
       motion{session, cartesian, switches, kinematics, too_fast_for_mass_records} {}
 

@@ -26,22 +26,28 @@
 #include "rays2d/ray_field_source_2d.hpp"
 #include "rays3d/bulirsch_stoer.hpp"
 #include "rays3d/equations_of_motion.hpp"
+#include "fields2d/magnetic_field_2d.hpp"
 #include "records3d/magnetic_records.hpp"
 
 namespace tyx::rays2d {
 
 // The magnetic items of the run and their scale factors, for `BFIELD`.
+// The grid items read the run's magnetic grid (null: none given).
 struct RunMagneticItems {
   MagneticItems& items;
   const MagneticScale& scale;
+  fields2d::MagneticGrid2d* grid = nullptr;
 };
 
-// The fields of a rotationally symmetric run at Cartesian points.
+// The fields of a rotationally symmetric run at Cartesian points; with
+// `planar` those of a planar run, which do not depend on y: at (x, y, z) the
+// fields of (x, z), with no y component.
 class CartesianFieldSource2D final : public RayFieldSource {
  public:
   // `magnetic` may be null: no magnetic field (zero).
-  CartesianFieldSource2D(Session& session, RayFieldSource2D& fields, const RunMagneticItems* magnetic)
-      : session_(session), fields_(fields), magnetic_(magnetic) {}
+  CartesianFieldSource2D(Session& session, RayFieldSource2D& fields, const RunMagneticItems* magnetic,
+                         bool planar = false)
+      : session_(session), fields_(fields), magnetic_(magnetic), planar_(planar) {}
 
   bool voltages_at(double t) override { return fields_.voltages_at(t); }
   double potential(const Vec3& p, double t) override;
@@ -52,6 +58,7 @@ class CartesianFieldSource2D final : public RayFieldSource {
   Session& session_;
   RayFieldSource2D& fields_;
   const RunMagneticItems* magnetic_;
+  bool planar_ = false;
 };
 
 // Everything one non-meridional ray is integrated with: its field source,
@@ -62,7 +69,7 @@ struct NonMeridionalContext {
   // `time_letter_effective`: 'n', or 's' / 't' when the voltages follow
   // time inside every derivative evaluation.
   NonMeridionalContext(Session& session, RayFieldSource2D& fields, const RunMagneticItems* magnetic,
-                       RayKinematics& kinematics, char time_letter_effective);
+                       RayKinematics& kinematics, char time_letter_effective, bool planar = false);
   NonMeridionalContext(const NonMeridionalContext&) = delete;
   NonMeridionalContext& operator=(const NonMeridionalContext&) = delete;
 

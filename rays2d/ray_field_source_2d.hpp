@@ -11,6 +11,12 @@
 // `voltages_at` (the tracer does so once per step, or the derivative routine
 // at every evaluation at the tightest accuracies); the fields then come from
 // those voltages.
+//
+// The mesh method. The first ray of a set starts the node caches at its
+// start point (`start_mesh`); `improve_near_axis` then fits the radial mesh
+// fields near the axis when the run asks for it and returns the number of
+// Ray coordinates records its field cache keeps in front of the rays (0 when
+// the improvement is off). Sources without a mesh do nothing.
 #pragma once
 
 #include <array>
@@ -37,6 +43,10 @@ class RayFieldSource2D {
   // settings give `potential` and ignore the change.
   virtual double cathode_potential(double r, double z, double t, double /*inaccuracy*/) { return potential(r, z, t); }
   virtual void requested_inaccuracy_changed(double /*inaccuracy*/) {}
+
+  // The mesh start of a set (see the head of this file).
+  virtual void start_mesh(double /*r*/, double /*z*/) {}
+  virtual int improve_near_axis(int /*print_level*/, int /*space_charge_iteration*/) { return 0; }
 };
 
 }  // namespace tyx::rays2d

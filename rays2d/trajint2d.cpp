@@ -124,6 +124,131 @@ void write_header_and_first_line(RayLines& out, const HeaderStyle& s, char marke
   write_both(out, marked, s.comma_output == 1 ? point_line_comma(p, with_time) : marked);
 }
 
+// ---- non-meridional rays -------------------------------------------------
+
+// How a non-meridional ray is printed: in a planar system x, z, y, vx, vz,
+// vy; in a rotationally symmetric one r cos(phi), r, z, phi, vr, vz, vphi,
+// or x, y, z, vx, vy, vz with the x, y, z option; then energy, potential
+// and time.
+struct AzimuthalForm {
+  char geometry_kind = 'c';
+  bool cartesian = false;
+};
+
+std::vector<double> nonmeridional_values(const AzimuthalForm& f, const RayPoint7& p, double phi, double phirate,
+                                         bool with_time) {
+  std::vector<double> v;
+  if (f.geometry_kind == 'p') {
+    v = {p[0], p[1], phi, p[2], p[3], phirate, p[4], p[5], p[6]};
+  } else {
+    const double c = std::cos(phi), sn = std::sin(phi), vphi = p[0] * phirate;
+    if (f.cartesian) {
+      v = {p[0] * c, p[0] * sn, p[1], p[2] * c - vphi * sn, p[2] * sn + vphi * c, p[3], p[4], p[5], p[6]};
+    } else {
+      v = {p[0] * c, p[0], p[1], phi, p[2], p[3], vphi, p[4], p[5], p[6]};
+    }
+  }
+  if (!with_time) v.pop_back();
+  return v;
+}
+
+fio::OutList out_list(const std::vector<double>& v) {
+  fio::OutList l;
+  for (double x : v) l.add(x);
+  return l;
+}
+
+// The marked form (A1, then E13.5 each) and the comma form (E12.5 each).
+std::string marked_values_line(char marker, const std::vector<double>& v) {
+  fio::OutList l(std::string(1, marker));
+  for (double x : v) l.add(x);
+  return fio::write(fio::Format("(A1,1P," + std::to_string(v.size()) + "E13.5)"), l);
+}
+std::string comma_values_line(const std::vector<double>& v) {
+  return fio::write(fio::Format("(1P,E12.5," + std::to_string(v.size() - 1) + "(',',E12.5))"), out_list(v));
+}
+
+// The worded header of a non-meridional ray.
+std::string nonmeridional_header(const AzimuthalForm& f, int ray, double current, double area) {
+  const bool xyz = f.geometry_kind == 'p' || f.cartesian;
+  if (area > 0.0) {
+    if (xyz) {
+      return format_lines("('Ray number',I4,'  (current= ',1P,E10.3,'mA, source area= ',E10.3,' per unit length)'/"
+                          "'     x(mm)        y(mm)        z(mm)       vx(m/s)     ',"
+                          "'vy(m/s)      vz(m/s)   energy(eV)   potential','     time(ms)')",
+                          fio::OutList(ray, current, area));
+    }
+    return format_lines("('Ray number',I4,'  (current= ',1P,E10.3,'mA, source area= ',E10.3,'mm_sq)'/"
+                        "'   r*cos(phi)','     r(mm)        z(mm)      phi(rad)    vr(m/s)     ',"
+                        "'vz(m/s)     vphi(m/s)  energy(eV)   potential','     time(ms)')",
+                        fio::OutList(ray, current, area));
+  }
+  if (xyz) {
+    return format_lines("('Ray number',I4/'     x(mm)        y(mm)        z(mm)       vx(m/s)     ',"
+                        "' vy(m/s)       vz(m/s)    energy(eV)   potential','     time(ms)')",
+                        fio::OutList(ray));
+  }
+  return format_lines("('Ray number',I4/'   r*cos(phi)','    r(mm)        z(mm)        phi(rad)     ',"
+                      "'vr(m/s)     vz(m/s)      vphi(m/s)    ','energy(eV)   potential   time(ms)')",
+                      fio::OutList(ray));
+}
+
+void write_nonmeridional_header_and_first_line(RayLines& out, const HeaderStyle& s, const AzimuthalForm& f,
+                                               char marker, int ray, double current, double area,
+                                               const RayPoint7& p, double phi, double phirate, bool with_time) {
+  const std::string worded = nonmeridional_header(f, ray, current, area);
+  std::string numeric = format_lines("(I4)", fio::OutList(ray));
+  if (area > 0.0) {
+    numeric = s.comma_output == 1 ? format_lines("(I4,',',1P,E10.3,',',E10.3)", fio::OutList(ray, current, area))
+                                  : format_lines("(I4,1X,1P,E10.3,E10.3)", fio::OutList(ray, current, area));
+  }
+  write_both(out, worded, s.output_headers == 1 ? worded : numeric);
+  const std::vector<double> v = nonmeridional_values(f, p, phi, phirate, with_time);
+  const std::string marked = marked_values_line(marker, v);
+  const bool comma = s.comma_output == 1;
+  out.write(channel::info_box, comma && f.geometry_kind == 'c' && !f.cartesian ? comma_values_line(v) : marked);
+  out.write(channel::ray_output, comma ? comma_values_line(v) : marked);
+}
+
+// The azimuth of a non-meridional ray at its last five points (time, phi,
+// phirate), for the azimuth at a test-line crossing that the end-of-step
+// tests interpolate between them.
+struct AzimuthHistory {
+  std::array<std::array<double, 3>, 5> points{};
+  int count = 0;
+  void push(double t, double phi, double rate) {
+    for (std::size_t i = 0; i < 4; ++i) points[i] = points[i + 1];
+    points[4] = {t, phi, rate};
+    count = std::min(count + 1, 5);
+  }
+  // The cubic through the azimuths and rates of the two points around t
+  // (the azimuth taken the short way round), or the nearest point.
+  std::array<double, 2> at(double t) const {
+    constexpr double two_pi = 6.283185307179586;
+    const int first = 5 - count;
+    for (int i = first; i < 4; ++i) {
+      const auto& a = points[static_cast<std::size_t>(i)];
+      const auto& b = points[static_cast<std::size_t>(i + 1)];
+      if ((t - a[0]) * (t - b[0]) > 0.0 || a[0] == b[0]) continue;
+      const double h = b[0] - a[0];
+      const double f = (t - a[0]) / h;
+      double d = b[1] - a[1];
+      d -= two_pi * std::round(d / two_pi);
+      // Hermite basis on [0, 1].
+      const double f2 = f * f, f3 = f2 * f;
+      const double h10 = f3 - 2.0 * f2 + f, h01 = -2.0 * f3 + 3.0 * f2, h11 = f3 - f2;
+      const double phi = a[1] + h10 * h * a[2] + h01 * d + h11 * h * b[2];
+      const double d10 = 3.0 * f2 - 4.0 * f + 1.0, d01 = -6.0 * f2 + 6.0 * f, d11 = 3.0 * f2 - 2.0 * f;
+      const double rate = d10 * a[2] + d01 * d / h + d11 * b[2];
+      return {phi, rate};
+    }
+    const auto& last = std::fabs(t - points[4][0]) <= std::fabs(t - points[static_cast<std::size_t>(first)][0])
+                           ? points[4]
+                           : points[static_cast<std::size_t>(first)];
+    return {last[1], last[2]};
+  }
+};
+
 // ---- keywords ---------------------------------------------------------------
 
 constexpr std::array<std::string_view, 13> ray_set_keywords{"set", "bea", "the", "fie", "ext", "coe", "zer",
@@ -203,6 +328,12 @@ class SetTracer {
     std::size_t lines_at_start = 0;
     // The records of the end-of-step tests.
     StepTestRay2D tests;
+    // Non-meridional rays: the azimuth of the last points, and per test line
+    // the azimuth and its rate at the recorded crossing and that crossing's
+    // time (1e10 when none).
+    AzimuthHistory azimuth;
+    std::vector<std::array<double, 2>> crossing_phi;
+    std::vector<double> crossing_time;
     long long lines_written = 0;
     bool drawn = false;  // its steps were drawn as they were traced
   };
@@ -217,6 +348,9 @@ class SetTracer {
   // The start values of ray k into `point`; false at the end of the set.
   bool individual_ray(int k, RayPoint7& point);
   bool generated_ray(int k, RayPoint7& point);
+  // The mesh method's start of the set at the first ray's start point: the
+  // node caches, then the near-axis improvement when the run asks for it.
+  void start_mesh_for_set(double r, double z);
   // Start of tracing; false when the ray is not started.
   bool start_ray(int k, RayPoint7 point, StartedRay& ray);
   void integrate(StartedRay& ray, RayFieldSource2D& fields, Session& session, RunControlPoll* poll);
@@ -233,6 +367,16 @@ class SetTracer {
   void replay_saved_rays();
   double region_max_step(double value) const;
   double particle_q_over_m() const { return q_over_m_; }
+  // The azimuthal speed of a non-meridional ray (m/s): r x phirate, or the
+  // rate slot itself (vy) in a planar system.
+  double azimuthal_speed(double r, double phirate) const {
+    return call_.geometry_kind == 'c' ? r * phirate : phirate;
+  }
+  // The drawn height of a point: r cos(phi) for non-meridional rays of a
+  // rotationally symmetric system, else r (x).
+  double drawn_height(double r, double phi) const {
+    return non_ && call_.geometry_kind == 'c' ? r * std::cos(phi) : r;
+  }
   // Colour ((k - 1) mod n) + 1 of the set's colours for ray k.
   int ray_colour(int k) const {
     const int n = std::max(1, rec_.colour_count);
@@ -261,6 +405,12 @@ class SetTracer {
   bool individual_ = false;
   bool parallel_ = false;
   bool stopped_ = false;
+  // The set's rays leave the meridional plane, and how they are printed.
+  bool non_ = false;
+  AzimuthalForm azimuthal_;
+  bool mesh_started_ = false;
+  // Records of the near-axis field cache in front of the rays of the set.
+  int mesh_kept_records_ = 0;
   std::string last_lines_[2];
   std::vector<StartedRay> queue_;
 };
@@ -281,6 +431,11 @@ void SetTracer::entry_setup() {
   if (r.cathode_present == 0) r.cathode.thermal_velocities = 0;
   method_letter_ = call_.method_letter;
   style_ = {call_.geometry_kind, call_.output_headers, call_.comma_output};
+  // With a magnetic field the rays leave the meridional plane.
+  if (call_.magnetic != nullptr) {
+    r.nonmeridional_flag = 1;
+    r.meridional_flag = 0;
+  }
   // Accuracy: a large voltage span of the previous call tightens the
   // requested inaccuracy.
   double requested = call_.requested_inaccuracy;
@@ -352,6 +507,7 @@ void SetTracer::entry_setup() {
   r.focus_plane_record.fill(not_set);
   r.plane_records.assign(static_cast<std::size_t>(7 * max_rays * r.plane_count), not_set);
   r.plane_crossing_currents.assign(static_cast<std::size_t>(max_rays * r.plane_count), 0.0);
+  r.plane_phi.assign(static_cast<std::size_t>(2 * max_rays * r.plane_count), not_set);
   r.plane_currents.fill(0.0);
   r.ray_plane_flags.fill(0);
   parallel_ = call_.trace_in_parallel && static_cast<bool>(call_.make_worker_fields) && session_.flags.batch_mode != 0 &&
@@ -652,6 +808,12 @@ bool SetTracer::generated_ray(int k, RayPoint7& point) {
   return true;
 }
 
+void SetTracer::start_mesh_for_set(double r, double z) {
+  mesh_started_ = true;
+  fields_.start_mesh(r, z);
+  mesh_kept_records_ = fields_.improve_near_axis(call_.print_level, call_.space_charge_iteration);
+}
+
 double SetTracer::region_max_step(double value) const {
   double m = call_.default_max_step;
   for (const StepRegion& g : call_.step_regions)
@@ -672,6 +834,10 @@ bool SetTracer::start_ray(int k, RayPoint7 point, StartedRay& ray) {
     if (!fields_.voltages_at(t0)) {
       stop_ray_pass(session_, "Stopped because of an error in User-supplied\nroutine for time-dependent voltages.");
     }
+  }
+  if (non_) {
+    s.phi_start = r.start_phi(1, k);
+    s.phirate_start = r.start_phi(2, k);
   }
   s.V0 = fields_.potential(point[0], point[1], t0);
   point[5] = s.V0;
@@ -698,7 +864,12 @@ bool SetTracer::start_ray(int k, RayPoint7 point, StartedRay& ray) {
       if (call_.output_headers == 1) ray.lines.write(channel::ray_output, text);
       ray.lines.write(channel::info_box, text);
       point[4] = E;
-      write_header_and_first_line(ray.lines, style_, accurate_mark_, k, current, area, point, false);
+      if (non_) {
+        write_nonmeridional_header_and_first_line(ray.lines, style_, azimuthal_, accurate_mark_, k, current, area,
+                                                  point, s.phi_start, s.phirate_start, false);
+      } else {
+        write_header_and_first_line(ray.lines, style_, accurate_mark_, k, current, area, point, false);
+      }
       const std::string reason =
           "Not started, initial kinetic energy is negative,\n"
           "probably because the calculated potential is not accurate enough,\n"
@@ -709,7 +880,7 @@ bool SetTracer::start_ray(int k, RayPoint7 point, StartedRay& ray) {
       ray.lines.write(channel::info_box, reason);
     }
     // The start point is drawn with time 0 (stored in ray order at the ray's end).
-    if (r.plot_on == 1) ray.plot.push_back({point[0], point[1], 0.0, point[0]});
+    if (r.plot_on == 1) ray.plot.push_back({point[0], point[1], 0.0, drawn_height(point[0], s.phi_start)});
     if (r.set_keyword == "coe") {
       ray.lines.flush_to(session_);
       stop_ray_pass(session_, "Evaluation of lens coefficients terminated.\nInformation is in the ray output file.");
@@ -731,10 +902,12 @@ bool SetTracer::start_ray(int k, RayPoint7 point, StartedRay& ray) {
     const double kk = E * e_charge / (mass_kg_ * c_squared);
     speed0 = speed0 * std::sqrt(0.5 * kk + 1.0) / (kk + 1.0);
   }
-  const double v = std::hypot(point[2], point[3]);
+  const double v = std::sqrt(point[2] * point[2] + point[3] * point[3] +
+                             (non_ ? std::pow(azimuthal_speed(point[0], s.phirate_start), 2) : 0.0));
   if (v > 0.0) {
     point[2] = point[2] * speed0 / v;
     point[3] = point[3] * speed0 / v;
+    s.phirate_start = s.phirate_start * speed0 / v;
   }
   point[4] = E;
   s.E0 = E;
@@ -804,7 +977,14 @@ bool SetTracer::start_ray(int k, RayPoint7 point, StartedRay& ray) {
     }
   }
   s.point_start = point;
-  if (call_.print_level >= 0) write_header_and_first_line(ray.lines, style_, accurate_mark_, k, current, area, point, true);
+  if (call_.print_level >= 0) {
+    if (non_) {
+      write_nonmeridional_header_and_first_line(ray.lines, style_, azimuthal_, accurate_mark_, k, current, area,
+                                                point, s.phi_start, s.phirate_start, true);
+    } else {
+      write_header_and_first_line(ray.lines, style_, accurate_mark_, k, current, area, point, true);
+    }
+  }
   if (call_.print_level == 3) {
     const std::array<double, 2> e = fields_.electric_field(point[0], point[1], t0);
     const std::string box = fio::write(fio::Format("(1X,1P,E14.6,E14.6)"), e[0], e[1]);
@@ -816,10 +996,16 @@ bool SetTracer::start_ray(int k, RayPoint7 point, StartedRay& ray) {
   } else {
     frame_.PRNT_TRJ2(point, call_.voltages.data(), static_cast<int>(call_.voltages.size()), 0);
   }
-  if (r.plot_on == 1) ray.plot.push_back({point[0], point[1], point[6], point[0]});
+  if (r.plot_on == 1) ray.plot.push_back({point[0], point[1], point[6], drawn_height(point[0], s.phi_start)});
   s.point_history.fill(RayPoint7{});
   s.point_history[4] = point;
-  s.step_saved = {point[0], point[1], 0.0, point[2], point[3], 0.0};
+  s.step_saved = {point[0], point[1], s.phi_start, point[2], point[3], s.phirate_start};
+  if (non_) {
+    ray.azimuth = {};
+    ray.azimuth.push(point[6], s.phi_start, s.phirate_start);
+    ray.crossing_phi.assign(static_cast<std::size_t>(rec_.plane_count), {not_set, not_set});
+    ray.crossing_time.assign(static_cast<std::size_t>(rec_.plane_count), not_set);
+  }
   return true;
 }
 
@@ -831,6 +1017,33 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
   RayKinematics2D kin;
   kin.q_over_m = q_over_m_;
   MeridionalContext ctx{session, fields, kin, rec_.time_letter_effective};
+  // Non-meridional rays: integrated in x, y, z with the 3D equations of
+  // motion over the fields of the meridional plane.
+  const bool non = non_;
+  const bool planar = c.geometry_kind == 'p';
+  RayKinematics kin3;
+  kin3.rest_charge_to_mass = q_over_m_;
+  kin3.charge_to_mass = q_over_m_;
+  kin3.speed_of_light = tracer_speed_of_light;
+  kin3.charge_number = charge_number_;
+  kin3.particle_mass = mass_kg_;
+  NonMeridionalContext nctx(session, fields, c.magnetic, kin3, rec_.time_letter_effective, planar);
+  // The state (r, z, phi, vr, vz, phirate) in x, y, z and back; in planar
+  // systems the phi slots hold y and vy.
+  auto to_cartesian = [&](const RayState& b) -> RayState {
+    if (planar) return {b[0], b[2], b[1], b[3], b[5], b[4]};
+    return cartesian_state(b);
+  };
+  auto from_cartesian = [&](const RayState& y3, double phi_before) -> RayState {
+    if (planar) return {y3[0], y3[2], y3[1], y3[3], y3[5], y3[4]};
+    return cylindrical_state(y3, phi_before);
+  };
+  // The squared azimuthal speed of a state (0 for meridional rays).
+  auto w2 = [&](const RayState& b) {
+    if (!non) return 0.0;
+    const double w = azimuthal_speed(b[0], b[5]);
+    return w * w;
+  };
   BulirschStoerTables tables;
   const double eps = c.step_inaccuracy;
   const double up = 1.0 + 10.0 * std::pow(eps, 0.25);
@@ -900,6 +1113,7 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
     double hmax = s.max_step, hdef = c.default_max_step;
     if (as_length) {
       double vsq = s.point_start[2] * s.point_start[2] + s.point_start[3] * s.point_start[3];
+      if (non) vsq += std::pow(azimuthal_speed(s.point_start[0], s.phirate_start), 2);
       if (vsq <= 0.0) vsq = s.speed2_prev;
       hmax = s.max_step / std::sqrt(vsq);
       hdef = c.default_max_step / std::sqrt(vsq);
@@ -908,7 +1122,7 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
     if (std::fabs(s.h_try) < 0.2 * hmax) s.h_try = with_sign(0.2 * hmax, s.h_try);
     s.step_saved = s.step_base;
     s.t_step_start = s.t;
-    const double vsq = s.step_base[3] * s.step_base[3] + s.step_base[4] * s.step_base[4];
+    const double vsq = s.step_base[3] * s.step_base[3] + s.step_base[4] * s.step_base[4] + w2(s.step_base);
     s.speed2_prev = s.step_count == 1 ? std::max(s.speed2_prev, vsq) : vsq;
     if (s.speed2_prev < 1e-10 && c.allow_zero_field_start == 0) {
       stop_ray_pass(session, "The velocity of the particle is zero or very small.\n"
@@ -927,6 +1141,32 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
                     "Or try deleting the processed data file and re-starting.");
     }
     kin.q_over_gamma_m = std::sqrt(g) * q_over_m_;
+    if (non) {
+      // The fields at the step start, then the derivatives in x, y, z.
+      const RayState y3 = to_cartesian(s.step_base);
+      const Vec3 at{y3[0], y3[1], y3[2]};
+      kin3.charge_to_mass = kin.q_over_gamma_m;
+      kin3.relativistic = 1.0 - eps >= g ? 1 : 0;
+      kin3.field_e = nctx.cartesian.electric_field(at, s.t);
+      kin3.field_b = nctx.cartesian.magnetic_field(at, s.t);
+      kin3.fields_ready = 'y';
+      s.y = y3;
+      s.dydt = DERIVS_3D(nctx, s.t, s.y);
+      kin3.fields_ready = 'n';
+      // Error scales.
+      double pmax = -1.0, vmax = -1.0, amax = -1.0;
+      for (std::size_t i = 0; i < 3; ++i) {
+        pmax = std::max(pmax, std::fabs(s.y[i]));
+        vmax = std::max(vmax, std::fabs(s.y[i + 3]));
+        amax = std::max(amax, std::fabs(s.dydt[i + 3]));
+      }
+      double G = 1.0 - (s.y[3] * s.y[3] + s.y[4] * s.y[4] + s.y[5] * s.y[5]) / c_squared;
+      G = G < 1e-4 ? 100.0 : 1.0 / std::sqrt(G);
+      const double ha = std::fabs(s.h_try);
+      const double ps = 0.5 * (c.limits_min_extent + pmax) + 10.0 * ha * G * vmax;
+      const double vs = 10.0 * ha * G * amax + vmax;
+      s.yscal = {ps, ps, ps, vs, vs, vs};
+    } else {
     if (!(s.step_count == 1 && s.field_at_start_known == 1))
       kin.field = fields.electric_field(s.step_base[0], s.step_base[1], s.t);
     kin.relativistic = 1.0 - eps >= g ? 1 : 0;
@@ -947,20 +1187,29 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
       const double ha = std::fabs(s.h_try);
       s.yscal = {ha * G * vmax + pfloor, ha * G * vmax + pfloor, 1.0, ha * G * amax + vmax, ha * G * amax + vmax, 1.0};
     }
+    }
     if ((c.time_letter == 's' || c.time_letter == 't') && rec_.time_letter_effective == 'n') {
       if (!fields.voltages_at(s.t + 0.5 * s.h_try)) {
         stop_ray_pass(session, "Stopped because of an error in User-supplied\nroutine for time-dependent voltages.");
       }
     }
     if (c.fixed_step == 1) s.h_try = with_sign(hdef, s.h_try);
-    const BulirschStoerStep step = BSSTEP(ctx, tables, s.y, s.dydt, s.t, s.h_try, eps, s.yscal, k);
-    s.h_did = step.hdid;
-    s.h_next = step.hnext;
-    s.step_base = {s.y[0], s.y[1], 0.0, s.y[3], s.y[4], 0.0};
-    s.step_derivs = {s.dydt[0], s.dydt[1], s.dydt[3], s.dydt[4]};
+    if (non) {
+      const BulirschStoerStep step = BSSTEP_3D(nctx, tables, s.y, s.dydt, s.t, s.h_try, eps, s.yscal, k);
+      s.h_did = step.hdid;
+      s.h_next = step.hnext;
+      s.step_base = from_cartesian(s.y, s.step_saved[2]);
+      s.step_derivs = {s.step_base[3], s.step_base[4], 0.0, 0.0};
+    } else {
+      const BulirschStoerStep step = BSSTEP(ctx, tables, s.y, s.dydt, s.t, s.h_try, eps, s.yscal, k);
+      s.h_did = step.hdid;
+      s.h_next = step.hnext;
+      s.step_base = {s.y[0], s.y[1], 0.0, s.y[3], s.y[4], 0.0};
+      s.step_derivs = {s.dydt[0], s.dydt[1], s.dydt[3], s.dydt[4]};
+    }
 
     // ---- accept or retry (the speed-change control)
-    const double vsq_after = s.step_base[3] * s.step_base[3] + s.step_base[4] * s.step_base[4];
+    const double vsq_after = s.step_base[3] * s.step_base[3] + s.step_base[4] * s.step_base[4] + w2(s.step_base);
     const double R = vsq_after / s.speed2_prev;
     const double u1 = std::sqrt(s.speed2_prev), u2 = std::sqrt(vsq_after);
     const double hd = std::fabs(s.h_did);
@@ -1033,9 +1282,11 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
     s.point_end[1] = s.step_base[1];
     s.point_end[2] = s.step_base[3];
     s.point_end[3] = s.step_base[4];
+    s.phi_end = s.step_base[2];
+    s.phirate_end = s.step_base[5];
     s.fields_static = 1;
     double E = 0.0, V = 0.0;
-    const double v = std::hypot(s.point_end[2], s.point_end[3]);
+    const double v = std::sqrt(s.point_end[2] * s.point_end[2] + s.point_end[3] * s.point_end[3] + w2(s.step_base));
     if (c.time_letter == 't' || c.time_letter == 's') {
       s.fields_static = 0;
       if (v <= relativistic_fraction_ * 3.0e8) {
@@ -1065,8 +1316,10 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
           const double f = vE / v;
           s.step_base[3] *= f;
           s.step_base[4] *= f;
+          s.step_base[5] *= f;
           s.point_end[2] *= f;
           s.point_end[3] *= f;
+          s.phirate_end *= f;
         }
       }
     }
@@ -1074,7 +1327,8 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
     s.point_end[5] = V;
     // Limits on the next step.
     {
-      const double vE = std::hypot(s.point_end[2], s.point_end[3]);
+      const double vE = std::sqrt(s.point_end[2] * s.point_end[2] + s.point_end[3] * s.point_end[3] +
+                                  (non ? std::pow(azimuthal_speed(s.point_end[0], s.phirate_end), 2) : 0.0));
       auto length = [&]() { return as_length ? std::fabs(s.h_try) * vE : std::fabs(s.h_try); };
       auto limit = [&](double most) {
         if (length() > most) s.h_try = with_sign(as_length ? most / vE : most, s.h_try);
@@ -1152,6 +1406,18 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
       if (c.secondaries_on == 1 && c.secondaries.empirical_multiplication == 1 && std::fabs(tr.secondary_yield) < 1e-6)
         s.ray_going = 0;
     }
+    // Non-meridional rays: the azimuth at a test-line crossing recorded in
+    // this step, from the azimuth of the points around its time.
+    if (non) {
+      ray.azimuth.push(s.point_end[6], s.phi_end, s.phirate_end);
+      for (std::size_t p = 0; p < ray.crossing_time.size(); ++p) {
+        const double tc = ray.tests.planes[p][9];
+        if (ray.tests.plane_state[p] > 0.05 && tc != ray.crossing_time[p]) {
+          ray.crossing_time[p] = tc;
+          ray.crossing_phi[p] = ray.azimuth.at(tc);
+        }
+      }
+    }
     if (!first_written) {
       ray.coordinates.point(s.point_start);
       first_written = true;
@@ -1159,14 +1425,22 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
     ray.coordinates.point(s.point_end);
     // The step line and the drawn point.
     if (c.print_level >= 1) {
-      const std::string marked = point_line(accurate_mark_, s.point_end, true);
-      write_both(ray.lines, marked, c.comma_output == 1 ? point_line_comma(s.point_end, true) : marked);
+      if (non) {
+        const std::vector<double> v = nonmeridional_values(azimuthal_, s.point_end, s.phi_end, s.phirate_end, true);
+        const std::string marked = marked_values_line(accurate_mark_, v);
+        write_both(ray.lines, marked, c.comma_output == 1 ? comma_values_line(v) : marked);
+      } else {
+        const std::string marked = point_line(accurate_mark_, s.point_end, true);
+        write_both(ray.lines, marked, c.comma_output == 1 ? point_line_comma(s.point_end, true) : marked);
+      }
       ray.lines_written += 1;
     }
     if (rec_.plot_on == 1) {
-      ray.plot.push_back({s.point_end[0], s.point_end[1], s.point_end[6], s.point_end[0]});
+      const double height_end = drawn_height(s.point_end[0], s.phi_end);
+      ray.plot.push_back({s.point_end[0], s.point_end[1], s.point_end[6], height_end});
       if (poll != nullptr && c.drawing != nullptr) {
-        c.drawing->DRAW_LINE(s.point_start[1], s.point_start[0], s.point_end[1], s.point_end[0], ray_colour(k));
+        c.drawing->DRAW_LINE(s.point_start[1], drawn_height(s.point_start[0], s.phi_start), s.point_end[1], height_end,
+                             ray_colour(k));
         ray.drawn = true;
       }
       if (poll != nullptr && !poll->after_drawn_step()) {
@@ -1174,7 +1448,11 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
         stopped_ = true;
       }
     }
-    if (s.ray_going == 1) s.point_start = s.point_end;
+    if (s.ray_going == 1) {
+      s.point_start = s.point_end;
+      s.phi_start = s.phi_end;
+      s.phirate_start = s.phirate_end;
+    }
   }
   ray.coordinates.end();
 }
@@ -1210,7 +1488,7 @@ void SetTracer::finish_ray(StartedRay& ray) {
   // Rays traced side by side are drawn here, in ray order.
   if (call_.drawing != nullptr && !ray.drawn && ray.to_integrate)
     for (std::size_t i = 1; i < ray.plot.size(); ++i)
-      call_.drawing->DRAW_LINE(ray.plot[i - 1][1], ray.plot[i - 1][0], ray.plot[i][1], ray.plot[i][0], ray_colour(ray.ray));
+      call_.drawing->DRAW_LINE(ray.plot[i - 1][1], ray.plot[i - 1][3], ray.plot[i][1], ray.plot[i][3], ray_colour(ray.ray));
   // The line-count warning, once a run, at the end of the ray that reached
   // the limit (so that rays traced side by side give the same output).
   r.ray_lines_written += ray.lines_written;
@@ -1244,6 +1522,14 @@ void SetTracer::ray_end_records(StartedRay& ray) {
     const std::string marked = point_line(mark, p, true);
     write_both(out, marked, c.comma_output == 1 ? point_line_comma(p, true) : marked);
   };
+  // A non-meridional ray's lines here are in the r cos(phi) form also with
+  // the x, y, z option.
+  const AzimuthalForm end_form{c.geometry_kind, false};
+  auto azimuthal_line = [&](char mark, const RayPoint7& p, double phi, double rate) {
+    const std::vector<double> v = nonmeridional_values(end_form, p, phi, rate, true);
+    const std::string marked = marked_values_line(mark, v);
+    write_both(out, marked, c.comma_output == 1 ? comma_values_line(v) : marked);
+  };
   auto worded = [&](const std::string& text) {
     out.write(channel::info_box, text);
     if (c.output_headers == 1) out.write(channel::ray_output, text);
@@ -1254,7 +1540,13 @@ void SetTracer::ray_end_records(StartedRay& ray) {
   }
   if (tr.end_point[0] < 1e9)
     for (int v = 1; v <= 7; ++v) r.ray_end_table(v, k) = tr.end_point[static_cast<std::size_t>(v - 1)];
-  if (c.print_level == 0) step_line(accurate_mark_, s.point_end);
+  if (c.print_level == 0) {
+    if (non_) {
+      azimuthal_line(accurate_mark_, s.point_end, s.phi_end, s.phirate_end);
+    } else {
+      step_line(accurate_mark_, s.point_end);
+    }
+  }
   if (c.space_charge_on == 1 && r.cathode_present == 0) r.set_total_current += r.ray_current(1, k);
   // The stop message.
   const char letter = coordinate_letter(c.geometry_kind);
@@ -1309,7 +1601,14 @@ void SetTracer::ray_end_records(StartedRay& ray) {
                           plane[0], std::string(1, letter), plane[1], plane[2], number));
         RayPoint7 crossing{};
         std::copy(plane.begin() + 3, plane.begin() + 10, crossing.begin());
-        step_line(' ', crossing);
+        if (non_) {
+          const std::array<double, 2>& a = ray.crossing_phi[pi];
+          azimuthal_line(' ', crossing, a[0], a[1]);
+          r.plane_phi[(pi * max_rays + static_cast<std::size_t>(k - 1)) * 2] = a[0];
+          r.plane_phi[(pi * max_rays + static_cast<std::size_t>(k - 1)) * 2 + 1] = a[1];
+        } else {
+          step_line(' ', crossing);
+        }
         std::copy(crossing.begin(), crossing.end(), stored);
       } else {
         std::fill(stored, stored + 7, not_set);
@@ -1330,6 +1629,32 @@ void SetTracer::ray_end_records(StartedRay& ray) {
         if (r.ray_end_table(1, k) < 1e9)
           for (int v = 1; v <= 7; ++v) plane[static_cast<std::size_t>(v + 2)] = r.ray_end_table(v, k);
       }
+      if (non_) {
+        std::array<double, 2> a{not_set, not_set};
+        if (tr.plane_state[pi] > 0.05) {
+          a = ray.crossing_phi[pi];
+        } else if (r.ray_end_table(1, k) < 1e9) {
+          a = {s.phi_end, s.phirate_end};
+        }
+        const double w = plane[3] > 1e9 || a[1] > 1e9 ? 0.0 : azimuthal_speed(plane[3], a[1]);
+        const double speed = std::sqrt(plane[5] * plane[5] + plane[6] * plane[6] + w * w);
+        const double f = speed > 0.0 ? 1.0 / speed : 0.0;
+        fio::OutList values(plane[3], plane[4], a[0], plane[5] * f, plane[6] * f, w * f, plane[7], plane[9]);
+        if (c.variable_charge_mass == 1) {
+          values.add(r.ray_charge_mass(1, k));
+          values.add(r.ray_charge_mass(2, k));
+        }
+        values.add(r.ray_current(1, k));
+        const bool qm = c.variable_charge_mass == 1;
+        out.write(channel::info_box, format_lines(qm ? "(1P,6E14.6,E15.7,4E13.5)" : "(1P,6E14.6,E15.7,2E13.5)", values));
+        out.write(channel::ray_output,
+                  c.comma_output == 1
+                      ? format_lines(qm ? "(1P,E13.6,5(',',E13.6),',',E14.7,4(',',E12.5))"
+                                        : "(1P,E13.6,5(',',E13.6),',',E14.7,2(',',E12.5))",
+                                     values)
+                      : format_lines(qm ? "(1P,6E14.6,E15.7,4E13.5)" : "(1P,6E14.6,E15.7,2E13.5)", values));
+        continue;
+      }
       const double speed = std::hypot(plane[5], plane[6]);
       const double cr = speed > 0.0 ? plane[5] / speed : 0.0, cz = speed > 0.0 ? plane[6] / speed : 0.0;
       const fio::OutList values(plane[3], plane[4], cr, cz, plane[7], plane[9], r.ray_current(1, k));
@@ -1348,6 +1673,21 @@ void SetTracer::ray_end_records(StartedRay& ray) {
     fr(1) = plane[3];
     fr(2) = plane[4];
     fr(7) = plane[9];
+    if (non_) {
+      // The azimuth and the three direction cosines.
+      const std::array<double, 2>& a = ray.crossing_phi[static_cast<std::size_t>(focus - 1)];
+      const double w = azimuthal_speed(plane[3], a[1]);
+      const double speed = std::sqrt(plane[5] * plane[5] + plane[6] * plane[6] + w * w);
+      fr(5) = a[0];
+      if (speed < 0.0001) {
+        for (int v : {3, 4, 6}) fr(v) = 0.01;
+      } else {
+        fr(3) = plane[5] / speed;
+        fr(4) = plane[6] / speed;
+        fr(6) = w / speed;
+      }
+      return;
+    }
     const double speed = std::hypot(plane[5], plane[6]);
     if (speed < 0.0001) {
       for (int v = 3; v <= 6; ++v) fr(v) = 0.01;
@@ -1408,8 +1748,15 @@ void SetTracer::set_end_summaries() {
     if (a < -0.5 * pi) a = -pi - a;
     return a;
   };
-  // Title and column header of the first-line summary.
-  if (c.print_level >= 0) {
+  // Title and column header of the first-line summary; non-meridional
+  // rays have a legend instead.
+  if (c.print_level >= 0 && non_) {
+    const std::string legend =
+        "\nInitial r,z(mm),phi,cr,cz,cphi,energy; Final r*cos(phi),r,z,phi,cr,cz,cphi,time(ms)\n"
+        "(where cx = direction cosine of x)";
+    out.write(channel::info_box, legend);
+    if (headers) out.write(channel::ray_output, legend);
+  } else if (c.print_level >= 0) {
     const std::string title = r.cathode_present == 1
                                   ? "\nSummary information on rays at 2nd test plane (for cathodes):"
                                   : "\nSummary information on rays at 1st test plane:";
@@ -1473,6 +1820,27 @@ void SetTracer::set_end_summaries() {
     if (started < 1 || c.print_level < 0) continue;
     const double r0 = r.ray_start(1, k), z0 = r.ray_start(2, k), vr0 = r.ray_start(3, k), vz0 = r.ray_start(4, k);
     const double E0 = r.ray_start(5, k);
+    if (non_) {
+      // Start r, z, phi, vr, vz, vphi, energy; final r cos(phi), r, z,
+      // phi, the three direction cosines, and the time (the current with
+      // space charge). In planar systems y and vy for phi and vphi.
+      const double phi0 = r.start_phi(1, k), rate0 = r.start_phi(2, k);
+      const double last = c.space_charge_on == 1 ? r.ray_current(2, k) : summary(7, k);
+      if (c.geometry_kind == 'c') {
+        const double vphi0 = r0 > 1e9 ? not_set : r0 * rate0;
+        const double x1 = summary(1, k) > 1e9 ? not_set : summary(1, k) * std::cos(summary(5, k));
+        row("(1P,E10.3,6E11.3,8E14.6)", "(1P,E10.3,6(',',E10.3),8(',',E13.6))",
+            fio::OutList(r0, z0, phi0, vr0, vz0, vphi0, E0, x1, summary(1, k), summary(2, k), summary(5, k),
+                         summary(3, k), summary(4, k), summary(6, k), last));
+      } else {
+        row("(1P,E10.3,6E11.3,7E14.6)", "(1P,E10.3,6(',',E10.3),7(',',E13.6))",
+            fio::OutList(r0, z0, phi0, vr0, vz0, rate0, E0, summary(1, k), summary(2, k), summary(5, k),
+                         summary(3, k), summary(4, k), summary(6, k), last));
+      }
+      if (c.variable_charge_mass == 1)
+        worded(fio::write(fio::Format("(1P,2E13.5)"), r.ray_charge_mass(1, k), r.ray_charge_mass(2, k)));
+      continue;
+    }
     fio::OutList values;
     if (constant_z) {
       values = fio::OutList(r0, z0, fold(std::atan2(vr0, vz0)), E0, summary(1, k), fold(summary(5, k)), summary(6, k));
@@ -1530,6 +1898,12 @@ void SetTracer::set_end_summaries() {
       a_box = a_file = "\nSummary information (final r,z(mm),vr,vz(m/s),E(eV),V,time(ms),current(mA),area) on all test planes:";
     } else if (c.space_charge_on == 1) {
       a_box = a_file = "\nSummary information (final r,z(mm),vr,vz(m/s),E(eV),V,time(ms),current(mA)) on all test planes:";
+    } else if (non_ && c.geometry_kind == 'c') {
+      a_box = "\nSummary information (final r*cos(phi),r,z(mm),phi,vr,vz(m/s),vphi,E(eV),V,time(ms)) on all test planes:";
+      a_file = "\nSummary information(final r*cos(phi),r,z(mm),phi,vr,vz(m/s),vphi,E(eV),V,time(ms)) on all test planes:";
+    } else if (non_) {
+      a_box = "\nSummary information (final,x,y,z(mm),vx,vy,vz(m/s),E(eV),V,time(ms)) on all test planes:";
+      a_file = "\nSummary information(final x,y,z(mm),vx,vy,vz(m/s),E(eV),V,time(ms)) on all test planes:";
     } else {
       a_box = "Summary information (final r,z(mm),vr,vz(m/s),E(eV),V,time(ms)) on all test planes:";
       a_file = "\nSummary information (final r,z(mm),vr,vz(m/s),E(eV),V,time(ms)) on all test planes:";
@@ -1551,6 +1925,23 @@ void SetTracer::set_end_summaries() {
                             r.plane_record(4, j, l), r.plane_record(5, j, l), r.plane_record(6, j, l),
                             r.plane_record(7, j, l));
         const double current = r.plane_crossing_currents[static_cast<std::size_t>((l - 1) * max_rays + (j - 1))];
+        if (non_ && r.cathode_present == 0 && c.space_charge_on == 0) {
+          const double p1 = r.plane_record(1, j, l), phi = r.plane_phi_value(1, j, l), rate = r.plane_phi_value(2, j, l);
+          if (c.geometry_kind == 'c') {
+            const bool far = p1 > 1e9;
+            row("(1P,10E14.6)", "(1P,E13.6,9(',',E13.6))",
+                fio::OutList(far ? not_set : p1 * std::cos(phi), p1, r.plane_record(2, j, l), phi,
+                             r.plane_record(3, j, l), r.plane_record(4, j, l), far ? not_set : p1 * rate,
+                             r.plane_record(5, j, l), r.plane_record(6, j, l), r.plane_record(7, j, l)));
+          } else {
+            row("(1P,9E14.6)", "(1P,E13.6,8(',',E13.6))",
+                fio::OutList(p1, r.plane_record(2, j, l), phi, r.plane_record(3, j, l), r.plane_record(4, j, l), rate,
+                             r.plane_record(5, j, l), r.plane_record(6, j, l), r.plane_record(7, j, l)));
+          }
+          if (c.variable_charge_mass == 1)
+            worded(fio::write(fio::Format("(1P,2E13.5)"), r.ray_charge_mass(1, j), r.ray_charge_mass(2, j)));
+          continue;
+        }
         if (r.cathode_present == 1) {
           values.add(current);
           values.add(r.source_area[static_cast<std::size_t>(j - 1)]);
@@ -1648,13 +2039,25 @@ void SetTracer::run() {
   entry_setup();
   read_set_line();
   keyword_checks();
-  if (rec_.nonmeridional_flag == 1) {
-    stop_ray_pass(session_, "Non-meridional rays cannot be traced by this build of the program.");
+  non_ = rec_.nonmeridional_flag == 1;
+  azimuthal_ = {call_.geometry_kind, call_.cartesian_print == 1 && call_.geometry_kind == 'c'};
+  if (call_.magnetic != nullptr && !non_) {
+    stop_ray_pass(session_,
+                  "A magnetic field has been specified, so the motion is\n"
+                  "non-meridional (that is, out-of-plane), but these rays are meridional.\n"
+                  "Please use non-meridional rays.");
   }
+  // The magnetic items and their grid keep state between evaluations: rays
+  // in a magnetic field are traced one after another.
+  if (non_ && call_.magnetic != nullptr) parallel_ = false;
   if (call_.reuse_saved_rays == 1) {
     replay_saved_rays();
     return;
   }
+  // A generated set starts the mesh before its emission, which already
+  // asks for fields.
+  if (method_letter_ == 'm' && !individual_ && rec_.ray_count >= 1)
+    start_mesh_for_set(rec_.ray_start(1, 1), rec_.ray_start(2, 1));
   // The emission of a cathode set, or the areas of zero-energy rays, before
   // the first ray.
   if (rec_.cathode_present == 1 || rec_.set_keyword == "zer") {
@@ -1662,6 +2065,7 @@ void SetTracer::run() {
     if (!cathode_emission_start(cathode)) return;
   }
   coordinates_writer_.begin_set(rec_.pass);
+  rec_.pass.ray_record_count = mesh_kept_records_;
   for (int k = 1;; ++k) {
     if (stopped_) {
       rec_.ray_count = k - 1;
@@ -1686,6 +2090,10 @@ void SetTracer::run() {
     RayPoint7 point{};
     const bool more = individual_ ? individual_ray(k, point) : generated_ray(k, point);
     if (!more) break;
+    if (method_letter_ == 'm' && !mesh_started_) {
+      start_mesh_for_set(point[0], point[1]);
+      rec_.pass.ray_record_count = mesh_kept_records_;
+    }
     if (k == 1 && call_.print_level >= 1 &&
         (point[1] < call_.electrode_z_min || point[1] > call_.electrode_z_max) &&
         call_.electrode_z_min <= call_.electrode_z_max) {
@@ -1720,6 +2128,17 @@ void SetTracer::run() {
   }
   if (rec_.plane_count >= 1) write_coefficient_report(session_, rec_, call_);
   write_reuse_report(session_, rec_, call_);
+  // The ray kind goes back to meridional for the next set, unless the set
+  // is non-meridional by its keyword, a non-meridional beam or its repeat,
+  // or thermionic cathode rays with thermal velocities.
+  const std::string& key = rec_.set_keyword;
+  const CathodeState2D& cathode = rec_.cathode;
+  const bool keep = key == "non" || ((key == "bea" || key == "rep") && rec_.nonmeridional_flag == 1) ||
+                    (cathode.thermionic_cathode == 1 && cathode.zero_energy_rays == 0 && cathode.thermal_velocities == 1);
+  if (!keep) {
+    rec_.meridional_flag = 1;
+    rec_.nonmeridional_flag = 0;
+  }
 }
 
 }  // namespace

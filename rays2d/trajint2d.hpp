@@ -47,6 +47,7 @@
 #include "records3d/one_based.hpp"
 #include "records3d/ray_pass_records.hpp"
 #include "rays2d/meridional_integrator.hpp"
+#include "rays2d/non_meridional_integrator.hpp"
 #include "rays2d/ray_field_source_2d.hpp"
 #include "rays2d/step_tests2d.hpp"
 #include "rays3d/ray_coordinates_records.hpp"
@@ -143,6 +144,13 @@ struct RaySetCall {
   // scattering applies only in the last iteration.
   const geometry2d::SegmentTable* segment_table = nullptr;
   double inaccuracy_given = 1.0e-4;
+  // The magnetic items of the run (null: no magnetic field). With them every
+  // ray of the run leaves the meridional plane: only non-meridional sets
+  // ("non", non-meridional beams) are traced.
+  const RunMagneticItems* magnetic = nullptr;
+  // Non-meridional rays of a rotationally symmetric system are printed in
+  // x, y, z, vx, vy, vz.
+  int cartesian_print = 0;
   PluginGlue* plugins = nullptr;
   int scatter_last_iteration_only = 0;
 };
@@ -314,6 +322,12 @@ struct RaySetRecords {
   OneBasedTable<double> focus_plane_record{7, max_rays, 1.0e10};
   std::vector<double> plane_records;            // 7 x max_rays x planes
   std::vector<double> plane_crossing_currents;  // max_rays x planes
+  // Non-meridional rays: phi and phirate (y and vy in planar systems) at
+  // every crossing of `plane_records`, 2 x max_rays x planes, 1e10 when none.
+  std::vector<double> plane_phi;
+  double plane_phi_value(int value, int ray, int plane) const {
+    return plane_phi[static_cast<std::size_t>(((plane - 1) * max_rays + (ray - 1)) * 2 + (value - 1))];
+  }
   OneBasedTable<double> plane_currents{2, max_rays, 0.0};
   OneBasedTable<int> ray_plane_flags{2, max_rays, 0};
   int plane_count = 0;
@@ -336,9 +350,16 @@ struct RaySetRecords {
 using RayPoint7 = RayPoint2D;
 
 // The state of the ray being traced.
+//
+// Non-meridional rays add their azimuth phi (rad) and its rate phirate
+// (rad/ms, so that r x phirate is the azimuthal speed in m/s) at both ends
+// of the step, and carry them in slots 3 and 6 of `step_base` and
+// `step_saved`; in planar systems the two slots hold y (mm) and vy (m/s).
 struct RayState2D {
   RayPoint7 point_start{};
   RayPoint7 point_end{};
+  double phi_start = 0.0, phirate_start = 0.0;
+  double phi_end = 0.0, phirate_end = 0.0;
   RayState step_base{};
   RayState step_saved{};
   RayState y{}, dydt{}, yscal{};

@@ -61,12 +61,17 @@ Vec3 FieldValues2d::electric_field(const Vec3& point) {
 
 Vec3 FieldValues2d::magnetic_field(const Vec3& point) {
   fields2d::FieldPair B{0.0, 0.0};
-  fields2d::BFIELD(session_, state_.magnetic.items, state_.magnetic.scale, {point.x, point.z}, B);
+  fields2d::BFIELD(session_, state_.magnetic.items, state_.magnetic.scale, &state_.magnetic.grid_2d, {point.x, point.z},
+                   B);
   return {B[0], 0.0, B[1]};
 }
 
 std::unique_ptr<FieldPointValues> FieldValues2d::worker() const {
-  if (state_.voltages.time_dependence_letter == 't' || state_.field_records.import_potentials == 1) return nullptr;
+  // The imported potentials and the magnetic grid are read at their first
+  // use and keep a search position: one thread only.
+  if (state_.voltages.time_dependence_letter == 't' || state_.field_records.import_potentials == 1 ||
+      !state_.magnetic.grid.grid_file_name.empty())
+    return nullptr;
   return std::make_unique<FieldValues2d>(session_, state_);
 }
 

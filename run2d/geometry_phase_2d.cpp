@@ -184,6 +184,16 @@ void geometry_and_charges(Session& session, Run2DState& state, std::string_view 
                                     : fio::write("(I5)", g.segment_count));
     }
   }
+  // Imported potentials: from here on the grid answers first where it
+  // covers a point (its file is read at the first use).
+  fields2d::PointFieldRecords2d& records = state.field_records;
+  records.import_potentials = e.import.import_potentials;
+  if (records.import_potentials == 1) {
+    records.import_grid.file_name = e.import.import_file_name;
+    records.import_grid.print_level = state.printing_level;
+    records.import_grid.fresh_reading = e.import_read_at_first_use;
+    e.import_read_at_first_use = 0;
+  }
   if (state.printing_level >= 0) write_totals(session, state);
   write_segment_dump(session, state);
 }

@@ -209,6 +209,9 @@ class MagneticSection2dReader {
       magnetic.nonmeridional_flag = 1;
     }
     magnetic.meridional_flag = magnetic.nonmeridional_flag == 0 ? 1 : 0;
+    magnetic.grid_2d.data = grid_;
+    magnetic.grid_2d.search = {};
+    magnetic.grid_2d.output_headers = state_.general.output_headers;
     m_.item_count = count_;
     number_items_into_quarters(scale_, count_);
   }

@@ -5,8 +5,11 @@
 // method (`POTENTIAL`, `ELECFIELD`), then the set end of the Ray
 // coordinates file.
 #include <algorithm>
+#include <optional>
 
 #include "fields2d/accuracy_thresholds.hpp"
+#include "fields2d/mesh_method_2d.hpp"
+#include "fields2d/paraxial_improvement_2d.hpp"
 #include "fields2d/point_field_2d.hpp"
 #include "geometry2d/segment_table.hpp"
 #include "run2d/run_loop_2d.hpp"
@@ -32,6 +35,32 @@ class RunFields2D : public rays2d::RayFieldSource2D {
     fields2d::Point2d E{0.0, 0.0};
     fields2d::ELECFIELD(*state_.field, method_, {r, z}, E, n_, q_, state_.geometry.symmetry, sc_);
     return E;
+  }
+  // The mesh of the ray-information section, started at the first ray of a
+  // set; the caches hold the charges of this set's voltages.
+  void start_mesh(double r, double z) override {
+    fields2d::MeshStore2d& m = state_.field->records.mesh;
+    const RayOptions2d& o = state_.rays;
+    m.h = o.mesh_spacing;
+    m.near_axis_improvement = o.improve_near_axis;
+    m.improve_z1 = o.near_axis_z_start;
+    m.improve_z2 = o.near_axis_z_end;
+    m.improve_radius = o.rho_max;
+    fields2d::reset_mesh_2d(*state_.field, {r, z}, q_, n_, state_.geometry.symmetry, sc_);
+  }
+  // The near-axis fit: its first pass records the node fields on the Ray
+  // coordinates file and the space-charge passes of the same set replay
+  // them; a new set (no space-charge pass yet) starts the records afresh.
+  int improve_near_axis(int print_level, int space_charge_iteration) override {
+    fields2d::MeshStore2d& m = state_.field->records.mesh;
+    m.record_limit = 1000000000;
+    if (space_charge_iteration == 0) m.pass_counter = 0;
+    if (m.near_axis_improvement == 0) {
+      m.pass_counter = 0;
+      return 0;
+    }
+    fields2d::PARAXIAL_IMPROVEMENT(*state_.field, q_, n_, state_.geometry.symmetry, print_level, state_.general);
+    return m.record_limit - 1;
   }
 
  private:
@@ -129,6 +158,14 @@ class ProgramRaySetTracer2D : public RaySetTracer2D {
   void trace(Session& session, Run2DState& state, RunLoop2D& loop) override {
     fields2d::EVAL_THRESHOLDS(state.general, state.thresholds);
     fill_ray_set_call(session, state, loop, call_);
+    // The magnetic field of the run, for the non-meridional rays.
+    std::optional<rays2d::RunMagneticItems> magnetic;
+    call_.magnetic = nullptr;
+    if (state.magnetic.nonmeridional_flag == 1) {
+      magnetic.emplace(rays2d::RunMagneticItems{state.magnetic.items, state.magnetic.scale, &state.magnetic.grid_2d});
+      call_.magnetic = &*magnetic;
+    }
+    call_.cartesian_print = state.rays.cartesian_output;
     RunFields2D fields(state, state.iteration_counter);
     rays2d::TRAJINT(session, *loop.frame, loop.rays, call_, fields, loop.sources);
     if (loop.rays.pass.run_stopped == 0) rays2d::end_ray_coordinates_set(session, loop.rays);

@@ -16,6 +16,7 @@
 #include "fields2d/accuracy_thresholds.hpp"
 #include "fields2d/charge_solution_2d.hpp"
 #include "fields2d/gauss_three_point_table.hpp"
+#include "fields2d/magnetic_field_2d.hpp"
 #include "fields2d/point_field_2d.hpp"
 #include "geometry2d/electrode_input_records.hpp"
 #include "geometry2d/electrode_section_reader.hpp"
@@ -72,6 +73,9 @@ struct MagneticSection2d {
   MagneticItems items;
   MagneticScale scale;
   MagneticGridData grid;
+  // The grid the field evaluations read: the section's settings, handed
+  // over at the end of the section, and the grid as read at its first use.
+  fields2d::MagneticGrid2d grid_2d;
   int nonmeridional_flag = 0;  // 1: rays leave the meridional plane (a magnetic field)
   int meridional_flag = 1;
 };

@@ -1,6 +1,7 @@
 #include "fields3d/charge_matrix.hpp"
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cmath>
 #include <string>
@@ -196,8 +197,15 @@ TEST(ChargeMatrix, SuperimposedSegmentsAtCoarseInaccuracyAreRefused) {
 
 // Closing the progress window while the charges are being solved stops the
 // run without a box and spoils the processed data file, so that the next run
-// solves again; closing it after the solution has no effect.
+// solves again; closing it after the solution has no effect. (On one thread:
+// the rows' progress is shown by the first thread, which on a busy machine
+// may build fewer rows than the window's close waits for.)
 TEST(ChargeMatrix, ClosingTheWindowCancelsAndSpoilsTheProcessedDataFile) {
+  struct OneThread {
+    int threads = omp_get_max_threads();
+    OneThread() { omp_set_num_threads(1); }
+    ~OneThread() { omp_set_num_threads(threads); }
+  } one_thread;
   test::TemporaryDirectory dir;
   const std::string processed = dir.file("run.dat");
   test::write_file(processed, "line one\nline two\nline three\n");

@@ -5,6 +5,7 @@
 // the segment's plane, edges and corners.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -365,9 +366,11 @@ TEST(ExactSegmentField, BatchesGiveEachSegmentsFieldToTheBit) {
     std::string name;
     std::vector<int> order;
   };
-  const std::vector<Grouping> groupings{{"in order", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+  std::vector<Grouping> groupings{{"in order", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
                                         {"reversed", {9, 8, 7, 6, 5, 4, 3, 2, 1, 0}},
-                                        {"repeated", {7, 7, 0, 7, 9, 9, 1, 0, 7, 5, 5, 5, 2, 3, 8, 4, 6}}};
+                                        {"repeated", {7, 7, 0, 7, 9, 9, 1, 0, 7, 5, 5, 5, 2, 3, 8, 4, 6}},
+                                        {"over three batches", {}}};
+  for (int i = 0; i < 3 * exact_batch_segments - 5; ++i) groupings.back().order.push_back((7 * i + 3) % 10);
   for (const Vec3& P : points) {
     std::vector<Vec3> alone;
     for (const Shape& sh : all) {
@@ -385,6 +388,66 @@ TEST(ExactSegmentField, BatchesGiveEachSegmentsFieldToTheBit) {
       }
     }
   }
+}
+
+// The exact potential off the plane is taken side by side in the potential
+// sums, with lane_log and lane_atan2: a segment's value must be the same to
+// the bit in batches of every size and order, and PTLOPL's (the charge
+// matrix's, with the library's functions) within rounding, near the plane
+// and far from it.
+TEST(ExactSegmentField, PotentialBatchesGiveEachSegmentsPotentialToTheBit) {
+  const std::vector<Shape> all = shapes();
+  std::vector<ExactPotentialSegment> from_frames;
+  for (const Shape& sh : all) from_frames.push_back(exact_potential_segment(exact_segment_frame(sh.rec)));
+  const SegmentRecord& r0 = all[0].rec;
+  std::vector<Vec3> points{local_point(r0, 0.3, -0.1, 1e-5), local_point(r0, 0.2, 0.1, 0.05),
+                           local_point(r0, -3.0, 2.0, 4.0), local_point(r0, 40.0, -25.0, 60.0),
+                           local_point(r0, 1e4, 3e3, -2e4)};
+  for (const Vec3& d : directions(6)) points.push_back(all[5].rec.vec(seg::centre) + 0.7 * d);
+  std::vector<std::vector<int>> orders{{0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+                                       {9, 8, 7, 6, 5, 4, 3, 2, 1, 0},
+                                       {7, 7, 0, 7, 9, 9, 1, 0, 7, 5, 5, 5, 2, 3, 8, 4, 6},
+                                       {}};
+  for (int i = 0; i < 3 * exact_batch_segments - 5; ++i) orders.back().push_back((7 * i + 3) % 10);
+  int compared = 0;
+  for (const Vec3& P : points) {
+    std::vector<double> alone;
+    std::vector<bool> off_plane;
+    for (const Shape& sh : all) {
+      const double dn = dot(P - sh.rec.vec(seg::centre), sh.rec.vec(seg::normal));
+      off_plane.push_back(!ptlexa_in_plane(sh.rec, dn, 3e-7));
+      double lone = 0.0;
+      exact_segment_potentials(&from_frames[alone.size()], 1, P, &lone);
+      alone.push_back(lone);
+      if (!off_plane.back()) continue;
+      const double library = PTLOPL(sh.rec, P.x, P.y, P.z);
+      // The four corner terms cancel to the value, by about (r / s)^2 far
+      // from the segment; lane_log and lane_atan2 are within an ulp of the
+      // library's functions, so the two values agree within a few ulp of
+      // the terms.
+      const double rs = norm(P - sh.rec.vec(seg::centre)) / sh.rec(seg::radius);
+      EXPECT_LE(std::fabs(lone - library), 4.0e-15 * std::max(1.0, rs * rs) * std::fabs(library))
+          << sh.name << " at " << rs << " segment radii";
+    }
+    for (const std::vector<int>& order : orders) {
+      std::vector<ExactPotentialSegment> batch;
+      std::vector<std::size_t> which;
+      for (const int i : order) {
+        if (!off_plane[static_cast<std::size_t>(i)]) continue;
+        batch.push_back(from_frames[static_cast<std::size_t>(i)]);
+        which.push_back(static_cast<std::size_t>(i));
+      }
+      std::vector<double> out(batch.size());
+      exact_segment_potentials(batch.data(), static_cast<int>(batch.size()), P, out.data());
+      for (std::size_t j = 0; j < batch.size(); ++j) {
+        ASSERT_TRUE(std::isfinite(out[j])) << all[which[j]].name;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(out[j]), std::bit_cast<std::uint64_t>(alone[which[j]]))
+            << all[which[j]].name;
+        ++compared;
+      }
+    }
+  }
+  EXPECT_GT(compared, 300);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 namespace {
 
 using tyx::lane_math::lane_atan2;
+using tyx::lane_math::lane_log;
 using tyx::lane_math::lane_log1p;
 
 // Distance in units in the last place between two finite doubles of the
@@ -68,6 +69,31 @@ TEST(LaneMath, Log1pWithinOneUlpOfTheLibraryOverItsRange) {
   RecordProperty("max_ulp_vs_glibc", std::to_string(w.library));
   RecordProperty("max_ulp_vs_long_double", std::to_string(w.exact));
   std::printf("lane_log1p: max %g ulp from glibc, %.3f ulp from long double\n", w.library, w.exact);
+}
+
+// The exact potential takes logarithms of ratios from about 1e-300 (far
+// below a segment's plane, in units of the normal distance) to 1e300.
+TEST(LaneMath, LogWithinOneUlpOfTheLibraryOverItsRange) {
+  std::mt19937_64 g(5301);
+  std::vector<double> xs;
+  for (int i = 0; i < 300000; ++i) xs.push_back(log_uniform(g, -307.0, 308.0));
+  std::uniform_real_distribution<double> near(0.25, 4.0);
+  for (int i = 0; i < 100000; ++i) xs.push_back(near(g));  // about 1 and the scaling boundaries
+  for (const double b : {std::sqrt(0.5), std::sqrt(2.0), 1.0, 2.0, 0.5, std::numeric_limits<double>::min(),
+                         std::numeric_limits<double>::max()})
+    for (int d = -3; d <= 3; ++d) xs.push_back(b + d * std::ldexp(b, -52));
+  Worst w;
+  for (const double x : xs) {
+    if (!(x >= std::numeric_limits<double>::min()) || !std::isfinite(x)) continue;
+    const double v = lane_log(x);
+    ASSERT_TRUE(std::isfinite(v)) << x;
+    if (x == 1.0) ASSERT_EQ(std::bit_cast<std::uint64_t>(v), std::bit_cast<std::uint64_t>(0.0));
+    w.library = std::max(w.library, ulps(v, std::log(x)));
+    if (std::log(x) != 0.0) w.exact = std::max(w.exact, ulps_long(v, logl(static_cast<long double>(x))));
+  }
+  EXPECT_LE(w.library, 1.0);
+  EXPECT_LT(w.exact, 1.0);
+  std::printf("lane_log: max %g ulp from glibc, %.3f ulp from long double\n", w.library, w.exact);
 }
 
 TEST(LaneMath, Atan2WithinTwoUlpOfTheLibraryInEveryOctant) {

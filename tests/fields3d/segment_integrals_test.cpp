@@ -270,9 +270,9 @@ TEST(SegmentIntegrals, QuadratureFieldIsMinusTheGradientOfTheQuadraturePotential
   }
 }
 
-// The field sums take the quadrature form of many segments side by side;
-// each lane must give FLDQUD's value to the bit (sign of zero included), so
-// that the sums and the ray output stay what they were. The segments of
+// The field and potential sums take the quadrature form of many segments
+// side by side; each lane must give FLDQUD's (PTLQUD's) value to the bit
+// (sign of zero included), so that the sums and the ray output stay what they were. The segments of
 // every rule (7, 9 and 5 points, the 5-point rule's width along either
 // axis) are taken together in one call, in an order that mixes the rules
 // among the lanes, and the rules without moments of their points on their
@@ -302,8 +302,11 @@ TEST(SegmentIntegrals, QuadratureLanesGiveTheScalarRuleToTheBit) {
         const Vec3 P = Vec3{1.0, 0.5, 1.5} + distance * dir;
         quadrature_fields(cache, ids.data(), static_cast<int>(ids.size()), P.x, P.y, P.z, fx.data(), fy.data(),
                           fz.data());
+        std::vector<double> v(ids.size());
+        quadrature_potentials(cache, ids.data(), static_cast<int>(ids.size()), P.x, P.y, P.z, v.data());
         for (std::size_t l = 0; l < ids.size(); ++l) {
           const QuadratureCase& qc = cases[static_cast<std::size_t>(ids[l])];
+          ASSERT_EQ(bits(v[l]), bits(PTLQUD(qc.rec, P))) << qc.name << " at distance " << distance;
           const Vec3 E = FLDQUD(qc.rec, P);
           ASSERT_EQ(bits(fx[l]), bits(E.x)) << qc.name << " at distance " << distance;
           ASSERT_EQ(bits(fy[l]), bits(E.y)) << qc.name << " at distance " << distance;
@@ -315,6 +318,31 @@ TEST(SegmentIntegrals, QuadratureLanesGiveTheScalarRuleToTheBit) {
   }
   EXPECT_EQ(plain.size(), 3u * 5u);
   EXPECT_EQ(compared, 5 * 5 * static_cast<int>(mixed.size() + plain.size()));
+  // Stretches of consecutive segments (every start and length, the rules
+  // mixed) read with contiguous loads give the same bits.
+  std::vector<double> fx(cases.size()), fy(cases.size()), fz(cases.size());
+  int stretches = 0;
+  for (const Vec3& dir : quadrature_directions) {
+    const Vec3 P = Vec3{1.0, 0.5, 1.5} + 1.7 * dir;
+    for (int first = 0; first < n; ++first) {
+      for (int len = 1; first + len <= n; ++len) {
+        quadrature_fields_range(cache, first, len, P.x, P.y, P.z, fx.data(), fy.data(), fz.data());
+        std::vector<double> v(static_cast<std::size_t>(len));
+        quadrature_potentials_range(cache, first, len, P.x, P.y, P.z, v.data());
+        for (int l = 0; l < len; ++l) {
+          const QuadratureCase& qc = cases[static_cast<std::size_t>(first + l)];
+          const Vec3 E = FLDQUD(qc.rec, P);
+          const std::size_t L = static_cast<std::size_t>(l);
+          ASSERT_EQ(bits(v[L]), bits(PTLQUD(qc.rec, P))) << qc.name << " in a stretch from " << first;
+          ASSERT_EQ(bits(fx[L]), bits(E.x)) << qc.name << " in a stretch from " << first;
+          ASSERT_EQ(bits(fy[L]), bits(E.y)) << qc.name << " in a stretch from " << first;
+          ASSERT_EQ(bits(fz[L]), bits(E.z)) << qc.name << " in a stretch from " << first;
+        }
+        ++stretches;
+      }
+    }
+  }
+  EXPECT_EQ(stretches, static_cast<int>(quadrature_directions.size()) * n * (n + 1) / 2);
 }
 
 TEST(SegmentIntegrals, QuadratureWeightsSumToOneInTheLastStoredDigit) {

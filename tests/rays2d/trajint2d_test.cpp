@@ -549,3 +549,76 @@ TEST(MeridionalDerivatives, RelativisticFormAndItsLimit) {
 
 }  // namespace
 }  // namespace tyx::rays2d_testing
+
+namespace tyx::rays2d_testing {
+namespace {
+
+// A uniform gap field that records the mesh start of the tracer; the
+// near-axis improvement "keeps" `kept` records of the Ray coordinates file.
+class MeshStartProbe : public UniformGap {
+ public:
+  MeshStartProbe() : UniformGap(0.0, -1000.0, 100.0) {}
+  void start_mesh(double r, double z) override { starts.push_back({r, z}); }
+  int improve_near_axis(int, int) override {
+    ++improvements;
+    return kept;
+  }
+  std::vector<std::array<double, 2>> starts;
+  int improvements = 0;
+  int kept = 5;
+};
+
+// The mesh method: the first ray of a set starts the caches at its start
+// point, once, and the rays' records follow those the improvement keeps.
+TEST(MeshStart, FirstRayStartsTheCachesAndTheRaysFollowTheKeptRecords) {
+  Harness h;
+  h.call.method_letter = 'm';
+  h.input("set\n2.0, 3.0, 0.0, 1.0, 100.0, 0.0\n1.0, 0.0, 0.0, 1.0, 100.0, 0.0\nlast of this set of rays\n");
+  MeshStartProbe probe;
+  ASSERT_EQ(h.run(probe), "");
+  ASSERT_EQ(probe.starts.size(), 1u);
+  EXPECT_EQ(probe.starts[0][0], 2.0);
+  EXPECT_EQ(probe.starts[0][1], 3.0);
+  EXPECT_EQ(probe.improvements, 1);
+  const std::vector<double> v = h.yzz();
+  ASSERT_GT(v.size(), 6u);
+  EXPECT_EQ(v[5], 1.0e8);  // record 6: the first ray's start
+  // The direct method does not start a mesh.
+  Harness direct;
+  direct.input("set\n2.0, 3.0, 0.0, 1.0, 100.0, 0.0\nlast of this set of rays\n");
+  MeshStartProbe none;
+  ASSERT_EQ(direct.run(none), "");
+  EXPECT_TRUE(none.starts.empty());
+  EXPECT_EQ(direct.yzz().front(), 1.0e8);
+}
+
+// A non-meridional ray of a planar system (the phi slots hold y and vy) in
+// the uniform field of the gap: x stays, z follows the parabola of the
+// axial speed, whose share of the speed is that of the direction (0, 1, 1)
+// of the ray line (vx, vz, vy), and the energy is conserved.
+TEST(NonMeridionalRays, PlanarRayMovesUniformlyAcrossThePlane) {
+  Harness h;
+  h.call.geometry_kind = 'p';
+  h.input("non-meridional rays\n2.0, 0.0, 0.0, 1.0, 1.0, 100.0, 0.0\nlast of this set of rays\n");
+  UniformGap gap(0.0, -1000.0, 100.0);
+  ASSERT_EQ(h.run(gap), "");
+  const std::vector<double> v = h.yzz();
+  const double speed = std::sqrt(2.0 * elementary_charge * 100.0 / (electron_mass * 1822.858));
+  const double vz0 = speed / std::sqrt(2.0);
+  const double a = proton_q_over_m * gap.ez();
+  std::size_t points = 0;
+  for (std::size_t i = 1; i + 7 < v.size() && v[i] < 5.0e7; i += 7, ++points) {
+    const double t = v[i + 6];
+    const double z = vz0 * t + 0.5 * a * t * t;
+    EXPECT_NEAR(v[i], 2.0, 1e-9) << t;
+    EXPECT_NEAR(v[i + 1], z, 1e-5 * (1.0 + std::fabs(z))) << t;
+    EXPECT_NEAR(v[i + 3], vz0 + a * t, 1e-5 * vz0) << t;
+    EXPECT_NEAR(v[i + 4], 100.0 - v[i + 5], 1e-6) << t;
+  }
+  EXPECT_GT(points, 10u);
+  // The header names the planar columns.
+  EXPECT_NE(h.output().find("     x(mm)        y(mm)        z(mm)       vx(m/s)     "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tyx::rays2d_testing
