@@ -45,7 +45,6 @@ struct FixtureEnd {
 constexpr const char* run_end = "Remember to delete these later, after the present simulation has been finished.";
 constexpr const char* two_test_planes =
     "For calculations involving a cathode at least two test\nplanes must be defined";
-constexpr const char* no_non_meridional = "Non-meridional rays cannot be traced by this build of the program.";
 constexpr const char* no_cathode_setup = "The cathode set needs CATHODE_TRAJ, the cathode set-up,";
 
 const FixtureEnd fixture_ends[] = {
@@ -56,9 +55,9 @@ const FixtureEnd fixture_ends[] = {
     {"ext_nano", 1, two_test_planes},
     {"fie_pulsed", 1, two_test_planes},
     {"fie_pulsed_no_iterations_nano_mesh", 1, two_test_planes},
-    {"non_pulsed_plot", 1, no_non_meridional},
+    {"non_pulsed_plot", 0, run_end},
     {"own", 0, run_end},
-    {"space_charge_mesh_stochastic", 1, no_non_meridional},
+    {"space_charge_mesh_stochastic", 0, run_end},
     {"space_charge_zu", 0, run_end},
     {"space_charge_zv_stochastic_repeats", 0, run_end},
     {"space_charge_zw_regions_stochastic", 0, run_end},

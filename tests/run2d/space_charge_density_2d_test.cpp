@@ -3,6 +3,8 @@
 // volume, the refusal of a too small radius, and the region report.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "run2d/space_charge_density_2d.hpp"
 #include "tests/support/recording_ui.hpp"
 #include "tests/support/scratch_dir.hpp"
