@@ -374,12 +374,14 @@ void ELECFIELD(FieldContext2d& ctx, char method, const Point2d& point, Point2d& 
     if (std::fabs(c) < negligible_component * larger) c = 0.0;
 }
 
-double SPCH_V(FieldContext2d& ctx, const Point2d& /*point*/) {
-  not_yet_available(ctx.session, "The potential of the ray space charge");
+double SPCH_V(FieldContext2d& ctx, const Point2d& point) {
+  if (ctx.space_charge == nullptr) not_yet_available(ctx.session, "The potential of the ray space charge");
+  return ctx.space_charge->potential(point);
 }
 
-void SPCH_E(FieldContext2d& ctx, const Point2d& /*point*/, Point2d& /*E*/) {
-  not_yet_available(ctx.session, "The field of the ray space charge");
+void SPCH_E(FieldContext2d& ctx, const Point2d& point, Point2d& E) {
+  if (ctx.space_charge == nullptr) not_yet_available(ctx.session, "The field of the ray space charge");
+  E = ctx.space_charge->field(point);
 }
 
 }  // namespace tyx::fields2d

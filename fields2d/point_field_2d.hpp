@@ -17,9 +17,10 @@
 //
 // The mesh method (mesh_method_2d.hpp) interpolates cached node values
 // bilinearly; with imported potentials the grid (imported_potentials_2d.hpp)
-// answers first. The space-charge terms are not part of the 2D program yet:
-// asking for them stops the run with a message (never a silent direct sum
-// in their place).
+// answers first. The space-charge terms come from the ray space charge that
+// the run loop binds to the context after a deposit; asked for while none
+// is bound, they stop the run with a message (never a silent sum without
+// them).
 #pragma once
 
 #include <array>
@@ -39,6 +40,15 @@ namespace tyx::fields2d {
 
 using Point2d = std::array<double, 2>;  // (r, z) or (x, z), mm
 
+// The ray space charge of a run at a point: the potential (V) and the field
+// (V/mm). Called from several threads at once; it only reads its records.
+class SpaceChargeField2d {
+ public:
+  virtual ~SpaceChargeField2d() = default;
+  virtual double potential(const Point2d& point) const = 0;
+  virtual Point2d field(const Point2d& point) const = 0;
+};
+
 // What the point sums work on. The kernels and the records are read only,
 // except in POTENTIAL's correction branch with the mesh method and
 // oscillating voltages (the mesh time factor); one context serves several
@@ -54,6 +64,8 @@ struct FieldContext2d {
   int voltage_count = 0;
   PluginGlue* plugins = nullptr;
   UserRoutineBlock* user_block = nullptr;
+  // The ray space charge, bound by the run loop once charges are deposited.
+  const SpaceChargeField2d* space_charge = nullptr;
 };
 
 // The image-free sum at (a, b), without the Coulomb factor: k > 0 the kernel
@@ -86,8 +98,8 @@ double POTENTIAL(FieldContext2d& ctx, char method, const Point2d& point, int nse
 void ELECFIELD(FieldContext2d& ctx, char method, const Point2d& point, Point2d& E, int nseg,
                std::span<const double> q, const std::array<int, 2>& symflags, int sc_switch);
 
-// The space-charge potential and field at the point: not yet part of the
-// 2D program; they stop the run with a message.
+// The space-charge potential and field at the point, of the bound ray space
+// charge; unbound they stop the run with a message.
 double SPCH_V(FieldContext2d& ctx, const Point2d& point);
 void SPCH_E(FieldContext2d& ctx, const Point2d& point, Point2d& E);
 

@@ -47,6 +47,8 @@ class CathodePotentials2D {
     }
     const int n = state.geometry.segment_count;
     const std::span<double> q(state.segment_charges.data() + 1, static_cast<std::size_t>(n));
+    // The space charge of the run's latest deposit, as the run's own fields see it.
+    context_.space_charge = state.field->space_charge;
     return fields2d::POTENTIAL(context_, 'd', {r, z}, n, q, state.geometry.symmetry, space_charge_switch);
   }
 

@@ -34,6 +34,7 @@
 #include "records3d/one_based.hpp"
 #include "run2d/cathode_records_2d.hpp"
 #include "run2d/run_state_2d.hpp"
+#include "run2d/space_charge_2d.hpp"
 #include "run3d/simplex_search.hpp"
 
 namespace tyx::run2d {
@@ -52,42 +53,12 @@ struct MirroredRays2D {
   std::vector<int> ends = std::vector<int>(static_cast<std::size_t>(most_mirrored_rays) + 1, 0);
 };
 
-// The space charge of mesh cells and the size shared with tubes.
-struct SpaceChargeMesh2D {
-  double spacing = 0.0;
-  double effective_radius = 0.0;
-  double effective_radius_sq = 0.0;
-  double log_effective_radius_sq = 0.0;
-  std::array<double, 2> origin{};
-  int cell_count = 0;
-  std::array<int, 2> extent{1, 1};
-  std::array<int, 2> offset{0, 0};
-  // Entries 0..space_charge_entries: coordinate 1 and z.
-  std::vector<std::array<double, 2>> cell_centroid =
-      std::vector<std::array<double, 2>>(static_cast<std::size_t>(space_charge_entries) + 1);
-  int last_found = 0;
-};
-
-struct SpaceChargeRun2D {
-  int tube_count = 0;
-  double kernel_quarter_sq = 0.0;
-  double kernel_fourth_power = 0.0;
-  std::array<std::array<double, 2>, 2> density_limits{};
-  char density_letter = ' ';
-  std::vector<double> charge = std::vector<double>(static_cast<std::size_t>(space_charge_entries) + 1, 0.0);
-};
-
-// Tube options and the tube records, 15 values each (tube k, value j at
-// records[k - 1][j - 1]).
-struct SpaceChargeTubes2D {
-  double base_thickness = 0.0;
-  double thickness_factor = 0.0;
-  std::vector<double> range_thickness;
-  double averaging_radius = 0.0;
-  std::vector<double> range_averaging_radius;
-  double density_averaging_radius = 0.0;
-  std::vector<std::array<double, tube_values>> records;
-};
+// The space-charge records of the run loop are those of tyx2d's space
+// charge (run2d/space_charge_2d.hpp): the cells, the run's charges and the
+// tubes, 15 values a tube.
+using SpaceChargeMesh2D = SpaceChargeMesh2d;
+using SpaceChargeRun2D = SpaceChargeRun2d;
+using SpaceChargeTubes2D = SpaceChargeTubes2d;
 
 // The switches of a run that the run loop, the tracer and the space charge
 // share (the run driver sets `stochastic_last_only` and `rays_not_drawn`).
@@ -133,7 +104,13 @@ class RunLoopServices2D {
   virtual void CALC_CHARGESC(Session& session, Run2DState& state, RunLoop2D& loop);
   virtual void SPCH_DENSITY(Session& session, Run2DState& state, RunLoop2D& loop, int printing_level, int mode);
   virtual double clock_seconds();
+  // The start of a run (the records of the previous run, such as the
+  // stored matrix, no longer hold).
+  virtual void start_run() {}
 };
+
+// The run loop's space charge on tyx2d's space-charge routines.
+std::unique_ptr<RunLoopServices2D> program_space_charge_services();
 
 // The tracer of one ray set. The program's traces with `TRAJINT` on the
 // run's fields; tests put their own in place.
@@ -170,9 +147,10 @@ class RunLoop2D {
   std::array<int, 2> ray_symmetries{0, 0};
   RunFlags2D flags;
   std::vector<unsigned char> ray_markers = std::vector<unsigned char>(static_cast<std::size_t>(most_mirrored_rays), 0);
-  SpaceChargeMesh2D mesh;
-  SpaceChargeRun2D space_charge;
-  SpaceChargeTubes2D tubes;
+  SpaceChargeState2d space_charge_records;
+  SpaceChargeMesh2D& mesh = space_charge_records.mesh;
+  SpaceChargeRun2D& space_charge = space_charge_records.run;
+  SpaceChargeTubes2D& tubes = space_charge_records.tubes;
   int last_iteration = 10000;
   int stop_flag = 0;
   double cathode_damping = 0.0;
@@ -210,7 +188,7 @@ class RunLoop2D {
   // set that needs one stops with a message naming its keyword.
   std::unique_ptr<RaySetTracer2D> tracer;
   rays2d::RaySources2D sources;
-  std::unique_ptr<RunLoopServices2D> services = std::make_unique<RunLoopServices2D>();
+  std::unique_ptr<RunLoopServices2D> services;
   RunLoopSeams2D seams;
   // The cathode of the cathode sets; the counts of the redraw of the
   // previous rays, their colour and the window they are drawn in (none:

@@ -62,8 +62,10 @@ double RunLoopServices2D::clock_seconds() {
   return std::chrono::duration<double>(clock::now().time_since_epoch()).count();
 }
 
-RunLoop2D::RunLoop2D() : tracer(program_ray_set_tracer()) {
+RunLoop2D::RunLoop2D() : tracer(program_ray_set_tracer()), services(program_space_charge_services()) {
   rays.plot_points.reserve(static_cast<std::size_t>(stored_point_capacity));
+  space_charge.charge.assign(static_cast<std::size_t>(space_charge_entries) + 1, 0.0);
+  mesh.cell_centroid.assign(static_cast<std::size_t>(space_charge_entries) + 1, Point2{});
 }
 
 SimplexStore RunLoop2D::simplex_store(Run2DState& state) {
@@ -100,7 +102,7 @@ void write_space_charge_group_2d(Session& session, Run2DState& state, RunLoop2D&
   w.put(loop.tubes.density_averaging_radius);
   for (int j = 0; j < tube_values; ++j)
     for (int k = 1; k <= count; ++k)
-      w.put(loop.tubes.records[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(j)]);
+      w.put(loop.tubes[k].v[static_cast<std::size_t>(j)]);
 }
 
 }  // namespace tyx::run2d

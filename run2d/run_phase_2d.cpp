@@ -143,6 +143,7 @@ void run_phase(Session& session, Run2DState& state) {
   bind_program_sources(state, loop);
   // The user cathode law reads its data file again at its first call of a run.
   loop.cathode.user_block.in(2) = 0.0;
+  loop.services->start_run();
   loop.flags.rays_not_drawn = 1;
   loop.mirrored.ray_count = 0;
   state.focus.history_count = 0;

@@ -4,23 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/cell_pieces.hpp"
+#include "common/coded_cells.hpp"
 #include "common/fortran_format.hpp"
 #include "spacecharge3d/space_charge.hpp"
 #include "spacecharge3d/space_charge_internal.hpp"
 
 namespace tyx {
-
-namespace {
-
-// Index of the cell along one axis: a point within 1.0e-10 mm below a face
-// belongs to the upper cell.
-int cell_index(double p, double x0, double h) {
-  double t = (p - x0 + 1.0e-10) / h;
-  if (t < 0.0) t -= 1.0;
-  return static_cast<int>(t);
-}
-
-}  // namespace
 
 [[noreturn]] void report_space_charge_error(Session& session, const std::string& records) {
   MessageLines lines;
@@ -30,8 +20,9 @@ int cell_index(double p, double x0, double h) {
 }
 
 std::array<int, 3> cell_indices(const SpaceChargeMesh& mesh, const Vec3& p) {
-  return {cell_index(p.x, mesh.mesh_origin[0], mesh.cell_size), cell_index(p.y, mesh.mesh_origin[1], mesh.cell_size),
-          cell_index(p.z, mesh.mesh_origin[2], mesh.cell_size)};
+  const double h = mesh.cell_size;
+  return {cell_index_along(p.x, mesh.mesh_origin[0], h), cell_index_along(p.y, mesh.mesh_origin[1], h),
+          cell_index_along(p.z, mesh.mesh_origin[2], h)};
 }
 
 void check_mesh_extent(Session& session, int axis, long long extent) {
@@ -95,56 +86,18 @@ void FINDADDRESS_SC(Session& session, SpaceChargeMesh& mesh, const Vec3& point, 
   if (mesh.mesh_frozen != 0 && mesh.point_outside != 0) return;
   auto code_of = [&](int i) {
     const Vec3& p = mesh.cell_points[static_cast<std::size_t>(i)];
-    return INTEGERPOSN_SC(session, mesh, p.x, p.y, p.z);
+    return static_cast<long long>(INTEGERPOSN_SC(session, mesh, p.x, p.y, p.z));
   };
   const int N = mesh.highest_cell;
-  auto result = [&](int f, int i) {
-    found = f;
-    index = i;
-    mesh.last_cell_found = std::min(i, N);
-  };
-  const int c0 = code_of(0);
-  if (c < c0) return result(0, 0);
-  if (c == c0) return result(1, 0);
-  const int cN = code_of(N);
-  if (cN < c) return result(0, N + 1);
-  if (cN == c) return result(1, N);
-  int lo = 0;  // code below c
-  int hi = N;  // code above c
-  const int g = std::clamp(mesh.last_cell_found, 0, N);
-  if (g > lo && g < hi) {
-    const int cg = code_of(g);
-    if (cg == c) return result(1, g);
-    if (cg > c) {
-      hi = g;
-    } else {
-      lo = g;
-    }
-  }
-  while (hi - lo > 1) {
-    const int m = lo + (hi - lo) / 2;
-    const int cm = code_of(m);
-    if (cm == c) return result(1, m);
-    if (cm > c) {
-      hi = m;
-    } else {
-      lo = m;
-    }
-  }
-  result(0, hi);
+  find_coded_entry(c, N, mesh.last_cell_found, code_of, found, index);
+  mesh.last_cell_found = std::min(index, N);
 }
 
 void DEPOSIT_CHARGE(Session& session, const SpaceChargeMesh& mesh, double dq, const Vec3& p1, const Vec3& p2,
                     int& n, DepositPieces& pieces) {
-  const double h = mesh.cell_size;
   const Vec3 x0{mesh.mesh_origin[0], mesh.mesh_origin[1], mesh.mesh_origin[2]};
-  const Vec3 D = p2 - p1;
-  const std::array<int, 3> ka = cell_indices(mesh, p1);
-  const std::array<int, 3> kb = cell_indices(mesh, p2);
-  auto corner = [&](const std::array<int, 3>& k) {
-    return Vec3{x0.x + h * k[0], x0.y + h * k[1], x0.z + h * k[2]};
-  };
-  auto put = [&](int m, const std::array<int, 3>& k, double q, const Vec3& from, const Vec3& to) {
+  n = split_step_into_cells<3>(mesh.cell_size, x0, p1, p2, dq,
+                               [&](int m, const std::array<int, 3>& k, double q, const Vec3& offset) {
     if (m > space_charge::max_pieces) {
       report_space_charge_error(session,
                                 "Ray step crosses too many mesh cells.\n"
@@ -160,172 +113,38 @@ void DEPOSIT_CHARGE(Session& session, const SpaceChargeMesh& mesh, double dq, co
     const std::size_t i = static_cast<std::size_t>(m - 1);
     pieces.piece_cells[i] = k;
     pieces.piece_charges[i] = q;
-    Vec3 off = 0.5 * (from + to) - corner(k);
-    for (int j = 0; j < 3; ++j) off[j] = std::clamp(off[j], 0.02 * h, 0.98 * h);
-    pieces.piece_offsets[i] = off;
-  };
-  const Vec3 u = p1 - corner(ka);
-  int differing = 0;
-  int J = 0;
-  for (int j = 0; j < 3; ++j) {
-    if (ka[static_cast<std::size_t>(j)] != kb[static_cast<std::size_t>(j)]) {
-      ++differing;
-      J = j;
-    }
-  }
-  if (differing == 0) {
-    n = 1;
-    put(1, ka, dq, p1, p2);
-    return;
-  }
-  if (differing == 1) {
-    const double s = D[J] >= 0.0 ? 1.0 : -1.0;
-    const double aD = std::abs(D[J]);
-    const double l1 = s > 0.0 ? h - u[J] : u[J];
-    Vec3 end = p1 + D * (l1 / aD);
-    n = 1;
-    put(1, ka, dq * l1 / aD, p1, end);
-    std::array<int, 3> k = ka;
-    double face = s > 0.0 ? h : 0.0;
-    for (;;) {
-      const double r = (u[J] + D[J] - face) * s;
-      if (r <= 0.0) return;
-      ++n;
-      k[static_cast<std::size_t>(J)] += static_cast<int>(s);
-      if (r <= h) {
-        put(n, k, dq * r / aD, end, p2);
-        return;
-      }
-      const Vec3 next = end + D * (h / aD);
-      put(n, k, dq * h / aD, end, next);
-      end = next;
-      face += s * h;
-    }
-  }
-  // Two or three axes: walk the cells along the major axis M.
-  int M = 0;
-  for (int j = 1; j < 3; ++j) {
-    if (std::abs(D[j]) > std::abs(D[M])) M = j;
-  }
-  Vec3 d = D;
-  Vec3 A = u;
-  for (int i = 0; i < 3; ++i) {
-    if (i == M) continue;
-    if (std::abs(d[i]) < 1.0e-5 * h) {
-      if (A[i] < 1.0e-5 * h) {
-        d[i] = 0.0;
-        A[i] = 1.0e-5 * h;
-      } else if (A[i] > 0.99999 * h) {
-        d[i] = 0.0;
-        A[i] = 0.99999 * h;
-      }
-    }
-  }
-  Vec3 B = u + D;
-  std::array<double, 3> s{};
-  for (int j = 0; j < 3; ++j) s[static_cast<std::size_t>(j)] = d[j] < 0.0 ? -1.0 : 1.0;
-  const double target = s[static_cast<std::size_t>(M)] > 0.9 ? h : 0.0;
-  std::array<int, 3> k = ka;
-  Vec3 from = p1;
-  double used = 0.0;
-  for (n = 1;; ++n) {
-    double tau = (target - A[M]) / d[M];
-    int exit_axis = M;
-    for (int i = 0; i < 3; ++i) {
-      if (i == M || d[i] == 0.0) continue;
-      const double Ai = A[i] + tau * d[i];
-      const double si = s[static_cast<std::size_t>(i)];
-      if ((si < 0.0 && Ai < 0.0) || (si > 0.0 && Ai > h)) {
-        const double ti = ((si > 0.0 ? h : 0.0) - A[i]) / d[i];
-        if (ti < tau) {
-          tau = ti;
-          exit_axis = i;
-        }
-      }
-    }
-    bool last = false;
-    for (int j = 0; j < 3; ++j) {
-      A[j] += tau * d[j];
-      const double sj = s[static_cast<std::size_t>(j)];
-      if (!last && std::abs(d[j]) > 1.0e-4 * h && (B[j] - A[j]) * sj < 0.0) {
-        tau += (B[j] - A[j]) * sj / std::abs(d[j]);
-        last = true;
-      }
-    }
-    // The whole step is spent (a backstop for steps too short for the
-    // overshoot test along every axis).
-    if (!last && used + tau >= 1.0) {
-      tau = 1.0 - used;
-      last = true;
-    }
-    used += tau;
-    const Vec3 to = last ? p2 : from + tau * D;
-    put(n, k, dq * tau, from, to);
-    if (last) return;
-    from = to;
-    const double se = s[static_cast<std::size_t>(exit_axis)];
-    k[static_cast<std::size_t>(exit_axis)] += static_cast<int>(se);
-    A[exit_axis] -= se * h;
-    B[exit_axis] -= se * h;
-  }
+    pieces.piece_offsets[i] = offset;
+  });
 }
 
 // ---- the deposit of pieces into the table --------------------------------
 
-CellDeposit::CellDeposit(Session& session, SpaceChargeMesh& mesh) : session_(session), mesh_(mesh) {
-  slots_.push_back(Slot{{0, 0, 0}, mesh.cell_points[0], mesh.space_charges[0]});
-  where_.emplace(key({0, 0, 0}), 0);
-}
-
-std::uint64_t CellDeposit::key(const std::array<int, 3>& k) {
-  auto part = [](int v) { return static_cast<std::uint64_t>(static_cast<std::int64_t>(v) + (1 << 20)) & 0x1fffffu; };
-  return (part(k[0]) << 42) | (part(k[1]) << 21) | part(k[2]);
-}
+CellDeposit::CellDeposit(Session& session, SpaceChargeMesh& mesh)
+    : session_(session), mesh_(mesh), cells_(mesh.cell_points[0], mesh.space_charges[0]) {}
 
 void CellDeposit::add(const Vec3& P, double q) {
   const std::array<int, 3> k = cell_indices(mesh_, P);
-  for (int j = 0; j < 3; ++j) {
-    const std::size_t J = static_cast<std::size_t>(j);
-    lo_[J] = std::min(lo_[J], k[J]);
-    hi_[J] = std::max(hi_[J], k[J]);
-    check_mesh_extent(session_, j + 1, static_cast<long long>(hi_[J]) - lo_[J] + 1);
+  const std::array<long long, 3> n = cells_.widen(k);
+  for (int j = 0; j < 3; ++j) check_mesh_extent(session_, j + 1, n[static_cast<std::size_t>(j)]);
+  check_mesh_codes(session_, {static_cast<int>(n[0]), static_cast<int>(n[1]), static_cast<int>(n[2])});
+  if (!cells_.add(k, P, q, static_cast<std::size_t>(space_charge::max_cells))) {
+    report_space_charge_error(session_, "maximum number, " + fio::write("(I8)", space_charge::max_cells) +
+                                            ", of mesh points exceeded.\n"
+                                            "Search for \"maximum...\" in the Help menu.");
   }
-  check_mesh_codes(session_, {hi_[0] - lo_[0] + 1, hi_[1] - lo_[1] + 1, hi_[2] - lo_[2] + 1});
-  const auto [it, fresh] = where_.emplace(key(k), static_cast<int>(slots_.size()));
-  if (fresh) {
-    if (static_cast<int>(slots_.size()) > space_charge::max_cells) {
-      report_space_charge_error(session_, "maximum number, " + fio::write("(I8)", space_charge::max_cells) +
-                                              ", of mesh points exceeded.\n"
-                                              "Search for \"maximum...\" in the Help menu.");
-    }
-    slots_.push_back(Slot{k, P, q});
-    return;
-  }
-  Slot& c = slots_[static_cast<std::size_t>(it->second)];
-  const double Q = c.charge + q;
-  double f = std::abs(Q) >= 1.0e-30 ? q / Q : 0.0;
-  if (f < 0.0 || f > 1.0) f = 0.5;
-  c.point = (1.0 - f) * c.point + f * P;
-  c.charge = Q;
 }
 
 void CellDeposit::finish() {
-  std::vector<int> order(slots_.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
-  std::sort(order.begin(), order.end(), [&](int a, int b) {
-    return slots_[static_cast<std::size_t>(a)].k < slots_[static_cast<std::size_t>(b)].k;
+  mesh_.cell_points.resize(cells_.size());
+  mesh_.space_charges.resize(cells_.size());
+  cells_.finish([&](std::size_t i, const Vec3& point, double charge) {
+    mesh_.cell_points[i] = point;
+    mesh_.space_charges[i] = charge;
   });
-  mesh_.cell_points.resize(slots_.size());
-  mesh_.space_charges.resize(slots_.size());
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    const Slot& c = slots_[static_cast<std::size_t>(order[i])];
-    mesh_.cell_points[i] = c.point;
-    mesh_.space_charges[i] = c.charge;
-  }
-  mesh_.highest_cell = static_cast<int>(slots_.size()) - 1;
+  mesh_.highest_cell = static_cast<int>(cells_.size()) - 1;
   for (std::size_t j = 0; j < 3; ++j) {
-    mesh_.mesh_offset[j] = -lo_[j];
-    mesh_.mesh_extent[j] = hi_[j] - lo_[j] + 1;
+    mesh_.mesh_offset[j] = -cells_.lowest()[j];
+    mesh_.mesh_extent[j] = cells_.highest()[j] - cells_.lowest()[j] + 1;
   }
   mesh_.last_cell_found = 0;
 }

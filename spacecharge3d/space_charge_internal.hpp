@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/coded_cells.hpp"
 #include "spacecharge3d/space_charge.hpp"
 
 namespace tyx {
@@ -20,31 +21,20 @@ std::array<int, 3> cell_indices(const SpaceChargeMesh& mesh, const Vec3& p);
 void check_mesh_extent(Session& session, int axis, long long extent);
 void check_mesh_codes(Session& session, const std::array<int, 3>& extent);
 
-// The pieces of a deposit gathered by cell: a new cell costs no shift of
-// the table; `finish` writes the table in the order of the coded addresses
-// (x index first, then y, then z), which is the order a sorted insertion
-// would give, with the same extents and offsets. The charge-weighted point
-// of a cell moves towards each piece as it arrives.
+// The pieces of a deposit gathered by cell (common/coded_cells.hpp): the
+// table is written in the order of the coded addresses (x index first, then
+// y, then z) with the extents and offsets of the cells deposited.
 class CellDeposit {
  public:
   CellDeposit(Session& session, SpaceChargeMesh& mesh);
   void add(const Vec3& P, double q);
   void finish();
-  int cell_count() const { return static_cast<int>(slots_.size()); }
+  int cell_count() const { return static_cast<int>(cells_.size()); }
 
  private:
-  struct Slot {
-    std::array<int, 3> k;
-    Vec3 point;
-    double charge;
-  };
-  static std::uint64_t key(const std::array<int, 3>& k);
   Session& session_;
   SpaceChargeMesh& mesh_;
-  std::vector<Slot> slots_;
-  std::unordered_map<std::uint64_t, int> where_;
-  std::array<int, 3> lo_{0, 0, 0};
-  std::array<int, 3> hi_{0, 0, 0};
+  CodedCellTable<3, Vec3> cells_;
 };
 
 // The steps of a set of rays sorted into slabs of z, so that the radius of

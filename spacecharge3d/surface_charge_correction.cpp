@@ -12,6 +12,7 @@
 #include "fields3d/side_files.hpp"
 #include "spacecharge3d/space_charge.hpp"
 #include "spacecharge3d/space_charge_internal.hpp"
+#include "spacecharge3d/stored_charge_matrix.hpp"
 
 namespace tyx {
 
@@ -44,6 +45,49 @@ namespace {
 
 }  // namespace
 
+void read_stored_charge_matrix(Session& session, int n, StoredChargeMatrix& m) {
+  m = StoredChargeMatrix{};
+  if (n <= 0) return;
+  const std::size_t N = static_cast<std::size_t>(n);
+  std::vector<double> work(N * N);
+  std::vector<int> pivot(N);
+  auto window = session.ui->open_progress("Reading from binary file", "Reading inverse matrix from binary file", nullptr);
+  // Read as untrusted: the factors must be finite numbers, the pivot of
+  // each row a whole number from 1 to n, before either is used.
+  UntrustedReals in(side_file_source(session, channel::inverse_matrix));
+  for (std::size_t i = 0; i < N; ++i) {
+    for (std::size_t j = 0; j < N; ++j) {
+      if (!in.real(work[i * N + j], any_finite_real)) missing_matrix(session);
+    }
+    if (!in.whole(1, n, pivot[i])) missing_matrix(session);
+    window->set_fraction(static_cast<double>(i + 1) / n);
+  }
+  m.n = n;
+  m.work = std::move(work);
+  m.pivot = std::move(pivot);
+}
+
+void solve_with_stored_matrix(Session& session, const StoredChargeMatrix& m, int inverse_stored,
+                              std::span<double> rhs) {
+  const int n = m.n;
+  const std::size_t N = static_cast<std::size_t>(n);
+  if (inverse_stored == 0) {
+    LUBKSB(m.work, n, n, m.pivot, rhs.first(N));
+  } else {
+    std::vector<double> q(N, 0.0);
+    for (std::size_t i = 0; i < N; ++i) {
+      for (std::size_t j = 0; j < N; ++j) q[i] += m.work[i * N + j] * rhs[j];
+    }
+    std::copy(q.begin(), q.end(), rhs.begin());
+  }
+  // Factors that are numbers but not those of a charge matrix (a damaged
+  // file) can still give charges that are not: they are a fault of the file,
+  // never charges of the run.
+  for (std::size_t i = 0; i < N; ++i) {
+    if (!std::isfinite(rhs[i])) missing_matrix(session);
+  }
+}
+
 void CALC_CHARGESC(Session& session, SurfaceChargeRecords& r, SpaceChargeState& sc, int n,
                    std::span<double> segment_charges, const AppliedVoltages& V, const SymmetryIntegers& S) {
   if (r.improve_inverse != 0) {
@@ -55,21 +99,8 @@ void CALC_CHARGESC(Session& session, SurfaceChargeRecords& r, SpaceChargeState& 
   sc.field.field_inaccuracy = r.field_inaccuracy_saved;
   if (n <= 0) return;
   const std::size_t N = static_cast<std::size_t>(n);
-  std::vector<double> work(N * N);
-  std::vector<int> pivot(N);
-  {
-    auto window = session.ui->open_progress("Reading from binary file", "Reading inverse matrix from binary file", nullptr);
-    // Read as untrusted: the factors must be finite numbers, the pivot of
-    // each row a whole number from 1 to n, before either is used.
-    UntrustedReals in(side_file_source(session, channel::inverse_matrix));
-    for (std::size_t i = 0; i < N; ++i) {
-      for (std::size_t j = 0; j < N; ++j) {
-        if (!in.real(work[i * N + j], any_finite_real)) missing_matrix(session);
-      }
-      if (!in.whole(1, n, pivot[i])) missing_matrix(session);
-      window->set_fraction(static_cast<double>(i + 1) / n);
-    }
-  }
+  StoredChargeMatrix matrix;
+  read_stored_charge_matrix(session, n, matrix);
   auto window = session.ui->open_progress("Recalculating surface charges",
                                           "Using ray space-charges to recalculate surface charges", nullptr);
   std::vector<double> rhs(N, 0.0);
@@ -110,21 +141,7 @@ void CALC_CHARGESC(Session& session, SurfaceChargeRecords& r, SpaceChargeState& 
     }
     window->set_fraction(static_cast<double>(i) / n);
   }
-  if (r.inverse_stored == 0) {
-    LUBKSB(work, n, n, pivot, rhs);
-  } else {
-    std::vector<double> q(N, 0.0);
-    for (std::size_t i = 0; i < N; ++i) {
-      for (std::size_t j = 0; j < N; ++j) q[i] += work[i * N + j] * rhs[j];
-    }
-    rhs = std::move(q);
-  }
-  // Factors that are numbers but not those of a charge matrix (a damaged
-  // file) can still give charges that are not: they are a fault of the file,
-  // never charges of the run.
-  for (double q : rhs) {
-    if (!std::isfinite(q)) missing_matrix(session);
-  }
+  solve_with_stored_matrix(session, matrix, r.inverse_stored, rhs);
   std::copy(rhs.begin(), rhs.end(), segment_charges.begin());
 }
 

@@ -45,7 +45,6 @@ struct FixtureEnd {
 constexpr const char* run_end = "Remember to delete these later, after the present simulation has been finished.";
 constexpr const char* two_test_planes =
     "For calculations involving a cathode at least two test\nplanes must be defined";
-constexpr const char* no_space_charge = "Space charge is not available in this build.";
 
 const FixtureEnd fixture_ends[] = {
     {"bea_intensity_colour", 0, run_end},
@@ -57,10 +56,10 @@ const FixtureEnd fixture_ends[] = {
     {"fie_pulsed_no_iterations_nano_mesh", 1, two_test_planes},
     {"non_pulsed_plot", 0, run_end},
     {"own", 0, run_end},
-    {"space_charge_mesh_stochastic", 1, no_space_charge},
-    {"space_charge_zu", 1, no_space_charge},
-    {"space_charge_zv_stochastic_repeats", 1, no_space_charge},
-    {"space_charge_zw_regions_stochastic", 1, no_space_charge},
+    {"space_charge_mesh_stochastic", 0, run_end},
+    {"space_charge_zu", 0, run_end},
+    {"space_charge_zv_stochastic_repeats", 0, run_end},
+    {"space_charge_zw_regions_stochastic", 0, run_end},
     {"the_iteration_D", 1, two_test_planes},
     {"the_variable_particles", 1, two_test_planes},
     {"us1_variable_particles", 1, two_test_planes},

@@ -55,16 +55,18 @@ struct BatchRun2D {
   }
 };
 
-// The number of points of the beam section that ends the Ray coordinates
-// file (n + 0.1, n points r z, the two ends of the line), right after the
-// set end of the last set (1.0e10, ray count + 0.1); -1 when it does not end
-// so.
+// The number of points of the beam section written after the last set of
+// the run (n + 0.1, n points r z, the two ends of the line), right after
+// that set's end (1.0e10, ray count + 0.1); -1 when there is none. The file
+// is written from its first record at every pass, so after a space-charge
+// iteration whose last pass was shorter the records of a longer earlier
+// pass follow the section: the first set end followed by a section counts.
 int beam_section_points(const std::vector<double>& v) {
-  const long long size = static_cast<long long>(v.size());
-  for (int n = 0; 2LL * n + 7 <= size && n <= 6000; ++n) {
-    const long long head = size - 4 - 2LL * n - 1;
-    if (std::abs(v[static_cast<std::size_t>(head)] - (n + 0.1)) > 1e-9) continue;
-    if (v[static_cast<std::size_t>(head - 2)] == 1.0e10) return n;
+  const auto tenth = [](double x) { return x > 0.0 && std::abs(x - std::floor(x) - 0.1) < 1e-9; };
+  for (std::size_t i = 0; i + 2 < v.size(); ++i) {
+    if (v[i] != 1.0e10 || !tenth(v[i + 1]) || !tenth(v[i + 2])) continue;
+    const auto n = static_cast<std::size_t>(v[i + 2]);
+    if (i + 3 + 2 * n + 4 <= v.size()) return static_cast<int>(n);
   }
   return -1;
 }

@@ -289,7 +289,7 @@ class FakeSpaceCharge : public RunLoopServices2D {
     loop.tubes.records.assign(2, {});
     for (int k = 0; k < 2; ++k)
       for (int j = 0; j < tube_values; ++j)
-        loop.tubes.records[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)] = 100.0 * (k + 1) + j + 1;
+        loop.tubes.records[static_cast<std::size_t>(k)].v[static_cast<std::size_t>(j)] = 100.0 * (k + 1) + j + 1;
     ++deposits;
     if (deposits == 3) finished = 1;
   }

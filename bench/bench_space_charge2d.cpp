@@ -1,0 +1,105 @@
+// bench-libs: run2d fields2d geometry2d fields3d records3d common OpenMP::OpenMP_CXX
+// The field of tyx2d's ray space charge against that of the electrodes, per
+// field evaluation, one core: 1500 ring (strip) segments, and 1000 rays of
+// 40 steps as 40000 tubes or as cells of side 0.1, in both symmetries (the
+// planar ones also grouped, as a run sums them), at
+// points inside and beside the beam. A tracing pass evaluates the field
+// once per point of every step, so the ratio of the space charge's time to
+// the segments' bounds the ratio of a pass with space charge to one
+// without. Also the 8-thread field of all points against the serial one.
+#include <benchmark/benchmark.h>
+#include <omp.h>
+
+#include <vector>
+
+#include "fields2d/ring_segment_kernels.hpp"
+#include "fields2d/strip_segment_kernels.hpp"
+#include "ring_lens_bench.hpp"
+#include "run2d/space_charge_groups_2d.hpp"
+#include "space_charge_beam_2d.hpp"
+
+namespace {
+
+using namespace tyx;
+using namespace tyx::bench2d;
+
+const Lens& lens(char kind) {
+  static const Lens rings(false);
+  static const Lens strips(true);
+  return kind == 'c' ? rings : strips;
+}
+
+const Beam2d& beam(char kind, bool tubes) {
+  static const Beam2d ct('c', true), cc('c', false), pt('p', true), pc('p', false);
+  return kind == 'c' ? (tubes ? ct : cc) : (tubes ? pt : pc);
+}
+
+char kind_of(const benchmark::State& state) { return state.range(0) == 0 ? 'c' : 'p'; }
+
+void segments_field(benchmark::State& state) {
+  const char kind = kind_of(state);
+  const Lens& L = lens(kind);
+  const fields2d::SegmentKernelInputs in = L.inputs();
+  const auto pts = Beam2d::field_points();
+  for (auto _ : state) {
+    for (const auto& p : pts) {
+      std::array<double, 2> E{};
+      std::array<double, 2> sum{};
+      for (int i = 1; i <= L.n; ++i) {
+        if (kind == 'c') {
+          fields2d::FIELD_CYL(in, p[0], p[1], p[0] * p[0], E, i);
+        } else {
+          fields2d::FIELD_PLA(in, p[0], p[1], E, i);
+        }
+        sum[0] += E[0];
+        sum[1] += E[1];
+      }
+      benchmark::DoNotOptimize(sum);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long long>(pts.size()));
+}
+
+void space_charge_field(benchmark::State& state) {
+  const Beam2d& b = beam(kind_of(state), state.range(1) == 1);
+  const run2d::SpaceChargeSum2d s = b.sum();
+  const auto pts = Beam2d::field_points();
+  for (auto _ : state) {
+    for (const auto& p : pts) {
+      run2d::Point2 E{};
+      run2d::SPCH_E(s, p, E);
+      benchmark::DoNotOptimize(E);
+    }
+  }
+  state.counters["members"] = b.tubes ? b.sc.run.tube_count : b.sc.mesh.cell_count + 1;
+  state.SetItemsProcessed(state.iterations() * static_cast<long long>(pts.size()));
+}
+
+// The planar sums with the members grouped, as the run's field binds them:
+// tubes or cells, at a strict acceptance or at the tubes' working
+// inaccuracy (1e-4).
+void space_charge_field_grouped(benchmark::State& state) {
+  const Beam2d& b = beam('p', state.range(0) == 1);
+  run2d::SpaceChargeSum2d s = b.sum();
+  const run2d::PlanarGroups2d groups(s, state.range(1) == 0 ? 1.0e-7 : 1.0e-4);
+  s.groups = &groups;
+  const auto pts = Beam2d::field_points();
+  for (auto _ : state) {
+    for (const auto& p : pts) {
+      run2d::Point2 E{};
+      run2d::SPCH_E(s, p, E);
+      benchmark::DoNotOptimize(E);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long long>(pts.size()));
+}
+
+}  // namespace
+
+// Items are field evaluations: time per item is the time of one field.
+BENCHMARK(segments_field)->ArgName("planar")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(space_charge_field)->ArgNames({"planar", "tubes"})->ArgsProduct({{0, 1}, {1, 0}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(space_charge_field_grouped)
+    ->ArgNames({"tubes", "eps1e-4"})
+    ->ArgsProduct({{1, 0}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,458 @@
+// The unit-charge kernels of one mesh cell: a ring of round cross-section
+// (rotational symmetry) by zones, from the multipole series far away to the
+// uniform torus inside, with a subdivision into n x n smaller rings where
+// no form is accurate enough; a round rod (planar symmetry).
+//
+// A subdivision evaluates its sub-cells at n times the working inaccuracy
+// with thresholds of its own; the caller's thresholds are never changed.
+#include <algorithm>
+#include <cmath>
+
+#include "fields2d/elliptic_integrals.hpp"
+#include "run2d/space_charge_2d.hpp"
+
+namespace tyx::run2d {
+
+namespace {
+
+constexpr double pi_k = 3.1415926535;
+
+// What every ring zone needs of the point and the cell.
+struct RingGeometry {
+  double r, dz, rho2, D2, R2, rhop2;
+};
+
+RingGeometry ring_geometry(double x, double z, double rc, double zc, double p2) {
+  RingGeometry g;
+  g.r = std::abs(x);
+  g.dz = z - zc;
+  g.rho2 = (g.r - rc) * (g.r - rc) + g.dz * g.dz;
+  g.D2 = p2 + g.dz * g.dz;
+  g.R2 = rc * rc + g.dz * g.dz;
+  g.rhop2 = (g.r + rc) * (g.r + rc) + g.dz * g.dz;
+  return g;
+}
+
+// The subdivision count from its real estimate: 2 to 10, and no more than
+// the thresholds' largest count.
+int subdivision_count(double n_real, int max_subdivision) {
+  int n = static_cast<int>(n_real + 0.5);
+  if (n >= max_subdivision) n = max_subdivision;
+  n = std::min(n, 10);
+  return std::max(n, 2);
+}
+
+// The kernels of a subdivision: those of the caller with n times its
+// inaccuracy.
+SpaceChargeKernels2d coarser(const SpaceChargeKernels2d& k, int n) {
+  SpaceChargeKernels2d c = k;
+  c.thresholds = fields2d::accuracy_thresholds(n * k.thresholds.e, k.smallest_inaccuracy);
+  return c;
+}
+
+// The n x n sub-cells of a ring cell, weighted by their radii; `each` adds
+// the value of one sub-cell (centre ri, zj, side dzs, radius an) times w.
+template <class Each>
+void for_sub_cells(int n, double rc, double zc, double h, Each each) {
+  const double rlo = std::max(rc - 0.5 * h, 0.0);
+  const double rhi = rc + 0.5 * h;
+  const double dr = (rhi - rlo) / n;
+  const double dzs = h / n;
+  const double mid = 0.5 * (n + 1);
+  for (int i = 1; i <= n; ++i) {
+    const double ri = 0.5 * (rlo + rhi) + (i - mid) * dr;
+    for (int j = 1; j <= n; ++j) {
+      const double zj = zc + (j - mid) * dzs;
+      each(ri, zj, dzs, std::abs(ri));
+    }
+  }
+}
+
+double subdivided_potential(const SpaceChargeKernels2d& k, double n_real, double x, double z, double rc, double zc,
+                            double p2, double h, double a) {
+  const int n = subdivision_count(n_real, k.thresholds.N2);
+  const SpaceChargeKernels2d c = coarser(k, n);
+  const double an = a / n;
+  double sum = 0.0;
+  double W = 0.0;
+  for_sub_cells(n, rc, zc, h, [&](double ri, double zj, double dzs, double w) {
+    sum += w * POT_CYL_SC2(c, x, z, ri, zj, p2, dzs, an, an * an);
+    W += w;
+  });
+  return sum / W;
+}
+
+void subdivided_field(const SpaceChargeKernels2d& k, double n_real, Point2& field, double r, double z, double rc,
+                      double zc, double p2, double h, double a) {
+  const int n = subdivision_count(n_real, k.thresholds.N2);
+  const SpaceChargeKernels2d c = coarser(k, n);
+  const double an = a / n;
+  Point2 sum{};
+  double W = 0.0;
+  for_sub_cells(n, rc, zc, h, [&](double ri, double zj, double dzs, double w) {
+    Point2 f{};
+    FIELD_CYL_SC2(c, f, r, z, ri, zj, p2, dzs, an, an * an);
+    sum[0] += w * f[0];
+    sum[1] += w * f[1];
+    W += w;
+  });
+  field = {sum[0] / W, sum[1] / W};
+}
+
+// Near-axis expansion of the potential, its corrected form.
+double near_axis_corrected_potential(const RingGeometry& g, double rc, double p2, double e) {
+  const double R = std::sqrt(g.R2);
+  const double dz2 = g.dz * g.dz;
+  return (1.0 + (p2 / (32.0 * g.R2)) * (8.0 * (rc * rc - 2.0 * dz2) / g.R2 + 3.0 * e * (4.0 * dz2 - rc * rc) / g.R2) -
+          (e + 8.0) * e * 0.015625) /
+         R;
+}
+
+// The near-axis field of the ring's axial potential 1 / R.
+void near_axis_field(const RingGeometry& g, double rc, double r, Point2& f) {
+  const double R = std::sqrt(g.R2);
+  const double E0 = 1.0 / (g.R2 * R);
+  f = {(g.dz * g.dz - 0.5 * rc * rc) * E0 * r / g.R2, E0 * g.dz};
+}
+
+// The corrections of the near-axis field (e = a2 / R^2, s = p2 / R^2).
+void correct_near_axis_field(const RingGeometry& g, double rc, double r, double e, double s, Point2& f) {
+  const double R = std::sqrt(g.R2);
+  const double E0 = 1.0 / (g.R2 * R);
+  const double c2 = g.dz * g.dz / g.R2;
+  const double b = 3.0 * rc * rc / g.R2;
+  f[0] += E0 * r * (rc * rc / g.R2 - 4.0 * c2) * e * 0.1875;
+  f[1] *= 1.0 + ((4.0 * c2 - b) * e * 0.625 + b - 2.0 * c2) * s * 0.75 - 0.375 * e - 0.078125 * e * e;
+}
+
+// The solid-cylinder forms of a cell near the axis (u outer radius in cell
+// sides, v = r / h, w = |dz| / h).
+double rect_cell_potential(double u, double v, double w, double h, double eps) {
+  if (u > 1.0) {
+    return 2.0 * (POT_RECT_CELL(w, u, v * v, eps) - POT_RECT_CELL(w, u - 1.0, v * v, eps)) /
+           ((u * u - (u - 1.0) * (u - 1.0)) * h);
+  }
+  return 2.0 * POT_RECT_CELL(w, u, v * v, eps) / (u * u * h);
+}
+
+void rect_cell_field(double u, double v, double w, double h, double eps, double dz, Point2& f) {
+  Point2 F{};
+  FIELD_RECT_CELL(F, w, u, v, eps, dz);
+  if (u <= 1.0) {
+    const double c = 2.0 / (h * h * u * u);
+    f = {c * F[0], c * F[1]};
+    return;
+  }
+  Point2 G{};
+  FIELD_RECT_CELL(G, w, u - 1.0, v, eps, dz);
+  const double c = 2.0 / (h * h * (u * u - (u - 1.0) * (u - 1.0)));
+  f = {c * (F[0] - G[0]), c * (F[1] - G[1])};
+}
+
+double sphere_potential(const RingGeometry& g, double a, double a2) {
+  const double D = std::sqrt(g.D2);
+  return D <= a ? (3.0 - g.D2 / a2) * 0.5 / a : 1.0 / D;
+}
+
+void sphere_field(const RingGeometry& g, double rc, double a, Point2& f) {
+  const double D = std::sqrt(g.D2);
+  const double c = a < D ? 1.0 / (g.D2 * D) : 1.0 / (a * a * a);
+  f = {(g.r - rc) * c, g.dz * c};
+}
+
+double thin_ring_potential(const RingGeometry& g, double rc, double a) {
+  const double rho = std::sqrt(g.rho2);
+  const double t = rho / a;
+  const double c = (g.r - rc) / rho;
+  const double gg = 0.922 * t - 1.77 * t * std::sqrt(a / rc) - 0.0295 * t * t + 0.155;
+  return std::log(8.0 * rc / rho) / (pi_k * rc) - a * c * gg / (rc * rc);
+}
+
+void thin_ring_field(const RingGeometry& g, double rc, double a, double a2, Point2& f) {
+  const double rho = std::sqrt(g.rho2);
+  const double x = g.r - rc;
+  const double kappa = 1.0 / (pi_k * rc * g.rho2);
+  const double rho3 = g.rho2 * rho;
+  const double dz2 = g.dz * g.dz;
+  f[0] = x * kappa + (0.922 / a + 0.155 * dz2 / rho3 - 1.77 / std::sqrt(rc * a) - 0.0295 * (x * x / rho + rho) / a2) *
+                         a / (rc * rc);
+  f[1] = kappa * g.dz - 0.0295 * x * g.dz / (a * rho * rc * rc) - 0.155 * a * x * g.dz / (rho3 * rc * rc);
+}
+
+// The elliptic-integral ring with its finite-size corrections; with
+// drop_small they are left out where below eps (the sub-cells keep them).
+double elliptic_potential(const RingGeometry& g, double rc, double p2, double a2, bool drop_small, double eps) {
+  const double m1 = g.rho2 / g.rhop2;
+  const double lm = std::log(m1);
+  const double K = fields2d::ELLIP1(m1, lm);
+  const double rhop = std::sqrt(g.rhop2);
+  const double V0 = K / rhop;
+  if (drop_small && a2 <= g.rho2 * eps) return 2.0 * V0 / pi_k;
+  const double G2 = fields2d::ELLIPG2(m1, lm);
+  const double G3 = fields2d::ELLIPG3(m1, lm);
+  const double gamma = a2 / (rhop * g.rhop2);
+  return 2.0 *
+         (G3 * 2.0 * gamma * rc * rc / g.rho2 + G2 * (p2 - rc * g.r - g.dz * g.dz) * gamma / g.rho2 -
+          (2.0 * g.r / rc + 1.0) * gamma * K / 8.0 + V0) /
+         pi_k;
+}
+
+void elliptic_field(const RingGeometry& g, double rc, double p2, Point2& f) {
+  const double m1 = g.rho2 / g.rhop2;
+  const double lm = std::log(m1);
+  const double K = fields2d::ELLIP1(m1, lm);
+  const double E = fields2d::ELLIP2(m1, lm);
+  const double rhop = std::sqrt(g.rhop2);
+  f[0] = -((rc * rc - p2 + g.dz * g.dz) * E / g.rho2 - K) / (pi_k * rhop * g.r);
+  f[1] = 2.0 * E * g.dz / (pi_k * g.rho2 * rhop);
+}
+
+double inside_potential(const RingGeometry& g, double rc, double a, double a2) {
+  return (std::log(8.0 * rc / a) - 3.01 * (g.r - rc) / rc - 0.5 * g.rho2 / a2 + 0.529) / (pi_k * rc);
+}
+
+void inside_field(const RingGeometry& g, double rc, double a2, Point2& f) {
+  f = {(3.01 / rc + (g.r - rc) / a2) / (pi_k * rc), (g.dz / a2) / (pi_k * rc)};
+}
+
+// Zones 4 to 6 of the potential (a cell on the axis, outside, inside its
+// cross-section) into V; a whole cell (not a sub-cell) may instead ask for a
+// subdivision: the real estimate of its count, or 0 when V is set.
+double potential_outer_zones(const RingGeometry& g, double rc, double p2, double a, double a2, double eps,
+                             double elliptic_limit, bool whole, double& V) {
+  if (rc < 0.5 * a) {
+    V = sphere_potential(g, a, a2);
+    return 0.0;
+  }
+  if (g.rho2 >= a2) {
+    const double rho = std::sqrt(g.rho2);
+    if (g.rho2 < 20.0 * a2 && 0.7 * a * rho < eps * rc * rc) {
+      V = thin_ring_potential(g, rc, a);
+    } else if (!whole || a < elliptic_limit * rho) {
+      V = elliptic_potential(g, rc, p2, a2, whole, eps);
+    } else {
+      return a / (elliptic_limit * rho);
+    }
+    return 0.0;
+  }
+  if (whole && !(a2 < 0.4 * eps * rc * rc)) return a2 / (0.4 * eps * rc * rc);
+  V = inside_potential(g, rc, a, a2);
+  return 0.0;
+}
+
+// The same for the field.
+double field_outer_zones(const RingGeometry& g, double rc, double p2, double a, double a2, double eps,
+                         double elliptic_limit, bool whole, Point2& field) {
+  if (rc < 0.5 * a) {
+    sphere_field(g, rc, a, field);
+    return 0.0;
+  }
+  if (g.rho2 >= a2) {
+    const double rho = std::sqrt(g.rho2);
+    if (g.rho2 < 20.0 * a2 && 3.0 * a * rho < eps * rc * rc) {
+      thin_ring_field(g, rc, a, a2, field);
+    } else if (!whole || a < elliptic_limit * rho) {
+      elliptic_field(g, rc, p2, field);
+    } else {
+      return a / (elliptic_limit * rho);
+    }
+    return 0.0;
+  }
+  if (whole && !(a2 < 0.1 * eps * rc * rc)) return a2 / (0.1 * eps * rc * rc);
+  inside_field(g, rc, a2, field);
+  return 0.0;
+}
+
+}  // namespace
+
+double POT_RECT_CELL(double w, double u, double vsq, double eps) {
+  const double p = w + 0.5;
+  const double m = std::abs(w - 0.5);
+  const double Dp = std::sqrt(p * p + u * u);
+  const double Dm = std::sqrt(m * m + u * u);
+  double P0 = 0.0;
+  if (w <= 0.5) {
+    P0 = 0.5 * u * u * std::log((Dp + p) * (Dm + m) / (u * u)) + 0.5 * (p * Dp + m * Dm) - w * w - 0.25;
+  } else {
+    P0 = 0.5 * u * u * std::log((Dp + p) / (Dm + m)) + 0.5 * (p * Dp - m * Dm) - w;
+  }
+  if (vsq > 2.0 * eps) P0 -= ((Dm + Dp) / 2.0 - (Dp - Dm) * w) * vsq * 0.25 / (Dm * Dp);
+  return P0;
+}
+
+void FIELD_RECT_CELL(Point2& field, double w, double u, double v, double eps, double dz) {
+  const double p = w + 0.5;
+  const double m = std::abs(w - 0.5);
+  const double Dp = std::sqrt(p * p + u * u);
+  const double Dm = std::sqrt(m * m + u * u);
+  double Ez = ((4.0 * (u * u + w * w) + 1.0) * (Dp - Dm) * 0.25 - (Dm + Dp) * w) / (Dm * Dp);
+  Ez += w <= 0.5 ? 2.0 * w : 1.0;
+  field[1] = dz < 0.0 ? -Ez : Ez;
+  field[0] = v <= 2.0 * eps ? 0.0 : ((Dm + Dp) / 2.0 - (Dp - Dm) * w) * v * 0.5 / (Dm * Dp);
+}
+
+double POT_CYL_SC(const SpaceChargeKernels2d& k, double x, double z, double rc, double zc, double p2, double h,
+                  double a, double a2) {
+  const fields2d::AccuracyThresholds& t = k.thresholds;
+  const double eps = t.e;
+  const RingGeometry g = ring_geometry(x, z, rc, zc, p2);
+  // 1. Far: the monopole and its next two terms.
+  if (g.D2 > 4.0 * a2 + 2.0 * rc * rc) {
+    const double D = std::sqrt(g.D2);
+    const double f = (a + rc) / D;
+    if (f < t.T4) {
+      if (f < t.T2) return 1.0 / D;
+      const double c2 = g.dz * g.dz / g.D2;
+      const double q = (rc * rc + k.kernel_quarter_sq) * 0.25;
+      if (f < t.T3) return (1.0 + (1.0 - 3.0 * c2) * q / g.D2) / D;
+      const double X = 0.75 * q * q - k.kernel_fourth_power;
+      return (1.0 + (1.0 - 3.0 * c2) * q / g.D2 + (35.0 * c2 * c2 - 30.0 * c2 + 3.0) * X / (g.D2 * g.D2)) / D;
+    }
+  }
+  // 2. Near the axis.
+  if (g.rho2 / a2 > 10.0) {
+    const double s = p2 / g.R2;
+    if (s < t.T16) {
+      const double e = a2 / g.R2;
+      if (e < 8.0 * eps && s < 2.0 * eps) return 1.0 / std::sqrt(g.R2);
+      if (e / t.T17 < 1.0) return near_axis_corrected_potential(g, rc, p2, e);
+      return subdivided_potential(k, std::sqrt(e / t.T17), x, z, rc, zc, p2, h, a);
+    }
+  }
+  // 3. A cell near the axis: the difference of two solid cylinders.
+  const double u = rc / h + 0.5;
+  const double v = g.r / h;
+  if (u < 5.0 && v < u) {
+    const double w = std::abs(g.dz) / h;
+    if (v * v * v * v < 20.0 * eps && w < 3.0) return rect_cell_potential(u, v, w, h, eps);
+    if (g.rho2 < 4.0 * a2) return subdivided_potential(k, 100.0, x, z, rc, zc, p2, h, a);
+  }
+  // 4 to 6. A cell on the axis (a uniform sphere), outside the
+  // cross-section, inside it (the uniform torus).
+  double V = 0.0;
+  const double n = potential_outer_zones(g, rc, p2, a, a2, eps, t.T19, true, V);
+  return n > 0.0 ? subdivided_potential(k, n, x, z, rc, zc, p2, h, a) : V;
+}
+
+double POT_CYL_SC2(const SpaceChargeKernels2d& k, double x, double z, double rc, double zc, double p2, double h,
+                   double a, double a2) {
+  const fields2d::AccuracyThresholds& t = k.thresholds;
+  const double eps = t.e;
+  const RingGeometry g = ring_geometry(x, z, rc, zc, p2);
+  if (g.rho2 / a2 > 10.0 && p2 / g.R2 < t.T16) return near_axis_corrected_potential(g, rc, p2, a2 / g.R2);
+  const double u = rc / h + 0.5;
+  const double v = g.r / h;
+  const double w = std::abs(g.dz) / h;
+  if (u < 5.0 && v * v * v * v < 20.0 * eps && w < 3.0) return rect_cell_potential(u, v, w, h, eps);
+  double V = 0.0;
+  potential_outer_zones(g, rc, p2, a, a2, eps, t.T19, false, V);
+  return V;
+}
+
+void FIELD_CYL_SC(const SpaceChargeKernels2d& k, Point2& field, double r, double z, double rc, double zc, double p2,
+                  double h, double a, double a2) {
+  const fields2d::AccuracyThresholds& t = k.thresholds;
+  const double eps = t.e;
+  const RingGeometry g = ring_geometry(r, z, rc, zc, p2);
+  // 1. Far.
+  if (g.D2 > 4.0 * a2 + 2.0 * rc * rc) {
+    const double D = std::sqrt(g.D2);
+    const double f = (a + rc) / D;
+    if (f < t.T7) {
+      const double E0 = 1.0 / (g.D2 * D);
+      if (f < t.T5) {
+        field = {E0 * g.r, E0 * g.dz};
+        return;
+      }
+      const double c2 = g.dz * g.dz / g.D2;
+      const double q = (rc * rc + k.kernel_quarter_sq) * 0.25;
+      double fr = 1.0 + (3.0 - 15.0 * c2) * q / g.D2;
+      double fz = 1.0 + (9.0 - 15.0 * c2) * q / g.D2;
+      if (f >= t.T6) {
+        const double X = 0.75 * q * q - k.kernel_fourth_power;
+        fr += (315.0 * c2 * c2 - 210.0 * c2 + 15.0) * X / (g.D2 * g.D2);
+        fz += (315.0 * c2 * c2 - 350.0 * c2 + 75.0) * X / (g.D2 * g.D2);
+      }
+      field = {fr * E0 * g.r, fz * E0 * g.dz};
+      return;
+    }
+  }
+  // 2. Near the axis.
+  if (g.rho2 / a2 > 10.0) {
+    const double s = p2 / g.R2;
+    if (s < t.T20) {
+      const double e = a2 / g.R2;
+      near_axis_field(g, rc, g.r, field);
+      if (e < 2.7 * eps && s < 1.3 * eps) return;
+      if (e / t.T21 < 1.0) {
+        correct_near_axis_field(g, rc, g.r, e, s, field);
+        return;
+      }
+      subdivided_field(k, std::sqrt(e / t.T21), field, r, z, rc, zc, p2, h, a);
+      return;
+    }
+  }
+  // 3. Near-axis cell.
+  const double u = rc / h + 0.5;
+  const double v = g.r / h;
+  if (u < 5.0 && v < u) {
+    const double w = std::abs(g.dz) / h;
+    if (v * v * v < 20.0 * eps && w < 3.0) {
+      rect_cell_field(u, v, w, h, eps, g.dz, field);
+      return;
+    }
+    if (g.rho2 < 4.0 * a2) {
+      subdivided_field(k, 100.0, field, r, z, rc, zc, p2, h, a);
+      return;
+    }
+  }
+  // 4 to 6. On the axis, outside, inside.
+  const double n = field_outer_zones(g, rc, p2, a, a2, eps, t.T20, true, field);
+  if (n > 0.0) subdivided_field(k, n, field, r, z, rc, zc, p2, h, a);
+}
+
+void FIELD_CYL_SC2(const SpaceChargeKernels2d& k, Point2& field, double r, double z, double rc, double zc,
+                   double p2, double h, double a, double a2) {
+  const fields2d::AccuracyThresholds& t = k.thresholds;
+  const double eps = t.e;
+  const RingGeometry g = ring_geometry(r, z, rc, zc, p2);
+  if (g.rho2 / a2 > 10.0) {
+    const double s = p2 / g.R2;
+    if (s < t.T20) {
+      near_axis_field(g, rc, g.r, field);
+      correct_near_axis_field(g, rc, g.r, a2 / g.R2, s, field);
+      return;
+    }
+  }
+  const double u = rc / h + 0.5;
+  const double v = g.r / h;
+  const double w = std::abs(g.dz) / h;
+  if (u < 5.0 && v * v * v * v < 20.0 * eps && w < 3.0) {
+    rect_cell_field(u, v, w, h, eps, g.dz, field);
+    return;
+  }
+  field_outer_zones(g, rc, p2, a, a2, eps, t.T20, false, field);
+}
+
+double POT_PLA_SC(double C0, double x, double z, double xc, double zc, double a2, double log_a2) {
+  const double d2 = (x - xc) * (x - xc) + (z - zc) * (z - zc);
+  if (d2 >= a2) return C0 - std::log(d2);
+  return C0 - d2 / a2 - log_a2 + 1.0;
+}
+
+void FIELD_PLA_SC(double x, double z, Point2& field, double xc, double zc, double a2) {
+  const double dx = x - xc;
+  const double dz = z - zc;
+  const double s = std::max(dx * dx + dz * dz, a2);
+  field = {2.0 / s * dx, 2.0 / s * dz};
+}
+
+void set_kernel_constants(char geometry_kind, SpaceChargeMesh2d& mesh, SpaceChargeRun2d& run) {
+  mesh.effective_radius = cell_effective_radius(geometry_kind, mesh.spacing);
+  mesh.effective_radius_sq = mesh.effective_radius * mesh.effective_radius;
+  mesh.log_effective_radius_sq = mesh.effective_radius_sq > 0.0 ? std::log(mesh.effective_radius_sq) : 0.0;
+  run.kernel_quarter_sq = mesh.effective_radius_sq * 0.25;
+  run.kernel_fourth_power = mesh.effective_radius_sq * mesh.effective_radius_sq * 0.0048828125;
+}
+
+}  // namespace tyx::run2d

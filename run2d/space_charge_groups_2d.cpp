@@ -1,0 +1,189 @@
+#include "run2d/space_charge_groups_2d.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tyx::run2d {
+
+namespace {
+
+constexpr int leaf_size = 32;
+
+using cplx = std::complex<double>;
+
+cplx as_complex(const Point2& p) { return {p[0], p[1]}; }
+
+}  // namespace
+
+PlanarGroups2d::PlanarGroups2d(const SpaceChargeSum2d& s, double eps) : eps_(eps) {
+  namespace t2 = tube2d;
+  rod_radius_ = s.use_tubes ? 0.0 : s.mesh.effective_radius;
+  const int first = s.use_tubes ? 1 : 0;
+  const int last = s.use_tubes ? s.run.tube_count : s.mesh.cell_count;
+  for (int m = first; m <= last; ++m) {
+    const double q = s.run.charge[static_cast<std::size_t>(m)];
+    if (!(std::abs(q) > 1.0e-24)) continue;
+    if (s.use_tubes) {
+      const TubeRecord2d& t = s.tubes[m];
+      members_.push_back({{t(t2::first_end), t(t2::first_end + 1)}, {t(t2::second_end), t(t2::second_end + 1)}, q, m});
+    } else {
+      const Point2& c = s.mesh.cell_centroid[static_cast<std::size_t>(m)];
+      members_.push_back({c, c, q, m});
+    }
+  }
+  if (!members_.empty()) build(0, static_cast<int>(members_.size()));
+}
+
+int PlanarGroups2d::build(int begin, int end) {
+  const int id = static_cast<int>(nodes_.size());
+  nodes_.emplace_back();
+  double lo[2] = {1e300, 1e300};
+  double hi[2] = {-1e300, -1e300};
+  for (int i = begin; i < end; ++i) {
+    for (const Point2& e : {members_[static_cast<std::size_t>(i)].a, members_[static_cast<std::size_t>(i)].b}) {
+      for (int c = 0; c < 2; ++c) {
+        lo[c] = std::min(lo[c], e[static_cast<std::size_t>(c)]);
+        hi[c] = std::max(hi[c], e[static_cast<std::size_t>(c)]);
+      }
+    }
+  }
+  Node n;
+  n.begin = begin;
+  n.end = end;
+  n.centre = {0.5 * (lo[0] + hi[0]), 0.5 * (lo[1] + hi[1])};
+  const cplx c = as_complex(n.centre);
+  for (int i = begin; i < end; ++i) {
+    const Member& m = members_[static_cast<std::size_t>(i)];
+    n.radius = std::max({n.radius, std::abs(as_complex(m.a) - c), std::abs(as_complex(m.b) - c)});
+    n.charge += m.q;
+    n.abs_charge += std::abs(m.q);
+    // The moments of the member's line charge: the mean of (w - c)^k along it.
+    const cplx a = as_complex(m.a) - c;
+    const cplx b = as_complex(m.b) - c;
+    const cplx d = b - a;
+    cplx pa = a;
+    cplx pb = b;
+    cplx pk = 1.0;  // a^k for a point member
+    for (int k = 1; k <= order; ++k) {
+      pa *= a;
+      pb *= b;
+      pk = k == 1 ? a : pk * a;
+      const cplx mk = std::abs(d) > 1.0e-12 * (std::abs(a) + std::abs(b) + 1e-300) ? (pb - pa) / (double(k + 1) * d) : pk;
+      n.moments[static_cast<std::size_t>(k)] += m.q * mk;
+    }
+  }
+  n.radius += rod_radius_;
+  n.moments[0] = n.charge;
+  if (end - begin > leaf_size) {
+    const int axis = hi[0] - lo[0] >= hi[1] - lo[1] ? 0 : 1;
+    const int mid = begin + (end - begin) / 2;
+    std::nth_element(members_.begin() + begin, members_.begin() + mid, members_.begin() + end,
+                     [axis](const Member& x, const Member& y) {
+                       const double u = x.a[static_cast<std::size_t>(axis)] + x.b[static_cast<std::size_t>(axis)];
+                       const double v = y.a[static_cast<std::size_t>(axis)] + y.b[static_cast<std::size_t>(axis)];
+                       return u < v || (u == v && x.index < y.index);
+                     });
+    nodes_[static_cast<std::size_t>(id)] = n;
+    const int l = build(begin, mid);
+    const int r = build(mid, end);
+    nodes_[static_cast<std::size_t>(id)].left = l;
+    nodes_[static_cast<std::size_t>(id)].right = r;
+    return id;
+  }
+  nodes_[static_cast<std::size_t>(id)] = n;
+  return id;
+}
+
+bool PlanarGroups2d::accepted(const Node& n, const Point2& p) const {
+  const double D = std::hypot(p[0] - n.centre[0], p[1] - n.centre[1]);
+  if (!(D > n.radius)) return false;
+  // The bound of the field's remainder, (P + 2) x^(P + 1) / (1 - x)^2, which
+  // also bounds the potential's.
+  const double x = n.radius / D;
+  return (order + 2) * std::pow(x, order + 1) / ((1.0 - x) * (1.0 - x)) < eps_;
+}
+
+template <class Near, class Far>
+void PlanarGroups2d::walk(const Point2& p, Near near, Far far) const {
+  if (nodes_.empty()) return;
+  int stack[128];
+  int top = 0;
+  stack[top++] = 0;
+  while (top > 0) {
+    const Node& n = nodes_[static_cast<std::size_t>(stack[--top])];
+    if (accepted(n, p)) {
+      far(n);
+    } else if (n.left < 0) {
+      for (int i = n.begin; i < n.end; ++i) near(members_[static_cast<std::size_t>(i)]);
+    } else {
+      // Right pushed first: the left child is taken first.
+      stack[top++] = n.right;
+      stack[top++] = n.left;
+    }
+  }
+}
+
+double PlanarGroups2d::potential(const SpaceChargeSum2d& s, const Point2& p) const {
+  const SpaceChargeKernels2d& k = s.kernels;
+  const cplx w = as_complex(p);
+  double V = 0.0;
+  walk(
+      p,
+      [&](const Member& m) {
+        double v = 0.0;
+        if (s.use_tubes) {
+          Point2 unused{};
+          POTFIELD_PLA_TUBE(k, 'p', p, s.tubes[m.index], v, unused);
+        } else {
+          v = POT_PLA_SC(k.planar_constant, p[0], p[1], m.a[0], m.a[1], s.mesh.effective_radius_sq,
+                         std::log(s.mesh.effective_radius_sq));
+        }
+        V += m.q * v;
+      },
+      [&](const Node& n) {
+        const cplx u = w - as_complex(n.centre);
+        cplx f = n.moments[0] * std::log(u);
+        cplx inv = 1.0 / u;
+        cplx uk = inv;
+        for (int j = 1; j <= order; ++j) {
+          f -= n.moments[static_cast<std::size_t>(j)] * uk / double(j);
+          uk *= inv;
+        }
+        V += n.charge * k.planar_constant - 2.0 * f.real();
+      });
+  return V;
+}
+
+Point2 PlanarGroups2d::field(const SpaceChargeSum2d& s, const Point2& p) const {
+  const SpaceChargeKernels2d& k = s.kernels;
+  const cplx w = as_complex(p);
+  Point2 E{};
+  walk(
+      p,
+      [&](const Member& m) {
+        Point2 f{};
+        if (s.use_tubes) {
+          double unused = 0.0;
+          POTFIELD_PLA_TUBE(k, 'f', p, s.tubes[m.index], unused, f);
+        } else {
+          FIELD_PLA_SC(p[0], p[1], f, m.a[0], m.a[1], s.mesh.effective_radius_sq);
+        }
+        E[0] += m.q * f[0];
+        E[1] += m.q * f[1];
+      },
+      [&](const Node& n) {
+        const cplx u = w - as_complex(n.centre);
+        const cplx inv = 1.0 / u;
+        cplx uk = inv;
+        cplx d = n.moments[0] * inv;
+        for (int j = 1; j <= order; ++j) {
+          uk *= inv;
+          d += n.moments[static_cast<std::size_t>(j)] * uk;
+        }
+        E[0] += 2.0 * d.real();
+        E[1] -= 2.0 * d.imag();
+      });
+  return E;
+}
+
+}  // namespace tyx::run2d

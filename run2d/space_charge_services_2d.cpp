@@ -1,0 +1,200 @@
+// The run loop's space charge on tyx2d's space-charge routines: the deposit
+// of every pass (with its option lines, the mirror images of the rays and
+// the end of the iterations), the field of the deposit bound to the run's
+// point fields for the passes after it, the surface charges recomputed for
+// the space charge from the stored matrix (read once per run) and the
+// density report.
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+#include "fields2d/point_field_2d.hpp"
+#include "run2d/run_loop_2d.hpp"
+#include "run2d/space_charge_binding_2d.hpp"
+#include "run2d/space_charge_density_2d.hpp"
+#include "run2d/space_charge_groups_2d.hpp"
+#include "run2d/space_charge_pass_2d.hpp"
+#include "run2d/space_charge_surface_2d.hpp"
+
+namespace tyx::run2d {
+
+namespace {
+
+// The deposit's potential (V) and field (V/mm) at a point, for the point
+// fields of the tracer.
+class DepositField2d : public fields2d::SpaceChargeField2d {
+ public:
+  explicit DepositField2d(const SpaceChargeSum2d& sum) : sum_(sum) {}
+  double potential(const fields2d::Point2d& p) const override { return SPCH_V(sum_, p); }
+  fields2d::Point2d field(const fields2d::Point2d& p) const override {
+    Point2 E{};
+    SPCH_E(sum_, p, E);
+    return E;
+  }
+
+ private:
+  const SpaceChargeSum2d& sum_;
+};
+
+class SpaceChargeServices2D : public RunLoopServices2D {
+ public:
+  void ADD_SPACECHARGE(Session& session, Run2DState& state, RunLoop2D& loop, int& iterations_finished) override;
+  void CALC_CHARGESC(Session& session, Run2DState& state, RunLoop2D& loop) override;
+  void SPCH_DENSITY(Session& session, Run2DState& state, RunLoop2D& loop, int printing_level, int mode) override;
+  void start_run() override {
+    matrix_ = StoredChargeMatrix{};
+    cathode_total_ = 0.0;
+    previous_cathode_total_ = 0.0;
+  }
+
+ private:
+  void bind_field(Run2DState& state, RunLoop2D& loop);
+
+  DepositPieces2d pieces_;
+  std::array<int, 2> deposit_symmetry_{0, 0};
+  StoredChargeMatrix matrix_;
+  double cathode_total_ = 0.0;
+  double previous_cathode_total_ = 0.0;
+  // The field of the last deposit: the kernels' settings, the sum over the
+  // records, the planar groups and what the point fields call.
+  SpaceChargeKernels2d kernels_;
+  std::optional<SpaceChargeSum2d> sum_;
+  std::unique_ptr<PlanarGroups2d> groups_;
+  std::unique_ptr<DepositField2d> field_;
+};
+
+void SpaceChargeServices2D::ADD_SPACECHARGE(Session& session, Run2DState& state, RunLoop2D& loop,
+                                            int& iterations_finished) {
+  rays2d::RaySetRecords& rays = loop.rays;
+  const RunFlags2D& f = loop.flags;
+  SpaceChargePass2d a;
+  a.iteration_counter = state.iteration_counter;
+  a.space_charge_on = f.space_charge_on;
+  a.input_unit = rays.pass.input_unit;
+  a.last_iteration = &loop.last_iteration;
+  a.iterations_finished = &iterations_finished;
+  a.stochastic_last_only = f.stochastic_last_only != 0;
+  SpaceChargeOptionCall2d& o = a.options;
+  o.geometry_kind = state.geometry_kind;
+  o.trial = state.focus.focus_run;
+  o.reflection = state.geometry.symmetry;
+  o.field_method = state.rays.ray_method_letter;
+  o.mesh_spacing = state.rays.mesh_spacing;
+  o.printing_level = state.printing_level;
+  o.stochastic = state.test_planes.stochastic_on;
+  o.size_option = f.tube_size_option[0];
+  o.size_kind = f.tube_size_option[1];
+  o.range_count = state.rays.step_region_count;
+  o.old_step_range_format = state.rays.old_z_ranges;
+  o.general_reference_length = state.geometry.reference_length;
+  SpaceChargeOptionsOut2d out;
+  a.options_out = &out;
+
+  RayDeposit2d& d = a.deposit;
+  d.points = rays.plot_points;
+  d.capacity = stored_point_capacity;
+  d.symmetry = deposit_symmetry_;
+  d.use_tubes = f.space_charge_tubes == 1;
+  d.particle_mass = state.particle_constants.particle_mass;
+  TubeDeposit2d& t = d.tubes;
+  t.geometry_kind = state.geometry_kind;
+  t.inaccuracy = state.general.potential_inaccuracy / state.general.inaccuracy_factor;
+  t.size_option = f.tube_size_option[0];
+  t.size_kind = f.tube_size_option[1];
+  t.size_variant = f.tube_size_option[2];
+  t.range_letter = state.rays.step_region_letter;
+  for (int i = 1; i <= std::min(state.rays.step_region_count, RayAccuracy2d::max_step_regions); ++i) {
+    t.range_lower.push_back(state.accuracy.step_regions(i, 1));
+    t.range_upper.push_back(state.accuracy.step_regions(i, 2));
+  }
+  // The deposit takes the rays as traced; their mirror images are added to
+  // the stored points for the plots and the reports, and the symmetry of
+  // the charge comes from the kernels' images and the folding of the cells.
+  const int traced = rays.ray_count;
+  d.ends = std::span<const int>(rays.ray_plot_end).first(static_cast<std::size_t>(std::max(traced, 0)));
+  d.ray_count = traced;
+  t.points = d.points;
+  t.ends = d.ends;
+  t.ray_count = traced;
+  d.current = [&rays](int i) { return rays.ray_current(2, i); };
+  a.reflect = [&] {
+    loop.ray_symmetries = d.symmetry;
+    const TestPlanes2d& tp = state.test_planes;
+    const double pa = tp.count >= 1 ? tp.planes[0][0] : 0.0;
+    const double pb = tp.count >= 1 ? tp.planes[0][1] : 0.0;
+    REFLECT_IN_SYM(session, loop.mirrored, rays.ray_count, rays.ray_plot_end, rays.plot_points,
+                   rays.focus_plane_record, pa, pb, loop.ray_symmetries, state.printing_level,
+                   state.general.output_headers, state.message_lines);
+    // The mirrored points may have moved the table.
+    d.points = rays.plot_points;
+    t.points = d.points;
+  };
+
+  // The outer virtual cathode segments start each pass at 0.
+  a.segment_charges = std::span<double>(state.segment_charges).subspan(1);
+  a.segment_count = state.geometry.segment_count;
+  a.cathode_segments = loop.cathode_segments;
+  a.interpolation_points = loop.interpolation_points;
+  a.inner_points = loop.inner_points;
+  a.outer_points = loop.outer_points;
+  a.cathode_total = &cathode_total_;
+  a.previous_cathode_total = &previous_cathode_total_;
+  a.cathode_damping = loop.cathode_damping;
+  a.charge_number = state.particle_constants.charge_number;
+  a.printing_level = state.printing_level;
+  a.output_headers = state.general.output_headers;
+
+  ::tyx::run2d::ADD_SPACECHARGE(session, loop.space_charge_records, a, pieces_);
+  deposit_symmetry_ = d.symmetry;
+  loop.ray_symmetries = d.symmetry;
+  bind_field(state, loop);
+}
+
+void SpaceChargeServices2D::bind_field(Run2DState& state, RunLoop2D& loop) {
+  const SpaceChargeState2d& sc = loop.space_charge_records;
+  if (state.field) state.field->space_charge = nullptr;
+  field_.reset();
+  groups_.reset();
+  sum_.reset();
+  kernels_ = space_charge_kernels_of_run(state, sc);
+  kernels_.pulsed_beam = loop.rays.pass.pulsed_beam != 0;
+  sum_.emplace(space_charge_sum_of_run(state, kernels_, sc, loop.flags.space_charge_tubes == 1));
+  // Grouped at the tubes' own working inaccuracy: a node's remainder is
+  // then below what the kernels leave of each member.
+  const double eps = kernels_.thresholds.e / kernels_.reference_voltage;
+  if (state.geometry_kind == 'p') {
+    groups_ = std::make_unique<PlanarGroups2d>(*sum_, eps);
+    sum_->groups = groups_.get();
+  }
+  field_ = std::make_unique<DepositField2d>(*sum_);
+  if (state.field) state.field->space_charge = field_.get();
+}
+
+void SpaceChargeServices2D::CALC_CHARGESC(Session& session, Run2DState& state, RunLoop2D&) {
+  SurfaceChargeRecords2d r{.segments = state.electrodes.segments, .matrix = matrix_};
+  r.inverse_stored = state.charge.inverse_ready;
+  r.requested_inaccuracy = &state.general.potential_inaccuracy;
+  r.inaccuracy_in_use = state.general.field_inaccuracy;
+  if (field_) {
+    const DepositField2d* f = field_.get();
+    r.space_charge_potential = [f](const Point2& p) { return f->potential(p); };
+  }
+  const int n = state.geometry.segment_count;
+  ::tyx::run2d::CALC_CHARGESC(session, r, n, std::span<double>(state.segment_charges).subspan(1), state.voltages);
+}
+
+void SpaceChargeServices2D::SPCH_DENSITY(Session& session, Run2DState& state, RunLoop2D& loop, int printing_level,
+                                         int mode) {
+  const DensityReport2d r{.geometry_kind = state.geometry_kind,
+                          .output_headers = state.general.output_headers,
+                          .comma_output = state.general.comma_output};
+  ::tyx::run2d::SPCH_DENSITY(session, loop.space_charge_records, r, printing_level, mode);
+}
+
+}  // namespace
+
+std::unique_ptr<RunLoopServices2D> program_space_charge_services() {
+  return std::make_unique<SpaceChargeServices2D>();
+}
+
+}  // namespace tyx::run2d

@@ -1,0 +1,542 @@
+// The unit-charge kernels of one trajectory tube: a conical ring band
+// (rotational symmetry), cut to the pulse window for pulsed beams, and a
+// flat strip (planar symmetry), seen from afar as a strip segment of the
+// electrodes and near the point as a row of rods. Then the sums SPCH_V and
+// SPCH_E over the cells or tubes and their images.
+#include <algorithm>
+#include <cmath>
+
+#include "fields2d/strip_segment_kernels.hpp"
+#include "geometry2d/segment_table.hpp"
+#include "run2d/space_charge_2d.hpp"
+#include "run2d/space_charge_groups_2d.hpp"
+
+namespace tyx::run2d {
+
+namespace {
+
+namespace t2 = tube2d;
+
+// The tube as the kernels see it: the record, cut to the pulse window, and
+// the fraction of its charge that the window holds (0 when none).
+struct WindowedTube {
+  TubeRecord2d rec;
+  double fraction = 1.0;
+};
+
+WindowedTube window_tube(const SpaceChargeKernels2d& k, const TubeRecord2d& tube) {
+  WindowedTube w{tube, 1.0};
+  if (!k.pulsed_beam) return w;
+  const double T = k.window_centre;
+  const double ws = std::max(T - 0.5 * k.pulse_length, 0.0);
+  const double we = T + 0.5 * k.pulse_length;
+  const double t1 = tube(t2::start_time);
+  const double t2v = tube(t2::end_time);
+  const double c1 = std::max(t1, ws);
+  const double c2 = std::min(t2v, we);
+  if (c2 < c1) {
+    w.fraction = 0.0;
+    return w;
+  }
+  if (c1 == t1 && c2 == t2v) return w;
+  const double span = t2v - t1;
+  const double alpha = (c1 - t1) / span;
+  const double beta = (t2v - c2) / span;
+  const double f = (c2 - c1) / span;
+  TubeRecord2d& r = w.rec;
+  for (int c = 0; c < 2; ++c) {
+    const double a = tube(t2::first_end + c);
+    const double b = tube(t2::second_end + c);
+    r(t2::first_end + c) = (1.0 - alpha) * a + alpha * b;
+    r(t2::second_end + c) = beta * a + (1.0 - beta) * b;
+  }
+  // The ends move along the step, so the cut tube keeps its direction.
+  const double L = f * tube(t2::length);
+  const double rmean = 0.5 * (r(t2::first_end) + r(t2::second_end));
+  const double ct = tube(t2::cos_angle);
+  const double st = tube(t2::sin_angle);
+  r(t2::length) = L;
+  r(t2::axial_moment) = (L * L * (1.0 - 3.0 * ct * ct) + 12.0 * rmean * rmean) / 16.0;
+  r(t2::cross_moment) = L * L * rmean * ct * st / 8.0;
+  r(t2::start_time) = c1;
+  r(t2::end_time) = c2;
+  w.fraction = f;
+  return w;
+}
+
+// What the rotational zones need of the point and the band.
+struct BandGeometry {
+  double r1, z1, r2, z2, L, st, ct, Dn, M, d, ring_points;
+  double r, rm, zm, dz, D2, d1, d2, rho_z;
+};
+
+BandGeometry band_geometry(const TubeRecord2d& t, const Point2& point) {
+  BandGeometry g;
+  g.r1 = t(t2::first_end);
+  g.z1 = t(t2::first_end + 1);
+  g.r2 = t(t2::second_end);
+  g.z2 = t(t2::second_end + 1);
+  g.L = t(t2::length);
+  g.st = t(t2::sin_angle);
+  g.ct = t(t2::cos_angle);
+  g.Dn = t(t2::near_distance);
+  g.M = t(t2::axial_moment);
+  g.d = t(t2::thickness);
+  g.ring_points = t(t2::ring_points);
+  g.r = std::abs(point[0]);
+  const double z = point[1];
+  g.rm = 0.5 * (g.r1 + g.r2);
+  g.zm = 0.5 * (g.z1 + g.z2);
+  g.dz = z - g.zm;
+  g.D2 = g.r * g.r + g.dz * g.dz;
+  g.d1 = std::hypot(g.r - g.r1, z - g.z1);
+  g.d2 = std::hypot(g.r - g.r2, z - g.z2);
+  g.rho_z = (z - g.z1) * g.st / g.ct + g.r1;
+  return g;
+}
+
+// The paraxial ratio of the point.
+double paraxial_ratio(const BandGeometry& g) {
+  const double W = std::max(g.L, g.rm);
+  if (std::abs(g.dz) > W) return std::abs(g.r / g.dz);
+  double s = 0.0;
+  if (std::abs(g.ct) <= 0.01) {
+    s = std::min(g.r1, g.r2) / g.rm;
+  } else {
+    s = std::min(g.dz * g.st / (g.rm * g.ct) + 1.0, 1.0);
+  }
+  s = std::max(s, 0.001);
+  return std::abs(g.r / (s * W));
+}
+
+// The azimuth count of the quadrature near the band (g0 = 0.3 Dn for the
+// potential, 0.6 Dn for the field).
+int quadrature_count(const BandGeometry& g, double z, double g0) {
+  int k = static_cast<int>(g.ring_points);
+  const double m = std::min(g.d1, g.d2) / g0;
+  if (m < 1.0) k *= 2;
+  if (2.0 * m < 1.0) k *= 2;
+  double h = 0.5 * g0;
+  if (g.z1 < z && z < g.z2 && std::abs(g.ct) > 0.001) {
+    if (g.L < 4.0 * g.rm) h = g0;
+    if (std::abs(g.rho_z - g.r) < h) k = static_cast<int>(4.0 * g.ring_points);
+  }
+  return k;
+}
+
+// The line charge on the axis between the band's ends: it carries the
+// band's unit charge over their axial distance.
+double axial_length(const BandGeometry& g) { return g.z2 - g.z1; }
+
+// The band's field at (r, z) as the sum over 2 nh azimuths of its
+// generator lines (0 on a line or at a cone's apex).
+Point2 band_azimuth_sum(const BandGeometry& g, double r, double z, int nh) {
+  Point2 f{0.0, 0.0};
+  const double u = (r - g.r1) * g.st + (z - g.z1) * g.ct;
+  const double a4 = u * g.st + g.r1;
+  const double p = std::sqrt(std::max((z - g.z1) * (z - g.z1) + (r - g.r1) * (r - g.r1) - u * u, 1.0e-30));
+  if (p < 0.001 * a4 || a4 < 0.1 * g.r1 || a4 < 0.1 * g.r2) return f;
+  auto add = [&](double phi0, double phi1) {
+    double e1 = 0.0;
+    double e2 = 0.0;
+    CHARGE_LINE("fld", r, z, g.r1, g.z1, 0.5 * (phi0 + phi1), g.L, g.st, g.ct, e1, e2, g.d);
+    const double w = (phi1 - phi0) / 3.14159;
+    f[0] += w * e1;
+    f[1] += w * e2;
+  };
+  const double c = std::sqrt((p + a4) * (p + a4) - a4 * a4);
+  const double stretch = (c / a4) * (c / a4);
+  if (stretch < 1.0) {
+    // Close to the generator lines: half of the azimuths within the angle
+    // that the point's distance subtends, the rest beyond it.
+    const double Phi = std::atan(a4 / c);
+    double phi1 = 0.0;
+    for (int j = 1; j <= nh; ++j) {
+      const double phi0 = std::atan(stretch * std::tan((j - 1) * Phi / nh));
+      phi1 = std::atan(stretch * std::tan(j * Phi / nh));
+      add(phi0, phi1);
+    }
+    const double step = (3.14159 - phi1) / nh;
+    for (int j = 0; j < nh; ++j) add(phi1 + j * step, phi1 + (j + 1) * step);
+  } else {
+    // Farther away the integrand is smooth and even in the azimuth: equal
+    // intervals.
+    const double step = 3.14159 / (2 * nh);
+    for (int j = 0; j < 2 * nh; ++j) add(j * step, (j + 1) * step);
+  }
+  return f;
+}
+
+double band_potential(const SpaceChargeKernels2d& k, const BandGeometry& g, double z) {
+  const double eps0 = k.thresholds.e / k.reference_voltage;
+  double out1 = 0.0;
+  double out2 = 0.0;
+  const double s = 1.5 * g.D2 / g.M;
+  const double D = std::sqrt(g.D2);
+  if (s > 1.0 / eps0) return 1.0 / D;
+  if (8.0 * g.D2 * D / (g.L * g.L * g.rm) > 1.0 / eps0) return (1.0 + 0.5 * (1.0 - 3.0 * g.dz * g.dz / g.D2) / s) / D;
+  auto quadrature = [&]() {
+    const int n = quadrature_count(g, z, 0.3 * g.Dn);
+    double V = 0.0;
+    for (int j = 1; j <= n; ++j) {
+      const double phi = (j - 0.5) * 3.1415926535 / n;
+      double v = 0.0;
+      double unused = 0.0;
+      CHARGE_LINE("pot", g.r, z, g.r1, g.z1, phi, g.L, g.st, g.ct, v, unused, g.d);
+      V += v;
+    }
+    return V / n;
+  };
+  auto line = [&]() {
+    CHARGE_AXIS("pot", g.r, z, g.z1, g.z2, g.zm, axial_length(g), g.r * g.r, out1, out2, g.d);
+    return out1;
+  };
+  auto axis = [&](double q) {
+    AXIS_TUBE("pot", g.r, g.dz, g.rm, g.L, g.st, g.ct, q, out1, out2, g.d, eps0);
+    return out1;
+  };
+  if (g.d1 < g.Dn || g.d2 < g.Dn) return quadrature();
+  const double q = paraxial_ratio(g);
+  if (q < std::sqrt(eps0) && g.r < 0.5 * g.rm) return axis(q);
+  auto end_test = [&]() {
+    if (g.z1 - 8.0 * g.Dn <= z && z <= g.z2 + 8.0 * g.Dn && g.r <= 8.0 * g.Dn) return quadrature();
+    return line();
+  };
+  if (z <= g.z1 + g.Dn || z >= g.z2 - g.Dn) return end_test();
+  if (g.r >= g.rho_z - 0.5 * g.d) {
+    if (z <= g.z1 + 4.0 * g.Dn || z >= g.z2 - 4.0 * g.Dn || g.r <= g.rho_z + 0.5 * g.d) return end_test();
+    return line();
+  }
+  return axis(q);
+}
+
+// The field of the band at (r >= 0, z), before the sign of coordinate 1.
+void band_field(const SpaceChargeKernels2d& k, const BandGeometry& g, double z, Point2& f) {
+  const double eps0 = k.thresholds.e / k.reference_voltage;
+  const double s = 0.75 * g.D2 / g.M;
+  const double D = std::sqrt(g.D2);
+  const double D3 = g.D2 * D;
+  if (s > 1.0 / eps0) {
+    f = {g.r / D3, g.dz / D3};
+    return;
+  }
+  if (8.0 * D3 / (g.L * g.L * g.rm) > 1.0 / eps0) {
+    const double c2 = g.dz * g.dz / g.D2;
+    f = {(1.0 + 0.75 * (1.0 - 5.0 * c2) / s) * g.r / D3, (1.0 + 0.75 * (3.0 - 5.0 * c2) / s) * g.dz / D3};
+    return;
+  }
+  auto axis = [&](double q) { AXIS_TUBE("fld", g.r, g.dz, g.rm, g.L, g.st, g.ct, q, f[0], f[1], g.d, eps0); };
+  auto line = [&]() {
+    CHARGE_AXIS("fld", g.r, z, g.z1, g.z2, g.zm, axial_length(g), g.r * g.r, f[0], f[1], g.d);
+  };
+  auto quadrature = [&]() {
+    int n = quadrature_count(g, z, 0.6 * g.Dn);
+    if (n < 3) n = 2;
+    const int nh = n / 2;
+    const double u = (g.r - g.r1) * g.st + (z - g.z1) * g.ct;
+    const double a4 = u * g.st + g.r1;
+    if (g.z1 + g.d < z && z < g.z2 - g.d && std::abs(g.ct) > 0.001 && std::abs(g.r - a4) < g.d) {
+      // Inside the wall (the band's charge spread over a4 - d to a4 + d):
+      // the field normal to it between its values at the inner and the
+      // outer face (for a long band 0 and 2 / ((a4 + d) L)); the field along
+      // it is the quadrature's.
+      // The faces where the radius differs from the foot point's by d.
+      const double zfoot = g.z1 + u * g.ct;
+      const double tz = g.d * g.st / g.ct;
+      const Point2 inner = band_azimuth_sum(g, a4 - g.d, zfoot + tz, nh);
+      const Point2 outer = band_azimuth_sum(g, a4 + g.d, zfoot - tz, nh);
+      const Point2 here = band_azimuth_sum(g, g.r, z, nh);
+      const double En_in = inner[0] * g.ct - inner[1] * g.st;
+      const double En_out = outer[0] * g.ct - outer[1] * g.st;
+      // What goes linearly across the wall is the charge inside the radius,
+      // r times the normal field.
+      const double rin = a4 - g.d;
+      const double rout = a4 + g.d;
+      // A wall that reaches the axis: the field of a filled cylinder, in
+      // proportion to r.
+      const double En = rin > 0.0 ? (rin * En_in + (rout * En_out - rin * En_in) * (g.d + g.r - a4) / (2.0 * g.d)) / g.r
+                                  : En_out * g.r / rout;
+      const double along = here[0] * g.st + here[1] * g.ct;
+      f = {En * g.ct + along * g.st, -En * g.st + along * g.ct};
+      return;
+    }
+    f = band_azimuth_sum(g, g.r, z, nh);
+  };
+  if (g.d1 < g.Dn || g.d2 < g.Dn) return quadrature();
+  const double q = paraxial_ratio(g);
+  if (q < std::sqrt(eps0) && g.r < 0.5 * g.rm) return axis(q);
+  if (g.z1 + g.Dn < z && z < g.z2 - g.Dn) {
+    if (g.r < g.rho_z - 0.5 * g.d) return axis(q);
+    if (g.z1 + 4.0 * g.Dn < z && z < g.z2 - 4.0 * g.Dn && g.r > g.rho_z + 0.5 * g.d) return line();
+    return quadrature();
+  }
+  if (z < g.z1 - 6.0 * g.Dn || z > g.z2 + 6.0 * g.Dn || g.r > 6.0 * g.Dn) return line();
+  quadrature();
+}
+
+// A tube of no length: the ring cell of its thickness at its midpoint.
+bool pointlike(const TubeRecord2d& t) { return !(t(t2::length) > 0.0); }
+
+Point2 tube_midpoint(const TubeRecord2d& t) {
+  return {0.5 * (t(t2::first_end) + t(t2::second_end)), 0.5 * (t(t2::first_end + 1) + t(t2::second_end + 1))};
+}
+
+}  // namespace
+
+double POT_CYL_TUBE(const SpaceChargeKernels2d& k, const Point2& point, const TubeRecord2d& tube) {
+  const WindowedTube w = window_tube(k, tube);
+  if (w.fraction == 0.0) return 0.0;
+  if (pointlike(w.rec)) {
+    const Point2 c = tube_midpoint(w.rec);
+    const double d = w.rec(t2::thickness);
+    const double a = cell_effective_radius('c', d);
+    return w.fraction * POT_CYL_SC(k, point[0], point[1], c[0], c[1], point[0] * point[0], d, a, a * a);
+  }
+  return w.fraction * band_potential(k, band_geometry(w.rec, point), point[1]);
+}
+
+void FIELD_CYL_TUBE(const SpaceChargeKernels2d& k, Point2& field, const Point2& point, const TubeRecord2d& tube) {
+  field = {0.0, 0.0};
+  const WindowedTube w = window_tube(k, tube);
+  if (w.fraction == 0.0) return;
+  const double sigma = point[0] >= 0.0 ? 1.0 : -1.0;
+  const double r = std::abs(point[0]);
+  if (pointlike(w.rec)) {
+    const Point2 c = tube_midpoint(w.rec);
+    const double d = w.rec(t2::thickness);
+    const double a = cell_effective_radius('c', d);
+    FIELD_CYL_SC(k, field, r, point[1], c[0], c[1], r * r, d, a, a * a);
+  } else {
+    band_field(k, band_geometry(w.rec, point), point[1], field);
+  }
+  field = {sigma * w.fraction * field[0], w.fraction * field[1]};
+}
+
+void POTFIELD_PLA_FAR(const SpaceChargeKernels2d& k, char mode, double x, double z, double xc, double zc, double L,
+                      double sin_t, double cos_t, double& potential, Point2& field) {
+  // A segment record of this thread's own stands for the strip.
+  thread_local geometry2d::SegmentTable scratch;
+  namespace el = geometry2d::el;
+  geometry2d::SegmentRecord& s = scratch[1];
+  s(el::mid_point) = xc;
+  s(el::mid_point + 1) = zc;
+  s(el::length) = L;
+  s(el::unit_vector) = sin_t;
+  s(el::unit_vector + 1) = cos_t;
+  const fields2d::SegmentKernelInputs in{scratch, k.thresholds, k.gauss, k.planar_constant};
+  if (mode == 'p') {
+    s(el::kernel_constants) = 2.0 * (std::log(4.0 * k.system_size / L) + 1.0);
+    s(el::kernel_constants + 2) = 2.0 * std::log(2.0 * k.system_size / L) + 2.0;
+    potential = fields2d::POT_PLA(in, x, z, 1);
+    return;
+  }
+  fields2d::FIELD_PLA(in, x, z, field, 1);
+}
+
+void POTFIELD_PLA_TUBE(const SpaceChargeKernels2d& k, char mode, const Point2& point, const TubeRecord2d& tube,
+                       double& potential, Point2& field) {
+  const double x = point[0];
+  const double z = point[1];
+  const double x1 = tube(t2::first_end);
+  const double z1 = tube(t2::first_end + 1);
+  const double x2 = tube(t2::second_end);
+  const double z2 = tube(t2::second_end + 1);
+  const double L = tube(t2::length);
+  const double d = tube(t2::thickness);
+  const double xm = 0.5 * (x1 + x2);
+  const double zm = 0.5 * (z1 + z2);
+  const bool pot = mode == 'p';
+  if (!(L > 0.0)) {
+    // A strip of no length: one rod.
+    if (pot) {
+      potential = POT_PLA_SC(k.planar_constant, x, z, xm, zm, k.rod_radius_sq, k.log_rod_radius_sq);
+    } else {
+      FIELD_PLA_SC(x, z, field, xm, zm, k.rod_radius_sq);
+    }
+    return;
+  }
+  const double st = tube(t2::sin_angle);
+  const double ct = tube(t2::cos_angle);
+  const double ux = x - xm;
+  const double uz = z - zm;
+  const double p = (ux * (z2 - z1) - uz * (x2 - x1)) / L;
+  const double s = (uz * (z2 - z1) + ux * (x2 - x1)) / L;
+  const double delta = std::min(0.3 / k.thresholds.T19, 5.0) * d;
+  if (std::abs(p) >= delta || std::abs(s) >= 0.5 * L + delta) {
+    POTFIELD_PLA_FAR(k, mode, x, z, xm, zm, L, st, ct, potential, field);
+    return;
+  }
+  const double b = std::max(-0.5 * L, s - delta);
+  const double a = std::min(0.5 * L, s + delta);
+  const int n = static_cast<int>((a - b) / d + 1.0);
+  const double step = (a - b) / n;
+  const double w = ((a - b) / L) / n;
+  double V = 0.0;
+  Point2 E{};
+  for (int j = 1; j <= n; ++j) {
+    const double c = b + (j - 0.5) * step;
+    const double xc = xm + c * st;
+    const double zc = zm + c * ct;
+    if (pot) {
+      V += POT_PLA_SC(k.planar_constant, x, z, xc, zc, k.rod_radius_sq, k.log_rod_radius_sq);
+    } else {
+      Point2 f{};
+      FIELD_PLA_SC(x, z, f, xc, zc, k.rod_radius_sq);
+      E[0] += f[0];
+      E[1] += f[1];
+    }
+  }
+  V *= w;
+  E = {E[0] * w, E[1] * w};
+  // The parts of the strip beyond the rods, each a strip of its own length.
+  auto outer = [&](double from, double to) {
+    const double len = to - from;
+    const double c = 0.5 * (from + to);
+    double v = 0.0;
+    Point2 f{};
+    POTFIELD_PLA_FAR(k, mode, x, z, xm + c * st, zm + c * ct, len, st, ct, v, f);
+    const double share = len / L;
+    V += share * v;
+    E[0] += share * f[0];
+    E[1] += share * f[1];
+  };
+  if (b > -0.5 * L) outer(-0.5 * L, b);
+  if (a < 0.5 * L) outer(a, 0.5 * L);
+  if (pot) {
+    potential = V;
+  } else {
+    field = E;
+  }
+}
+
+// ---- the sums --------------------------------------------------------------------
+
+namespace {
+
+// Calls visit(q, member, i, l) for every tube (or cell entry) whose charge
+// passes the threshold |q| > tiny, and every image i (across coordinate
+// 1 = 0) and l (across z = 0), in index order with the images i outer and
+// l inner.
+template <class Visit>
+void for_each_image_of_members(const SpaceChargeSum2d& s, double tiny, Visit visit) {
+  const int K1 = s.kernels.geometry_kind == 'c' ? 1 : s.images_1;
+  const int K2 = s.images_z;
+  const int first = s.use_tubes ? 1 : 0;
+  const int last = s.use_tubes ? s.run.tube_count : s.mesh.cell_count;
+  for (int m = first; m <= last; ++m) {
+    const double q = s.run.charge[static_cast<std::size_t>(m)];
+    if (!(std::abs(q) > tiny)) continue;
+    for (int i = 1; i <= K1; ++i) {
+      for (int l = 1; l <= K2; ++l) visit(q, m, i, l);
+    }
+  }
+}
+
+// The images (i, l) of the run's symmetry planes alone.
+template <class Visit>
+void for_each_image(const SpaceChargeSum2d& s, Visit visit) {
+  const int K1 = s.kernels.geometry_kind == 'c' ? 1 : s.images_1;
+  for (int i = 1; i <= K1; ++i) {
+    for (int l = 1; l <= s.images_z; ++l) visit(i, l);
+  }
+}
+
+// The image (i, l) of a cell centre.
+Point2 image_of(const Point2& c, int i, int l) { return {i == 1 ? c[0] : -c[0], l == 1 ? c[1] : -c[1]}; }
+
+}  // namespace
+
+// The thresholds |q| 1e12 > 1e-12 and, for the field of cells,
+// |q| 1e10 > 1e-10: a charge of at most 1e-24 (1e-20) adds nothing.
+double SPCH_V(const SpaceChargeSum2d& s, const Point2& point) {
+  const SpaceChargeKernels2d& k = s.kernels;
+  const double x = point[0];
+  const double z = point[1];
+  const bool ring = k.geometry_kind == 'c';
+  double sum = 0.0;
+  if (!ring && s.groups != nullptr) {
+    for_each_image(s, [&](int i, int l) { sum += s.groups->potential(s, image_of(point, i, l)); });
+    return sum * coulomb_factor;
+  }
+  if (s.use_tubes) {
+    for_each_image_of_members(s, 1.0e-24, [&](double q, int t, int i, int l) {
+      // The point is reflected; the tube stays where it is.
+      const Point2 P = image_of(point, i, l);
+      double v = 0.0;
+      if (ring) {
+        v = POT_CYL_TUBE(k, P, s.tubes[t]);
+      } else {
+        Point2 unused{};
+        POTFIELD_PLA_TUBE(k, 'p', P, s.tubes[t], v, unused);
+      }
+      sum += q * v;
+    });
+    return sum * coulomb_factor;
+  }
+  const SpaceChargeMesh2d& m = s.mesh;
+  const double x2 = x * x;
+  const double log_a2 = std::log(m.effective_radius_sq);
+  for_each_image_of_members(s, 1.0e-24, [&](double q, int c, int i, int l) {
+    const Point2 cc = image_of(m.cell_centroid[static_cast<std::size_t>(c)], i, l);
+    const double v = ring ? POT_CYL_SC(k, x, z, cc[0], cc[1], x2, m.spacing, m.effective_radius, m.effective_radius_sq)
+                          : POT_PLA_SC(k.planar_constant, x, z, cc[0], cc[1], m.effective_radius_sq, log_a2);
+    sum += q * v;
+  });
+  return sum * coulomb_factor;
+}
+
+void SPCH_E(const SpaceChargeSum2d& s, const Point2& point, Point2& field) {
+  field = {0.0, 0.0};
+  const SpaceChargeKernels2d& k = s.kernels;
+  const bool ring = k.geometry_kind == 'c';
+  const double r = ring ? std::abs(point[0]) : point[0];
+  const double z = point[1];
+  auto add = [&](double q, const Point2& f) {
+    field[0] += q * f[0];
+    field[1] += q * f[1];
+  };
+  if (!ring && s.groups != nullptr) {
+    // The image members at the real point are the members at the reflected
+    // point, with the reflected components turned.
+    for_each_image(s, [&](int i, int l) {
+      const Point2 f = s.groups->field(s, image_of(point, i, l));
+      add(1.0, {i == 2 ? -f[0] : f[0], l == 2 ? -f[1] : f[1]});
+    });
+    field[0] *= coulomb_factor;
+    field[1] *= coulomb_factor;
+    return;
+  }
+  if (s.use_tubes) {
+    for_each_image_of_members(s, 1.0e-24, [&](double q, int t, int i, int l) {
+      const Point2 P = image_of({r, z}, i, l);
+      Point2 f{};
+      if (ring) {
+        FIELD_CYL_TUBE(k, f, P, s.tubes[t]);
+      } else {
+        double unused = 0.0;
+        POTFIELD_PLA_TUBE(k, 'f', P, s.tubes[t], unused, f);
+        if (i == 2) f[0] = -f[0];
+      }
+      if (l == 2) f[1] = -f[1];
+      add(q, f);
+    });
+  } else {
+    const SpaceChargeMesh2d& m = s.mesh;
+    const double r2 = r * r;
+    // The image charge is evaluated at the real point: no component changes sign.
+    for_each_image_of_members(s, 1.0e-20, [&](double q, int c, int i, int l) {
+      const Point2 cc = image_of(m.cell_centroid[static_cast<std::size_t>(c)], i, l);
+      Point2 f{};
+      if (ring) {
+        FIELD_CYL_SC(k, f, r, z, cc[0], cc[1], r2, m.spacing, m.effective_radius, m.effective_radius_sq);
+      } else {
+        FIELD_PLA_SC(r, z, f, cc[0], cc[1], m.effective_radius_sq);
+      }
+      add(q, f);
+    });
+  }
+  if (ring && point[0] < 0.0) field[0] = -field[0];
+  field = {field[0] * coulomb_factor, field[1] * coulomb_factor};
+}
+
+}  // namespace tyx::run2d
