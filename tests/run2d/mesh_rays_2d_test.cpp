@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/run2d/lens_batch_run.hpp"
 #include "tests/run2d/run2d_harness.hpp"
 #include "tests/support/program_run.hpp"
 
@@ -21,42 +22,15 @@ namespace {
 
 const std::string direct_line = "d      direct (d), or mesh (m) method and spacing in r and z directions\n";
 
-struct BatchResult {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
+using BatchResult = LensBatchRun;
 
 BatchResult batch_run(const std::string& text, const std::string& environment = "") {
-  const std::filesystem::path old = std::filesystem::current_path();
-  tyx::testing::ScratchDir dir;
-  std::filesystem::current_path(dir.path);
-  make_file("lens.dat", text);
-  BatchResult result;
-  result.code = tyx::testing::run_tyx2d("lens.dat", {.environment = environment});
-  result.out = file_text("lens.out");
-  result.err = file_text("stderr.txt");
-  std::filesystem::current_path(old);
-  return result;
+  return lens_batch_run(text, environment);
 }
 
 // The rays' records at the test plane (r, z, cr, cz, energy, time, current)
 // of the nearly-zero printing level.
-std::vector<std::vector<double>> plane_records(const std::string& out) {
-  std::vector<std::vector<double>> rows;
-  const std::string head = "Voltages (number and value):\n";
-  const std::size_t at = out.find(head);
-  if (at == std::string::npos) return rows;
-  std::istringstream in(out.substr(out.find('\n', at + head.size()) + 1));
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream values(line);
-    std::vector<double> row;
-    for (double v; values >> v;) row.push_back(v);
-    if (row.size() != 7) break;
-    rows.push_back(row);
-  }
-  return rows;
-}
+std::vector<std::vector<double>> plane_records(const std::string& out) { return test_plane_rows(out, 7, true); }
 
 std::string with_method(const std::string& method_lines) {
   return replaced(fixture_text("two_tube_rays.dat"), direct_line, method_lines);

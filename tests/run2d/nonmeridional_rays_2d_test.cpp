@@ -16,48 +16,24 @@
 #include <string>
 #include <vector>
 
+#include "tests/run2d/lens_batch_run.hpp"
 #include "tests/run2d/run2d_harness.hpp"
 #include "tests/support/program_run.hpp"
 
 namespace tyx::run2d_testing {
 namespace {
 
-struct NonRun {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
+using NonRun = LensBatchRun;
 
 NonRun non_batch_run(const std::string& text, const std::string& environment = "") {
-  const std::filesystem::path old = std::filesystem::current_path();
-  tyx::testing::ScratchDir dir;
-  std::filesystem::current_path(dir.path);
-  make_file("lens.dat", text);
-  NonRun result;
-  result.code = tyx::testing::run_tyx2d("lens.dat", {.environment = environment});
-  result.out = file_text("lens.out");
-  result.err = file_text("stderr.txt");
-  std::filesystem::current_path(old);
-  return result;
+  return lens_batch_run(text, environment);
 }
 
 // The rays' records at the test plane of the nearly-zero printing level:
 // r, z, phi, cr, cz, cphi, energy, time, current for non-meridional rays,
 // r, z, cr, cz, energy, time, current for meridional ones.
 std::vector<std::vector<double>> test_plane_rows(const std::string& out) {
-  std::vector<std::vector<double>> rows;
-  const std::string head = "Voltages (number and value):\n";
-  const std::size_t at = out.find(head);
-  if (at == std::string::npos) return rows;
-  std::istringstream in(out.substr(out.find('\n', at + head.size()) + 1));
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream values(line);
-    std::vector<double> row;
-    for (double v; values >> v;) row.push_back(v);
-    if (row.size() < 7) break;
-    rows.push_back(row);
-  }
-  return rows;
+  return run2d_testing::test_plane_rows(out, 7, false);
 }
 
 std::string with_rays(std::string text, const std::string& keyword_and_rays) {
