@@ -124,7 +124,7 @@ TEST(Tyx2dWindows, GraphicsWindowShowsTheRaysDuringAndAfterARun) {
   const gui::Rgb electrodes = plots2d::vga_rgb(s.plots.colours.electrode_colour);
   ASSERT_FALSE(during.empty());
   ASSERT_FALSE(after.empty());
-  // The tubes' walls, and the rays in the tracer's colour (black).
+  // The tubes' walls, and the first ray in its colour 0 (black).
   EXPECT_GT(pixels_of(during, electrodes), 500);
   EXPECT_GT(pixels_of(during, gui::colour::black), 100);
   EXPECT_GT(pixels_of(after, electrodes), 500);
