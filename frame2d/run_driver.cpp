@@ -11,15 +11,17 @@ namespace tyx::frame2d {
 namespace {
 
 // The rays the run traced, with their mirror images, for the Graphics
-// window's redraw (and the picture file it writes): the stored points and
-// the end index of every ray; the view becomes the field of view of the
-// run's view lines.
+// window's redraw (and the picture file it writes): the stored points, the
+// end index of every ray and the beam section at the first test line; the
+// view becomes the field of view of the run's view lines.
 void copy_traced_rays(Tyx2dState& s) {
   const Run2DState& r = s.run_records;
   plots2d::RunForPlots2d& plot = s.plots.run;
   plot.ray_points.clear();
   plot.ray_end.clear();
   plot.ray_mirror = {0, 0};
+  plot.beam_section_points.clear();
+  plot.test_plane_line = {0.0, 0.0, 0.0, 0.0};
   if (r.rays.trace_rays == 0 || !r.run_loop) return;
   const run2d::RunLoop2D& loop = *r.run_loop;
   const run2d::MirroredRays2D& m = loop.mirrored;
@@ -28,6 +30,12 @@ void copy_traced_rays(Tyx2dState& s) {
   plot.ray_points.assign(loop.rays.plot_points.begin(), loop.rays.plot_points.begin() + std::max(last, 0));
   for (int i = 1; i <= m.ray_count; ++i) plot.ray_end.push_back(std::min(m.ends[static_cast<std::size_t>(i)], last));
   s.run.ray_count = m.ray_count;
+  // The crossings of the first test line and the section line over them,
+  // which the view marks.
+  const rays2d::BeamSection2D& section = loop.beam_section;
+  const std::size_t crossings = std::min(static_cast<std::size_t>(std::max(section.point_count, 0)), section.points.size());
+  plot.beam_section_points.assign(section.points.begin(), section.points.begin() + static_cast<std::ptrdiff_t>(crossings));
+  plot.test_plane_line = section.line;
   // screen_view: lower r, lower z, upper r, upper z; full_view: lower z,
   // lower r, upper z, upper r.
   const auto& fov = r.output.screen_view;

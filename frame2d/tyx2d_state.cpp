@@ -2,6 +2,7 @@
 
 #include "frame2d/boxes.hpp"
 #include "frame2d/frame_tracer_window_2d.hpp"
+#include "frame2d/run_drawing_2d.hpp"
 #include "frame2d/run_driver.hpp"
 #include "frame2d/startup.hpp"
 
@@ -12,6 +13,7 @@ Tyx2dState::Tyx2dState(gui::BackendKind backend, StartupEnvironment startup)
       bridge(std::make_unique<Builder2dBridge>(*this)),
       run_driver(mainpr_run_driver()) {
   attach_tracer_window(*this);
+  bind_run_drawing(*this);
 }
 
 void Tyx2dState::show_welcome_box(int& do_not_show, int from_menu) { ABOUT_BOX(*this, do_not_show, from_menu); }

@@ -16,6 +16,7 @@
 #include "frame2d/builder_bridge.hpp"
 #include "frame2d/plot_calls.hpp"
 #include "frame3d/frame_core.hpp"
+#include "records3d/drawing_windows.hpp"
 #include "run2d/run_state_2d.hpp"
 
 namespace tyx::frame2d {
@@ -135,6 +136,9 @@ struct Tyx2dState : FrameCore {
   frame3d::RayTable ray_table;
   int ray_tracing_window_open = 0;  // keep-open control of the run loop's ray-tracing window
   Run2DState run_records;  // the records of the runs, for the life of the program
+  // The run's live drawing on the Graphics window (frame2d/run_drawing_2d.hpp),
+  // which the run loop of `run_records` draws with.
+  std::unique_ptr<DrawingWindows> run_drawing;
 
   std::unique_ptr<DataBuilderBridge> bridge;
   RunDriver2D run_driver;

@@ -266,6 +266,8 @@ void fill_ray_set_call(Session& session, Run2DState& state, RunLoop2D& loop, ray
   c.inaccuracy_given = state.general.charge_inaccuracy;
   c.plugins = &state.plugins;
   c.scatter_last_iteration_only = loop.flags.stochastic_last_only != 0 ? 1 : 0;
+  // The steps are drawn where the frame has put the run's drawing.
+  c.drawing = loop.drawing;
 }
 
 class ProgramRaySetTracer2D : public RaySetTracer2D {

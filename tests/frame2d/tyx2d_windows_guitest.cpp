@@ -92,5 +92,45 @@ TEST(Tyx2dWindows, DataBuilderCloseQuestionWithCancelInRealWindows) {
   EXPECT_TRUE(s.gui.windows().empty());
 }
 
+// A run that traces rays draws them in the real Graphics window while they
+// are traced (the window as the tracing left it, before the Run command
+// draws the view again), and the window shows the picture after the run.
+TEST(Tyx2dWindows, GraphicsWindowShowsTheRaysDuringAndAfterARun) {
+  if (gui::choose_backend(false) != gui::BackendKind::fltk) GTEST_SKIP() << "no X display";
+  WorkingDirectory2D dir;
+  tyx::testing::make_file("splash.ini", "-50\n0\n");
+  tyx::testing::make_file("splash2.ini", "-1\n");
+  testing::copy_fixture_2d("lens_rays.dat", "rays.dat");
+  Tyx2dState s(gui::BackendKind::fltk, StartupEnvironment{"", testing::test_day_2d, std::nullopt});
+  WINDOWS_SETUP(s);
+  tyx::testing::make_file("splash3.ini", "1\n");
+  gui::Image during;
+  s.run_driver = [&during](Tyx2dState& st, const std::string& run_file, const std::string& data_file) {
+    mainpr_run_driver()(st, run_file, data_file);
+    for (int k = 0; k < 5; ++k) st.gui.yield();
+    during = st.gui.screenshot(st.windows.graphics);
+  };
+  ::setenv("TYX_PATHPICK_REPLY", "rays.dat", 1);
+  ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&File", "&Open for running and databuilding"}));
+  ::unsetenv("TYX_PATHPICK_REPLY");
+  ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&Run"}));
+  ASSERT_EQ(s.run.ray_count, 3);
+  for (int k = 0; k < 5; ++k) s.gui.yield();
+  const gui::Image after = s.gui.screenshot(s.windows.graphics);
+  // The shots hold the window's frame too: count the drawing's colours.
+  const auto pixels_of = [](const gui::Image& shot, gui::Rgb c) {
+    return static_cast<long long>(shot.width) * shot.height - shot.count_not(c);
+  };
+  const gui::Rgb electrodes = plots2d::vga_rgb(s.plots.colours.electrode_colour);
+  ASSERT_FALSE(during.empty());
+  ASSERT_FALSE(after.empty());
+  // The tubes' walls, and the first ray in its colour 0 (black).
+  EXPECT_GT(pixels_of(during, electrodes), 500);
+  EXPECT_GT(pixels_of(during, gui::colour::black), 100);
+  EXPECT_GT(pixels_of(after, electrodes), 500);
+  ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&File", "E&xit"}));
+  s.gui.yield();
+}
+
 }  // namespace
 }  // namespace tyx::frame2d

@@ -1,0 +1,222 @@
+// The live drawing of a tyx2d run from the frame: the Graphics window is set
+// up for the run's field of view at the top of the pass, shows the
+// electrodes, and every ray is drawn step by step while it is traced; after
+// the run the view marks the crossings of the first test line, and the
+// picture file shows what it showed without the live drawing. Rays traced
+// side by side (a batch run) are drawn in ray order, the same lines with 1
+// and 8 threads.
+#include <gtest/gtest.h>
+
+#include <omp.h>
+
+#include <optional>
+#include <vector>
+
+#include "frame2d/commands.hpp"
+#include "frame2d/run_driver.hpp"
+#include "platform/bitmap_file.hpp"
+#include "run2d/run_loop_2d.hpp"
+#include "tests/frame2d/frame2d_test_support.hpp"
+
+namespace tyx::frame2d {
+namespace {
+
+using testing::copy_fixture_2d;
+using testing::Frame2D;
+using testing::WorkingDirectory2D;
+using tyx::testing::make_file;
+
+struct Line {
+  double x1, y1, x2, y2;
+  int colour;
+  friend bool operator==(const Line&, const Line&) = default;
+};
+
+// Passes every call on to the frame's drawing and records it, with the
+// Graphics window's picture once the electrodes are drawn.
+class RecordingDrawing final : public DrawingWindows {
+ public:
+  RecordingDrawing(Tyx2dState& s, DrawingWindows& inner) : s_(s), inner_(inner) {}
+  bool SELECT_WINDOW(int w) override { return inner_.SELECT_WINDOW(w); }
+  void DRAW_LINE(double x1, double y1, double x2, double y2, int colour) override {
+    lines.push_back({x1, y1, x2, y2, colour});
+    inner_.DRAW_LINE(x1, y1, x2, y2, colour);
+  }
+  void SETUP3VIEW(const std::array<double, 6>& field_of_view) override {
+    views.push_back(field_of_view);
+    lines_before_setup.push_back(lines.size());
+    inner_.SETUP3VIEW(field_of_view);
+  }
+  void SEGPLOT(int n, int window, int draw) override {
+    segplots.push_back({n, window, draw});
+    inner_.SEGPLOT(n, window, draw);
+    electrodes_only = s_.gui.canvas(graphics_region_id_2d).image();
+  }
+
+  std::vector<Line> lines;
+  std::vector<std::array<double, 6>> views;
+  std::vector<std::size_t> lines_before_setup;
+  std::vector<std::array<int, 3>> segplots;
+  gui::Image electrodes_only;
+
+ private:
+  Tyx2dState& s_;
+  DrawingWindows& inner_;
+};
+
+// A frame with the coarse lens (three rays from z = 15 mm, the test line
+// z = 80 mm, the field of view r -6..6 mm by z 0..101 mm) open for running.
+struct LensFrame : Frame2D {
+  LensFrame() {
+    copy_fixture_2d("lens_rays.dat", "rays.dat");
+    make_file("splash3.ini", "1\n");
+    start();
+    selector.replies = {"rays.dat"};
+    FILE_OPEN(s());
+  }
+  run2d::RunLoop2D& loop() { return *s().run_records.run_loop; }
+  // Puts a recorder between the run loop and the frame's drawing; the run
+  // driver keeps the Graphics window's picture as the run leaves it, before
+  // the Run command draws the view again.
+  RecordingDrawing& record() {
+    recorder.emplace(s(), *s().run_drawing);
+    loop().drawing = &*recorder;
+    s().run_driver = [this](Tyx2dState& st, const std::string& run_file, const std::string& data_file) {
+      mainpr_run_driver()(st, run_file, data_file);
+      after_tracing = st.gui.canvas(graphics_region_id_2d).image();
+      live_window = st.plots.window;
+    };
+    return *recorder;
+  }
+  // The pixel of world point (z, r) in the mapping of the view after the
+  // run, or in the one of the live drawing.
+  gui::Point pixel(double z, double r, bool live = false) {
+    gui::Canvas& canvas = s().gui.canvas(graphics_region_id_2d);
+    plots2d::CanvasPainter painter(canvas);
+    plots2d::RzDrawing d(live ? live_window : s().plots.window, painter);
+    return {d.column(z), d.row(r)};
+  }
+
+  std::optional<RecordingDrawing> recorder;
+  gui::Image after_tracing;
+  plots2d::GraphicsWindow live_window;
+};
+
+// Pixels differing from the background in the 5 x 5 block about p.
+int marked_near(const gui::Image& image, gui::Point p) {
+  int n = 0;
+  for (int dx = -2; dx <= 2; ++dx)
+    for (int dy = -2; dy <= 2; ++dy) n += image.pixel(p.x + dx, p.y + dy) == gui::colour::white ? 0 : 1;
+  return n;
+}
+
+TEST(RunDrawing2D, RaysAreDrawnStepByStepIntoTheRunsFieldOfView) {
+  WorkingDirectory2D dir;
+  LensFrame f;
+  RecordingDrawing& rec = f.record();
+  RUN(f.s());
+  ASSERT_EQ(f.s().session.flags.abort_run, 0);
+  ASSERT_EQ(f.s().run.ray_count, 3);
+
+  // One pass: set up for the view lines' field of view, then the electrodes.
+  ASSERT_EQ(rec.views.size(), 1u);
+  const std::array<double, 6> view{-6.0, 0.0, 0.0, 6.0, 0.0, 101.0};
+  EXPECT_EQ(rec.views[0], view);
+  EXPECT_EQ(rec.lines_before_setup[0], 0u);
+  ASSERT_EQ(rec.segplots.size(), 1u);
+  EXPECT_EQ(rec.segplots[0], (std::array<int, 3>{50, 1, 1}));
+
+  // Every ray step is drawn, from the start at z = 15 mm, in ray order:
+  // each ray's lines join, a new ray starts back at z = 15 mm.
+  ASSERT_GT(rec.lines.size(), 30u);
+  int starts = 0;
+  for (std::size_t i = 0; i < rec.lines.size(); ++i) {
+    const Line& l = rec.lines[i];
+    if (i > 0 && l.x1 == rec.lines[i - 1].x2 && l.y1 == rec.lines[i - 1].y2) continue;
+    ++starts;
+    EXPECT_NEAR(l.x1, 15.0, 1e-9) << i;
+  }
+  EXPECT_EQ(starts, 3);
+  EXPECT_NEAR(rec.lines.front().y1, 0.25, 1e-9);
+  EXPECT_GT(rec.lines.back().x2, 90.0);
+
+  // The canvas as the tracing left it: the electrodes were there before the
+  // rays, and the rays' pixels were added during the run.
+  ASSERT_FALSE(rec.electrodes_only.empty());
+  ASSERT_FALSE(f.after_tracing.empty());
+  const gui::Point wall = f.pixel(30.0, 5.0, true);
+  EXPECT_GT(marked_near(rec.electrodes_only, wall), 0);
+  for (const double r : {1.0, 2.0}) {
+    const gui::Point start = f.pixel(16.0, r, true);
+    EXPECT_EQ(marked_near(rec.electrodes_only, start), 0) << r;
+    EXPECT_GT(marked_near(f.after_tracing, start), 0) << r;
+  }
+}
+
+TEST(RunDrawing2D, ViewMarksTheCrossingsOfTheFirstTestLine) {
+  WorkingDirectory2D dir;
+  LensFrame f;
+  RUN(f.s());
+  ASSERT_EQ(f.s().session.flags.abort_run, 0);
+  const plots2d::RunForPlots2d& run = f.s().plots.run;
+  ASSERT_EQ(run.beam_section_points.size(), 3u);
+  for (const auto& p : run.beam_section_points) EXPECT_NEAR(p[1], 80.0, 1e-6);
+  // The section line lies along the test line z = 80 mm, over the crossings.
+  EXPECT_NEAR(run.test_plane_line[1], 80.0, 1e-6);
+  EXPECT_NEAR(run.test_plane_line[3], 80.0, 1e-6);
+  const gui::Image shown = f.s().gui.canvas(graphics_region_id_2d).image();
+  const gui::Rgb plane = plots2d::vga_rgb(f.s().plots.colours.test_plane_colour);
+  const double r_mid = 0.5 * (run.test_plane_line[0] + run.test_plane_line[2]);
+  const gui::Point on_line = f.pixel(80.0, r_mid);
+  bool plane_colour = false;
+  for (int dx = -1; dx <= 1; ++dx) plane_colour = plane_colour || shown.pixel(on_line.x + dx, on_line.y) == plane;
+  EXPECT_TRUE(plane_colour);
+  for (const auto& p : run.beam_section_points) {
+    // The circle about the crossing, radius 1/140 of the view's width.
+    const double radius = (f.s().view.view_max.z - f.s().view.view_min.z) / 140.0;
+    EXPECT_GT(marked_near(shown, f.pixel(80.0 + radius, p[0])), 0) << p[0];
+  }
+}
+
+TEST(RunDrawing2D, PictureFileShowsWhatItShowedWithoutTheLiveDrawing) {
+  WorkingDirectory2D dir;
+  std::vector<gui::Image> pictures;
+  for (const bool live : {false, true}) {
+    LensFrame f;
+    if (!live) {
+      f.loop().drawing = nullptr;
+      f.loop().seams.setup_view = nullptr;
+    }
+    RUN(f.s());
+    ASSERT_EQ(f.s().session.flags.abort_run, 0);
+    std::optional<gui::Image> p = gui::read_bmp("rays.bmp");
+    ASSERT_TRUE(p.has_value());
+    pictures.push_back(*p);
+    std::filesystem::remove("rays.bmp");
+  }
+  EXPECT_EQ(pictures[0].rgb, pictures[1].rgb);
+  EXPECT_GT(pictures[1].count_not(gui::colour::white), 0);
+}
+
+// A batch run traces the rays side by side and draws them after each ray,
+// in ray order: the same lines, in the same order, with 1 and 8 threads.
+TEST(RunDrawing2D, RaysTracedSideBySideAreDrawnInRayOrderWithAnyThreadCount) {
+  WorkingDirectory2D dir;
+  std::vector<std::vector<Line>> drawings;
+  const int threads_before = omp_get_max_threads();
+  for (const int threads : {1, 8}) {
+    omp_set_num_threads(threads);
+    LensFrame f;
+    f.s().session.flags.batch_mode = 1;
+    RecordingDrawing& rec = f.record();
+    RUN(f.s());
+    ASSERT_EQ(f.s().session.flags.abort_run, 0);
+    drawings.push_back(rec.lines);
+  }
+  omp_set_num_threads(threads_before);
+  ASSERT_GT(drawings[0].size(), 30u);
+  EXPECT_EQ(drawings[0], drawings[1]);
+}
+
+}  // namespace
+}  // namespace tyx::frame2d
