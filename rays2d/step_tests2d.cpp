@@ -190,6 +190,7 @@ void StepTestRay2D::start_ray(const StepTestSetup2D& setup) {
   secondary_yield = 1.0;
   emitted = 0;
   turned_nonmeridional = 0;
+  particle_changed = 0;
   emission_lines.clear();
 }
 
@@ -265,6 +266,12 @@ void emit_secondary_2d(const StepTestSetup2D& setup, StepTestRay2D& ray, TestedS
     default: break;
   }
   step.point_end[4] = E;
+  // Secondaries of their own kind: their mass from here on.
+  const bool differs = sec.particle_differs != 0 && sec.mass_number > 0.0;
+  if (differs) {
+    step.mass_kg = sec.mass_number * electron_mass * 1822.858;
+    ray.particle_changed = 1;
+  }
   const double mass = step.mass_kg;
   const double s = std::sqrt(2.0 * elementary_charge * std::max(E, 0.0) / mass);
   double vr = step.point_end[2], vz = step.point_end[3];
@@ -279,13 +286,23 @@ void emit_secondary_2d(const StepTestSetup2D& setup, StepTestRay2D& ray, TestedS
     stop_ray_pass(*step.session, "The empirical distribution for secondary electron multiplication\n"
                                  "cannot be used with backward scattering.");
   }
-  if (d == 'b') {
+  if (d == 'b' && differs) {
+    // Backwards at the secondary's own speed.
+    const double rate = step.phirate_end != nullptr ? *step.phirate_end : 0.0;
+    const double w = setup.geometry_kind == 'c' ? step.point_end[0] * rate : rate;
+    const double v = std::sqrt(vr * vr + vz * vz + (step.nonmeridional ? w * w : 0.0));
+    const double f = v > 0.0 ? s / v : 0.0;
+    vr = -f * vr;
+    vz = -f * vz;
+    if (step.phirate_end != nullptr) *step.phirate_end = -f * rate;
+  } else if (d == 'b') {
     const double f = Ea > 0.0 ? std::sqrt(E / Ea) : 0.0;
     vr = -f * vr;
     vz = -f * vz;
   } else if (d == 'n') {
     vr = s * nr;
     vz = s * nz;
+    if (step.phirate_end != nullptr) *step.phirate_end = 0.0;
   } else if (d == 's') {
     const double dot = vr * nr + vz * nz;
     vr -= 2.0 * dot * nr;
@@ -311,11 +328,8 @@ void emit_secondary_2d(const StepTestSetup2D& setup, StepTestRay2D& ray, TestedS
     vz = v.vz;
     if (step.phi_end != nullptr) *step.phi_end = phi;
     if (step.phirate_end != nullptr) *step.phirate_end = v.rate;
-  } else if (d == 'n' && step.phirate_end != nullptr) {
-    *step.phirate_end = 0.0;
-  } else if (d == 'b' && step.phirate_end != nullptr) {
-    *step.phirate_end *= -(Ea > 0.0 ? std::sqrt(E / Ea) : 0.0);
   }
+  if (d == 'b' && !differs && step.phirate_end != nullptr) *step.phirate_end *= -(Ea > 0.0 ? std::sqrt(E / Ea) : 0.0);
   step.point_end[2] = vr;
   step.point_end[3] = vz;
   if (ray_going == 0) return;
@@ -335,7 +349,7 @@ void emit_secondary_2d(const StepTestSetup2D& setup, StepTestRay2D& ray, TestedS
                                        step.ray, poisson ? 1 : 0, random);
     ray.secondary_yield = factor;
   }
-  const double charge = setup.charge_number;
+  const double charge = differs ? sec.charge_number : setup.charge_number;
   double present = std::fabs(currents(2, step.ray) * factor);
   if (charge < 0.0) present = -present;
   currents(2, step.ray) = present;

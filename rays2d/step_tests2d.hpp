@@ -101,6 +101,10 @@ struct SecondarySetup2D {
   int poisson_always = 0;
   int poisson_first_generations = 0;
   int generation_limit = 31;
+  // Secondaries of their own kind: their charge number and mass number.
+  int particle_differs = 0;
+  double charge_number = 1.0;
+  double mass_number = 0.0;
 };
 
 // The set's settings of the tests.
@@ -167,6 +171,9 @@ struct StepTestRay2D {
   // The Lambert law turned the ray non-meridional in this step; the tracer
   // sets its azimuth stores to `phi_end` of the step.
   int turned_nonmeridional = 0;
+  // A secondary of its own kind continues the ray in this step: the tracer
+  // takes its charge number and mass from the settings.
+  int particle_changed = 0;
   // Step lines of an emission: (information box, ray output file).
   std::vector<std::pair<std::string, std::string>> emission_lines;
 

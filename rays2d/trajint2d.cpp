@@ -1038,6 +1038,20 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
   const int k = ray.ray;
   RayKinematics2D kin;
   kin.q_over_m = q_over_m_;
+  // Every ray starts as the primary particle: a secondary of its own kind
+  // changes the particle until the ray ends.
+  struct PrimaryParticle {
+    SetTracer& t;
+    double q = t.charge_number_, sign = t.charge_sign_, mass = t.mass_kg_, q_over_m = t.q_over_m_,
+           tests_q = t.tests_setup_.charge_number;
+    ~PrimaryParticle() {
+      t.charge_number_ = q;
+      t.charge_sign_ = sign;
+      t.mass_kg_ = mass;
+      t.q_over_m_ = q_over_m;
+      t.tests_setup_.charge_number = tests_q;
+    }
+  } primary{*this};
   MeridionalContext ctx{session, fields, kin, rec_.time_letter_effective};
   // Non-meridional rays: integrated in x, y, z with the 3D equations of
   // motion over the fields of the meridional plane. A secondary by the
@@ -1381,6 +1395,20 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
       s.ray_going = TESTS(tests_setup_, tr, tested, fields);
       if (tr.turned_nonmeridional == 1) turn_nonmeridional(ray, s);
       non = non_;
+      if (tr.particle_changed == 1) {
+        // A secondary of its own kind: its charge and mass from here on.
+        tr.particle_changed = 0;
+        const SecondarySetup2D& sec = c.secondaries;
+        charge_number_ = sec.charge_number;
+        charge_sign_ = charge_number_ < 0.0 ? -1.0 : 1.0;
+        mass_kg_ = electron_mass * sec.mass_number * amu_over_electron_mass;
+        q_over_m_ = charge_number_ * electron_charge_to_mass / (sec.mass_number * amu_over_electron_mass);
+        tests_setup_.charge_number = charge_number_;
+        kin.q_over_m = q_over_m_;
+        kin3.rest_charge_to_mass = kin3.charge_to_mass = q_over_m_;
+        kin3.charge_number = charge_number_;
+        kin3.particle_mass = mass_kg_;
+      }
       for (const auto& [box_line, file_line] : tr.emission_lines) {
         ray.lines.write(channel::ray_output, file_line);
         ray.lines.write(channel::info_box, box_line);

@@ -255,6 +255,9 @@ void fill_ray_set_call(Session& session, Run2DState& state, RunLoop2D& loop, ray
     t.poisson_always = l.poisson_multiplication;
     t.poisson_first_generations = l.hybrid_multiplication;
     t.generation_limit = l.hybrid_poisson_hits;
+    t.particle_differs = l.secondary_species_differs;
+    t.charge_number = l.secondary_charge_number;
+    t.mass_number = l.secondary_atomic_mass;
   }
 
   c.test_planes.assign(

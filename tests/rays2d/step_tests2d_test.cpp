@@ -770,3 +770,53 @@ TEST(Secondaries, LambertSecondaryStartsOnTheSurfaceAndLeavesIt) {
 
 }  // namespace
 }  // namespace tyx::rays2d_step_testing
+
+namespace tyx::rays2d_step_testing {
+namespace {
+
+// Secondaries of their own kind: a 100 eV proton hits the plate z = 5 and
+// goes on as an electron of 10 eV along the normal, at the electron's speed
+// and with a negative current; the next ray of the set is a proton again.
+TEST(Secondaries, SecondaryOfItsOwnKindTakesItsChargeAndMass) {
+  Harness h;
+  UniformGap none(0.0, 0.0, 100.0);
+  h.call.hit_test_on = 1;
+  h.call.hits_allowed = 10;
+  h.call.secondaries_on = 1;
+  h.call.secondaries.energy_letter = 'c';
+  h.call.secondaries.energy_value = 10.0;
+  h.call.secondaries.direction_letter = 'n';
+  h.call.secondaries.particle_differs = 1;
+  h.call.secondaries.charge_number = -1.0;
+  h.call.secondaries.mass_number = 1.0 / 1822.858;
+  h.call.segments = {{0.0, 5.0, 10.0, 5.0}};
+  h.call.ray_limits[1] = -1.0;  // lower z
+  h.call.print_level = 0;
+  ASSERT_EQ(h.run(none, "set\n1.0, 0.0, 1.0, 4.0, 100.0, 0.5\n2.0, 0.0, 1.0, 4.0, 100.0, 0.5\nl\n"), "");
+  const std::string out = h.output();
+  const double electron = std::sqrt(2.0 * elementary_charge * 10.0 / electron_mass);
+  std::size_t from = 0;
+  for (int ray = 1; ray <= 2; ++ray) {
+    const std::size_t at = out.find("Current after collision = -5.00E-01\n", from);
+    ASSERT_NE(at, std::string::npos) << ray << out;
+    // The arrival (the line before) is the proton's; the start after it the
+    // electron's.
+    const std::size_t before = out.rfind('\n', at - 2) + 1;
+    double a[7], b[7];
+    ASSERT_EQ(std::sscanf(out.c_str() + before, "%lf %lf %lf %lf %lf %lf %lf", &a[0], &a[1], &a[2], &a[3], &a[4],
+                          &a[5], &a[6]),
+              7);
+    const std::size_t after = out.find('\n', at) + 1;
+    ASSERT_EQ(std::sscanf(out.c_str() + after, "%lf %lf %lf %lf %lf %lf %lf", &b[0], &b[1], &b[2], &b[3], &b[4],
+                          &b[5], &b[6]),
+              7);
+    EXPECT_NEAR(a[3], 4.0 / std::sqrt(17.0) * proton_speed(100.0), 1e-5 * proton_speed(100.0)) << ray;
+    EXPECT_NEAR(b[3], -electron, 1e-5 * electron) << ray;
+    EXPECT_NEAR(b[4], 10.0, 1e-9) << ray;
+    from = after;
+  }
+  EXPECT_NEAR(h.records.ray_current(2, 1), -0.5, 1e-12);
+}
+
+}  // namespace
+}  // namespace tyx::rays2d_step_testing
