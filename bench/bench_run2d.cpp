@@ -200,6 +200,8 @@ void BM_BatchRun2D(benchmark::State& bench) {
     for (const auto& entry : std::filesystem::directory_iterator(dir))
       if (entry.path().filename() != "tubes.dat") std::filesystem::remove(entry.path());
     Session session;
+    // A batch run: its rays go side by side on the threads.
+    session.flags.batch_mode = 1;
     session.units.attach_sink(channel::info_box, [](std::string_view) {});
     auto state = std::make_unique<Run2DState>();
     bench.ResumeTiming();
