@@ -1,4 +1,4 @@
-// bench-libs: run2d fields2d geometry2d records3d common
+// bench-libs: run2d rays2d fields2d geometry2d records3d common
 // The two hot loops of tyx2d's run driver on a full table: the reload of
 // 1500 segments and the unit charges of 187 voltages from the binary file
 // (1 + 25 x 1500 + 1500 x 187 = 318001 records), and the superposition of
@@ -9,18 +9,25 @@
 // points). And the option lines after the step-length line: a tail of 25
 // test planes and a focus iteration of 20 variable voltages with its
 // constraints, read by the four stretches of MAINPR (items: tails).
+// And a whole batch run of MAINPR (BM_BatchRun2D, argument: threads): four
+// tubes of 375 ring segments at 4 voltages, the charges solved afresh (the
+// processed data, binary and matrix files removed before every run), 10
+// electrons of 100 eV traced through the tubes with electrode hits, two test
+// planes and every step written to the ray output file.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include "common/session.hpp"
 #include "run2d/binary_reload_2d.hpp"
 #include "run2d/field_output_2d.hpp"
+#include "run2d/mainpr.hpp"
 #include "run2d/mainpr_phases_2d.hpp"
 #include "run2d/segment_charges_2d.hpp"
 #include "bench/ring_segments_2d.hpp"
@@ -135,5 +142,75 @@ void BM_OptionTail(benchmark::State& bench) {
   std::remove(path.c_str());
 }
 BENCHMARK(BM_OptionTail)->Unit(benchmark::kMicrosecond);
+
+std::string batch_file() {
+  std::string s =
+      "Four tubes of 1500 segments\n"
+      "cylindrical symmetry\n"
+      "tubes.pro  processed data file\n"
+      "tubes.out  ray output file\n"
+      "n         printing level\n"
+      "0         voltage reflection symmetries\n"
+      "4         number of different voltages\n"
+      "0.001   0   allowed consistency error, allow outside z's\n";
+  for (int k = 0; k < 4; ++k) {
+    const double z0 = -20.0 + 22.0 * k;
+    s += "straight section\nn\n5.0 " + std::to_string(z0) + "\n5.0 " + std::to_string(z0 + 20.0) + "\n" +
+         std::to_string(k + 1) + " " + std::to_string(k + 1) + "\n  375   1.0\n";
+  }
+  s += "no more electrodes\n"
+       "   0 1  0.50     final number of segments, number of steps, weight\n"
+       "1.00E-05      n  inaccuracy\n"
+       "constant applied voltages\n"
+       "0.0\n60.0\n20.0\n80.0\n"
+       "n      no more magnetic fields\n"
+       "n      focal properties\n"
+       "n n n  no more potentials and fields\n"
+       "y      trace rays\n"
+       "d      direct method\n"
+       "a      printing level\n"
+       "-6 6\n-25 110\n-6 6\n-25 110\n-1e+10 1e+10\n-1e+10 1e+10\n"
+       "y      electrode crossing\n"
+       "+      direction of time\n"
+       "1.0    final time (ms)\n"
+       "0.6 0  max step, interpolation points\n"
+       "1e-5 1e-5  inaccuracies\n"
+       "2      number of test planes\n"
+       "0 1 70    a, b, c\n"
+       "0 1 90    a, b, c\n"
+       "n      no focusing\n"
+       "el\nk\nset of single rays\n";
+  for (int k = 1; k <= 10; ++k) s += std::to_string(0.2 * k) + " -15 0 1 100 0\n";
+  s += "last of this set of rays\nn     no space charge\n0 0     symmetries of rays\n";
+  return s;
+}
+
+void BM_BatchRun2D(benchmark::State& bench) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tyx-bench-batch-run2d";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  std::ofstream("tubes.dat") << batch_file();
+  const int threads = static_cast<int>(bench.range(0));
+  omp_set_num_threads(threads);
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    // The charge phase every time: nothing of an earlier run is reloaded.
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+      if (entry.path().filename() != "tubes.dat") std::filesystem::remove(entry.path());
+    Session session;
+    // A batch run: its rays go side by side on the threads.
+    session.flags.batch_mode = 1;
+    session.units.attach_sink(channel::info_box, [](std::string_view) {});
+    auto state = std::make_unique<Run2DState>();
+    bench.ResumeTiming();
+    run2d::MAINPR(session, *state, "tubes.dat", "tubes.dat");
+    benchmark::DoNotOptimize(session.flags.abort_run);
+  }
+  omp_set_num_threads(omp_get_num_procs());
+  std::filesystem::current_path(before);
+}
+BENCHMARK(BM_BatchRun2D)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -189,8 +189,54 @@ void StepTestRay2D::start_ray(const StepTestSetup2D& setup) {
   tracing_secondary = 0;
   secondary_yield = 1.0;
   emitted = 0;
+  turned_nonmeridional = 0;
+  particle_changed = 0;
   emission_lines.clear();
 }
+
+LambertVelocity2D lambert_velocity_2d(char geometry_kind, double r, double phi, double nr, double nz, double s,
+                                      RunRandom& random) {
+  constexpr double pi = 3.1415926535;
+  // Planar systems: the azimuth slot is y, the frame that of azimuth 0.
+  const bool planar = geometry_kind == 'p';
+  const double cp = planar ? 1.0 : std::cos(phi), sp = planar ? 0.0 : std::sin(phi);
+  const std::array<double, 3> N{nr * cp, nr * sp, nz};
+  const std::array<double, 3> T1{nz * cp, nz * sp, -nr};
+  const std::array<double, 3> T2{-sp, cp, 0.0};
+  const double w = std::clamp(2.0 * random.uniform() - 1.0, -0.9995, 0.9995);
+  const double theta = 0.5 * std::acos(w);
+  const double psi = 2.0 * pi * random.uniform();
+  const bool negative = random.uniform() > 0.5;
+  const double a = std::cos(theta), b = std::sin(theta) * std::cos(psi), c = std::sin(theta) * std::sin(psi);
+  std::array<double, 3> W{};
+  for (std::size_t i = 0; i < 3; ++i) W[i] = s * (a * N[i] + b * T1[i] + c * T2[i]);
+  LambertVelocity2D v;
+  v.vz = W[2];
+  const double rho = planar ? 1.0 : std::fabs(r);
+  if (planar) v.vr = W[0];
+  else if (rho > 1e-10) v.vr = (W[0] * r * cp + W[1] * r * sp) / rho;
+  const double q = W[0] * W[0] + W[1] * W[1] + W[2] * W[2] - v.vz * v.vz - v.vr * v.vr;
+  if (rho > 1e-10 && q > 0.0) v.rate = (negative ? -1.0 : 1.0) * std::sqrt(q) / rho;
+  return v;
+}
+
+namespace {
+
+// The header of a ray that the Lambert law turned non-meridional.
+void lambert_header(const StepTestSetup2D& setup, StepTestRay2D& ray) {
+  if (setup.print_level < 0 || setup.output_headers != 1) return;
+  const bool planar = setup.geometry_kind == 'p';
+  const std::string title = "Lambert angular distribution, so non-meridional parameters used:";
+  const std::string columns =
+      planar ? std::string("     x(mm)        z(mm)        y(mm)") + "vx(m/s)     vz(m/s)      vy(m/s)   energy(eV)" +
+                   "   potential     time(ms)"
+             : std::string("    r*cos(phi)    r(mm)        ") + "z(mm)       phi(rad)     vr(m/s)      vz(m/s)" +
+                   "      vphi(m/s)    energy(eV)   potential" + "    time(ms)";
+  ray.emission_lines.emplace_back(title, title);
+  ray.emission_lines.emplace_back(columns, columns);
+}
+
+}  // namespace
 
 // A secondary continues the ray from the hit point (the end of the step):
 // its energy, direction and current.
@@ -220,6 +266,12 @@ void emit_secondary_2d(const StepTestSetup2D& setup, StepTestRay2D& ray, TestedS
     default: break;
   }
   step.point_end[4] = E;
+  // Secondaries of their own kind: their mass from here on.
+  const bool differs = sec.particle_differs != 0 && sec.mass_number > 0.0;
+  if (differs) {
+    step.mass_kg = sec.mass_number * electron_mass * 1822.858;
+    ray.particle_changed = 1;
+  }
   const double mass = step.mass_kg;
   const double s = std::sqrt(2.0 * elementary_charge * std::max(E, 0.0) / mass);
   double vr = step.point_end[2], vz = step.point_end[3];
@@ -234,13 +286,23 @@ void emit_secondary_2d(const StepTestSetup2D& setup, StepTestRay2D& ray, TestedS
     stop_ray_pass(*step.session, "The empirical distribution for secondary electron multiplication\n"
                                  "cannot be used with backward scattering.");
   }
-  if (d == 'b') {
+  if (d == 'b' && differs) {
+    // Backwards at the secondary's own speed.
+    const double rate = step.phirate_end != nullptr ? *step.phirate_end : 0.0;
+    const double w = setup.geometry_kind == 'c' ? step.point_end[0] * rate : rate;
+    const double v = std::sqrt(vr * vr + vz * vz + (step.nonmeridional ? w * w : 0.0));
+    const double f = v > 0.0 ? s / v : 0.0;
+    vr = -f * vr;
+    vz = -f * vz;
+    if (step.phirate_end != nullptr) *step.phirate_end = -f * rate;
+  } else if (d == 'b') {
     const double f = Ea > 0.0 ? std::sqrt(E / Ea) : 0.0;
     vr = -f * vr;
     vz = -f * vz;
   } else if (d == 'n') {
     vr = s * nr;
     vz = s * nz;
+    if (step.phirate_end != nullptr) *step.phirate_end = 0.0;
   } else if (d == 's') {
     const double dot = vr * nr + vz * nz;
     vr -= 2.0 * dot * nr;
@@ -248,9 +310,26 @@ void emit_secondary_2d(const StepTestSetup2D& setup, StepTestRay2D& ray, TestedS
     const double v = std::hypot(vr, vz);
     if (v > 0.0) vr *= s / v, vz *= s / v;
   } else if (d == 'r') {
-    stop_ray_pass(*step.session, "Secondaries with the Lambert (cosine) law make the rays non-meridional,\n"
-                             "and non-meridional rays cannot be traced by this build of the program.");
+    double phi = step.phi_end != nullptr ? *step.phi_end : 0.0;
+    if (!step.nonmeridional) {
+      // The ray turns non-meridional at azimuth 0; a hit on the far side of
+      // the axis becomes the point at |r| and azimuth pi, where the radial
+      // part of the normal changes its sign with r.
+      phi = 0.0;
+      if (setup.geometry_kind == 'c' && step.point_end[0] < 0.0) {
+        step.point_end[0] = -step.point_end[0];
+        phi = 3.1415926535;
+        nr = -nr;
+      }
+      ray.turned_nonmeridional = 1;
+    }
+    const LambertVelocity2D v = lambert_velocity_2d(setup.geometry_kind, step.point_end[0], phi, nr, nz, s, random);
+    vr = v.vr;
+    vz = v.vz;
+    if (step.phi_end != nullptr) *step.phi_end = phi;
+    if (step.phirate_end != nullptr) *step.phirate_end = v.rate;
   }
+  if (d == 'b' && !differs && step.phirate_end != nullptr) *step.phirate_end *= -(Ea > 0.0 ? std::sqrt(E / Ea) : 0.0);
   step.point_end[2] = vr;
   step.point_end[3] = vz;
   if (ray_going == 0) return;
@@ -270,7 +349,7 @@ void emit_secondary_2d(const StepTestSetup2D& setup, StepTestRay2D& ray, TestedS
                                        step.ray, poisson ? 1 : 0, random);
     ray.secondary_yield = factor;
   }
-  const double charge = setup.charge_number;
+  const double charge = differs ? sec.charge_number : setup.charge_number;
   double present = std::fabs(currents(2, step.ray) * factor);
   if (charge < 0.0) present = -present;
   currents(2, step.ray) = present;
@@ -286,6 +365,7 @@ void emit_secondary_2d(const StepTestSetup2D& setup, StepTestRay2D& ray, TestedS
   if (setup.print_level == 0) point(step.point_start);
   if (setup.print_level >= 0) ray.emission_lines.emplace_back(current_line, current_line);
   if (setup.print_level == 0) point(step.point_end);
+  if (ray.turned_nonmeridional == 1) lambert_header(setup, ray);
 }
 
 int TESTS(const StepTestSetup2D& setup, StepTestRay2D& ray, TestedStep2D step, RayFieldSource2D& fields) {

@@ -101,6 +101,10 @@ struct SecondarySetup2D {
   int poisson_always = 0;
   int poisson_first_generations = 0;
   int generation_limit = 31;
+  // Secondaries of their own kind: their charge number and mass number.
+  int particle_differs = 0;
+  double charge_number = 1.0;
+  double mass_number = 0.0;
 };
 
 // The set's settings of the tests.
@@ -164,6 +168,12 @@ struct StepTestRay2D {
   int tracing_secondary = 0;
   double secondary_yield = 1.0;
   int emitted = 0;
+  // The Lambert law turned the ray non-meridional in this step; the tracer
+  // sets its azimuth stores to `phi_end` of the step.
+  int turned_nonmeridional = 0;
+  // A secondary of its own kind continues the ray in this step: the tracer
+  // takes its charge number and mass from the settings.
+  int particle_changed = 0;
   // Step lines of an emission: (information box, ray output file).
   std::vector<std::pair<std::string, std::string>> emission_lines;
 
@@ -192,7 +202,25 @@ struct TestedStep2D {
   double* final_current = nullptr;
   double mass_kg = 0.0;
   Session* session = nullptr;  // for the stops of the secondaries
+  // The azimuth and its rate at the end of the step (in planar systems y
+  // and vy), and whether the ray is non-meridional; the Lambert direction
+  // changes them.
+  double* phi_end = nullptr;
+  double* phirate_end = nullptr;
+  bool nonmeridional = false;
 };
+
+// The velocity of a secondary by the Lambert (cosine) law from the point
+// (r, azimuth phi) of a surface with outward normal (nr, nz) in the r-z
+// plane, at speed s (m/s): three uniform numbers (the polar angle, the
+// angle about the normal, the sign of the azimuthal rate), drawn in that
+// order. Gives vr, vz and the rate slot: phirate (rad/ms, r in mm) in
+// rotationally symmetric systems, vy (m/s) in planar ones.
+struct LambertVelocity2D {
+  double vr = 0.0, vz = 0.0, rate = 0.0;
+};
+LambertVelocity2D lambert_velocity_2d(char geometry_kind, double r, double phi, double nr, double nz, double s,
+                                      RunRandom& random);
 
 // The tests of one accepted step; returns `ray_going` (1 goes on, 0 stops).
 int TESTS(const StepTestSetup2D& setup, StepTestRay2D& ray, TestedStep2D step, RayFieldSource2D& fields);

@@ -372,6 +372,10 @@ class SetTracer {
   bool start_ray(int k, RayPoint7 point, StartedRay& ray);
   void integrate(StartedRay& ray, RayFieldSource2D& fields, Session& session, RunControlPoll* poll);
   void finish_ray(StartedRay& ray);
+  // A secondary by the Lambert law turned the ray non-meridional: the set
+  // is non-meridional from here, the ray's azimuth stores start at the
+  // azimuth of its hit point.
+  void turn_nonmeridional(StartedRay& ray, const RayState2D& s);
   // The stop message, the crossing lines and the test-line records of a
   // ray that ended.
   void ray_end_records(StartedRay& ray);
@@ -1034,10 +1038,25 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
   const int k = ray.ray;
   RayKinematics2D kin;
   kin.q_over_m = q_over_m_;
+  // Every ray starts as the primary particle: a secondary of its own kind
+  // changes the particle until the ray ends.
+  struct PrimaryParticle {
+    SetTracer& t;
+    double q = t.charge_number_, sign = t.charge_sign_, mass = t.mass_kg_, q_over_m = t.q_over_m_,
+           tests_q = t.tests_setup_.charge_number;
+    ~PrimaryParticle() {
+      t.charge_number_ = q;
+      t.charge_sign_ = sign;
+      t.mass_kg_ = mass;
+      t.q_over_m_ = q_over_m;
+      t.tests_setup_.charge_number = tests_q;
+    }
+  } primary{*this};
   MeridionalContext ctx{session, fields, kin, rec_.time_letter_effective};
   // Non-meridional rays: integrated in x, y, z with the 3D equations of
-  // motion over the fields of the meridional plane.
-  const bool non = non_;
+  // motion over the fields of the meridional plane. A secondary by the
+  // Lambert law turns a meridional ray non-meridional in its loop.
+  bool non = non_;
   const bool planar = c.geometry_kind == 'p';
   RayKinematics kin3;
   kin3.rest_charge_to_mass = q_over_m_;
@@ -1370,7 +1389,26 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
       tested.final_current = &rec_.final_ray_current[static_cast<std::size_t>(k - 1)];
       tested.mass_kg = mass_kg_;
       tested.session = &session;
+      tested.phi_end = &s.phi_end;
+      tested.phirate_end = &s.phirate_end;
+      tested.nonmeridional = non;
       s.ray_going = TESTS(tests_setup_, tr, tested, fields);
+      if (tr.turned_nonmeridional == 1) turn_nonmeridional(ray, s);
+      non = non_;
+      if (tr.particle_changed == 1) {
+        // A secondary of its own kind: its charge and mass from here on.
+        tr.particle_changed = 0;
+        const SecondarySetup2D& sec = c.secondaries;
+        charge_number_ = sec.charge_number;
+        charge_sign_ = charge_number_ < 0.0 ? -1.0 : 1.0;
+        mass_kg_ = electron_mass * sec.mass_number * amu_over_electron_mass;
+        q_over_m_ = charge_number_ * electron_charge_to_mass / (sec.mass_number * amu_over_electron_mass);
+        tests_setup_.charge_number = charge_number_;
+        kin.q_over_m = q_over_m_;
+        kin3.rest_charge_to_mass = kin3.charge_to_mass = q_over_m_;
+        kin3.charge_number = charge_number_;
+        kin3.particle_mass = mass_kg_;
+      }
       for (const auto& [box_line, file_line] : tr.emission_lines) {
         ray.lines.write(channel::ray_output, file_line);
         ray.lines.write(channel::info_box, box_line);
@@ -1400,7 +1438,9 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
           // The same ray goes on as the secondary from the hit point, with
           // the first step length of the ray; its energy is conserved from
           // there.
-          s.step_base = {s.point_end[0], s.point_end[1], 0.0, s.point_end[2], s.point_end[3], 0.0};
+          s.step_base = {s.point_end[0], s.point_end[1], non ? s.phi_end : 0.0, s.point_end[2], s.point_end[3],
+                         non ? s.phirate_end : 0.0};
+          s.step_saved = s.step_base;
           s.t = s.t_end;
           s.h_try = s.h_first;
           s.point_history[4] = s.point_end;
@@ -1508,6 +1548,20 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
 // for variable particles, its charge and mass. A speed changed by more than
 // 1e-6 gives the kinetic energy from the speed (relativistically) from then
 // on. Returns true when the particle's charge or mass changed.
+void SetTracer::turn_nonmeridional(StartedRay& ray, const RayState2D& s) {
+  non_ = true;
+  rec_.meridional_flag = 0;
+  rec_.nonmeridional_flag = 1;
+  ray.tests.turned_nonmeridional = 0;
+  ray.azimuth = {};
+  for (std::size_t i = 0; i < 4; ++i) ray.azimuth.push(s.point_history[i][6], s.phi_end, 0.0);
+  const std::size_t planes = static_cast<std::size_t>(rec_.plane_count);
+  ray.crossing_phi.assign(planes, {not_set, not_set});
+  ray.crossing_time.assign(planes, not_set);
+  for (std::size_t p = 0; p < planes && p < ray.tests.planes.size(); ++p)
+    if (ray.tests.plane_state[p] > 0.05) ray.crossing_phi[p] = {s.phi_end, 0.0};
+}
+
 bool SetTracer::user_scattering(StartedRay& ray, RayFieldSource2D& fields, Session& session) {
   const RaySetCall& c = call_;
   if (c.scatter_last_iteration_only == 1 && c.space_charge_iteration < rec_.cathode.scatter_start_iteration)

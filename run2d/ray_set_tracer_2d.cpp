@@ -234,6 +234,31 @@ void fill_ray_set_call(Session& session, Run2DState& state, RunLoop2D& loop, ray
   c.hit_test_on = sec.stop_on_crossing != 0 || sec.secondaries_on != 0 ? 1 : 0;
   c.hits_allowed = std::max(sec.crossing_count_initial, sec.crossing_count);
   c.secondaries_on = sec.secondaries_on;
+  // The secondaries' settings of the crossing line and the lines after it.
+  {
+    const RayLimits& l = state.secondary_limits;
+    rays2d::SecondarySetup2D& t = c.secondaries;
+    t.secondaries_on = sec.secondaries_on;
+    t.segment_range_on = sec.restrict_active_segments;
+    t.first_emitting_segment = sec.first_active_segment;
+    t.last_emitting_segment = sec.last_active_segment;
+    t.random_seed = sec.random_seed;
+    t.emission_threshold = sec.min_primary_energy;
+    t.energy_letter = sec.emission_energy;
+    t.direction_letter = sec.emission_direction;
+    t.energy_value = sec.energy_value;
+    t.energy_min = sec.top_hat_min;
+    t.energy_max = sec.energy_upper;
+    t.current_factor = l.multiplication_factor;
+    t.empirical_multiplication = l.empirical_multiplication;
+    t.empirical = l.empirical_constants;
+    t.poisson_always = l.poisson_multiplication;
+    t.poisson_first_generations = l.hybrid_multiplication;
+    t.generation_limit = l.hybrid_poisson_hits;
+    t.particle_differs = l.secondary_species_differs;
+    t.charge_number = l.secondary_charge_number;
+    t.mass_number = l.secondary_atomic_mass;
+  }
 
   c.test_planes.assign(
       state.test_planes.planes.begin(),

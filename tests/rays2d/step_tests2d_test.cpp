@@ -651,3 +651,172 @@ TEST(EndOfStepTests, SideBySideRunsAreTheSerialOne) {
 
 }  // namespace
 }  // namespace tyx::rays2d_step_testing
+
+namespace tyx::rays2d_step_testing {
+namespace {
+
+// The Lambert (cosine) law of the secondaries' directions over many draws:
+// the polar angle theta from the surface normal has P(theta <= t) =
+// sin^2 t and mean cos(theta) 2/3, the angle about the normal is uniform,
+// the speed is kept and every secondary leaves the surface. The frame is
+// that of the hit point's azimuth in r-z systems (the rate slot phirate,
+// r phirate the azimuthal speed) and that of azimuth 0 in planar ones (the
+// rate slot vy).
+TEST(Secondaries, LambertDirectionsFollowTheCosineLaw) {
+  const struct {
+    char kind;
+    double r, phi, nr, nz;
+  } cases[] = {{'c', 5.0, 0.7, 0.0, 1.0}, {'c', 2.0, -2.5, 0.6, -0.8}, {'p', -3.0, 0.4, -1.0, 0.0}};
+  for (const auto& c : cases) {
+    RunRandom random;
+    random.seed(4321);
+    const double s = 2.0e5;
+    const int draws = 200000;
+    double sum_cos = 0.0, sum_about = 0.0;
+    const std::array<double, 4> t{0.3, 0.7, 1.0, 1.3};
+    std::array<int, 4> below{};
+    for (int i = 0; i < draws; ++i) {
+      const LambertVelocity2D v = lambert_velocity_2d(c.kind, c.r, c.phi, c.nr, c.nz, s, random);
+      const double azimuthal = c.kind == 'c' ? c.r * v.rate : v.rate;
+      ASSERT_NEAR(v.vr * v.vr + v.vz * v.vz + azimuthal * azimuthal, s * s, 1e-9 * s * s) << c.kind;
+      const double cos_theta = (v.vr * c.nr + v.vz * c.nz) / s;
+      ASSERT_GT(cos_theta, 0.0) << "leaves the surface";
+      sum_cos += cos_theta;
+      // The in-plane tangent component is symmetric about the normal.
+      sum_about += (v.vr * c.nz - v.vz * c.nr) / s;
+      const double theta = std::acos(std::min(1.0, cos_theta));
+      for (std::size_t j = 0; j < t.size(); ++j) below[j] += theta <= t[j] ? 1 : 0;
+    }
+    EXPECT_NEAR(sum_cos / draws, 2.0 / 3.0, 0.003) << c.kind << c.r;
+    EXPECT_NEAR(sum_about / draws, 0.0, 0.005) << c.kind << c.r;
+    for (std::size_t j = 0; j < t.size(); ++j)
+      EXPECT_NEAR(static_cast<double>(below[j]) / draws, std::pow(std::sin(t[j]), 2), 0.005) << c.kind << t[j];
+  }
+}
+
+// A 100 eV proton meets the plate z = 5 and goes on as a 10 eV secondary by
+// the Lambert law: the ray turns non-meridional with its header, starts on
+// the surface at the hit point with its energy, leaves the plate and keeps
+// 10 eV in the field-free region; with the same seed it is the same ray.
+// Hitting a wall at negative r (the image of r = 3), it starts at |r| and
+// azimuth pi, moving towards the axis, that is back into the tube.
+TEST(Secondaries, LambertSecondaryStartsOnTheSurfaceAndLeavesIt) {
+  const struct {
+    const char* what;
+    std::vector<SegmentEnds2D> segments;
+    int reflect_r;
+    const char* ray;
+    double r, z;  // the hit point
+  } cases[] = {
+      {"plate", {{0.0, 5.0, 10.0, 5.0}}, 0, "1.0, 0.0, 1.0, 4.0, 100.0, 0.5", 1.0 + 5.0 / 4.0, 5.0},
+      {"plate again", {{0.0, 5.0, 10.0, 5.0}}, 0, "1.0, 0.0, 1.0, 4.0, 100.0, 0.5", 1.0 + 5.0 / 4.0, 5.0},
+      {"wall image", {{3.0, 0.0, 3.0, 10.0}}, 1, "0.5, 0.0, -1.0, 1.0, 100.0, 0.5", 3.0, 3.5},
+  };
+  std::string first_run;
+  for (const auto& c : cases) {
+    Harness h;
+    UniformGap none(0.0, 0.0, 100.0);
+    h.call.hit_test_on = 1;
+    h.call.hits_allowed = 10;
+    h.call.secondaries_on = 1;
+    h.call.secondaries.energy_letter = 'c';
+    h.call.secondaries.energy_value = 10.0;
+    h.call.secondaries.direction_letter = 'r';
+    h.call.secondaries.random_seed = 77.0;
+    h.call.segments = c.segments;
+    h.call.reflect_r = c.reflect_r;
+    h.call.ray_limits[1] = -1.0;  // lower z
+    h.call.ray_limits[5] = 12.0;  // upper z
+    h.call.ray_limits[4] = 20.0;  // upper r
+    h.call.final_time = 1.0e-2;
+    h.call.print_level = 0;
+    ASSERT_EQ(h.run(none, std::string("set\n") + c.ray + "\nl\n"), "") << c.what;
+    const std::string out = h.output();
+    ASSERT_NE(out.find("Lambert angular distribution, so non-meridional parameters used:\n"), std::string::npos)
+        << c.what << out;
+    const std::string tail = out.substr(out.find("Current after collision"));
+    double v[7];
+    const std::size_t at = tail.find('\n') + 1;
+    ASSERT_EQ(std::sscanf(tail.c_str() + at, "%lf %lf %lf %lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
+                          &v[6]),
+              7)
+        << c.what;
+    EXPECT_NEAR(v[0], c.r, 1e-4) << c.what << " on the surface";
+    EXPECT_NEAR(v[1], c.z, 1e-4) << c.what;
+    EXPECT_NEAR(v[4], 10.0, 1e-9) << c.what;
+    if (c.reflect_r == 0) EXPECT_LT(v[3], 0.0) << c.what << " away from the plate";
+    else EXPECT_LT(v[2], 0.0) << c.what << " towards the axis";
+    EXPECT_EQ(out.find("has hit an electrode"), std::string::npos) << c.what << out;
+    // The last step line (r cos(phi), r, z, phi, vr, vz, vphi, energy, ...)
+    // keeps the secondary's energy, inside the tube for the wall.
+    const std::size_t stop = out.rfind("Ray   1 is stopped because");
+    ASSERT_NE(stop, std::string::npos) << c.what << out;
+    const std::size_t last = out.rfind('\n', stop - 2) + 1;
+    double w[10];
+    ASSERT_EQ(std::sscanf(out.c_str() + last, "%lf %lf %lf %lf %lf %lf %lf %lf %lf %lf", &w[0], &w[1], &w[2], &w[3],
+                          &w[4], &w[5], &w[6], &w[7], &w[8], &w[9]),
+              10)
+        << c.what << out;
+    EXPECT_NEAR(w[0], w[1] * std::cos(w[3]), 1e-4 * w[1]) << c.what;
+    EXPECT_NEAR(w[7], 10.0, 1e-6) << c.what;
+    EXPECT_NEAR(w[4] * w[4] + w[5] * w[5] + w[6] * w[6], std::pow(proton_speed(10.0), 2), 1e-6 * 2e9) << c.what;
+    if (c.reflect_r == 1) EXPECT_LE(w[1], 3.0 + 1e-6) << c.what;
+    // The header follows the collision's lines.
+    EXPECT_LT(out.find("Current after collision"), out.find("Lambert angular")) << c.what;
+    if (std::string(c.what) == "plate") first_run = out;
+    if (std::string(c.what) == "plate again") EXPECT_EQ(out, first_run) << "the seed repeats the ray";
+  }
+}
+
+}  // namespace
+}  // namespace tyx::rays2d_step_testing
+
+namespace tyx::rays2d_step_testing {
+namespace {
+
+// Secondaries of their own kind: a 100 eV proton hits the plate z = 5 and
+// goes on as an electron of 10 eV along the normal, at the electron's speed
+// and with a negative current; the next ray of the set is a proton again.
+TEST(Secondaries, SecondaryOfItsOwnKindTakesItsChargeAndMass) {
+  Harness h;
+  UniformGap none(0.0, 0.0, 100.0);
+  h.call.hit_test_on = 1;
+  h.call.hits_allowed = 10;
+  h.call.secondaries_on = 1;
+  h.call.secondaries.energy_letter = 'c';
+  h.call.secondaries.energy_value = 10.0;
+  h.call.secondaries.direction_letter = 'n';
+  h.call.secondaries.particle_differs = 1;
+  h.call.secondaries.charge_number = -1.0;
+  h.call.secondaries.mass_number = 1.0 / 1822.858;
+  h.call.segments = {{0.0, 5.0, 10.0, 5.0}};
+  h.call.ray_limits[1] = -1.0;  // lower z
+  h.call.print_level = 0;
+  ASSERT_EQ(h.run(none, "set\n1.0, 0.0, 1.0, 4.0, 100.0, 0.5\n2.0, 0.0, 1.0, 4.0, 100.0, 0.5\nl\n"), "");
+  const std::string out = h.output();
+  const double electron = std::sqrt(2.0 * elementary_charge * 10.0 / electron_mass);
+  std::size_t from = 0;
+  for (int ray = 1; ray <= 2; ++ray) {
+    const std::size_t at = out.find("Current after collision = -5.00E-01\n", from);
+    ASSERT_NE(at, std::string::npos) << ray << out;
+    // The arrival (the line before) is the proton's; the start after it the
+    // electron's.
+    const std::size_t before = out.rfind('\n', at - 2) + 1;
+    double a[7], b[7];
+    ASSERT_EQ(std::sscanf(out.c_str() + before, "%lf %lf %lf %lf %lf %lf %lf", &a[0], &a[1], &a[2], &a[3], &a[4],
+                          &a[5], &a[6]),
+              7);
+    const std::size_t after = out.find('\n', at) + 1;
+    ASSERT_EQ(std::sscanf(out.c_str() + after, "%lf %lf %lf %lf %lf %lf %lf", &b[0], &b[1], &b[2], &b[3], &b[4],
+                          &b[5], &b[6]),
+              7);
+    EXPECT_NEAR(a[3], 4.0 / std::sqrt(17.0) * proton_speed(100.0), 1e-5 * proton_speed(100.0)) << ray;
+    EXPECT_NEAR(b[3], -electron, 1e-5 * electron) << ray;
+    EXPECT_NEAR(b[4], 10.0, 1e-9) << ray;
+    from = after;
+  }
+  EXPECT_NEAR(h.records.ray_current(2, 1), -0.5, 1e-12);
+}
+
+}  // namespace
+}  // namespace tyx::rays2d_step_testing

@@ -636,3 +636,43 @@ TEST(BatchRuns2D, MagneticGridAndUserSuppliedItemsInTheFieldOutput) {
 
 }  // namespace
 }  // namespace tyx::run2d_testing
+
+namespace tyx::run2d_testing {
+namespace {
+
+// Secondaries in a batch run take the settings of their lines: a 10 eV
+// electron hits the 100 V plate and goes on as a 5 eV secondary (energy
+// letter c), along the normal back into the gap (n) or by the Lambert law
+// (r, the ray then non-meridional with its header), at printing level p
+// the collision's point lines.
+TEST(BatchRuns2D, SecondariesTakeTheirLinesEnergyAndDirection) {
+  // The Lambert law's line begins with the seed of its random numbers.
+  for (const char* direction : {"n", "r"}) {
+    const std::string numbers = std::string(direction) == "r" ? "c 7 1 5 2   seed, " : "c 1 5 2   ";
+    std::string text = replaced(fixture_text("parallel_plates.dat"), "y     electrode crossing, secondaries\n",
+                                std::string("s     secondaries\n") + direction + numbers +
+                                    "min energy, energy, factor\nx\n");
+    text = replaced(text, "a    'n/p/m/a'", "p    'n/p/m/a'");
+    const BatchRun2D run("plates.dat", text);
+    ASSERT_EQ(run.code, 0) << run.text("stderr.txt");
+    const std::vector<std::string> out = lines_of(run.text("plates.out"));
+    const auto collision = std::find_if(out.begin(), out.end(), [](const std::string& l) {
+      return l.rfind("Current after collision", 0) == 0;
+    });
+    ASSERT_NE(collision, out.end()) << direction << run.text("plates.out");
+    ASSERT_NE(collision + 1, out.end());
+    const std::vector<double> start = numbers_of(*(collision + 1));
+    ASSERT_EQ(start.size(), 7u) << *(collision + 1);
+    EXPECT_NEAR(start[1], 10.0, 1e-4) << direction << " on the plate";
+    EXPECT_NEAR(start[4], 5.0, 1e-12) << direction;
+    EXPECT_LT(start[3], 0.0) << direction << " back into the gap";
+    const bool lambert = std::string(direction) == "r";
+    EXPECT_EQ(std::find(out.begin(), out.end(), "Lambert angular distribution, so non-meridional parameters used:") !=
+                  out.end(),
+              lambert)
+        << direction;
+  }
+}
+
+}  // namespace
+}  // namespace tyx::run2d_testing
