@@ -196,7 +196,6 @@ void StepTestRay2D::start_ray(const StepTestSetup2D& setup) {
 
 LambertVelocity2D lambert_velocity_2d(char geometry_kind, double r, double phi, double nr, double nz, double s,
                                       RunRandom& random) {
-  constexpr double pi = 3.1415926535;
   // Planar systems: the azimuth slot is y, the frame that of azimuth 0.
   const bool planar = geometry_kind == 'p';
   const double cp = planar ? 1.0 : std::cos(phi), sp = planar ? 0.0 : std::sin(phi);
@@ -269,7 +268,7 @@ void emit_secondary_2d(const StepTestSetup2D& setup, StepTestRay2D& ray, TestedS
   // Secondaries of their own kind: their mass from here on.
   const bool differs = sec.particle_differs != 0 && sec.mass_number > 0.0;
   if (differs) {
-    step.mass_kg = sec.mass_number * electron_mass * 1822.858;
+    step.mass_kg = sec.mass_number * electron_mass * amu_over_electron_mass;
     ray.particle_changed = 1;
   }
   const double mass = step.mass_kg;
@@ -318,7 +317,7 @@ void emit_secondary_2d(const StepTestSetup2D& setup, StepTestRay2D& ray, TestedS
       phi = 0.0;
       if (setup.geometry_kind == 'c' && step.point_end[0] < 0.0) {
         step.point_end[0] = -step.point_end[0];
-        phi = 3.1415926535;
+        phi = pi;
         nr = -nr;
       }
       ray.turned_nonmeridional = 1;
