@@ -461,6 +461,27 @@ bool cathode_emission_start(CathodeContext2D& c) {
   return true;
 }
 
+CathodeRayStart2D thermionic_ray_start(const RaySetRecords& r, int k, double V0, double mass_kg,
+                                       double charge_number) {
+  const CathodeState2D& cs = r.cathode;
+  CathodeRayStart2D a;
+  a.energy = (cs.surface_potential[static_cast<std::size_t>(k)] - V0) * charge_number;
+  const bool thermal = cs.thermal_velocities == 1;
+  const double c1 = thermal ? cs.emission_record(1, k) : 0.0;
+  const double c2 = thermal ? cs.emission_record(2, k) : 0.0;
+  if (thermal) {
+    const double c3 = cs.emission_record(3, k);
+    a.energy += 0.5 * mass_kg * (c1 * c1 + c2 * c2 + c3 * c3) / elementary_charge + cs.emission_record(4, k);
+  }
+  const double s = std::sqrt(std::max(a.energy, 0.0) * elementary_charge * 2.0 / mass_kg);
+  const double n1 = cs.normals(1, k), n2 = cs.normals(2, k);
+  a.vr = s * n1 + c1 * n2;
+  a.vz = s * n2 - c1 * n1;
+  const double rr = r.ray_start(1, k);
+  a.phirate = std::fabs(rr) > 1e-10 ? c2 / rr : 0.0;
+  return a;
+}
+
 void CATHODE_ITERATION_REPORT(Session& session, const RaySetRecords& r, const RaySetCall& call) {
   const CathodeState2D& cs = r.cathode;
   const int n = std::min(r.ray_count, max_rays);

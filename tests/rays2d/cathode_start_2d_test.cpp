@@ -370,18 +370,76 @@ TEST(CathodeIteration, LangmuirCathodeKeepsItsLawInTheIteration) {
     ++langmuir_calls;
     // The energy across the gap is that of the normal sample.
     EXPECT_NEAR(e.initial_energy, 0.5 * electron_mass * 1.0e10 / 1.602189e-19, 1e-12);
-    e.langmuir_value = 2.0;
+    // The minimum has the sign of the charge.
+    e.langmuir_value = -2.0;
   };
   h.input("the\nite\n2.0 0.5 3\n");
   ASSERT_EQ(h.trace(field), "");
   EXPECT_EQ(langmuir_calls, 4);
   // The Langmuir value goes to the tracer's own fourth place; the normal
   // sample stays for the space charge.
-  EXPECT_EQ(h.records.cathode.emission_record(4, 1), -2.0);
+  EXPECT_EQ(h.records.cathode.emission_record(4, 1), 2.0);
   EXPECT_EQ(h.records.cathode.emission_record(3, 1), 1.0e5);
   h.call.space_charge_iteration = 1;
   ASSERT_EQ(h.trace(field), "");
   EXPECT_EQ(langmuir_calls, 8);
+}
+
+// A thermionic ray starts with the energy gained from the cathode surface
+// to its start point, plus, with thermal velocities, the energies of its
+// three emission samples and the Langmuir value; its velocity is the normal
+// speed along the normal, the tangent sample along the tangent and the
+// across sample about the axis, rescaled to the start speed.
+TEST(CathodeStart, ThermionicRaysStartWithTheirEmissionSamples) {
+  const double c1 = 3.0e5, c2 = 2.0e5, c3 = 1.0e5;
+  for (const bool thermal : {false, true}) {
+    SCOPED_TRACE(thermal ? "Langmuir" : "Child");
+    CathodeHarness h;
+    Slope field(1000.0);
+    const auto traj = h.sources.cathode_traj;
+    h.sources.cathode_traj = [&](Session& s, const std::string& k, int& count) {
+      traj(s, k, count);
+      for (int ray = 1; ray <= count; ++ray) h.records.ray_start(5, ray) = 0.0;
+      if (!thermal) return;
+      h.records.cathode.thermal_velocities = 1;
+      h.records.nonmeridional_flag = 1;
+      h.records.meridional_flag = 0;
+      for (int ray = 1; ray <= count; ++ray) {
+        h.records.cathode.emission_record(1, ray) = c1;
+        h.records.cathode.emission_record(2, ray) = c2;
+        h.records.cathode.emission_record(3, ray) = c3;
+      }
+    };
+    h.sources.langmuir_j = [&](Session&, CathodeRayEmission2D& e) {
+      h.records.ray_plane_flags(1, e.ray) = 1;
+      h.records.start_times[static_cast<std::size_t>(e.ray - 1)] = 2.5e-9;
+      e.langmuir_value = -0.25;  // charge number x -0.25 V: 0.25 eV
+    };
+    h.input("the\n");
+    ASSERT_EQ(h.trace(field), "");
+    // The start point is 0.001 mm above the surface at 0 V: 1 eV gained.
+    const double samples = thermal ? 0.5 * electron_mass * (c1 * c1 + c2 * c2 + c3 * c3) / 1.602189e-19 + 0.25 : 0.0;
+    const double E = 1.0 + samples;
+    const double s = std::sqrt(2.0 * 1.602189e-19 * E / electron_mass);
+    for (int k = 1; k <= 4; ++k) {
+      SCOPED_TRACE(k);
+      const double r = h.disc[k](sel::mid_point);
+      EXPECT_NEAR(h.records.ray_start(5, k), E, 1e-9);
+      EXPECT_NEAR(h.records.ray_start(3, k), thermal ? c1 : 0.0, 1e-6);
+      EXPECT_NEAR(h.records.ray_start(4, k), s, 1e-6 * s);
+      EXPECT_NEAR(h.records.start_phi(2, k), thermal ? c2 / r : 0.0, 1e-9);
+    }
+    // The Ray coordinates file: the first point of ray 1 at its speed, and
+    // for the Langmuir rays at the start time of their emission.
+    const std::vector<double> f = h.yzz();
+    ASSERT_GE(f.size(), 8u);
+    ASSERT_EQ(f[0], 1.0e8);
+    EXPECT_NEAR(f[5], E, 1e-9);
+    const double v = thermal ? std::sqrt(f[3] * f[3] + f[4] * f[4] + c2 * c2 * (s * s) / (s * s + c1 * c1 + c2 * c2))
+                             : std::hypot(f[3], f[4]);
+    EXPECT_NEAR(v, s, 1e-6 * s);
+    EXPECT_NEAR(f[7], thermal ? 2.5e-9 : 0.0, 1e-20);
+  }
 }
 
 // The reflections counted by the report, and its number form.
