@@ -179,6 +179,7 @@ void cathode_keyword_setup(CathodeContext2D& c, const std::string& k) {
       load_user_cathode(c);
     }
     check_first_set(c);
+    if (c.sources.clear_virtual_charges) c.sources.clear_virtual_charges(c.session);
     check_test_planes(c);
     check_kinetic(c);
     set_inaccuracy(c, std::max(0.1 * c.requested_inaccuracy, least_inaccuracy));

@@ -196,6 +196,9 @@ struct RaySources2D {
   std::function<void(Session&, CathodeRayEmission2D&)> langmuir_j;
   std::function<void(Session&, CathodeRayEmission2D&)> fowler_nord;
   std::function<void(Session&, CathodeRayEmission2D&)> schottky;
+  // "the", "us1": the run's segment charges after the last ordinary segment
+  // (where the virtual cathode segments go) are set to 0. None: nothing.
+  std::function<void(Session&)> clear_virtual_charges;
 };
 
 // One cathode ray handed to an emission law: its number, its current (in:

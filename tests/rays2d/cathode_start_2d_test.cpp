@@ -168,29 +168,41 @@ TEST(CathodeSetup, KeywordsCheckAndScaleTheirConstants) {
     EXPECT_EQ(k[2], 0.0015414);
     EXPECT_NEAR(k[3], 9.7596e-08 / std::sqrt(m), 1e-20);
   }
+  // The charges after the last segment are cleared by "the" and "us1" once
+  // the set is known to be the first, before the other checks.
   const struct {
     const char* name;
     std::string lines;
     int planes;
     double mass_number;
     double assumed;
+    int iteration;
     const char* message;
+    int clears;
   } rows[] = {
-      {"ext for two electron masses", "ext\n", 2, 2.0 / 1822.858, 1e10,
-       "Particles must be electrons for extended Schottky emission"},
-      {"the with one test plane", "the\n", 1, 1.0 / 1822.858, 1e10, "at least two test"},
-      {"ext with one test plane", "ext\n", 1, 1.0 / 1822.858, 1e10, "at least two test"},
-      {"total energies", "the\n", 2, 1.0 / 1822.858, 100.0, "energies must be entered as kinetic energies."},
-      {"ite without a cathode", "ite\n1 0.5 2\n", 2, 1.0 / 1822.858, 1e10, "\"Iterative\" space_charge calculation"},
+      {"ext for two electron masses", "ext\n", 2, 2.0 / 1822.858, 1e10, 0,
+       "Particles must be electrons for extended Schottky emission", 0},
+      {"the with one test plane", "the\n", 1, 1.0 / 1822.858, 1e10, 0, "at least two test", 1},
+      {"ext with one test plane", "ext\n", 1, 1.0 / 1822.858, 1e10, 0, "at least two test", 0},
+      {"total energies", "the\n", 2, 1.0 / 1822.858, 100.0, 0, "energies must be entered as kinetic energies.", 1},
+      {"ite without a cathode", "ite\n1 0.5 2\n", 2, 1.0 / 1822.858, 1e10, 0,
+       "\"Iterative\" space_charge calculation", 0},
+      {"the in a later pass", "the\n", 2, 1.0 / 1822.858, 1e10, 1, "called as the first set of Rays", 0},
+      {"us1 in a later pass", "us1\nemit.dat\n", 2, 1.0 / 1822.858, 1e10, 1, "called as the first set of Rays", 0},
+      {"us1 with one test plane", "us1\nemit.dat\n", 1, 1.0 / 1822.858, 1e10, 0, "at least two test", 1},
   };
   for (const auto& row : rows) {
     CathodeHarness h;
     h.call.mass_number = row.mass_number;
     h.call.assumed_potential = row.assumed;
+    h.call.space_charge_iteration = row.iteration;
     h.call.test_planes.resize(static_cast<std::size_t>(row.planes));
+    int clears = 0;
+    h.sources.clear_virtual_charges = [&](Session&) { ++clears; };
     h.input(row.lines);
     const std::string error = h.trace(field);
     EXPECT_NE(error.find(row.message), std::string::npos) << row.name << ": " << error;
+    EXPECT_EQ(clears, row.clears) << row.name;
   }
   // "fie" by the mesh method is traced by the direct method, with a note;
   // "us1" takes the user data file name up to its first blank.
