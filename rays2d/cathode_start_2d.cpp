@@ -324,7 +324,7 @@ bool cathode_emission_start(CathodeContext2D& c) {
     } else {
       const double L = g(sel::length);
       const double d = (cs.user_cathode_2 == 1 ? cs.us2_distance_factor : 0.5) * L;
-      cs.first_step_length = d;
+      cs.first_step_length[kk] = d;
       const double pr = g(sel::mid_point) + d * cs.normals(1, k);
       const double pz = g(sel::mid_point + 1) + d * cs.normals(2, k);
       const double t0 = r.start_times[kk - 1];

@@ -1101,7 +1101,14 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
   s.fast_retry = s.slow_retry = s.speed_limited = s.retried = 0;
   s.max_step = c.default_max_step;
   s.step_length = c.step_length;
-  if (!c.step_regions.empty()) {
+  // Rays of a field-emission or Schottky cathode take their first step over
+  // the distance of their field point from the cathode (at most the longest
+  // step), whatever the step regions give; steps given as times stay the
+  // set's (the ray starts nearly at rest, so a length has no time yet).
+  const bool emitted = !individual_ && rec_.cathode_present == 1 && rec_.cathode.thermionic_cathode == 0;
+  if (emitted) {
+    if (as_length) s.step_length = std::min(rec_.cathode.first_step_length[static_cast<std::size_t>(k)], s.max_step);
+  } else if (!c.step_regions.empty()) {
     const double value = c.step_region_letter == 'z' ? s.point_start[1]
                          : c.step_region_letter == 't' ? s.point_start[6]
                                                        : s.point_start[4];

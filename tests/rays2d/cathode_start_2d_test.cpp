@@ -454,6 +454,41 @@ TEST(CathodeStart, ThermionicRaysStartWithTheirEmissionSamples) {
   }
 }
 
+// A field-emission ray starting at rest takes its first step over the
+// distance of its field point from the cathode, half its segment's length:
+// in a uniform field it moves that far in the step (the set's first step is
+// 1e-4 mm).
+TEST(CathodeStart, FieldEmissionRaysFirstStepIsTheirFieldPointDistance) {
+  for (const char* keyword : {"fie", "ext"}) {
+    SCOPED_TRACE(keyword);
+    CathodeHarness h;
+    Slope field(10.0);
+    h.call.step_as_length = 1;
+    h.call.step_length = 1.0e-4;
+    h.call.default_max_step = 1.0;
+    h.call.voltages = {0.0, 1000.0};
+    h.call.final_time = 1.0;
+    const auto traj = h.sources.cathode_traj;
+    h.sources.cathode_traj = [&](Session& s, const std::string& k, int& count) {
+      traj(s, k, count);
+      for (int ray = 1; ray <= count; ++ray) h.records.ray_start(5, ray) = 0.0;
+    };
+    const auto emits = [&](Session&, CathodeRayEmission2D& e) {
+      e.current = -1.0;
+      h.records.ray_plane_flags(1, e.ray) = 1;
+    };
+    h.sources.fowler_nord = emits;
+    h.sources.schottky = emits;
+    h.input(std::string(keyword) + "\n");
+    ASSERT_EQ(h.trace(field), "");
+    const std::vector<double> f = h.yzz();
+    ASSERT_GE(f.size(), 15u);
+    ASSERT_EQ(f[0], 1.0e8);
+    // Segments of 0.5 mm.
+    EXPECT_NEAR(f[9] - f[2], 0.25, 1e-6);
+  }
+}
+
 // The reflections counted by the report, and its number form.
 TEST(CathodeIteration, ReportCountsTheReflectionsOfTheSystem) {
   const struct {
