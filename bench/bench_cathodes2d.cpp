@@ -1,8 +1,16 @@
-// bench-libs: run2d
+// bench-libs: run2d rays2d fields2d geometry2d records3d common OpenMP::OpenMP_CXX
 // The set-up of a 200-segment thermionic cathode of tyx2d (a convex cap of
 // ring segments with thermal starts: the lines, the curvatures, 6 virtual
 // segments per cathode segment) and the first-pass Langmuir currents of its
 // 200 rays, the work a Langmuir cathode adds to a tracing pass.
+//
+// And the whole first pass through TRAJINT against the same pass of a
+// fixed-current source: the Langmuir cap ("the": set-up, start potentials,
+// currents, 200 thermal rays traced) and the same 200 rays given as
+// individual non-meridional rays with fixed currents ("non"), both in the
+// field sums of the cap's 200 ring segments and a 50-segment anode disc.
+// The argument is the thread count; the ratio of the two is the cost of the
+// cathode.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -11,7 +19,16 @@
 #include <string>
 #include <vector>
 
+#include <omp.h>
+
+#include <memory>
+
+#include "bench/ring_segments_2d.hpp"
 #include "common/constants.hpp"
+#include "emission/xi_eta_table.hpp"
+#include "fields2d/ring_segment_kernels.hpp"
+#include "rays2d/trajint2d.hpp"
+#include "rays3d/tracer_frame.hpp"
 #include "run2d/cathode_laws_2d.hpp"
 #include "run2d/cathode_setup_2d.hpp"
 
@@ -46,7 +63,7 @@ constexpr int cathode_count = 200;
 
 struct CapSetting {
   Session session;
-  CathodeData cathode;
+  run2d::CathodeData cathode;
   ParticleConstants constants;
   ParticleSettings particle;
   geometry2d::SegmentTable segments;
@@ -125,7 +142,7 @@ void LangmuirFirstPassCurrents2D(benchmark::State& state) {
   CapSetting s;
   s.set_up();
   const LangmuirPackage package{s.session, bench_eta, bench_xi};
-  CathodeUserBlock2D block;
+  run2d::CathodeUserBlock2D block;
   EmissionRecords2D laws{s.session, s.cathode, s.particle, s.constants, s.segments, package, block, {}};
   std::vector<double> charges(1500, 0.0);
   std::vector<double> times(3000, 0.0);
@@ -141,5 +158,199 @@ void LangmuirFirstPassCurrents2D(benchmark::State& state) {
   }
 }
 BENCHMARK(LangmuirFirstPassCurrents2D)->Unit(benchmark::kMicrosecond);
+
+// ---- The first pass of the Langmuir cap against a fixed-current source.
+
+constexpr int anode_count = 50;
+
+// The cap as straight ring segments (r = 10 sin a, z = 10 cos a, a to 60
+// degrees, reference point at the centre) and a disc anode at z = 30, with
+// charges that pull electrons off the cap: -1e-4 per mm on the cap, +1e-4 on
+// the anode.
+struct TracedCap {
+  Session session;
+  run2d::CathodeData cathode;
+  ParticleConstants constants;
+  ParticleSettings particle;
+  geometry2d::SegmentTable segments;
+  BenchRandom random;
+  std::vector<double> charge_mass = std::vector<double>(6000, 0.0);
+  CathodeSetupRecords2D setup{session, cathode, constants, particle, segments, random};
+  fields2d::AccuracyThresholds thresholds = fields2d::accuracy_thresholds(3e-5, 1e-7);
+  fields2d::GaussThreePointTable gauss;
+  std::vector<double> charges;
+  std::vector<double> law_times = std::vector<double>(3000, 0.0);
+  std::vector<double> voltages{0.0, 1000.0};
+  const LangmuirPackage package{session, xi_eta_arguments, xi_eta_values};
+  run2d::CathodeUserBlock2D block;
+  std::string cap_path = "bench_cathodes2d_cap.dat", set_path = "bench_cathodes2d_fixed.dat";
+  int n = cathode_count + anode_count;
+
+  TracedCap() {
+    setup.batch_mode = 1;
+    setup.ray_charge_mass = charge_mass;
+    constants.particle_mass = electron_mass;
+    constants.charge_number = -1.0;
+    const double a = 1.758805e11;
+    particle.charge_sign = -1.0;
+    particle.cathode_factor_1 = 1.0 / (8.987552e9 * 28.274337);
+    particle.cathode_factor_2 = std::sqrt(2.0 * a) * particle.cathode_factor_1 * 1000.0;
+    particle.cathode_factor_3 = std::pow(a, -0.25) * 266036.12 / 31.6227766;
+    particle.cathode_factor_4 = std::sqrt(6.28318 / a);
+    int j = 0;
+    for (int i = 1; i <= cathode_count; ++i) {
+      const double a1 = (i - 1) * (pi / 3.0) / cathode_count, a2 = i * (pi / 3.0) / cathode_count;
+      bench2d::put_segment(segments, ++j, 10.0 * std::sin(a1), 10.0 * std::cos(a1), 10.0 * std::sin(a2),
+                           10.0 * std::cos(a2), false);
+      segments[j](el::first_voltage) = segments[j](el::second_voltage) = 1.1;
+      segments[j](el::position) = 1.1;
+      segments[j](el::radius) = 1e10;
+    }
+    for (int i = 1; i <= anode_count; ++i) {
+      bench2d::put_segment(segments, ++j, 0.4 * (i - 1), 30.0, 0.4 * i, 30.0, false);
+      segments[j](el::first_voltage) = segments[j](el::second_voltage) = 2.1;
+      segments[j](el::position) = 2.1;
+      segments[j](el::radius) = 1e10;
+    }
+    charges.assign(1500, 0.0);
+    for (int i = 1; i <= n; ++i) charges[static_cast<std::size_t>(i - 1)] = (i <= cathode_count ? -1e-4 : 1e-4) * segments[i](el::length);
+    std::FILE* f = std::fopen(cap_path.c_str(), "w");
+    std::fputs("the\n200 1500 2.5 60\ni 0 0\n0.15     s\n0.5 6\n", f);
+    std::fclose(f);
+    session.units.open(channel::ray_output, "bench_cathodes2d.out", {fio::OpenStatus::replace});
+    session.units.open(channel::ray_coordinates, "bench_cathodes2d.yzz",
+                       {fio::OpenStatus::replace, fio::Position::asis, fio::Access::direct, 8});
+  }
+  ~TracedCap() {
+    session.units.close_all();
+    for (const char* p : {"bench_cathodes2d.out", "bench_cathodes2d.yzz"}) std::remove(p);
+    std::remove(cap_path.c_str());
+    std::remove(set_path.c_str());
+  }
+};
+
+class CapField : public rays2d::RayFieldSource2D {
+ public:
+  explicit CapField(const TracedCap& c) : c_(c), in_{c.segments, c.thresholds, c.gauss, 0.0} {}
+  double potential(double r, double z, double) override {
+    double v = 0.0;
+    for (int j = 1; j <= c_.n; ++j) v += c_.charges[static_cast<std::size_t>(j - 1)] * fields2d::POT_CYL(in_, r, z, r * r, j);
+    return coulomb_factor * v;
+  }
+  std::array<double, 2> electric_field(double r, double z, double) override {
+    std::array<double, 2> E{0.0, 0.0};
+    for (int j = 1; j <= c_.n; ++j) {
+      std::array<double, 2> e{0.0, 0.0};
+      fields2d::FIELD_CYL(in_, r, z, r * r, e, j);
+      E[0] += c_.charges[static_cast<std::size_t>(j - 1)] * e[0];
+      E[1] += c_.charges[static_cast<std::size_t>(j - 1)] * e[1];
+    }
+    return {coulomb_factor * E[0], coulomb_factor * E[1]};
+  }
+  double cathode_potential(double r, double z, double t, double) override { return potential(r, z, t); }
+
+ private:
+  const TracedCap& c_;
+  fields2d::SegmentKernelInputs in_;
+};
+
+struct CapPass {
+  TracedCap& cap;
+  WindowlessTracerFrame frame;
+  std::unique_ptr<rays2d::RaySetRecords> rays = std::make_unique<rays2d::RaySetRecords>();
+  rays2d::RaySetCall call;
+  rays2d::RaySources2D sources;
+  CapField fields{cap};
+
+  explicit CapPass(TracedCap& c) : cap(c) {
+    call.segment_table = &cap.segments;
+    call.make_worker_fields = [this] { return std::make_unique<CapField>(cap); };
+    call.trace_in_parallel = true;
+    call.voltages = cap.voltages;
+    call.step_as_length = 1;
+    call.step_length = 0.01;
+    call.default_max_step = 0.5;
+    call.final_time = 1.0;
+    call.ray_limits[5] = 20.0;
+    call.test_planes = {{0.0, 1.0, 10.5, 0, 0, 0, 0, 0, 0, 0, -0.1}, {0.0, 1.0, 19.0, 0, 0, 0, 0, 0, 0, 0, -0.1}};
+    call.print_level = -1;
+    sources.cathode_traj = [this](Session& s, const std::string& keyword, int& count) {
+      rays2d::CathodeState2D& cs = rays->cathode;
+      run2d::CathodeData& c = cap.cathode;
+      c.cathode_present = 1;
+      c.thermionic_cathode = 1;
+      cap.setup.meridional_flag = &rays->meridional_flag;
+      cap.setup.nonmeridional_flag = &rays->nonmeridional_flag;
+      int virtual_count = 0;
+      CATHODE_TRAJ(cap.setup, 'c', count, rays->ray_start.values(), 10.0, virtual_count, cap.n, cap.voltages,
+                   std::span<double>(cs.surface_potential.data() + 1, rays2d::max_rays), -1, keyword);
+      (void)s;
+      for (int k = 1; k <= count; ++k) {
+        const std::size_t kk = static_cast<std::size_t>(k - 1);
+        cs.normals(1, k) = c.cathode_normals[kk][0];
+        cs.normals(2, k) = c.cathode_normals[kk][1];
+        for (int i = 1; i <= 3; ++i) cs.emission_record(i, k) = c.emission_velocities[kk][static_cast<std::size_t>(i - 1)];
+      }
+      cs.temperature = c.cathode_temperature;
+      cs.work_function = c.cathode_work_function;
+      cs.previous_max_density = c.initial_current_density;
+      cs.thermal_velocities = c.thermal_start;
+    };
+    sources.langmuir_j = [this](Session& s, rays2d::CathodeRayEmission2D& e) {
+      EmissionRecords2D laws{s, cap.cathode, cap.particle, cap.constants, cap.segments, cap.package, cap.block, {}};
+      double minimum = 0.0;
+      int inside = 0;
+      LANGMUIR_J(laws, e.ray, cap.n, e.current, minimum, cap.charges, e.potential_difference, e.current_guess,
+                 e.inaccuracy_ratio, inside, 'b', e.initial_energy,
+                 rays->start_times[static_cast<std::size_t>(e.ray - 1)], 0, rays->ray_plot_end,
+                 rays->ray_plane_flags(1, e.ray));
+      e.langmuir_value = minimum;
+    };
+  }
+  void trace(const std::string& path) {
+    Session& s = cap.session;
+    if (s.units.is_open(channel::input_data)) s.units.close(channel::input_data);
+    s.units.open(channel::input_data, path, {fio::OpenStatus::old});
+    rays->start_run();
+    TRAJINT(s, frame, *rays, call, fields, sources);
+  }
+};
+
+// The fixed-current source: the cap's rays as they start, as "non" lines.
+void write_fixed_rays(TracedCap& cap) {
+  CapPass p(cap);
+  p.trace(cap.cap_path);
+  const rays2d::RaySetRecords& r = *p.rays;
+  std::FILE* f = std::fopen(cap.set_path.c_str(), "w");
+  std::fputs("non\n", f);
+  for (int k = 1; k <= r.ray_count; ++k) {
+    std::fprintf(f, "%.17g %.17g %.17g %.17g %.17g %.17g %.17g\n", r.ray_start(1, k), r.ray_start(2, k),
+                 r.ray_start(3, k), r.ray_start(4, k), r.ray_start(1, k) * r.start_phi(2, k), r.ray_start(5, k),
+                 r.ray_current(1, k));
+  }
+  std::fputs("last of this set of rays\n", f);
+  std::fclose(f);
+}
+
+void FirstPass2D(benchmark::State& state, bool cathode) {
+  const int threads = static_cast<int>(state.range(0));
+  omp_set_num_threads(threads);
+  TracedCap cap;
+  write_fixed_rays(cap);
+  for (auto _ : state) {
+    CapPass p(cap);
+    p.trace(cathode ? cap.cap_path : cap.set_path);
+    if (cap.session.flags.abort_run != 0) state.SkipWithError("the pass stopped");
+    benchmark::DoNotOptimize(p.rays->ray_count);
+    int started = 0;
+    for (int k = 1; k <= p.rays->ray_count; ++k) started += p.rays->ray_started[static_cast<std::size_t>(k - 1)];
+    state.counters["rays_started"] = started;
+  }
+  omp_set_num_threads(omp_get_num_procs());
+}
+void LangmuirCapFirstPass2D(benchmark::State& state) { FirstPass2D(state, true); }
+void FixedCurrentFirstPass2D(benchmark::State& state) { FirstPass2D(state, false); }
+BENCHMARK(LangmuirCapFirstPass2D)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FixedCurrentFirstPass2D)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -179,6 +179,7 @@ void cathode_keyword_setup(CathodeContext2D& c, const std::string& k) {
       load_user_cathode(c);
     }
     check_first_set(c);
+    if (c.sources.clear_virtual_charges) c.sources.clear_virtual_charges(c.session);
     check_test_planes(c);
     check_kinetic(c);
     set_inaccuracy(c, std::max(0.1 * c.requested_inaccuracy, least_inaccuracy));
@@ -323,7 +324,7 @@ bool cathode_emission_start(CathodeContext2D& c) {
     } else {
       const double L = g(sel::length);
       const double d = (cs.user_cathode_2 == 1 ? cs.us2_distance_factor : 0.5) * L;
-      cs.first_step_length = d;
+      cs.first_step_length[kk] = d;
       const double pr = g(sel::mid_point) + d * cs.normals(1, k);
       const double pz = g(sel::mid_point + 1) + d * cs.normals(2, k);
       const double t0 = r.start_times[kk - 1];
@@ -459,6 +460,27 @@ bool cathode_emission_start(CathodeContext2D& c) {
     brightness();
   }
   return true;
+}
+
+CathodeRayStart2D thermionic_ray_start(const RaySetRecords& r, int k, double V0, double mass_kg,
+                                       double charge_number) {
+  const CathodeState2D& cs = r.cathode;
+  CathodeRayStart2D a;
+  a.energy = (cs.surface_potential[static_cast<std::size_t>(k)] - V0) * charge_number;
+  const bool thermal = cs.thermal_velocities == 1;
+  const double c1 = thermal ? cs.emission_record(1, k) : 0.0;
+  const double c2 = thermal ? cs.emission_record(2, k) : 0.0;
+  if (thermal) {
+    const double c3 = cs.emission_record(3, k);
+    a.energy += 0.5 * mass_kg * (c1 * c1 + c2 * c2 + c3 * c3) / elementary_charge + cs.emission_record(4, k);
+  }
+  const double s = std::sqrt(std::max(a.energy, 0.0) * elementary_charge * 2.0 / mass_kg);
+  const double n1 = cs.normals(1, k), n2 = cs.normals(2, k);
+  a.vr = s * n1 + c1 * n2;
+  a.vz = s * n2 - c1 * n1;
+  const double rr = r.ray_start(1, k);
+  a.phirate = std::fabs(rr) > 1e-10 ? c2 / rr : 0.0;
+  return a;
 }
 
 void CATHODE_ITERATION_REPORT(Session& session, const RaySetRecords& r, const RaySetCall& call) {

@@ -61,6 +61,21 @@ void cathode_keyword_setup(CathodeContext2D& c, const std::string& keyword);
 // focus trial: the input stands again at the first ray-set line).
 bool cathode_emission_start(CathodeContext2D& c);
 
+// The start of a ray of a thermionic cathode (the, us1) before its speed
+// is rescaled to its energy: the kinetic energy at the start point, E =
+// (surface potential - start potential) x charge number, and with thermal
+// velocities the energies of the three emission samples and the charge number times the Langmuir minimum;
+// the velocity s n + (tangent sample) t with s = sqrt(2 e E / m), t =
+// (n_z, -n_r), and the azimuthal rate (across sample) / r (0 within 1e-10 mm
+// of the axis).
+struct CathodeRayStart2D {
+  double energy = 0.0;        // eV
+  double vr = 0.0, vz = 0.0;  // m/s
+  double phirate = 0.0;       // rad/ms (r in mm)
+};
+CathodeRayStart2D thermionic_ray_start(const RaySetRecords& records, int ray, double start_potential, double mass_kg,
+                                       double charge_number);
+
 // The reflections are those of `call.reflect_r` (x = 0 in x-z systems only)
 // and `call.reflect_z`.
 void CATHODE_ITERATION_REPORT(Session& session, const RaySetRecords& records, const RaySetCall& call);

@@ -824,8 +824,11 @@ bool SetTracer::generated_ray(int k, RayPoint7& point) {
     mass_kg_ = electron_mass * m * amu_over_electron_mass;
     q_over_m_ = q * electron_charge_to_mass / (m * amu_over_electron_mass);
   }
-  r.start_times[static_cast<std::size_t>(k - 1)] =
-      (call_.time_letter == 's' || call_.time_letter == 't') ? r.ray_current(1, k) : 0.0;
+  // Cathode rays keep the start times of their emission.
+  if (r.cathode_present == 0) {
+    r.start_times[static_cast<std::size_t>(k - 1)] =
+        (call_.time_letter == 's' || call_.time_letter == 't') ? r.ray_current(1, k) : 0.0;
+  }
   return true;
 }
 
@@ -860,12 +863,20 @@ bool SetTracer::start_ray(int k, RayPoint7 point, StartedRay& ray) {
     s.phi_start = r.start_phi(1, k);
     s.phirate_start = r.start_phi(2, k);
   }
-  s.V0 = fields_.potential(point[0], point[1], t0);
+  // Cathode rays start at the potential of the cathode start; thermionic
+  // ones with the energy gained from the surface and their emission samples.
+  const bool cathode_ray = !individual_ && r.cathode_present == 1;
+  const bool thermionic_ray = cathode_ray && r.cathode.thermionic_cathode == 1 && r.cathode.zero_energy_rays == 0;
+  s.V0 = cathode_ray ? r.cathode.start_potential[static_cast<std::size_t>(k)] : fields_.potential(point[0], point[1], t0);
   point[5] = s.V0;
   const double qV0 = charge_number_ * s.V0;
   double E = 0.0;
   double total = 0.0;
-  if (call_.assumed_potential > kinetic_energy_potential) {
+  CathodeRayStart2D cathode_start;
+  if (thermionic_ray) {
+    cathode_start = thermionic_ray_start(r, k, s.V0, mass_kg_, charge_number_);
+    E = cathode_start.energy;
+  } else if (call_.assumed_potential > kinetic_energy_potential) {
     E = point[4];
     if (E < 0.0) stop_ray_pass(session_, "Read-in kinetic energy is negative");
   } else {
@@ -875,8 +886,8 @@ bool SetTracer::start_ray(int k, RayPoint7 point, StartedRay& ray) {
   r.ray_start(5, k) = E;
   const double current = r.ray_current(1, k);
   const double area = r.source_area[static_cast<std::size_t>(k - 1)];
-  if (E < 0.0) {
-    if (call_.print_level >= 0) {
+  if (E < 0.0 || (thermionic_ray && E <= 0.0)) {
+    if (call_.print_level >= 0 && !thermionic_ray) {
       const std::string text = fio::write(
           fio::Format("('Initial total energy=',1P,E11.4/'calculated potential=',E11.4,', charge number=',E8.1/"
                       "'therefore calculated kinetic energy=',E11.4,'eV'/"
@@ -884,6 +895,8 @@ bool SetTracer::start_ray(int k, RayPoint7 point, StartedRay& ray) {
           total, s.V0, charge_number_, E);
       if (call_.output_headers == 1) ray.lines.write(channel::ray_output, text);
       ray.lines.write(channel::info_box, text);
+    }
+    if (call_.print_level >= 0) {
       point[4] = E;
       if (non_) {
         write_nonmeridional_header_and_first_line(ray.lines, style_, azimuthal_, accurate_mark_, k, current, area,
@@ -916,6 +929,14 @@ bool SetTracer::start_ray(int k, RayPoint7 point, StartedRay& ray) {
                     "'for an assumed initial potential ',1P,E12.5,'V  -see Help.'/)"),
         call_.assumed_potential);
     write_both(ray.lines, text, text);
+  }
+  if (thermionic_ray) {
+    point[2] = r.ray_start(3, k) = cathode_start.vr;
+    point[3] = r.ray_start(4, k) = cathode_start.vz;
+    if (non_) {
+      s.phi_start = r.start_phi(1, k) = 0.0;
+      s.phirate_start = r.start_phi(2, k) = cathode_start.phirate;
+    }
   }
   // Speed, exact for relativistic energies.
   double speed0 = std::sqrt(E * e_charge * 2.0 / mass_kg_);
@@ -1099,7 +1120,14 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
   s.fast_retry = s.slow_retry = s.speed_limited = s.retried = 0;
   s.max_step = c.default_max_step;
   s.step_length = c.step_length;
-  if (!c.step_regions.empty()) {
+  // Rays of a field-emission or Schottky cathode take their first step over
+  // the distance of their field point from the cathode (at most the longest
+  // step), whatever the step regions give; steps given as times stay the
+  // set's (the ray starts nearly at rest, so a length has no time yet).
+  const bool emitted = !individual_ && rec_.cathode_present == 1 && rec_.cathode.thermionic_cathode == 0;
+  if (emitted) {
+    if (as_length) s.step_length = std::min(rec_.cathode.first_step_length[static_cast<std::size_t>(k)], s.max_step);
+  } else if (!c.step_regions.empty()) {
     const double value = c.step_region_letter == 'z' ? s.point_start[1]
                          : c.step_region_letter == 't' ? s.point_start[6]
                                                        : s.point_start[4];

@@ -196,6 +196,9 @@ struct RaySources2D {
   std::function<void(Session&, CathodeRayEmission2D&)> langmuir_j;
   std::function<void(Session&, CathodeRayEmission2D&)> fowler_nord;
   std::function<void(Session&, CathodeRayEmission2D&)> schottky;
+  // "the", "us1": the run's segment charges after the last ordinary segment
+  // (where the virtual cathode segments go) are set to 0. None: nothing.
+  std::function<void(Session&)> clear_virtual_charges;
 };
 
 // One cathode ray handed to an emission law: its number, its current (in:
@@ -252,7 +255,9 @@ struct CathodeState2D {
   // The start iteration of the user scattering when it applies in the last
   // iteration only.
   int scatter_start_iteration = 0;
-  double first_step_length = 0.0;
+  // Field emission and extended Schottky (per ray, 1-based): the distance
+  // of the field point from the segment (mm), the ray's first step.
+  std::vector<double> first_step_length = std::vector<double>(max_rays + 1, 0.0);
   // Per ray (1-based, max_rays).
   std::vector<double> start_potential = std::vector<double>(max_rays + 1, 0.0);
   std::vector<double> surface_potential = std::vector<double>(max_rays + 1, 0.0);

@@ -48,12 +48,6 @@ void set_up_cathode(Session& session, Run2DState& state, RunLoop2D& loop, const 
   loop.cathode.user_block.name = cs.user_file_name;
 
   const int n = state.geometry.segment_count;
-  // A space-charge-limited set starts its virtual cathode segments, which
-  // follow the ordinary ones, without charge.
-  if (keyword == "the" || keyword == "us1") {
-    std::fill(state.segment_charges.begin() + std::clamp(n + 1, 1, static_cast<int>(state.segment_charges.size())),
-              state.segment_charges.end(), 0.0);
-  }
 
   CathodeSetupRecords2D r{session, c, state.particle_constants, state.particle, state.electrodes.segments,
                           loop.cathode.random};
@@ -152,6 +146,15 @@ void bind_program_sources(Run2DState& state, RunLoop2D& loop) {
   if (!s.cathode_traj) {
     s.cathode_traj = [&state, &loop](Session& session, const std::string& keyword, int& ray_count) {
       set_up_cathode(session, state, loop, keyword, ray_count);
+    };
+  }
+  if (!s.clear_virtual_charges) {
+    // A space-charge-limited set starts its virtual cathode segments, which
+    // follow the ordinary ones, without charge.
+    s.clear_virtual_charges = [&state](Session&) {
+      std::vector<double>& q = state.segment_charges;
+      const int n = state.geometry.segment_count;
+      std::fill(q.begin() + std::clamp(n + 1, 1, static_cast<int>(q.size())), q.end(), 0.0);
     };
   }
   if (!s.child_law) {

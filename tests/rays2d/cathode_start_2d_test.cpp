@@ -168,29 +168,41 @@ TEST(CathodeSetup, KeywordsCheckAndScaleTheirConstants) {
     EXPECT_EQ(k[2], 0.0015414);
     EXPECT_NEAR(k[3], 9.7596e-08 / std::sqrt(m), 1e-20);
   }
+  // The charges after the last segment are cleared by "the" and "us1" once
+  // the set is known to be the first, before the other checks.
   const struct {
     const char* name;
     std::string lines;
     int planes;
     double mass_number;
     double assumed;
+    int iteration;
     const char* message;
+    int clears;
   } rows[] = {
-      {"ext for two electron masses", "ext\n", 2, 2.0 / 1822.858, 1e10,
-       "Particles must be electrons for extended Schottky emission"},
-      {"the with one test plane", "the\n", 1, 1.0 / 1822.858, 1e10, "at least two test"},
-      {"ext with one test plane", "ext\n", 1, 1.0 / 1822.858, 1e10, "at least two test"},
-      {"total energies", "the\n", 2, 1.0 / 1822.858, 100.0, "energies must be entered as kinetic energies."},
-      {"ite without a cathode", "ite\n1 0.5 2\n", 2, 1.0 / 1822.858, 1e10, "\"Iterative\" space_charge calculation"},
+      {"ext for two electron masses", "ext\n", 2, 2.0 / 1822.858, 1e10, 0,
+       "Particles must be electrons for extended Schottky emission", 0},
+      {"the with one test plane", "the\n", 1, 1.0 / 1822.858, 1e10, 0, "at least two test", 1},
+      {"ext with one test plane", "ext\n", 1, 1.0 / 1822.858, 1e10, 0, "at least two test", 0},
+      {"total energies", "the\n", 2, 1.0 / 1822.858, 100.0, 0, "energies must be entered as kinetic energies.", 1},
+      {"ite without a cathode", "ite\n1 0.5 2\n", 2, 1.0 / 1822.858, 1e10, 0,
+       "\"Iterative\" space_charge calculation", 0},
+      {"the in a later pass", "the\n", 2, 1.0 / 1822.858, 1e10, 1, "called as the first set of Rays", 0},
+      {"us1 in a later pass", "us1\nemit.dat\n", 2, 1.0 / 1822.858, 1e10, 1, "called as the first set of Rays", 0},
+      {"us1 with one test plane", "us1\nemit.dat\n", 1, 1.0 / 1822.858, 1e10, 0, "at least two test", 1},
   };
   for (const auto& row : rows) {
     CathodeHarness h;
     h.call.mass_number = row.mass_number;
     h.call.assumed_potential = row.assumed;
+    h.call.space_charge_iteration = row.iteration;
     h.call.test_planes.resize(static_cast<std::size_t>(row.planes));
+    int clears = 0;
+    h.sources.clear_virtual_charges = [&](Session&) { ++clears; };
     h.input(row.lines);
     const std::string error = h.trace(field);
     EXPECT_NE(error.find(row.message), std::string::npos) << row.name << ": " << error;
+    EXPECT_EQ(clears, row.clears) << row.name;
   }
   // "fie" by the mesh method is traced by the direct method, with a note;
   // "us1" takes the user data file name up to its first blank.
@@ -370,18 +382,111 @@ TEST(CathodeIteration, LangmuirCathodeKeepsItsLawInTheIteration) {
     ++langmuir_calls;
     // The energy across the gap is that of the normal sample.
     EXPECT_NEAR(e.initial_energy, 0.5 * electron_mass * 1.0e10 / 1.602189e-19, 1e-12);
-    e.langmuir_value = 2.0;
+    // The minimum has the sign of the charge.
+    e.langmuir_value = -2.0;
   };
   h.input("the\nite\n2.0 0.5 3\n");
   ASSERT_EQ(h.trace(field), "");
   EXPECT_EQ(langmuir_calls, 4);
   // The Langmuir value goes to the tracer's own fourth place; the normal
   // sample stays for the space charge.
-  EXPECT_EQ(h.records.cathode.emission_record(4, 1), -2.0);
+  EXPECT_EQ(h.records.cathode.emission_record(4, 1), 2.0);
   EXPECT_EQ(h.records.cathode.emission_record(3, 1), 1.0e5);
   h.call.space_charge_iteration = 1;
   ASSERT_EQ(h.trace(field), "");
   EXPECT_EQ(langmuir_calls, 8);
+}
+
+// A thermionic ray starts with the energy gained from the cathode surface
+// to its start point, plus, with thermal velocities, the energies of its
+// three emission samples and the Langmuir value; its velocity is the normal
+// speed along the normal, the tangent sample along the tangent and the
+// across sample about the axis, rescaled to the start speed.
+TEST(CathodeStart, ThermionicRaysStartWithTheirEmissionSamples) {
+  const double c1 = 3.0e5, c2 = 2.0e5, c3 = 1.0e5;
+  for (const bool thermal : {false, true}) {
+    SCOPED_TRACE(thermal ? "Langmuir" : "Child");
+    CathodeHarness h;
+    Slope field(1000.0);
+    const auto traj = h.sources.cathode_traj;
+    h.sources.cathode_traj = [&](Session& s, const std::string& k, int& count) {
+      traj(s, k, count);
+      for (int ray = 1; ray <= count; ++ray) h.records.ray_start(5, ray) = 0.0;
+      if (!thermal) return;
+      h.records.cathode.thermal_velocities = 1;
+      h.records.nonmeridional_flag = 1;
+      h.records.meridional_flag = 0;
+      for (int ray = 1; ray <= count; ++ray) {
+        h.records.cathode.emission_record(1, ray) = c1;
+        h.records.cathode.emission_record(2, ray) = c2;
+        h.records.cathode.emission_record(3, ray) = c3;
+      }
+    };
+    h.sources.langmuir_j = [&](Session&, CathodeRayEmission2D& e) {
+      h.records.ray_plane_flags(1, e.ray) = 1;
+      h.records.start_times[static_cast<std::size_t>(e.ray - 1)] = 2.5e-9;
+      e.langmuir_value = -0.25;  // charge number x -0.25 V: 0.25 eV
+    };
+    h.input("the\n");
+    ASSERT_EQ(h.trace(field), "");
+    // The start point is 0.001 mm above the surface at 0 V: 1 eV gained.
+    const double samples = thermal ? 0.5 * electron_mass * (c1 * c1 + c2 * c2 + c3 * c3) / 1.602189e-19 + 0.25 : 0.0;
+    const double E = 1.0 + samples;
+    const double s = std::sqrt(2.0 * 1.602189e-19 * E / electron_mass);
+    for (int k = 1; k <= 4; ++k) {
+      SCOPED_TRACE(k);
+      const double r = h.disc[k](sel::mid_point);
+      EXPECT_NEAR(h.records.ray_start(5, k), E, 1e-9);
+      EXPECT_NEAR(h.records.ray_start(3, k), thermal ? c1 : 0.0, 1e-6);
+      EXPECT_NEAR(h.records.ray_start(4, k), s, 1e-6 * s);
+      EXPECT_NEAR(h.records.start_phi(2, k), thermal ? c2 / r : 0.0, 1e-9);
+    }
+    // The Ray coordinates file: the first point of ray 1 at its speed, and
+    // for the Langmuir rays at the start time of their emission.
+    const std::vector<double> f = h.yzz();
+    ASSERT_GE(f.size(), 8u);
+    ASSERT_EQ(f[0], 1.0e8);
+    EXPECT_NEAR(f[5], E, 1e-9);
+    const double v = thermal ? std::sqrt(f[3] * f[3] + f[4] * f[4] + c2 * c2 * (s * s) / (s * s + c1 * c1 + c2 * c2))
+                             : std::hypot(f[3], f[4]);
+    EXPECT_NEAR(v, s, 1e-6 * s);
+    EXPECT_NEAR(f[7], thermal ? 2.5e-9 : 0.0, 1e-20);
+  }
+}
+
+// A field-emission ray starting at rest takes its first step over the
+// distance of its field point from the cathode, half its segment's length:
+// in a uniform field it moves that far in the step (the set's first step is
+// 1e-4 mm).
+TEST(CathodeStart, FieldEmissionRaysFirstStepIsTheirFieldPointDistance) {
+  for (const char* keyword : {"fie", "ext"}) {
+    SCOPED_TRACE(keyword);
+    CathodeHarness h;
+    Slope field(10.0);
+    h.call.step_as_length = 1;
+    h.call.step_length = 1.0e-4;
+    h.call.default_max_step = 1.0;
+    h.call.voltages = {0.0, 1000.0};
+    h.call.final_time = 1.0;
+    const auto traj = h.sources.cathode_traj;
+    h.sources.cathode_traj = [&](Session& s, const std::string& k, int& count) {
+      traj(s, k, count);
+      for (int ray = 1; ray <= count; ++ray) h.records.ray_start(5, ray) = 0.0;
+    };
+    const auto emits = [&](Session&, CathodeRayEmission2D& e) {
+      e.current = -1.0;
+      h.records.ray_plane_flags(1, e.ray) = 1;
+    };
+    h.sources.fowler_nord = emits;
+    h.sources.schottky = emits;
+    h.input(std::string(keyword) + "\n");
+    ASSERT_EQ(h.trace(field), "");
+    const std::vector<double> f = h.yzz();
+    ASSERT_GE(f.size(), 15u);
+    ASSERT_EQ(f[0], 1.0e8);
+    // Segments of 0.5 mm.
+    EXPECT_NEAR(f[9] - f[2], 0.25, 1e-6);
+  }
 }
 
 // The reflections counted by the report, and its number form.

@@ -476,5 +476,23 @@ TEST(CathodeRuns2D, FocusTrialOfACathodeThatDoesNotEmitGetsTheLostSize) {
   EXPECT_EQ(run.state.run_loop->best_value, run2d::all_lost_focus_size(run.state));
 }
 
+// The run's charges after its last ordinary segment (where a
+// space-charge-limited cathode puts its virtual segments) are cleared by the
+// binding of the cathode set; the ordinary segments keep theirs.
+TEST(CathodeRuns2D, VirtualSegmentChargesStartAtZero) {
+  Run2D run;
+  run2d::RunLoop2D& loop = *run.state.run_loop;
+  run2d::bind_program_sources(run.state, loop);
+  ASSERT_TRUE(loop.sources.clear_virtual_charges);
+  std::vector<double>& q = run.state.segment_charges;
+  for (const int n : {0, 7, static_cast<int>(q.size()) - 1}) {
+    SCOPED_TRACE(n);
+    run.state.geometry.segment_count = n;
+    std::fill(q.begin(), q.end(), 0.5);
+    loop.sources.clear_virtual_charges(run.session);
+    for (std::size_t i = 1; i < q.size(); ++i) ASSERT_EQ(q[i], static_cast<int>(i) <= n ? 0.5 : 0.0) << i;
+  }
+}
+
 }  // namespace
 }  // namespace tyx::run2d_testing
