@@ -862,20 +862,16 @@ bool SetTracer::start_ray(int k, RayPoint7 point, StartedRay& ray) {
   double E = 0.0;
   double total = 0.0;
   const CathodeState2D& cs = r.cathode;
-  const bool thermionic_ray = r.cathode_present == 1 && cs.thermionic_cathode == 1 && cs.zero_energy_rays == 0;
-  if (thermionic_ray) {
-    // A thermionic cathode's particle left the surface at rest (plus its
-    // thermal energy): at the start point it has gained the potential
-    // difference from the surface, the energy on which its emission law
-    // rests.
+  // A cold (Child-law) thermionic cathode's particle left the surface at
+  // rest: at the start point it has gained the potential difference from
+  // the surface, the energy on which its emission law rests.
+  const bool child_ray = r.cathode_present == 1 && cs.thermionic_cathode == 1 && cs.zero_energy_rays == 0 &&
+                         cs.thermal_velocities == 0;
+  if (child_ray) {
     const auto kk = static_cast<std::size_t>(k);
     s.V0 = cs.start_potential[kk];
     point[5] = s.V0;
     E = (cs.surface_potential[kk] - s.V0) * charge_number_;
-    if (cs.thermal_velocities == 1) {
-      const double c1 = cs.emission_record(1, k), c2 = cs.emission_record(2, k), c3 = cs.emission_record(3, k);
-      E += (c1 * c1 + c2 * c2 + c3 * c3) * mass_kg_ * 0.5 / e_charge + cs.emission_record(4, k);
-    }
   } else if (call_.assumed_potential > kinetic_energy_potential) {
     E = point[4];
     if (E < 0.0) stop_ray_pass(session_, "Read-in kinetic energy is negative");

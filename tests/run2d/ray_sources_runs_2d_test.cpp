@@ -239,6 +239,23 @@ TEST(CathodeRuns2D, ChildLawCathodeEmitsTheChildDensityOfItsStartGap) {
   EXPECT_NE(run.out.find("Information on the above cathode iteration   0"), std::string::npos);
   EXPECT_NE(run.out.find("Total current that reaches 2nd (focus) test plane"), std::string::npos);
   EXPECT_EQ(beam_section_points(run.coordinates), 20);
+  // The particles left the 0 V surface at rest: at the start point each has
+  // the energy of the potential there (200 eV), moving along the normal.
+  int rays = 0;
+  for (std::size_t at = run.out.find("Ray number"); at != std::string::npos; at = run.out.find("Ray number", at + 1)) {
+    const std::size_t line = run.out.find('\n', run.out.find('\n', at) + 1) + 1;
+    double r = 0, z = 0, vr = 0, vz = 0, E = 0, V = 0;
+    ASSERT_EQ(std::sscanf(run.out.c_str() + line, "%lf %lf %lf %lf %lf %lf", &r, &z, &vr, &vz, &E, &V), 6)
+        << run.out.substr(at, 300);
+    EXPECT_NEAR(E, V, 1e-9 * V) << run.out.substr(at, 300);
+    EXPECT_NEAR(E, 200.0, 1.0);
+    // The relativistic speed of that energy.
+    const double c = 2.99792458e8, gamma = 1.0 + E * e / (m * c * c);
+    EXPECT_NEAR(vz, c * std::sqrt(1.0 - 1.0 / (gamma * gamma)), 1e-5 * vz);
+    EXPECT_EQ(vr, 0.0);
+    ++rays;
+  }
+  EXPECT_EQ(rays, 10);
 }
 
 // 10 A T^2 exp(-11604.4 W / T) mA/mm^2 at T = 1500 K, W = 3 eV, A = 60:
