@@ -46,7 +46,9 @@ class CathodePotentials2D {
       fields2d::EVAL_THRESHOLDS(general_, thresholds_);
     }
     const int n = state.geometry.segment_count;
-    const std::span<double> q(state.segment_charges.data() + 1, static_cast<std::size_t>(n));
+    // The whole charge array: the virtual cathode segments follow the n
+    // ordinary ones, and the fields count them in while they are in use.
+    const std::span<double> q(state.segment_charges.data() + 1, state.segment_charges.size() - 1);
     // The space charge of the run's latest deposit, as the run's own fields see it.
     context_.space_charge = state.field->space_charge;
     return fields2d::POTENTIAL(context_, 'd', {r, z}, n, q, state.geometry.symmetry, space_charge_switch);
@@ -70,7 +72,7 @@ class RunFields2D : public rays2d::RayFieldSource2D {
         context_(context),
         method_(state.rays.ray_method_letter),
         n_(state.geometry.segment_count),
-        q_(state.segment_charges.data() + 1, static_cast<std::size_t>(state.geometry.segment_count)),
+        q_(state.segment_charges.data() + 1, state.segment_charges.size() - 1),
         sc_(space_charge_switch) {}
   double potential(double r, double z, double) override {
     return fields2d::POTENTIAL(context_, method_, {r, z}, n_, q_, state_.geometry.symmetry, sc_);

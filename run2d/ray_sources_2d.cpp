@@ -92,6 +92,9 @@ void set_up_cathode(Session& session, Run2DState& state, RunLoop2D& loop, const 
   counts.cathode_flag = 1;
   counts.cathode_segments = c.cathode_segments;
   counts.virtual_per_segment = loop.interpolation_points;
+  // The charges of the cathode region that the emission law puts on the
+  // virtual segments are felt by the fields from now on.
+  counts.virtual_flag = limited && loop.interpolation_points > 0 ? 1 : 0;
 }
 
 // The records the laws read, gathered for one call.
@@ -140,6 +143,29 @@ struct LawCall2D {
 };
 
 }  // namespace
+
+int cathode_region_charge(Session& session, Run2DState& state, RunLoop2D& loop, int i) {
+  LawCall2D c(session, state, loop);
+  const rays2d::CathodeState2D& cs = loop.rays.cathode;
+  const auto k = static_cast<std::size_t>(i);
+  const double V = cs.start_potential[k] - cs.surface_potential[k];
+  const int n = state.geometry.segment_count;
+  double current = loop.rays.ray_current(2, i);
+  if (loop.cathode.data.thermal_energy < 1e-8) {
+    Point2 work{};
+    CHILD_LAW(c.records, i, n, segment_charges_of(state), 'a', current, c.iteration(), c.last(), c.times(), V,
+              c.ray_ends(), c.ray_flag(i), work, ray_table_of(loop.rays));
+    return 0;
+  }
+  const double v = cs.emission_record(3, i);
+  const double E0 = 0.5 * state.particle_constants.particle_mass * v * v / 1.602189e-19;
+  const double accuracy = std::clamp(state.accuracy.ray_inaccuracy / state.general.inaccuracy_factor, 0.001, 0.3);
+  double minimum = 0.0;
+  int inside = 0;
+  LANGMUIR_J(c.records, i, n, current, minimum, segment_charges_of(state), V, current, accuracy, inside, 'a', E0,
+             loop.rays.start_times[k - 1], c.iteration(), c.ray_ends(), c.ray_flag(i));
+  return inside;
+}
 
 void bind_program_sources(Run2DState& state, RunLoop2D& loop) {
   rays2d::RaySources2D& s = loop.sources;

@@ -140,6 +140,14 @@ void SpaceChargeServices2D::ADD_SPACECHARGE(Session& session, Run2DState& state,
   a.cathode_total = &cathode_total_;
   a.previous_cathode_total = &previous_cathode_total_;
   a.cathode_damping = loop.cathode_damping;
+  // A space-charge-limited cathode: rays that emitted nothing are passed
+  // over, and the emission law places the charge of the cathode region.
+  const rays2d::CathodeState2D& cs = rays.cathode;
+  if (rays.cathode_present == 1) d.deposited = [&rays](int i) { return rays.ray_plane_flags(1, i) != 0; };
+  a.space_charge_limited = rays.cathode_present == 1 && cs.thermionic_cathode == 1 && cs.zero_energy_rays == 0;
+  if (a.space_charge_limited) {
+    a.emission_law = [&session, &state, &loop](int i) { return cathode_region_charge(session, state, loop, i); };
+  }
   a.charge_number = state.particle_constants.charge_number;
   a.printing_level = state.printing_level;
   a.output_headers = state.general.output_headers;
@@ -180,6 +188,13 @@ void SpaceChargeServices2D::CALC_CHARGESC(Session& session, Run2DState& state, R
     r.space_charge_potential = [f](const Point2& p) { return f->potential(p); };
   }
   const int n = state.geometry.segment_count;
+  // A space-charge-limited cathode: its segments keep their potential with
+  // the charge of the cathode region on the virtual segments present too.
+  if (state.field && state.field_records.cathode.virtual_in_use()) {
+    const fields2d::FieldContext2d* ctx = state.field.get();
+    const std::span<const double> q(state.segment_charges.data() + 1, state.segment_charges.size() - 1);
+    r.virtual_cathode_potential = [ctx, q, n](const Point2& p) { return fields2d::CALC_V(*ctx, {p[0], p[1]}, n, q, -1); };
+  }
   ::tyx::run2d::CALC_CHARGESC(session, r, n, std::span<double>(state.segment_charges).subspan(1), state.voltages);
 }
 

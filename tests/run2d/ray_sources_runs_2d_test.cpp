@@ -239,6 +239,49 @@ TEST(CathodeRuns2D, ChildLawCathodeEmitsTheChildDensityOfItsStartGap) {
   EXPECT_NE(run.out.find("Information on the above cathode iteration   0"), std::string::npos);
   EXPECT_NE(run.out.find("Total current that reaches 2nd (focus) test plane"), std::string::npos);
   EXPECT_EQ(beam_section_points(run.coordinates), 20);
+  // The particles left the 0 V surface at rest: at the start point each has
+  // the energy of the potential there (200 eV), moving along the normal.
+  int rays = 0;
+  for (std::size_t at = run.out.find("Ray number"); at != std::string::npos; at = run.out.find("Ray number", at + 1)) {
+    const std::size_t line = run.out.find('\n', run.out.find('\n', at) + 1) + 1;
+    double r = 0, z = 0, vr = 0, vz = 0, E = 0, V = 0;
+    ASSERT_EQ(std::sscanf(run.out.c_str() + line, "%lf %lf %lf %lf %lf %lf", &r, &z, &vr, &vz, &E, &V), 6)
+        << run.out.substr(at, 300);
+    EXPECT_NEAR(E, V, 1e-9 * V) << run.out.substr(at, 300);
+    EXPECT_NEAR(E, 200.0, 1.0);
+    // The relativistic speed of that energy.
+    const double c = 2.99792458e8, gamma = 1.0 + E * e / (m * c * c);
+    EXPECT_NEAR(vz, c * std::sqrt(1.0 - 1.0 / (gamma * gamma)), 1e-5 * vz);
+    EXPECT_EQ(vr, 0.0);
+    ++rays;
+  }
+  EXPECT_EQ(rays, 10);
+}
+
+// The charge of the cathode region of a Child-law cathode: after the set
+// the fields count the virtual segments in, and the emission law puts on
+// the inner ones of a segment the charge eps0 E(d) A of the Child gap, with
+// E(d) = (4/3) V / d: (4 eps0 / 3) V A / d in the program's charge units
+// (eps0 / k, k the Coulomb factor, per mm).
+TEST(CathodeRuns2D, ChildLawCathodeRegionChargeLiesOnTheInnerVirtualSegments) {
+  Run2D run;
+  run.trace_rays();
+  ASSERT_TRUE(run.run(fixture_text("child_gap.dat"))) << run.error();
+  const fields2d::CathodeCounts2d& counts = run.state.field_records.cathode;
+  EXPECT_TRUE(counts.virtual_in_use());
+  run2d::RunLoop2D& loop = *run.state.run_loop;
+  const int n = run.state.geometry.segment_count;
+  const int inner = loop.inner_points;
+  ASSERT_GE(inner, 1);
+  const double V = loop.rays.cathode.start_potential[3] - loop.rays.cathode.surface_potential[3];
+  EXPECT_NEAR(V, 200.0, 1.0);
+  EXPECT_EQ(run2d::cathode_region_charge(run.session, run.state, loop, 3), 0);
+  double sum = 0.0;
+  for (int k = 1; k <= inner; ++k) sum += run.state.segment_charges[static_cast<std::size_t>(n + 2 * loop.interpolation_points + k)];
+  const double r1 = 0.5, r2 = 0.75, area = pi * (r1 + r2) * 0.25;  // mm^2
+  const double four_eps0_over_9 = 1.0 / (28.274337 * 8.987552e9);
+  const double expected = -3.0 * four_eps0_over_9 * std::abs(V) * area / 0.2;
+  EXPECT_NEAR(sum, expected, 0.01 * std::abs(expected));
 }
 
 // 10 A T^2 exp(-11604.4 W / T) mA/mm^2 at T = 1500 K, W = 3 eV, A = 60:
