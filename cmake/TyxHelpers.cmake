@@ -4,6 +4,13 @@ function(tyx_library name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+  # In the sanitizer build the libraries are compiled at -O1 (the test code
+  # stays at the preset's -O0): the field sums and step loops the suites run
+  # are then about three times faster under the sanitizers, which still see
+  # every access; the build takes a quarter longer.
+  if(TYX_SANITIZE)
+    target_compile_options(${name} PRIVATE -O1)
+  endif()
 endfunction()
 
 # tyx_test(name SOURCES ... DEPENDS ... [LABELS ...]): one GoogleTest executable,
