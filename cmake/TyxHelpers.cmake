@@ -7,7 +7,7 @@ function(tyx_library name)
   # In the sanitizer build the libraries are compiled at -O1 (the test code
   # stays at the preset's -O0): the field sums and step loops the suites run
   # are then about three times faster under the sanitizers, which still see
-  # every access; the build takes a quarter longer.
+  # every access, and the build takes about as long.
   if(TYX_SANITIZE)
     target_compile_options(${name} PRIVATE -O1)
   endif()
