@@ -336,6 +336,8 @@ void FirstPass2D(benchmark::State& state, bool cathode) {
   const int threads = static_cast<int>(state.range(0));
   omp_set_num_threads(threads);
   TracedCap cap;
+  // A batch run's session: the rays go side by side on the threads.
+  cap.session.flags.batch_mode = 1;
   write_fixed_rays(cap);
   for (auto _ : state) {
     CapPass p(cap);
