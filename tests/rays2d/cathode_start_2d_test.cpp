@@ -161,7 +161,9 @@ TEST(CathodeSetup, KeywordsCheckAndScaleTheirConstants) {
     h.call.mass_number = 1.0;
     h.sources.fowler_nord = [](Session&, CathodeRayEmission2D& e) { e.current = 1.0; };
     h.input("fie\n");
-    ASSERT_EQ(h.trace(field), "");
+    // A field that pulls the positive particles off the cathode.
+    Slope pulls_protons(-1000.0);
+    ASSERT_EQ(h.trace(pulls_protons), "");
     const double m = 1822.858;
     const std::array<double, 4>& k = h.records.cathode.field_emission_constants;
     EXPECT_NEAR(k[1], 6830900.0 * -std::sqrt(m), 1e-6 * 6830900.0 * std::sqrt(m));
@@ -454,10 +456,11 @@ TEST(CathodeStart, ThermionicRaysStartWithTheirEmissionSamples) {
   }
 }
 
-// A field-emission ray starting at rest takes its first step over the
-// distance of its field point from the cathode, half its segment's length:
-// in a uniform field it moves that far in the step (the set's first step is
-// 1e-4 mm).
+// A field-emission ray takes its first step over the distance of its field
+// point from the cathode, half its segment's length, at its start speed
+// (the set's first step is 1e-4 mm): in a uniform field its first step
+// takes d / v0 and it moves d + a t^2 / 2. The surface potential lies 1 V
+// above the start potential (0.01 V), so the ray starts with 1 eV.
 TEST(CathodeStart, FieldEmissionRaysFirstStepIsTheirFieldPointDistance) {
   for (const char* keyword : {"fie", "ext"}) {
     SCOPED_TRACE(keyword);
@@ -471,8 +474,13 @@ TEST(CathodeStart, FieldEmissionRaysFirstStepIsTheirFieldPointDistance) {
     const auto traj = h.sources.cathode_traj;
     h.sources.cathode_traj = [&](Session& s, const std::string& k, int& count) {
       traj(s, k, count);
-      for (int ray = 1; ray <= count; ++ray) h.records.ray_start(5, ray) = 0.0;
+      for (int ray = 1; ray <= count; ++ray) {
+        h.records.ray_start(5, ray) = 0.0;
+        h.records.cathode.surface_potential[static_cast<std::size_t>(ray)] = 0.01 - 1.0;
+      }
     };
+    // The surface potentials of the set-up are kept.
+    h.call.inaccuracy_given = 1e-12;
     const auto emits = [&](Session&, CathodeRayEmission2D& e) {
       e.current = -1.0;
       h.records.ray_plane_flags(1, e.ray) = 1;
@@ -484,8 +492,14 @@ TEST(CathodeStart, FieldEmissionRaysFirstStepIsTheirFieldPointDistance) {
     const std::vector<double> f = h.yzz();
     ASSERT_GE(f.size(), 15u);
     ASSERT_EQ(f[0], 1.0e8);
-    // Segments of 0.5 mm.
-    EXPECT_NEAR(f[9] - f[2], 0.25, 1e-6);
+    // Segments of 0.5 mm: d = 0.25 mm at the start speed, and the distance
+    // of uniform acceleration in that time.
+    const double v0 = std::sqrt(2.0 * 1.602189e-19 / electron_mass);  // 1 eV, m/s = mm/ms
+    const double a = 1.758805e11 * 10.0 * 1.0e3 * 1.0e-3;                // mm/ms^2 in 10 V/mm
+    const double t = 0.25 / v0;
+    EXPECT_NEAR(f[5], 1.0, 1e-9);
+    EXPECT_NEAR(f[14] - f[7], t, 1e-9 * t);
+    EXPECT_NEAR(f[9] - f[2], 0.25 + 0.5 * a * t * t, 1e-6);
   }
 }
 
