@@ -64,6 +64,10 @@ void FrameTracerWindow2D::write_ray_status(std::string_view text) {
   if (frame3d::put_ray_status_line(state_.ray_table, text)) refresh_ray_table(state_);
 }
 
+// The counter only: the next status line of the step tests goes that much
+// lower (past line 20 nothing is written).
+void FrameTracerWindow2D::advance_ray_table(int lines) { state_.ray_table.line += lines; }
+
 void FrameTracerWindow2D::show_status(std::string_view text) { frame3d::set_status_line(state_, 2, std::string(text)); }
 
 void FrameTracerWindow2D::yield() { state_.gui.yield(); }

@@ -22,6 +22,7 @@ class FrameTracerWindow2D : public TracerFrame {
   void PRNT_TRJ(const RayPoint2D& point, int display) override;
   void PRNT_TRJ2(const RayPoint2D& point, const double* voltages, int voltage_count, int display) override;
   void write_ray_status(std::string_view text) override;
+  void advance_ray_table(int lines) override;
   void show_status(std::string_view text) override;
   void yield() override;
   void wait_for_input() override;

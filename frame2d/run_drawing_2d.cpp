@@ -37,6 +37,8 @@ void RunDrawing2D::DRAW_LINE(double x1, double y1, double x2, double y2, int col
   with_run_windows(state_, [&](DrawingWindows& w) { w.DRAW_LINE(x1, y1, x2, y2, colour); });
 }
 
+void RunDrawing2D::refresh() { show_graphics(state_); }
+
 void RunDrawing2D::SETUP3VIEW(const std::array<double, 6>& field_of_view) {
   // The mapping follows the canvas's size as the redraw of the view does.
   const gui::Canvas& canvas = run_canvas(state_);

@@ -33,6 +33,8 @@ class RunDrawing2D final : public DrawingWindows {
   // Draws segments 1..n with their mirror images in the electrode colour
   // when `draw` is non-zero, and shows the window again.
   void SEGPLOT(int n, int window, int draw) override;
+  // Shows the Graphics window again (the redraw of the previous rays).
+  void refresh() override;
 
  private:
   Tyx2dState& state_;

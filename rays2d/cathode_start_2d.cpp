@@ -352,6 +352,8 @@ bool cathode_emission_start(CathodeContext2D& c) {
         c.sources.schottky(s, e);
       }
     }
+    cs.field_factor[kk] = e.field_factor;
+    cs.user_start_velocity[kk] = e.user_start_velocity;
     r.ray_current(1, k) = e.current;
     r.ray_current(2, k) = e.current;
     r.set_total_current += e.current;
@@ -462,17 +464,34 @@ bool cathode_emission_start(CathodeContext2D& c) {
   return true;
 }
 
-CathodeRayStart2D thermionic_ray_start(const RaySetRecords& r, int k, double V0, double mass_kg,
-                                       double charge_number) {
+CathodeRayStart2D cathode_ray_start(const RaySetRecords& r, int k, double V0, double mass_kg, double charge_number) {
   const CathodeState2D& cs = r.cathode;
+  const std::size_t kk = static_cast<std::size_t>(k);
   CathodeRayStart2D a;
-  a.energy = (cs.surface_potential[static_cast<std::size_t>(k)] - V0) * charge_number;
-  const bool thermal = cs.thermal_velocities == 1;
-  const double c1 = thermal ? cs.emission_record(1, k) : 0.0;
-  const double c2 = thermal ? cs.emission_record(2, k) : 0.0;
-  if (thermal) {
-    const double c3 = cs.emission_record(3, k);
-    a.energy += 0.5 * mass_kg * (c1 * c1 + c2 * c2 + c3 * c3) / elementary_charge + cs.emission_record(4, k);
+  a.energy = (cs.surface_potential[kk] - V0) * charge_number;
+  const bool thermionic = cs.thermionic_cathode == 1;
+  const bool field_emission = !thermionic && cs.field_emission_cathode == 1;
+  const double F = cs.field_factor[kk];
+  const double c3 = cs.emission_record(3, k);
+  double c1 = cs.emission_record(1, k), c2 = cs.emission_record(2, k);
+  if (thermionic) {
+    if (cs.thermal_velocities == 1) {
+      a.energy += 0.5 * mass_kg * (c1 * c1 + c2 * c2 + c3 * c3) / elementary_charge + cs.emission_record(4, k);
+    } else {
+      c1 = c2 = 0.0;
+    }
+  } else if (field_emission) {
+    a.energy = cathode_start::field_emission_energy(a.energy, cs.emission_value, c3, F, {r.fe_xa_given, r.fe_xa},
+                                                    {r.fe_xs_given, r.fe_xs});
+    c1 = cathode_start::field_emission_speed(c1, F, r.fe_xs_given != 0, mass_kg);
+    c2 = cathode_start::field_emission_speed(c2, F, r.fe_xs_given != 0, mass_kg);
+  } else {
+    a.energy = cathode_start::schottky_energy(a.energy, c3, F, mass_kg);
+  }
+  if (cs.user_start_velocity[kk] == 1) {
+    a.vr = r.ray_start(3, k);
+    a.vz = r.ray_start(4, k);
+    return a;
   }
   const double s = std::sqrt(std::max(a.energy, 0.0) * elementary_charge * 2.0 / mass_kg);
   const double n1 = cs.normals(1, k), n2 = cs.normals(2, k);
@@ -481,6 +500,40 @@ CathodeRayStart2D thermionic_ray_start(const RaySetRecords& r, int k, double V0,
   const double rr = r.ray_start(1, k);
   a.phirate = std::fabs(rr) > 1e-10 ? c2 / rr : 0.0;
   return a;
+}
+
+CathodeNotStarted2D cathode_not_started(const RaySetRecords& r, const RaySetCall& call, int k, double E) {
+  if (!(E > 0.0)) return CathodeNotStarted2D::energy;
+  if (call.density_search == 1 && call.space_charge_iteration >= 1) {
+    const double area = r.source_area[static_cast<std::size_t>(k - 1)];
+    const double density = area > 0.0 ? std::fabs(r.ray_current(1, k) / area) : 0.0;
+    if (r.cathode.thermionic_cathode == 1) {
+      if (density < 1e-6) return CathodeNotStarted2D::thermionic_density;
+    } else if (density < 0.01) {
+      return CathodeNotStarted2D::density;
+    }
+  }
+  return CathodeNotStarted2D::started;
+}
+
+std::string cathode_not_started_reason(CathodeNotStarted2D why) {
+  switch (why) {
+    case CathodeNotStarted2D::energy:
+      return "Not started, initial kinetic energy is negative,\n"
+             "probably because the calculated potential is not accurate enough,\n"
+             "in which case try higher accuracy and/or smaller step lengths.\n"
+             "But if using a field emmission cathode\n"
+             "see Help, field emmission crashes.";
+    case CathodeNotStarted2D::thermionic_density:
+      return "Not started, current density less than 0.000001mA/square mm.\n"
+             "(To disable this search for \"disable\" in Help.)";
+    case CathodeNotStarted2D::density:
+      return "Not started, current density less than 0.01mA/square mm.\n"
+             "(To disable this search for \"disable\" in Help.)";
+    case CathodeNotStarted2D::started:
+      break;
+  }
+  return {};
 }
 
 void CATHODE_ITERATION_REPORT(Session& session, const RaySetRecords& r, const RaySetCall& call) {

@@ -61,20 +61,35 @@ void cathode_keyword_setup(CathodeContext2D& c, const std::string& keyword);
 // focus trial: the input stands again at the first ray-set line).
 bool cathode_emission_start(CathodeContext2D& c);
 
-// The start of a ray of a thermionic cathode (the, us1) before its speed
-// is rescaled to its energy: the kinetic energy at the start point, E =
-// (surface potential - start potential) x charge number, and with thermal
-// velocities the energies of the three emission samples and the charge number times the Langmuir minimum;
-// the velocity s n + (tangent sample) t with s = sqrt(2 e E / m), t =
-// (n_z, -n_r), and the azimuthal rate (across sample) / r (0 within 1e-10 mm
-// of the axis).
+// The start of a cathode ray (the, us1, fie, us2, ext) before its speed is
+// rescaled to its energy. The energy at the start point is E = (surface
+// potential - start potential) x charge number, and then:
+// - thermionic: with thermal velocities the energies of the three emission
+//   samples c1, c2, c3 and c4, the charge number times the Langmuir minimum;
+//   velocity s n + c1 t, azimuthal rate c2 / r;
+// - field emission: less the work function and c3 x F, plus "xa" or made
+//   "xs" when given; velocity s n + w1 t, rate w2 / r with the transverse
+//   speeds w_i = sign(a) sqrt(2 |a| / m), a = e F c_i;
+// - extended Schottky: plus c3^2 m F / 2e; velocity s n + c1 t, rate c2 / r.
+// Here s = sqrt(2 e E / m), t = (n_z, -n_r), F the factor the ray's law
+// handed back, and the rate 0 within 1e-10 mm of the axis. A ray whose user
+// law gave its start direction keeps it (elements 3 and 4 of its start
+// values), with rate 0.
 struct CathodeRayStart2D {
   double energy = 0.0;        // eV
   double vr = 0.0, vz = 0.0;  // m/s
   double phirate = 0.0;       // rad/ms (r in mm)
 };
-CathodeRayStart2D thermionic_ray_start(const RaySetRecords& records, int ray, double start_potential, double mass_kg,
-                                       double charge_number);
+CathodeRayStart2D cathode_ray_start(const RaySetRecords& records, int ray, double start_potential, double mass_kg,
+                                    double charge_number);
+
+// Why a cathode ray of energy E is not started: its energy is not above 0,
+// or (in a space-charge iteration, with the density search on) its current
+// density is below 1e-6 mA/mm2 (thermionic) or 0.01 mA/mm2 (the others).
+enum class CathodeNotStarted2D { started, energy, thermionic_density, density };
+CathodeNotStarted2D cathode_not_started(const RaySetRecords& records, const RaySetCall& call, int ray, double E);
+// The reason printed for it (empty for a started ray).
+std::string cathode_not_started_reason(CathodeNotStarted2D why);
 
 // The reflections are those of `call.reflect_r` (x = 0 in x-z systems only)
 // and `call.reflect_z`.

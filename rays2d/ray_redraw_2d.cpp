@@ -47,6 +47,9 @@ void PLOTTRAJECT(Session& session, DrawingWindows* drawing, RaySetRecords& rec, 
         drawing->DRAW_LINE((*previous)[1], (*previous)[up], (*current)[1], (*current)[up], colour);
       }
     }
+    // The ray's lines are shown at once (nothing yields while the rays are
+    // redrawn), once a ray rather than once a line.
+    if (drawing != nullptr && last > first) drawing->refresh();
     if (rec.plot_on == 1) {
       counts.last_set_ray_count += 1;
       const int n = counts.last_set_ray_count;

@@ -6,7 +6,7 @@
 //   interactive plot limit, and builds the per-ray tables of the drawn rays
 //   (`last_set_plot_points`, the first two values of `focus_plane_record`
 //   closed up in drawn order) for the reflection of the rays in the symmetry
-//   planes.
+//   planes. The drawing is refreshed after every ray that drew lines.
 // - `BEAM_SECTION_LINE` turns the rays' records at test line 1 into the
 //   beam section: the crossing points (compacted in place in
 //   `focus_plane_record`), and a line along the test line through their

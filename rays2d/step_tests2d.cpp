@@ -375,6 +375,13 @@ int TESTS(const StepTestSetup2D& setup, StepTestRay2D& ray, TestedStep2D step, R
   const int small_step_at_entry = ray.small_step_at;
   const bool report = setup.print_level >= 0;
 
+  // The stop lines of an earlier ray leave the ray table four stored points
+  // after the stop: two blank lines at its counter.
+  if (ray.stop_step + 4 == step.stored_points - step.stores_point) {
+    ray.status_lines.emplace_back();
+    ray.status_lines.emplace_back();
+  }
+
   // The kinetic energy after the first step.
   if (setup.cathode_present == 0 && step.step_count == 1) {
     const double E = step.point_end[4];
@@ -508,10 +515,13 @@ int TESTS(const StepTestSetup2D& setup, StepTestRay2D& ray, TestedStep2D step, R
         ray.stop_label = labels[i];
       }
       ray.status_lines.push_back(std::string(labels[i]) + (code == 2 ? " < lower limit" : " > upper limit"));
+      ray.stop_step = step.stored_points;
       ray_going = 0;
     }
     if (std::fabs(step.t_end) > std::fabs(setup.final_time)) {
       if (report) ray.end_reason = 4;
+      ray.status_lines.push_back(step.t_end < 0.0 ? "  time < lower limit" : "  time > upper limit");
+      ray.stop_step = step.stored_points;
       ray_going = 0;
     }
   }
@@ -572,6 +582,7 @@ int TESTS(const StepTestSetup2D& setup, StepTestRay2D& ray, TestedStep2D step, R
       ray_going = 0;
       if (report) ray.end_reason = 7;
       ray.status_lines.push_back(fio::write(fio::Format("('Ray',I4,' hit a stop test plane')"), step.ray));
+      ray.stop_step = step.stored_points;
       std::copy(plane.begin() + 3, plane.begin() + 10, step.point_end.begin());
       ray.end_point = step.point_end;
       step.t_end = step.point_end[6];

@@ -154,6 +154,9 @@ struct StepTestRay2D {
   int end_reason = 0;
   std::string stop_label = "      ";
   int history_shift_request = 0;
+  // The stored points of the set at the last stop that wrote the ray table
+  // (-100 after a first-step energy stop). It belongs to the set: the tracer
+  // hands it on from ray to ray.
   int stop_step = 0;
   // Lines of the first-step energy stops and warnings, for the information
   // box and the ray output file.
@@ -208,6 +211,10 @@ struct TestedStep2D {
   double* phi_end = nullptr;
   double* phirate_end = nullptr;
   bool nonmeridional = false;
+  // The points stored for drawing in the set with this step's end, and
+  // whether this step stores one (1) or not (0).
+  int stored_points = 0;
+  int stores_point = 0;
 };
 
 // The velocity of a secondary by the Lambert (cosine) law from the point

@@ -432,6 +432,9 @@ class SetTracer {
   bool mesh_started_ = false;
   // Records of the near-axis field cache in front of the rays of the set.
   int mesh_kept_records_ = 0;
+  // The stored points of the set at the last stop written into the ray
+  // table (`StepTestRay2D::stop_step`), handed from ray to ray.
+  int table_stop_step_ = -1000;
   std::string last_lines_[2];
   std::vector<StartedRay> queue_;
 };
@@ -863,18 +866,17 @@ bool SetTracer::start_ray(int k, RayPoint7 point, StartedRay& ray) {
     s.phi_start = r.start_phi(1, k);
     s.phirate_start = r.start_phi(2, k);
   }
-  // Cathode rays start at the potential of the cathode start; thermionic
-  // ones with the energy gained from the surface and their emission samples.
+  // Cathode rays start at the potential of the cathode start, with the
+  // energy gained from the surface and the share of their emission.
   const bool cathode_ray = !individual_ && r.cathode_present == 1;
-  const bool thermionic_ray = cathode_ray && r.cathode.thermionic_cathode == 1 && r.cathode.zero_energy_rays == 0;
   s.V0 = cathode_ray ? r.cathode.start_potential[static_cast<std::size_t>(k)] : fields_.potential(point[0], point[1], t0);
   point[5] = s.V0;
   const double qV0 = charge_number_ * s.V0;
   double E = 0.0;
   double total = 0.0;
   CathodeRayStart2D cathode_start;
-  if (thermionic_ray) {
-    cathode_start = thermionic_ray_start(r, k, s.V0, mass_kg_, charge_number_);
+  if (cathode_ray) {
+    cathode_start = cathode_ray_start(r, k, s.V0, mass_kg_, charge_number_);
     E = cathode_start.energy;
   } else if (call_.assumed_potential > kinetic_energy_potential) {
     E = point[4];
@@ -886,8 +888,11 @@ bool SetTracer::start_ray(int k, RayPoint7 point, StartedRay& ray) {
   r.ray_start(5, k) = E;
   const double current = r.ray_current(1, k);
   const double area = r.source_area[static_cast<std::size_t>(k - 1)];
-  if (E < 0.0 || (thermionic_ray && E <= 0.0)) {
-    if (call_.print_level >= 0 && !thermionic_ray) {
+  const CathodeNotStarted2D not_started =
+      cathode_ray ? cathode_not_started(r, call_, k, E)
+                  : (E < 0.0 ? CathodeNotStarted2D::energy : CathodeNotStarted2D::started);
+  if (not_started != CathodeNotStarted2D::started) {
+    if (call_.print_level >= 0 && !cathode_ray) {
       const std::string text = fio::write(
           fio::Format("('Initial total energy=',1P,E11.4/'calculated potential=',E11.4,', charge number=',E8.1/"
                       "'therefore calculated kinetic energy=',E11.4,'eV'/"
@@ -904,12 +909,7 @@ bool SetTracer::start_ray(int k, RayPoint7 point, StartedRay& ray) {
       } else {
         write_header_and_first_line(ray.lines, style_, accurate_mark_, k, current, area, point, false);
       }
-      const std::string reason =
-          "Not started, initial kinetic energy is negative,\n"
-          "probably because the calculated potential is not accurate enough,\n"
-          "in which case try higher accuracy and/or smaller step lengths.\n"
-          "But if using a field emmission cathode\n"
-          "see Help, field emmission crashes.";
+      const std::string reason = cathode_not_started_reason(not_started);
       if (call_.output_headers == 1) ray.lines.write(channel::ray_output, reason);
       ray.lines.write(channel::info_box, reason);
     }
@@ -930,7 +930,7 @@ bool SetTracer::start_ray(int k, RayPoint7 point, StartedRay& ray) {
         call_.assumed_potential);
     write_both(ray.lines, text, text);
   }
-  if (thermionic_ray) {
+  if (cathode_ray) {
     point[2] = r.ray_start(3, k) = cathode_start.vr;
     point[3] = r.ray_start(4, k) = cathode_start.vz;
     if (non_) {
@@ -1124,7 +1124,8 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
   // the distance of their field point from the cathode (at most the longest
   // step), whatever the step regions give; steps given as times stay the
   // set's (the ray starts nearly at rest, so a length has no time yet).
-  const bool emitted = !individual_ && rec_.cathode_present == 1 && rec_.cathode.thermionic_cathode == 0;
+  const bool cathode_ray = !individual_ && rec_.cathode_present == 1;
+  const bool emitted = cathode_ray && rec_.cathode.thermionic_cathode == 0;
   if (emitted) {
     if (as_length) s.step_length = std::min(rec_.cathode.first_step_length[static_cast<std::size_t>(k)], s.max_step);
   } else if (!c.step_regions.empty()) {
@@ -1306,7 +1307,11 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
         }
         s.retried = 0;
       }
-    } else if (s.speed_limited == 0 && R <= 2.0 * up && s.fast_retry == 0) {
+    } else if (s.particle_changed == 1 ||
+               (s.speed_limited == 0 && ((R <= 2.0 * up && s.fast_retry == 0) || emitted))) {
+      // A ray whose particle changed, or of a field-emission or Schottky
+      // cathode (which gains most of its speed in its first steps), takes
+      // the integrator's proposal.
       s.h_try = as_length ? s.h_next : cut_to_max(s.h_next);
     } else if (s.fast_retry == 0) {
       s.fast_retry = 1;
@@ -1400,6 +1405,15 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
       };
       if (s.slow_retry == 0 && s.fast_retry == 0) limit(s.max_step);
       if (s.step_count == 2) limit(0.5 * (s.max_step + s.step_length));
+      // The steps after the first of a cathode ray grow from its first step
+      // to the longest over four steps.
+      if (cathode_ray) {
+        if (s.step_count == 2 || s.step_count == 3) {
+          limit(s.step_length);
+        } else if (s.step_count == 4 || s.step_count == 5) {
+          limit(std::sqrt(s.max_step * s.step_length));
+        }
+      }
       if (s.speed_limited == 0 && std::fabs(s.h_try) > 2.0 * hd) s.h_try = 2.0 * s.h_did;
       if (!as_length && std::fabs(s.h_try) > s.max_step) s.h_try = with_sign(s.max_step, s.h_try);
     }
@@ -1420,7 +1434,15 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
       tested.phi_end = &s.phi_end;
       tested.phirate_end = &s.phirate_end;
       tested.nonmeridional = non;
+      // The drawn points of the set with this step's end; the ray table's
+      // stop count belongs to the ray traced by itself (beside other rays
+      // there is no window).
+      tested.stores_point = rec_.plot_on == 1 ? 1 : 0;
+      tested.stored_points =
+          poll != nullptr ? static_cast<int>(rec_.plot_points.size() + ray.plot.size()) + tested.stores_point : 0;
+      tr.stop_step = poll != nullptr ? table_stop_step_ : -1000;
       s.ray_going = TESTS(tests_setup_, tr, tested, fields);
+      if (poll != nullptr) table_stop_step_ = tr.stop_step;
       if (tr.turned_nonmeridional == 1) turn_nonmeridional(ray, s);
       non = non_;
       if (tr.particle_changed == 1) {
@@ -1760,6 +1782,8 @@ void SetTracer::ray_end_records(StartedRay& ray) {
   RaySetRecords& r = rec_;
   const RaySetCall& c = call_;
   const int k = ray.ray;
+  // The ray table's counter goes three lines on at the end of every ray.
+  frame_.advance_ray_table(3);
   const RayState2D& s = ray.state;
   const StepTestRay2D& tr = ray.tests;
   RayLines out;

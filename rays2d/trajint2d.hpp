@@ -138,6 +138,9 @@ struct RaySetCall {
   // Total energies for this start potential when at most 1e9 (V).
   double assumed_potential = 1.0e10;
   int allow_zero_field_start = 0;
+  // The cathode rays of a space-charge iteration whose current density has
+  // fallen below the least of their kind are not started (0: disabled).
+  int density_search = 1;
   int reuse_saved_rays = 0;
   int secondaries_on = 0;
   int space_charge_on = 0;  // space charge is part of the run
@@ -219,6 +222,14 @@ struct CathodeRayEmission2D {
   double langmuir_value = 0.0;
   std::array<double, 2> surface_field{};
   std::array<double, 2> start_point{};
+  // Handed back by the laws of field-emission and Schottky rays: the factor
+  // F of the ray's start energy and transverse speeds (Fowler-Nordheim: the
+  // energy d of the temperature factor, eV, or the value the user law
+  // keeps; extended Schottky: the factor x / sin x; 0 where the field holds
+  // the particles back). By the user laws (us1, us2): 1 when they gave the
+  // ray's start direction in elements 3 and 4 of its start values.
+  double field_factor = 0.0;
+  int user_start_velocity = 0;
 };
 
 // The state of a cathode set, kept from pass to pass while the cathode
@@ -239,6 +250,10 @@ struct CathodeState2D {
   int cathode_iterations = 0;
   double temperature = 0.0;    // K
   double work_function = 0.0;  // eV
+  // Field emission and extended Schottky: the emission value of the
+  // set-up's count line, the work function (eV) the start energy takes off
+  // (for us2 the set-up's distance factor).
+  double emission_value = 0.0;
   double us2_distance_factor = 0.5;
   std::string user_file_name;
   // The iteration count handed back to the run loop: 10000 until "ite"
@@ -258,6 +273,10 @@ struct CathodeState2D {
   // Field emission and extended Schottky (per ray, 1-based): the distance
   // of the field point from the segment (mm), the ray's first step.
   std::vector<double> first_step_length = std::vector<double>(max_rays + 1, 0.0);
+  // Per ray (1-based): the factor F its law handed back, and whether a user
+  // law gave its start direction.
+  std::vector<double> field_factor = std::vector<double>(max_rays + 1, 0.0);
+  std::vector<int> user_start_velocity = std::vector<int>(max_rays + 1, 0);
   // Per ray (1-based, max_rays).
   std::vector<double> start_potential = std::vector<double>(max_rays + 1, 0.0);
   std::vector<double> surface_potential = std::vector<double>(max_rays + 1, 0.0);

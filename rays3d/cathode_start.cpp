@@ -264,6 +264,23 @@ void cathode_start_loop(CathodeStartContext& c) {
   cd.average_brightness = p.set_total_current / (pi * area);
 }
 
+double cathode_start::field_emission_energy(double E, double work_function, double normal, double scale,
+                                            StartEnergyOption added, StartEnergyOption fixed) {
+  E -= work_function + normal * scale;
+  if (added.on != 0) E += added.value;
+  if (fixed.on != 0) E = fixed.value;
+  return E;
+}
+
+double cathode_start::schottky_energy(double E, double normal, double scale, double mass) {
+  return E + normal * normal * mass * 0.5 * scale / elementary_charge;
+}
+
+double cathode_start::field_emission_speed(double value, double scale, bool fixed_energy, double mass) {
+  const double w = fixed_energy ? 1.0e-30 : elementary_charge * value * scale;
+  return std::copysign(std::sqrt(2.0 * std::abs(w) / mass), w);
+}
+
 CathodeRayStart cathode_start_energy(CathodeStartContext& c, int n, double V0, double& E) {
   const TracerRecords& r = c.records;
   const CathodeData& cd = r.cathode;
@@ -275,11 +292,11 @@ CathodeRayStart cathode_start_energy(CathodeStartContext& c, int n, double V0, d
     if (thermionic(cd)) {
       if (cd.thermal_energy >= no_thermal_energy) E += v3 * v3 * m * 0.5 / elementary_charge + t.emission_values[4 * at(n) + 3];
     } else if (field_kind(cd)) {
-      E -= cd.emission_parameter + v3 * t.emission_scales[at(n)];
-      if (cd.added_start_energy.on != 0) E += cd.added_start_energy.value;
-      if (cd.fixed_start_energy.on != 0) E = cd.fixed_start_energy.value;
+      E = cathode_start::field_emission_energy(E, cd.emission_parameter, v3, t.emission_scales[at(n)],
+                                               {cd.added_start_energy.on, cd.added_start_energy.value},
+                                               {cd.fixed_start_energy.on, cd.fixed_start_energy.value});
     } else {
-      E += v3 * v3 * m * 0.5 * t.emission_scales[at(n)] / elementary_charge;
+      E = cathode_start::schottky_energy(E, v3, t.emission_scales[at(n)], m);
     }
   }
   if (!(E > 0.0)) return CathodeRayStart::energy_not_positive;
@@ -310,8 +327,7 @@ void cathode_start_velocity(CathodeStartContext& c, int n, double E) {
     double u2 = t.emission_values[4 * at(n) + 1];
     if (field_kind(cd)) {
       auto speed = [&](double value) {
-        const double w = cd.fixed_start_energy.on != 0 ? 1.0e-30 : elementary_charge * value * t.emission_scales[at(n)];
-        return std::copysign(std::sqrt(2.0 * std::abs(w) / m), w);
+        return cathode_start::field_emission_speed(value, t.emission_scales[at(n)], cd.fixed_start_energy.on != 0, m);
       };
       u1 = speed(u1);
       u2 = speed(u2);

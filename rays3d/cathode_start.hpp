@@ -40,6 +40,27 @@ struct CathodeStartContext {
 namespace cathode_start {
 // Below this average brightness (A/(cm^2 sr)) the cathode does not emit.
 inline constexpr double least_brightness = 1.0e-12;
+
+// The emission's share of the starting energy of a field-emission or
+// Schottky ray, both programs alike. E is the energy gained from the
+// surface to the start point (eV), `normal` the ray's normal emission
+// value and `scale` the per-ray scale its law left (field emission: the
+// energy d of the temperature factor, or the user law's value; extended
+// Schottky: the factor x / sin x).
+// Field emission: E - (W + normal x scale), then + the added energy ("xa")
+// or := the fixed energy ("xs") when they are given.
+struct StartEnergyOption {
+  int on = 0;
+  double value = 0.0;
+};
+double field_emission_energy(double E, double work_function, double normal, double scale, StartEnergyOption added,
+                             StartEnergyOption fixed);
+// Extended Schottky: E + normal^2 m scale / 2e (normal a speed, m/s).
+double schottky_energy(double E, double normal, double scale, double mass);
+// A transverse speed of a field-emission ray from its emission value:
+// sign(a) sqrt(2 |a| / m), a = e x value x scale (1e-30 with a fixed start
+// energy).
+double field_emission_speed(double value, double scale, bool fixed_energy, double mass);
 }  // namespace cathode_start
 
 void cathode_start_loop(CathodeStartContext& c);

@@ -51,6 +51,10 @@ class TracerFrame {
   // lines after it are blanked, the window is shown again and the counter
   // advances by one.
   virtual void write_ray_status(std::string_view text) = 0;
+  // The counter raised by `lines` without writing (tyx2d's tracer leaves
+  // three lines at the end of every ray). A frame without that table does
+  // nothing.
+  virtual void advance_ray_table(int /*lines*/) {}
 
   // Line 2 of the status box (80 characters), shown at once.
   virtual void show_status(std::string_view text) = 0;

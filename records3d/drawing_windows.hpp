@@ -36,6 +36,11 @@ class DrawingWindows {
   // Draws the first n segments of the run into window `window` when `draw`
   // is non-zero; shows the Graphics window again in any case.
   virtual void SEGPLOT(int n, int window, int draw) = 0;
+  // Shows the lines drawn so far in the Graphics window at once, for a
+  // caller that draws many lines without yielding to the window layer (the
+  // redraw of the stored rays). Drawings that show their lines as they draw
+  // them do nothing.
+  virtual void refresh() {}
 };
 
 // Drawing that goes nowhere: every window counts as laid out.

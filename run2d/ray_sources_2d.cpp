@@ -81,6 +81,8 @@ void set_up_cathode(Session& session, Run2DState& state, RunLoop2D& loop, const 
   if (c.thermionic_cathode == 1) cs.previous_max_density = c.initial_current_density;
   cs.thermal_velocities = c.thermionic_cathode == 1 && c.zero_energy_start == 0 && c.thermal_start == 1 ? 1 : 0;
   if (cs.user_cathode_2 == 1) cs.us2_distance_factor = c.emission_value;
+  cs.emission_value = c.thermionic_cathode == 1 ? 0.0 : c.emission_value;
+  c.user_start_velocity = 0;
 
   // The run loop's counts of the virtual cathode segments, and the fields'.
   const bool limited = c.thermionic_cathode == 1 && c.zero_energy_start == 0;
@@ -186,9 +188,11 @@ void bind_program_sources(Run2DState& state, RunLoop2D& loop) {
   if (!s.child_law) {
     s.child_law = [&state, &loop](Session& session, rays2d::CathodeRayEmission2D& e) {
       LawCall2D c(session, state, loop);
+      loop.cathode.data.user_start_velocity = 0;
       CHILD_LAW(c.records, e.ray, state.geometry.segment_count, segment_charges_of(state), 'b', e.current,
                 c.iteration(), c.last(), c.times(), e.potential_difference, c.ray_ends(), c.ray_flag(e.ray),
                 e.start_point, ray_table_of(loop.rays));
+      e.user_start_velocity = loop.cathode.data.user_start_velocity;
     };
   }
   if (!s.langmuir_j) {
@@ -210,14 +214,19 @@ void bind_program_sources(Run2DState& state, RunLoop2D& loop) {
   if (!s.fowler_nord) {
     s.fowler_nord = [&state, &loop](Session& session, rays2d::CathodeRayEmission2D& e) {
       LawCall2D c(session, state, loop);
+      loop.cathode.data.user_start_velocity = 0;
       FOWLER_NORD(c.records, e.ray, e.current, e.surface_field, c.times(), loop.cathode.law_values, e.start_point,
                   c.iteration(), c.last(), state.printing_level, ray_table_of(loop.rays), c.ray_flag(e.ray));
+      // F of the ray's start energy, and the start direction of a user law.
+      e.field_factor = loop.cathode.law_values[static_cast<std::size_t>(e.ray - 1)];
+      e.user_start_velocity = loop.cathode.data.user_start_velocity;
     };
   }
   if (!s.schottky) {
     s.schottky = [&state, &loop](Session& session, rays2d::CathodeRayEmission2D& e) {
       LawCall2D c(session, state, loop);
       SCHOTTKY(c.records, e.ray, e.current, e.surface_field, c.times(), loop.cathode.law_values, c.ray_flag(e.ray));
+      e.field_factor = loop.cathode.law_values[static_cast<std::size_t>(e.ray - 1)];
     };
   }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "frame2d/boxes.hpp"
+#include "frame2d/frame_tracer_window_2d.hpp"
 #include "frame2d/commands.hpp"
 #include "tests/frame2d/frame2d_test_support.hpp"
 
@@ -126,6 +127,43 @@ TEST(RayTable2D, PrntTrj2FieldsAndVoltageLines) {
   EXPECT_EQ(s.ray_table.lines[5], "  1    10.5000  2    20.5000            ");
   EXPECT_EQ(s.ray_table.lines[14], " 19  1.905E+02 20  2.005E+02            ");
   EXPECT_EQ(s.ray_table.line, 16);
+}
+
+// The ray table through the tracer's window: each point rewrites lines 1
+// to 8 and leaves the counter at 9; a stop line of the step tests goes to
+// the counter and blanks the lines below it; the raise at a ray end moves
+// the counter without writing; the two spacing lines four points after a
+// stop blank the stop line and the one below it.
+TEST(RayTable2D, TracerWindowKeepsTheStopLinesBelowThePoint) {
+  WorkingDirectory2D dir;
+  Frame2D f;
+  Tyx2dState& s = f.s();
+  FrameTracerWindow2D w(s);
+  const auto& t = s.ray_table.lines;
+  const std::string blank(40, ' ');
+  w.PRNT_TRJ(RayPoint2D{1.0, 2.0, 0.0, 5.0e5, 100.0, 0.0, 1.0e-6}, 1);
+  EXPECT_EQ(s.ray_table.line, 9);
+  s.ray_table.lines[11] = "left from before";
+  w.write_ray_status("     z > upper limit");
+  EXPECT_EQ(t[8], "     z > upper limit" + std::string(20, ' '));
+  EXPECT_EQ(t[11], blank);
+  EXPECT_EQ(s.ray_table.line, 10);
+  w.advance_ray_table(3);
+  EXPECT_EQ(s.ray_table.line, 13);
+  // The next ray's points leave the stop line where it is.
+  w.PRNT_TRJ(RayPoint2D{1.5, 2.5, 0.0, 5.0e5, 100.0, 0.0, 2.0e-6}, 0);
+  EXPECT_EQ(s.ray_table.line, 9);
+  EXPECT_EQ(t[1], "   r,mm  =        1.5000                ");
+  EXPECT_EQ(t[8], "     z > upper limit" + std::string(20, ' '));
+  w.write_ray_status("");
+  w.write_ray_status("");
+  EXPECT_EQ(t[8], blank);
+  EXPECT_EQ(t[9], blank);
+  EXPECT_EQ(s.ray_table.line, 11);
+  // Past line 20 nothing is written.
+  w.advance_ray_table(30);
+  w.write_ray_status("Ray   1 hit a stop test plane");
+  for (int k = 10; k < 20; ++k) EXPECT_EQ(t[static_cast<std::size_t>(k)], blank) << k + 1;
 }
 
 }  // namespace

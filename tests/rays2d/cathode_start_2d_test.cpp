@@ -161,7 +161,9 @@ TEST(CathodeSetup, KeywordsCheckAndScaleTheirConstants) {
     h.call.mass_number = 1.0;
     h.sources.fowler_nord = [](Session&, CathodeRayEmission2D& e) { e.current = 1.0; };
     h.input("fie\n");
-    ASSERT_EQ(h.trace(field), "");
+    // A field that pulls the positive particles off the cathode.
+    Slope pulls_protons(-1000.0);
+    ASSERT_EQ(h.trace(pulls_protons), "");
     const double m = 1822.858;
     const std::array<double, 4>& k = h.records.cathode.field_emission_constants;
     EXPECT_NEAR(k[1], 6830900.0 * -std::sqrt(m), 1e-6 * 6830900.0 * std::sqrt(m));
@@ -454,10 +456,11 @@ TEST(CathodeStart, ThermionicRaysStartWithTheirEmissionSamples) {
   }
 }
 
-// A field-emission ray starting at rest takes its first step over the
-// distance of its field point from the cathode, half its segment's length:
-// in a uniform field it moves that far in the step (the set's first step is
-// 1e-4 mm).
+// A field-emission ray takes its first step over the distance of its field
+// point from the cathode, half its segment's length, at its start speed
+// (the set's first step is 1e-4 mm): in a uniform field its first step
+// takes d / v0 and it moves d + a t^2 / 2. The surface potential lies 1 V
+// above the start potential (0.01 V), so the ray starts with 1 eV.
 TEST(CathodeStart, FieldEmissionRaysFirstStepIsTheirFieldPointDistance) {
   for (const char* keyword : {"fie", "ext"}) {
     SCOPED_TRACE(keyword);
@@ -471,8 +474,13 @@ TEST(CathodeStart, FieldEmissionRaysFirstStepIsTheirFieldPointDistance) {
     const auto traj = h.sources.cathode_traj;
     h.sources.cathode_traj = [&](Session& s, const std::string& k, int& count) {
       traj(s, k, count);
-      for (int ray = 1; ray <= count; ++ray) h.records.ray_start(5, ray) = 0.0;
+      for (int ray = 1; ray <= count; ++ray) {
+        h.records.ray_start(5, ray) = 0.0;
+        h.records.cathode.surface_potential[static_cast<std::size_t>(ray)] = 0.01 - 1.0;
+      }
     };
+    // The surface potentials of the set-up are kept.
+    h.call.inaccuracy_given = 1e-12;
     const auto emits = [&](Session&, CathodeRayEmission2D& e) {
       e.current = -1.0;
       h.records.ray_plane_flags(1, e.ray) = 1;
@@ -484,9 +492,228 @@ TEST(CathodeStart, FieldEmissionRaysFirstStepIsTheirFieldPointDistance) {
     const std::vector<double> f = h.yzz();
     ASSERT_GE(f.size(), 15u);
     ASSERT_EQ(f[0], 1.0e8);
-    // Segments of 0.5 mm.
-    EXPECT_NEAR(f[9] - f[2], 0.25, 1e-6);
+    // Segments of 0.5 mm: d = 0.25 mm at the start speed, and the distance
+    // of uniform acceleration in that time.
+    const double v0 = std::sqrt(2.0 * 1.602189e-19 / electron_mass);  // 1 eV, m/s = mm/ms
+    const double a = 1.758805e11 * 10.0 * 1.0e3 * 1.0e-3;                // mm/ms^2 in 10 V/mm
+    const double t = 0.25 / v0;
+    EXPECT_NEAR(f[5], 1.0, 1e-9);
+    EXPECT_NEAR(f[14] - f[7], t, 1e-9 * t);
+    EXPECT_NEAR(f[9] - f[2], 0.25 + 0.5 * a * t * t, 1e-6);
   }
+}
+
+// Field-emission and Schottky rays start with the energy gained from the
+// surface (1 eV here: 0.001 mm out in 1000 V/mm) and the share of their
+// emission with the factor F their law hands back: field emission less the
+// work function W and c3 F, plus "xa" or made "xs"; its transverse speeds
+// sqrt(2 e F c_i / m) (with "xs" those of 1e-30 J); Schottky plus
+// c3^2 m F / 2e, its transverse speed c1. A user law's start direction is
+// kept; a ray whose energy is not above 0 is not started.
+TEST(CathodeStart, FieldEmissionAndSchottkyRaysStartWithTheirFactor) {
+  const double e = 1.602189e-19, m = electron_mass;
+  const auto speed = [&](double energy) { return std::sqrt(2.0 * e * energy / m); };
+  const struct {
+    const char* name;
+    const char* keyword;
+    double W, F, c1, c2, c3;
+    int xa_given;
+    double xa;
+    int xs_given;
+    double xs;
+    bool user_direction;
+    double energy;  // expected start energy; not above 0: not started
+    double vr;      // expected radial start speed (before the rescaling to the energy)
+  } rows[] = {
+      {"field emission", "fie", 0.3, 0.1, 1.5, 0.5, 2.0, 0, 0.0, 0, 0.0, false, 0.5, std::sqrt(2.0 * e * 0.15 / m)},
+      {"with xa", "fie", 0.3, 0.1, 1.5, 0.5, 2.0, 1, 0.25, 0, 0.0, false, 0.75, std::sqrt(2.0 * e * 0.15 / m)},
+      {"with xs", "fie", 0.3, 0.1, 1.5, 0.5, 2.0, 0, 0.0, 1, 2.0, false, 2.0, std::sqrt(2.0e-30 / m)},
+      {"negative tangent value", "fie", 0.0, 0.2, -0.5, 0.0, 1.0, 0, 0.0, 0, 0.0, false, 0.8,
+       -std::sqrt(2.0 * e * 0.1 / m)},
+      {"below the barrier", "fie", 1.5, 0.1, 1.5, 0.5, 2.0, 0, 0.0, 0, 0.0, false, -0.7, 0.0},
+      {"extended Schottky", "ext", 4.5, 2.0, 1.0e5, 0.0, 3.0e5, 0, 0.0, 0, 0.0, false,
+       1.0 + 3.0e5 * 3.0e5 * m * 0.5 * 2.0 / e, 1.0e5},
+      {"user direction", "us2", 0.0, 0.1, 1.5, 0.5, 2.0, 0, 0.0, 0, 0.0, true, 0.8, 0.6},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    CathodeHarness h;
+    Slope field(1000.0);
+    const auto traj = h.sources.cathode_traj;
+    h.sources.cathode_traj = [&](Session& s, const std::string& k, int& count) {
+      traj(s, k, count);
+      count = 1;
+      CathodeState2D& c = h.records.cathode;
+      c.emission_value = row.W;
+      c.emission_record(1, 1) = row.c1;
+      c.emission_record(2, 1) = row.c2;
+      c.emission_record(3, 1) = row.c3;
+      h.records.fe_xa_given = row.xa_given;
+      h.records.fe_xa = row.xa;
+      h.records.fe_xs_given = row.xs_given;
+      h.records.fe_xs = row.xs;
+    };
+    const auto law = [&](Session&, CathodeRayEmission2D& em) {
+      em.current = -1.0;
+      em.field_factor = row.F;
+      h.records.ray_plane_flags(1, em.ray) = 1;
+      if (row.user_direction) {
+        h.records.ray_start(3, em.ray) = 0.6;
+        h.records.ray_start(4, em.ray) = 0.8;
+        em.user_start_velocity = 1;
+      }
+    };
+    h.sources.fowler_nord = law;
+    h.sources.schottky = law;
+    h.input(std::string(row.keyword) + (std::string(row.keyword) == "us2" ? "\nemit.dat\n" : "\n"));
+    // A set whose one ray is not started ends with "All the rays have failed.".
+    const std::string stop = h.trace(field);
+    if (row.energy <= 0.0) {
+      EXPECT_NE(stop.find("All the rays have failed."), std::string::npos) << stop;
+    } else {
+      ASSERT_EQ(stop, "");
+    }
+    const std::vector<double> f = h.yzz();
+    ASSERT_GE(f.size(), 2u);
+    ASSERT_EQ(f[0], 1.0e8);
+    EXPECT_NEAR(h.records.ray_start(5, 1), row.energy, 1e-9);
+    if (row.energy <= 0.0) {
+      EXPECT_EQ(f[1], 1.0e9);
+      EXPECT_NE(h.output().find("Not started, initial kinetic energy is negative,"), std::string::npos);
+      EXPECT_EQ(h.records.ray_started[0], 0);
+      continue;
+    }
+    ASSERT_GE(f.size(), 15u);
+    EXPECT_NEAR(f[5], row.energy, 1e-9);
+    const double s = speed(row.energy);
+    EXPECT_NEAR(h.records.ray_start(3, 1), row.vr, 1e-9 * std::fabs(row.vr) + 1e-12);
+    EXPECT_NEAR(h.records.ray_start(4, 1), row.user_direction ? 0.8 : s, 1e-9 * s);
+    // The first point: the direction of the start values at the speed of
+    // the start energy.
+    const double v = std::hypot(row.vr, row.user_direction ? 0.8 : s);
+    EXPECT_NEAR(f[3], row.vr * s / v, 1e-9 * s);
+    EXPECT_NEAR(std::hypot(f[3], f[4]), s, 1e-9 * s);
+  }
+}
+
+// The azimuthal speed of a non-meridional field-emission ray is w2 =
+// sqrt(2 e F c2 / m), its rate w2 / r.
+TEST(CathodeStart, NonMeridionalFieldEmissionRayTakesItsAzimuthalSpeed) {
+  CathodeHarness h;
+  Slope field(1000.0);
+  const auto traj = h.sources.cathode_traj;
+  h.sources.cathode_traj = [&](Session& s, const std::string& k, int& count) {
+    traj(s, k, count);
+    h.records.nonmeridional_flag = 1;
+    h.records.meridional_flag = 0;
+    for (int ray = 1; ray <= count; ++ray) {
+      h.records.cathode.emission_record(2, ray) = 0.5;
+      h.records.cathode.emission_record(3, ray) = 1.0;
+    }
+  };
+  h.sources.fowler_nord = [&](Session&, CathodeRayEmission2D& em) {
+    em.current = -1.0;
+    em.field_factor = 0.2;
+    h.records.ray_plane_flags(1, em.ray) = 1;
+  };
+  h.input("fie\n");
+  ASSERT_EQ(h.trace(field), "");
+  const double w2 = std::sqrt(2.0 * 1.602189e-19 * 0.1 / electron_mass);
+  for (int k = 1; k <= 4; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_NEAR(h.records.ray_start(5, k), 0.8, 1e-9);
+    EXPECT_NEAR(h.records.start_phi(2, k), w2 / h.disc[k](sel::mid_point), 1e-9 * w2);
+  }
+}
+
+// From the first iteration on (with the search on), a cathode ray whose
+// current density is below the least of its kind is not started:
+// thermionic 1e-6 mA/mm2, the others 0.01 mA/mm2.
+TEST(CathodeStart, NotStartedCathodeRaysTable) {
+  const struct {
+    int thermionic;
+    double density;
+    int iteration;
+    int search;
+    double energy;
+    CathodeNotStarted2D why;
+  } rows[] = {
+      {1, 5.0e-7, 1, 1, 1.0, CathodeNotStarted2D::thermionic_density},
+      {1, 2.0e-6, 1, 1, 1.0, CathodeNotStarted2D::started},
+      {0, 2.0e-6, 1, 1, 1.0, CathodeNotStarted2D::density},
+      {0, 0.005, 2, 1, 1.0, CathodeNotStarted2D::density},
+      {0, 0.02, 1, 1, 1.0, CathodeNotStarted2D::started},
+      {0, 0.005, 0, 1, 1.0, CathodeNotStarted2D::started},  // the first pass
+      {0, 0.005, 1, 0, 1.0, CathodeNotStarted2D::started},  // search disabled
+      {1, 1.0, 1, 1, 0.0, CathodeNotStarted2D::energy},     // energy 0 is not started
+      {0, 1.0, 0, 1, -1e-9, CathodeNotStarted2D::energy},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(::testing::Message() << row.thermionic << " " << row.density << " " << row.iteration << " "
+                                    << row.search << " " << row.energy);
+    RaySetRecords r;
+    RaySetCall call;
+    r.cathode.thermionic_cathode = row.thermionic;
+    r.source_area[0] = 2.0;
+    r.ray_current(1, 1) = -row.density * 2.0;
+    call.space_charge_iteration = row.iteration;
+    call.density_search = row.search;
+    EXPECT_EQ(cathode_not_started(r, call, 1, row.energy), row.why);
+  }
+  EXPECT_EQ(cathode_not_started_reason(CathodeNotStarted2D::thermionic_density),
+            "Not started, current density less than 0.000001mA/square mm.\n"
+            "(To disable this search for \"disable\" in Help.)");
+  EXPECT_EQ(cathode_not_started_reason(CathodeNotStarted2D::density),
+            "Not started, current density less than 0.01mA/square mm.\n"
+            "(To disable this search for \"disable\" in Help.)");
+  EXPECT_EQ(cathode_not_started_reason(CathodeNotStarted2D::started), "");
+}
+
+// The steps after the first of a cathode ray: at steps 2 and 3 at most the
+// first step's length, at 4 and 5 at most sqrt(longest x first); a ray of
+// individual rays doubles its step time from step to step. Lengths are the
+// step's time times the speed at its start (first 1e-3 mm, longest 5e-3 mm,
+// so that a fifth of the longest is the first).
+TEST(CathodeStart, StepsTwoToFiveOfACathodeRayAreLimited) {
+  const double first = 1.0e-3, longest = 5.0e-3;
+  struct Step {
+    double dt, length;
+  };
+  const auto steps_of = [](const std::vector<double>& f) {
+    std::vector<Step> out;
+    for (std::size_t p = 8; p + 7 <= f.size() && f[p] < 1e7; p += 7) {
+      const double v = std::hypot(f[p - 7 + 2], f[p - 7 + 3]);
+      const double dt = f[p + 6] - f[p - 7 + 6];
+      out.push_back({dt, dt * v});
+    }
+    return out;
+  };
+  const auto trace = [&](const std::string& lines) {
+    CathodeHarness h;
+    Slope field(10.0);
+    h.call.step_as_length = 1;
+    h.call.step_length = first;
+    h.call.default_max_step = longest;
+    h.call.final_time = 1.0;
+    h.input(lines);
+    EXPECT_EQ(h.trace(field), "");
+    return steps_of(h.yzz());
+  };
+  const std::vector<Step> cathode = trace("the\n");
+  const std::vector<Step> individual = trace("set\n0.5, 0.001, 0.0, 1.0, 1.0, 0.0\nl\n");
+  ASSERT_GE(cathode.size(), 7u);
+  ASSERT_GE(individual.size(), 4u);
+  // The limits set after steps 2 and 3 hold steps 3 and 4 to the first
+  // step, those after 4 and 5 steps 5 and 6 to sqrt(longest x first).
+  const double mean = std::sqrt(longest * first);
+  EXPECT_NEAR(cathode[0].length, first, 1e-9 * first);
+  for (std::size_t n : {2u, 3u}) EXPECT_NEAR(cathode[n].length, first, 1e-9 * first) << "step " << n + 1;
+  EXPECT_LE(cathode[4].length, mean * (1.0 + 1e-9));
+  EXPECT_NEAR(cathode[5].length, mean, 1e-9 * mean);
+  EXPECT_GT(cathode[6].length, 2.0 * mean);
+  // Without them: the mean of the first and the longest, then the longest.
+  EXPECT_NEAR(individual[2].length, 0.5 * (first + longest), 1e-9 * first);
+  EXPECT_NEAR(individual[3].length, longest, 1e-9 * longest);
 }
 
 // The reflections counted by the report, and its number form.

@@ -52,6 +52,8 @@ TEST(PlotTraject, RaysDrawnAndTheirTablesClosedUp) {
   // Ray 4: points 5 and 6 (ray 2's point 4 is not joined to them).
   EXPECT_EQ(h.drawing.lines[2].x1, 50.0);
   EXPECT_EQ(h.drawing.lines[2].colour, 3);
+  // The Graphics window is shown after each ray that drew lines.
+  EXPECT_EQ(h.drawing.refreshed_after, (std::vector<std::size_t>{2, 3}));
   EXPECT_EQ(h.counts.last_set_ray_count, 3);
   EXPECT_EQ(h.counts.last_set_plot_points[0], 3);
   EXPECT_EQ(h.counts.last_set_plot_points[1], 3);

@@ -20,7 +20,10 @@ class RecordingDrawing : public DrawingWindows {
     int colour;
   };
   std::vector<Line> lines;
+  // The number of lines drawn at every refresh.
+  std::vector<std::size_t> refreshed_after;
   bool SELECT_WINDOW(int) override { return true; }
+  void refresh() override { refreshed_after.push_back(lines.size()); }
   void DRAW_LINE(double x1, double y1, double x2, double y2, int colour) override {
     lines.push_back({x1, y1, x2, y2, colour});
   }
