@@ -79,6 +79,8 @@ void ADD_SPACECHARGE(Session& session, SpaceChargeState2d& sc, SpaceChargePass2d
   if (a.space_charge_limited && a.emission_law) {
     d.before_ray = [&](int i) { beyond += a.emission_law(i); };
   }
+  // Tubes kept from the previous iteration are not this pass's charge.
+  const int kept_tubes = d.use_tubes && d.keep_tubes ? sc.run.tube_count : 0;
   const double Q = deposit_rays_2d(session, sc, d, pieces);
   report_minimum_beyond(session, a, beyond);
   if (!a.space_charge_limited || a.cathode_total == nullptr || a.previous_cathode_total == nullptr) return;
@@ -104,7 +106,7 @@ void ADD_SPACECHARGE(Session& session, SpaceChargeState2d& sc, SpaceChargePass2d
     const double f = damped / Q;
     std::vector<double>& q = sc.run.charge;
     const bool tubes = d.use_tubes;
-    const std::size_t first = tubes ? 1 : 0;
+    const std::size_t first = tubes ? static_cast<std::size_t>(kept_tubes) + 1 : 0;
     const std::size_t last = std::min(q.size() - 1, static_cast<std::size_t>(tubes ? sc.run.tube_count : sc.mesh.cell_count));
     for (std::size_t k = first; k <= last; ++k) q[k] *= f;
   }
