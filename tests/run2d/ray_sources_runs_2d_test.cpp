@@ -294,6 +294,36 @@ TEST(CathodeRuns2D, PlanarChildDiodeIteratesToTheChildDensity) {
   }
 }
 
+// The same diode held at the Child density (count line and ite line both
+// 73.81 mA/mm^2, six iterations), so that only its fields move: the space
+// charge of the rays and of the cathode region then gives the start points
+// (d = 0.2 mm) the potential of the Child gap, V (d / D)^(4/3) = 116.96 V,
+// within 0.5 %, with the charge in cells and in tubes.
+TEST(CathodeRuns2D, PlanarDiodeAtTheChildDensityHasTheChildPotentialAtItsStarts) {
+  const double expected = 1000.0 * std::pow(0.2, 4.0 / 3.0);
+  for (const char* letter : {"y", "Y"}) {
+    std::string text = fixture_text("child_diode_xz.dat");
+    const auto replace = [&text](const std::string& from, const std::string& to) {
+      const std::size_t at = text.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      text.replace(at, from.size(), to);
+    };
+    replace("\n20 60  number", "\n20 73.81  number");
+    replace("\n1000 0.5 10 ", "\n73.81 0.5 6 ");
+    replace("\ny     calculate space-charges", std::string("\n") + letter + "     calculate space-charges");
+    const BatchRun2D run("child_diode_xz.dat", text);
+    ASSERT_EQ(run.code, 0) << letter << run.err;
+    // The start line of ray 1 at the last pass: x, z, vx, vz, energy, potential, time.
+    const std::size_t at = run.out.rfind("Ray number   1 ");
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t line = run.out.find('\n', run.out.find('\n', at) + 1) + 1;
+    double x = 0, z = 0, vx = 0, vz = 0, E = 0, V = 0;
+    ASSERT_EQ(std::sscanf(run.out.c_str() + line, "%lf %lf %lf %lf %lf %lf", &x, &z, &vx, &vz, &E, &V), 6);
+    EXPECT_NEAR(z, 0.2, 1e-9);
+    EXPECT_NEAR(V, expected, 0.005 * expected) << letter;
+  }
+}
+
 // The charge of the cathode region of a Child-law cathode: after the set
 // the fields count the virtual segments in, and the emission law puts on
 // the inner ones of a segment the charge eps0 E(d) A of the Child gap, with
