@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "common/fortran_format.hpp"
 #include "common/message_lines.hpp"
@@ -78,6 +79,8 @@ void ADD_SPACECHARGE(Session& session, SpaceChargeState2d& sc, SpaceChargePass2d
   if (a.space_charge_limited && a.emission_law) {
     d.before_ray = [&](int i) { beyond += a.emission_law(i); };
   }
+  // Tubes kept from the previous iteration are not this pass's charge.
+  const int kept_tubes = d.use_tubes && d.keep_tubes ? sc.run.tube_count : 0;
   const double Q = deposit_rays_2d(session, sc, d, pieces);
   report_minimum_beyond(session, a, beyond);
   if (!a.space_charge_limited || a.cathode_total == nullptr || a.previous_cathode_total == nullptr) return;
@@ -95,6 +98,18 @@ void ADD_SPACECHARGE(Session& session, SpaceChargeState2d& sc, SpaceChargePass2d
   const double damped = R != 0.0 ? R * std::min(moved / R, 2.0 - D) : moved;
   previous = total;
   total = damped;
+  // The damped total is what the next tracing feels: the charges just
+  // deposited (cells from entry 0, tubes from entry 1) are scaled to it.
+  // Left undamped, the charge of a pass that emitted too much reverses the
+  // field at the start points, and the emission swings or collapses.
+  if (Q != 0.0 && damped != Q) {
+    const double f = damped / Q;
+    std::vector<double>& q = sc.run.charge;
+    const bool tubes = d.use_tubes;
+    const std::size_t first = tubes ? static_cast<std::size_t>(kept_tubes) + 1 : 0;
+    const std::size_t last = std::min(q.size() - 1, static_cast<std::size_t>(tubes ? sc.run.tube_count : sc.mesh.cell_count));
+    for (std::size_t k = first; k <= last; ++k) q[k] *= f;
+  }
 }
 
 }  // namespace tyx::run2d

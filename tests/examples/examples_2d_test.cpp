@@ -218,12 +218,29 @@ TEST(Examples2D, TwoTubeLensFocusesAtTheParaxialFocalPoint) {
   }
 }
 
-// The planar diode waits for the cathode set-up and the 2D space charge
-// (docs/examples.md names the check of its Child density); until then the
-// file must still be the builder's own.
+// The planar diode, gap D = 2 mm at V = 1000 V, the builder's own file: after
+// its eight iterations the rays starting within 2 mm of the middle (x = 0.25
+// to 1.75 mm) carry the Child density (4 eps0 / 9) sqrt(2 e / m) V^1.5 / D^2
+// = 18.45 mA/mm^2 within the 1 % examples/README.md states (the bundled
+// subdivision gives -0.92 %).
 TEST(Examples2D, PlanarDiodeIsTheBuildersOwnFile) {
   const ExampleRun run = run_example("planar_diode_xz.dat", "diode.ray");
-  EXPECT_EQ(run.scratch, run.original);
+  expect_clean_run(run);
+  const double eps0 = 8.8541878128e-12, e = 1.602189e-19, m = 9.109534e-31;
+  const double child = 4.0 * eps0 / 9.0 * std::sqrt(2.0 * e / m) * std::pow(1000.0, 1.5) / 4e-6 * 1e-3;
+  EXPECT_NEAR(child, 18.45, 0.005);
+  int sections = 0;
+  for (const std::string& line : run.ray)
+    if (line.find("Summary information on rays at 2nd test plane (for cathodes):") != std::string::npos) ++sections;
+  ASSERT_EQ(sections, 9) << "the first pass and eight iterations";
+  // Initial x, z, angle, energy; final x, angle, extrapolated z, current, time, area.
+  const auto rows = rows_after(run, "Summary information on rays at 2nd test plane (for cathodes):", sections - 1);
+  ASSERT_EQ(rows.size(), 16u);
+  for (std::size_t k = 0; k < 4; ++k) {
+    ASSERT_EQ(rows[k].size(), 10u);
+    EXPECT_NEAR(rows[k][0], 0.25 + 0.5 * static_cast<double>(k), 1e-9);
+    EXPECT_NEAR(-rows[k][7] / rows[k][9], child, 0.01 * child) << k;
+  }
 }
 
 // The picture the lens's view lines name (z across, r upwards, the field

@@ -258,6 +258,72 @@ TEST(CathodeRuns2D, ChildLawCathodeEmitsTheChildDensityOfItsStartGap) {
   EXPECT_EQ(rays, 10);
 }
 
+// The cathode summary at test line 2 of the run's last pass.
+std::vector<std::vector<double>> last_cathode_rows(const std::string& out) {
+  const std::string heading = "Summary information on rays at 2nd test plane (for cathodes):";
+  const std::size_t at = out.rfind(heading);
+  return at == std::string::npos ? std::vector<std::vector<double>>{} : rows_after(out.substr(at), heading, 10);
+}
+
+// A planar diode, gap D = 1 mm at V = 1000 V, iterated 10 times with its
+// space charge from an initial density below the Child density to a final
+// maximum far above it (tests/data/run2d/child_diode_xz.dat): the ray at the
+// middle carries the Child density (4 eps0 / 9) sqrt(2 e / m) V^1.5 / D^2
+// times its area within 1 %, with the charge in cells and in tubes.
+TEST(CathodeRuns2D, PlanarChildDiodeIteratesToTheChildDensity) {
+  const double eps0 = 8.8541878128e-12, e = 1.602189e-19, m = 9.109534e-31;
+  const double child = 4.0 * eps0 / 9.0 * std::sqrt(2.0 * e / m) * std::pow(1000.0, 1.5) / 1e-6 * 1e-3;  // mA/mm^2
+  struct Case {
+    const char* name;
+    const char* space_charge;  // the space-charge line
+  };
+  for (const Case c : {Case{"cells", "y     calculate space-charges"}, Case{"tubes", "Y     calculate space-charges"}}) {
+    std::string text = fixture_text("child_diode_xz.dat");
+    const std::size_t at = text.find("y     calculate space-charges");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 29, c.space_charge);
+    const BatchRun2D run("child_diode_xz.dat", text);
+    ASSERT_EQ(run.code, 0) << c.name << run.err;
+    EXPECT_NE(run.out.find("Information on the cathode iteration  10"), std::string::npos) << c.name;
+    const auto rows = last_cathode_rows(run.out);
+    ASSERT_EQ(rows.size(), 20u) << c.name << run.out.substr(run.out.size() - 3000);
+    // The ray of the segment 0 .. 0.1 mm, area 0.1 mm per unit length.
+    EXPECT_NEAR(rows[0][0], 0.05, 1e-9);
+    EXPECT_NEAR(rows[0][9], 0.1, 1e-9);
+    EXPECT_NEAR(-rows[0][7] / rows[0][9], child, 0.01 * child) << c.name;
+  }
+}
+
+// The same diode held at the Child density (count line and ite line both
+// 73.81 mA/mm^2, six iterations), so that only its fields move: the space
+// charge of the rays and of the cathode region then gives the start points
+// (d = 0.2 mm) the potential of the Child gap, V (d / D)^(4/3) = 116.96 V,
+// within 0.5 %, with the charge in cells and in tubes.
+TEST(CathodeRuns2D, PlanarDiodeAtTheChildDensityHasTheChildPotentialAtItsStarts) {
+  const double expected = 1000.0 * std::pow(0.2, 4.0 / 3.0);
+  for (const char* letter : {"y", "Y"}) {
+    std::string text = fixture_text("child_diode_xz.dat");
+    const auto replace = [&text](const std::string& from, const std::string& to) {
+      const std::size_t at = text.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      text.replace(at, from.size(), to);
+    };
+    replace("\n20 60  number", "\n20 73.81  number");
+    replace("\n1000 0.5 10 ", "\n73.81 0.5 6 ");
+    replace("\ny     calculate space-charges", std::string("\n") + letter + "     calculate space-charges");
+    const BatchRun2D run("child_diode_xz.dat", text);
+    ASSERT_EQ(run.code, 0) << letter << run.err;
+    // The start line of ray 1 at the last pass: x, z, vx, vz, energy, potential, time.
+    const std::size_t at = run.out.rfind("Ray number   1 ");
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t line = run.out.find('\n', run.out.find('\n', at) + 1) + 1;
+    double x = 0, z = 0, vx = 0, vz = 0, E = 0, V = 0;
+    ASSERT_EQ(std::sscanf(run.out.c_str() + line, "%lf %lf %lf %lf %lf %lf", &x, &z, &vx, &vz, &E, &V), 6);
+    EXPECT_NEAR(z, 0.2, 1e-9);
+    EXPECT_NEAR(V, expected, 0.005 * expected) << letter;
+  }
+}
+
 // The charge of the cathode region of a Child-law cathode: after the set
 // the fields count the virtual segments in, and the emission law puts on
 // the inner ones of a segment the charge eps0 E(d) A of the Child gap, with

@@ -115,5 +115,35 @@ TEST(SpaceChargePass2d, OuterVirtualChargesClearedAndTheTotalDamped) {
   EXPECT_DOUBLE_EQ(total, 0.5 * -Q + 0.5 * -Q);
 }
 
+// The charge the next tracing feels is the damped total: a pass that emitted
+// four times the previous charge leaves (2 - D) times it in the cells, a
+// first pass its own charge.
+TEST(SpaceChargePass2d, CellsHoldTheDampedCathodeCharge) {
+  Pass p("0.5\n");
+  p.last_iteration = 5;
+  p.a.space_charge_limited = true;
+  double total = 0.0;
+  double previous = 0.0;
+  p.a.cathode_total = &total;
+  p.a.previous_cathode_total = &previous;
+  p.a.cathode_damping = 0.5;
+  const auto cells = [&p] {
+    double s = 0.0;
+    for (int i = 0; i <= p.sc.mesh.cell_count; ++i) s += p.sc.run.charge[static_cast<std::size_t>(i)];
+    return s;
+  };
+  const double Q = 0.001 * 2e-6 * 2.0;
+  p.run(0);
+  EXPECT_NEAR(cells(), Q, 1e-12 * Q);
+  total = 0.25 * Q;
+  p.run(1);
+  EXPECT_NEAR(cells(), 1.5 * 0.25 * Q, 1e-12 * Q);
+  total = 0.8 * Q;
+  previous = 1.6 * Q;  // R = 1.2 Q: the total moves half way from it to Q
+  p.run(2);
+  EXPECT_NEAR(cells(), 1.1 * Q, 1e-12 * Q);
+  EXPECT_NEAR(total, 1.1 * Q, 1e-12 * Q);
+}
+
 }  // namespace
 }  // namespace tyx::run2d
