@@ -17,7 +17,6 @@ GroupMoments form_group_moments(const SegmentCache& c, int g, std::span<const do
     const Vec3 d = Vec3{c.cx[I], c.cy[I], c.cz[I]} - sg.centre;
     const Vec3 u{c.ux[I], c.uy[I], c.uz[I]}, v{c.vx[I], c.vy[I], c.vz[I]};
     m.q += q;
-    m.abs_q += std::fabs(q);
     m.px += q * d.x;
     m.py += q * d.y;
     m.pz += q * d.z;

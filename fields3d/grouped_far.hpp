@@ -40,9 +40,9 @@ namespace tyx {
 
 // The charge moments of a group about its centre: charge, dipole, the
 // quadrupole matrix Q (potential x.Q.x / r^5), the third moments (the
-// octupole), and the sum of |q|.
+// octupole).
 struct GroupMoments {
-  double q = 0.0, abs_q = 0.0;
+  double q = 0.0;
   double px = 0.0, py = 0.0, pz = 0.0;
   double qxx = 0.0, qyy = 0.0, qzz = 0.0, qxy = 0.0, qxz = 0.0, qyz = 0.0;
   // The third moments sum q y_i y_j y_k of the members' charges moved to

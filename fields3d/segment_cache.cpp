@@ -92,15 +92,19 @@ void SegmentCache::build(const SegmentTable& table, int n) {
   valid = true;
 }
 
+Vec3 SegmentCache::mean_centre(int i0, int i1) const {
+  Vec3 G{};
+  for (int i = i0; i < i1; ++i) G += Vec3{cx[static_cast<std::size_t>(i)], cy[static_cast<std::size_t>(i)], cz[static_cast<std::size_t>(i)]};
+  return (1.0 / (i1 - i0)) * G;
+}
+
 void SegmentCache::build_block_bounds() {
   const int n = static_cast<int>(cx.size());
   const int blocks = (n + bound_block - 1) / bound_block;
   block_bounds.assign(static_cast<std::size_t>(blocks), BlockBound{});
   for (int b = 0; b < blocks; ++b) {
     const int i0 = b * bound_block, i1 = std::min(n, i0 + bound_block);
-    Vec3 G{};
-    for (int i = i0; i < i1; ++i) G += Vec3{cx[static_cast<std::size_t>(i)], cy[static_cast<std::size_t>(i)], cz[static_cast<std::size_t>(i)]};
-    G = (1.0 / (i1 - i0)) * G;
+    const Vec3 G = mean_centre(i0, i1);
     BlockBound& bb = block_bounds[static_cast<std::size_t>(b)];
     bb.centre = G;
     bb.point_limit = 1.0e300;
@@ -122,9 +126,7 @@ void SegmentCache::build_groups() {
   groups.assign(static_cast<std::size_t>(count_of_groups), SegmentGroup{});
   for (int g = 0; g < count_of_groups; ++g) {
     const int i0 = g * group_size, i1 = std::min(n, i0 + group_size);
-    Vec3 G{};
-    for (int i = i0; i < i1; ++i) G += Vec3{cx[static_cast<std::size_t>(i)], cy[static_cast<std::size_t>(i)], cz[static_cast<std::size_t>(i)]};
-    G = (1.0 / (i1 - i0)) * G;
+    const Vec3 G = mean_centre(i0, i1);
     SegmentGroup& sg = groups[static_cast<std::size_t>(g)];
     sg.centre = G;
     for (int i = i0; i < i1; ++i) {

@@ -97,7 +97,8 @@ struct SegmentCache {
   // Groups of group_size consecutive segments of the table (segments
   // g * group_size ..), which the subdivision lays out as neighbours. Far
   // from a group, one expansion of the group about its centre (its charge,
-  // dipole and quadrupole, the members' own second moments included) may
+  // dipole, quadrupole and octupole, the members' own second moments
+  // included) may
   // stand for the members' far forms (grouped_far.hpp). What a group's
   // acceptance reads: its centre (the mean of the member centres), the
   // farthest a member centre lies from it, the farthest a member reaches
@@ -125,6 +126,8 @@ struct SegmentCache {
   void build(const SegmentTable& table, int n);
   void build_block_bounds();
   void build_groups();
+  // The mean of the centres of segments i0 .. i1 - 1 (0-based).
+  Vec3 mean_centre(int i0, int i1) const;
   // Builds the cache when it is invalid or holds fewer than n segments.
   void ensure(const SegmentTable& table, int n) {
     if (!valid || count < n) build(table, n);
