@@ -24,7 +24,10 @@
 // BM_FieldPerImage: one electric field between the spheres (r = 11..19 mm)
 // at the requested inaccuracies 1e-7, 1e-5 and 1e-3 (argument: the
 // exponent); counter ns_per_image = the time of one evaluation over the
-// 9216 segment images, in nanoseconds.
+// 9216 segment images, in nanoseconds. The second argument: 1 with the
+// grouped far expansion (as the program runs), 0 term by term;
+// counter grouped_share = the share of the segment images that groups
+// stand for at those points.
 //
 // BM_SixtyFourRays: 64 electrons (energies 70..77 eV, starts spread over
 // z = -2..2 mm) at the same accuracy, traced with 1 and with 8 threads;
@@ -50,6 +53,7 @@
 #include "fields3d/charge_matrix.hpp"
 #include "fields3d/field_at_point.hpp"
 #include "fields3d/field_context.hpp"
+#include "fields3d/grouped_far.hpp"
 #include "fields3d/segment_cache.hpp"
 #include "geometry3d/final_subdivision.hpp"
 #include "geometry3d/geometry_run_state.hpp"
@@ -303,6 +307,18 @@ void BM_FieldPerImage(benchmark::State& state) {
     P[static_cast<std::size_t>(i)] = {r * std::sin(theta) * std::cos(phi), r * std::sin(theta) * std::sin(phi),
                                       r * std::cos(theta)};
   }
+  // The segment images that groups stand for: the images of the point in
+  // the three planes against the octant's groups.
+  const MethodSettings ms = method_settings(ctx, e);
+  a.cache.ensure(*a.segments, a.n);
+  long long grouped = 0;
+  for (const Vec3& p : P)
+    for (int m = 0; m < 8; ++m) {
+      const Vec3 q{(m & 1) ? -p.x : p.x, (m & 2) ? -p.y : p.y, (m & 4) ? -p.z : p.z};
+      for (const SegmentCache::SegmentGroup& g : a.cache.groups)
+        grouped += field_group_accepted(g, q, ms) ? SegmentCache::group_size : 0;
+    }
+  a.cache.grouping = state.range(1) != 0;
   std::size_t i = 0;
   long long evaluations = 0;
   const auto t0 = std::chrono::steady_clock::now();
@@ -316,6 +332,8 @@ void BM_FieldPerImage(benchmark::State& state) {
   const double images = 8.0 * a.n;
   state.counters["ns_per_image"] =
       1e9 * std::chrono::duration<double>(t1 - t0).count() / (static_cast<double>(evaluations) * images);
+  state.counters["grouped_share"] = static_cast<double>(grouped) / (images * points);
+  a.cache.grouping = true;
 }
 
 std::string sixty_four_rays() {
@@ -346,5 +364,11 @@ void BM_SixtyFourRays(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_AnalyserRay)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(BM_FieldPerImage)->Arg(7)->Arg(5)->Arg(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FieldPerImage)
+    ->Args({7, 1})
+    ->Args({5, 1})
+    ->Args({3, 1})
+    ->Args({5, 0})
+    ->Args({3, 0})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SixtyFourRays)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

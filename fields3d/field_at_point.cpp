@@ -9,6 +9,7 @@
 #include "common/vector_clones.hpp"
 #include "common/whole_numbers.hpp"
 #include "fields3d/dielectric_row_field.hpp"
+#include "fields3d/grouped_far.hpp"
 #include "fields3d/imported_potentials.hpp"
 #include "fields3d/inside_solid.hpp"
 #include "fields3d/linear_charges.hpp"
@@ -412,11 +413,11 @@ FieldSum field_sum(FieldContext& ctx, const Vec3& P, int count, std::span<const 
     // branch-free listing below: cleared once.
     std::array<double, segment_block_size> qfx{}, qfy{}, qfz{};
     double running_min = 1.0e10;
-    for (int i0 = 0; i0 < count; i0 += segment_block_size) {
-      const int n = std::min(segment_block_size, count - i0);
+    // Segments i0 .. i0 + n - 1 of block b, term by term.
+    const auto sum_terms = [&](int i0, int n, int b) {
       int slow_count = 0;
       double block_min = 0.0;
-      const bool no_far = !ms.coarse && c.block_has_no_far_field(i0 / segment_block_size, P, ms.e);
+      const bool no_far = !ms.coarse && c.block_has_no_far_field(b, P, ms.e);
       E += (no_far ? slow_field_block : far_field_block)(c, charges.data(), i0, n, P, ms, slow.data(), slow_count,
                                                          r.data(), block_min);
       if (tracking && block_min < running_min && running_min > -1.0) {
@@ -428,7 +429,7 @@ FieldSum field_sum(FieldContext& ctx, const Vec3& P, int count, std::span<const 
         }
         running_min = block_min <= 1.0e-10 ? -1.0 : block_min;
       }
-      if (slow_count == 0) continue;
+      if (slow_count == 0) return;
       // The exact fields of the block's deferred segments are summed in
       // their own sum, in the order of the table, as one list of them
       // all would be (the least separation, which only a segment taken
@@ -523,6 +524,34 @@ FieldSum field_sum(FieldContext& ctx, const Vec3& P, int count, std::span<const 
       }
       E = {Ex, Ey, Ez};
       add_table_deferred(ctx, P, charges, ms, near, exact_sum);
+    };
+    // Far from a group of segments its expansion stands for the members
+    // (grouped_far.hpp); the other segments are summed term by term in the
+    // order of the table, a block at a time when no group of it is taken.
+    // The nearest-segment record needs every segment's distance: no groups
+    // while it is kept.
+    const bool grouping = c.grouping && !tracking;
+    const int whole_limit = static_cast<int>(std::min(charges.size(), static_cast<std::size_t>(count)));
+    std::span<const GroupMoments> moments;
+    for (int i0 = 0; i0 < count; i0 += segment_block_size) {
+      const int n = std::min(segment_block_size, count - i0);
+      const int b = i0 / segment_block_size;
+      if (!grouping) {
+        sum_terms(i0, n, b);
+        continue;
+      }
+      int from = i0;
+      for (int g0 = i0; g0 + SegmentCache::group_size <= std::min(i0 + n, whole_limit);
+           g0 += SegmentCache::group_size) {
+        const int g = g0 / SegmentCache::group_size;
+        const SegmentCache::SegmentGroup& group = c.groups[static_cast<std::size_t>(g)];
+        if (!field_group_accepted(group, P, ms)) continue;
+        if (g0 > from) sum_terms(from, g0 - from, b);
+        if (moments.empty()) moments = group_moments(c, charges);
+        E += group_field(moments[static_cast<std::size_t>(g)], group.centre, P);
+        from = g0 + SegmentCache::group_size;
+      }
+      if (from < i0 + n) sum_terms(from, i0 + n - from, b);
     }
     E += exact_sum;
   }

@@ -7,6 +7,7 @@
 
 #include "common/constants.hpp"
 #include "common/whole_numbers.hpp"
+#include "fields3d/grouped_far.hpp"
 #include "fields3d/imported_potentials.hpp"
 #include "fields3d/inside_solid.hpp"
 #include "fields3d/linear_charges.hpp"
@@ -169,11 +170,11 @@ double cached_potential_sum(FieldContext& ctx, const Vec3& P, std::span<const do
   std::array<double, segment_block_size> exact_values;
   std::array<int, segment_block_size> quadrature_at, quadrature_ids;
   std::array<double, segment_block_size> quadrature_values;
-  for (int i0 = first - 1; i0 < last; i0 += segment_block_size) {
-    const int n = std::min(segment_block_size, last - i0);
+  // Segments i0 .. i0 + n - 1, term by term.
+  const auto sum_terms = [&](int i0, int n) {
     int slow_count = 0;
     total += far_potential_block(c, q.data(), i0, n, P, ms, slow.data(), slow_count);
-    if (slow_count == 0) continue;
+    if (slow_count == 0) return;
     int exact_count = 0;
     int quadrature_count = 0;
     for (int k = 0; k < n; ++k) {
@@ -230,6 +231,31 @@ double cached_potential_sum(FieldContext& ctx, const Vec3& P, std::span<const do
     }
     for (int k = 0; k < n; ++k)
       if (slow[static_cast<std::size_t>(k)] != 0.0) total += value[static_cast<std::size_t>(k)];
+  };
+  // Far from a group of segments its expansion stands for the members
+  // (grouped_far.hpp), a group within the range only; the others are summed
+  // term by term in the order of the table, a block at a time when no
+  // group of it is taken.
+  const int group = SegmentCache::group_size;
+  const int whole_limit = static_cast<int>(std::min(q.size(), static_cast<std::size_t>(last)));
+  std::span<const GroupMoments> moments;
+  for (int i0 = first - 1; i0 < last; i0 += segment_block_size) {
+    const int n = std::min(segment_block_size, last - i0);
+    if (!c.grouping) {
+      sum_terms(i0, n);
+      continue;
+    }
+    int from = i0;
+    for (int g0 = (i0 + group - 1) / group * group; g0 + group <= std::min(i0 + n, whole_limit); g0 += group) {
+      const int g = g0 / group;
+      const SegmentCache::SegmentGroup& sg = c.groups[static_cast<std::size_t>(g)];
+      if (!potential_group_accepted(sg, P, ms)) continue;
+      if (g0 > from) sum_terms(from, g0 - from);
+      if (moments.empty()) moments = group_moments(c, q);
+      total += group_potential(moments[static_cast<std::size_t>(g)], sg.centre, P);
+      from = g0 + group;
+    }
+    if (from < i0 + n) sum_terms(from, i0 + n - from);
   }
   return total;
 }

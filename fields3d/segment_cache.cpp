@@ -1,6 +1,7 @@
 #include "fields3d/segment_cache.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "common/whole_numbers.hpp"
@@ -86,8 +87,15 @@ void SegmentCache::build(const SegmentTable& table, int n) {
     if (r(seg::voltage1) < 0.0) any_dielectric = true;
   }
   build_block_bounds();
+  build_groups();
   count = n;
   valid = true;
+}
+
+Vec3 SegmentCache::mean_centre(int i0, int i1) const {
+  Vec3 G{};
+  for (int i = i0; i < i1; ++i) G += Vec3{cx[static_cast<std::size_t>(i)], cy[static_cast<std::size_t>(i)], cz[static_cast<std::size_t>(i)]};
+  return (1.0 / (i1 - i0)) * G;
 }
 
 void SegmentCache::build_block_bounds() {
@@ -96,9 +104,7 @@ void SegmentCache::build_block_bounds() {
   block_bounds.assign(static_cast<std::size_t>(blocks), BlockBound{});
   for (int b = 0; b < blocks; ++b) {
     const int i0 = b * bound_block, i1 = std::min(n, i0 + bound_block);
-    Vec3 G{};
-    for (int i = i0; i < i1; ++i) G += Vec3{cx[static_cast<std::size_t>(i)], cy[static_cast<std::size_t>(i)], cz[static_cast<std::size_t>(i)]};
-    G = (1.0 / (i1 - i0)) * G;
+    const Vec3 G = mean_centre(i0, i1);
     BlockBound& bb = block_bounds[static_cast<std::size_t>(b)];
     bb.centre = G;
     bb.point_limit = 1.0e300;
@@ -108,6 +114,31 @@ void SegmentCache::build_block_bounds() {
       bb.radius = std::max(bb.radius, norm(Vec3{cx[I], cy[I], cz[I]} - G));
       bb.point_limit = std::min(bb.point_limit, mono3[I] * hp[I]);
       bb.second_limit = std::min(bb.second_limit, quad5[I] * (hp[I] * hp[I]));
+    }
+  }
+}
+
+void SegmentCache::build_groups() {
+  static std::atomic<unsigned long long> builds{0};
+  generation = ++builds;
+  const int n = static_cast<int>(cx.size());
+  const int count_of_groups = (n + group_size - 1) / group_size;
+  groups.assign(static_cast<std::size_t>(count_of_groups), SegmentGroup{});
+  for (int g = 0; g < count_of_groups; ++g) {
+    const int i0 = g * group_size, i1 = std::min(n, i0 + group_size);
+    const Vec3 G = mean_centre(i0, i1);
+    SegmentGroup& sg = groups[static_cast<std::size_t>(g)];
+    sg.centre = G;
+    for (int i = i0; i < i1; ++i) {
+      const std::size_t I = static_cast<std::size_t>(i);
+      const double d = norm(Vec3{cx[I], cy[I], cz[I]} - G);
+      sg.centre_reach = std::max(sg.centre_reach, d);
+      sg.extent = std::max(sg.extent, d + s[I]);
+      sg.s_max = std::max(sg.s_max, s[I]);
+      sg.field_point = std::max(sg.field_point, mono3[I] * hp[I]);
+      sg.field_second = std::max(sg.field_second, quad5[I] * (hp[I] * hp[I]));
+      sg.potential_point = std::max(sg.potential_point, mono[I] * hp[I]);
+      sg.potential_second = std::max(sg.potential_second, quad[I] * (hp[I] * hp[I]));
     }
   }
 }

@@ -94,10 +94,40 @@ struct SegmentCache {
   // block lies nearer than the farthest point of its sphere.
   bool block_has_no_far_field(int b, const Vec3& P, double e) const;
 
+  // Groups of group_size consecutive segments of the table (segments
+  // g * group_size ..), which the subdivision lays out as neighbours. Far
+  // from a group, one expansion of the group about its centre (its charge,
+  // dipole, quadrupole and octupole, the members' own second moments
+  // included) may
+  // stand for the members' far forms (grouped_far.hpp). What a group's
+  // acceptance reads: its centre (the mean of the member centres), the
+  // farthest a member centre lies from it, the farthest a member reaches
+  // (centre distance plus segment radius), the largest segment radius, and
+  // the largest of the members' estimates of the point charge and of the
+  // second moments, for the field and for the potential.
+  static constexpr int group_size = 32;
+  struct SegmentGroup {
+    Vec3 centre{};
+    double centre_reach = 0.0;
+    double extent = 0.0;
+    double s_max = 0.0;
+    double field_point = 0.0, field_second = 0.0;
+    double potential_point = 0.0, potential_second = 0.0;
+  };
+  std::vector<SegmentGroup> groups;
+  // Off: every segment is summed term by term (the comparison of the tests).
+  bool grouping = true;
+  // A number of its own for every build, so that what was formed from one
+  // build (the groups' charge moments) is never taken for another's.
+  unsigned long long generation = 0;
+
   void invalidate() { valid = false; }
   // Copies segments 1..n of the table.
   void build(const SegmentTable& table, int n);
   void build_block_bounds();
+  void build_groups();
+  // The mean of the centres of segments i0 .. i1 - 1 (0-based).
+  Vec3 mean_centre(int i0, int i1) const;
   // Builds the cache when it is invalid or holds fewer than n segments.
   void ensure(const SegmentTable& table, int n) {
     if (!valid || count < n) build(table, n);
