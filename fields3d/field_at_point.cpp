@@ -530,7 +530,8 @@ FieldSum field_sum(FieldContext& ctx, const Vec3& P, int count, std::span<const 
     // order of the table, a block at a time when no group of it is taken.
     // The nearest-segment record needs every segment's distance: no groups
     // while it is kept.
-    const bool grouping = c.grouping && !tracking;
+    const bool grouping =
+        c.grouping && !tracking && groups_for_voltages(ctx.records.voltages.time_dependence_letter);
     const int whole_limit = static_cast<int>(std::min(charges.size(), static_cast<std::size_t>(count)));
     std::span<const GroupMoments> moments;
     for (int i0 = 0; i0 < count; i0 += segment_block_size) {

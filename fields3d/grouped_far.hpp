@@ -66,6 +66,15 @@ std::span<const GroupMoments> group_moments(const SegmentCache& c, std::span<con
 GroupMoments form_group_moments(const SegmentCache& c, int g, std::span<const double> charges);
 
 // Whether group g may stand for its members in the field sum at P.
+// Groups stand for their members only while the charges stay the same from
+// one evaluation to the next: with oscillating or user-supplied
+// time-dependent voltages ('s', 't') the charges change at every step, and
+// forming the groups' moments afresh at every evaluation would cost more
+// than the groups save.
+inline bool groups_for_voltages(char time_dependence_letter) {
+  return time_dependence_letter != 's' && time_dependence_letter != 't';
+}
+
 inline bool field_group_accepted(const SegmentCache::SegmentGroup& g, const Vec3& P, const MethodSettings& ms) {
   const double r = norm(P - g.centre);
   if (!(r > 2.0 * g.extent)) return false;

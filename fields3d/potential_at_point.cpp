@@ -239,9 +239,10 @@ double cached_potential_sum(FieldContext& ctx, const Vec3& P, std::span<const do
   const int group = SegmentCache::group_size;
   const int whole_limit = static_cast<int>(std::min(q.size(), static_cast<std::size_t>(last)));
   std::span<const GroupMoments> moments;
+  const bool grouping = c.grouping && groups_for_voltages(ctx.records.voltages.time_dependence_letter);
   for (int i0 = first - 1; i0 < last; i0 += segment_block_size) {
     const int n = std::min(segment_block_size, last - i0);
-    if (!c.grouping) {
+    if (!grouping) {
       sum_terms(i0, n);
       continue;
     }

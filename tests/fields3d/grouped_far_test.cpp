@@ -146,6 +146,42 @@ TEST(GroupedFarSums, WithinTheSingleSegmentBoundOfTheTermByTermSums) {
   }
 }
 
+// With oscillating voltages the charges change at every step, so no group
+// stands for its members: the sums are the term-by-term ones to the bit at
+// points where constant voltages take groups.
+TEST(GroupedFarSums, OscillatingVoltagesKeepTheTermByTermSums) {
+  GroupFixture f = two_tube_lens();
+  auto sys = std::make_unique<test::FieldSystem>();
+  sys->set(f.segs, f.q);
+  FieldContext ctx = sys->ctx();
+  const std::span<const double> q(sys->charges.data(), static_cast<std::size_t>(sys->n));
+  sys->cache.build(sys->segments, sys->n);
+  const double e = 3.0e-3;
+  const MethodSettings ms = method_settings(ctx, e);
+  int grouped_points = 0;
+  for (int k = 0; k < 40; ++k) {
+    const double a = 0.157 * k;
+    const Vec3 P{85.0 * std::cos(a), 85.0 * std::sin(a) * 0.6, 85.0 * std::sin(a) * 0.8};
+    if (!bound_at(sys->cache, q, P, ms).field_groups) continue;
+    ++grouped_points;
+    struct Sums {
+      Vec3 E;
+      double V;
+    };
+    const auto sums = [&](char letter, bool grouping) {
+      sys->records.voltages.time_dependence_letter = letter;
+      sys->cache.grouping = grouping;
+      return Sums{field_at_inaccuracy(ctx, P, sys->n, q, 0, e).field, calc_v_at_inaccuracy(ctx, P, sys->n, q, 0, 0, e)};
+    };
+    const Sums terms = sums(' ', false), constant = sums(' ', true), oscillating = sums('s', true);
+    EXPECT_FALSE(constant.E == terms.E) << "groups taken at " << P.x << " " << P.y << " " << P.z;
+    EXPECT_TRUE(oscillating.E == terms.E) << P.x << " " << P.y << " " << P.z;
+    EXPECT_EQ(oscillating.V, terms.V) << P.x << " " << P.y << " " << P.z;
+  }
+  sys->records.voltages.time_dependence_letter = ' ';
+  EXPECT_GT(grouped_points, 5);
+}
+
 TEST(GroupedFarSums, OneGroupsExpansionIsItsMembersFarForms) {
   // A group far away against its members' second-moment forms summed: the
   // expansion's remainder falls as (a / r)^4 times the field. The members'
