@@ -223,7 +223,7 @@ TEST(Examples2D, TwoTubeLensFocusesAtTheParaxialFocalPoint) {
 // to 1.75 mm) carry the Child density (4 eps0 / 9) sqrt(2 e / m) V^1.5 / D^2
 // = 18.45 mA/mm^2 within the 1 % examples/README.md states (the bundled
 // subdivision gives -0.92 %).
-TEST(Examples2D, PlanarDiodeIsTheBuildersOwnFile) {
+TEST(Examples2D, PlanarDiodeCarriesTheChildCurrentDensityWithinOnePercent) {
   const ExampleRun run = run_example("planar_diode_xz.dat", "diode.ray");
   expect_clean_run(run);
   const double eps0 = 8.8541878128e-12, e = 1.602189e-19, m = 9.109534e-31;
