@@ -26,6 +26,17 @@ int usable_points(int step_count, int small_step_at, int small_step_at_entry) {
   return std::max(n, 1);
 }
 
+// A non-meridional step that ends on an electrode or the stopping line:
+// its azimuth and rate there, through the same n history points as the
+// crossing.
+void move_azimuth_to(const StepTestSetup2D& setup, TestedStep2D& step, int n, double t) {
+  if (!step.nonmeridional || step.phi_history == nullptr || step.phi_end == nullptr || step.phirate_end == nullptr)
+    return;
+  const PhiPair2D a = azimuth_at(n, 5, step.history, *step.phi_history, t, setup.geometry_kind != 'p');
+  *step.phi_end = a[0];
+  *step.phirate_end = a[1];
+}
+
 }  // namespace
 
 void HIT_SEGMENT(const double P1[2], const double P2[2], const double S1[2], const double S2[2], double L, double Ls,
@@ -132,8 +143,42 @@ void CROSSING_POINT(int n, TestPlane2D& plane, const PointHistory2D& history, do
   if (plane[1] == 0.0 && plane[0] != 0.0) plane[3] = plane[2] / plane[0];
 }
 
+void unwrap_azimuths(std::span<double> phi) {
+  const double half = 0.5 * pi;
+  double shift = 0.0;
+  for (std::size_t j = 1; j < phi.size(); ++j) {
+    const double a = phi[j - 1] - shift, b = phi[j];
+    if (a > half && a <= pi && b >= -pi && b < -half) shift += two_pi;
+    else if (a >= -pi && a <= -half && b > half && b <= pi) shift -= two_pi;
+    phi[j] = b + shift;
+  }
+}
+
+namespace {
+
+// The (phi, phirate) at t through history entries from .. from + np - 1,
+// whose times are `times`.
+PhiPair2D interpolated_azimuth(const PhiHistory2D& phi_history, std::size_t from, int np, const double* times,
+                               double t, bool azimuth_wraps) {
+  std::array<double, 5> phi{}, rate{};
+  const std::size_t count = static_cast<std::size_t>(np);
+  for (std::size_t j = 0; j < count; ++j) {
+    phi[j] = phi_history[from + j][0];
+    rate[j] = phi_history[from + j][1];
+  }
+  if (azimuth_wraps) unwrap_azimuths(std::span<double>(phi.data(), count));
+  PhiPair2D out{};
+  double dy = 0.0;
+  POLINT(times, phi.data(), np, t, out[0], dy);
+  POLINT(times, rate.data(), np, t, out[1], dy);
+  if (azimuth_wraps && std::fabs(out[0]) > pi) out[0] -= two_pi * std::round(out[0] / two_pi);
+  return out;
+}
+
+}  // namespace
+
 void EXTRAPTS(int m, const PointHistory2D& history, int step_count, int small_step_at, std::span<RayPoint2D7> out,
-              int mode) {
+              int mode, const PhiHistory2D* phi_history, std::span<PhiPair2D> phi_out, bool azimuth_wraps) {
   const std::size_t ia = mode == 1 ? 2 : 3;
   const double ta = history[ia][6], tb = history[ia + 1][6];
   int np = std::min(step_count + 1, 5);
@@ -157,7 +202,19 @@ void EXTRAPTS(int m, const PointHistory2D& history, int step_count, int small_st
       p[v] = y;
     }
     p[6] = ti;
+    if (phi_history != nullptr && i <= static_cast<int>(phi_out.size()))
+      phi_out[static_cast<std::size_t>(i - 1)] =
+          interpolated_azimuth(*phi_history, from, np, times.data(), ti, azimuth_wraps);
   }
+}
+
+PhiPair2D azimuth_at(int n, int last, const PointHistory2D& history, const PhiHistory2D& phi_history, double t,
+                     bool azimuth_wraps) {
+  n = std::clamp(n, 1, last);
+  const std::size_t from = static_cast<std::size_t>(last - n);
+  std::array<double, 5> times{};
+  for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) times[i] = history[from + i][6];
+  return interpolated_azimuth(phi_history, from, n, times.data(), t, azimuth_wraps);
 }
 
 void StepTestSetup2D::prepare() {
@@ -485,11 +542,15 @@ int TESTS(const StepTestSetup2D& setup, StepTestRay2D& ray, TestedStep2D step, R
           CROSSING_POINT(n, line, step.history, 1.0);
           std::copy(line.begin() + 3, line.begin() + 10, step.point_end.begin());
           step.t_end = step.point_end[6];
+          move_azimuth_to(setup, step, n, step.t_end);
         }
         ray.end_point = step.point_end;
         if (sec.secondaries_on != 0) {
           ray.tracing_secondary = 1;
           step.history[4] = step.point_end;
+          if (step.nonmeridional && step.phi_history != nullptr && step.phi_end != nullptr &&
+              step.phirate_end != nullptr)
+            (*step.phi_history)[4] = {*step.phi_end, *step.phirate_end};
           if (step.point_end[4] < sec.emission_threshold) {
             ray_going = 0;
             ray.end_reason = 5;
@@ -586,6 +647,7 @@ int TESTS(const StepTestSetup2D& setup, StepTestRay2D& ray, TestedStep2D step, R
       std::copy(plane.begin() + 3, plane.begin() + 10, step.point_end.begin());
       ray.end_point = step.point_end;
       step.t_end = step.point_end[6];
+      if (n > 1) move_azimuth_to(setup, step, n, step.t_end);
       ray.history_shift_request = 1;
     }
   }

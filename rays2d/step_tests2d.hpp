@@ -71,13 +71,35 @@ void HIT_SEGMENT(const double P1[2], const double P2[2], const double S1[2], con
 // one step back.
 void CROSSING_POINT(int n, TestPlane2D& plane, const PointHistory2D& history, double state);
 
+// The azimuth and its rate of a non-meridional ray point (phi in rad,
+// phirate in rad/ms; in planar systems y in mm and vy in m/s), and their
+// history beside the point history (index 4 the newest).
+using PhiPair2D = std::array<double, 2>;
+using PhiHistory2D = std::array<PhiPair2D, 5>;
+
+// The azimuths of successive ray points, each in [-pi, pi], made
+// continuous for an interpolation: scanning in order, a jump from
+// (pi/2, pi] to [-pi, -pi/2) adds 2 pi to that value and every later one,
+// a jump from [-pi, -pi/2] to (pi/2, pi] subtracts 2 pi.
+void unwrap_azimuths(std::span<double> phi);
+
 // m points evenly spaced in time strictly inside the interval between
 // history columns 3 and 4 (mode 1) or 4 and 5 (mode 2), interpolated
 // through the last min(step_count + 1, 5) points, or after an emission at
 // step `small_step_at` (>= 0) through the points from there on, ending at
-// column 4.
+// column 4. Non-meridional rays give their `phi_history`: `phi_out` then
+// receives the interpolated (phi, phirate) of each point, the azimuths
+// unwrapped first when `azimuth_wraps` (rotationally symmetric systems;
+// planar systems carry y there) and the result brought back into
+// [-pi, pi].
 void EXTRAPTS(int m, const PointHistory2D& history, int step_count, int small_step_at, std::span<RayPoint2D7> out,
-              int mode);
+              int mode, const PhiHistory2D* phi_history = nullptr, std::span<PhiPair2D> phi_out = {},
+              bool azimuth_wraps = true);
+
+// The (phi, phirate) at time t through the newest n (1..5) history points
+// ending at column `last` (1-based, 4 or 5), by the same interpolation.
+PhiPair2D azimuth_at(int n, int last, const PointHistory2D& history, const PhiHistory2D& phi_history, double t,
+                     bool azimuth_wraps);
 
 // The secondaries option: electrode hits continue the ray as a secondary
 // particle (energy by `energy_letter`: c constant, f fraction of the
@@ -207,10 +229,13 @@ struct TestedStep2D {
   Session* session = nullptr;  // for the stops of the secondaries
   // The azimuth and its rate at the end of the step (in planar systems y
   // and vy), and whether the ray is non-meridional; the Lambert direction
-  // changes them.
+  // changes them. Where the step ends on an electrode or the stopping test
+  // line they are interpolated there through `phi_history` (its newest
+  // entry then takes them when the ray goes on as a secondary).
   double* phi_end = nullptr;
   double* phirate_end = nullptr;
   bool nonmeridional = false;
+  PhiHistory2D* phi_history = nullptr;
   // The points stored for drawing in the set with this step's end, and
   // whether this step stores one (1) or not (0).
   int stored_points = 0;

@@ -348,13 +348,16 @@ class SetTracer {
     bool drawn = false;  // its steps were drawn as they were traced
   };
 
-  void accurate_step_line(StartedRay& ray, RayFieldSource2D& fields, const RayPoint7& p);
+  void accurate_step_line(StartedRay& ray, RayFieldSource2D& fields, const RayPoint7& p,
+                          const PhiPair2D* phi = nullptr);
+  void step_values_line(StartedRay& ray, char mark, const RayPoint7& p, const PhiPair2D* phi);
   bool user_scattering(StartedRay& ray, RayFieldSource2D& fields, Session& session);
   // The record of the scattering plug-in; its store is the run's for the
   // set (see `run`).
   ScatterBlock2D scatter_;
   void interpolated_step_lines(StartedRay& ray, RayFieldSource2D& fields, int mode, const RayPoint7& from,
-                               const RayPoint7& to, bool drawing_now);
+                               const RayPoint7& to, const PhiPair2D& from_phi, const PhiPair2D& to_phi,
+                               bool drawing_now);
   void entry_setup();
   CathodeContext2D cathode_context() {
     return CathodeContext2D{session_, frame_,        rec_,         call_, fields_, sources_, requested_inaccuracy_,
@@ -1042,6 +1045,8 @@ bool SetTracer::start_ray(int k, RayPoint7 point, StartedRay& ray) {
   if (r.plot_on == 1) ray.plot.push_back({point[0], point[1], point[6], drawn_height(point[0], s.phi_start)});
   s.point_history.fill(RayPoint7{});
   s.point_history[4] = point;
+  s.phi_history.fill(PhiPair2D{});
+  s.phi_history[4] = {s.phi_start, s.phirate_start};
   s.step_saved = {point[0], point[1], s.phi_start, point[2], point[3], s.phirate_start};
   if (non_) {
     ray.azimuth = {};
@@ -1420,6 +1425,10 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
     // History and the end-of-step tests.
     for (int i = 0; i < 4; ++i) s.point_history[static_cast<std::size_t>(i)] = s.point_history[static_cast<std::size_t>(i + 1)];
     s.point_history[4] = s.point_end;
+    if (non) {
+      for (std::size_t i = 0; i < 4; ++i) s.phi_history[i] = s.phi_history[i + 1];
+      s.phi_history[4] = {s.phi_end, s.phirate_end};
+    }
     if (s.ray_going == 1) {
       StepTestRay2D& tr = ray.tests;
       TestedStep2D tested{s.point_start, s.point_end, s.point_history, s.t_end, s.step_count, s.E0, s.V0,
@@ -1434,6 +1443,7 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
       tested.phi_end = &s.phi_end;
       tested.phirate_end = &s.phirate_end;
       tested.nonmeridional = non;
+      tested.phi_history = &s.phi_history;
       // The drawn points of the set with this step's end; the ray table's
       // stop count belongs to the ray traced by itself (beside other rays
       // there is no window).
@@ -1443,7 +1453,11 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
       tr.stop_step = poll != nullptr ? table_stop_step_ : -1000;
       s.ray_going = TESTS(tests_setup_, tr, tested, fields);
       if (poll != nullptr) table_stop_step_ = tr.stop_step;
-      if (tr.turned_nonmeridional == 1) turn_nonmeridional(ray, s);
+      if (tr.turned_nonmeridional == 1) {
+        turn_nonmeridional(ray, s);
+        // The meridional history in the plane of the new azimuth.
+        for (std::size_t i = 0; i < 5; ++i) s.phi_history[i] = {s.phi_end, 0.0};
+      }
       non = non_;
       if (tr.particle_changed == 1) {
         // A secondary of its own kind: its charge and mass from here on.
@@ -1478,6 +1492,7 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
         // The step ended on an electrode or the stopping line: the history
         // takes the moved end point, never at the time of the point before.
         s.point_history[4] = s.point_end;
+        if (non) s.phi_history[4] = {s.phi_end, s.phirate_end};
         tr.history_shift_request = 0;
         if (s.step_count >= 3) {
           const double t3 = s.point_history[2][6], t4 = s.point_history[3][6];
@@ -1494,6 +1509,7 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
           s.t = s.t_end;
           s.h_try = s.h_first;
           s.point_history[4] = s.point_end;
+          if (non) s.phi_history[4] = {s.phi_end, s.phirate_end};
           s.E0 = s.point_end[4];
           s.V0 = s.point_end[5];
           s.fast_retry = s.slow_retry = s.speed_limited = s.retried = 0;
@@ -1539,17 +1555,12 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
     // step end; with it, from the second step on, the points inside the
     // step before and the step start (one step late, so that the points on
     // both sides are known), and at the ray's end those of the last step.
-    // Non-meridional rays print and draw their step ends only.
+    // Non-meridional rays print their lines in the azimuthal form.
     const bool drawing_now = poll != nullptr && c.drawing != nullptr && rec_.plot_on == 1;
-    if (c.interp_count < 1 || non) {
+    const PhiPair2D phi_start{s.phi_start, s.phirate_start}, phi_end{s.phi_end, s.phirate_end};
+    if (c.interp_count < 1) {
       if (c.print_level >= 1) {
-        if (non) {
-          const std::vector<double> v = nonmeridional_values(azimuthal_, s.point_end, s.phi_end, s.phirate_end, true);
-          const std::string marked = marked_values_line(accurate_mark_, v);
-          write_both(ray.lines, marked, c.comma_output == 1 ? comma_values_line(v) : marked);
-        } else {
-          accurate_step_line(ray, fields, s.point_end);
-        }
+        accurate_step_line(ray, fields, s.point_end, non ? &phi_end : nullptr);
         ray.lines_written += 1;
       }
       if (c.minmax_on == 1) widen_extremes(s.ray_minmax, s.point_end);
@@ -1560,16 +1571,17 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
       }
     } else {
       if (s.step_count >= 2) {
-        interpolated_step_lines(ray, fields, 1, s.point_history[2], s.point_start, drawing_now);
+        interpolated_step_lines(ray, fields, 1, s.point_history[2], s.point_start, s.phi_history[2], phi_start,
+                                drawing_now);
         if (c.print_level >= 1) ray.lines_written += c.print_level == 3 ? 2 : 1;
       }
       if (s.ray_going == 0 && s.step_count > 1)
-        interpolated_step_lines(ray, fields, 2, s.point_start, s.point_end, drawing_now);
+        interpolated_step_lines(ray, fields, 2, s.point_start, s.point_end, phi_start, phi_end, drawing_now);
     }
     // The ray table of the window shows the last accurate point printed
     // (not after the last step, which leaves the stop lines there).
-    if (poll != nullptr && s.ray_going == 1 && (c.interp_count < 1 || non || s.step_count >= 2)) {
-      const RayPoint7& shown = c.interp_count < 1 || non ? s.point_end : s.point_start;
+    if (poll != nullptr && s.ray_going == 1 && (c.interp_count < 1 || s.step_count >= 2)) {
+      const RayPoint7& shown = c.interp_count < 1 ? s.point_end : s.point_start;
       if (c.focus_run == 0) {
         frame_.PRNT_TRJ(shown, 1);
       } else {
@@ -1680,12 +1692,26 @@ bool SetTracer::user_scattering(StartedRay& ray, RayFieldSource2D& fields, Sessi
   return particle;
 }
 
+// A step line of a point with its mark: the azimuthal form when the ray
+// is non-meridional (`phi` its phi and phirate), else the meridional one.
+void SetTracer::step_values_line(StartedRay& ray, char mark, const RayPoint7& p, const PhiPair2D* phi) {
+  const RaySetCall& c = call_;
+  if (phi != nullptr) {
+    const std::vector<double> v = nonmeridional_values(azimuthal_, p, (*phi)[0], (*phi)[1], true);
+    const std::string marked = marked_values_line(mark, v);
+    write_both(ray.lines, marked, c.comma_output == 1 ? comma_values_line(v) : marked);
+    return;
+  }
+  const std::string marked = point_line(mark, p, true);
+  write_both(ray.lines, marked, c.comma_output == 1 ? point_line_comma(p, true) : marked);
+}
+
 // A step line of an accurately calculated point, and at printing level 3
 // the electric field there.
-void SetTracer::accurate_step_line(StartedRay& ray, RayFieldSource2D& fields, const RayPoint7& p) {
+void SetTracer::accurate_step_line(StartedRay& ray, RayFieldSource2D& fields, const RayPoint7& p,
+                                   const PhiPair2D* phi) {
   const RaySetCall& c = call_;
-  const std::string marked = point_line(accurate_mark_, p, true);
-  write_both(ray.lines, marked, c.comma_output == 1 ? point_line_comma(p, true) : marked);
+  step_values_line(ray, accurate_mark_, p, phi);
   if (c.print_level == 3) {
     const std::array<double, 2> e = fields.electric_field(p[0], p[1], p[6]);
     const std::string box = fio::write(fio::Format("(1X,1P,2E14.6)"), e[0], e[1]);
@@ -1694,33 +1720,39 @@ void SetTracer::accurate_step_line(StartedRay& ray, RayFieldSource2D& fields, co
 }
 
 // The `interp_count` points inside the interval from `from` to `to` (mode
-// 1: history columns 3 and 4, mode 2: 4 and 5): printed from level 2 with
-// the blank mark (and counted in mode 1), `to` printed from level 1, the
-// extremes widened with the inside points, and the interval drawn through
-// them.
+// 1: history columns 3 and 4, mode 2: 4 and 5), with their azimuths for
+// non-meridional rays: printed from level 2 with the blank mark (and
+// counted in mode 1), `to` printed from level 1, the extremes widened with
+// the inside points, and the interval drawn through them.
 void SetTracer::interpolated_step_lines(StartedRay& ray, RayFieldSource2D& fields, int mode, const RayPoint7& from,
-                                        const RayPoint7& to, bool drawing_now) {
+                                        const RayPoint7& to, const PhiPair2D& from_phi, const PhiPair2D& to_phi,
+                                        bool drawing_now) {
   const RaySetCall& c = call_;
   RayState2D& s = ray.state;
   const int n = c.interp_count;
+  const bool non = non_;
   std::vector<RayPoint7> inside(static_cast<std::size_t>(n));
-  EXTRAPTS(n, s.point_history, s.step_count, ray.tests.small_step_at, inside, mode);
-  for (const RayPoint7& p : inside) {
+  std::vector<PhiPair2D> inside_phi(non ? static_cast<std::size_t>(n) : 0);
+  EXTRAPTS(n, s.point_history, s.step_count, ray.tests.small_step_at, inside, mode, non ? &s.phi_history : nullptr,
+           inside_phi, c.geometry_kind != 'p');
+  for (std::size_t j = 0; j < inside.size(); ++j) {
+    const RayPoint7& p = inside[j];
     if (c.print_level >= 2) {
-      const std::string line = point_line(' ', p, true);
-      write_both(ray.lines, line, c.comma_output == 1 ? point_line_comma(p, true) : line);
+      step_values_line(ray, ' ', p, non ? &inside_phi[j] : nullptr);
       if (mode == 1) ray.lines_written += 1;
     }
     if (c.minmax_on == 1) widen_extremes(s.ray_minmax, p);
   }
-  if (c.print_level >= 1) accurate_step_line(ray, fields, to);
+  if (c.print_level >= 1) accurate_step_line(ray, fields, to, non ? &to_phi : nullptr);
   if (drawing_now) {
-    const RayPoint7* last = &from;
-    for (const RayPoint7& p : inside) {
-      c.drawing->DRAW_LINE((*last)[1], (*last)[0], p[1], p[0], ray_colour(ray.ray));
-      last = &p;
+    double z = from[1], height = drawn_height(from[0], from_phi[0]);
+    for (std::size_t j = 0; j < inside.size(); ++j) {
+      const double h = drawn_height(inside[j][0], non ? inside_phi[j][0] : 0.0);
+      c.drawing->DRAW_LINE(z, height, inside[j][1], h, ray_colour(ray.ray));
+      z = inside[j][1];
+      height = h;
     }
-    c.drawing->DRAW_LINE((*last)[1], (*last)[0], to[1], to[0], ray_colour(ray.ray));
+    c.drawing->DRAW_LINE(z, height, to[1], drawn_height(to[0], to_phi[0]), ray_colour(ray.ray));
     ray.drawn = true;
   }
 }

@@ -425,6 +425,8 @@ struct RayState2D {
   int ray_going = 1;
   int end_reason = 0;
   std::array<RayPoint7, 5> point_history{};
+  // Non-meridional rays: (phi, phirate) of the history points.
+  PhiHistory2D phi_history{};
   int history_shift_request = 0;
   double max_step = 0.0;
   double step_length = 0.0;

@@ -120,6 +120,73 @@ TEST(Extrapts, PointsEvenlyInsideTheLastIntervals) {
   }
 }
 
+// The azimuths of successive points made continuous before they are
+// interpolated: each jump across +-pi shifts that value and the later ones
+// by a turn, jumps elsewhere are kept.
+TEST(Extrapts, AzimuthsAreUnwrappedAcrossTheHalfTurn) {
+  const double h = 0.5 * pi;
+  struct Case {
+    const char* what;
+    std::vector<double> phi, unwrapped;
+  };
+  const Case cases[] = {
+      {"no jump", {0.1, 0.5, 1.0}, {0.1, 0.5, 1.0}},
+      {"forward across pi", {2.9, 3.1, -3.1, -2.9}, {2.9, 3.1, -3.1 + two_pi, -2.9 + two_pi}},
+      {"backward across -pi", {-2.9, -3.1, 3.1, 2.9}, {-2.9, -3.1, 3.1 - two_pi, 2.9 - two_pi}},
+      {"there and back", {3.0, -3.0, 3.0}, {3.0, -3.0 + two_pi, 3.0}},
+      {"two forward turns", {3.0, -2.0, 0.5, 2.0, -2.5}, {3.0, -2.0 + two_pi, 0.5 + two_pi, 2.0 + two_pi, -2.5 + 2 * two_pi}},
+      {"across zero", {1.0, -2.0, -1.0, 2.0}, {1.0, -2.0, -1.0, 2.0}},
+      {"from pi/2 is no jump", {h, -2.0}, {h, -2.0}},
+      {"from -pi/2 back", {-h, 2.0}, {-h, 2.0 - two_pi}},
+      {"from pi to -pi", {pi, -pi}, {pi, pi}},
+  };
+  for (const Case& c : cases) {
+    std::vector<double> phi = c.phi;
+    unwrap_azimuths(phi);
+    ASSERT_EQ(phi.size(), c.unwrapped.size());
+    for (std::size_t j = 0; j < phi.size(); ++j) EXPECT_NEAR(phi[j], c.unwrapped[j], 1e-15) << c.what << " " << j;
+  }
+}
+
+// A ray turning through the half turn: phi(t) = 2.7 + 2 t + t^2, stored in
+// [-pi, pi] as a tracer stores it; the points inside the step that crosses
+// pi (mode 1) and the next (mode 2) get the closed form's azimuth (brought
+// back into [-pi, pi]) and rate. The same history with y in the azimuth
+// slot of a planar system, y(t) = 9 - 60 t, is not unwrapped.
+TEST(Extrapts, AzimuthsOfTheInsidePointsFollowTheRayAcrossTheHalfTurn) {
+  const PointHistory2D h = parabola_history(0.0);
+  auto wrapped = [](double a) { return a - two_pi * std::round(a / two_pi); };
+  PhiHistory2D turning{}, planar{};
+  for (std::size_t i = 0; i < 5; ++i) {
+    const double t = h[i][6];
+    turning[i] = {wrapped(2.7 + 2.0 * t + t * t), 2.0 + 2.0 * t};
+    planar[i] = {9.0 - 60.0 * t, -60.0};
+  }
+  ASSERT_LT(turning[3][0], 0.0);  // the half turn is inside column 3 to 4
+  for (int mode : {1, 2}) {
+    std::array<RayPoint2D7, 3> out{};
+    std::array<PhiPair2D, 3> phi{}, y{};
+    EXTRAPTS(3, h, 10, -1, out, mode, &turning, phi, true);
+    std::array<RayPoint2D7, 3> out_planar{};
+    EXTRAPTS(3, h, 10, -1, out_planar, mode, &planar, y, false);
+    for (std::size_t j = 0; j < 3; ++j) {
+      const double t = out[j][6];
+      EXPECT_NEAR(phi[j][0], wrapped(2.7 + 2.0 * t + t * t), 1e-12) << mode << " " << j;
+      EXPECT_LE(std::fabs(phi[j][0]), pi);
+      EXPECT_NEAR(phi[j][1], 2.0 + 2.0 * t, 1e-12) << mode << " " << j;
+      EXPECT_NEAR(y[j][0], 9.0 - 60.0 * t, 1e-12) << mode << " " << j;
+      EXPECT_NEAR(y[j][1], -60.0, 1e-12);
+      EXPECT_EQ(out_planar[j], out[j]);  // the seven values are those without azimuth
+    }
+  }
+  // Between two history points, as at an electrode hit.
+  for (const double t : {0.25, 0.33, 0.4}) {
+    const PhiPair2D a = azimuth_at(5, 5, h, turning, t, true);
+    EXPECT_NEAR(a[0], wrapped(2.7 + 2.0 * t + t * t), 1e-12) << t;
+    EXPECT_NEAR(a[1], 2.0 + 2.0 * t, 1e-12) << t;
+  }
+}
+
 // The fields of the tracer tests.
 class UniformGap : public RayFieldSource2D {
  public:
@@ -131,6 +198,49 @@ class UniformGap : public RayFieldSource2D {
  private:
   double v1_, v2_, gap_;
 };
+
+// A non-meridional step that ends on an electrode (or on the stopping test
+// line) takes the azimuth there: the ray z = 0.65 + t at r = 2 turning at
+// phi(t) = 3 + 0.5 t crosses z = 1 at t = 0.35, after the half turn of the
+// azimuth, whose stored values are in [-pi, pi].
+TEST(Tests, NonMeridionalStepEndsWithTheAzimuthAtTheElectrodeOrStoppingLine) {
+  auto wrapped = [](double a) { return a - two_pi * std::round(a / two_pi); };
+  for (const bool electrode : {true, false}) {
+    StepTestSetup2D setup;
+    if (electrode) {
+      setup.segments = {{0.0, 1.0, 10.0, 1.0}};
+      setup.hit_test_on = 1;
+    } else {
+      setup.planes = {TestPlane2D{0.0, 1.0, 1.0, 0, 0, 0, 0, 0, 0, 0, -0.1}};
+      setup.stop_plane = 1;
+    }
+    setup.prepare();
+    StepTestRay2D ray;
+    ray.start_ray(setup);
+    PointHistory2D history{};
+    PhiHistory2D phis{};
+    for (std::size_t i = 0; i < 5; ++i) {
+      const double t = 0.1 * static_cast<double>(i);
+      history[i] = {2.0, 0.65 + t, 0.0, 1.0, 10.0, 0.0, t};
+      phis[i] = {wrapped(3.0 + 0.5 * t), 0.5};
+    }
+    RayPoint2D7 start = history[3], end = history[4];
+    double t_end = end[6], phi_end = phis[4][0], phirate_end = phis[4][1];
+    TestedStep2D step{start, end, history, t_end, 4, 10.0, 0.0, 1.0};
+    step.phi_end = &phi_end;
+    step.phirate_end = &phirate_end;
+    step.nonmeridional = true;
+    step.phi_history = &phis;
+    UniformGap fields(0.0, 0.0, 1.0);
+    EXPECT_EQ(TESTS(setup, ray, step, fields), 0) << electrode;
+    EXPECT_EQ(ray.end_reason, electrode ? 1 : 7);
+    EXPECT_NEAR(end[1], 1.0, 1e-12);
+    EXPECT_NEAR(t_end, 0.35, 1e-12);
+    EXPECT_NEAR(phi_end, wrapped(3.0 + 0.5 * 0.35), 1e-12) << electrode;
+    EXPECT_LT(phi_end, 0.0);
+    EXPECT_NEAR(phirate_end, 0.5, 1e-12);
+  }
+}
 
 // V = A + B / rho, rho the distance from the centre (0, zc) on the axis.
 class SphericalAnalyser : public RayFieldSource2D {

@@ -83,6 +83,62 @@ TEST(NonMeridionalRays2D, ElectronCirclesTheAxisAtTheLarmorRadius) {
   EXPECT_NEAR(p[7], t, 1e-6 * t);
 }
 
+// The Larmor circle printed at level a with five points interpolated in
+// every step: every line, the blank-marked points inside the steps as the
+// '*' step ends, lies on the closed form r = r_L, z = -15 + v_z t,
+// phi = (v_perp / r_L) t (modulo a turn), with r cos(phi) first, also at
+// the points inside the steps that cross phi = +-pi.
+TEST(NonMeridionalRays2D, InterpolatedPointsOfTheLarmorCircleFollowItAcrossTheHalfTurn) {
+  const double e = 1.602189e-19, m = 9.109534e-31, c = 299790000.0, B = 0.01, E = 100.0;
+  const double gamma = 1.0 + E * e / (m * 8.98740441e16);
+  const double v = c * std::sqrt(1.0 - 1.0 / (gamma * gamma));
+  const double v_perp = v / std::sqrt(1.25), v_z = 0.5 * v_perp;
+  const double r_larmor = 1000.0 * gamma * m * v_perp / (e * B);  // mm
+  std::string text =
+      with_rays(fixture_text("larmor.dat"), "non-meridional rays:\n" + ray_line(r_larmor, 0.0, 0.5, 1.0));
+  text = replaced(text, "n    'n/p/m/a' for", "a    'n/p/m/a' for");
+  ASSERT_NE(text.find("1 5              =max step,int pts"), std::string::npos);
+  const NonRun run = non_batch_run(text);
+  ASSERT_EQ(run.code, 0) << run.err;
+  std::istringstream in(run.out);
+  std::string line;
+  while (std::getline(in, line) && line != "Ray number   1") {
+  }
+  std::getline(in, line);  // the column titles
+  int inside = 0, accurate = 0, inside_near_half_turn = 0;
+  double last_t = -1.0;
+  while (std::getline(in, line) && line.rfind("Ray   1 is stopped", 0) != 0) {
+    ASSERT_FALSE(line.empty());
+    std::istringstream values(line.substr(1));
+    std::vector<double> p;
+    for (double x; values >> x;) p.push_back(x);
+    ASSERT_EQ(p.size(), 10u) << line;
+    const double t = p[9], phi = p[3];
+    EXPECT_GT(t, last_t) << line;  // in time order
+    last_t = t;
+    // Five significant digits printed; the step inaccuracy is 1e-5.
+    EXPECT_NEAR(p[1], r_larmor, 1e-4 * r_larmor) << line;
+    EXPECT_NEAR(p[0], p[1] * std::cos(phi), 1e-4 * r_larmor) << line;
+    EXPECT_NEAR(p[2], -15.0 + v_z * t, 2e-3) << line;
+    double dphi = std::fmod(phi - v_perp / r_larmor * t, two_pi);
+    dphi -= two_pi * std::round(dphi / two_pi);
+    EXPECT_NEAR(dphi, 0.0, 1e-3) << line;
+    EXPECT_LE(std::fabs(phi), 3.1416) << line;
+    EXPECT_NEAR(p[6], v_perp, 1e-4 * v_perp) << line;  // vphi
+    if (line[0] == '*') {
+      ++accurate;
+    } else {
+      ASSERT_EQ(line[0], ' ') << line;
+      ++inside;
+      if (std::fabs(phi) > 2.9) ++inside_near_half_turn;
+    }
+  }
+  // The start line, then per step five inside points and the step end.
+  EXPECT_GT(accurate, 100);
+  EXPECT_EQ(inside, 5 * (accurate - 1));
+  EXPECT_GT(inside_near_half_turn, 14);
+}
+
 TEST(NonMeridionalRays2D, SkewRayStaysStraightWithoutFields) {
   // Both tubes at 0 V and no magnetic field.
   std::string text = replaced(fixture_text("larmor.dat"), "u          uniform axial field\n0.01       tesla\n", "");
