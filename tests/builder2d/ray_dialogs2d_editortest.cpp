@@ -22,21 +22,6 @@ using testing::ScopedWorkDir;
 constexpr const char* tracing = "Tracing and screen options";
 constexpr const char* setup = "Setting up rays, space-charge, etc";
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (const char c : text) {
-    if (c == '\n') {
-      lines.push_back(line);
-      line.clear();
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
 // The saved file against its golden file in tests/data/builder2d/editors.
 void expect_golden(const std::string& saved_name, const std::string& golden) {
   const std::string saved = read_file(saved_name);
