@@ -2303,6 +2303,7 @@ void SetTracer::set_end_summaries() {
 }
 
 void SetTracer::trace_queue() {
+  rec_.rays_traced_again = 0;
   if (queue_.empty()) return;
   std::vector<std::size_t> traced;
   for (std::size_t i = 0; i < queue_.size(); ++i)
@@ -2327,6 +2328,7 @@ void SetTracer::trace_queue() {
   for (StartedRay& ray : queue_) {
     if (ray.failed) {
       // Traced again in order, so that its stop is that of a serial run.
+      rec_.rays_traced_again += 1;
       ray.lines.events.resize(ray.lines_at_start);
       ray.lines.flush_to(session_);
       ray.lines.direct = &session_;

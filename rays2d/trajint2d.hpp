@@ -320,6 +320,9 @@ struct RaySetRecords {
   // the record counter of the Ray coordinates file.
   RayPassState pass;
   int ray_set_calls = 0;
+  // Rays of the last set that stopped beside others and were traced again
+  // in order (their stop is then that of a serial run).
+  int rays_traced_again = 0;
   double voltage_span = 0.0;
   double energy_tolerance = 0.0;
   char time_letter_effective = 'n';

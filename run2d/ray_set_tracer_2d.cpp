@@ -155,6 +155,10 @@ class WorkerFields2D : public rays2d::RayFieldSource2D {
         fields_(state, space_charge_switch, context_) {
     // Nor does its information box write anywhere.
     session_.units.detach_sink(channel::info_box);
+    // The space charge of the run's latest deposit, read only, as the
+    // run's own fields see it (without it every ray of a space-charge pass
+    // stopped in its worker and was traced again in order).
+    context_.space_charge = state.field->space_charge;
   }
   double potential(double r, double z, double t) override { return fields_.potential(r, z, t); }
   std::array<double, 2> electric_field(double r, double z, double t) override {

@@ -245,7 +245,8 @@ TEST_F(SpaceChargeServicesTest, IterationsOfARunFeelTheEarlierDeposits) {
 // c'' = K c, K = G / (2 U), and reaches c0 cosh(sqrt(K) L) at the test line
 // L = 190 mm on, within 3 % of its displacement (the beam begins where the
 // rays start, where its field is lower). The ray output does not depend on
-// the number of threads the rays are traced with.
+// the number of threads the rays are traced with, and beside one another the
+// rays are traced by the workers, which see the space charge too.
 std::string without_time_lines(const std::string& text) {
   std::istringstream in(text);
   std::string out, line;
@@ -303,6 +304,9 @@ TEST(SpaceChargeBatchRun, SecondPassOfABeamFeelsTheFirst) {
       }
       EXPECT_EQ(run.state.iteration_counter, 2);
       ASSERT_EQ(loop.rays.ray_count, 20);
+      // The second pass's rays were traced side by side with the first
+      // pass's space charge, none of them again in order.
+      EXPECT_EQ(loop.rays.rays_traced_again, 0);
       for (int i = c.first_inside; i <= c.last_inside; ++i) {
         const double f = (i - 0.5) / 20.0;
         const double c0 = c.kind == 'c' ? a * std::sqrt(f) : a * (2.0 * f - 1.0);
