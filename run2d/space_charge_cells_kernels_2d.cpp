@@ -6,6 +6,7 @@
 // A subdivision evaluates its sub-cells at n times the working inaccuracy
 // with thresholds of its own; the caller's thresholds are never changed.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "fields2d/elliptic_integrals.hpp"
@@ -42,12 +43,25 @@ int subdivision_count(double n_real, int max_subdivision) {
   return std::max(n, 2);
 }
 
-// The kernels of a subdivision: those of the caller with n times its
-// inaccuracy.
-SpaceChargeKernels2d coarser(const SpaceChargeKernels2d& k, int n) {
-  SpaceChargeKernels2d c = k;
-  c.thresholds = fields2d::accuracy_thresholds(n * k.thresholds.e, k.smallest_inaccuracy);
-  return c;
+// The thresholds of a subdivision into n x n sub-cells: those of n times
+// the caller's working inaccuracy. They are the same for every cell and
+// evaluation while the caller's inaccuracy stays (all of a pass), so each
+// thread works them out once per count and keeps them; the values are
+// those of a fresh call.
+const fields2d::AccuracyThresholds& sub_cell_thresholds(const SpaceChargeKernels2d& k, int n) {
+  struct Kept {
+    double e = -1.0;
+    double smallest = -1.0;
+    fields2d::AccuracyThresholds t;
+  };
+  thread_local std::array<Kept, 11> kept;
+  Kept& s = kept[static_cast<std::size_t>(n)];
+  if (s.e != k.thresholds.e || s.smallest != k.smallest_inaccuracy) {
+    s.t = fields2d::accuracy_thresholds(n * k.thresholds.e, k.smallest_inaccuracy);
+    s.e = k.thresholds.e;
+    s.smallest = k.smallest_inaccuracy;
+  }
+  return s.t;
 }
 
 // The n x n sub-cells of a ring cell, weighted by their radii; `each` adds
@@ -68,15 +82,21 @@ void for_sub_cells(int n, double rc, double zc, double h, Each each) {
   }
 }
 
+// The kernels of one sub-cell (POT_CYL_SC2, FIELD_CYL_SC2) at thresholds t.
+double sub_cell_potential(const fields2d::AccuracyThresholds& t, double x, double z, double rc, double zc, double p2,
+                          double h, double a, double a2);
+void sub_cell_field(const fields2d::AccuracyThresholds& t, Point2& field, double r, double z, double rc, double zc,
+                    double p2, double h, double a, double a2);
+
 double subdivided_potential(const SpaceChargeKernels2d& k, double n_real, double x, double z, double rc, double zc,
                             double p2, double h, double a) {
   const int n = subdivision_count(n_real, k.thresholds.N2);
-  const SpaceChargeKernels2d c = coarser(k, n);
+  const fields2d::AccuracyThresholds& c = sub_cell_thresholds(k, n);
   const double an = a / n;
   double sum = 0.0;
   double W = 0.0;
   for_sub_cells(n, rc, zc, h, [&](double ri, double zj, double dzs, double w) {
-    sum += w * POT_CYL_SC2(c, x, z, ri, zj, p2, dzs, an, an * an);
+    sum += w * sub_cell_potential(c, x, z, ri, zj, p2, dzs, an, an * an);
     W += w;
   });
   return sum / W;
@@ -85,13 +105,13 @@ double subdivided_potential(const SpaceChargeKernels2d& k, double n_real, double
 void subdivided_field(const SpaceChargeKernels2d& k, double n_real, Point2& field, double r, double z, double rc,
                       double zc, double p2, double h, double a) {
   const int n = subdivision_count(n_real, k.thresholds.N2);
-  const SpaceChargeKernels2d c = coarser(k, n);
+  const fields2d::AccuracyThresholds& c = sub_cell_thresholds(k, n);
   const double an = a / n;
   Point2 sum{};
   double W = 0.0;
   for_sub_cells(n, rc, zc, h, [&](double ri, double zj, double dzs, double w) {
     Point2 f{};
-    FIELD_CYL_SC2(c, f, r, z, ri, zj, p2, dzs, an, an * an);
+    sub_cell_field(c, f, r, z, ri, zj, p2, dzs, an, an * an);
     sum[0] += w * f[0];
     sum[1] += w * f[1];
     W += w;
@@ -263,6 +283,42 @@ double field_outer_zones(const RingGeometry& g, double rc, double p2, double a, 
   return 0.0;
 }
 
+double sub_cell_potential(const fields2d::AccuracyThresholds& t, double x, double z, double rc, double zc, double p2,
+                          double h, double a, double a2) {
+  const double eps = t.e;
+  const RingGeometry g = ring_geometry(x, z, rc, zc, p2);
+  if (g.rho2 / a2 > 10.0 && p2 / g.R2 < t.T16) return near_axis_corrected_potential(g, rc, p2, a2 / g.R2);
+  const double u = rc / h + 0.5;
+  const double v = g.r / h;
+  const double w = std::abs(g.dz) / h;
+  if (u < 5.0 && v * v * v * v < 20.0 * eps && w < 3.0) return rect_cell_potential(u, v, w, h, eps);
+  double V = 0.0;
+  potential_outer_zones(g, rc, p2, a, a2, eps, t.T19, false, V);
+  return V;
+}
+
+void sub_cell_field(const fields2d::AccuracyThresholds& t, Point2& field, double r, double z, double rc, double zc,
+                    double p2, double h, double a, double a2) {
+  const double eps = t.e;
+  const RingGeometry g = ring_geometry(r, z, rc, zc, p2);
+  if (g.rho2 / a2 > 10.0) {
+    const double s = p2 / g.R2;
+    if (s < t.T20) {
+      near_axis_field(g, rc, g.r, field);
+      correct_near_axis_field(g, rc, g.r, a2 / g.R2, s, field);
+      return;
+    }
+  }
+  const double u = rc / h + 0.5;
+  const double v = g.r / h;
+  const double w = std::abs(g.dz) / h;
+  if (u < 5.0 && v * v * v * v < 20.0 * eps && w < 3.0) {
+    rect_cell_field(u, v, w, h, eps, g.dz, field);
+    return;
+  }
+  field_outer_zones(g, rc, p2, a, a2, eps, t.T20, false, field);
+}
+
 }  // namespace
 
 double POT_RECT_CELL(double w, double u, double vsq, double eps) {
@@ -336,17 +392,7 @@ double POT_CYL_SC(const SpaceChargeKernels2d& k, double x, double z, double rc, 
 
 double POT_CYL_SC2(const SpaceChargeKernels2d& k, double x, double z, double rc, double zc, double p2, double h,
                    double a, double a2) {
-  const fields2d::AccuracyThresholds& t = k.thresholds;
-  const double eps = t.e;
-  const RingGeometry g = ring_geometry(x, z, rc, zc, p2);
-  if (g.rho2 / a2 > 10.0 && p2 / g.R2 < t.T16) return near_axis_corrected_potential(g, rc, p2, a2 / g.R2);
-  const double u = rc / h + 0.5;
-  const double v = g.r / h;
-  const double w = std::abs(g.dz) / h;
-  if (u < 5.0 && v * v * v * v < 20.0 * eps && w < 3.0) return rect_cell_potential(u, v, w, h, eps);
-  double V = 0.0;
-  potential_outer_zones(g, rc, p2, a, a2, eps, t.T19, false, V);
-  return V;
+  return sub_cell_potential(k.thresholds, x, z, rc, zc, p2, h, a, a2);
 }
 
 void FIELD_CYL_SC(const SpaceChargeKernels2d& k, Point2& field, double r, double z, double rc, double zc, double p2,
@@ -413,25 +459,7 @@ void FIELD_CYL_SC(const SpaceChargeKernels2d& k, Point2& field, double r, double
 
 void FIELD_CYL_SC2(const SpaceChargeKernels2d& k, Point2& field, double r, double z, double rc, double zc,
                    double p2, double h, double a, double a2) {
-  const fields2d::AccuracyThresholds& t = k.thresholds;
-  const double eps = t.e;
-  const RingGeometry g = ring_geometry(r, z, rc, zc, p2);
-  if (g.rho2 / a2 > 10.0) {
-    const double s = p2 / g.R2;
-    if (s < t.T20) {
-      near_axis_field(g, rc, g.r, field);
-      correct_near_axis_field(g, rc, g.r, a2 / g.R2, s, field);
-      return;
-    }
-  }
-  const double u = rc / h + 0.5;
-  const double v = g.r / h;
-  const double w = std::abs(g.dz) / h;
-  if (u < 5.0 && v * v * v * v < 20.0 * eps && w < 3.0) {
-    rect_cell_field(u, v, w, h, eps, g.dz, field);
-    return;
-  }
-  field_outer_zones(g, rc, p2, a, a2, eps, t.T20, false, field);
+  sub_cell_field(k.thresholds, field, r, z, rc, zc, p2, h, a, a2);
 }
 
 double POT_PLA_SC(double C0, double x, double z, double xc, double zc, double a2, double log_a2) {
