@@ -9,7 +9,9 @@
 #include <array>
 #include <cmath>
 
+#include "common/vector_clones.hpp"
 #include "fields2d/elliptic_integrals.hpp"
+#include "fields3d/lane_math.hpp"
 #include "run2d/space_charge_2d.hpp"
 
 namespace tyx::run2d {
@@ -65,28 +67,78 @@ const fields2d::AccuracyThresholds& sub_cell_thresholds(const SpaceChargeKernels
 }
 
 // The n x n sub-cells of a ring cell, weighted by their radii; `each` adds
-// the value of one sub-cell (centre ri, zj, side dzs, radius an) times w.
-template <class Each>
-void for_sub_cells(int n, double rc, double zc, double h, Each each) {
+// the value of one sub-cell (centre ri, zj, side dzs, weight w = |ri|,
+// column j) times w. `column` sees every column's zj (j = 1..n) first and
+// `row` every row's ri before its sub-cells, for what a row or a column
+// shares.
+template <class Row, class Column, class Each>
+void for_sub_cells(int n, double rc, double zc, double h, Row row, Column column, Each each) {
   const double rlo = std::max(rc - 0.5 * h, 0.0);
   const double rhi = rc + 0.5 * h;
   const double dr = (rhi - rlo) / n;
   const double dzs = h / n;
   const double mid = 0.5 * (n + 1);
+  for (int j = 1; j <= n; ++j) column(zc + (j - mid) * dzs, j);
   for (int i = 1; i <= n; ++i) {
     const double ri = 0.5 * (rlo + rhi) + (i - mid) * dr;
+    row(ri);
     for (int j = 1; j <= n; ++j) {
       const double zj = zc + (j - mid) * dzs;
-      each(ri, zj, dzs, std::abs(ri));
+      each(ri, zj, dzs, std::abs(ri), j);
     }
   }
 }
 
+// The sub-cells of one subdivision (at most 10 x 10) that take the
+// elliptic ring's field: their slots in the subdivision and what the form
+// reads of each, so that they are evaluated side by side in vector lanes.
+struct EllipticLanes {
+  static constexpr int most = 100;
+  int count = 0;
+  int slot[most];
+  double rc[most], dz[most], rho2[most], rhop2[most];
+};
+
+// The elliptic ring's field from what it reads of the point and the ring;
+// the same operations in a vector lane as in a scalar call (the logarithm
+// is the lane one), so a sub-cell's field is the same whether its
+// subdivision takes it in lanes or one by one.
+[[gnu::always_inline]] inline void elliptic_field_values(double rc, double dz, double rho2, double rhop2, double r,
+                                                         double p2, double& Er, double& Ez) {
+  const double m1 = rho2 / rhop2;
+  const double lm = lane_math::lane_log(m1);
+  const double K = fields2d::ELLIP1(m1, lm);
+  const double E = fields2d::ELLIP2(m1, lm);
+  const double rhop = std::sqrt(rhop2);
+  Er = -((rc * rc - p2 + dz * dz) * E / rho2 - K) / (pi_k * rhop * r);
+  Ez = 2.0 * E * dz / (pi_k * rho2 * rhop);
+}
+
+// The elliptic fields of a subdivision's lanes (r = |point's r|).
+TYX_VECTOR_CLONES
+void elliptic_field_lanes(int n, const double* __restrict rc, const double* __restrict dz,
+                          const double* __restrict rho2, const double* __restrict rhop2, double r, double p2,
+                          double* __restrict Er, double* __restrict Ez) {
+#pragma omp simd
+  for (int j = 0; j < n; ++j) elliptic_field_values(rc[j], dz[j], rho2[j], rhop2[j], r, p2, Er[j], Ez[j]);
+}
+
 // The kernels of one sub-cell (POT_CYL_SC2, FIELD_CYL_SC2) at thresholds t.
+// With `defer`, a sub-cell that takes the elliptic ring's field is put in
+// its lanes under `slot` instead, and `field` is left as it is.
 double sub_cell_potential(const fields2d::AccuracyThresholds& t, double x, double z, double rc, double zc, double p2,
                           double h, double a, double a2);
 void sub_cell_field(const fields2d::AccuracyThresholds& t, Point2& field, double r, double z, double rc, double zc,
                     double p2, double h, double a, double a2);
+// A sub-cell's place in sides h: u = rc / h + 0.5, v = |r| / h, w = |dz| / h
+// (a subdivision works out u once a row, v once, w once a column).
+struct SubCellPlace {
+  double u, v, w;
+};
+// sub_cell_field of a sub-cell whose geometry and place are known.
+void sub_cell_field_at(const fields2d::AccuracyThresholds& t, Point2& field, const RingGeometry& g, double rc,
+                       double p2, double h, double a, double a2, const SubCellPlace& place, EllipticLanes* defer,
+                       int slot);
 
 double subdivided_potential(const SpaceChargeKernels2d& k, double n_real, double x, double z, double rc, double zc,
                             double p2, double h, double a) {
@@ -95,10 +147,12 @@ double subdivided_potential(const SpaceChargeKernels2d& k, double n_real, double
   const double an = a / n;
   double sum = 0.0;
   double W = 0.0;
-  for_sub_cells(n, rc, zc, h, [&](double ri, double zj, double dzs, double w) {
-    sum += w * sub_cell_potential(c, x, z, ri, zj, p2, dzs, an, an * an);
-    W += w;
-  });
+  for_sub_cells(
+      n, rc, zc, h, [](double) {}, [](double, int) {},
+      [&](double ri, double zj, double dzs, double w, int) {
+        sum += w * sub_cell_potential(c, x, z, ri, zj, p2, dzs, an, an * an);
+        W += w;
+      });
   return sum / W;
 }
 
@@ -107,15 +161,40 @@ void subdivided_field(const SpaceChargeKernels2d& k, double n_real, Point2& fiel
   const int n = subdivision_count(n_real, k.thresholds.N2);
   const fields2d::AccuracyThresholds& c = sub_cell_thresholds(k, n);
   const double an = a / n;
+  // Every sub-cell's field into its slot (the elliptic ones side by side
+  // after the others), then the weighted sum in the sub-cells' order.
+  double w[EllipticLanes::most], Er[EllipticLanes::most], Ez[EllipticLanes::most];
+  EllipticLanes lanes;
+  int count = 0;
+  const double dzs = h / n;
+  const double v = std::abs(r) / dzs;
+  double wcol[10];
+  double u = 0.0;
+  for_sub_cells(
+      n, rc, zc, h, [&](double ri) { u = ri / dzs + 0.5; },
+      [&](double zj, int j) { wcol[j - 1] = std::abs(z - zj) / dzs; },
+      [&](double ri, double zj, double, double wi, int j) {
+        Point2 f{};
+        const RingGeometry g = ring_geometry(r, z, ri, zj, p2);
+        sub_cell_field_at(c, f, g, ri, p2, dzs, an, an * an, {u, v, wcol[j - 1]}, &lanes, count);
+        w[count] = wi;
+        Er[count] = f[0];
+        Ez[count] = f[1];
+        ++count;
+      });
+  double lEr[EllipticLanes::most], lEz[EllipticLanes::most];
+  elliptic_field_lanes(lanes.count, lanes.rc, lanes.dz, lanes.rho2, lanes.rhop2, std::abs(r), p2, lEr, lEz);
+  for (int j = 0; j < lanes.count; ++j) {
+    Er[lanes.slot[j]] = lEr[j];
+    Ez[lanes.slot[j]] = lEz[j];
+  }
   Point2 sum{};
   double W = 0.0;
-  for_sub_cells(n, rc, zc, h, [&](double ri, double zj, double dzs, double w) {
-    Point2 f{};
-    sub_cell_field(c, f, r, z, ri, zj, p2, dzs, an, an * an);
-    sum[0] += w * f[0];
-    sum[1] += w * f[1];
-    W += w;
-  });
+  for (int q = 0; q < count; ++q) {
+    sum[0] += w[q] * Er[q];
+    sum[1] += w[q] * Ez[q];
+    W += w[q];
+  }
   field = {sum[0] / W, sum[1] / W};
 }
 
@@ -218,14 +297,9 @@ double elliptic_potential(const RingGeometry& g, double rc, double p2, double a2
 }
 
 void elliptic_field(const RingGeometry& g, double rc, double p2, Point2& f) {
-  const double m1 = g.rho2 / g.rhop2;
-  const double lm = std::log(m1);
-  const double K = fields2d::ELLIP1(m1, lm);
-  const double E = fields2d::ELLIP2(m1, lm);
-  const double rhop = std::sqrt(g.rhop2);
-  f[0] = -((rc * rc - p2 + g.dz * g.dz) * E / g.rho2 - K) / (pi_k * rhop * g.r);
-  f[1] = 2.0 * E * g.dz / (pi_k * g.rho2 * rhop);
+  elliptic_field_values(rc, g.dz, g.rho2, g.rhop2, g.r, p2, f[0], f[1]);
 }
+
 
 double inside_potential(const RingGeometry& g, double rc, double a, double a2) {
   return (std::log(8.0 * rc / a) - 3.01 * (g.r - rc) / rc - 0.5 * g.rho2 / a2 + 0.529) / (pi_k * rc);
@@ -262,7 +336,8 @@ double potential_outer_zones(const RingGeometry& g, double rc, double p2, double
 
 // The same for the field.
 double field_outer_zones(const RingGeometry& g, double rc, double p2, double a, double a2, double eps,
-                         double elliptic_limit, bool whole, Point2& field) {
+                         double elliptic_limit, bool whole, Point2& field, EllipticLanes* defer = nullptr,
+                         int slot = 0) {
   if (rc < 0.5 * a) {
     sphere_field(g, rc, a, field);
     return 0.0;
@@ -272,7 +347,16 @@ double field_outer_zones(const RingGeometry& g, double rc, double p2, double a, 
     if (g.rho2 < 20.0 * a2 && 3.0 * a * rho < eps * rc * rc) {
       thin_ring_field(g, rc, a, a2, field);
     } else if (!whole || a < elliptic_limit * rho) {
-      elliptic_field(g, rc, p2, field);
+      if (defer == nullptr) {
+        elliptic_field(g, rc, p2, field);
+      } else {
+        const int j = defer->count++;
+        defer->slot[j] = slot;
+        defer->rc[j] = rc;
+        defer->dz[j] = g.dz;
+        defer->rho2[j] = g.rho2;
+        defer->rhop2[j] = g.rhop2;
+      }
     } else {
       return a / (elliptic_limit * rho);
     }
@@ -297,10 +381,10 @@ double sub_cell_potential(const fields2d::AccuracyThresholds& t, double x, doubl
   return V;
 }
 
-void sub_cell_field(const fields2d::AccuracyThresholds& t, Point2& field, double r, double z, double rc, double zc,
-                    double p2, double h, double a, double a2) {
+void sub_cell_field_at(const fields2d::AccuracyThresholds& t, Point2& field, const RingGeometry& g, double rc,
+                       double p2, double h, double a, double a2, const SubCellPlace& place, EllipticLanes* defer,
+                       int slot) {
   const double eps = t.e;
-  const RingGeometry g = ring_geometry(r, z, rc, zc, p2);
   if (g.rho2 / a2 > 10.0) {
     const double s = p2 / g.R2;
     if (s < t.T20) {
@@ -309,14 +393,20 @@ void sub_cell_field(const fields2d::AccuracyThresholds& t, Point2& field, double
       return;
     }
   }
-  const double u = rc / h + 0.5;
-  const double v = g.r / h;
-  const double w = std::abs(g.dz) / h;
+  const double u = place.u;
+  const double v = place.v;
+  const double w = place.w;
   if (u < 5.0 && v * v * v * v < 20.0 * eps && w < 3.0) {
     rect_cell_field(u, v, w, h, eps, g.dz, field);
     return;
   }
-  field_outer_zones(g, rc, p2, a, a2, eps, t.T20, false, field);
+  field_outer_zones(g, rc, p2, a, a2, eps, t.T20, false, field, defer, slot);
+}
+
+void sub_cell_field(const fields2d::AccuracyThresholds& t, Point2& field, double r, double z, double rc, double zc,
+                    double p2, double h, double a, double a2) {
+  const RingGeometry g = ring_geometry(r, z, rc, zc, p2);
+  sub_cell_field_at(t, field, g, rc, p2, h, a, a2, {rc / h + 0.5, g.r / h, std::abs(g.dz) / h}, nullptr, 0);
 }
 
 }  // namespace
