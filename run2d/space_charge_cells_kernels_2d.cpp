@@ -99,14 +99,14 @@ struct EllipticLanes {
   double rc[most], dz[most], rho2[most], rhop2[most];
 };
 
-// The elliptic ring's field from what it reads of the point and the ring;
-// the same operations in a vector lane as in a scalar call (the logarithm
-// is the lane one), so a sub-cell's field is the same whether its
-// subdivision takes it in lanes or one by one.
+// The elliptic ring's field from what it reads of the point and the ring.
+// In vector lanes (`lanes`) the logarithm is the lane one (within an ulp
+// of the C library's, which a scalar call takes, being faster there).
+template <bool lanes>
 [[gnu::always_inline]] inline void elliptic_field_values(double rc, double dz, double rho2, double rhop2, double r,
                                                          double p2, double& Er, double& Ez) {
   const double m1 = rho2 / rhop2;
-  const double lm = lane_math::lane_log(m1);
+  const double lm = lanes ? lane_math::lane_log(m1) : std::log(m1);
   const double K = fields2d::ELLIP1(m1, lm);
   const double E = fields2d::ELLIP2(m1, lm);
   const double rhop = std::sqrt(rhop2);
@@ -120,7 +120,7 @@ void elliptic_field_lanes(int n, const double* __restrict rc, const double* __re
                           const double* __restrict rho2, const double* __restrict rhop2, double r, double p2,
                           double* __restrict Er, double* __restrict Ez) {
 #pragma omp simd
-  for (int j = 0; j < n; ++j) elliptic_field_values(rc[j], dz[j], rho2[j], rhop2[j], r, p2, Er[j], Ez[j]);
+  for (int j = 0; j < n; ++j) elliptic_field_values<true>(rc[j], dz[j], rho2[j], rhop2[j], r, p2, Er[j], Ez[j]);
 }
 
 // The kernels of one sub-cell (POT_CYL_SC2, FIELD_CYL_SC2) at thresholds t.
@@ -297,7 +297,7 @@ double elliptic_potential(const RingGeometry& g, double rc, double p2, double a2
 }
 
 void elliptic_field(const RingGeometry& g, double rc, double p2, Point2& f) {
-  elliptic_field_values(rc, g.dz, g.rho2, g.rhop2, g.r, p2, f[0], f[1]);
+  elliptic_field_values<false>(rc, g.dz, g.rho2, g.rhop2, g.r, p2, f[0], f[1]);
 }
 
 
@@ -448,11 +448,14 @@ double POT_CYL_SC(const SpaceChargeKernels2d& k, double x, double z, double rc, 
     const double f = (a + rc) / D;
     if (f < t.T4) {
       if (f < t.T2) return 1.0 / D;
-      const double c2 = g.dz * g.dz / g.D2;
+      // The powers of 1 / D^2 from one division.
+      const double iD2 = 1.0 / g.D2;
+      const double c2 = g.dz * g.dz * iD2;
       const double q = (rc * rc + k.kernel_quarter_sq) * 0.25;
-      if (f < t.T3) return (1.0 + (1.0 - 3.0 * c2) * q / g.D2) / D;
-      const double X = 0.75 * q * q - k.kernel_fourth_power;
-      return (1.0 + (1.0 - 3.0 * c2) * q / g.D2 + (35.0 * c2 * c2 - 30.0 * c2 + 3.0) * X / (g.D2 * g.D2)) / D;
+      const double qD = q * iD2;
+      if (f < t.T3) return (1.0 + (1.0 - 3.0 * c2) * qD) / D;
+      const double XD = (0.75 * q * q - k.kernel_fourth_power) * (iD2 * iD2);
+      return (1.0 + (1.0 - 3.0 * c2) * qD + (35.0 * c2 * c2 - 30.0 * c2 + 3.0) * XD) / D;
     }
   }
   // 2. Near the axis.
@@ -500,14 +503,17 @@ void FIELD_CYL_SC(const SpaceChargeKernels2d& k, Point2& field, double r, double
         field = {E0 * g.r, E0 * g.dz};
         return;
       }
-      const double c2 = g.dz * g.dz / g.D2;
+      // The powers of 1 / D^2 from one division.
+      const double iD2 = 1.0 / g.D2;
+      const double c2 = g.dz * g.dz * iD2;
       const double q = (rc * rc + k.kernel_quarter_sq) * 0.25;
-      double fr = 1.0 + (3.0 - 15.0 * c2) * q / g.D2;
-      double fz = 1.0 + (9.0 - 15.0 * c2) * q / g.D2;
+      const double qD = q * iD2;
+      double fr = 1.0 + (3.0 - 15.0 * c2) * qD;
+      double fz = 1.0 + (9.0 - 15.0 * c2) * qD;
       if (f >= t.T6) {
-        const double X = 0.75 * q * q - k.kernel_fourth_power;
-        fr += (315.0 * c2 * c2 - 210.0 * c2 + 15.0) * X / (g.D2 * g.D2);
-        fz += (315.0 * c2 * c2 - 350.0 * c2 + 75.0) * X / (g.D2 * g.D2);
+        const double XD = (0.75 * q * q - k.kernel_fourth_power) * (iD2 * iD2);
+        fr += (315.0 * c2 * c2 - 210.0 * c2 + 15.0) * XD;
+        fz += (315.0 * c2 * c2 - 350.0 * c2 + 75.0) * XD;
       }
       field = {fr * E0 * g.r, fz * E0 * g.dz};
       return;
