@@ -6,9 +6,12 @@
 // A subdivision evaluates its sub-cells at n times the working inaccuracy
 // with thresholds of its own; the caller's thresholds are never changed.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
+#include "common/vector_clones.hpp"
 #include "fields2d/elliptic_integrals.hpp"
+#include "fields3d/lane_math.hpp"
 #include "run2d/space_charge_2d.hpp"
 
 namespace tyx::run2d {
@@ -42,60 +45,156 @@ int subdivision_count(double n_real, int max_subdivision) {
   return std::max(n, 2);
 }
 
-// The kernels of a subdivision: those of the caller with n times its
-// inaccuracy.
-SpaceChargeKernels2d coarser(const SpaceChargeKernels2d& k, int n) {
-  SpaceChargeKernels2d c = k;
-  c.thresholds = fields2d::accuracy_thresholds(n * k.thresholds.e, k.smallest_inaccuracy);
-  return c;
+// The thresholds of a subdivision into n x n sub-cells: those of n times
+// the caller's working inaccuracy. They are the same for every cell and
+// evaluation while the caller's inaccuracy stays (all of a pass), so each
+// thread works them out once per count and keeps them; the values are
+// those of a fresh call.
+const fields2d::AccuracyThresholds& sub_cell_thresholds(const SpaceChargeKernels2d& k, int n) {
+  struct Kept {
+    double e = -1.0;
+    double smallest = -1.0;
+    fields2d::AccuracyThresholds t;
+  };
+  thread_local std::array<Kept, 11> kept;
+  Kept& s = kept[static_cast<std::size_t>(n)];
+  if (s.e != k.thresholds.e || s.smallest != k.smallest_inaccuracy) {
+    s.t = fields2d::accuracy_thresholds(n * k.thresholds.e, k.smallest_inaccuracy);
+    s.e = k.thresholds.e;
+    s.smallest = k.smallest_inaccuracy;
+  }
+  return s.t;
 }
 
 // The n x n sub-cells of a ring cell, weighted by their radii; `each` adds
-// the value of one sub-cell (centre ri, zj, side dzs, radius an) times w.
-template <class Each>
-void for_sub_cells(int n, double rc, double zc, double h, Each each) {
+// the value of one sub-cell (centre ri, zj, side dzs, weight w = |ri|,
+// column j) times w. `column` sees every column's zj (j = 1..n) first and
+// `row` every row's ri before its sub-cells, for what a row or a column
+// shares.
+template <class Row, class Column, class Each>
+void for_sub_cells(int n, double rc, double zc, double h, Row row, Column column, Each each) {
   const double rlo = std::max(rc - 0.5 * h, 0.0);
   const double rhi = rc + 0.5 * h;
   const double dr = (rhi - rlo) / n;
   const double dzs = h / n;
   const double mid = 0.5 * (n + 1);
+  for (int j = 1; j <= n; ++j) column(zc + (j - mid) * dzs, j);
   for (int i = 1; i <= n; ++i) {
     const double ri = 0.5 * (rlo + rhi) + (i - mid) * dr;
+    row(ri);
     for (int j = 1; j <= n; ++j) {
       const double zj = zc + (j - mid) * dzs;
-      each(ri, zj, dzs, std::abs(ri));
+      each(ri, zj, dzs, std::abs(ri), j);
     }
   }
 }
 
+// The sub-cells of one subdivision (at most 10 x 10) that take the
+// elliptic ring's field: their slots in the subdivision and what the form
+// reads of each, so that they are evaluated side by side in vector lanes.
+struct EllipticLanes {
+  static constexpr int most = 100;
+  int count = 0;
+  int slot[most];
+  double rc[most], dz[most], rho2[most], rhop2[most];
+};
+
+// The elliptic ring's field from what it reads of the point and the ring.
+// In vector lanes (`lanes`) the logarithm is the lane one (within an ulp
+// of the C library's, which a scalar call takes, being faster there).
+template <bool lanes>
+[[gnu::always_inline]] inline void elliptic_field_values(double rc, double dz, double rho2, double rhop2, double r,
+                                                         double p2, double& Er, double& Ez) {
+  const double m1 = rho2 / rhop2;
+  const double lm = lanes ? lane_math::lane_log(m1) : std::log(m1);
+  const double K = fields2d::ELLIP1(m1, lm);
+  const double E = fields2d::ELLIP2(m1, lm);
+  const double rhop = std::sqrt(rhop2);
+  Er = -((rc * rc - p2 + dz * dz) * E / rho2 - K) / (pi_k * rhop * r);
+  Ez = 2.0 * E * dz / (pi_k * rho2 * rhop);
+}
+
+// The elliptic fields of a subdivision's lanes (r = |point's r|).
+TYX_VECTOR_CLONES
+void elliptic_field_lanes(int n, const double* __restrict rc, const double* __restrict dz,
+                          const double* __restrict rho2, const double* __restrict rhop2, double r, double p2,
+                          double* __restrict Er, double* __restrict Ez) {
+#pragma omp simd
+  for (int j = 0; j < n; ++j) elliptic_field_values<true>(rc[j], dz[j], rho2[j], rhop2[j], r, p2, Er[j], Ez[j]);
+}
+
+// The kernels of one sub-cell (POT_CYL_SC2, FIELD_CYL_SC2) at thresholds t.
+// With `defer`, a sub-cell that takes the elliptic ring's field is put in
+// its lanes under `slot` instead, and `field` is left as it is.
+double sub_cell_potential(const fields2d::AccuracyThresholds& t, double x, double z, double rc, double zc, double p2,
+                          double h, double a, double a2);
+void sub_cell_field(const fields2d::AccuracyThresholds& t, Point2& field, double r, double z, double rc, double zc,
+                    double p2, double h, double a, double a2);
+// A sub-cell's place in sides h: u = rc / h + 0.5, v = |r| / h, w = |dz| / h
+// (a subdivision works out u once a row, v once, w once a column).
+struct SubCellPlace {
+  double u, v, w;
+};
+// sub_cell_field of a sub-cell whose geometry and place are known.
+void sub_cell_field_at(const fields2d::AccuracyThresholds& t, Point2& field, const RingGeometry& g, double rc,
+                       double p2, double h, double a, double a2, const SubCellPlace& place, EllipticLanes* defer,
+                       int slot);
+
 double subdivided_potential(const SpaceChargeKernels2d& k, double n_real, double x, double z, double rc, double zc,
                             double p2, double h, double a) {
   const int n = subdivision_count(n_real, k.thresholds.N2);
-  const SpaceChargeKernels2d c = coarser(k, n);
+  const fields2d::AccuracyThresholds& c = sub_cell_thresholds(k, n);
   const double an = a / n;
   double sum = 0.0;
   double W = 0.0;
-  for_sub_cells(n, rc, zc, h, [&](double ri, double zj, double dzs, double w) {
-    sum += w * POT_CYL_SC2(c, x, z, ri, zj, p2, dzs, an, an * an);
-    W += w;
-  });
+  for_sub_cells(
+      n, rc, zc, h, [](double) {}, [](double, int) {},
+      [&](double ri, double zj, double dzs, double w, int) {
+        sum += w * sub_cell_potential(c, x, z, ri, zj, p2, dzs, an, an * an);
+        W += w;
+      });
   return sum / W;
 }
 
 void subdivided_field(const SpaceChargeKernels2d& k, double n_real, Point2& field, double r, double z, double rc,
                       double zc, double p2, double h, double a) {
   const int n = subdivision_count(n_real, k.thresholds.N2);
-  const SpaceChargeKernels2d c = coarser(k, n);
+  const fields2d::AccuracyThresholds& c = sub_cell_thresholds(k, n);
   const double an = a / n;
+  // Every sub-cell's field into its slot (the elliptic ones side by side
+  // after the others), then the weighted sum in the sub-cells' order.
+  double w[EllipticLanes::most], Er[EllipticLanes::most], Ez[EllipticLanes::most];
+  EllipticLanes lanes;
+  int count = 0;
+  const double dzs = h / n;
+  const double v = std::abs(r) / dzs;
+  double wcol[10];
+  double u = 0.0;
+  for_sub_cells(
+      n, rc, zc, h, [&](double ri) { u = ri / dzs + 0.5; },
+      [&](double zj, int j) { wcol[j - 1] = std::abs(z - zj) / dzs; },
+      [&](double ri, double zj, double, double wi, int j) {
+        Point2 f{};
+        const RingGeometry g = ring_geometry(r, z, ri, zj, p2);
+        sub_cell_field_at(c, f, g, ri, p2, dzs, an, an * an, {u, v, wcol[j - 1]}, &lanes, count);
+        w[count] = wi;
+        Er[count] = f[0];
+        Ez[count] = f[1];
+        ++count;
+      });
+  double lEr[EllipticLanes::most], lEz[EllipticLanes::most];
+  elliptic_field_lanes(lanes.count, lanes.rc, lanes.dz, lanes.rho2, lanes.rhop2, std::abs(r), p2, lEr, lEz);
+  for (int j = 0; j < lanes.count; ++j) {
+    Er[lanes.slot[j]] = lEr[j];
+    Ez[lanes.slot[j]] = lEz[j];
+  }
   Point2 sum{};
   double W = 0.0;
-  for_sub_cells(n, rc, zc, h, [&](double ri, double zj, double dzs, double w) {
-    Point2 f{};
-    FIELD_CYL_SC2(c, f, r, z, ri, zj, p2, dzs, an, an * an);
-    sum[0] += w * f[0];
-    sum[1] += w * f[1];
-    W += w;
-  });
+  for (int q = 0; q < count; ++q) {
+    sum[0] += w[q] * Er[q];
+    sum[1] += w[q] * Ez[q];
+    W += w[q];
+  }
   field = {sum[0] / W, sum[1] / W};
 }
 
@@ -198,14 +297,9 @@ double elliptic_potential(const RingGeometry& g, double rc, double p2, double a2
 }
 
 void elliptic_field(const RingGeometry& g, double rc, double p2, Point2& f) {
-  const double m1 = g.rho2 / g.rhop2;
-  const double lm = std::log(m1);
-  const double K = fields2d::ELLIP1(m1, lm);
-  const double E = fields2d::ELLIP2(m1, lm);
-  const double rhop = std::sqrt(g.rhop2);
-  f[0] = -((rc * rc - p2 + g.dz * g.dz) * E / g.rho2 - K) / (pi_k * rhop * g.r);
-  f[1] = 2.0 * E * g.dz / (pi_k * g.rho2 * rhop);
+  elliptic_field_values<false>(rc, g.dz, g.rho2, g.rhop2, g.r, p2, f[0], f[1]);
 }
+
 
 double inside_potential(const RingGeometry& g, double rc, double a, double a2) {
   return (std::log(8.0 * rc / a) - 3.01 * (g.r - rc) / rc - 0.5 * g.rho2 / a2 + 0.529) / (pi_k * rc);
@@ -242,7 +336,8 @@ double potential_outer_zones(const RingGeometry& g, double rc, double p2, double
 
 // The same for the field.
 double field_outer_zones(const RingGeometry& g, double rc, double p2, double a, double a2, double eps,
-                         double elliptic_limit, bool whole, Point2& field) {
+                         double elliptic_limit, bool whole, Point2& field, EllipticLanes* defer = nullptr,
+                         int slot = 0) {
   if (rc < 0.5 * a) {
     sphere_field(g, rc, a, field);
     return 0.0;
@@ -252,7 +347,16 @@ double field_outer_zones(const RingGeometry& g, double rc, double p2, double a, 
     if (g.rho2 < 20.0 * a2 && 3.0 * a * rho < eps * rc * rc) {
       thin_ring_field(g, rc, a, a2, field);
     } else if (!whole || a < elliptic_limit * rho) {
-      elliptic_field(g, rc, p2, field);
+      if (defer == nullptr) {
+        elliptic_field(g, rc, p2, field);
+      } else {
+        const int j = defer->count++;
+        defer->slot[j] = slot;
+        defer->rc[j] = rc;
+        defer->dz[j] = g.dz;
+        defer->rho2[j] = g.rho2;
+        defer->rhop2[j] = g.rhop2;
+      }
     } else {
       return a / (elliptic_limit * rho);
     }
@@ -261,6 +365,48 @@ double field_outer_zones(const RingGeometry& g, double rc, double p2, double a, 
   if (whole && !(a2 < 0.1 * eps * rc * rc)) return a2 / (0.1 * eps * rc * rc);
   inside_field(g, rc, a2, field);
   return 0.0;
+}
+
+double sub_cell_potential(const fields2d::AccuracyThresholds& t, double x, double z, double rc, double zc, double p2,
+                          double h, double a, double a2) {
+  const double eps = t.e;
+  const RingGeometry g = ring_geometry(x, z, rc, zc, p2);
+  if (g.rho2 / a2 > 10.0 && p2 / g.R2 < t.T16) return near_axis_corrected_potential(g, rc, p2, a2 / g.R2);
+  const double u = rc / h + 0.5;
+  const double v = g.r / h;
+  const double w = std::abs(g.dz) / h;
+  if (u < 5.0 && v * v * v * v < 20.0 * eps && w < 3.0) return rect_cell_potential(u, v, w, h, eps);
+  double V = 0.0;
+  potential_outer_zones(g, rc, p2, a, a2, eps, t.T19, false, V);
+  return V;
+}
+
+void sub_cell_field_at(const fields2d::AccuracyThresholds& t, Point2& field, const RingGeometry& g, double rc,
+                       double p2, double h, double a, double a2, const SubCellPlace& place, EllipticLanes* defer,
+                       int slot) {
+  const double eps = t.e;
+  if (g.rho2 / a2 > 10.0) {
+    const double s = p2 / g.R2;
+    if (s < t.T20) {
+      near_axis_field(g, rc, g.r, field);
+      correct_near_axis_field(g, rc, g.r, a2 / g.R2, s, field);
+      return;
+    }
+  }
+  const double u = place.u;
+  const double v = place.v;
+  const double w = place.w;
+  if (u < 5.0 && v * v * v * v < 20.0 * eps && w < 3.0) {
+    rect_cell_field(u, v, w, h, eps, g.dz, field);
+    return;
+  }
+  field_outer_zones(g, rc, p2, a, a2, eps, t.T20, false, field, defer, slot);
+}
+
+void sub_cell_field(const fields2d::AccuracyThresholds& t, Point2& field, double r, double z, double rc, double zc,
+                    double p2, double h, double a, double a2) {
+  const RingGeometry g = ring_geometry(r, z, rc, zc, p2);
+  sub_cell_field_at(t, field, g, rc, p2, h, a, a2, {rc / h + 0.5, g.r / h, std::abs(g.dz) / h}, nullptr, 0);
 }
 
 }  // namespace
@@ -302,11 +448,14 @@ double POT_CYL_SC(const SpaceChargeKernels2d& k, double x, double z, double rc, 
     const double f = (a + rc) / D;
     if (f < t.T4) {
       if (f < t.T2) return 1.0 / D;
-      const double c2 = g.dz * g.dz / g.D2;
+      // The powers of 1 / D^2 from one division.
+      const double iD2 = 1.0 / g.D2;
+      const double c2 = g.dz * g.dz * iD2;
       const double q = (rc * rc + k.kernel_quarter_sq) * 0.25;
-      if (f < t.T3) return (1.0 + (1.0 - 3.0 * c2) * q / g.D2) / D;
-      const double X = 0.75 * q * q - k.kernel_fourth_power;
-      return (1.0 + (1.0 - 3.0 * c2) * q / g.D2 + (35.0 * c2 * c2 - 30.0 * c2 + 3.0) * X / (g.D2 * g.D2)) / D;
+      const double qD = q * iD2;
+      if (f < t.T3) return (1.0 + (1.0 - 3.0 * c2) * qD) / D;
+      const double XD = (0.75 * q * q - k.kernel_fourth_power) * (iD2 * iD2);
+      return (1.0 + (1.0 - 3.0 * c2) * qD + (35.0 * c2 * c2 - 30.0 * c2 + 3.0) * XD) / D;
     }
   }
   // 2. Near the axis.
@@ -336,17 +485,7 @@ double POT_CYL_SC(const SpaceChargeKernels2d& k, double x, double z, double rc, 
 
 double POT_CYL_SC2(const SpaceChargeKernels2d& k, double x, double z, double rc, double zc, double p2, double h,
                    double a, double a2) {
-  const fields2d::AccuracyThresholds& t = k.thresholds;
-  const double eps = t.e;
-  const RingGeometry g = ring_geometry(x, z, rc, zc, p2);
-  if (g.rho2 / a2 > 10.0 && p2 / g.R2 < t.T16) return near_axis_corrected_potential(g, rc, p2, a2 / g.R2);
-  const double u = rc / h + 0.5;
-  const double v = g.r / h;
-  const double w = std::abs(g.dz) / h;
-  if (u < 5.0 && v * v * v * v < 20.0 * eps && w < 3.0) return rect_cell_potential(u, v, w, h, eps);
-  double V = 0.0;
-  potential_outer_zones(g, rc, p2, a, a2, eps, t.T19, false, V);
-  return V;
+  return sub_cell_potential(k.thresholds, x, z, rc, zc, p2, h, a, a2);
 }
 
 void FIELD_CYL_SC(const SpaceChargeKernels2d& k, Point2& field, double r, double z, double rc, double zc, double p2,
@@ -364,14 +503,17 @@ void FIELD_CYL_SC(const SpaceChargeKernels2d& k, Point2& field, double r, double
         field = {E0 * g.r, E0 * g.dz};
         return;
       }
-      const double c2 = g.dz * g.dz / g.D2;
+      // The powers of 1 / D^2 from one division.
+      const double iD2 = 1.0 / g.D2;
+      const double c2 = g.dz * g.dz * iD2;
       const double q = (rc * rc + k.kernel_quarter_sq) * 0.25;
-      double fr = 1.0 + (3.0 - 15.0 * c2) * q / g.D2;
-      double fz = 1.0 + (9.0 - 15.0 * c2) * q / g.D2;
+      const double qD = q * iD2;
+      double fr = 1.0 + (3.0 - 15.0 * c2) * qD;
+      double fz = 1.0 + (9.0 - 15.0 * c2) * qD;
       if (f >= t.T6) {
-        const double X = 0.75 * q * q - k.kernel_fourth_power;
-        fr += (315.0 * c2 * c2 - 210.0 * c2 + 15.0) * X / (g.D2 * g.D2);
-        fz += (315.0 * c2 * c2 - 350.0 * c2 + 75.0) * X / (g.D2 * g.D2);
+        const double XD = (0.75 * q * q - k.kernel_fourth_power) * (iD2 * iD2);
+        fr += (315.0 * c2 * c2 - 210.0 * c2 + 15.0) * XD;
+        fz += (315.0 * c2 * c2 - 350.0 * c2 + 75.0) * XD;
       }
       field = {fr * E0 * g.r, fz * E0 * g.dz};
       return;
@@ -413,25 +555,7 @@ void FIELD_CYL_SC(const SpaceChargeKernels2d& k, Point2& field, double r, double
 
 void FIELD_CYL_SC2(const SpaceChargeKernels2d& k, Point2& field, double r, double z, double rc, double zc,
                    double p2, double h, double a, double a2) {
-  const fields2d::AccuracyThresholds& t = k.thresholds;
-  const double eps = t.e;
-  const RingGeometry g = ring_geometry(r, z, rc, zc, p2);
-  if (g.rho2 / a2 > 10.0) {
-    const double s = p2 / g.R2;
-    if (s < t.T20) {
-      near_axis_field(g, rc, g.r, field);
-      correct_near_axis_field(g, rc, g.r, a2 / g.R2, s, field);
-      return;
-    }
-  }
-  const double u = rc / h + 0.5;
-  const double v = g.r / h;
-  const double w = std::abs(g.dz) / h;
-  if (u < 5.0 && v * v * v * v < 20.0 * eps && w < 3.0) {
-    rect_cell_field(u, v, w, h, eps, g.dz, field);
-    return;
-  }
-  field_outer_zones(g, rc, p2, a, a2, eps, t.T20, false, field);
+  sub_cell_field(k.thresholds, field, r, z, rc, zc, p2, h, a, a2);
 }
 
 double POT_PLA_SC(double C0, double x, double z, double xc, double zc, double a2, double log_a2) {

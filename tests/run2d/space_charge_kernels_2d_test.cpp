@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <thread>
 #include <vector>
 
 #include "run2d/space_charge_2d.hpp"
@@ -445,6 +446,78 @@ TEST(SpaceChargeKernels2d, PulseWindowCutsTubes) {
   TubeRecord2d late = whole;
   late(tube2d::start_time) = 1.0;
   EXPECT_EQ(POT_CYL_TUBE(k, {0.2, 1.5}, late), 0.0);
+}
+
+// The field of a thin ring of unit charge, radius R, at (r > 0, z).
+Point2 thin_ring_field(double r, double z, double R) {
+  const double rp2 = (r + R) * (r + R) + z * z;
+  const double rm2 = (r - R) * (r - R) + z * z;
+  const double k = std::sqrt(4.0 * r * R / rp2);
+  const double K = std::comp_ellint_1(k);
+  const double E = std::comp_ellint_2(k);
+  const double rp = std::sqrt(rp2);
+  return {(K - (R * R - r * r + z * z) / rm2 * E) / (pi * r * rp), 2.0 / pi * z * E / (rm2 * rp)};
+}
+
+// Beside a cell, where its subdivisions (2 to 8 sub-cells a side, their
+// elliptic rings taken side by side) and its elliptic ring hold, the field
+// is that of the uniformly charged square cross-section, integrated over
+// thin rings.
+TEST(SpaceChargeKernels2d, RingCellBesideItIsTheSquareSection) {
+  const double h = 0.2;
+  const SpaceChargeKernels2d k = kernels('c', 3.0e-4, h);
+  const double a = cell_effective_radius('c', h);
+  struct Cell {
+    double rc, zc;
+  };
+  for (const Cell& c : {Cell{3.0, 0.0}, Cell{1.0, 0.4}, Cell{0.5, 0.0}}) {
+    for (const double d : {0.25, 0.4, 0.9}) {
+      for (const double angle : {0.0, 0.7, 1.6, 2.5}) {
+        const double r = c.rc + d * std::cos(angle);
+        const double z = c.zc + d * std::sin(angle);
+        if (r < 0.2) continue;  // across the axis and next to it
+        const int N = 100;
+        Point2 ref{};
+        double W = 0.0;
+        for (int i = 0; i < N; ++i) {
+          const double R = c.rc - 0.5 * h + (i + 0.5) * h / N;
+          for (int j = 0; j < N; ++j) {
+            const Point2 f = thin_ring_field(r, z - (c.zc - 0.5 * h + (j + 0.5) * h / N), R);
+            ref = {ref[0] + R * f[0], ref[1] + R * f[1]};
+            W += R;
+          }
+        }
+        ref = {ref[0] / W, ref[1] / W};
+        Point2 E{};
+        FIELD_CYL_SC(k, E, r, z, c.rc, c.zc, r * r, h, a, a * a);
+        const double scale = std::hypot(ref[0], ref[1]);
+        EXPECT_NEAR(E[0], ref[0], 1.0e-3 * scale) << c.rc << " " << c.zc << " at " << r << " " << z;
+        EXPECT_NEAR(E[1], ref[1], 1.0e-3 * scale) << c.rc << " " << c.zc << " at " << r << " " << z;
+      }
+    }
+  }
+}
+
+// A subdivision's thresholds are kept per thread and inaccuracy: a cell
+// evaluated at one inaccuracy, then another, then the first again gives
+// the first bytes, and a new thread (nothing kept) the same bytes.
+TEST(SpaceChargeKernels2d, SubdivisionThresholdsFollowTheInaccuracy) {
+  const double h = 0.2;
+  const double a = cell_effective_radius('c', h);
+  auto field = [&](double e) {
+    const SpaceChargeKernels2d k = kernels('c', e, h);
+    Point2 E{};
+    FIELD_CYL_SC(k, E, 3.15, 0.12, 3.0, 0.0, 3.15 * 3.15, h, a, a * a);
+    return E;
+  };
+  const Point2 first = field(3.0e-4);
+  const Point2 other = field(3.0e-2);
+  EXPECT_NE(std::memcmp(&first, &other, sizeof(first)), 0);
+  const Point2 again = field(3.0e-4);
+  EXPECT_EQ(std::memcmp(&first, &again, sizeof(first)), 0);
+  Point2 fresh{};
+  std::thread([&] { fresh = field(3.0e-4); }).join();
+  EXPECT_EQ(std::memcmp(&first, &fresh, sizeof(first)), 0);
 }
 
 // A subdivided ring cell works at its own coarser thresholds; the caller's
