@@ -206,7 +206,9 @@ TEST(SizeFocus2D, DistancesStretchesMeasuresWeightsAndConstraints) {
     EXPECT_NEAR(SIZE_FOCUS(session, state, loop, calls), c.expected, 1e-12) << c.name;
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(loop.constraints_exceeded, c.upper_limit) << c.name;
-    if (c.centre == 'f') EXPECT_EQ(f.focus_centres(1, 2), 2.0);
+    if (c.centre == 'f') {
+      EXPECT_EQ(f.focus_centres(1, 2), 2.0);
+    }
   }
 }
 
