@@ -31,8 +31,9 @@ double axis_end_term(double zend, double s, double D, double rho2) {
 
 // Only what the mode asks for is formed: the potential's logarithm is not
 // taken for a field, nor the field for a potential.
-AxisPiece axis_piece(bool pot, double za, double zb, double w, double ell, double rho, double s, double rho2) {
-  const double Da = std::sqrt((s - za) * (s - za) + rho2);
+// Da is the distance to the lower end, sqrt((s - za)^2 + rho2).
+AxisPiece axis_piece_from(bool pot, double za, double zb, double w, double ell, double rho, double s, double rho2,
+                          double Da) {
   const double Db = std::sqrt((s - zb) * (s - zb) + rho2);
   const double Aa = axis_end_term(za, s, Da, rho2);
   const double Ab = axis_end_term(zb, s, Db, rho2);
@@ -44,6 +45,10 @@ AxisPiece axis_piece(bool pot, double za, double zb, double w, double ell, doubl
   p.Erho = w * (rho / ell) * (1.0 / (Aa * Da) - 1.0 / (Ab * Db));
   p.Es = w * (1.0 / Db - 1.0 / Da) / ell;
   return p;
+}
+
+AxisPiece axis_piece(bool pot, double za, double zb, double w, double ell, double rho, double s, double rho2) {
+  return axis_piece_from(pot, za, zb, w, ell, rho, s, rho2, std::sqrt((s - za) * (s - za) + rho2));
 }
 
 void axial_cell_kernel(bool pot, double rho, double s, double d, double zc, double rho2, double& out1, double& out2,
@@ -115,7 +120,7 @@ void charge_axis_kernel(bool pot, double rho, double s, double z1, double z2, do
               axis_piece(pot, z1 + d, z2, 1.0 - d / L, L - d, rho, sp, rho2);
     }
   } else if (std::abs(rho) >= R || sp < z1 || sp > z2) {
-    total = axis_piece(pot, z1, z2, 1.0, L, rho, sp, rho2);
+    total = axis_piece_from(pot, z1, z2, 1.0, L, rho, sp, rho2, D1);
   } else if (d >= L) {
     total = sphere_piece(pot, 1.0, rho, sp, d, 0.5 * (z1 + z2), rho2);
   } else if (sp < z1 + d) {

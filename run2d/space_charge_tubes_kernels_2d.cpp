@@ -101,9 +101,15 @@ BandGeometry band_geometry(const TubeRecord2d& t, const Point2& point) {
   return g;
 }
 
+// The distances are of the size of the system: their squares cannot
+// overflow, so a plain square root does what hypot does.
 void near_parts(BandGeometry& g, double z) {
-  g.d1 = std::hypot(g.r - g.r1, z - g.z1);
-  g.d2 = std::hypot(g.r - g.r2, z - g.z2);
+  const double dr1 = g.r - g.r1;
+  const double dz1 = z - g.z1;
+  const double dr2 = g.r - g.r2;
+  const double dz2 = z - g.z2;
+  g.d1 = std::sqrt(dr1 * dr1 + dz1 * dz1);
+  g.d2 = std::sqrt(dr2 * dr2 + dz2 * dz2);
   g.rho_z = (z - g.z1) * g.st / g.ct + g.r1;
 }
 
