@@ -182,6 +182,96 @@ const AzimuthRule& azimuth_rule(int kind, int n) {
 // band's unit charge over their axial distance.
 double axial_length(const BandGeometry& g) { return g.z2 - g.z1; }
 
+// The field at (r, z) of n generator lines of the band at the azimuths of
+// cosines cphi and sines sphi, weighted by w and summed in line order. The
+// lines' kernels run in array passes the compiler can vectorise (the square
+// roots apart): the plain axis-segment form of charge_line_kernel, with its
+// operations unchanged, formed for every line; a line whose point lies
+// within its thickness (the sphere's pieces) then takes the scalar kernel.
+// The program enables no floating-point traps, so the compiler may form
+// both sides of a choice and blend them (no-trapping-math); the values are
+// the same bytes.
+constexpr int most_batched_lines = 128;
+
+[[gnu::optimize("no-trapping-math")]] void add_lines_field(const BandGeometry& g, double r, double z,
+                                                           const double* cphi, const double* sphi, const double* w,
+                                                           int n, Point2& f) {
+  if (n > most_batched_lines) {
+    for (int j = 0; j < n; ++j) {
+      double e1 = 0.0;
+      double e2 = 0.0;
+      charge_line_kernel(false, r, z, g.r1, g.z1, cphi[j], sphi[j], g.L, g.st, g.ct, e1, e2, g.d);
+      f[0] += w[j] * e1;
+      f[1] += w[j] * e2;
+    }
+    return;
+  }
+  const double L = g.L;
+  const double st = g.st;
+  const double ct = g.ct;
+  const double R = 0.5 * g.d;
+  const double zm = 0.5 * L;
+  const double dzl = z - g.z1;
+  const double far_up = 1.0e-4 * L;
+  alignas(16) double P[most_batched_lines], Y[most_batched_lines], rho2[most_batched_lines];
+  alignas(16) double sp[most_batched_lines], sigma[most_batched_lines], D1sq[most_batched_lines];
+  alignas(16) double Dbsq[most_batched_lines], rho[most_batched_lines], D1[most_batched_lines];
+  alignas(16) double Db[most_batched_lines], e1[most_batched_lines], e2[most_batched_lines];
+  alignas(16) double plain[most_batched_lines];
+#pragma omp simd
+  for (int j = 0; j < n; ++j) {
+    const double x = r * cphi[j] - g.r1;
+    const double y = -r * sphi[j];
+    const double sj = dzl * ct + x * st;
+    const double pj = x * ct - dzl * st;
+    P[j] = pj;
+    Y[j] = y;
+    rho2[j] = pj * pj + y * y;
+    // Both sides formed, then chosen: a select, not a branch.
+    const bool mirror = sj > zm;
+    const double mirrored = 2.0 * zm - sj;
+    const double spj = mirror ? mirrored : sj;
+    sp[j] = spj;
+    sigma[j] = mirror ? -1.0 : 1.0;
+    D1sq[j] = (spj - 0.0) * (spj - 0.0) + rho2[j];
+    Dbsq[j] = (spj - L) * (spj - L) + rho2[j];
+  }
+  for (int j = 0; j < n; ++j) {
+    rho[j] = std::sqrt(rho2[j]);
+    D1[j] = std::sqrt(D1sq[j]);
+    Db[j] = std::sqrt(Dbsq[j]);
+  }
+#pragma omp simd
+  for (int j = 0; j < n; ++j) {
+    const double rj = rho[j];
+    const double spj = sp[j];
+    const double Da = D1[j];
+    const double Dbj = Db[j];
+    plain[j] = (!(Da < R) & (std::abs(rj) >= R | spj<0.0 | spj> L)) ? 1.0 : 0.0;
+    const double up_any = P[j] / rj;
+    const double uy_any = Y[j] / rj;
+    const double up = rj >= far_up ? up_any : 0.0;
+    const double uy = rj >= far_up ? uy_any : 0.0;
+    const double ta = 0.0 - spj;
+    const double tb = L - spj;
+    const double Aa_near = ta + Da;
+    const double Aa_far = rho2[j] / (Da - ta);
+    const double Ab_near = tb + Dbj;
+    const double Ab_far = rho2[j] / (Dbj - tb);
+    const double Aa = ta >= 0.0 ? Aa_near : Aa_far;
+    const double Ab = tb >= 0.0 ? Ab_near : Ab_far;
+    const double a = 1.0 * (rj / L) * (1.0 / (Aa * Da) - 1.0 / (Ab * Dbj));
+    const double b = (1.0 * (1.0 / Dbj - 1.0 / Da) / L) * sigma[j];
+    e1[j] = (st * b + ct * a * up) * cphi[j] - a * uy * sphi[j];
+    e2[j] = ct * b - st * a * up;
+  }
+  for (int j = 0; j < n; ++j) {
+    if (plain[j] == 0.0) charge_line_kernel(false, r, z, g.r1, g.z1, cphi[j], sphi[j], L, st, ct, e1[j], e2[j], g.d);
+    f[0] += w[j] * e1[j];
+    f[1] += w[j] * e2[j];
+  }
+}
+
 // The band's field at (r, z) as the sum over 2 nh azimuths of its
 // generator lines (0 on a line or at a cone's apex).
 Point2 band_azimuth_sum(const BandGeometry& g, double r, double z, int nh) {
@@ -190,39 +280,42 @@ Point2 band_azimuth_sum(const BandGeometry& g, double r, double z, int nh) {
   const double a4 = u * g.st + g.r1;
   const double p = std::sqrt(std::max((z - g.z1) * (z - g.z1) + (r - g.r1) * (r - g.r1) - u * u, 1.0e-30));
   if (p < 0.001 * a4 || a4 < 0.1 * g.r1 || a4 < 0.1 * g.r2) return f;
-  auto line_at = [&](double cphi, double sphi, double w) {
-    double e1 = 0.0;
-    double e2 = 0.0;
-    charge_line_kernel(false, r, z, g.r1, g.z1, cphi, sphi, g.L, g.st, g.ct, e1, e2, g.d);
-    f[0] += w * e1;
-    f[1] += w * e2;
-  };
-  auto add = [&](double phi0, double phi1) {
-    const double phi = 0.5 * (phi0 + phi1);
-    line_at(std::cos(phi), std::sin(phi), (phi1 - phi0) / 3.14159);
-  };
   const double c = std::sqrt((p + a4) * (p + a4) - a4 * a4);
   const double stretch = (c / a4) * (c / a4);
-  if (stretch < 1.0) {
-    // Close to the generator lines: half of the azimuths within the angle
-    // that the point's distance subtends, the rest beyond it. Each
-    // interval's end is the next one's start.
-    const double Phi = std::atan(a4 / c);
-    double phi1 = 0.0;
-    double phi0 = std::atan(stretch * std::tan(0 * Phi / nh));
-    for (int j = 1; j <= nh; ++j) {
-      phi1 = std::atan(stretch * std::tan(j * Phi / nh));
-      add(phi0, phi1);
-      phi0 = phi1;
-    }
-    const double step = (3.14159 - phi1) / nh;
-    for (int j = 0; j < nh; ++j) add(phi1 + j * step, phi1 + (j + 1) * step);
-  } else {
+  if (!(stretch < 1.0)) {
     // Farther away the integrand is smooth and even in the azimuth: equal
     // intervals.
     const AzimuthRule& rule = azimuth_rule(1, 2 * nh);
-    for (int j = 0; j < 2 * nh; ++j) line_at(rule.cos_phi[j], rule.sin_phi[j], rule.weight[j]);
+    add_lines_field(g, r, z, rule.cos_phi.data(), rule.sin_phi.data(), rule.weight.data(), 2 * nh, f);
+    return f;
   }
+  // Close to the generator lines: half of the azimuths within the angle
+  // that the point's distance subtends, the rest beyond it. Each interval's
+  // end is the next one's start. The azimuths are gathered and their lines
+  // summed together (in chunks, for counts beyond the arrays).
+  double cs[most_batched_lines], sn[most_batched_lines], ws[most_batched_lines];
+  int m = 0;
+  auto add = [&](double phi0, double phi1) {
+    const double phi = 0.5 * (phi0 + phi1);
+    cs[m] = std::cos(phi);
+    sn[m] = std::sin(phi);
+    ws[m] = (phi1 - phi0) / 3.14159;
+    if (++m == most_batched_lines) {
+      add_lines_field(g, r, z, cs, sn, ws, m, f);
+      m = 0;
+    }
+  };
+  const double Phi = std::atan(a4 / c);
+  double phi1 = 0.0;
+  double phi0 = std::atan(stretch * std::tan(0 * Phi / nh));
+  for (int j = 1; j <= nh; ++j) {
+    phi1 = std::atan(stretch * std::tan(j * Phi / nh));
+    add(phi0, phi1);
+    phi0 = phi1;
+  }
+  const double step = (3.14159 - phi1) / nh;
+  for (int j = 0; j < nh; ++j) add(phi1 + j * step, phi1 + (j + 1) * step);
+  add_lines_field(g, r, z, cs, sn, ws, m, f);
   return f;
 }
 
