@@ -247,7 +247,7 @@ constexpr int most_batched_lines = 128;
     const double spj = sp[j];
     const double Da = D1[j];
     const double Dbj = Db[j];
-    plain[j] = (!(Da < R) & (std::abs(rj) >= R | spj<0.0 | spj> L)) ? 1.0 : 0.0;
+    plain[j] = ((!(Da < R)) & ((std::abs(rj) >= R) | (spj < 0.0) | (spj > L))) ? 1.0 : 0.0;
     const double up_any = P[j] / rj;
     const double uy_any = Y[j] / rj;
     const double up = rj >= far_up ? up_any : 0.0;
