@@ -32,6 +32,12 @@ PlanarGroups2d::PlanarGroups2d(const SpaceChargeSum2d& s, double eps) : eps_(eps
     }
   }
   if (!members_.empty()) build(0, static_cast<int>(members_.size()));
+  // The tubes' records in the members' (the tree's) order, so that a leaf's
+  // near members are read one after another rather than across the table.
+  if (s.use_tubes) {
+    tubes_.reserve(members_.size());
+    for (const Member& m : members_) tubes_.push_back(s.tubes[m.index]);
+  }
 }
 
 int PlanarGroups2d::build(int begin, int end) {
@@ -133,7 +139,7 @@ double PlanarGroups2d::potential(const SpaceChargeSum2d& s, const Point2& p) con
         double v = 0.0;
         if (s.use_tubes) {
           Point2 unused{};
-          POTFIELD_PLA_TUBE(k, 'p', p, s.tubes[m.index], v, unused);
+          POTFIELD_PLA_TUBE(k, 'p', p, tube_of(m), v, unused);
         } else {
           v = POT_PLA_SC(k.planar_constant, p[0], p[1], m.a[0], m.a[1], s.mesh.effective_radius_sq,
                          std::log(s.mesh.effective_radius_sq));
@@ -164,7 +170,7 @@ Point2 PlanarGroups2d::field(const SpaceChargeSum2d& s, const Point2& p) const {
         Point2 f{};
         if (s.use_tubes) {
           double unused = 0.0;
-          POTFIELD_PLA_TUBE(k, 'f', p, s.tubes[m.index], unused, f);
+          POTFIELD_PLA_TUBE(k, 'f', p, tube_of(m), unused, f);
         } else {
           FIELD_PLA_SC(p[0], p[1], f, m.a[0], m.a[1], s.mesh.effective_radius_sq);
         }

@@ -53,9 +53,13 @@ class PlanarGroups2d {
   bool accepted(const Node& n, const Point2& p) const;
   template <class Near, class Far>
   void walk(const Point2& p, Near near, Far far) const;
+  const TubeRecord2d& tube_of(const Member& m) const {
+    return tubes_[static_cast<std::size_t>(&m - members_.data())];
+  }
 
   std::vector<Member> members_;
   std::vector<Node> nodes_;
+  std::vector<TubeRecord2d> tubes_;  // tubes only: the members' records, in their order
   double eps_ = 1.0e-4;
   double rod_radius_ = 0.0;
 };

@@ -5,11 +5,13 @@
 // SPCH_E over the cells or tubes and their images.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "fields2d/strip_segment_kernels.hpp"
 #include "geometry2d/segment_table.hpp"
 #include "run2d/space_charge_2d.hpp"
 #include "run2d/space_charge_groups_2d.hpp"
+#include "run2d/space_charge_lines_2d.hpp"
 
 namespace tyx::run2d {
 
@@ -18,14 +20,16 @@ namespace {
 namespace t2 = tube2d;
 
 // The tube as the kernels see it: the record, cut to the pulse window, and
-// the fraction of its charge that the window holds (0 when none).
+// the fraction of its charge that the window holds (0 when none). A tube
+// that the window does not cut is used where it lies, without a copy; a cut
+// one is a copy of this thread's own, valid until the next cut.
 struct WindowedTube {
-  TubeRecord2d rec;
+  const TubeRecord2d* rec = nullptr;
   double fraction = 1.0;
 };
 
 WindowedTube window_tube(const SpaceChargeKernels2d& k, const TubeRecord2d& tube) {
-  WindowedTube w{tube, 1.0};
+  WindowedTube w{&tube, 1.0};
   if (!k.pulsed_beam) return w;
   const double T = k.window_centre;
   const double ws = std::max(T - 0.5 * k.pulse_length, 0.0);
@@ -43,7 +47,10 @@ WindowedTube window_tube(const SpaceChargeKernels2d& k, const TubeRecord2d& tube
   const double alpha = (c1 - t1) / span;
   const double beta = (t2v - c2) / span;
   const double f = (c2 - c1) / span;
-  TubeRecord2d& r = w.rec;
+  thread_local TubeRecord2d cut;
+  cut = tube;
+  w.rec = &cut;
+  TubeRecord2d& r = cut;
   for (int c = 0; c < 2; ++c) {
     const double a = tube(t2::first_end + c);
     const double b = tube(t2::second_end + c);
@@ -64,7 +71,9 @@ WindowedTube window_tube(const SpaceChargeKernels2d& k, const TubeRecord2d& tube
   return w;
 }
 
-// What the rotational zones need of the point and the band.
+// What the rotational zones need of the point and the band. The far forms
+// need only the band's centre and moment, so the distances to the ends and
+// the wall's radius at the point's z are formed by near_parts() after them.
 struct BandGeometry {
   double r1, z1, r2, z2, L, st, ct, Dn, M, d, ring_points;
   double r, rm, zm, dz, D2, d1, d2, rho_z;
@@ -89,10 +98,19 @@ BandGeometry band_geometry(const TubeRecord2d& t, const Point2& point) {
   g.zm = 0.5 * (g.z1 + g.z2);
   g.dz = z - g.zm;
   g.D2 = g.r * g.r + g.dz * g.dz;
-  g.d1 = std::hypot(g.r - g.r1, z - g.z1);
-  g.d2 = std::hypot(g.r - g.r2, z - g.z2);
-  g.rho_z = (z - g.z1) * g.st / g.ct + g.r1;
   return g;
+}
+
+// The distances are of the size of the system: their squares cannot
+// overflow, so a plain square root does what hypot does.
+void near_parts(BandGeometry& g, double z) {
+  const double dr1 = g.r - g.r1;
+  const double dz1 = z - g.z1;
+  const double dr2 = g.r - g.r2;
+  const double dz2 = z - g.z2;
+  g.d1 = std::sqrt(dr1 * dr1 + dz1 * dz1);
+  g.d2 = std::sqrt(dr2 * dr2 + dz2 * dz2);
+  g.rho_z = (z - g.z1) * g.st / g.ct + g.r1;
 }
 
 // The paraxial ratio of the point.
@@ -124,9 +142,135 @@ int quadrature_count(const BandGeometry& g, double z, double g0) {
   return k;
 }
 
+// The cosines and sines of a quadrature's azimuths, and the weights of its
+// intervals, made once per count for each thread and formed exactly as the
+// quadrature forms them, so a table gives the same bytes as the direct
+// evaluation.
+struct AzimuthRule {
+  std::vector<double> cos_phi, sin_phi, weight;
+};
+
+// kind 0: the potential's n azimuths (j - 1/2) pi / n, equal weights;
+// kind 1: the field's midpoints of n equal intervals of 0..3.14159.
+const AzimuthRule& azimuth_rule(int kind, int n) {
+  thread_local std::vector<AzimuthRule> rules[2];
+  std::vector<AzimuthRule>& of_kind = rules[kind];
+  if (static_cast<std::size_t>(n) >= of_kind.size()) of_kind.resize(static_cast<std::size_t>(n) + 1);
+  AzimuthRule& rule = of_kind[static_cast<std::size_t>(n)];
+  if (rule.weight.empty()) {
+    for (int j = 0; j < n; ++j) {
+      double phi = 0.0;
+      double w = 0.0;
+      if (kind == 0) {
+        phi = (j + 0.5) * 3.1415926535 / n;
+      } else {
+        const double step = 3.14159 / n;
+        const double phi0 = j * step;
+        const double phi1 = (j + 1) * step;
+        phi = 0.5 * (phi0 + phi1);
+        w = (phi1 - phi0) / 3.14159;
+      }
+      rule.cos_phi.push_back(std::cos(phi));
+      rule.sin_phi.push_back(std::sin(phi));
+      rule.weight.push_back(w);
+    }
+  }
+  return rule;
+}
+
 // The line charge on the axis between the band's ends: it carries the
 // band's unit charge over their axial distance.
 double axial_length(const BandGeometry& g) { return g.z2 - g.z1; }
+
+// The field at (r, z) of n generator lines of the band at the azimuths of
+// cosines cphi and sines sphi, weighted by w and summed in line order. The
+// lines' kernels run in array passes the compiler can vectorise (the square
+// roots apart): the plain axis-segment form of charge_line_kernel, with its
+// operations unchanged, formed for every line; a line whose point lies
+// within its thickness (the sphere's pieces) then takes the scalar kernel.
+// The program enables no floating-point traps, so the compiler may form
+// both sides of a choice and blend them (no-trapping-math); the values are
+// the same bytes.
+constexpr int most_batched_lines = 128;
+
+[[gnu::optimize("no-trapping-math")]] void add_lines_field(const BandGeometry& g, double r, double z,
+                                                           const double* cphi, const double* sphi, const double* w,
+                                                           int n, Point2& f) {
+  if (n > most_batched_lines) {
+    for (int j = 0; j < n; ++j) {
+      double e1 = 0.0;
+      double e2 = 0.0;
+      charge_line_kernel(false, r, z, g.r1, g.z1, cphi[j], sphi[j], g.L, g.st, g.ct, e1, e2, g.d);
+      f[0] += w[j] * e1;
+      f[1] += w[j] * e2;
+    }
+    return;
+  }
+  const double L = g.L;
+  const double st = g.st;
+  const double ct = g.ct;
+  const double R = 0.5 * g.d;
+  const double zm = 0.5 * L;
+  const double dzl = z - g.z1;
+  const double far_up = 1.0e-4 * L;
+  alignas(16) double P[most_batched_lines], Y[most_batched_lines], rho2[most_batched_lines];
+  alignas(16) double sp[most_batched_lines], sigma[most_batched_lines], D1sq[most_batched_lines];
+  alignas(16) double Dbsq[most_batched_lines], rho[most_batched_lines], D1[most_batched_lines];
+  alignas(16) double Db[most_batched_lines], e1[most_batched_lines], e2[most_batched_lines];
+  alignas(16) double plain[most_batched_lines];
+#pragma omp simd
+  for (int j = 0; j < n; ++j) {
+    const double x = r * cphi[j] - g.r1;
+    const double y = -r * sphi[j];
+    const double sj = dzl * ct + x * st;
+    const double pj = x * ct - dzl * st;
+    P[j] = pj;
+    Y[j] = y;
+    rho2[j] = pj * pj + y * y;
+    // Both sides formed, then chosen: a select, not a branch.
+    const bool mirror = sj > zm;
+    const double mirrored = 2.0 * zm - sj;
+    const double spj = mirror ? mirrored : sj;
+    sp[j] = spj;
+    sigma[j] = mirror ? -1.0 : 1.0;
+    D1sq[j] = (spj - 0.0) * (spj - 0.0) + rho2[j];
+    Dbsq[j] = (spj - L) * (spj - L) + rho2[j];
+  }
+  for (int j = 0; j < n; ++j) {
+    rho[j] = std::sqrt(rho2[j]);
+    D1[j] = std::sqrt(D1sq[j]);
+    Db[j] = std::sqrt(Dbsq[j]);
+  }
+#pragma omp simd
+  for (int j = 0; j < n; ++j) {
+    const double rj = rho[j];
+    const double spj = sp[j];
+    const double Da = D1[j];
+    const double Dbj = Db[j];
+    plain[j] = ((!(Da < R)) & ((std::abs(rj) >= R) | (spj < 0.0) | (spj > L))) ? 1.0 : 0.0;
+    const double up_any = P[j] / rj;
+    const double uy_any = Y[j] / rj;
+    const double up = rj >= far_up ? up_any : 0.0;
+    const double uy = rj >= far_up ? uy_any : 0.0;
+    const double ta = 0.0 - spj;
+    const double tb = L - spj;
+    const double Aa_near = ta + Da;
+    const double Aa_far = rho2[j] / (Da - ta);
+    const double Ab_near = tb + Dbj;
+    const double Ab_far = rho2[j] / (Dbj - tb);
+    const double Aa = ta >= 0.0 ? Aa_near : Aa_far;
+    const double Ab = tb >= 0.0 ? Ab_near : Ab_far;
+    const double a = 1.0 * (rj / L) * (1.0 / (Aa * Da) - 1.0 / (Ab * Dbj));
+    const double b = (1.0 * (1.0 / Dbj - 1.0 / Da) / L) * sigma[j];
+    e1[j] = (st * b + ct * a * up) * cphi[j] - a * uy * sphi[j];
+    e2[j] = ct * b - st * a * up;
+  }
+  for (int j = 0; j < n; ++j) {
+    if (plain[j] == 0.0) charge_line_kernel(false, r, z, g.r1, g.z1, cphi[j], sphi[j], L, st, ct, e1[j], e2[j], g.d);
+    f[0] += w[j] * e1[j];
+    f[1] += w[j] * e2[j];
+  }
+}
 
 // The band's field at (r, z) as the sum over 2 nh azimuths of its
 // generator lines (0 on a line or at a cone's apex).
@@ -136,38 +280,46 @@ Point2 band_azimuth_sum(const BandGeometry& g, double r, double z, int nh) {
   const double a4 = u * g.st + g.r1;
   const double p = std::sqrt(std::max((z - g.z1) * (z - g.z1) + (r - g.r1) * (r - g.r1) - u * u, 1.0e-30));
   if (p < 0.001 * a4 || a4 < 0.1 * g.r1 || a4 < 0.1 * g.r2) return f;
-  auto add = [&](double phi0, double phi1) {
-    double e1 = 0.0;
-    double e2 = 0.0;
-    CHARGE_LINE("fld", r, z, g.r1, g.z1, 0.5 * (phi0 + phi1), g.L, g.st, g.ct, e1, e2, g.d);
-    const double w = (phi1 - phi0) / 3.14159;
-    f[0] += w * e1;
-    f[1] += w * e2;
-  };
   const double c = std::sqrt((p + a4) * (p + a4) - a4 * a4);
   const double stretch = (c / a4) * (c / a4);
-  if (stretch < 1.0) {
-    // Close to the generator lines: half of the azimuths within the angle
-    // that the point's distance subtends, the rest beyond it.
-    const double Phi = std::atan(a4 / c);
-    double phi1 = 0.0;
-    for (int j = 1; j <= nh; ++j) {
-      const double phi0 = std::atan(stretch * std::tan((j - 1) * Phi / nh));
-      phi1 = std::atan(stretch * std::tan(j * Phi / nh));
-      add(phi0, phi1);
-    }
-    const double step = (3.14159 - phi1) / nh;
-    for (int j = 0; j < nh; ++j) add(phi1 + j * step, phi1 + (j + 1) * step);
-  } else {
+  if (!(stretch < 1.0)) {
     // Farther away the integrand is smooth and even in the azimuth: equal
     // intervals.
-    const double step = 3.14159 / (2 * nh);
-    for (int j = 0; j < 2 * nh; ++j) add(j * step, (j + 1) * step);
+    const AzimuthRule& rule = azimuth_rule(1, 2 * nh);
+    add_lines_field(g, r, z, rule.cos_phi.data(), rule.sin_phi.data(), rule.weight.data(), 2 * nh, f);
+    return f;
   }
+  // Close to the generator lines: half of the azimuths within the angle
+  // that the point's distance subtends, the rest beyond it. Each interval's
+  // end is the next one's start. The azimuths are gathered and their lines
+  // summed together (in chunks, for counts beyond the arrays).
+  double cs[most_batched_lines], sn[most_batched_lines], ws[most_batched_lines];
+  int m = 0;
+  auto add = [&](double phi0, double phi1) {
+    const double phi = 0.5 * (phi0 + phi1);
+    cs[m] = std::cos(phi);
+    sn[m] = std::sin(phi);
+    ws[m] = (phi1 - phi0) / 3.14159;
+    if (++m == most_batched_lines) {
+      add_lines_field(g, r, z, cs, sn, ws, m, f);
+      m = 0;
+    }
+  };
+  const double Phi = std::atan(a4 / c);
+  double phi1 = 0.0;
+  double phi0 = std::atan(stretch * std::tan(0 * Phi / nh));
+  for (int j = 1; j <= nh; ++j) {
+    phi1 = std::atan(stretch * std::tan(j * Phi / nh));
+    add(phi0, phi1);
+    phi0 = phi1;
+  }
+  const double step = (3.14159 - phi1) / nh;
+  for (int j = 0; j < nh; ++j) add(phi1 + j * step, phi1 + (j + 1) * step);
+  add_lines_field(g, r, z, cs, sn, ws, m, f);
   return f;
 }
 
-double band_potential(const SpaceChargeKernels2d& k, const BandGeometry& g, double z) {
+double band_potential(const SpaceChargeKernels2d& k, BandGeometry& g, double z) {
   const double eps0 = k.thresholds.e / k.reference_voltage;
   double out1 = 0.0;
   double out2 = 0.0;
@@ -177,24 +329,25 @@ double band_potential(const SpaceChargeKernels2d& k, const BandGeometry& g, doub
   if (8.0 * g.D2 * D / (g.L * g.L * g.rm) > 1.0 / eps0) return (1.0 + 0.5 * (1.0 - 3.0 * g.dz * g.dz / g.D2) / s) / D;
   auto quadrature = [&]() {
     const int n = quadrature_count(g, z, 0.3 * g.Dn);
+    const AzimuthRule& rule = azimuth_rule(0, n);
     double V = 0.0;
-    for (int j = 1; j <= n; ++j) {
-      const double phi = (j - 0.5) * 3.1415926535 / n;
+    for (int j = 0; j < n; ++j) {
       double v = 0.0;
       double unused = 0.0;
-      CHARGE_LINE("pot", g.r, z, g.r1, g.z1, phi, g.L, g.st, g.ct, v, unused, g.d);
+      charge_line_kernel(true, g.r, z, g.r1, g.z1, rule.cos_phi[j], rule.sin_phi[j], g.L, g.st, g.ct, v, unused, g.d);
       V += v;
     }
     return V / n;
   };
   auto line = [&]() {
-    CHARGE_AXIS("pot", g.r, z, g.z1, g.z2, g.zm, axial_length(g), g.r * g.r, out1, out2, g.d);
+    charge_axis_kernel(true, g.r, z, g.z1, g.z2, g.zm, axial_length(g), g.r * g.r, out1, out2, g.d);
     return out1;
   };
   auto axis = [&](double q) {
     AXIS_TUBE("pot", g.r, g.dz, g.rm, g.L, g.st, g.ct, q, out1, out2, g.d, eps0);
     return out1;
   };
+  near_parts(g, z);
   if (g.d1 < g.Dn || g.d2 < g.Dn) return quadrature();
   const double q = paraxial_ratio(g);
   if (q < std::sqrt(eps0) && g.r < 0.5 * g.rm) return axis(q);
@@ -211,7 +364,7 @@ double band_potential(const SpaceChargeKernels2d& k, const BandGeometry& g, doub
 }
 
 // The field of the band at (r >= 0, z), before the sign of coordinate 1.
-void band_field(const SpaceChargeKernels2d& k, const BandGeometry& g, double z, Point2& f) {
+void band_field(const SpaceChargeKernels2d& k, BandGeometry& g, double z, Point2& f) {
   const double eps0 = k.thresholds.e / k.reference_voltage;
   const double s = 0.75 * g.D2 / g.M;
   const double D = std::sqrt(g.D2);
@@ -227,7 +380,7 @@ void band_field(const SpaceChargeKernels2d& k, const BandGeometry& g, double z, 
   }
   auto axis = [&](double q) { AXIS_TUBE("fld", g.r, g.dz, g.rm, g.L, g.st, g.ct, q, f[0], f[1], g.d, eps0); };
   auto line = [&]() {
-    CHARGE_AXIS("fld", g.r, z, g.z1, g.z2, g.zm, axial_length(g), g.r * g.r, f[0], f[1], g.d);
+    charge_axis_kernel(false, g.r, z, g.z1, g.z2, g.zm, axial_length(g), g.r * g.r, f[0], f[1], g.d);
   };
   auto quadrature = [&]() {
     int n = quadrature_count(g, z, 0.6 * g.Dn);
@@ -262,6 +415,7 @@ void band_field(const SpaceChargeKernels2d& k, const BandGeometry& g, double z, 
     }
     f = band_azimuth_sum(g, g.r, z, nh);
   };
+  near_parts(g, z);
   if (g.d1 < g.Dn || g.d2 < g.Dn) return quadrature();
   const double q = paraxial_ratio(g);
   if (q < std::sqrt(eps0) && g.r < 0.5 * g.rm) return axis(q);
@@ -286,28 +440,32 @@ Point2 tube_midpoint(const TubeRecord2d& t) {
 double POT_CYL_TUBE(const SpaceChargeKernels2d& k, const Point2& point, const TubeRecord2d& tube) {
   const WindowedTube w = window_tube(k, tube);
   if (w.fraction == 0.0) return 0.0;
-  if (pointlike(w.rec)) {
-    const Point2 c = tube_midpoint(w.rec);
-    const double d = w.rec(t2::thickness);
+  const TubeRecord2d& t = *w.rec;
+  if (pointlike(t)) {
+    const Point2 c = tube_midpoint(t);
+    const double d = t(t2::thickness);
     const double a = cell_effective_radius('c', d);
     return w.fraction * POT_CYL_SC(k, point[0], point[1], c[0], c[1], point[0] * point[0], d, a, a * a);
   }
-  return w.fraction * band_potential(k, band_geometry(w.rec, point), point[1]);
+  BandGeometry g = band_geometry(t, point);
+  return w.fraction * band_potential(k, g, point[1]);
 }
 
 void FIELD_CYL_TUBE(const SpaceChargeKernels2d& k, Point2& field, const Point2& point, const TubeRecord2d& tube) {
   field = {0.0, 0.0};
   const WindowedTube w = window_tube(k, tube);
   if (w.fraction == 0.0) return;
+  const TubeRecord2d& t = *w.rec;
   const double sigma = point[0] >= 0.0 ? 1.0 : -1.0;
   const double r = std::abs(point[0]);
-  if (pointlike(w.rec)) {
-    const Point2 c = tube_midpoint(w.rec);
-    const double d = w.rec(t2::thickness);
+  if (pointlike(t)) {
+    const Point2 c = tube_midpoint(t);
+    const double d = t(t2::thickness);
     const double a = cell_effective_radius('c', d);
     FIELD_CYL_SC(k, field, r, point[1], c[0], c[1], r * r, d, a, a * a);
   } else {
-    band_field(k, band_geometry(w.rec, point), point[1], field);
+    BandGeometry g = band_geometry(t, point);
+    band_field(k, g, point[1], field);
   }
   field = {sigma * w.fraction * field[0], w.fraction * field[1]};
 }
@@ -409,7 +567,8 @@ void POTFIELD_PLA_TUBE(const SpaceChargeKernels2d& k, char mode, const Point2& p
   }
 }
 
-// ---- the sums --------------------------------------------------------------------
+// ---- the sums
+// --------------------------------------------------------------------
 
 namespace {
 
@@ -523,7 +682,8 @@ void SPCH_E(const SpaceChargeSum2d& s, const Point2& point, Point2& field) {
   } else {
     const SpaceChargeMesh2d& m = s.mesh;
     const double r2 = r * r;
-    // The image charge is evaluated at the real point: no component changes sign.
+    // The image charge is evaluated at the real point: no component changes
+    // sign.
     for_each_image_of_members(s, 1.0e-20, [&](double q, int c, int i, int l) {
       const Point2 cc = image_of(m.cell_centroid[static_cast<std::size_t>(c)], i, l);
       Point2 f{};
