@@ -188,14 +188,13 @@ double axial_length(const BandGeometry& g) { return g.z2 - g.z1; }
 // roots apart): the plain axis-segment form of charge_line_kernel, with its
 // operations unchanged, formed for every line; a line whose point lies
 // within its thickness (the sphere's pieces) then takes the scalar kernel.
-// The program enables no floating-point traps, so the compiler may form
-// both sides of a choice and blend them (no-trapping-math); the values are
-// the same bytes.
+// The program enables no floating-point traps and run2d is compiled
+// without trapping math, so the compiler may form both sides of a choice
+// and blend them; the values are the same bytes.
 constexpr int most_batched_lines = 128;
 
-[[gnu::optimize("no-trapping-math")]] void add_lines_field(const BandGeometry& g, double r, double z,
-                                                           const double* cphi, const double* sphi, const double* w,
-                                                           int n, Point2& f) {
+void add_lines_field(const BandGeometry& g, double r, double z, const double* cphi, const double* sphi,
+                     const double* w, int n, Point2& f) {
   if (n > most_batched_lines) {
     for (int j = 0; j < n; ++j) {
       double e1 = 0.0;
