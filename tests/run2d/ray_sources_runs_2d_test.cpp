@@ -294,6 +294,60 @@ TEST(CathodeRuns2D, PlanarChildDiodeIteratesToTheChildDensity) {
   }
 }
 
+// The same diode in r-z (tests/data/run2d/child_diode_rz.dat): a cathode
+// disc emitting for r < 2 mm, 1 mm from the anode at 1000 V, 10 iterations.
+// The ray of the ring 0 .. 0.1 mm (area pi 0.01 mm^2) carries the Child
+// density within 1 %, with the charge in cells and in tubes. The run takes
+// the inaccuracies 1e-4 and 1e-5 and cells and steps of 0.1 mm, where the
+// fixture has 1e-5, 1e-6 and 0.05 mm: the density keeps its 1 % (measured
+// +0.12 % in cells, -0.17 % in tubes, against -0.23 % and -0.54 % with the
+// fixture's own values) at under half the cost.
+TEST(CathodeRuns2D, DiscDiodeRzIteratesToTheChildDensity) {
+  const double eps0 = 8.8541878128e-12, e = 1.602189e-19, m = 9.109534e-31;
+  const double child = 4.0 * eps0 / 9.0 * std::sqrt(2.0 * e / m) * std::pow(1000.0, 1.5) / 1e-6 * 1e-3;  // mA/mm^2
+  for (const char* letter : {"y", "Y"}) {
+    std::string text = fixture_text("child_diode_rz.dat");
+    text = replaced(text, "\ny     calculate space-charges", std::string("\n") + letter + "     calculate space-charges");
+    text = replaced(text, "\n1e-05 1e-06 fractional inaccuracies", "\n1e-04 1e-05 fractional inaccuracies");
+    text = replaced(text, "\n0.05         size of space-charge cells", "\n0.1         size of space-charge cells");
+    text = replaced(text, "\n0.05         5      =max step length", "\n0.1         5      =max step length");
+    const BatchRun2D run("child_diode_rz.dat", text);
+    ASSERT_EQ(run.code, 0) << letter << run.err;
+    EXPECT_NE(run.out.find("Information on the above cathode iteration  10"), std::string::npos) << letter;
+    const auto rows = last_cathode_rows(run.out);
+    ASSERT_EQ(rows.size(), 20u) << letter;
+    EXPECT_NEAR(rows[0][0], 0.05, 1e-9);
+    EXPECT_NEAR(rows[0][9], pi * 0.01, 1e-7);
+    EXPECT_NEAR(-rows[0][7] / rows[0][9], child, 0.01 * child) << letter;
+  }
+}
+
+// A long cylindrical diode (tests/data/run2d/cylindrical_diode_rz.dat): the
+// cathode r = a = 1 mm emitting for |z| < 1 mm (mirrored in z = 0) inside
+// the anode r = b = 2 mm at 1000 V, cells of 0.1 mm, 10 iterations. The ray
+// of the segment next to z = 0 (area 2 pi a 0.1 mm^2) carries the
+// Langmuir-Blodgett density I / (2 pi a), I = 8 pi eps0 sqrt(2 e / m)
+// V^1.5 / (9 b beta^2) per length, within 2 %; beta^2 = 0.27929 at
+// b / a = 2, from the series in ln(b / a) to its fifth power.
+TEST(CathodeRuns2D, CylindricalDiodeCarriesTheLangmuirBlodgettDensity) {
+  const double eps0 = 8.8541878128e-12, e = 1.602189e-19, m = 9.109534e-31;
+  const double g = std::log(2.0);
+  const double beta = g - 0.4 * g * g + 11.0 / 120.0 * std::pow(g, 3) - 47.0 / 3300.0 * std::pow(g, 4) +
+                      0.00168221 * std::pow(g, 5);
+  EXPECT_NEAR(beta * beta, 0.27929, 1e-4);
+  const double a = 1e-3, b = 2e-3;
+  const double per_length = 8.0 * pi * eps0 * std::sqrt(2.0 * e / m) * std::pow(1000.0, 1.5) / (9.0 * b * beta * beta);
+  const double density = per_length / (2.0 * pi * a) * 1e-3;  // mA/mm^2
+  const BatchRun2D run("cylindrical_diode_rz.dat");
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.out.find("Information on the cathode iteration  10"), std::string::npos);
+  const auto rows = last_cathode_rows(run.out);
+  ASSERT_EQ(rows.size(), 10u);
+  EXPECT_NEAR(rows[0][1], 0.05, 1e-9);
+  EXPECT_NEAR(rows[0][9], 2.0 * pi * 0.1, 1e-6);
+  EXPECT_NEAR(-rows[0][7] / rows[0][9], density, 0.02 * density);
+}
+
 // The same diode held at the Child density (count line and ite line both
 // 73.81 mA/mm^2, six iterations), so that only its fields move: the space
 // charge of the rays and of the cathode region then gives the start points
