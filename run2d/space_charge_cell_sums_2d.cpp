@@ -123,16 +123,13 @@ void RingCellSum2d::flush() {
     list[count] = j;
     count += far[j] == 0.0 ? 1 : 0;
   }
-  for (int i = 0; i < count; ++i) {
-    const int j = list[i];
-    if (potential_) {
+  if (potential_) {
+    for (int i = 0; i < count; ++i) {
+      const int j = list[i];
       A[j] = POT_CYL_SC(k_, r_, z_, rc_[j], zc_[j], p2, m_.spacing, a, a2);
-    } else {
-      Point2 f{};
-      FIELD_CYL_SC(k_, f, r_, z_, rc_[j], zc_[j], p2, m_.spacing, a, a2);
-      A[j] = f[0];
-      B[j] = f[1];
     }
+  } else {
+    ring_cell_fields_listed(k_, r_, z_, p2, m_.spacing, a, a2, rc_, zc_, list, count, A, B);
   }
   if (potential_) {
     double s = sum[0];

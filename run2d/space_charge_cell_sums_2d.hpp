@@ -9,6 +9,14 @@
 
 namespace tyx::run2d {
 
+// FIELD_CYL_SC (at r >= 0, p2 = r^2) of the members list[0..count) of
+// tables rc, zc into Er, Ez at their indices; the members that take the
+// elliptic ring's field directly are evaluated side by side (count and
+// indices at most RingCellSum2d::block).
+void ring_cell_fields_listed(const SpaceChargeKernels2d& k, double r, double z, double p2, double h, double a,
+                             double a2, const double* rc, const double* zc, const int* list, int count, double* Er,
+                             double* Ez);
+
 // Collects the members (charge q, ring centre rc, zc) in the caller's
 // order and adds q times each member's kernel at the point to `sum` (the
 // field FIELD_CYL_SC, or with `potential` POT_CYL_SC), a block at a time;
