@@ -582,8 +582,11 @@ void for_each_image_of_members(const SpaceChargeSum2d& s, double tiny, Visit vis
   const int K2 = s.images_z;
   const int first = s.use_tubes ? 1 : 0;
   const int last = s.use_tubes ? s.run.tube_count : s.mesh.cell_count;
+  // The table's start read once (a visit that stores may otherwise have it
+  // read again for every member).
+  const double* charge = s.run.charge.data();
   for (int m = first; m <= last; ++m) {
-    const double q = s.run.charge[static_cast<std::size_t>(m)];
+    const double q = charge[m];
     if (!(std::abs(q) > tiny)) continue;
     for (int i = 1; i <= K1; ++i) {
       for (int l = 1; l <= K2; ++l) visit(q, m, i, l);
