@@ -651,7 +651,8 @@ namespace {
 // kernels over members and images (in index order, images inner, the
 // charge thresholds 1e-24 and 1e-20): 1000 cells (four blocks) from the
 // axis out, charges among them below either threshold, points on the
-// axis, in, beside and far from the cells, at three inaccuracies.
+// axis, in, beside and far from the cells, at three inaccuracies; and
+// the same bytes on 8 threads.
 TEST(SpaceChargeSums2d, RingCellBlocksAreTheMemberByMemberSum) {
   const double h = 0.1;
   SpaceChargeMesh2d mesh;
@@ -703,6 +704,21 @@ TEST(SpaceChargeSums2d, RingCellBlocksAreTheMemberByMemberSum) {
         EXPECT_EQ(got[1], E[1] * coulomb_factor) << e << " " << p[0] << " " << p[1];
         EXPECT_EQ(SPCH_V(s, p), V * coulomb_factor) << e << " " << p[0] << " " << p[1];
       }
+      // 8 threads, each with its own blocks, give the serial bytes.
+      const int n = static_cast<int>(points.size());
+      std::vector<double> serial(3 * points.size()), parallel(3 * points.size());
+      auto values = [&](int i, std::vector<double>& out) {
+        const Point2& p = points[static_cast<std::size_t>(i)];
+        Point2 E{};
+        SPCH_E(s, p, E);
+        out[static_cast<std::size_t>(3 * i)] = SPCH_V(s, p);
+        out[static_cast<std::size_t>(3 * i + 1)] = E[0];
+        out[static_cast<std::size_t>(3 * i + 2)] = E[1];
+      };
+      for (int i = 0; i < n; ++i) values(i, serial);
+#pragma omp parallel for num_threads(8) schedule(dynamic, 1)
+      for (int i = 0; i < n; ++i) values(i, parallel);
+      EXPECT_EQ(std::memcmp(serial.data(), parallel.data(), serial.size() * sizeof(double)), 0) << e;
     }
   }
 }
