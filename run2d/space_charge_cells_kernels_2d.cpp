@@ -13,6 +13,7 @@
 #include "fields2d/elliptic_integrals.hpp"
 #include "fields3d/lane_math.hpp"
 #include "run2d/space_charge_2d.hpp"
+#include "run2d/space_charge_cell_sums_2d.hpp"
 
 namespace tyx::run2d {
 
@@ -89,11 +90,12 @@ void for_sub_cells(int n, double rc, double zc, double h, Row row, Column column
   }
 }
 
-// The sub-cells of one subdivision (at most 10 x 10) that take the
-// elliptic ring's field: their slots in the subdivision and what the form
-// reads of each, so that they are evaluated side by side in vector lanes.
+// The sub-cells of one subdivision (at most 10 x 10), or the whole cells of
+// a block of a sum, that take the elliptic ring's field: their slots and
+// what the form reads of each, so that they are evaluated side by side in
+// vector lanes.
 struct EllipticLanes {
-  static constexpr int most = 100;
+  static constexpr int most = RingCellSum2d::block;
   int count = 0;
   int slot[most];
   double rc[most], dz[most], rho2[most], rhop2[most];
@@ -102,16 +104,22 @@ struct EllipticLanes {
 // The elliptic ring's field from what it reads of the point and the ring.
 // In vector lanes (`lanes`) the logarithm is the lane one (within an ulp
 // of the C library's, which a scalar call takes, being faster there).
-template <bool lanes>
-[[gnu::always_inline]] inline void elliptic_field_values(double rc, double dz, double rho2, double rhop2, double r,
-                                                         double p2, double& Er, double& Ez) {
-  const double m1 = rho2 / rhop2;
-  const double lm = lanes ? lane_math::lane_log(m1) : std::log(m1);
+// With the logarithm lm of m1 = rho2 / rhop2 given:
+[[gnu::always_inline]] inline void elliptic_field_of(double rc, double dz, double rho2, double rhop2, double r,
+                                                     double p2, double m1, double lm, double& Er, double& Ez) {
   const double K = fields2d::ELLIP1(m1, lm);
   const double E = fields2d::ELLIP2(m1, lm);
   const double rhop = std::sqrt(rhop2);
   Er = -((rc * rc - p2 + dz * dz) * E / rho2 - K) / (pi_k * rhop * r);
   Ez = 2.0 * E * dz / (pi_k * rho2 * rhop);
+}
+
+template <bool lanes>
+[[gnu::always_inline]] inline void elliptic_field_values(double rc, double dz, double rho2, double rhop2, double r,
+                                                         double p2, double& Er, double& Ez) {
+  const double m1 = rho2 / rhop2;
+  const double lm = lanes ? lane_math::lane_log(m1) : std::log(m1);
+  elliptic_field_of(rc, dz, rho2, rhop2, r, p2, m1, lm, Er, Ez);
 }
 
 // The elliptic fields of a subdivision's lanes (r = |point's r|).
@@ -121,6 +129,18 @@ void elliptic_field_lanes(int n, const double* __restrict rc, const double* __re
                           double* __restrict Er, double* __restrict Ez) {
 #pragma omp simd
   for (int j = 0; j < n; ++j) elliptic_field_values<true>(rc[j], dz[j], rho2[j], rhop2[j], r, p2, Er[j], Ez[j]);
+}
+
+// The elliptic fields of whole cells, each with the C library's logarithm
+// of its m1 (lm) as a scalar call takes it.
+TYX_VECTOR_CLONES
+void whole_elliptic_field_lanes(int n, const double* __restrict rc, const double* __restrict dz,
+                                const double* __restrict rho2, const double* __restrict rhop2,
+                                const double* __restrict lm, double r, double p2, double* __restrict Er,
+                                double* __restrict Ez) {
+#pragma omp simd
+  for (int j = 0; j < n; ++j)
+    elliptic_field_of(rc[j], dz[j], rho2[j], rhop2[j], r, p2, rho2[j] / rhop2[j], lm[j], Er[j], Ez[j]);
 }
 
 // The kernels of one sub-cell (POT_CYL_SC2, FIELD_CYL_SC2) at thresholds t.
@@ -488,8 +508,12 @@ double POT_CYL_SC2(const SpaceChargeKernels2d& k, double x, double z, double rc,
   return sub_cell_potential(k.thresholds, x, z, rc, zc, p2, h, a, a2);
 }
 
-void FIELD_CYL_SC(const SpaceChargeKernels2d& k, Point2& field, double r, double z, double rc, double zc, double p2,
-                  double h, double a, double a2) {
+namespace {
+
+// FIELD_CYL_SC; with `defer`, a cell that takes the elliptic ring's field
+// directly is put in its lanes under `slot` instead.
+void ring_cell_field(const SpaceChargeKernels2d& k, Point2& field, double r, double z, double rc, double zc,
+                     double p2, double h, double a, double a2, EllipticLanes* defer, int slot) {
   const fields2d::AccuracyThresholds& t = k.thresholds;
   const double eps = t.e;
   const RingGeometry g = ring_geometry(r, z, rc, zc, p2);
@@ -549,8 +573,36 @@ void FIELD_CYL_SC(const SpaceChargeKernels2d& k, Point2& field, double r, double
     }
   }
   // 4 to 6. On the axis, outside, inside.
-  const double n = field_outer_zones(g, rc, p2, a, a2, eps, t.T20, true, field);
+  const double n = field_outer_zones(g, rc, p2, a, a2, eps, t.T20, true, field, defer, slot);
   if (n > 0.0) subdivided_field(k, n, field, r, z, rc, zc, p2, h, a);
+}
+
+}  // namespace
+
+void FIELD_CYL_SC(const SpaceChargeKernels2d& k, Point2& field, double r, double z, double rc, double zc, double p2,
+                  double h, double a, double a2) {
+  ring_cell_field(k, field, r, z, rc, zc, p2, h, a, a2, nullptr, 0);
+}
+
+void ring_cell_fields_listed(const SpaceChargeKernels2d& k, double r, double z, double p2, double h, double a,
+                             double a2, const double* rc, const double* zc, const int* list, int count, double* Er,
+                             double* Ez) {
+  EllipticLanes lanes;
+  for (int i = 0; i < count; ++i) {
+    const int j = list[i];
+    Point2 f{};
+    ring_cell_field(k, f, r, z, rc[j], zc[j], p2, h, a, a2, &lanes, j);
+    Er[j] = f[0];
+    Ez[j] = f[1];
+  }
+  double lm[EllipticLanes::most], lEr[EllipticLanes::most], lEz[EllipticLanes::most];
+  for (int j = 0; j < lanes.count; ++j) lm[j] = std::log(lanes.rho2[j] / lanes.rhop2[j]);
+  whole_elliptic_field_lanes(lanes.count, lanes.rc, lanes.dz, lanes.rho2, lanes.rhop2, lm, std::abs(r), p2, lEr,
+                             lEz);
+  for (int j = 0; j < lanes.count; ++j) {
+    Er[lanes.slot[j]] = lEr[j];
+    Ez[lanes.slot[j]] = lEz[j];
+  }
 }
 
 void FIELD_CYL_SC2(const SpaceChargeKernels2d& k, Point2& field, double r, double z, double rc, double zc,

@@ -10,6 +10,7 @@
 #include "fields2d/strip_segment_kernels.hpp"
 #include "geometry2d/segment_table.hpp"
 #include "run2d/space_charge_2d.hpp"
+#include "run2d/space_charge_cell_sums_2d.hpp"
 #include "run2d/space_charge_groups_2d.hpp"
 #include "run2d/space_charge_lines_2d.hpp"
 
@@ -581,8 +582,11 @@ void for_each_image_of_members(const SpaceChargeSum2d& s, double tiny, Visit vis
   const int K2 = s.images_z;
   const int first = s.use_tubes ? 1 : 0;
   const int last = s.use_tubes ? s.run.tube_count : s.mesh.cell_count;
+  // The table's start read once (a visit that stores may otherwise have it
+  // read again for every member).
+  const double* charge = s.run.charge.data();
   for (int m = first; m <= last; ++m) {
-    const double q = s.run.charge[static_cast<std::size_t>(m)];
+    const double q = charge[m];
     if (!(std::abs(q) > tiny)) continue;
     for (int i = 1; i <= K1; ++i) {
       for (int l = 1; l <= K2; ++l) visit(q, m, i, l);
@@ -632,13 +636,21 @@ double SPCH_V(const SpaceChargeSum2d& s, const Point2& point) {
     return sum * coulomb_factor;
   }
   const SpaceChargeMesh2d& m = s.mesh;
-  const double x2 = x * x;
+  if (ring) {
+    // The ring cells a block at a time (the far forms in vector lanes),
+    // added in the same order.
+    RingCellSum2d cells(k, m, x, z, true);
+    for_each_image_of_members(s, 1.0e-24, [&](double q, int c, int i, int l) {
+      const Point2 cc = image_of(m.cell_centroid[static_cast<std::size_t>(c)], i, l);
+      cells.add(q, cc[0], cc[1]);
+    });
+    cells.finish();
+    return cells.sum[0] * coulomb_factor;
+  }
   const double log_a2 = std::log(m.effective_radius_sq);
   for_each_image_of_members(s, 1.0e-24, [&](double q, int c, int i, int l) {
     const Point2 cc = image_of(m.cell_centroid[static_cast<std::size_t>(c)], i, l);
-    const double v = ring ? POT_CYL_SC(k, x, z, cc[0], cc[1], x2, m.spacing, m.effective_radius, m.effective_radius_sq)
-                          : POT_PLA_SC(k.planar_constant, x, z, cc[0], cc[1], m.effective_radius_sq, log_a2);
-    sum += q * v;
+    sum += q * POT_PLA_SC(k.planar_constant, x, z, cc[0], cc[1], m.effective_radius_sq, log_a2);
   });
   return sum * coulomb_factor;
 }
@@ -680,19 +692,26 @@ void SPCH_E(const SpaceChargeSum2d& s, const Point2& point, Point2& field) {
     });
   } else {
     const SpaceChargeMesh2d& m = s.mesh;
-    const double r2 = r * r;
     // The image charge is evaluated at the real point: no component changes
     // sign.
-    for_each_image_of_members(s, 1.0e-20, [&](double q, int c, int i, int l) {
+    if (ring) {
+      // The ring cells a block at a time (the far forms in vector lanes),
+      // added in the same order.
+      RingCellSum2d cells(k, m, r, z, false);
+      for_each_image_of_members(s, 1.0e-20, [&](double q, int c, int i, int l) {
+        const Point2 cc = image_of(m.cell_centroid[static_cast<std::size_t>(c)], i, l);
+        cells.add(q, cc[0], cc[1]);
+      });
+      cells.finish();
+      field = cells.sum;
+    } else {
+      for_each_image_of_members(s, 1.0e-20, [&](double q, int c, int i, int l) {
       const Point2 cc = image_of(m.cell_centroid[static_cast<std::size_t>(c)], i, l);
-      Point2 f{};
-      if (ring) {
-        FIELD_CYL_SC(k, f, r, z, cc[0], cc[1], r2, m.spacing, m.effective_radius, m.effective_radius_sq);
-      } else {
+        Point2 f{};
         FIELD_PLA_SC(r, z, f, cc[0], cc[1], m.effective_radius_sq);
-      }
-      add(q, f);
-    });
+        add(q, f);
+      });
+    }
   }
   if (ring && point[0] < 0.0) field[0] = -field[0];
   field = {field[0] * coulomb_factor, field[1] * coulomb_factor};

@@ -642,3 +642,86 @@ TEST(SpaceChargeSums2d, ChargeThresholds) {
 
 }  // namespace
 }  // namespace tyx::run2d
+
+namespace tyx::run2d {
+namespace {
+
+// The ring cells' sums, taken a block of members at a time with the far
+// forms side by side, give the bytes of the member-by-member sum of the
+// kernels over members and images (in index order, images inner, the
+// charge thresholds 1e-24 and 1e-20): 1000 cells (four blocks) from the
+// axis out, charges among them below either threshold, points on the
+// axis, in, beside and far from the cells, at three inaccuracies; and
+// the same bytes on 8 threads.
+TEST(SpaceChargeSums2d, RingCellBlocksAreTheMemberByMemberSum) {
+  const double h = 0.1;
+  SpaceChargeMesh2d mesh;
+  mesh.spacing = h;
+  SpaceChargeRun2d run;
+  set_kernel_constants('c', mesh, run);
+  for (int i = 0; i < 20; ++i) {
+    for (int j = 0; j < 50; ++j) {
+      mesh.cell_centroid.push_back({(i + 0.5) * h, -2.5 + (j + 0.5) * h});
+      const int c = static_cast<int>(mesh.cell_centroid.size());
+      run.charge.push_back(c % 97 == 0 ? 1.0e-25 : c % 89 == 0 ? -1.0e-21 : (c % 7 - 3) * 1.0e-12 + 1.0e-13);
+    }
+  }
+  mesh.cell_count = static_cast<int>(run.charge.size()) - 1;
+  SpaceChargeTubes2d tubes;
+  const std::vector<Point2> points = {{0.0, 0.0},   {0.0, 2.6},   {0.05, 0.05}, {0.15, -1.0}, {0.37, 0.21},
+                                      {1.0, 0.0},   {-1.2, 0.33}, {1.95, 2.45}, {2.3, 0.0},   {3.0, -4.0},
+                                      {12.0, 30.0}, {-0.6, -0.04}};
+  for (double e : {1.0e-2, 3.0e-3, 1.0e-5}) {
+    SpaceChargeKernels2d k = kernels('c', e, h);
+    k.kernel_quarter_sq = run.kernel_quarter_sq;
+    k.kernel_fourth_power = run.kernel_fourth_power;
+    for (int images = 1; images <= 2; ++images) {
+      const SpaceChargeSum2d s{k, mesh, run, tubes, false, 1, images};
+      for (const Point2& p : points) {
+        const double r = std::abs(p[0]);
+        Point2 E{};
+        double V = 0.0;
+        for (int c = 0; c <= mesh.cell_count; ++c) {
+          const double q = run.charge[static_cast<std::size_t>(c)];
+          for (int l = 1; l <= images; ++l) {
+            const Point2 cc = mesh.cell_centroid[static_cast<std::size_t>(c)];
+            const double zc = l == 1 ? cc[1] : -cc[1];
+            if (std::abs(q) > 1.0e-24)
+              V += q * POT_CYL_SC(k, p[0], p[1], cc[0], zc, p[0] * p[0], h, mesh.effective_radius,
+                                  mesh.effective_radius_sq);
+            if (std::abs(q) > 1.0e-20) {
+              Point2 f{};
+              FIELD_CYL_SC(k, f, r, p[1], cc[0], zc, r * r, h, mesh.effective_radius, mesh.effective_radius_sq);
+              E[0] += q * f[0];
+              E[1] += q * f[1];
+            }
+          }
+        }
+        if (p[0] < 0.0) E[0] = -E[0];
+        Point2 got{};
+        SPCH_E(s, p, got);
+        EXPECT_EQ(got[0], E[0] * coulomb_factor) << e << " " << p[0] << " " << p[1];
+        EXPECT_EQ(got[1], E[1] * coulomb_factor) << e << " " << p[0] << " " << p[1];
+        EXPECT_EQ(SPCH_V(s, p), V * coulomb_factor) << e << " " << p[0] << " " << p[1];
+      }
+      // 8 threads, each with its own blocks, give the serial bytes.
+      const int n = static_cast<int>(points.size());
+      std::vector<double> serial(3 * points.size()), parallel(3 * points.size());
+      auto values = [&](int i, std::vector<double>& out) {
+        const Point2& p = points[static_cast<std::size_t>(i)];
+        Point2 E{};
+        SPCH_E(s, p, E);
+        out[static_cast<std::size_t>(3 * i)] = SPCH_V(s, p);
+        out[static_cast<std::size_t>(3 * i + 1)] = E[0];
+        out[static_cast<std::size_t>(3 * i + 2)] = E[1];
+      };
+      for (int i = 0; i < n; ++i) values(i, serial);
+#pragma omp parallel for num_threads(8) schedule(dynamic, 1)
+      for (int i = 0; i < n; ++i) values(i, parallel);
+      EXPECT_EQ(std::memcmp(serial.data(), parallel.data(), serial.size() * sizeof(double)), 0) << e;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tyx::run2d
