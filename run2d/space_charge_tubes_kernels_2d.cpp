@@ -706,7 +706,7 @@ void SPCH_E(const SpaceChargeSum2d& s, const Point2& point, Point2& field) {
       field = cells.sum;
     } else {
       for_each_image_of_members(s, 1.0e-20, [&](double q, int c, int i, int l) {
-      const Point2 cc = image_of(m.cell_centroid[static_cast<std::size_t>(c)], i, l);
+        const Point2 cc = image_of(m.cell_centroid[static_cast<std::size_t>(c)], i, l);
         Point2 f{};
         FIELD_PLA_SC(r, z, f, cc[0], cc[1], m.effective_radius_sq);
         add(q, f);
