@@ -26,8 +26,8 @@ struct SurfaceChargeRecords2d {
   // a space-charge-limited cathode that of the virtual cathode segments'
   // charges alone (CALC_V with selector -1). Both are called from several
   // threads at once; empty: nothing.
-  std::function<double(const Point2&)> space_charge_potential;
-  std::function<double(const Point2&)> virtual_cathode_potential;
+  std::function<double(const Point2&)> space_charge_potential{};
+  std::function<double(const Point2&)> virtual_cathode_potential{};
 };
 
 // New charges of segments 1..n (charges[i - 1]) that keep every segment at

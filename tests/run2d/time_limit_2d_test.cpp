@@ -38,7 +38,9 @@ TEST(TimeLimit2d, AcceptedLines) {
     ASSERT_TRUE(run.run(spheres_time(c.lines))) << c.lines << run.error();
     EXPECT_EQ(run.state.ray_limits.final_time, c.final_time) << c.lines;
     EXPECT_EQ(run.state.ray_limits.time_markers, c.markers) << c.lines;
-    if (c.markers == 1) EXPECT_EQ(run.state.ray_limits.time_marker_interval, c.interval) << c.lines;
+    if (c.markers == 1) {
+      EXPECT_EQ(run.state.ray_limits.time_marker_interval, c.interval) << c.lines;
+    }
     EXPECT_EQ(run.info.find("Rays will be integrated backwards") != std::string::npos, c.backwards_note) << c.lines;
   }
   Run2D quiet;
