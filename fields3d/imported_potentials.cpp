@@ -23,11 +23,19 @@ constexpr double most_positions = 1.0e6;
 
 const char* const axis_letters = "xyz";
 
-void message(Session& session, std::string_view records, bool stop) {
+// A message that stops the run: it never returns.
+[[noreturn]] void stop_message(Session& session, std::string_view records) {
   MessageLines lines;
   CLEAR_S(lines);
   write_message_everywhere(session, lines, records);
-  if (stop) STOP_MESSAGE2(session, lines);
+  STOP_MESSAGE2(session, lines);
+}
+
+void message(Session& session, std::string_view records, bool stop) {
+  if (stop) stop_message(session, records);
+  MessageLines lines;
+  CLEAR_S(lines);
+  write_message_everywhere(session, lines, records);
   PAUSE_MESSAGE(session, lines);
 }
 
@@ -64,28 +72,22 @@ class GridFileReader {
 
  private:
   [[noreturn]] void read_fault() {
-    message(session_,
-            fio::write("('Error at line number ',I7,' of file:')", record_) + "\n" + name_ +
-                "\nthat has electrostatic field grid data.",
-            true);
+    stop_message(session_, fio::write("('Error at line number ',I7,' of file:')", record_) + "\n" + name_ +
+                               "\nthat has electrostatic field grid data.");
   }
 
   // The file is the user's, read as untrusted: a coordinate, spacing,
   // potential or field beyond 1e30 in magnitude would make the grid's sums
   // and cell numbers overflow.
   [[noreturn]] void value_fault() {
-    message(session_,
-            fio::write("('Error at line number ',I7,' of file:')", record_) + "\n" + name_ +
-                "\nthat has electrostatic field grid data:\n" + data_real_limit_text,
-            true);
+    stop_message(session_, fio::write("('Error at line number ',I7,' of file:')", record_) + "\n" + name_ +
+                               "\nthat has electrostatic field grid data:\n" + data_real_limit_text);
   }
 
   [[noreturn]] void too_wide(int a) {
-    message(session_,
-            "In the file that holds the pre-calculated potentials\n" + name_ + "\nthe " +
-                std::string(1, axis_letters[a]) + " coordinates span more than" +
-                fio::write("(I8)", static_cast<int>(most_positions)) + " grid spacings.",
-            true);
+    stop_message(session_, "In the file that holds the pre-calculated potentials\n" + name_ + "\nthe " +
+                               std::string(1, axis_letters[a]) + " coordinates span more than" +
+                               fio::write("(I8)", static_cast<int>(most_positions)) + " grid spacings.");
   }
 
   // The number of header lines: that of the line with "pacing" in
@@ -261,14 +263,12 @@ class GridFileReader {
 
   [[noreturn]] void off_grid(int a, double value) {
     const std::size_t i = static_cast<std::size_t>(a);
-    message(session_,
-            "In file:\n" + name_ + "\n" +
-                fio::write("('on line ',I8,' a ',A1,' coordinate is',E11.3)", record_,
-                           std::string(1, axis_letters[a]), value) +
-                "\n which is not consistent with the specified minimum value:\n" +
-                fio::write("(E11.3)", grid_.minimum[i]) + "\nand the specified grid spacing:\n" +
-                fio::write("(E11.3)", grid_.h[i]),
-            true);
+    stop_message(session_, "In file:\n" + name_ + "\n" +
+                               fio::write("('on line ',I8,' a ',A1,' coordinate is',E11.3)", record_,
+                                          std::string(1, axis_letters[a]), value) +
+                               "\n which is not consistent with the specified minimum value:\n" +
+                               fio::write("(E11.3)", grid_.minimum[i]) + "\nand the specified grid spacing:\n" +
+                               fio::write("(E11.3)", grid_.h[i]));
   }
 
   Session& session_;

@@ -241,7 +241,9 @@ TEST(Editor2dWindows, EveryDialogAppearsUnderTheToolkitAndIsDrawn) {
       const gui::Node shown = b.gui.native_snapshot();
       const gui::Node* w = window_node(shown, c.caption);
       EXPECT_NE(w, nullptr) << c.caption;
-      if (w != nullptr) EXPECT_EQ(w->get("shown"), "1") << c.caption;
+      if (w != nullptr) {
+        EXPECT_EQ(w->get("shown"), "1") << c.caption;
+      }
       const gui::WindowId id = b.gui.find_window(c.caption);
       picture = b.gui.screenshot(id);
       b.gui.press(id, c.cancel);

@@ -163,7 +163,9 @@ TEST_P(SetHeadAgreement, TheTracerReadsTheKeywordLinesAsTheBuilder) {
   EXPECT_EQ(handed_to, s.kind);
   EXPECT_EQ(records.set_keyword, s.kind);
   EXPECT_EQ(records.pass.pulsed_beam == 1, s.pulsed_beam);
-  if (s.pulsed_beam) EXPECT_DOUBLE_EQ(records.pass.pulse_length, s.pulse_length);
+  if (s.pulsed_beam) {
+    EXPECT_DOUBLE_EQ(records.pass.pulse_length, s.pulse_length);
+  }
   EXPECT_EQ(records.space_charge_iterations_off == 1, s.no_iterations);
   if (s.kind == "fie" || s.kind == "ext") {
     EXPECT_EQ(records.fe_xm_given == 1, s.nano_option && s.nano_move);
@@ -179,7 +181,9 @@ TEST_P(SetHeadAgreement, TheTracerReadsTheKeywordLinesAsTheBuilder) {
       EXPECT_DOUBLE_EQ(records.beam_z_value, builder.beam_settings.beam_start_z);
     }
   }
-  if (!s.colour_line.empty()) EXPECT_EQ(records.colour_count, std::stoi(s.colour_line));
+  if (!s.colour_line.empty()) {
+    EXPECT_EQ(records.colour_count, std::stoi(s.colour_line));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rays, SetHeadAgreement, ::testing::ValuesIn(generated_set_fixtures()),

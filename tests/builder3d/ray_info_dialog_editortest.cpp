@@ -231,7 +231,9 @@ TEST(RayOptionDialogs, StepRegionsByTimeAreWrittenOnTheStepLine) {
   EXPECT_EQ(b.builder.rays.step_region_count, 0);
   ASSERT_TRUE(b.save_as("no_regions.dat"));
   for (const std::string& line : lines_of(read_file("no_regions.dat"))) {
-    if (line.find("max step") != std::string::npos) EXPECT_TRUE(line.size() < 18 || line[17] == ' ') << line;
+    if (line.find("max step") != std::string::npos) {
+      EXPECT_TRUE(line.size() < 18 || line[17] == ' ') << line;
+    }
   }
 }
 

@@ -115,7 +115,9 @@ TEST(AdaptiveChargeSolution2d, WeightingExponentIsClamped) {
     const StageRun s = run_stages(run, 20, 2, c.wtchrg, 2);
     ASSERT_FALSE(s.stopped);
     EXPECT_EQ(s.wtchrg, c.expected);
-    if (c.text != nullptr) EXPECT_NE(run.info_text().find(c.text), std::string::npos);
+    if (c.text != nullptr) {
+      EXPECT_NE(run.info_text().find(c.text), std::string::npos);
+    }
   }
 }
 

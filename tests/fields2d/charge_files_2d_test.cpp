@@ -169,7 +169,9 @@ TEST(ChargeFiles2d, ZeroRowGivesSingularMatrix) {
       exit_code = e.exit_code;
     }
     EXPECT_EQ(exit_code, batch);
-    if (batch == 0) EXPECT_EQ(run.session.flags.abort_run, 1);
+    if (batch == 0) {
+      EXPECT_EQ(run.session.flags.abort_run, 1);
+    }
     const std::string text =
         "\nSingular matrix.\n"
         "Are 2 electrodes or segments superimposed?\n"

@@ -188,10 +188,11 @@ TEST(ImportedPotentials2d, RepeatsLimitsAndFaultyFiles) {
     EXPECT_EQ(g.at({0.0, 0.0}, 1).V, 1.0);
     EXPECT_EQ(g.at({1.0, 1.0}, 1).V, 1.0);
     ASSERT_EQ(g.run.ui.pause_texts.size(), level == 2 ? 1u : 0u);
-    if (level == 2)
+    if (level == 2) {
       EXPECT_EQ(g.run.ui.pause_texts[0],
                 "In file:\ngrid.txt\non line        5\nthe set of coordinates is a repeat of a previous set.\n"
                 "This message does not appear at lower print levels.");
+    }
   }
   for (int n : {150000, 150001}) {
     std::string text = "Spacings:\n1 1\n";
@@ -227,7 +228,9 @@ TEST(ImportedPotentials2d, RepeatsLimitsAndFaultyFiles) {
     GridRun g;
     g.file(b.text);
     EXPECT_THROW(g.at({0.5, 0.5}, 1), RunAborted) << b.text;
-    if (b.error != nullptr) EXPECT_EQ(g.error(), b.error) << b.text;
+    if (b.error != nullptr) {
+      EXPECT_EQ(g.error(), b.error) << b.text;
+    }
   }
 }
 

@@ -224,7 +224,9 @@ TEST(GroupedFarSums, OneGroupsExpansionIsItsMembersFarForms) {
     EXPECT_LE(std::fabs(Vg - V), std::fabs(V) * t * t * t * t) << distance;
     // The relative difference falls by about 2^4 to 2^5 a doubling.
     const double rel = norm(Eg - E) / norm(E);
-    if (previous > 0.0) EXPECT_LT(rel, previous / 12.0) << distance;
+    if (previous > 0.0) {
+      EXPECT_LT(rel, previous / 12.0) << distance;
+    }
     previous = rel;
   }
 }

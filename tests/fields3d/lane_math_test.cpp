@@ -87,7 +87,9 @@ TEST(LaneMath, LogWithinOneUlpOfTheLibraryOverItsRange) {
     if (!(x >= std::numeric_limits<double>::min()) || !std::isfinite(x)) continue;
     const double v = lane_log(x);
     ASSERT_TRUE(std::isfinite(v)) << x;
-    if (x == 1.0) ASSERT_EQ(std::bit_cast<std::uint64_t>(v), std::bit_cast<std::uint64_t>(0.0));
+    if (x == 1.0) {
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(v), std::bit_cast<std::uint64_t>(0.0));
+    }
     w.library = std::max(w.library, ulps(v, std::log(x)));
     if (std::log(x) != 0.0) w.exact = std::max(w.exact, ulps_long(v, logl(static_cast<long double>(x))));
   }

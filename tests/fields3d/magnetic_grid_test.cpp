@@ -199,9 +199,10 @@ TEST(MagneticGrid, LoopFieldConvergesWithTheSquareOfTheSpacing) {
     for (int i = 0; i < 20; i += 3)
       for (int j = 0; j < 20; j += 4)
         for (int k = 0; k < 20; k += 5) {
-          points.push_back({60 + 2 * (i + third), -20 + 2 * j, -20 + 2 * k});
-          points.push_back({60 + 2 * i, -20 + 2 * (j + third), -20 + 2 * k});
-          points.push_back({60 + 2 * i, -20 + 2 * j, -20 + 2 * (k + third)});
+          const double x = 60 + 2 * i, y = -20 + 2 * j, z = -20 + 2 * k;
+          points.push_back({60 + 2 * (i + third), y, z});
+          points.push_back({x, -20 + 2 * (j + third), z});
+          points.push_back({x, y, -20 + 2 * (k + third)});
         }
     GridRig coarse, fine;
     coarse.load(complete_3d(21, 21, 21, {60, -20, -20}, 2.0, loop_3d), 8);
@@ -332,7 +333,9 @@ TEST(MagneticGrid, ScaleRecordMultipliesTheValuesAndIsReportedFromLevelM) {
     EXPECT_EQ(
         rig.info_box.find("All the magnetic field components will be multiplied by   3.000E+00") != std::string::npos,
         reported);
-    if (scale_line.empty()) EXPECT_EQ(rig.scale, 1.0);
+    if (scale_line.empty()) {
+      EXPECT_EQ(rig.scale, 1.0);
+    }
   }
 }
 

@@ -279,7 +279,9 @@ TEST(BuilderBridge2D, BatchRunsGoThroughTheDataBuilder) {
     EXPECT_NE(err.find(c.message), std::string::npos) << c.what << "\n" << err;
     EXPECT_EQ(std::filesystem::is_regular_file("planar.out") || std::filesystem::is_regular_file("Lens2D.out"), c.run)
         << c.what;
-    if (c.exit_code == 0) EXPECT_EQ(file_text("scratch.tmp"), c.text) << c.what;
+    if (c.exit_code == 0) {
+      EXPECT_EQ(file_text("scratch.tmp"), c.text) << c.what;
+    }
     EXPECT_TRUE(std::filesystem::exists("splash3.ini")) << c.what;
   }
 }

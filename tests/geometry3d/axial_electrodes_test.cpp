@@ -72,8 +72,12 @@ TEST(AxialElectrodes, EachKindIsDividedWithItsCounts) {
   EXPECT_EQ(with_index(cone, 2), 4);
   EXPECT_EQ(cone.front().axis_points[0], (Vec3{0, 0, 60}));  // the apex
   for (const WrittenSegment& w : cone) {
-    if (w.end_index == 2) EXPECT_EQ(w.end_point, (Vec3{0, 0, 50}));
-    if (w.end_index == 1) EXPECT_EQ(w.end_point, (Vec3{0, 0, 40}));
+    if (w.end_index == 2) {
+      EXPECT_EQ(w.end_point, (Vec3{0, 0, 50}));
+    }
+    if (w.end_index == 1) {
+      EXPECT_EQ(w.end_point, (Vec3{0, 0, 40}));
+    }
   }
 
   // Annulus, 4 around: four triangles per quadrilateral, two on a ring.
@@ -147,9 +151,15 @@ TEST(AxialElectrodes, PrimarySegmentsReachTheProcessedDataFileAndTheFinalSubdivi
     const int electrode = whole(f(seg::electrode_number));
     for (int k = 0; k < 3; ++k) {
       const Vec3 p = f.vec(seg::corner1 + 3 * k);
-      if (electrode == 1) EXPECT_NEAR(norm(p), 5.0, 1e-6);
-      if (electrode == 6) EXPECT_NEAR(distance(p, {0, 0, 100}), 5.0, 1e-6);
-      if (electrode == 3 && k < 2) EXPECT_NEAR(std::hypot(p.x, p.y), (60.0 - p.z) / 2.0, 1e-6);
+      if (electrode == 1) {
+        EXPECT_NEAR(norm(p), 5.0, 1e-6);
+      }
+      if (electrode == 6) {
+        EXPECT_NEAR(distance(p, {0, 0, 100}), 5.0, 1e-6);
+      }
+      if (electrode == 3 && k < 2) {
+        EXPECT_NEAR(std::hypot(p.x, p.y), (60.0 - p.z) / 2.0, 1e-6);
+      }
     }
     on_spheres += electrode == 1 || electrode == 6 ? 1 : 0;
   }

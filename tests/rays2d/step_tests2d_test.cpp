@@ -56,7 +56,9 @@ TEST(HitSegment, CrossingsOverlapsAndMisses) {
     int hit = -1;
     HIT_SEGMENT(c.p1, c.p2, c.s1, c.s2, L, Ls, f, hit);
     EXPECT_EQ(hit, c.hit) << c.what;
-    if (c.hit == 1) EXPECT_NEAR(f, c.fraction, 1e-9) << c.what;
+    if (c.hit == 1) {
+      EXPECT_NEAR(f, c.fraction, 1e-9) << c.what;
+    }
   }
 }
 
@@ -870,11 +872,15 @@ TEST(Secondaries, LambertSecondaryStartsOnTheSurfaceAndLeavesIt) {
     EXPECT_NEAR(w[0], w[1] * std::cos(w[3]), 1e-4 * w[1]) << c.what;
     EXPECT_NEAR(w[7], 10.0, 1e-6) << c.what;
     EXPECT_NEAR(w[4] * w[4] + w[5] * w[5] + w[6] * w[6], std::pow(proton_speed(10.0), 2), 1e-6 * 2e9) << c.what;
-    if (c.reflect_r == 1) EXPECT_LE(w[1], 3.0 + 1e-6) << c.what;
+    if (c.reflect_r == 1) {
+      EXPECT_LE(w[1], 3.0 + 1e-6) << c.what;
+    }
     // The header follows the collision's lines.
     EXPECT_LT(out.find("Current after collision"), out.find("Lambert angular")) << c.what;
     if (std::string(c.what) == "plate") first_run = out;
-    if (std::string(c.what) == "plate again") EXPECT_EQ(out, first_run) << "the seed repeats the ray";
+    if (std::string(c.what) == "plate again") {
+      EXPECT_EQ(out, first_run) << "the seed repeats the ray";
+    }
   }
 }
 

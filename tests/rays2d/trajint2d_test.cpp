@@ -588,7 +588,9 @@ TEST(RayTable, PointsOfTheStepsAndTheStopLines) {
     EXPECT_EQ(frame.displays[0], 0);
     for (std::size_t n = 0; n + 1 < points; ++n) {
       EXPECT_EQ(frame.shown[n][1], v[1 + 7 * n + 1]) << n;
-      if (n > 0) EXPECT_EQ(frame.displays[n], 1);
+      if (n > 0) {
+        EXPECT_EQ(frame.displays[n], 1);
+      }
     }
     EXPECT_EQ(frame.status, std::vector<std::string>{c.status});
   }

@@ -664,7 +664,9 @@ TEST(RayStart, EnergyCheckSwitchLetsARayStartAtRestInNoField) {
     EXPECT_EQ(h.run(), off == 1) << h.error_text();
     EXPECT_EQ(h.error_text().find("The electric field is zero") != std::string::npos, off == 0) << h.error_text();
     EXPECT_EQ(h.error_text().find("The velocity of the particle is zero"), std::string::npos) << h.error_text();
-    if (off == 1) EXPECT_GT(h.ray_start_data.last_point_of(1), 1);
+    if (off == 1) {
+      EXPECT_GT(h.ray_start_data.last_point_of(1), 1);
+    }
   }
 }
 

@@ -446,7 +446,9 @@ TEST_F(Cathode2DFixture, StartDistanceOfEachKindOfSet) {
     for (int k = 1; k <= 4; ++k) {
       const std::size_t row = static_cast<std::size_t>(k - 1) * 6;
       EXPECT_NEAR(ray_start[row + 1], c.z_start, 1e-15) << c.keyword << c.lines;
-      if (std::string(c.keyword) != "zer") EXPECT_EQ(ray_start[row + 5], 0.0);  // the laws give the currents
+      if (std::string(c.keyword) != "zer") {
+        EXPECT_EQ(ray_start[row + 5], 0.0);  // the laws give the currents
+      }
     }
   }
   EXPECT_EQ(cathode.emission_velocities[0][0] == 0.0, false);  // ext: thermal spread

@@ -131,8 +131,12 @@ TEST(FieldOutput2d, AxialDerivativesOfConcentricSpheres) {
     const double z = rows[i][0];
     EXPECT_NEAR(rows[i][1], c * (1.0 / z - 100.0), 3e-5) << z;
     EXPECT_NEAR(rows[i][2] / (-c / (z * z)), 1.0, 1e-4) << z;
-    if (i >= 3 && i + 3 < rows.size()) EXPECT_NEAR(rows[i][3] / (2.0 * c / (z * z * z)), 1.0, 1e-4) << z;
-    if (i >= 6 && i + 6 < rows.size()) EXPECT_NEAR(rows[i][4] / (-6.0 * c / (z * z * z * z)), 1.0, 1e-3) << z;
+    if (i >= 3 && i + 3 < rows.size()) {
+      EXPECT_NEAR(rows[i][3] / (2.0 * c / (z * z * z)), 1.0, 1e-4) << z;
+    }
+    if (i >= 6 && i + 6 < rows.size()) {
+      EXPECT_NEAR(rows[i][4] / (-6.0 * c / (z * z * z * z)), 1.0, 1e-3) << z;
+    }
   }
 }
 
