@@ -14,13 +14,6 @@ namespace tyx::run2d {
 
 namespace {
 
-// What the far forms read besides the point and the ring centre.
-struct RingCellFarInputs {
-  double a, a2;
-  double T_first, T_second, T_limit;  // field: T5, T6, T7; potential: T2, T3, T4
-  double quarter_sq, fourth_power;
-};
-
 // The far field of FIELD_CYL_SC for every member of a block (far[j] = 1),
 // or far[j] = 0 where the kernel would not take it (the values are then
 // left unused).
@@ -28,37 +21,15 @@ TYX_VECTOR_CLONES
 void ring_cell_far_field_lanes(int n, const double* __restrict rc, const double* __restrict zc, double r, double z,
                                double p2, const RingCellFarInputs& in, double* __restrict far,
                                double* __restrict Er, double* __restrict Ez) {
-  const double a = in.a;
-  const double a2 = in.a2;
-  const double T5 = in.T_first;
-  const double T6 = in.T_second;
-  const double T7 = in.T_limit;
-  const double kq = in.quarter_sq;
-  const double k4 = in.fourth_power;
 #pragma omp simd
   for (int j = 0; j < n; ++j) {
     const double c = rc[j];
     const double dz = z - zc[j];
     const double D2 = p2 + dz * dz;
     const double D = std::sqrt(D2);
-    const double f = (a + c) / D;
-    const bool takes = (D2 > 4.0 * a2 + 2.0 * c * c) & (f < T7);
-    const double E0 = 1.0 / (D2 * D);
-    const double iD2 = 1.0 / D2;
-    const double c2 = dz * dz * iD2;
-    const double q = (c * c + kq) * 0.25;
-    const double qD = q * iD2;
-    const double fr1 = 1.0 + (3.0 - 15.0 * c2) * qD;
-    const double fz1 = 1.0 + (9.0 - 15.0 * c2) * qD;
-    const double XD = (0.75 * q * q - k4) * (iD2 * iD2);
-    const double fr2 = fr1 + (315.0 * c2 * c2 - 210.0 * c2 + 15.0) * XD;
-    const double fz2 = fz1 + (315.0 * c2 * c2 - 350.0 * c2 + 75.0) * XD;
-    const double fr = f >= T6 ? fr2 : fr1;
-    const double fz = f >= T6 ? fz2 : fz1;
-    const bool monopole = f < T5;
-    Er[j] = monopole ? E0 * r : fr * E0 * r;
-    Ez[j] = monopole ? E0 * dz : fz * E0 * dz;
-    far[j] = takes ? 1.0 : 0.0;
+    const double f = (in.a + c) / D;
+    ring_cell_far_field_terms(c, dz, r, D2, D, f, in, Er[j], Ez[j]);
+    far[j] = ((D2 > 4.0 * in.a2 + 2.0 * c * c) & (f < in.T_limit)) ? 1.0 : 0.0;
   }
 }
 
@@ -67,31 +38,15 @@ TYX_VECTOR_CLONES
 void ring_cell_far_potential_lanes(int n, const double* __restrict rc, const double* __restrict zc, double z,
                                    double p2, const RingCellFarInputs& in, double* __restrict far,
                                    double* __restrict V) {
-  const double a = in.a;
-  const double a2 = in.a2;
-  const double T2 = in.T_first;
-  const double T3 = in.T_second;
-  const double T4 = in.T_limit;
-  const double kq = in.quarter_sq;
-  const double k4 = in.fourth_power;
 #pragma omp simd
   for (int j = 0; j < n; ++j) {
     const double c = rc[j];
     const double dz = z - zc[j];
     const double D2 = p2 + dz * dz;
     const double D = std::sqrt(D2);
-    const double f = (a + c) / D;
-    const bool takes = (D2 > 4.0 * a2 + 2.0 * c * c) & (f < T4);
-    const double iD2 = 1.0 / D2;
-    const double c2 = dz * dz * iD2;
-    const double q = (c * c + kq) * 0.25;
-    const double qD = q * iD2;
-    const double V1 = 1.0 / D;
-    const double V2 = (1.0 + (1.0 - 3.0 * c2) * qD) / D;
-    const double XD = (0.75 * q * q - k4) * (iD2 * iD2);
-    const double V3 = (1.0 + (1.0 - 3.0 * c2) * qD + (35.0 * c2 * c2 - 30.0 * c2 + 3.0) * XD) / D;
-    V[j] = f < T2 ? V1 : f < T3 ? V2 : V3;
-    far[j] = takes ? 1.0 : 0.0;
+    const double f = (in.a + c) / D;
+    V[j] = ring_cell_far_potential_terms(c, dz, D2, D, f, in);
+    far[j] = ((D2 > 4.0 * in.a2 + 2.0 * c * c) & (f < in.T_limit)) ? 1.0 : 0.0;
   }
 }
 

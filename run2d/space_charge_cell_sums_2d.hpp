@@ -5,9 +5,58 @@
 // bytes: the lanes do the far forms' operations in the same order).
 #pragma once
 
+#include <cmath>
+
 #include "run2d/space_charge_2d.hpp"
 
 namespace tyx::run2d {
+
+// The far forms of a ring cell's kernels (POT_CYL_SC, FIELD_CYL_SC): the
+// monopole and up to two more terms, chosen by f = (a + rc) / D against the
+// thresholds. Written once for the one-by-one kernels and the block sums'
+// vector lanes; the caller tests whether the far forms take the cell
+// (D^2 > 4 a^2 + 2 rc^2 and f below the last threshold).
+struct RingCellFarInputs {
+  double a, a2;
+  double T_first, T_second, T_limit;  // field: T5, T6, T7; potential: T2, T3, T4
+  double quarter_sq, fourth_power;
+};
+
+// The far field at the point's |r| = r, dz = z - zc, from D^2, D and f.
+[[gnu::always_inline]] inline void ring_cell_far_field_terms(double rc, double dz, double r, double D2, double D,
+                                                             double f, const RingCellFarInputs& in, double& Er,
+                                                             double& Ez) {
+  const double E0 = 1.0 / (D2 * D);
+  // The powers of 1 / D^2 from one division.
+  const double iD2 = 1.0 / D2;
+  const double c2 = dz * dz * iD2;
+  const double q = (rc * rc + in.quarter_sq) * 0.25;
+  const double qD = q * iD2;
+  const double fr1 = 1.0 + (3.0 - 15.0 * c2) * qD;
+  const double fz1 = 1.0 + (9.0 - 15.0 * c2) * qD;
+  const double XD = (0.75 * q * q - in.fourth_power) * (iD2 * iD2);
+  const double fr2 = fr1 + (315.0 * c2 * c2 - 210.0 * c2 + 15.0) * XD;
+  const double fz2 = fz1 + (315.0 * c2 * c2 - 350.0 * c2 + 75.0) * XD;
+  const double fr = f >= in.T_second ? fr2 : fr1;
+  const double fz = f >= in.T_second ? fz2 : fz1;
+  const bool monopole = f < in.T_first;
+  Er = monopole ? E0 * r : fr * E0 * r;
+  Ez = monopole ? E0 * dz : fz * E0 * dz;
+}
+
+// The far potential from dz, D^2, D and f.
+[[gnu::always_inline]] inline double ring_cell_far_potential_terms(double rc, double dz, double D2, double D,
+                                                                   double f, const RingCellFarInputs& in) {
+  const double iD2 = 1.0 / D2;
+  const double c2 = dz * dz * iD2;
+  const double q = (rc * rc + in.quarter_sq) * 0.25;
+  const double qD = q * iD2;
+  const double V1 = 1.0 / D;
+  const double V2 = (1.0 + (1.0 - 3.0 * c2) * qD) / D;
+  const double XD = (0.75 * q * q - in.fourth_power) * (iD2 * iD2);
+  const double V3 = (1.0 + (1.0 - 3.0 * c2) * qD + (35.0 * c2 * c2 - 30.0 * c2 + 3.0) * XD) / D;
+  return f < in.T_first ? V1 : f < in.T_second ? V2 : V3;
+}
 
 // FIELD_CYL_SC (at r >= 0, p2 = r^2) of the members list[0..count) of
 // tables rc, zc into Er, Ez at their indices; the members that take the

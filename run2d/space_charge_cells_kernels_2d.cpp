@@ -466,17 +466,9 @@ double POT_CYL_SC(const SpaceChargeKernels2d& k, double x, double z, double rc, 
   if (g.D2 > 4.0 * a2 + 2.0 * rc * rc) {
     const double D = std::sqrt(g.D2);
     const double f = (a + rc) / D;
-    if (f < t.T4) {
-      if (f < t.T2) return 1.0 / D;
-      // The powers of 1 / D^2 from one division.
-      const double iD2 = 1.0 / g.D2;
-      const double c2 = g.dz * g.dz * iD2;
-      const double q = (rc * rc + k.kernel_quarter_sq) * 0.25;
-      const double qD = q * iD2;
-      if (f < t.T3) return (1.0 + (1.0 - 3.0 * c2) * qD) / D;
-      const double XD = (0.75 * q * q - k.kernel_fourth_power) * (iD2 * iD2);
-      return (1.0 + (1.0 - 3.0 * c2) * qD + (35.0 * c2 * c2 - 30.0 * c2 + 3.0) * XD) / D;
-    }
+    if (f < t.T4)
+      return ring_cell_far_potential_terms(
+          rc, g.dz, g.D2, D, f, {a, a2, t.T2, t.T3, t.T4, k.kernel_quarter_sq, k.kernel_fourth_power});
   }
   // 2. Near the axis.
   if (g.rho2 / a2 > 10.0) {
@@ -522,24 +514,9 @@ void ring_cell_field(const SpaceChargeKernels2d& k, Point2& field, double r, dou
     const double D = std::sqrt(g.D2);
     const double f = (a + rc) / D;
     if (f < t.T7) {
-      const double E0 = 1.0 / (g.D2 * D);
-      if (f < t.T5) {
-        field = {E0 * g.r, E0 * g.dz};
-        return;
-      }
-      // The powers of 1 / D^2 from one division.
-      const double iD2 = 1.0 / g.D2;
-      const double c2 = g.dz * g.dz * iD2;
-      const double q = (rc * rc + k.kernel_quarter_sq) * 0.25;
-      const double qD = q * iD2;
-      double fr = 1.0 + (3.0 - 15.0 * c2) * qD;
-      double fz = 1.0 + (9.0 - 15.0 * c2) * qD;
-      if (f >= t.T6) {
-        const double XD = (0.75 * q * q - k.kernel_fourth_power) * (iD2 * iD2);
-        fr += (315.0 * c2 * c2 - 210.0 * c2 + 15.0) * XD;
-        fz += (315.0 * c2 * c2 - 350.0 * c2 + 75.0) * XD;
-      }
-      field = {fr * E0 * g.r, fz * E0 * g.dz};
+      ring_cell_far_field_terms(rc, g.dz, g.r, g.D2, D, f,
+                                {a, a2, t.T5, t.T6, t.T7, k.kernel_quarter_sq, k.kernel_fourth_power}, field[0],
+                                field[1]);
       return;
     }
   }
