@@ -60,9 +60,8 @@ void segments_field(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<long long>(pts.size()));
 }
 
-void space_charge_field(benchmark::State& state) {
-  const Beam2d& b = beam(kind_of(state), state.range(1) == 1);
-  const run2d::SpaceChargeSum2d s = b.sum();
+// The space charge's field at every field point, per iteration.
+void time_fields(benchmark::State& state, const run2d::SpaceChargeSum2d& s) {
   const auto pts = Beam2d::field_points();
   for (auto _ : state) {
     for (const auto& p : pts) {
@@ -71,8 +70,13 @@ void space_charge_field(benchmark::State& state) {
       benchmark::DoNotOptimize(E);
     }
   }
-  state.counters["members"] = b.tubes ? b.sc.run.tube_count : b.sc.mesh.cell_count + 1;
   state.SetItemsProcessed(state.iterations() * static_cast<long long>(pts.size()));
+}
+
+void space_charge_field(benchmark::State& state) {
+  const Beam2d& b = beam(kind_of(state), state.range(1) == 1);
+  time_fields(state, b.sum());
+  state.counters["members"] = b.tubes ? b.sc.run.tube_count : b.sc.mesh.cell_count + 1;
 }
 
 // The planar sums with the members grouped, as the run's field binds them:
@@ -83,15 +87,7 @@ void space_charge_field_grouped(benchmark::State& state) {
   run2d::SpaceChargeSum2d s = b.sum();
   const run2d::PlanarGroups2d groups(s, state.range(1) == 0 ? 1.0e-7 : 1.0e-4);
   s.groups = &groups;
-  const auto pts = Beam2d::field_points();
-  for (auto _ : state) {
-    for (const auto& p : pts) {
-      run2d::Point2 E{};
-      run2d::SPCH_E(s, p, E);
-      benchmark::DoNotOptimize(E);
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * static_cast<long long>(pts.size()));
+  time_fields(state, s);
 }
 
 }  // namespace
