@@ -61,7 +61,8 @@ class BenchRandom : public CathodeRandom {
 
 constexpr int cathode_count = 200;
 
-struct CapSetting {
+// The records of a cathode set-up in a batch run, for electrons.
+struct ElectronCathodeRecords {
   Session session;
   run2d::CathodeData cathode;
   ParticleConstants constants;
@@ -70,15 +71,11 @@ struct CapSetting {
   BenchRandom random;
   std::vector<double> charge_mass = std::vector<double>(6000, 0.0);
   CathodeSetupRecords2D records{session, cathode, constants, particle, segments, random};
-  std::vector<double> ray_start = std::vector<double>(6 * 3000, 0.0);
-  std::vector<double> potentials = std::vector<double>(3000, 0.0);
-  std::vector<double> voltages{0.0, 1000.0};
-  std::string path;
 
-  CapSetting() {
+  ElectronCathodeRecords() {
     records.batch_mode = 1;
     records.ray_charge_mass = charge_mass;
-    constants.particle_mass = 9.109534e-31;
+    constants.particle_mass = electron_mass;
     constants.charge_number = -1.0;
     const double a = 1.758805e11;
     particle.charge_sign = -1.0;
@@ -86,6 +83,16 @@ struct CapSetting {
     particle.cathode_factor_2 = std::sqrt(2.0 * a) * particle.cathode_factor_1 * 1000.0;
     particle.cathode_factor_3 = std::pow(a, -0.25) * 266036.12 / 31.6227766;
     particle.cathode_factor_4 = std::sqrt(6.28318 / a);
+  }
+};
+
+struct CapSetting : ElectronCathodeRecords {
+  std::vector<double> ray_start = std::vector<double>(6 * 3000, 0.0);
+  std::vector<double> potentials = std::vector<double>(3000, 0.0);
+  std::vector<double> voltages{0.0, 1000.0};
+  std::string path;
+
+  CapSetting() {
     // A cap of radius 10 mm from the axis to 60 degrees, in arcs.
     for (int i = 1; i <= cathode_count; ++i) {
       const double a1 = (i - 1) * (pi / 3.0) / cathode_count;
@@ -167,15 +174,7 @@ constexpr int anode_count = 50;
 // degrees, reference point at the centre) and a disc anode at z = 30, with
 // charges that pull electrons off the cap: -1e-4 per mm on the cap, +1e-4 on
 // the anode.
-struct TracedCap {
-  Session session;
-  run2d::CathodeData cathode;
-  ParticleConstants constants;
-  ParticleSettings particle;
-  geometry2d::SegmentTable segments;
-  BenchRandom random;
-  std::vector<double> charge_mass = std::vector<double>(6000, 0.0);
-  CathodeSetupRecords2D setup{session, cathode, constants, particle, segments, random};
+struct TracedCap : ElectronCathodeRecords {
   fields2d::AccuracyThresholds thresholds = fields2d::accuracy_thresholds(3e-5, 1e-7);
   fields2d::GaussThreePointTable gauss;
   std::vector<double> charges;
@@ -187,16 +186,6 @@ struct TracedCap {
   int n = cathode_count + anode_count;
 
   TracedCap() {
-    setup.batch_mode = 1;
-    setup.ray_charge_mass = charge_mass;
-    constants.particle_mass = electron_mass;
-    constants.charge_number = -1.0;
-    const double a = 1.758805e11;
-    particle.charge_sign = -1.0;
-    particle.cathode_factor_1 = 1.0 / (8.987552e9 * 28.274337);
-    particle.cathode_factor_2 = std::sqrt(2.0 * a) * particle.cathode_factor_1 * 1000.0;
-    particle.cathode_factor_3 = std::pow(a, -0.25) * 266036.12 / 31.6227766;
-    particle.cathode_factor_4 = std::sqrt(6.28318 / a);
     int j = 0;
     for (int i = 1; i <= cathode_count; ++i) {
       const double a1 = (i - 1) * (pi / 3.0) / cathode_count, a2 = i * (pi / 3.0) / cathode_count;
@@ -279,10 +268,10 @@ struct CapPass {
       run2d::CathodeData& c = cap.cathode;
       c.cathode_present = 1;
       c.thermionic_cathode = 1;
-      cap.setup.meridional_flag = &rays->meridional_flag;
-      cap.setup.nonmeridional_flag = &rays->nonmeridional_flag;
+      cap.records.meridional_flag = &rays->meridional_flag;
+      cap.records.nonmeridional_flag = &rays->nonmeridional_flag;
       int virtual_count = 0;
-      CATHODE_TRAJ(cap.setup, 'c', count, rays->ray_start.values(), 10.0, virtual_count, cap.n, cap.voltages,
+      CATHODE_TRAJ(cap.records, 'c', count, rays->ray_start.values(), 10.0, virtual_count, cap.n, cap.voltages,
                    std::span<double>(cs.surface_potential.data() + 1, rays2d::max_rays), -1, keyword);
       (void)s;
       for (int k = 1; k <= count; ++k) {
