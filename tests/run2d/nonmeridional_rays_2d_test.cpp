@@ -52,14 +52,27 @@ std::string ray_line(double r, double vr, double vz, double vphi) {
 
 constexpr double two_pi = 6.283185307179586;
 
+// The 100 eV electron of larmor.dat in 0.01 T along z, its velocity's
+// components in the ratio 1 : 2 (along z, across it), with the tracer's
+// constants; 100 eV is relativistic enough at this accuracy for the exact
+// speed and mass.
+struct LarmorCircle {
+  static constexpr double e = 1.602189e-19, m = 9.109534e-31, c = 299790000.0, B = 0.01, E = 100.0;
+  double gamma = 1.0 + E * e / (m * 8.98740441e16);
+  double v = c * std::sqrt(1.0 - 1.0 / (gamma * gamma));
+  double v_perp = v / std::sqrt(1.25), v_z = 0.5 * v_perp;
+  double r_larmor = 1000.0 * gamma * m * v_perp / (e * B);  // mm
+  // How far the azimuth phi lies from the circle's at time t (ms), modulo
+  // a turn.
+  double azimuth_off(double phi, double t) const {
+    double d = std::fmod(phi - v_perp / r_larmor * t, two_pi);
+    return d - two_pi * std::round(d / two_pi);
+  }
+};
+
 TEST(NonMeridionalRays2D, ElectronCirclesTheAxisAtTheLarmorRadius) {
-  // The tracer's constants; 100 eV is relativistic enough at this accuracy
-  // for the exact speed and mass.
-  const double e = 1.602189e-19, m = 9.109534e-31, c = 299790000.0, B = 0.01, E = 100.0;
-  const double gamma = 1.0 + E * e / (m * 8.98740441e16);
-  const double v = c * std::sqrt(1.0 - 1.0 / (gamma * gamma));
-  const double v_perp = v / std::sqrt(1.25), v_z = 0.5 * v_perp;
-  const double r_larmor = 1000.0 * gamma * m * v_perp / (e * B);  // mm
+  const LarmorCircle L;
+  const double v_perp = L.v_perp, v_z = L.v_z, r_larmor = L.r_larmor, E = LarmorCircle::E;
   const NonRun run = non_batch_run(
       with_rays(fixture_text("larmor.dat"), "non-meridional rays:\n" + ray_line(r_larmor, 0.0, 0.5, 1.0)));
   ASSERT_EQ(run.code, 0) << run.err;
@@ -73,9 +86,7 @@ TEST(NonMeridionalRays2D, ElectronCirclesTheAxisAtTheLarmorRadius) {
   // Some fourteen turns, at v_perp / r: the azimuth modulo a turn.
   const double turned = v_perp / r_larmor * t;
   EXPECT_GT(turned, 13.0 * two_pi);
-  double dphi = std::fmod(p[2] - turned, two_pi);
-  dphi -= two_pi * std::round(dphi / two_pi);
-  EXPECT_NEAR(dphi, 0.0, 1e-3);
+  EXPECT_NEAR(L.azimuth_off(p[2], t), 0.0, 1e-3);
   EXPECT_NEAR(p[3], 0.0, 1e-4);                   // no radial motion
   EXPECT_NEAR(p[4], 0.5 / std::sqrt(1.25), 1e-6);  // the pitch is kept
   EXPECT_NEAR(p[5], 1.0 / std::sqrt(1.25), 1e-6);
@@ -89,11 +100,8 @@ TEST(NonMeridionalRays2D, ElectronCirclesTheAxisAtTheLarmorRadius) {
 // phi = (v_perp / r_L) t (modulo a turn), with r cos(phi) first, also at
 // the points inside the steps that cross phi = +-pi.
 TEST(NonMeridionalRays2D, InterpolatedPointsOfTheLarmorCircleFollowItAcrossTheHalfTurn) {
-  const double e = 1.602189e-19, m = 9.109534e-31, c = 299790000.0, B = 0.01, E = 100.0;
-  const double gamma = 1.0 + E * e / (m * 8.98740441e16);
-  const double v = c * std::sqrt(1.0 - 1.0 / (gamma * gamma));
-  const double v_perp = v / std::sqrt(1.25), v_z = 0.5 * v_perp;
-  const double r_larmor = 1000.0 * gamma * m * v_perp / (e * B);  // mm
+  const LarmorCircle L;
+  const double v_perp = L.v_perp, v_z = L.v_z, r_larmor = L.r_larmor;
   std::string text =
       with_rays(fixture_text("larmor.dat"), "non-meridional rays:\n" + ray_line(r_larmor, 0.0, 0.5, 1.0));
   text = replaced(text, "n    'n/p/m/a' for", "a    'n/p/m/a' for");
@@ -120,9 +128,7 @@ TEST(NonMeridionalRays2D, InterpolatedPointsOfTheLarmorCircleFollowItAcrossTheHa
     EXPECT_NEAR(p[1], r_larmor, 1e-4 * r_larmor) << line;
     EXPECT_NEAR(p[0], p[1] * std::cos(phi), 1e-4 * r_larmor) << line;
     EXPECT_NEAR(p[2], -15.0 + v_z * t, 2e-3) << line;
-    double dphi = std::fmod(phi - v_perp / r_larmor * t, two_pi);
-    dphi -= two_pi * std::round(dphi / two_pi);
-    EXPECT_NEAR(dphi, 0.0, 1e-3) << line;
+    EXPECT_NEAR(L.azimuth_off(phi, t), 0.0, 1e-3) << line;
     EXPECT_LE(std::fabs(phi), 3.1416) << line;
     EXPECT_NEAR(p[6], v_perp, 1e-4 * v_perp) << line;  // vphi
     if (line[0] == '*') {
