@@ -573,6 +573,16 @@ TEST(StepDrawing, OneLinePerStepInTheRayColourAndTheWarningOnce) {
 namespace tyx::rays2d_step_testing {
 namespace {
 
+// Electrode hits (up to 10 a ray) continue as secondaries of the energy
+// letter's form with its value.
+void secondaries_on_hits(Harness& h, char energy_letter, double energy_value) {
+  h.call.hit_test_on = 1;
+  h.call.hits_allowed = 10;
+  h.call.secondaries_on = 1;
+  h.call.secondaries.energy_letter = energy_letter;
+  h.call.secondaries.energy_value = energy_value;
+}
+
 // The Poisson draw of the secondaries: its mean over 1e5 draws is the
 // mean asked for, and it stands for whole particles of the ray's start
 // current.
@@ -600,11 +610,7 @@ TEST(Secondaries, SecondaryLeavesAlongTheNormalWithItsEnergyAndCurrent) {
   for (char letter : {'c', 'r', 'r'}) {
     Harness h;
     UniformGap none(0.0, 0.0, 100.0);
-    h.call.hit_test_on = 1;
-    h.call.hits_allowed = 10;
-    h.call.secondaries_on = 1;
-    h.call.secondaries.energy_letter = letter;
-    h.call.secondaries.energy_value = 10.0;
+    secondaries_on_hits(h, letter, 10.0);
     h.call.secondaries.energy_min = 5.0;
     h.call.secondaries.energy_max = 15.0;
     h.call.secondaries.direction_letter = 'n';
@@ -828,11 +834,7 @@ TEST(Secondaries, LambertSecondaryStartsOnTheSurfaceAndLeavesIt) {
   for (const auto& c : cases) {
     Harness h;
     UniformGap none(0.0, 0.0, 100.0);
-    h.call.hit_test_on = 1;
-    h.call.hits_allowed = 10;
-    h.call.secondaries_on = 1;
-    h.call.secondaries.energy_letter = 'c';
-    h.call.secondaries.energy_value = 10.0;
+    secondaries_on_hits(h, 'c', 10.0);
     h.call.secondaries.direction_letter = 'r';
     h.call.secondaries.random_seed = 77.0;
     h.call.segments = c.segments;
@@ -896,11 +898,7 @@ namespace {
 TEST(Secondaries, SecondaryOfItsOwnKindTakesItsChargeAndMass) {
   Harness h;
   UniformGap none(0.0, 0.0, 100.0);
-  h.call.hit_test_on = 1;
-  h.call.hits_allowed = 10;
-  h.call.secondaries_on = 1;
-  h.call.secondaries.energy_letter = 'c';
-  h.call.secondaries.energy_value = 10.0;
+  secondaries_on_hits(h, 'c', 10.0);
   h.call.secondaries.direction_letter = 'n';
   h.call.secondaries.particle_differs = 1;
   h.call.secondaries.charge_number = -1.0;
