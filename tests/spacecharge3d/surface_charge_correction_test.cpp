@@ -14,17 +14,15 @@
 #include "fields3d/side_files.hpp"
 #include "spacecharge3d/space_charge.hpp"
 #include "tests/spacecharge3d/space_charge_test_support.hpp"
+#include "tests/support/known_matrix_file.hpp"
 #include "tests/support/recording_ui.hpp"
 #include "tests/support/scratch_dir.hpp"
 
 namespace tyx::space_charge_testing {
 namespace {
 
-constexpr int n = 3;
-
-// A matrix of three segments: rows 1 and 2 are conductors (potential per
-// unit charge), row 3 an interface (its displacement condition).
-const double A[n][n] = {{5.0e10, 1.0e10, 0.5e10}, {1.0e10, 4.0e10, 0.8e10}, {-0.3e10, 0.6e10, 9.0e10}};
+constexpr int n = tyx::testing::known_matrix_size;
+constexpr const auto& A = tyx::testing::known_matrix;
 
 struct Fixture {
   tyx::testing::ScratchDir dir;
@@ -63,37 +61,7 @@ struct Fixture {
 
   // Writes the LU factors (or the inverse) of A, records short of the end.
   void write_matrix(bool inverse, int short_by = 0) {
-    std::vector<double> a(n * n);
-    for (int i = 0; i < n; ++i) {
-      for (int j = 0; j < n; ++j) a[static_cast<std::size_t>(i + j * n)] = A[i][j];
-    }
-    std::vector<int> pivot(n);
-    ASSERT_EQ(crout_lu_factorise(a, n, n, pivot, nullptr), LuOutcome::factorised);
-    std::vector<double> values = a;
-    if (inverse) {
-      for (int c = 0; c < n; ++c) {
-        std::vector<double> e(n, 0.0);
-        e[static_cast<std::size_t>(c)] = 1.0;
-        LUBKSB(a, n, n, pivot, e);
-        for (int i = 0; i < n; ++i) values[static_cast<std::size_t>(i + c * n)] = e[static_cast<std::size_t>(i)];
-      }
-    }
-    session.units.close(channel::inverse_matrix);
-    ASSERT_EQ(session.units.open(channel::inverse_matrix, inverse_path,
-                                 {.status = fio::OpenStatus::replace, .access = fio::Access::direct}),
-              fio::IoStat::ok);
-    SideFileWriter out(session, channel::inverse_matrix);
-    int written = 0;
-    const int total = n * (n + 1) - short_by;
-    for (int i = 0; i < n; ++i) {
-      for (int r = 0; r < n; ++r) {
-        // Block i: column i of the factors, or row i of the inverse.
-        const double v = inverse ? values[static_cast<std::size_t>(i + r * n)] : values[static_cast<std::size_t>(r + i * n)];
-        if (written++ < total) out.put(v);
-      }
-      if (written++ < total) out.put(pivot[static_cast<std::size_t>(i)] + 0.1);
-    }
-    out.finish();
+    tyx::testing::write_known_matrix(session, inverse_path, inverse, short_by);
   }
 
   std::array<double, n> solve(SpaceChargeState& sc, int inverse_stored) {
