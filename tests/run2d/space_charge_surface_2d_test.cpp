@@ -22,7 +22,6 @@ namespace tyx::run2d {
 namespace {
 
 constexpr int n = tyx::testing::known_matrix_size;
-constexpr const auto& A = tyx::testing::known_matrix;
 
 struct Fixture {
   tyx::testing::ScratchDir dir;
@@ -76,20 +75,12 @@ struct Fixture {
   }
 };
 
-std::array<double, n> times_A(const std::array<double, n>& q) {
-  std::array<double, n> b{};
-  for (int i = 0; i < n; ++i) {
-    for (int j = 0; j < n; ++j) b[static_cast<std::size_t>(i)] += A[i][j] * q[static_cast<std::size_t>(j)];
-  }
-  return b;
-}
-
 TEST(SurfaceCharges2d, SegmentsKeepTheirPotentialsWithTheSpaceCharge) {
   for (int inverse : {0, 1}) {
     Fixture f;
     f.write_matrix(inverse == 1);
     auto spch = [](const Point2& p) { return 7.0 + 2.0 * p[0] - 0.5 * p[1]; };
-    const auto b = times_A(f.solve(inverse, spch));
+    const auto b = tyx::testing::known_matrix_times(f.solve(inverse, spch));
     EXPECT_NEAR(b[0] + spch({1.0, 0.0}), 0.0, 1e-9) << inverse;
     EXPECT_NEAR(b[1] + spch({1.0, 12.5}), 125.0, 1e-9) << inverse;
     EXPECT_NEAR(b[2] + spch({3.0, 5.0}), 100.0, 1e-9) << inverse;

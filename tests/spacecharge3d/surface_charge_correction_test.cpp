@@ -22,7 +22,6 @@ namespace tyx::space_charge_testing {
 namespace {
 
 constexpr int n = tyx::testing::known_matrix_size;
-constexpr const auto& A = tyx::testing::known_matrix;
 
 struct Fixture {
   tyx::testing::ScratchDir dir;
@@ -59,7 +58,8 @@ struct Fixture {
     inverse_path = (dir.path / "run.yyy").string();
   }
 
-  // Writes the LU factors (or the inverse) of A, records short of the end.
+  // Writes the LU factors (or the inverse) of the known matrix, records
+  // short of the end.
   void write_matrix(bool inverse, int short_by = 0) {
     tyx::testing::write_known_matrix(session, inverse_path, inverse, short_by);
   }
@@ -73,21 +73,13 @@ struct Fixture {
   }
 };
 
-std::array<double, n> times_A(const std::array<double, n>& q) {
-  std::array<double, n> b{};
-  for (int i = 0; i < n; ++i) {
-    for (int j = 0; j < n; ++j) b[static_cast<std::size_t>(i)] += A[i][j] * q[static_cast<std::size_t>(j)];
-  }
-  return b;
-}
-
 TEST(SurfaceChargeCorrection, WithoutSpaceChargeTheChargesAreThePlainSolution) {
   for (int inverse : {0, 1}) {
     Fixture f;
     f.write_matrix(inverse == 1);
     SpaceChargeState none;
     const auto q = f.solve(none, inverse);
-    const auto b = times_A(q);
+    const auto b = tyx::testing::known_matrix_times(q);
     EXPECT_NEAR(b[0], 0.0, 1e-9) << inverse;
     EXPECT_NEAR(b[1], 25.0, 1e-9) << inverse;  // the graded segment at x = 2.5
     EXPECT_NEAR(b[2], 0.0, 1e-9) << inverse;
@@ -105,7 +97,7 @@ TEST(SurfaceChargeCorrection, ConductorsStayAtTheirVoltagesAndTheInterfaceMeetsI
     sc.mesh.space_charges = {-2.0e-12};
     sc.mesh.highest_cell = 0;
     const auto q = f.solve(sc, inverse);
-    const auto b = times_A(q);
+    const auto b = tyx::testing::known_matrix_times(q);
     const SymmetryIntegers none{0, 0, 0, 0};
     // The potential at a conductor centre: its segment charges' plus the
     // space charge's, equal to the applied voltage.

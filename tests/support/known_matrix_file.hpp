@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,18 @@ namespace tyx::testing {
 inline constexpr int known_matrix_size = 3;
 inline constexpr double known_matrix[known_matrix_size][known_matrix_size] = {
     {5.0e10, 1.0e10, 0.5e10}, {1.0e10, 4.0e10, 0.8e10}, {-0.3e10, 0.6e10, 9.0e10}};
+
+// The known matrix times the charges q: what the solved charges must give
+// back (the segments' potentials, the interface's condition).
+inline std::array<double, known_matrix_size> known_matrix_times(const std::array<double, known_matrix_size>& q) {
+  std::array<double, known_matrix_size> b{};
+  for (int i = 0; i < known_matrix_size; ++i) {
+    for (int j = 0; j < known_matrix_size; ++j) {
+      b[static_cast<std::size_t>(i)] += known_matrix[i][j] * q[static_cast<std::size_t>(j)];
+    }
+  }
+  return b;
+}
 
 inline void write_known_matrix(Session& session, const std::string& path, bool inverse, int short_by = 0) {
   constexpr int n = known_matrix_size;
