@@ -29,7 +29,7 @@ void ring_cell_far_field_lanes(int n, const double* __restrict rc, const double*
     const double D = std::sqrt(D2);
     const double f = (in.a + c) / D;
     ring_cell_far_field_terms(c, dz, r, D2, D, f, in, Er[j], Ez[j]);
-    far[j] = ((D2 > 4.0 * in.a2 + 2.0 * c * c) & (f < in.T_limit)) ? 1.0 : 0.0;
+    far[j] = (ring_cell_beyond_far_radius(D2, c, in.a2) & (f < in.T_limit)) ? 1.0 : 0.0;
   }
 }
 
@@ -46,7 +46,7 @@ void ring_cell_far_potential_lanes(int n, const double* __restrict rc, const dou
     const double D = std::sqrt(D2);
     const double f = (in.a + c) / D;
     V[j] = ring_cell_far_potential_terms(c, dz, D2, D, f, in);
-    far[j] = ((D2 > 4.0 * in.a2 + 2.0 * c * c) & (f < in.T_limit)) ? 1.0 : 0.0;
+    far[j] = (ring_cell_beyond_far_radius(D2, c, in.a2) & (f < in.T_limit)) ? 1.0 : 0.0;
   }
 }
 
@@ -56,41 +56,35 @@ void RingCellSum2d::flush() {
   const int n = n_;
   n_ = 0;
   if (n == 0) return;
-  const fields2d::AccuracyThresholds& t = k_.thresholds;
   const double a = m_.effective_radius;
   const double a2 = m_.effective_radius_sq;
   const double p2 = r_ * r_;
+  const RingCellFarInputs in = ring_cell_far_inputs(k_, a, a2, potential_);
   double far[block], A[block], B[block];
   if (potential_) {
-    ring_cell_far_potential_lanes(n, rc_, zc_, z_, p2, {a, a2, t.T2, t.T3, t.T4, k_.kernel_quarter_sq,
-                                                        k_.kernel_fourth_power},
-                                  far, A);
+    ring_cell_far_potential_lanes(n, rc_, zc_, z_, p2, in, far, A);
   } else {
-    ring_cell_far_field_lanes(n, rc_, zc_, r_, z_, p2, {a, a2, t.T5, t.T6, t.T7, k_.kernel_quarter_sq,
-                                                        k_.kernel_fourth_power},
-                              far, A, B);
+    ring_cell_far_field_lanes(n, rc_, zc_, r_, z_, p2, in, far, A, B);
   }
-  // The members that the far forms do not take, listed without branches,
-  // then each by its kernel.
+  // The members that the far forms do not take, listed without branches.
   int list[block];
   int count = 0;
   for (int j = 0; j < n; ++j) {
     list[count] = j;
     count += far[j] == 0.0 ? 1 : 0;
   }
+  // Each listed member by its kernel, then the block added in the members'
+  // order.
   if (potential_) {
     for (int i = 0; i < count; ++i) {
       const int j = list[i];
       A[j] = POT_CYL_SC(k_, r_, z_, rc_[j], zc_[j], p2, m_.spacing, a, a2);
     }
-  } else {
-    ring_cell_fields_listed(k_, r_, z_, p2, m_.spacing, a, a2, rc_, zc_, list, count, A, B);
-  }
-  if (potential_) {
     double s = sum[0];
     for (int j = 0; j < n; ++j) s += q_[j] * A[j];
     sum[0] = s;
   } else {
+    ring_cell_fields_listed(k_, r_, z_, p2, m_.spacing, a, a2, rc_, zc_, list, count, A, B);
     double s0 = sum[0];
     double s1 = sum[1];
     for (int j = 0; j < n; ++j) {

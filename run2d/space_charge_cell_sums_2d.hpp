@@ -15,12 +15,25 @@ namespace tyx::run2d {
 // monopole and up to two more terms, chosen by f = (a + rc) / D against the
 // thresholds. Written once for the one-by-one kernels and the block sums'
 // vector lanes; the caller tests whether the far forms take the cell
-// (D^2 > 4 a^2 + 2 rc^2 and f below the last threshold).
+// (ring_cell_beyond_far_radius and f below the last threshold).
 struct RingCellFarInputs {
   double a, a2;
   double T_first, T_second, T_limit;  // field: T5, T6, T7; potential: T2, T3, T4
   double quarter_sq, fourth_power;
 };
+
+// The far forms' inputs for the field (thresholds T5, T6, T7) or for the
+// potential (T2, T3, T4).
+inline RingCellFarInputs ring_cell_far_inputs(const SpaceChargeKernels2d& k, double a, double a2, bool potential) {
+  const fields2d::AccuracyThresholds& t = k.thresholds;
+  return potential ? RingCellFarInputs{a, a2, t.T2, t.T3, t.T4, k.kernel_quarter_sq, k.kernel_fourth_power}
+                   : RingCellFarInputs{a, a2, t.T5, t.T6, t.T7, k.kernel_quarter_sq, k.kernel_fourth_power};
+}
+
+// Whether a cell lies far enough for the far forms to be tried.
+[[gnu::always_inline]] inline bool ring_cell_beyond_far_radius(double D2, double rc, double a2) {
+  return D2 > 4.0 * a2 + 2.0 * rc * rc;
+}
 
 // The far field at the point's |r| = r, dz = z - zc, from D^2, D and f.
 [[gnu::always_inline]] inline void ring_cell_far_field_terms(double rc, double dz, double r, double D2, double D,

@@ -463,12 +463,11 @@ double POT_CYL_SC(const SpaceChargeKernels2d& k, double x, double z, double rc, 
   const double eps = t.e;
   const RingGeometry g = ring_geometry(x, z, rc, zc, p2);
   // 1. Far: the monopole and its next two terms.
-  if (g.D2 > 4.0 * a2 + 2.0 * rc * rc) {
+  if (ring_cell_beyond_far_radius(g.D2, rc, a2)) {
     const double D = std::sqrt(g.D2);
     const double f = (a + rc) / D;
-    if (f < t.T4)
-      return ring_cell_far_potential_terms(
-          rc, g.dz, g.D2, D, f, {a, a2, t.T2, t.T3, t.T4, k.kernel_quarter_sq, k.kernel_fourth_power});
+    const RingCellFarInputs in = ring_cell_far_inputs(k, a, a2, true);
+    if (f < in.T_limit) return ring_cell_far_potential_terms(rc, g.dz, g.D2, D, f, in);
   }
   // 2. Near the axis.
   if (g.rho2 / a2 > 10.0) {
@@ -510,13 +509,12 @@ void ring_cell_field(const SpaceChargeKernels2d& k, Point2& field, double r, dou
   const double eps = t.e;
   const RingGeometry g = ring_geometry(r, z, rc, zc, p2);
   // 1. Far.
-  if (g.D2 > 4.0 * a2 + 2.0 * rc * rc) {
+  if (ring_cell_beyond_far_radius(g.D2, rc, a2)) {
     const double D = std::sqrt(g.D2);
     const double f = (a + rc) / D;
-    if (f < t.T7) {
-      ring_cell_far_field_terms(rc, g.dz, g.r, g.D2, D, f,
-                                {a, a2, t.T5, t.T6, t.T7, k.kernel_quarter_sq, k.kernel_fourth_power}, field[0],
-                                field[1]);
+    const RingCellFarInputs in = ring_cell_far_inputs(k, a, a2, false);
+    if (f < in.T_limit) {
+      ring_cell_far_field_terms(rc, g.dz, g.r, g.D2, D, f, in, field[0], field[1]);
       return;
     }
   }
