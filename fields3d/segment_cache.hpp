@@ -98,13 +98,12 @@ struct SegmentCache {
   // g * group_size ..), which the subdivision lays out as neighbours. Far
   // from a group, one expansion of the group about its centre (its charge,
   // dipole, quadrupole and octupole, the members' own second moments
-  // included) may
-  // stand for the members' far forms (grouped_far.hpp). What a group's
-  // acceptance reads: its centre (the mean of the member centres), the
-  // farthest a member centre lies from it, the farthest a member reaches
-  // (centre distance plus segment radius), the largest segment radius, and
-  // the largest of the members' estimates of the point charge and of the
-  // second moments, for the field and for the potential.
+  // included) may stand for the members' far forms (grouped_far.hpp). What
+  // a group's acceptance reads: its centre (the mean of the member
+  // centres), the farthest a member centre lies from it, the farthest a
+  // member reaches (centre distance plus segment radius), the largest
+  // segment radius, and the largest of the members' estimates of the point
+  // charge and of the second moments, for the field and for the potential.
   static constexpr int group_size = 32;
   struct SegmentGroup {
     Vec3 centre{};
