@@ -306,12 +306,6 @@ TEST(RayOptionDialogs, ActiveSegmentRangeAndItsCancel) {
   EXPECT_EQ(b.topics.size(), 0u);
 }
 
-}  // namespace
-}  // namespace tyx::builder3d
-
-namespace tyx::builder3d {
-namespace {
-
 using testing::EditorBench;
 using testing::fixture;
 using testing::lines_of;

@@ -431,12 +431,6 @@ TEST(EndOfStepTests, SphericalAnalyserCrossingAtTheClosedFormDistance) {
   }
 }
 
-}  // namespace
-}  // namespace tyx::rays2d_step_testing
-
-namespace tyx::rays2d_step_testing {
-namespace {
-
 // A small run of two rays across the gap with two test lines, at print
 // levels -1, 0 and 2, comma output and space charge: the crossing lines,
 // the records at print level -1, the first-line summary, the summaries at
@@ -526,12 +520,6 @@ TEST(SetEnd, NoRayStartedStopsTheRunOnlyWithTestLines) {
   }
 }
 
-}  // namespace
-}  // namespace tyx::rays2d_step_testing
-
-namespace tyx::rays2d_step_testing {
-namespace {
-
 using rays2d_testing::RecordingDrawing;
 
 // Every step is drawn as one line from its start to its end (z across, r
@@ -566,12 +554,6 @@ TEST(StepDrawing, OneLinePerStepInTheRayColourAndTheWarningOnce) {
   EXPECT_EQ(out.find(warning, at + 1), std::string::npos);
   EXPECT_LT(at, out.find("Ray number   2")) << "after the first ray";
 }
-
-}  // namespace
-}  // namespace tyx::rays2d_step_testing
-
-namespace tyx::rays2d_step_testing {
-namespace {
 
 // Electrode hits (up to 10 a ray) continue as secondaries of the energy
 // letter's form with its value.
@@ -645,12 +627,6 @@ TEST(Secondaries, SecondaryLeavesAlongTheNormalWithItsEnergyAndCurrent) {
   }
 }
 
-}  // namespace
-}  // namespace tyx::rays2d_step_testing
-
-namespace tyx::rays2d_step_testing {
-namespace {
-
 // Electrode hits of straight rays in a field-free region: through the
 // common end of two segments (one crossing, the ray stops there), on the
 // z image of a segment, and from a start on an electrode (not a hit).
@@ -685,12 +661,6 @@ TEST(EndOfStepTests, HitsAtAVertexOnAnImageAndFromAnElectrode) {
   }
 }
 
-}  // namespace
-}  // namespace tyx::rays2d_step_testing
-
-namespace tyx::rays2d_step_testing {
-namespace {
-
 // The third crossing of the line through the centre of a circular orbit
 // is recorded with the multiple-crossing start 0.1 - 3: the orbit is back
 // at (r0, zc) after a turn and a quarter.
@@ -709,12 +679,6 @@ TEST(EndOfStepTests, MultipleCrossingOptionRecordsTheThirdCrossing) {
             std::string::npos)
       << h.output();
 }
-
-}  // namespace
-}  // namespace tyx::rays2d_step_testing
-
-namespace tyx::rays2d_step_testing {
-namespace {
 
 // With electrodes, test lines and the summaries, rays traced side by side
 // on 1 and 8 threads give the serial run's ray output file, records and
@@ -766,12 +730,6 @@ TEST(EndOfStepTests, SideBySideRunsAreTheSerialOne) {
     }
   }
 }
-
-}  // namespace
-}  // namespace tyx::rays2d_step_testing
-
-namespace tyx::rays2d_step_testing {
-namespace {
 
 // The Lambert (cosine) law of the secondaries' directions over many draws:
 // the polar angle theta from the surface normal has P(theta <= t) =
@@ -885,12 +843,6 @@ TEST(Secondaries, LambertSecondaryStartsOnTheSurfaceAndLeavesIt) {
     }
   }
 }
-
-}  // namespace
-}  // namespace tyx::rays2d_step_testing
-
-namespace tyx::rays2d_step_testing {
-namespace {
 
 // Secondaries of their own kind: a 100 eV proton hits the plate z = 5 and
 // goes on as an electron of 10 eV along the normal, at the electron's speed

@@ -638,12 +638,6 @@ TEST(StepPrinting, InterpolatedPointsLagOneStep) {
   }
 }
 
-}  // namespace
-}  // namespace tyx::rays2d_testing
-
-namespace tyx::rays2d_testing {
-namespace {
-
 // A uniform gap field that records the mesh start of the tracer; the
 // near-axis improvement "keeps" `kept` records of the Ray coordinates file.
 class MeshStartProbe : public UniformGap {

@@ -634,12 +634,6 @@ TEST(BatchRuns2D, MagneticGridAndUserSuppliedItemsInTheFieldOutput) {
   }
 }
 
-}  // namespace
-}  // namespace tyx::run2d_testing
-
-namespace tyx::run2d_testing {
-namespace {
-
 // Secondaries in a batch run take the settings of their lines: a 10 eV
 // electron hits the 100 V plate and goes on as a 5 eV secondary (energy
 // letter c), along the normal back into the gap (n) or by the Lambert law

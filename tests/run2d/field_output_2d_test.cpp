@@ -339,12 +339,6 @@ TEST(FieldOutput2d, UserPoints) {
   }
 }
 
-}  // namespace
-}  // namespace tyx::run2d_testing
-
-namespace tyx::run2d_testing {
-namespace {
-
 // The after-run call finds the section again from the top of the data file
 // and writes the same values, with the printing level of the run.
 TEST(FieldOutput2d, AfterRunRepeat) {

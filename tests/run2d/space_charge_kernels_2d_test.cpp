@@ -344,11 +344,6 @@ TEST(SpaceChargeSums2d, SheetBeamOfTubesAndCells) {
   }
 }
 
-}  // namespace
-}  // namespace tyx::run2d
-namespace tyx::run2d {
-namespace {
-
 TubeRecord2d ring_band(double r1, double z1, double r2, double z2, double d, double eps0) {
   TubeRecord2d t = planar_tube(r1, z1, r2, z2, d);
   const double L = t(tube2d::length);
@@ -406,12 +401,6 @@ TEST(SpaceChargeKernels2d, RingBandAgainstThinRings) {
     }
   }
 }
-
-}  // namespace
-}  // namespace tyx::run2d
-
-namespace tyx::run2d {
-namespace {
 
 // The pulse window: a tube wholly before it gives 0, a tube half inside it
 // half the value of its half.
@@ -534,12 +523,6 @@ TEST(SpaceChargeKernels2d, SubdivisionLeavesTheThresholds) {
   EXPECT_EQ(std::memcmp(&before, &k.thresholds, sizeof(before)), 0);
 }
 
-}  // namespace
-}  // namespace tyx::run2d
-
-namespace tyx::run2d {
-namespace {
-
 // The sums only read what they are given: points taken by 8 threads give
 // the bytes of the serial sums (planar tubes included, whose far form works
 // on a segment record of each thread's own).
@@ -574,12 +557,6 @@ TEST(SpaceChargeSums2d, EightThreadsGiveTheSerialBytes) {
   }
 }
 
-}  // namespace
-}  // namespace tyx::run2d
-
-namespace tyx::run2d {
-namespace {
-
 // A band kept half its thickness off the axis: its wall reaches the axis,
 // and the field there is finite, small inside the band and rising across
 // the wall.
@@ -601,12 +578,6 @@ TEST(SpaceChargeKernels2d, BandOnTheAxisIsFinite) {
   EXPECT_GT(Er[2], 0.0);
   EXPECT_NEAR(Er[4], outside, 0.05 * outside);
 }
-
-}  // namespace
-}  // namespace tyx::run2d
-
-namespace tyx::run2d {
-namespace {
 
 // The charge thresholds: 1e-24 adds nothing, 1e-21 adds to the potential
 // but not to the field of cells; an empty table gives 0.
@@ -639,12 +610,6 @@ TEST(SpaceChargeSums2d, ChargeThresholds) {
                    POT_CYL_SC(k, 2.0, 0.3, 1.0, -0.5, 4.0, 0.1, mesh.effective_radius, mesh.effective_radius_sq)),
               1e-15);
 }
-
-}  // namespace
-}  // namespace tyx::run2d
-
-namespace tyx::run2d {
-namespace {
 
 // The ring cells' sums, taken a block of members at a time with the far
 // forms side by side, give the bytes of the member-by-member sum of the

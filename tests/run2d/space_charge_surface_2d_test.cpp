@@ -146,12 +146,6 @@ TEST(SurfaceCharges2d, ShortInverseMatrixFileIsReportedAndTheSideFilesDeleted) {
   EXPECT_FALSE(std::filesystem::exists(binary));
 }
 
-}  // namespace
-}  // namespace tyx::run2d
-
-namespace tyx::run2d {
-namespace {
-
 // The run's settings reach the kernels; the images follow the symmetry planes.
 TEST(SpaceChargeBinding2d, KernelsAndImagesOfTheRun) {
   Run2DState state;
