@@ -222,9 +222,7 @@ class CapField : public rays2d::RayFieldSource2D {
  public:
   explicit CapField(const TracedCap& c) : c_(c), in_{c.segments, c.thresholds, c.gauss, 0.0} {}
   double potential(double r, double z, double) override {
-    double v = 0.0;
-    for (int j = 1; j <= c_.n; ++j) v += c_.charges[static_cast<std::size_t>(j - 1)] * fields2d::POT_CYL(in_, r, z, r * r, j);
-    return coulomb_factor * v;
+    return bench2d::ring_charges_potential(in_, c_.charges, c_.n, r, z);
   }
   std::array<double, 2> electric_field(double r, double z, double) override {
     std::array<double, 2> E{0.0, 0.0};

@@ -126,9 +126,7 @@ class SystemField : public RayFieldSource2D {
  public:
   explicit SystemField(const CathodeSystem& s) : s_(s), in_{s.table, s.thresholds, s.gauss, 0.0} {}
   double potential(double r, double z, double) override {
-    double v = 0.0;
-    for (int j = 1; j <= s_.n; ++j) v += s_.charges[static_cast<std::size_t>(j - 1)] * fields2d::POT_CYL(in_, r, z, r * r, j);
-    return coulomb_factor * v;
+    return bench2d::ring_charges_potential(in_, s_.charges, s_.n, r, z);
   }
   std::array<double, 2> electric_field(double, double, double) override { return {0.0, 0.0}; }
 
