@@ -68,6 +68,14 @@ struct FieldContext2d {
   const SpaceChargeField2d* space_charge = nullptr;
 };
 
+// The fields of context c in another session, through the given kernels and
+// point records: every other binding (the voltages, the plug-ins, the ray
+// space charge) as c has it.
+inline FieldContext2d rebound_field_context(const FieldContext2d& c, Session& session,
+                                            const SegmentKernelInputs& kernels, PointFieldRecords2d& records) {
+  return {session, kernels, records, c.voltages, c.voltage_count, c.plugins, c.user_block, c.space_charge};
+}
+
 // The image-free sum at (a, b), without the Coulomb factor: k > 0 the kernel
 // of segment k of unit charge; k = 0 the sum of q(i) times the kernel over
 // i = 1..count; k < 0 that sum over the last NV of the count only (0 when

@@ -31,13 +31,7 @@ class CathodePotentials2D {
         thresholds_(state.thresholds),
         kernels_{state.kernels.segments, thresholds_, state.kernels.gauss, state.kernels.H},
         records_(state.field->records),
-        context_{session,
-                 kernels_,
-                 records_,
-                 state.field->voltages,
-                 state.field->voltage_count,
-                 state.field->plugins,
-                 state.field->user_block} {
+        context_(fields2d::rebound_field_context(*state.field, session, kernels_, records_)) {
     records_.near_electrode_correction = 0;
   }
   double potential(Run2DState& state, double r, double z, double inaccuracy, int space_charge_switch) {
@@ -49,7 +43,8 @@ class CathodePotentials2D {
     // The whole charge array: the virtual cathode segments follow the n
     // ordinary ones, and the fields count them in while they are in use.
     const std::span<double> q(state.segment_charges.data() + 1, state.segment_charges.size() - 1);
-    // The space charge of the run's latest deposit, as the run's own fields see it.
+    // The space charge of the run's latest deposit, as the run's own fields
+    // see it (a deposit after this record was made binds another).
     context_.space_charge = state.field->space_charge;
     return fields2d::POTENTIAL(context_, 'd', {r, z}, n, q, state.geometry.symmetry, space_charge_switch);
   }
@@ -138,27 +133,18 @@ class QuietUserInterface2D : public ConsoleUserInterface {
   void pause_box(const MessageLines&) override {}
 };
 
-// The fields of one worker beside others: the run's fields with a session
-// of their own (not in batch mode, so its boxes go to the quiet interface
-// rather than to standard error), so that nothing a worker meets reaches the
-// run's boxes, units or message lines from another thread.
+// The fields of one worker beside others: the run's fields (with the space
+// charge of the run's latest deposit, read only) with a session of their
+// own (not in batch mode, so its boxes go to the quiet interface rather
+// than to standard error), so that nothing a worker meets reaches the run's
+// boxes, units or message lines from another thread.
 class WorkerFields2D : public rays2d::RayFieldSource2D {
  public:
   WorkerFields2D(Run2DState& state, int space_charge_switch)
-      : context_{session_,
-                 state.field->kernels,
-                 state.field->records,
-                 state.field->voltages,
-                 state.field->voltage_count,
-                 state.field->plugins,
-                 state.field->user_block},
+      : context_(fields2d::rebound_field_context(*state.field, session_, state.field->kernels, state.field->records)),
         fields_(state, space_charge_switch, context_) {
     // Nor does its information box write anywhere.
     session_.units.detach_sink(channel::info_box);
-    // The space charge of the run's latest deposit, read only, as the
-    // run's own fields see it (without it every ray of a space-charge pass
-    // stopped in its worker and was traced again in order).
-    context_.space_charge = state.field->space_charge;
   }
   double potential(double r, double z, double t) override { return fields_.potential(r, z, t); }
   std::array<double, 2> electric_field(double r, double z, double t) override {
