@@ -1,12 +1,14 @@
 // bench-libs: run2d fields2d geometry2d fields3d records3d common OpenMP::OpenMP_CXX
 // The field of tyx2d's ray space charge against that of the electrodes, per
-// field evaluation, one core: 1500 ring (strip) segments, and 1000 rays of
-// 40 steps as 40000 tubes or as cells of side 0.1, in both symmetries (the
-// planar ones also grouped, as a run sums them), at
-// points inside and beside the beam. A tracing pass evaluates the field
-// once per point of every step, so the ratio of the space charge's time to
-// the segments' bounds the ratio of a pass with space charge to one
-// without. Also the 8-thread field of all points against the serial one.
+// field evaluation, one core: 1500 ring (strip) segments, the rings one by
+// one and a block at a time as the run's point fields sum them, and 1000
+// rays of 40 steps as 40000 tubes or as cells of side 0.1, in both
+// symmetries (the planar ones also grouped, as a run sums them), at points
+// inside and beside the beam. A tracing pass evaluates the field once per
+// point of every step, so the ratio of the space charge's time to the
+// segments' as the run sums them (segments_field_blocks for rings,
+// segments_field/planar:1 for strips) bounds the ratio of a pass with space
+// charge to one without. That 8 threads give the serial bytes is a test.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
@@ -60,6 +62,30 @@ void segments_field(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<long long>(pts.size()));
 }
 
+// The ring segments' field as the run's point fields sum it: a block of
+// segments at a time (ring_fields_at_point), in the segments' order.
+void segments_field_blocks(benchmark::State& state) {
+  const Lens& L = lens('c');
+  const fields2d::SegmentKernelInputs in = L.inputs();
+  const auto pts = Beam2d::field_points();
+  std::array<double, fields2d::ring_field_block> Er{}, Ez{};
+  for (auto _ : state) {
+    for (const auto& p : pts) {
+      std::array<double, 2> sum{};
+      for (int i0 = 1; i0 <= L.n; i0 += fields2d::ring_field_block) {
+        const int n = std::min(fields2d::ring_field_block, L.n - i0 + 1);
+        fields2d::ring_fields_at_point(in, p[0], p[1], p[0] * p[0], i0, n, Er.data(), Ez.data());
+        for (int k = 0; k < n; ++k) {
+          sum[0] += Er[static_cast<std::size_t>(k)];
+          sum[1] += Ez[static_cast<std::size_t>(k)];
+        }
+      }
+      benchmark::DoNotOptimize(sum);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long long>(pts.size()));
+}
+
 // The space charge's field at every field point, per iteration.
 void time_fields(benchmark::State& state, const run2d::SpaceChargeSum2d& s) {
   const auto pts = Beam2d::field_points();
@@ -94,6 +120,7 @@ void space_charge_field_grouped(benchmark::State& state) {
 
 // Items are field evaluations: time per item is the time of one field.
 BENCHMARK(segments_field)->ArgName("planar")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(segments_field_blocks)->Unit(benchmark::kMicrosecond);
 BENCHMARK(space_charge_field)->ArgNames({"planar", "tubes"})->ArgsProduct({{0, 1}, {1, 0}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(space_charge_field_grouped)
     ->ArgNames({"tubes", "eps1e-4"})
