@@ -8,9 +8,7 @@
 
 namespace tyx::fields2d {
 
-double POT_PLA(const SegmentKernelInputs& in, double x, double z, int i) {
-  const SegmentHot2d g = hot_2d(in.segments[i]);
-  const AccuracyThresholds& t = in.thresholds;
+double strip_potential(const SegmentHot2d& g, const AccuracyThresholds& t, double H, double x, double z) {
   const double e = t.e;
   const double L = g.L;
   const double dx = x - g.rc;
@@ -22,7 +20,7 @@ double POT_PLA(const SegmentKernelInputs& in, double x, double z, int i) {
   // long as the next term stays below e V (a negative V, beyond the
   // reference distance, always takes the near forms).
   if (R2 > t.T13 * L * L) {
-    double V = in.H - std::log(R2);
+    double V = H - std::log(R2);
     const double beta = L * L / R2;
     if (e * V > beta / 12.0) return V;
     const double w = nu * nu / R2;
@@ -56,9 +54,8 @@ double POT_PLA(const SegmentKernelInputs& in, double x, double z, int i) {
   return V - 0.5 * std::log(P1 * P2) - xf * std::log(P1 / P2);
 }
 
-void FIELD_PLA(const SegmentKernelInputs& in, double x, double z, std::array<double, 2>& E, int i) {
-  const SegmentHot2d g = hot_2d(in.segments[i]);
-  const AccuracyThresholds& t = in.thresholds;
+void strip_field(const SegmentHot2d& g, const AccuracyThresholds& t, double field_cap, double x, double z,
+                 std::array<double, 2>& E) {
   const double e = t.e;
   const double L = g.L;
   const double dx = x - g.rc;
@@ -94,7 +91,7 @@ void FIELD_PLA(const SegmentKernelInputs& in, double x, double z, std::array<dou
     En *= pn;
     Et *= pt;
   } else {  // exact: the log of the end distances and the subtended angle
-    const double C = in.gauss.field_cap;
+    const double C = field_cap;
     const double a = 1.0 + 0.25 * beta;
     const double Q1 = std::max(a + pt * L / R, 1e-6);  // squared end distances over R^2
     const double Q2 = std::max(a - pt * L / R, 1e-6);
@@ -105,6 +102,14 @@ void FIELD_PLA(const SegmentKernelInputs& in, double x, double z, std::array<dou
     }
   }
   E = {Et * g.sr + En * g.sz, Et * g.sz - En * g.sr};
+}
+
+double POT_PLA(const SegmentKernelInputs& in, double x, double z, int i) {
+  return strip_potential(hot_2d(in.segments[i]), in.thresholds, in.H, x, z);
+}
+
+void FIELD_PLA(const SegmentKernelInputs& in, double x, double z, std::array<double, 2>& E, int i) {
+  strip_field(hot_2d(in.segments[i]), in.thresholds, in.gauss.field_cap, x, z, E);
 }
 
 }  // namespace tyx::fields2d

@@ -7,9 +7,20 @@
 
 #include <array>
 
+#include "fields2d/segment_hot_values_2d.hpp"
 #include "fields2d/segment_kernel_inputs.hpp"
 
 namespace tyx::fields2d {
+
+// The potential at (x, z) (mm) of the strip of values g (centre, length,
+// direction and the constants U0 = k1, U1 = k3), H = 2 ln(2G): what POT_PLA
+// takes of segment i's record, for strips that have no record.
+double strip_potential(const SegmentHot2d& g, const AccuracyThresholds& t, double H, double x, double z);
+
+// The field (Ex, Ez) at (x, z) (mm) of the strip of values g (centre,
+// length, direction), the exact form's logarithm capped at field_cap.
+void strip_field(const SegmentHot2d& g, const AccuracyThresholds& t, double field_cap, double x, double z,
+                 std::array<double, 2>& E);
 
 // The potential at (x, z) (mm) of strip segment i (1-based).
 double POT_PLA(const SegmentKernelInputs& in, double x, double z, int i);

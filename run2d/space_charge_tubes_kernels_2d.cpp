@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "fields2d/strip_segment_kernels.hpp"
-#include "geometry2d/segment_table.hpp"
 #include "run2d/space_charge_2d.hpp"
 #include "run2d/space_charge_cell_sums_2d.hpp"
 #include "run2d/space_charge_groups_2d.hpp"
@@ -472,23 +471,22 @@ void FIELD_CYL_TUBE(const SpaceChargeKernels2d& k, Point2& field, const Point2& 
 
 void POTFIELD_PLA_FAR(const SpaceChargeKernels2d& k, char mode, double x, double z, double xc, double zc, double L,
                       double sin_t, double cos_t, double& potential, Point2& field) {
-  // A segment record of this thread's own stands for the strip.
-  thread_local geometry2d::SegmentTable scratch;
-  namespace el = geometry2d::el;
-  geometry2d::SegmentRecord& s = scratch[1];
-  s(el::mid_point) = xc;
-  s(el::mid_point + 1) = zc;
-  s(el::length) = L;
-  s(el::unit_vector) = sin_t;
-  s(el::unit_vector + 1) = cos_t;
-  const fields2d::SegmentKernelInputs in{scratch, k.thresholds, k.gauss, k.planar_constant};
+  // The strip kernels of the electrodes on the values a strip segment's
+  // record would hold (the kernels read its centre, length and direction,
+  // and for the potential two of its constants).
+  fields2d::SegmentHot2d g{};
+  g.rc = xc;
+  g.zc = zc;
+  g.L = L;
+  g.sr = sin_t;
+  g.sz = cos_t;
   if (mode == 'p') {
-    s(el::kernel_constants) = 2.0 * (std::log(4.0 * k.system_size / L) + 1.0);
-    s(el::kernel_constants + 2) = 2.0 * std::log(2.0 * k.system_size / L) + 2.0;
-    potential = fields2d::POT_PLA(in, x, z, 1);
+    g.k1 = 2.0 * (std::log(4.0 * k.system_size / L) + 1.0);
+    g.k3 = 2.0 * std::log(2.0 * k.system_size / L) + 2.0;
+    potential = fields2d::strip_potential(g, k.thresholds, k.planar_constant, x, z);
     return;
   }
-  fields2d::FIELD_PLA(in, x, z, field, 1);
+  fields2d::strip_field(g, k.thresholds, k.gauss.field_cap, x, z, field);
 }
 
 void POTFIELD_PLA_TUBE(const SpaceChargeKernels2d& k, char mode, const Point2& point, const TubeRecord2d& tube,
