@@ -263,19 +263,28 @@ void add_lines_field(const BandGeometry& g, double r, double z, const double* cp
   }
 }
 
-// The azimuths of the band's field at (r, z) as the sum over 2 nh azimuths
-// of its generator lines, handed to `lines` (none on a line or at a cone's
-// apex, where the field is 0): lines.add_rule(cosines, sines, weights, m)
-// takes a whole table, lines.add(cosine, sine, weight) one azimuth, and
-// lines.done() ends the azimuths that add gave.
+// What the azimuths of the band's field at (r, z) rest on: the radius a4
+// of the point's foot on the generator, c and the stretch (c / a4)^2 of the
+// azimuths near the generator lines; 0 where the point lies on a line or at
+// a cone's apex (no azimuths: the field is 0), else 1. Written once for the
+// band's sum and the block sums' lanes.
+[[gnu::always_inline]] inline double azimuth_setup(double r, double z, double r1, double z1, double r2, double st,
+                                                   double ct, double& a4, double& c, double& stretch) {
+  const double u = (r - r1) * st + (z - z1) * ct;
+  a4 = u * st + r1;
+  const double p = std::sqrt(std::max((z - z1) * (z - z1) + (r - r1) * (r - r1) - u * u, 1.0e-30));
+  const bool none = (p < 0.001 * a4) | (a4 < 0.1 * r1) | (a4 < 0.1 * r2);
+  c = std::sqrt((p + a4) * (p + a4) - a4 * a4);
+  stretch = (c / a4) * (c / a4);
+  return none ? 0.0 : 1.0;
+}
+
+// The 2 nh azimuths of the band's field from its set-up, handed to `lines`:
+// lines.add_rule(cosines, sines, weights, m) takes a whole table,
+// lines.add(cosine, sine, weight) one azimuth, and lines.done() ends the
+// azimuths that add gave.
 template <class Lines>
-void band_azimuths(const BandGeometry& g, double r, double z, int nh, Lines& lines) {
-  const double u = (r - g.r1) * g.st + (z - g.z1) * g.ct;
-  const double a4 = u * g.st + g.r1;
-  const double p = std::sqrt(std::max((z - g.z1) * (z - g.z1) + (r - g.r1) * (r - g.r1) - u * u, 1.0e-30));
-  if (p < 0.001 * a4 || a4 < 0.1 * g.r1 || a4 < 0.1 * g.r2) return;
-  const double c = std::sqrt((p + a4) * (p + a4) - a4 * a4);
-  const double stretch = (c / a4) * (c / a4);
+void azimuths_from(double a4, double c, double stretch, int nh, Lines& lines) {
   if (!(stretch < 1.0)) {
     // Farther away the integrand is smooth and even in the azimuth: equal
     // intervals.
@@ -303,6 +312,18 @@ void band_azimuths(const BandGeometry& g, double r, double z, int nh, Lines& lin
   const double step = (3.14159 - phi1) / nh;
   for (int j = 0; j < nh; ++j) add(phi1 + j * step, phi1 + (j + 1) * step);
   lines.done();
+}
+
+// The azimuths of the band's field at (r, z) as the sum over 2 nh azimuths
+// of its generator lines, handed to `lines` (none on a line or at a cone's
+// apex, where the field is 0).
+template <class Lines>
+void band_azimuths(const BandGeometry& g, double r, double z, int nh, Lines& lines) {
+  double a4 = 0.0;
+  double c = 0.0;
+  double stretch = 0.0;
+  if (azimuth_setup(r, z, g.r1, g.z1, g.r2, g.st, g.ct, a4, c, stretch) == 0.0) return;
+  azimuths_from(a4, c, stretch, nh, lines);
 }
 
 // The azimuths' lines summed at once: the near azimuths gathered and summed
@@ -711,21 +732,34 @@ void queued_lines_field(QueuedLines& q) {
   }
 }
 
+// The azimuths' set-up of a block's azimuth sums side by side (see
+// azimuth_setup).
+TYX_VECTOR_CLONES
+void azimuth_setup_lanes(int n, const double* __restrict r, const double* __restrict z,
+                         const double* __restrict r1, const double* __restrict z1, const double* __restrict r2,
+                         const double* __restrict st, const double* __restrict ct, double* __restrict some,
+                         double* __restrict a4, double* __restrict c, double* __restrict stretch) {
+#pragma omp simd
+  for (int j = 0; j < n; ++j) {
+    some[j] = azimuth_setup(r[j], z[j], r1[j], z1[j], r2[j], st[j], ct[j], a4[j], c[j], stretch[j]);
+  }
+}
+
 // Collects the ring tubes of the field sum SPCH_E (charge q, the point P
 // with P[0] >= 0 or its image, the tube) in the caller's order and adds q
 // times each one's FIELD_CYL_TUBE at P (with the sign of its z component
 // turned for an image across z = 0) to `sum`, a block at a time; finish()
 // adds what is left. Each tube's zones are decided as the kernel decides
-// them, its closed forms taken at once; the generator lines of the
-// quadratures of a whole block are gathered and their plain kernel formed
-// in one pass, the scalar kernel taken for the lines it does not take, and
-// every azimuth sum is then added in its own line order, the wall combined
-// from its three, and the block summed in the tubes' order: the same bytes
-// as the tube-by-tube sum.
+// them, its closed forms taken at once; the azimuth sums of the
+// quadratures of a whole block are set up side by side, their azimuths
+// formed one sum after the other and their generator lines gathered, the
+// plain kernel of all lines formed in one pass, the scalar kernel taken for
+// the lines it does not take, and every azimuth sum is then added in its
+// own line order, the wall combined from its three, and the block summed in
+// the tubes' order: the same bytes as the tube-by-tube sum.
 class RingTubeFieldSum {
  public:
   static constexpr int block = 256;
-  static constexpr int block_lines = 2048;
 
   explicit RingTubeFieldSum(const SpaceChargeKernels2d& k)
       : k_(k), inaccuracy_(band_inaccuracy(k)), lines_(thread_lines()) {
@@ -747,8 +781,11 @@ class RingTubeFieldSum {
     Point2 f;
     double d, r, st, ct, a4;
   };
-  // An azimuth sum: lines first .. first + count of the table.
+  // An azimuth sum: its count 2 nh, the band's length and thickness, then
+  // lines first .. first + count of the table.
   struct AzimuthSum {
+    int nh;
+    double L, d;
     int first, count;
     Point2 f;
   };
@@ -786,26 +823,26 @@ class RingTubeFieldSum {
   int sums_ = 0;
   Member members_[block];
   AzimuthSum azimuth_sums_[3 * block];
+  // The azimuth sums' points and bands, and their set-up.
+  static constexpr int most_sums = 3 * block;
+  double r_[most_sums], z_[most_sums], r1_[most_sums], z1_[most_sums], r2_[most_sums], st_[most_sums],
+      ct_[most_sums];
+  double some_[most_sums], a4_[most_sums], c_[most_sums], stretch_[most_sums];
 };
 
 void RingTubeFieldSum::queue_azimuth_sum(const BandGeometry& g, double r, double z, int nh) {
-  AzimuthSum& a = azimuth_sums_[sums_++];
-  QueuedLines& q = lines_;
-  a.first = q.n;
-  Append append{q};
-  band_azimuths(g, r, z, nh, append);
-  a.count = q.n - a.first;
-  for (int j = a.first; j < q.n; ++j) {
-    const std::size_t i = static_cast<std::size_t>(j);
-    q.r[i] = r;
-    q.z[i] = z;
-    q.r1[i] = g.r1;
-    q.z1[i] = g.z1;
-    q.L[i] = g.L;
-    q.st[i] = g.st;
-    q.ct[i] = g.ct;
-    q.d[i] = g.d;
-  }
+  const int i = sums_++;
+  AzimuthSum& a = azimuth_sums_[i];
+  a.nh = nh;
+  a.L = g.L;
+  a.d = g.d;
+  r_[i] = r;
+  z_[i] = z;
+  r1_[i] = g.r1;
+  z1_[i] = g.z1;
+  r2_[i] = g.r2;
+  st_[i] = g.st;
+  ct_[i] = g.ct;
 }
 
 void RingTubeFieldSum::add(double q, const Point2& P, bool mirrored, const TubeRecord2d& tube) {
@@ -841,14 +878,36 @@ void RingTubeFieldSum::add(double q, const Point2& P, bool mirrored, const TubeR
       });
     }
   }
-  if (n_ == block || lines_.n >= block_lines) flush();
+  if (n_ == block) flush();
 }
 
 void RingTubeFieldSum::flush() {
   const int n = n_;
   n_ = 0;
   if (n == 0) return;
+  // The azimuth sums' set-up, their azimuths and lines.
+  azimuth_setup_lanes(sums_, r_, z_, r1_, z1_, r2_, st_, ct_, some_, a4_, c_, stretch_);
   QueuedLines& q = lines_;
+  for (int s = 0; s < sums_; ++s) {
+    AzimuthSum& a = azimuth_sums_[s];
+    a.first = q.n;
+    if (some_[s] != 0.0) {
+      Append append{q};
+      azimuths_from(a4_[s], c_[s], stretch_[s], a.nh, append);
+    }
+    a.count = q.n - a.first;
+    for (int j = a.first; j < q.n; ++j) {
+      const std::size_t i = static_cast<std::size_t>(j);
+      q.r[i] = r_[s];
+      q.z[i] = z_[s];
+      q.r1[i] = r1_[s];
+      q.z1[i] = z1_[s];
+      q.L[i] = a.L;
+      q.st[i] = st_[s];
+      q.ct[i] = ct_[s];
+      q.d[i] = a.d;
+    }
+  }
   queued_lines_field(q);
   for (int j = 0; j < q.n; ++j) {
     const std::size_t i = static_cast<std::size_t>(j);
