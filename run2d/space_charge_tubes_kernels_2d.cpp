@@ -5,6 +5,7 @@
 // SPCH_E over the cells or tubes and their images.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "common/vector_clones.hpp"
@@ -762,8 +763,8 @@ class RingTubeFieldSum {
   static constexpr int block = 256;
 
   explicit RingTubeFieldSum(const SpaceChargeKernels2d& k)
-      : k_(k), inaccuracy_(band_inaccuracy(k)), lines_(thread_lines()) {
-    lines_.n = 0;
+      : k_(k), inaccuracy_(band_inaccuracy(k)), t_(thread_tables()) {
+    t_.lines.n = 0;
   }
 
   void add(double q, const Point2& P, bool mirrored, const TubeRecord2d& tube);
@@ -789,18 +790,17 @@ class RingTubeFieldSum {
     int first, count;
     Point2 f;
   };
-  // The lines of one azimuth sum appended to the table.
+  // The lines of one azimuth sum appended to the table (which has room for
+  // its 2 nh lines).
   struct Append {
     QueuedLines& q;
     void add_rule(const double* c, const double* s, const double* w, int m) {
-      q.reserve(m);
       std::copy(c, c + m, q.cphi.data() + q.n);
       std::copy(s, s + m, q.sphi.data() + q.n);
       std::copy(w, w + m, q.w.data() + q.n);
       q.n += m;
     }
     void add(double c, double s, double w) {
-      q.reserve(1);
       q.cphi[static_cast<std::size_t>(q.n)] = c;
       q.sphi[static_cast<std::size_t>(q.n)] = s;
       q.w[static_cast<std::size_t>(q.n)] = w;
@@ -809,44 +809,50 @@ class RingTubeFieldSum {
     void done() {}
   };
 
-  static QueuedLines& thread_lines() {
-    thread_local QueuedLines lines;
-    return lines;
+  // The block's tables: its tubes, its azimuth sums with their points,
+  // bands and set-up, and the lines. One per thread, off the stack (a
+  // block is worked out within one sum).
+  static constexpr int most_sums = 3 * block;
+  struct Tables {
+    Member members[block];
+    AzimuthSum sums[most_sums];
+    double r[most_sums], z[most_sums], r1[most_sums], z1[most_sums], r2[most_sums], st[most_sums], ct[most_sums];
+    double some[most_sums], a4[most_sums], c[most_sums], stretch[most_sums];
+    QueuedLines lines;
+  };
+
+  static Tables& thread_tables() {
+    thread_local std::unique_ptr<Tables> tables;
+    if (!tables) tables = std::make_unique<Tables>();
+    return *tables;
   }
   void queue_azimuth_sum(const BandGeometry& g, double r, double z, int nh);
   void flush();
 
   const SpaceChargeKernels2d& k_;
   const BandInaccuracy inaccuracy_;
-  QueuedLines& lines_;
+  Tables& t_;
   int n_ = 0;
   int sums_ = 0;
-  Member members_[block];
-  AzimuthSum azimuth_sums_[3 * block];
-  // The azimuth sums' points and bands, and their set-up.
-  static constexpr int most_sums = 3 * block;
-  double r_[most_sums], z_[most_sums], r1_[most_sums], z1_[most_sums], r2_[most_sums], st_[most_sums],
-      ct_[most_sums];
-  double some_[most_sums], a4_[most_sums], c_[most_sums], stretch_[most_sums];
 };
 
 void RingTubeFieldSum::queue_azimuth_sum(const BandGeometry& g, double r, double z, int nh) {
   const int i = sums_++;
-  AzimuthSum& a = azimuth_sums_[i];
+  AzimuthSum& a = t_.sums[i];
   a.nh = nh;
   a.L = g.L;
   a.d = g.d;
-  r_[i] = r;
-  z_[i] = z;
-  r1_[i] = g.r1;
-  z1_[i] = g.z1;
-  r2_[i] = g.r2;
-  st_[i] = g.st;
-  ct_[i] = g.ct;
+  t_.r[i] = r;
+  t_.z[i] = z;
+  t_.r1[i] = g.r1;
+  t_.z1[i] = g.z1;
+  t_.r2[i] = g.r2;
+  t_.st[i] = g.st;
+  t_.ct[i] = g.ct;
 }
 
 void RingTubeFieldSum::add(double q, const Point2& P, bool mirrored, const TubeRecord2d& tube) {
-  Member& m = members_[n_++];
+  Member& m = t_.members[n_++];
   m.q = q;
   m.mirrored = mirrored;
   m.sums = 0;
@@ -886,25 +892,26 @@ void RingTubeFieldSum::flush() {
   n_ = 0;
   if (n == 0) return;
   // The azimuth sums' set-up, their azimuths and lines.
-  azimuth_setup_lanes(sums_, r_, z_, r1_, z1_, r2_, st_, ct_, some_, a4_, c_, stretch_);
-  QueuedLines& q = lines_;
+  azimuth_setup_lanes(sums_, t_.r, t_.z, t_.r1, t_.z1, t_.r2, t_.st, t_.ct, t_.some, t_.a4, t_.c, t_.stretch);
+  QueuedLines& q = t_.lines;
   for (int s = 0; s < sums_; ++s) {
-    AzimuthSum& a = azimuth_sums_[s];
+    AzimuthSum& a = t_.sums[s];
     a.first = q.n;
-    if (some_[s] != 0.0) {
+    if (t_.some[s] != 0.0) {
+      q.reserve(2 * a.nh);
       Append append{q};
-      azimuths_from(a4_[s], c_[s], stretch_[s], a.nh, append);
+      azimuths_from(t_.a4[s], t_.c[s], t_.stretch[s], a.nh, append);
     }
     a.count = q.n - a.first;
     for (int j = a.first; j < q.n; ++j) {
       const std::size_t i = static_cast<std::size_t>(j);
-      q.r[i] = r_[s];
-      q.z[i] = z_[s];
-      q.r1[i] = r1_[s];
-      q.z1[i] = z1_[s];
+      q.r[i] = t_.r[s];
+      q.z[i] = t_.z[s];
+      q.r1[i] = t_.r1[s];
+      q.z1[i] = t_.z1[s];
       q.L[i] = a.L;
-      q.st[i] = st_[s];
-      q.ct[i] = ct_[s];
+      q.st[i] = t_.st[s];
+      q.ct[i] = t_.ct[s];
       q.d[i] = a.d;
     }
   }
@@ -917,7 +924,7 @@ void RingTubeFieldSum::flush() {
     }
   }
   for (int s = 0; s < sums_; ++s) {
-    AzimuthSum& a = azimuth_sums_[s];
+    AzimuthSum& a = t_.sums[s];
     Point2 f{0.0, 0.0};
     for (int j = a.first; j < a.first + a.count; ++j) {
       const std::size_t i = static_cast<std::size_t>(j);
@@ -931,12 +938,12 @@ void RingTubeFieldSum::flush() {
   double s0 = sum[0];
   double s1 = sum[1];
   for (int j = 0; j < n; ++j) {
-    const Member& m = members_[j];
+    const Member& m = t_.members[j];
     Point2 f = m.f;
     if (m.sums == 1) {
-      f = azimuth_sums_[m.first].f;
+      f = t_.sums[m.first].f;
     } else if (m.sums == 3) {
-      const AzimuthSum* a = azimuth_sums_ + m.first;
+      const AzimuthSum* a = t_.sums + m.first;
       f = wall_field(m.d, m.r, m.st, m.ct, m.a4, a[0].f, a[1].f, a[2].f);
     }
     // FIELD_CYL_TUBE's fraction and sign, the image's sign, then the sum.
