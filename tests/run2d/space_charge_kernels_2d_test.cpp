@@ -688,5 +688,93 @@ TEST(SpaceChargeSums2d, RingCellBlocksAreTheMemberByMemberSum) {
   }
 }
 
+// The ring tubes' sums, a block at a time (the field's quadrature lines of
+// a block in one pass), give to the bit the tube-by-tube sums of the
+// kernels over tubes and images (in index order, the image inner, the
+// charge threshold 1e-24): 24 rays of 25 steps from next to the axis to
+// r = 3, cylinders and cones widening and narrowing, steps of 0.02 to
+// 0.74, with a nearly radial band, a steep cone and tubes of no length;
+// charges among them below the threshold; points on the axis, inside the
+// walls, next to the ends, beside and far from the beam, at negative r;
+// three inaccuracies, with and without the image in z = 0, with and
+// without a pulse window that leaves some tubes out and cuts others.
+TEST(SpaceChargeSums2d, RingTubeBlocksAreTheTubeByTubeSum) {
+  for (double e : {1.0e-2, 3.0e-3, 1.0e-4}) {
+    SpaceChargeMesh2d mesh;
+    SpaceChargeRun2d run;
+    SpaceChargeTubes2d tubes;
+    run.charge.assign(1, 0.0);
+    auto add = [&](double r1, double z1, double r2, double z2, double t0) {
+      TubeRecord2d t = ring_band(r1, z1, r2, z2, 0.05, e / 3.0);
+      t(tube2d::start_time) = t0;
+      t(tube2d::end_time) = t0 + 0.1;
+      tubes.records.push_back(t);
+      const int n = static_cast<int>(tubes.records.size());
+      run.charge.push_back(n % 53 == 0 ? 1.0e-25 : (n % 9 - 4) * 1.0e-12 + 3.0e-13);
+    };
+    for (int i = 0; i < 24; ++i) {
+      const double slope = 0.4 * std::sin(3.0 * i) + 1.0e-7;
+      const double step = 0.02 + 0.02 * ((i * 5) % 37);
+      double r = 0.03 + 0.13 * i;
+      double z = -1.0 + 0.05 * i;
+      for (int j = 0; j < 25; ++j) {
+        const double r2 = std::max(r + slope * step, 0.01);
+        add(r, z, r2, z + step, 0.1 * j);
+        r = r2;
+        z += step;
+      }
+    }
+    add(0.4, 0.5, 1.4, 0.505, 0.3);
+    add(0.1, 0.5, 0.9, 0.6, 0.3);
+    add(0.2, 0.0, 0.2, 0.0, 0.3);
+    add(1.5, 2.0, 1.5, 2.0, 1.2);
+    run.tube_count = static_cast<int>(tubes.records.size());
+    std::vector<Point2> points = {{0.0, 0.0}, {0.0, 0.52}, {0.0, 3.0}, {0.42, 0.5025}, {0.5, 0.55},
+                                  {2.0, 0.3}, {5.0, 2.0},  {12.0, 30.0}, {-0.8, 1.1}};
+    for (int t = 1; t <= run.tube_count; t += 23) {
+      const TubeRecord2d& b = tubes[t];
+      const double rm = 0.5 * (b(tube2d::first_end) + b(tube2d::second_end));
+      const double zm = 0.5 * (b(tube2d::first_end + 1) + b(tube2d::second_end + 1));
+      points.push_back({rm, zm});
+      points.push_back({-rm - 0.03, zm});
+      points.push_back({b(tube2d::second_end) + 0.01, b(tube2d::second_end + 1) + 0.002});
+      points.push_back({0.5 * rm, b(tube2d::first_end + 1) - 0.01});
+    }
+    for (int pulsed = 0; pulsed <= 1; ++pulsed) {
+      SpaceChargeKernels2d k = kernels('c', e, 0.05);
+      k.pulsed_beam = pulsed == 1;
+      k.window_centre = 1.25;
+      k.pulse_length = 1.0;
+      for (int images = 1; images <= 2; ++images) {
+        const SpaceChargeSum2d s{k, mesh, run, tubes, true, 1, images};
+        for (const Point2& p : points) {
+          const double r = std::abs(p[0]);
+          Point2 E{};
+          double V = 0.0;
+          for (int t = 1; t <= run.tube_count; ++t) {
+            const double q = run.charge[static_cast<std::size_t>(t)];
+            if (!(std::abs(q) > 1.0e-24)) continue;
+            for (int l = 1; l <= images; ++l) {
+              const double z = l == 1 ? p[1] : -p[1];
+              V += q * POT_CYL_TUBE(k, {p[0], z}, tubes[t]);
+              Point2 f{};
+              FIELD_CYL_TUBE(k, f, {r, z}, tubes[t]);
+              if (l == 2) f[1] = -f[1];
+              E[0] += q * f[0];
+              E[1] += q * f[1];
+            }
+          }
+          if (p[0] < 0.0) E[0] = -E[0];
+          Point2 got{};
+          SPCH_E(s, p, got);
+          EXPECT_EQ(got[0], E[0] * coulomb_factor) << e << " " << pulsed << " " << p[0] << " " << p[1];
+          EXPECT_EQ(got[1], E[1] * coulomb_factor) << e << " " << pulsed << " " << p[0] << " " << p[1];
+          EXPECT_EQ(SPCH_V(s, p), V * coulomb_factor) << e << " " << pulsed << " " << p[0] << " " << p[1];
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tyx::run2d
