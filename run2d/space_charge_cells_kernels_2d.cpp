@@ -218,6 +218,119 @@ void subdivided_field(const SpaceChargeKernels2d& k, double n_real, Point2& fiel
   field = {sum[0] / W, sum[1] / W};
 }
 
+// The sub-cells of the subdivided cells of a block, side by side so that
+// their zone tests and elliptic rings take vector lanes together (a usual
+// 2 x 2 subdivision alone fills too few). Each cell keeps its sub-cells in
+// their order for its weighted sum, as subdivided_field takes it; its
+// field goes to Er, Ez at its slot.
+struct SubCellLanes {
+  static constexpr int most = 512;
+  static constexpr int most_cells = most / 4;
+  double r = 0.0, z = 0.0, p2 = 0.0;  // r = |point's r|
+  double* Er = nullptr;
+  double* Ez = nullptr;
+  int count = 0;
+  int cells = 0;
+  // Each cell: its slot, its first sub-cell and their count, its thresholds.
+  int slot[most_cells], first[most_cells], size[most_cells];
+  const fields2d::AccuracyThresholds* t[most_cells];
+  // Each sub-cell: its centre, its side and radius, its cell's inaccuracy
+  // and near-axis threshold.
+  double rc[most], zc[most], h[most], a[most], eps[most], T20[most];
+
+  void add(const SpaceChargeKernels2d& k, double n_real, double rc0, double zc0, double h0, double a0, int at);
+  void evaluate();
+};
+
+// What subdivided_field's sub-cells decide and the elliptic ring's field
+// for every sub-cell (elliptic[j] = 1 where sub_cell_field_at takes that
+// form; the values are left unused elsewhere): the zone tests' operations
+// in the same order.
+TYX_VECTOR_CLONES
+void sub_cell_lanes(int n, const double* __restrict rc, const double* __restrict zc, const double* __restrict h,
+                    const double* __restrict a, const double* __restrict eps, const double* __restrict T20, double r,
+                    double z, double p2, double* __restrict elliptic, double* __restrict Er,
+                    double* __restrict Ez) {
+#pragma omp simd
+  for (int j = 0; j < n; ++j) {
+    const double c = rc[j];
+    const double dz = z - zc[j];
+    const double rho2 = (r - c) * (r - c) + dz * dz;
+    const double R2 = c * c + dz * dz;
+    const double rhop2 = (r + c) * (r + c) + dz * dz;
+    const double an = a[j];
+    const double a2 = an * an;
+    const double e = eps[j];
+    const bool near = (rho2 / a2 > 10.0) & (p2 / R2 < T20[j]);
+    const double u = c / h[j] + 0.5;
+    const double v = r / h[j];
+    const double w = std::abs(z - zc[j]) / h[j];
+    const bool rect = (u < 5.0) & (v * v * v * v < 20.0 * e) & (w < 3.0);
+    const bool sphere = c < 0.5 * an;
+    const double rho = std::sqrt(rho2);
+    const bool thin = (rho2 < 20.0 * a2) & (3.0 * an * rho < e * c * c);
+    const bool ring = !near & !rect & !sphere & (rho2 >= a2) & !thin;
+    elliptic_field_values<true>(c, dz, rho2, rhop2, r, p2, Er[j], Ez[j]);
+    elliptic[j] = ring ? 1.0 : 0.0;
+  }
+}
+
+// A cell's subdivision put in the lanes (those there evaluated first where
+// its sub-cells would not fit).
+void SubCellLanes::add(const SpaceChargeKernels2d& k, double n_real, double rc0, double zc0, double h0, double a0,
+                       int at) {
+  const int n = subdivision_count(n_real, k.thresholds.N2);
+  if (count + n * n > most) evaluate();
+  const fields2d::AccuracyThresholds& c = sub_cell_thresholds(k, n);
+  const double an = a0 / n;
+  slot[cells] = at;
+  first[cells] = count;
+  size[cells] = n * n;
+  t[cells] = &c;
+  ++cells;
+  for_sub_cells(
+      n, rc0, zc0, h0, [](double) {}, [](double, int) {},
+      [&](double ri, double zj, double dzs, double, int) {
+        rc[count] = ri;
+        zc[count] = zj;
+        h[count] = dzs;
+        a[count] = an;
+        eps[count] = c.e;
+        T20[count] = c.T20;
+        ++count;
+      });
+}
+
+// The sub-cells in the lanes: the elliptic rings side by side, the others
+// by sub_cell_field_at; then each cell's weighted sum in its sub-cells'
+// order.
+void SubCellLanes::evaluate() {
+  double elliptic[most], sEr[most], sEz[most];
+  sub_cell_lanes(count, rc, zc, h, a, eps, T20, r, z, p2, elliptic, sEr, sEz);
+  for (int c = 0; c < cells; ++c) {
+    Point2 sum{};
+    double W = 0.0;
+    for (int q = first[c]; q < first[c] + size[c]; ++q) {
+      if (elliptic[q] == 0.0) {
+        Point2 f{};
+        const RingGeometry g = ring_geometry(r, z, rc[q], zc[q], p2);
+        sub_cell_field_at(*t[c], f, g, rc[q], p2, h[q], a[q], a[q] * a[q],
+                          {rc[q] / h[q] + 0.5, r / h[q], std::abs(z - zc[q]) / h[q]}, nullptr, 0);
+        sEr[q] = f[0];
+        sEz[q] = f[1];
+      }
+      const double w = std::abs(rc[q]);
+      sum[0] += w * sEr[q];
+      sum[1] += w * sEz[q];
+      W += w;
+    }
+    Er[slot[c]] = sum[0] / W;
+    Ez[slot[c]] = sum[1] / W;
+  }
+  count = 0;
+  cells = 0;
+}
+
 // Near-axis expansion of the potential, its corrected form.
 double near_axis_corrected_potential(const RingGeometry& g, double rc, double p2, double e) {
   const double R = std::sqrt(g.R2);
@@ -502,9 +615,18 @@ double POT_CYL_SC2(const SpaceChargeKernels2d& k, double x, double z, double rc,
 namespace {
 
 // FIELD_CYL_SC; with `defer`, a cell that takes the elliptic ring's field
-// directly is put in its lanes under `slot` instead.
+// directly is put in its lanes under `slot` instead, and with `subdivide`
+// a cell that takes a subdivision is put in the sub-cells' lanes.
 void ring_cell_field(const SpaceChargeKernels2d& k, Point2& field, double r, double z, double rc, double zc,
-                     double p2, double h, double a, double a2, EllipticLanes* defer, int slot) {
+                     double p2, double h, double a, double a2, EllipticLanes* defer, SubCellLanes* subdivide,
+                     int slot) {
+  auto subdivided = [&](double n_real) {
+    if (subdivide != nullptr) {
+      subdivide->add(k, n_real, rc, zc, h, a, slot);
+    } else {
+      subdivided_field(k, n_real, field, r, z, rc, zc, p2, h, a);
+    }
+  };
   const fields2d::AccuracyThresholds& t = k.thresholds;
   const double eps = t.e;
   const RingGeometry g = ring_geometry(r, z, rc, zc, p2);
@@ -529,7 +651,7 @@ void ring_cell_field(const SpaceChargeKernels2d& k, Point2& field, double r, dou
         correct_near_axis_field(g, rc, g.r, e, s, field);
         return;
       }
-      subdivided_field(k, std::sqrt(e / t.T21), field, r, z, rc, zc, p2, h, a);
+      subdivided(std::sqrt(e / t.T21));
       return;
     }
   }
@@ -543,33 +665,40 @@ void ring_cell_field(const SpaceChargeKernels2d& k, Point2& field, double r, dou
       return;
     }
     if (g.rho2 < 4.0 * a2) {
-      subdivided_field(k, 100.0, field, r, z, rc, zc, p2, h, a);
+      subdivided(100.0);
       return;
     }
   }
   // 4 to 6. On the axis, outside, inside.
   const double n = field_outer_zones(g, rc, p2, a, a2, eps, t.T20, true, field, defer, slot);
-  if (n > 0.0) subdivided_field(k, n, field, r, z, rc, zc, p2, h, a);
+  if (n > 0.0) subdivided(n);
 }
 
 }  // namespace
 
 void FIELD_CYL_SC(const SpaceChargeKernels2d& k, Point2& field, double r, double z, double rc, double zc, double p2,
                   double h, double a, double a2) {
-  ring_cell_field(k, field, r, z, rc, zc, p2, h, a, a2, nullptr, 0);
+  ring_cell_field(k, field, r, z, rc, zc, p2, h, a, a2, nullptr, nullptr, 0);
 }
 
 void ring_cell_fields_listed(const SpaceChargeKernels2d& k, double r, double z, double p2, double h, double a,
                              double a2, const double* rc, const double* zc, const int* list, int count, double* Er,
                              double* Ez) {
   EllipticLanes lanes;
+  SubCellLanes sub_cells;
+  sub_cells.r = std::abs(r);
+  sub_cells.z = z;
+  sub_cells.p2 = p2;
+  sub_cells.Er = Er;
+  sub_cells.Ez = Ez;
   for (int i = 0; i < count; ++i) {
     const int j = list[i];
     Point2 f{};
-    ring_cell_field(k, f, r, z, rc[j], zc[j], p2, h, a, a2, &lanes, j);
+    ring_cell_field(k, f, r, z, rc[j], zc[j], p2, h, a, a2, &lanes, &sub_cells, j);
     Er[j] = f[0];
     Ez[j] = f[1];
   }
+  sub_cells.evaluate();
   double lm[EllipticLanes::most], lEr[EllipticLanes::most], lEz[EllipticLanes::most];
   for (int j = 0; j < lanes.count; ++j) lm[j] = std::log(lanes.rho2[j] / lanes.rhop2[j]);
   whole_elliptic_field_lanes(lanes.count, lanes.rc, lanes.dz, lanes.rho2, lanes.rhop2, lm, std::abs(r), p2, lEr,
