@@ -680,14 +680,13 @@ constexpr double zone_other = 3.0;
 
 // FIELD_CYL_SC's zone tests for the whole cells list[0..n) of tables
 // rc, zc (r = |point's r|) in vector lanes, the same operations in the
-// same order: each cell's zone, its subdivision's real count estimate
-// where it takes one, and its near-axis field (used where it takes that
-// form), at the cell's place in the list.
+// same order: each cell's zone and its subdivision's real count estimate
+// where it takes one, at the cell's place in the list.
 TYX_VECTOR_CLONES
 void whole_cell_zone_lanes(int n, const int* __restrict list, const double* __restrict rc,
                            const double* __restrict zc, double r, double z, double p2, double h, double a, double a2,
-                           const fields2d::AccuracyThresholds& t, double* __restrict zone, double* __restrict n_real,
-                           double* __restrict Er, double* __restrict Ez) {
+                           const fields2d::AccuracyThresholds& t, double* __restrict zone,
+                           double* __restrict n_real) {
   const double eps = t.e;
   const double T20 = t.T20;
   const double T21 = t.T21;
@@ -701,12 +700,6 @@ void whole_cell_zone_lanes(int n, const int* __restrict list, const double* __re
     const double e = a2 / g.R2;
     const bool plain = (e < 2.7 * eps) & (s < 1.3 * eps);
     const bool corrected = e / T21 < 1.0;
-    double fr, fz;
-    near_axis_field_terms(g, c, g.r, fr, fz);
-    double cr = fr, cz = fz;
-    correct_near_axis_field_terms(g, c, g.r, e, s, cr, cz);
-    Er[j] = plain ? fr : cr;
-    Ez[j] = plain ? fz : cz;
     // 3. Near-axis cell.
     const double u = c / h + 0.5;
     const double v = g.r / h;
@@ -732,6 +725,31 @@ void whole_cell_zone_lanes(int n, const int* __restrict list, const double* __re
   }
 }
 
+// FIELD_CYL_SC's near-axis field (with its corrections where it takes
+// them) of the whole cells list[0..n) of tables rc, zc that take it, at
+// their places in the list.
+TYX_VECTOR_CLONES
+void whole_cell_near_axis_lanes(int n, const int* __restrict list, const double* __restrict rc,
+                                const double* __restrict zc, double r, double z, double p2, double a2,
+                                const fields2d::AccuracyThresholds& t, double* __restrict Er,
+                                double* __restrict Ez) {
+  const double eps = t.e;
+#pragma omp simd
+  for (int j = 0; j < n; ++j) {
+    const double c = rc[list[j]];
+    const RingGeometry g = ring_geometry(r, z, c, zc[list[j]], p2);
+    const double s = p2 / g.R2;
+    const double e = a2 / g.R2;
+    const bool plain = (e < 2.7 * eps) & (s < 1.3 * eps);
+    double fr, fz;
+    near_axis_field_terms(g, c, g.r, fr, fz);
+    double cr = fr, cz = fz;
+    correct_near_axis_field_terms(g, c, g.r, e, s, cr, cz);
+    Er[j] = plain ? fr : cr;
+    Ez[j] = plain ? fz : cz;
+  }
+}
+
 }  // namespace
 
 void ring_cell_fields_listed(const SpaceChargeKernels2d& k, double r, double z, double p2, double h, double a,
@@ -739,23 +757,27 @@ void ring_cell_fields_listed(const SpaceChargeKernels2d& k, double r, double z, 
                              double* Ez) {
   constexpr int most = RingCellSum2d::block;
   const double ra = std::abs(r);
-  double zone[most], n_real[most], nEr[most], nEz[most];
-  whole_cell_zone_lanes(count, list, rc, zc, ra, z, p2, h, a, a2, k.thresholds, zone, n_real, nEr, nEz);
-  // The near-axis fields in place; the others listed by zone without
-  // branches.
-  int sub[most], ell[most], other[most];
-  int ns = 0, ne = 0, no = 0;
+  double zone[most], n_real[most];
+  whole_cell_zone_lanes(count, list, rc, zc, ra, z, p2, h, a, a2, k.thresholds, zone, n_real);
+  // The cells listed by zone without branches.
+  int axis[most], sub[most], ell[most], other[most];
+  int na = 0, ns = 0, ne = 0, no = 0;
   for (int i = 0; i < count; ++i) {
-    const int j = list[i];
-    Er[j] = nEr[i];
-    Ez[j] = nEz[i];
     const double zi = zone[i];
+    axis[na] = list[i];
+    na += zi == zone_near_axis ? 1 : 0;
     sub[ns] = i;
     ns += zi == zone_subdivided ? 1 : 0;
     ell[ne] = i;
     ne += zi == zone_elliptic ? 1 : 0;
     other[no] = i;
     no += zi == zone_other ? 1 : 0;
+  }
+  double nEr[most], nEz[most];
+  whole_cell_near_axis_lanes(na, axis, rc, zc, ra, z, p2, a2, k.thresholds, nEr, nEz);
+  for (int q = 0; q < na; ++q) {
+    Er[axis[q]] = nEr[q];
+    Ez[axis[q]] = nEz[q];
   }
   for (int q = 0; q < no; ++q) {
     const int j = list[other[q]];
