@@ -233,6 +233,8 @@ struct SubCellLanes {
   // Each cell: its slot, its first sub-cell and their count, its thresholds.
   int slot[most_cells], first[most_cells], size[most_cells];
   const fields2d::AccuracyThresholds* t[most_cells];
+  // The thresholds of each count, once looked up.
+  const fields2d::AccuracyThresholds* counts[11] = {};
   // Each sub-cell: its centre, its side and radius, its cell's inaccuracy
   // and near-axis threshold.
   double rc[most], zc[most], h[most], a[most], eps[most], T20[most];
@@ -277,24 +279,43 @@ void SubCellLanes::add(const SpaceChargeKernels2d& k, double n_real, double rc0,
                        int at) {
   const int n = subdivision_count(n_real, k.thresholds.N2);
   if (count + n * n > most) evaluate();
-  const fields2d::AccuracyThresholds& c = sub_cell_thresholds(k, n);
+  if (counts[n] == nullptr) counts[n] = &sub_cell_thresholds(k, n);
+  const fields2d::AccuracyThresholds& c = *counts[n];
   const double an = a0 / n;
   slot[cells] = at;
   first[cells] = count;
   size[cells] = n * n;
   t[cells] = &c;
   ++cells;
+  auto each = [&](double ri, double zj, double dzs) {
+    rc[count] = ri;
+    zc[count] = zj;
+    h[count] = dzs;
+    a[count] = an;
+    eps[count] = c.e;
+    T20[count] = c.T20;
+    ++count;
+  };
+  if (n == 2) {
+    // for_sub_cells at n = 2 written out (the same values).
+    const double rlo = std::max(rc0 - 0.5 * h0, 0.0);
+    const double rhi = rc0 + 0.5 * h0;
+    const double dr = (rhi - rlo) / 2.0;
+    const double dzs = h0 / 2.0;
+    const double centre = 0.5 * (rlo + rhi);
+    const double r1 = centre + -0.5 * dr;
+    const double r2 = centre + 0.5 * dr;
+    const double z1 = zc0 + -0.5 * dzs;
+    const double z2 = zc0 + 0.5 * dzs;
+    each(r1, z1, dzs);
+    each(r1, z2, dzs);
+    each(r2, z1, dzs);
+    each(r2, z2, dzs);
+    return;
+  }
   for_sub_cells(
       n, rc0, zc0, h0, [](double) {}, [](double, int) {},
-      [&](double ri, double zj, double dzs, double, int) {
-        rc[count] = ri;
-        zc[count] = zj;
-        h[count] = dzs;
-        a[count] = an;
-        eps[count] = c.e;
-        T20[count] = c.T20;
-        ++count;
-      });
+      [&](double ri, double zj, double dzs, double, int) { each(ri, zj, dzs); });
 }
 
 // The sub-cells in the lanes: the elliptic rings side by side, the others
