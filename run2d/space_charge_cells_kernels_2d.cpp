@@ -324,10 +324,11 @@ void SubCellLanes::add(const SpaceChargeKernels2d& k, double n_real, double rc0,
 void SubCellLanes::evaluate() {
   double elliptic[most], sEr[most], sEz[most];
   sub_cell_lanes(count, rc, zc, h, a, eps, T20, r, z, p2, elliptic, sEr, sEz);
-  for (int c = 0; c < cells; ++c) {
+  // A cell's sub-cells first..first + m (the usual 2 x 2 with m known).
+  auto cell_field = [&](int c, int first_q, int m) {
     Point2 sum{};
     double W = 0.0;
-    for (int q = first[c]; q < first[c] + size[c]; ++q) {
+    for (int q = first_q; q < first_q + m; ++q) {
       if (elliptic[q] == 0.0) {
         Point2 f{};
         const RingGeometry g = ring_geometry(r, z, rc[q], zc[q], p2);
@@ -343,6 +344,13 @@ void SubCellLanes::evaluate() {
     }
     Er[slot[c]] = sum[0] / W;
     Ez[slot[c]] = sum[1] / W;
+  };
+  for (int c = 0; c < cells; ++c) {
+    if (size[c] == 4) {
+      cell_field(c, first[c], 4);
+    } else {
+      cell_field(c, first[c], size[c]);
+    }
   }
   count = 0;
   cells = 0;
@@ -694,10 +702,10 @@ namespace {
 // How FIELD_CYL_SC takes a whole cell that the far forms do not: the
 // near-axis forms, a subdivision, the elliptic ring directly, or one of the
 // rarer forms (the solid cylinders, the sphere, the thin ring, the torus).
-constexpr double zone_near_axis = 0.0;
-constexpr double zone_subdivided = 1.0;
-constexpr double zone_elliptic = 2.0;
-constexpr double zone_other = 3.0;
+constexpr int zone_near_axis = 0;
+constexpr int zone_subdivided = 1;
+constexpr int zone_elliptic = 2;
+constexpr int zone_other = 3;
 
 // FIELD_CYL_SC's zone tests for the whole cells list[0..n) of tables
 // rc, zc (r = |point's r|) in vector lanes, the same operations in the
@@ -706,7 +714,7 @@ constexpr double zone_other = 3.0;
 TYX_VECTOR_CLONES
 void whole_cell_zone_lanes(int n, const int* __restrict list, const double* __restrict rc,
                            const double* __restrict zc, double r, double z, double p2, double h, double a, double a2,
-                           const fields2d::AccuracyThresholds& t, double* __restrict zone,
+                           const fields2d::AccuracyThresholds& t, int* __restrict zone,
                            double* __restrict n_real) {
   const double eps = t.e;
   const double T20 = t.T20;
@@ -739,7 +747,7 @@ void whole_cell_zone_lanes(int n, const int* __restrict list, const double* __re
     const bool other =
         (cylinder & rect) | ((!cylinder_subdivided) & (sphere | (outside & thin) | (!outside & uniform)));
     const bool elliptic = !cylinder_subdivided & outside & ring;
-    const double near_cell = other ? zone_other : elliptic ? zone_elliptic : zone_subdivided;
+    const int near_cell = other ? zone_other : elliptic ? zone_elliptic : zone_subdivided;
     const double outer_n = outside ? a / (T20 * rho) : a2 / (0.1 * eps * c * c);
     zone[j] = axis ? ((plain | corrected) ? zone_near_axis : zone_subdivided) : near_cell;
     n_real[j] = axis ? std::sqrt(e / T21) : cylinder_subdivided ? 100.0 : outer_n;
@@ -778,13 +786,14 @@ void ring_cell_fields_listed(const SpaceChargeKernels2d& k, double r, double z, 
                              double* Ez) {
   constexpr int most = RingCellSum2d::block;
   const double ra = std::abs(r);
-  double zone[most], n_real[most];
+  int zone[most];
+  double n_real[most];
   whole_cell_zone_lanes(count, list, rc, zc, ra, z, p2, h, a, a2, k.thresholds, zone, n_real);
   // The cells listed by zone without branches.
   int axis[most], sub[most], ell[most], other[most];
   int na = 0, ns = 0, ne = 0, no = 0;
   for (int i = 0; i < count; ++i) {
-    const double zi = zone[i];
+    const int zi = zone[i];
     axis[na] = list[i];
     na += zi == zone_near_axis ? 1 : 0;
     sub[ns] = i;
