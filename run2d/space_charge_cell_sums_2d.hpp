@@ -68,7 +68,8 @@ inline RingCellFarInputs ring_cell_far_inputs(const SpaceChargeKernels2d& k, dou
   const double V2 = (1.0 + (1.0 - 3.0 * c2) * qD) / D;
   const double XD = (0.75 * q * q - in.fourth_power) * (iD2 * iD2);
   const double V3 = (1.0 + (1.0 - 3.0 * c2) * qD + (35.0 * c2 * c2 - 30.0 * c2 + 3.0) * XD) / D;
-  return f < in.T_first ? V1 : f < in.T_second ? V2 : V3;
+  const double V23 = f < in.T_second ? V2 : V3;
+  return f < in.T_first ? V1 : V23;
 }
 
 // FIELD_CYL_SC (at r >= 0, p2 = r^2) of the members list[0..count) of
