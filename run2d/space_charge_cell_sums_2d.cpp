@@ -3,7 +3,8 @@
 // POT_CYL_SC (the monopole and up to two more terms); these are worked out
 // for the whole block side by side, with exactly the kernels' tests and
 // operations, and the members that fail the tests are listed and taken by
-// the kernels themselves. The block is then summed in the members' order.
+// the kernels (the field's in lanes of their own, by zone). The block is
+// then summed in the members' order.
 #include "run2d/space_charge_cell_sums_2d.hpp"
 
 #include <cmath>
