@@ -3,7 +3,8 @@
 // POT_CYL_SC (the monopole and up to two more terms); these are worked out
 // for the whole block side by side, with exactly the kernels' tests and
 // operations, and the members that fail the tests are listed and taken by
-// the kernels themselves. The block is then summed in the members' order.
+// the kernels (the field's in lanes of their own, by zone). The block is
+// then summed in the members' order.
 #include "run2d/space_charge_cell_sums_2d.hpp"
 
 #include <cmath>
@@ -14,12 +15,12 @@ namespace tyx::run2d {
 
 namespace {
 
-// The far field of FIELD_CYL_SC for every member of a block (far[j] = 1),
-// or far[j] = 0 where the kernel would not take it (the values are then
+// The far field of FIELD_CYL_SC for every member of a block (near[j] = 0),
+// or near[j] = 1 where the kernel would not take it (the values are then
 // left unused).
 TYX_VECTOR_CLONES
 void ring_cell_far_field_lanes(int n, const double* __restrict rc, const double* __restrict zc, double r, double z,
-                               double p2, const RingCellFarInputs& in, double* __restrict far,
+                               double p2, const RingCellFarInputs& in, int* __restrict near,
                                double* __restrict Er, double* __restrict Ez) {
 #pragma omp simd
   for (int j = 0; j < n; ++j) {
@@ -29,14 +30,14 @@ void ring_cell_far_field_lanes(int n, const double* __restrict rc, const double*
     const double D = std::sqrt(D2);
     const double f = (in.a + c) / D;
     ring_cell_far_field_terms(c, dz, r, D2, D, f, in, Er[j], Ez[j]);
-    far[j] = (ring_cell_beyond_far_radius(D2, c, in.a2) & (f < in.T_limit)) ? 1.0 : 0.0;
+    near[j] = (ring_cell_beyond_far_radius(D2, c, in.a2) & (f < in.T_limit)) ? 0 : 1;
   }
 }
 
 // The far potential of POT_CYL_SC in the same way.
 TYX_VECTOR_CLONES
 void ring_cell_far_potential_lanes(int n, const double* __restrict rc, const double* __restrict zc, double z,
-                                   double p2, const RingCellFarInputs& in, double* __restrict far,
+                                   double p2, const RingCellFarInputs& in, int* __restrict near,
                                    double* __restrict V) {
 #pragma omp simd
   for (int j = 0; j < n; ++j) {
@@ -46,7 +47,7 @@ void ring_cell_far_potential_lanes(int n, const double* __restrict rc, const dou
     const double D = std::sqrt(D2);
     const double f = (in.a + c) / D;
     V[j] = ring_cell_far_potential_terms(c, dz, D2, D, f, in);
-    far[j] = (ring_cell_beyond_far_radius(D2, c, in.a2) & (f < in.T_limit)) ? 1.0 : 0.0;
+    near[j] = (ring_cell_beyond_far_radius(D2, c, in.a2) & (f < in.T_limit)) ? 0 : 1;
   }
 }
 
@@ -60,18 +61,19 @@ void RingCellSum2d::flush() {
   const double a2 = m_.effective_radius_sq;
   const double p2 = r_ * r_;
   const RingCellFarInputs in = ring_cell_far_inputs(k_, a, a2, potential_);
-  double far[block], A[block], B[block];
+  int near[block];
+  double A[block], B[block];
   if (potential_) {
-    ring_cell_far_potential_lanes(n, rc_, zc_, z_, p2, in, far, A);
+    ring_cell_far_potential_lanes(n, rc_, zc_, z_, p2, in, near, A);
   } else {
-    ring_cell_far_field_lanes(n, rc_, zc_, r_, z_, p2, in, far, A, B);
+    ring_cell_far_field_lanes(n, rc_, zc_, r_, z_, p2, in, near, A, B);
   }
   // The members that the far forms do not take, listed without branches.
   int list[block];
   int count = 0;
   for (int j = 0; j < n; ++j) {
     list[count] = j;
-    count += far[j] == 0.0 ? 1 : 0;
+    count += near[j];
   }
   // Each listed member by its kernel, then the block added in the members'
   // order.

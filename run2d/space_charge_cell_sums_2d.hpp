@@ -68,13 +68,15 @@ inline RingCellFarInputs ring_cell_far_inputs(const SpaceChargeKernels2d& k, dou
   const double V2 = (1.0 + (1.0 - 3.0 * c2) * qD) / D;
   const double XD = (0.75 * q * q - in.fourth_power) * (iD2 * iD2);
   const double V3 = (1.0 + (1.0 - 3.0 * c2) * qD + (35.0 * c2 * c2 - 30.0 * c2 + 3.0) * XD) / D;
-  return f < in.T_first ? V1 : f < in.T_second ? V2 : V3;
+  const double V23 = f < in.T_second ? V2 : V3;
+  return f < in.T_first ? V1 : V23;
 }
 
 // FIELD_CYL_SC (at r >= 0, p2 = r^2) of the members list[0..count) of
-// tables rc, zc into Er, Ez at their indices; the members that take the
-// elliptic ring's field directly are evaluated side by side (count and
-// indices at most RingCellSum2d::block).
+// tables rc, zc into Er, Ez at their indices (count and indices at most
+// RingCellSum2d::block): their zone tests side by side, then the near-axis
+// forms, the elliptic rings taken directly and the sub-cells of all the
+// subdivided members each side by side, the rarer forms one by one.
 void ring_cell_fields_listed(const SpaceChargeKernels2d& k, double r, double z, double p2, double h, double a,
                              double a2, const double* rc, const double* zc, const int* list, int count, double* Er,
                              double* Ez);

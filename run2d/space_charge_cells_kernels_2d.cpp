@@ -26,7 +26,7 @@ struct RingGeometry {
   double r, dz, rho2, D2, R2, rhop2;
 };
 
-RingGeometry ring_geometry(double x, double z, double rc, double zc, double p2) {
+[[gnu::always_inline]] inline RingGeometry ring_geometry(double x, double z, double rc, double zc, double p2) {
   RingGeometry g;
   g.r = std::abs(x);
   g.dz = z - zc;
@@ -90,12 +90,11 @@ void for_sub_cells(int n, double rc, double zc, double h, Row row, Column column
   }
 }
 
-// The sub-cells of one subdivision (at most 10 x 10), or the whole cells of
-// a block of a sum, that take the elliptic ring's field: their slots and
-// what the form reads of each, so that they are evaluated side by side in
-// vector lanes.
+// The sub-cells of one subdivision (at most 10 x 10) that take the
+// elliptic ring's field: their slots and what the form reads of each, so
+// that they are evaluated side by side in vector lanes.
 struct EllipticLanes {
-  static constexpr int most = RingCellSum2d::block;
+  static constexpr int most = 100;
   int count = 0;
   int slot[most];
   double rc[most], dz[most], rho2[most], rhop2[most];
@@ -218,6 +217,145 @@ void subdivided_field(const SpaceChargeKernels2d& k, double n_real, Point2& fiel
   field = {sum[0] / W, sum[1] / W};
 }
 
+// The sub-cells of the subdivided cells of a block, side by side so that
+// their zone tests and elliptic rings take vector lanes together (a usual
+// 2 x 2 subdivision alone fills too few). Each cell keeps its sub-cells in
+// their order for its weighted sum, as subdivided_field takes it; its
+// field goes to Er, Ez at its slot.
+struct SubCellLanes {
+  static constexpr int most = 512;
+  static constexpr int most_cells = most / 4;
+  double r = 0.0, z = 0.0, p2 = 0.0;  // r = |point's r|
+  double* Er = nullptr;
+  double* Ez = nullptr;
+  int count = 0;
+  int cells = 0;
+  // Each cell: its slot, its first sub-cell and their count, its thresholds.
+  int slot[most_cells], first[most_cells], size[most_cells];
+  const fields2d::AccuracyThresholds* t[most_cells];
+  // The thresholds of each count, once looked up.
+  const fields2d::AccuracyThresholds* counts[11] = {};
+  // Each sub-cell: its centre, its side and radius, its cell's inaccuracy
+  // and near-axis threshold.
+  double rc[most], zc[most], h[most], a[most], eps[most], T20[most];
+
+  void add(const SpaceChargeKernels2d& k, double n_real, double rc0, double zc0, double h0, double a0, int at);
+  void evaluate();
+};
+
+// What subdivided_field's sub-cells decide and the elliptic ring's field
+// for every sub-cell (elliptic[j] = 1 where sub_cell_field_at takes that
+// form; the values are left unused elsewhere): the zone tests' operations
+// in the same order.
+TYX_VECTOR_CLONES
+void sub_cell_lanes(int n, const double* __restrict rc, const double* __restrict zc, const double* __restrict h,
+                    const double* __restrict a, const double* __restrict eps, const double* __restrict T20, double r,
+                    double z, double p2, double* __restrict elliptic, double* __restrict Er,
+                    double* __restrict Ez) {
+#pragma omp simd
+  for (int j = 0; j < n; ++j) {
+    const double c = rc[j];
+    const RingGeometry g = ring_geometry(r, z, c, zc[j], p2);
+    const double an = a[j];
+    const double a2 = an * an;
+    const double e = eps[j];
+    const bool near = (g.rho2 / a2 > 10.0) & (p2 / g.R2 < T20[j]);
+    const double u = c / h[j] + 0.5;
+    const double v = r / h[j];
+    const double w = std::abs(g.dz) / h[j];
+    const bool rect = (u < 5.0) & (v * v * v * v < 20.0 * e) & (w < 3.0);
+    const bool sphere = c < 0.5 * an;
+    const double rho = std::sqrt(g.rho2);
+    const bool thin = (g.rho2 < 20.0 * a2) & (3.0 * an * rho < e * c * c);
+    const bool ring = !near & !rect & !sphere & (g.rho2 >= a2) & !thin;
+    elliptic_field_values<true>(c, g.dz, g.rho2, g.rhop2, r, p2, Er[j], Ez[j]);
+    elliptic[j] = ring ? 1.0 : 0.0;
+  }
+}
+
+// A cell's subdivision put in the lanes (those there evaluated first where
+// its sub-cells would not fit).
+void SubCellLanes::add(const SpaceChargeKernels2d& k, double n_real, double rc0, double zc0, double h0, double a0,
+                       int at) {
+  const int n = subdivision_count(n_real, k.thresholds.N2);
+  if (count + n * n > most) evaluate();
+  if (counts[n] == nullptr) counts[n] = &sub_cell_thresholds(k, n);
+  const fields2d::AccuracyThresholds& c = *counts[n];
+  const double an = a0 / n;
+  slot[cells] = at;
+  first[cells] = count;
+  size[cells] = n * n;
+  t[cells] = &c;
+  ++cells;
+  auto each = [&](double ri, double zj, double dzs) {
+    rc[count] = ri;
+    zc[count] = zj;
+    h[count] = dzs;
+    a[count] = an;
+    eps[count] = c.e;
+    T20[count] = c.T20;
+    ++count;
+  };
+  if (n == 2) {
+    // for_sub_cells at n = 2 written out (the same values).
+    const double rlo = std::max(rc0 - 0.5 * h0, 0.0);
+    const double rhi = rc0 + 0.5 * h0;
+    const double dr = (rhi - rlo) / 2.0;
+    const double dzs = h0 / 2.0;
+    const double centre = 0.5 * (rlo + rhi);
+    const double r1 = centre + -0.5 * dr;
+    const double r2 = centre + 0.5 * dr;
+    const double z1 = zc0 + -0.5 * dzs;
+    const double z2 = zc0 + 0.5 * dzs;
+    each(r1, z1, dzs);
+    each(r1, z2, dzs);
+    each(r2, z1, dzs);
+    each(r2, z2, dzs);
+    return;
+  }
+  for_sub_cells(
+      n, rc0, zc0, h0, [](double) {}, [](double, int) {},
+      [&](double ri, double zj, double dzs, double, int) { each(ri, zj, dzs); });
+}
+
+// The sub-cells in the lanes: the elliptic rings side by side, the others
+// by sub_cell_field_at; then each cell's weighted sum in its sub-cells'
+// order.
+void SubCellLanes::evaluate() {
+  double elliptic[most], sEr[most], sEz[most];
+  sub_cell_lanes(count, rc, zc, h, a, eps, T20, r, z, p2, elliptic, sEr, sEz);
+  // A cell's sub-cells first..first + m (the usual 2 x 2 with m known).
+  auto cell_field = [&](int c, int first_q, int m) {
+    Point2 sum{};
+    double W = 0.0;
+    for (int q = first_q; q < first_q + m; ++q) {
+      if (elliptic[q] == 0.0) {
+        Point2 f{};
+        const RingGeometry g = ring_geometry(r, z, rc[q], zc[q], p2);
+        sub_cell_field_at(*t[c], f, g, rc[q], p2, h[q], a[q], a[q] * a[q],
+                          {rc[q] / h[q] + 0.5, r / h[q], std::abs(z - zc[q]) / h[q]}, nullptr, 0);
+        sEr[q] = f[0];
+        sEz[q] = f[1];
+      }
+      const double w = std::abs(rc[q]);
+      sum[0] += w * sEr[q];
+      sum[1] += w * sEz[q];
+      W += w;
+    }
+    Er[slot[c]] = sum[0] / W;
+    Ez[slot[c]] = sum[1] / W;
+  };
+  for (int c = 0; c < cells; ++c) {
+    if (size[c] == 4) {
+      cell_field(c, first[c], 4);
+    } else {
+      cell_field(c, first[c], size[c]);
+    }
+  }
+  count = 0;
+  cells = 0;
+}
+
 // Near-axis expansion of the potential, its corrected form.
 double near_axis_corrected_potential(const RingGeometry& g, double rc, double p2, double e) {
   const double R = std::sqrt(g.R2);
@@ -228,20 +366,31 @@ double near_axis_corrected_potential(const RingGeometry& g, double rc, double p2
 }
 
 // The near-axis field of the ring's axial potential 1 / R.
-void near_axis_field(const RingGeometry& g, double rc, double r, Point2& f) {
+[[gnu::always_inline]] inline void near_axis_field_terms(const RingGeometry& g, double rc, double r, double& Er,
+                                                         double& Ez) {
   const double R = std::sqrt(g.R2);
   const double E0 = 1.0 / (g.R2 * R);
-  f = {(g.dz * g.dz - 0.5 * rc * rc) * E0 * r / g.R2, E0 * g.dz};
+  Er = (g.dz * g.dz - 0.5 * rc * rc) * E0 * r / g.R2;
+  Ez = E0 * g.dz;
+}
+
+void near_axis_field(const RingGeometry& g, double rc, double r, Point2& f) {
+  near_axis_field_terms(g, rc, r, f[0], f[1]);
 }
 
 // The corrections of the near-axis field (e = a2 / R^2, s = p2 / R^2).
-void correct_near_axis_field(const RingGeometry& g, double rc, double r, double e, double s, Point2& f) {
+[[gnu::always_inline]] inline void correct_near_axis_field_terms(const RingGeometry& g, double rc, double r, double e,
+                                                                 double s, double& Er, double& Ez) {
   const double R = std::sqrt(g.R2);
   const double E0 = 1.0 / (g.R2 * R);
   const double c2 = g.dz * g.dz / g.R2;
   const double b = 3.0 * rc * rc / g.R2;
-  f[0] += E0 * r * (rc * rc / g.R2 - 4.0 * c2) * e * 0.1875;
-  f[1] *= 1.0 + ((4.0 * c2 - b) * e * 0.625 + b - 2.0 * c2) * s * 0.75 - 0.375 * e - 0.078125 * e * e;
+  Er += E0 * r * (rc * rc / g.R2 - 4.0 * c2) * e * 0.1875;
+  Ez *= 1.0 + ((4.0 * c2 - b) * e * 0.625 + b - 2.0 * c2) * s * 0.75 - 0.375 * e - 0.078125 * e * e;
+}
+
+void correct_near_axis_field(const RingGeometry& g, double rc, double r, double e, double s, Point2& f) {
+  correct_near_axis_field_terms(g, rc, r, e, s, f[0], f[1]);
 }
 
 // The solid-cylinder forms of a cell near the axis (u outer radius in cell
@@ -499,12 +648,8 @@ double POT_CYL_SC2(const SpaceChargeKernels2d& k, double x, double z, double rc,
   return sub_cell_potential(k.thresholds, x, z, rc, zc, p2, h, a, a2);
 }
 
-namespace {
-
-// FIELD_CYL_SC; with `defer`, a cell that takes the elliptic ring's field
-// directly is put in its lanes under `slot` instead.
-void ring_cell_field(const SpaceChargeKernels2d& k, Point2& field, double r, double z, double rc, double zc,
-                     double p2, double h, double a, double a2, EllipticLanes* defer, int slot) {
+void FIELD_CYL_SC(const SpaceChargeKernels2d& k, Point2& field, double r, double z, double rc, double zc, double p2,
+                  double h, double a, double a2) {
   const fields2d::AccuracyThresholds& t = k.thresholds;
   const double eps = t.e;
   const RingGeometry g = ring_geometry(r, z, rc, zc, p2);
@@ -548,35 +693,157 @@ void ring_cell_field(const SpaceChargeKernels2d& k, Point2& field, double r, dou
     }
   }
   // 4 to 6. On the axis, outside, inside.
-  const double n = field_outer_zones(g, rc, p2, a, a2, eps, t.T20, true, field, defer, slot);
+  const double n = field_outer_zones(g, rc, p2, a, a2, eps, t.T20, true, field);
   if (n > 0.0) subdivided_field(k, n, field, r, z, rc, zc, p2, h, a);
+}
+
+namespace {
+
+// How FIELD_CYL_SC takes a whole cell that the far forms do not: the
+// near-axis forms, a subdivision, the elliptic ring directly, or one of the
+// rarer forms (the solid cylinders, the sphere, the thin ring, the torus).
+constexpr int zone_near_axis = 0;
+constexpr int zone_subdivided = 1;
+constexpr int zone_elliptic = 2;
+constexpr int zone_other = 3;
+
+// FIELD_CYL_SC's zone tests for the whole cells list[0..n) of tables
+// rc, zc (r = |point's r|) in vector lanes, the same operations in the
+// same order: each cell's zone and its subdivision's real count estimate
+// where it takes one, at the cell's place in the list.
+TYX_VECTOR_CLONES
+void whole_cell_zone_lanes(int n, const int* __restrict list, const double* __restrict rc,
+                           const double* __restrict zc, double r, double z, double p2, double h, double a, double a2,
+                           const fields2d::AccuracyThresholds& t, int* __restrict zone,
+                           double* __restrict n_real) {
+  const double eps = t.e;
+  const double T20 = t.T20;
+  const double T21 = t.T21;
+#pragma omp simd
+  for (int j = 0; j < n; ++j) {
+    const double c = rc[list[j]];
+    const RingGeometry g = ring_geometry(r, z, c, zc[list[j]], p2);
+    // 2. Near the axis.
+    const double s = p2 / g.R2;
+    const bool axis = (g.rho2 / a2 > 10.0) & (s < T20);
+    const double e = a2 / g.R2;
+    const bool plain = (e < 2.7 * eps) & (s < 1.3 * eps);
+    const bool corrected = e / T21 < 1.0;
+    // 3. Near-axis cell.
+    const double u = c / h + 0.5;
+    const double v = g.r / h;
+    const bool cylinder = (u < 5.0) & (v < u);
+    const double w = std::abs(g.dz) / h;
+    const bool rect = (v * v * v < 20.0 * eps) & (w < 3.0);
+    const bool close = g.rho2 < 4.0 * a2;
+    // 4 to 6. On the axis, outside, inside.
+    const bool sphere = c < 0.5 * a;
+    const bool outside = g.rho2 >= a2;
+    const double rho = std::sqrt(g.rho2);
+    const bool thin = (g.rho2 < 20.0 * a2) & (3.0 * a * rho < eps * c * c);
+    const bool ring = a < T20 * rho;
+    const bool uniform = a2 < 0.1 * eps * c * c;
+    const bool cylinder_subdivided = cylinder & !rect & close;
+    const bool other =
+        (cylinder & rect) | ((!cylinder_subdivided) & (sphere | (outside & thin) | (!outside & uniform)));
+    const bool elliptic = !cylinder_subdivided & outside & ring;
+    const int near_cell = other ? zone_other : elliptic ? zone_elliptic : zone_subdivided;
+    const double outer_n = outside ? a / (T20 * rho) : a2 / (0.1 * eps * c * c);
+    zone[j] = axis ? ((plain | corrected) ? zone_near_axis : zone_subdivided) : near_cell;
+    n_real[j] = axis ? std::sqrt(e / T21) : cylinder_subdivided ? 100.0 : outer_n;
+  }
+}
+
+// FIELD_CYL_SC's near-axis field (with its corrections where it takes
+// them) of the whole cells list[0..n) of tables rc, zc that take it, at
+// their places in the list.
+TYX_VECTOR_CLONES
+void whole_cell_near_axis_lanes(int n, const int* __restrict list, const double* __restrict rc,
+                                const double* __restrict zc, double r, double z, double p2, double a2,
+                                const fields2d::AccuracyThresholds& t, double* __restrict Er,
+                                double* __restrict Ez) {
+  const double eps = t.e;
+#pragma omp simd
+  for (int j = 0; j < n; ++j) {
+    const double c = rc[list[j]];
+    const RingGeometry g = ring_geometry(r, z, c, zc[list[j]], p2);
+    const double s = p2 / g.R2;
+    const double e = a2 / g.R2;
+    const bool plain = (e < 2.7 * eps) & (s < 1.3 * eps);
+    double fr, fz;
+    near_axis_field_terms(g, c, g.r, fr, fz);
+    double cr = fr, cz = fz;
+    correct_near_axis_field_terms(g, c, g.r, e, s, cr, cz);
+    Er[j] = plain ? fr : cr;
+    Ez[j] = plain ? fz : cz;
+  }
 }
 
 }  // namespace
 
-void FIELD_CYL_SC(const SpaceChargeKernels2d& k, Point2& field, double r, double z, double rc, double zc, double p2,
-                  double h, double a, double a2) {
-  ring_cell_field(k, field, r, z, rc, zc, p2, h, a, a2, nullptr, 0);
-}
-
 void ring_cell_fields_listed(const SpaceChargeKernels2d& k, double r, double z, double p2, double h, double a,
                              double a2, const double* rc, const double* zc, const int* list, int count, double* Er,
                              double* Ez) {
-  EllipticLanes lanes;
+  constexpr int most = RingCellSum2d::block;
+  const double ra = std::abs(r);
+  int zone[most];
+  double n_real[most];
+  whole_cell_zone_lanes(count, list, rc, zc, ra, z, p2, h, a, a2, k.thresholds, zone, n_real);
+  // The cells listed by zone without branches.
+  int axis[most], sub[most], ell[most], other[most];
+  int na = 0, ns = 0, ne = 0, no = 0;
   for (int i = 0; i < count; ++i) {
-    const int j = list[i];
+    const int zi = zone[i];
+    axis[na] = list[i];
+    na += zi == zone_near_axis ? 1 : 0;
+    sub[ns] = i;
+    ns += zi == zone_subdivided ? 1 : 0;
+    ell[ne] = i;
+    ne += zi == zone_elliptic ? 1 : 0;
+    other[no] = i;
+    no += zi == zone_other ? 1 : 0;
+  }
+  double nEr[most], nEz[most];
+  whole_cell_near_axis_lanes(na, axis, rc, zc, ra, z, p2, a2, k.thresholds, nEr, nEz);
+  for (int q = 0; q < na; ++q) {
+    Er[axis[q]] = nEr[q];
+    Ez[axis[q]] = nEz[q];
+  }
+  for (int q = 0; q < no; ++q) {
+    const int j = list[other[q]];
     Point2 f{};
-    ring_cell_field(k, f, r, z, rc[j], zc[j], p2, h, a, a2, &lanes, j);
+    FIELD_CYL_SC(k, f, r, z, rc[j], zc[j], p2, h, a, a2);
     Er[j] = f[0];
     Ez[j] = f[1];
   }
-  double lm[EllipticLanes::most], lEr[EllipticLanes::most], lEz[EllipticLanes::most];
-  for (int j = 0; j < lanes.count; ++j) lm[j] = std::log(lanes.rho2[j] / lanes.rhop2[j]);
-  whole_elliptic_field_lanes(lanes.count, lanes.rc, lanes.dz, lanes.rho2, lanes.rhop2, lm, std::abs(r), p2, lEr,
-                             lEz);
-  for (int j = 0; j < lanes.count; ++j) {
-    Er[lanes.slot[j]] = lEr[j];
-    Ez[lanes.slot[j]] = lEz[j];
+  SubCellLanes sub_cells;
+  sub_cells.r = ra;
+  sub_cells.z = z;
+  sub_cells.p2 = p2;
+  sub_cells.Er = Er;
+  sub_cells.Ez = Ez;
+  for (int q = 0; q < ns; ++q) {
+    const int i = sub[q];
+    const int j = list[i];
+    sub_cells.add(k, n_real[i], rc[j], zc[j], h, a, j);
+  }
+  sub_cells.evaluate();
+  // The whole cells' elliptic rings, each with the C library's logarithm.
+  double erc[most], edz[most], rho2[most], rhop2[most], lm[most], lEr[most], lEz[most];
+  for (int q = 0; q < ne; ++q) {
+    const int j = list[ell[q]];
+    const RingGeometry g = ring_geometry(ra, z, rc[j], zc[j], p2);
+    erc[q] = rc[j];
+    edz[q] = g.dz;
+    rho2[q] = g.rho2;
+    rhop2[q] = g.rhop2;
+    lm[q] = std::log(g.rho2 / g.rhop2);
+  }
+  whole_elliptic_field_lanes(ne, erc, edz, rho2, rhop2, lm, ra, p2, lEr, lEz);
+  for (int q = 0; q < ne; ++q) {
+    const int j = list[ell[q]];
+    Er[j] = lEr[q];
+    Ez[j] = lEz[q];
   }
 }
 

@@ -615,9 +615,12 @@ TEST(SpaceChargeSums2d, ChargeThresholds) {
 // forms side by side, give the bytes of the member-by-member sum of the
 // kernels over members and images (in index order, images inner, the
 // charge thresholds 1e-24 and 1e-20): 1000 cells (four blocks) from the
-// axis out, charges among them below either threshold, points on the
-// axis, in, beside and far from the cells, at three inaccuracies; and
-// the same bytes on 8 threads.
+// axis out and three centred next to it, charges among them below either
+// threshold, points on the axis, in, beside and far from the cells, at
+// four inaccuracies; and the same bytes on 8 threads. The blocks' cells
+// take subdivisions of 2 x 2 up to 10 x 10 side by side, with sub-cells in
+// every zone (at 1e-11 the solid cylinders next to the axis, beside the
+// cells next to it the uniform sphere).
 TEST(SpaceChargeSums2d, RingCellBlocksAreTheMemberByMemberSum) {
   const double h = 0.1;
   SpaceChargeMesh2d mesh;
@@ -631,12 +634,18 @@ TEST(SpaceChargeSums2d, RingCellBlocksAreTheMemberByMemberSum) {
       run.charge.push_back(c % 97 == 0 ? 1.0e-25 : c % 89 == 0 ? -1.0e-21 : (c % 7 - 3) * 1.0e-12 + 1.0e-13);
     }
   }
+  // Cells whose centre lies next to the axis (their sub-cells next to it
+  // take the uniform sphere).
+  for (double zc : {0.45, 1.05, 1.15}) {
+    mesh.cell_centroid.push_back({0.002, zc});
+    run.charge.push_back(2.0e-12);
+  }
   mesh.cell_count = static_cast<int>(run.charge.size()) - 1;
   SpaceChargeTubes2d tubes;
   const std::vector<Point2> points = {{0.0, 0.0},   {0.0, 2.6},   {0.05, 0.05}, {0.15, -1.0}, {0.37, 0.21},
                                       {1.0, 0.0},   {-1.2, 0.33}, {1.95, 2.45}, {2.3, 0.0},   {3.0, -4.0},
-                                      {12.0, 30.0}, {-0.6, -0.04}};
-  for (double e : {1.0e-2, 3.0e-3, 1.0e-5}) {
+                                      {12.0, 30.0}, {-0.6, -0.04}, {0.02, 0.45},  {6.2e-5, -0.05}};
+  for (double e : {1.0e-2, 3.0e-3, 1.0e-5, 1.0e-11}) {
     SpaceChargeKernels2d k = kernels('c', e, h);
     k.kernel_quarter_sq = run.kernel_quarter_sq;
     k.kernel_fourth_power = run.kernel_fourth_power;
