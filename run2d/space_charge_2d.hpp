@@ -179,6 +179,11 @@ void POTFIELD_PLA_TUBE(const SpaceChargeKernels2d& k, char mode, const Point2& p
                        double& potential, Point2& field);
 void POTFIELD_PLA_FAR(const SpaceChargeKernels2d& k, char mode, double x, double z, double xc, double zc, double L,
                       double sin_t, double cos_t, double& potential, Point2& field);
+// The fields of the n tubes at the point, each POTFIELD_PLA_TUBE's ('f') to
+// the bit: the whole strips and the outer parts of the strips the point is
+// near side by side in vector lanes, the rods one by one.
+void FIELD_PLA_TUBES(const SpaceChargeKernels2d& k, const Point2& point, const TubeRecord2d* tubes, int n,
+                     Point2* fields);
 
 // ---- the sums ------------------------------------------------------------------
 

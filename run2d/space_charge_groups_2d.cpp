@@ -120,7 +120,7 @@ void PlanarGroups2d::walk(const Point2& p, Near near, Far far) const {
     if (accepted(n, p)) {
       far(n);
     } else if (n.left < 0) {
-      for (int i = n.begin; i < n.end; ++i) near(members_[static_cast<std::size_t>(i)]);
+      near(n);
     } else {
       // Right pushed first: the left child is taken first.
       stack[top++] = n.right;
@@ -135,16 +135,19 @@ double PlanarGroups2d::potential(const SpaceChargeSum2d& s, const Point2& p) con
   double V = 0.0;
   walk(
       p,
-      [&](const Member& m) {
-        double v = 0.0;
-        if (s.use_tubes) {
-          Point2 unused{};
-          POTFIELD_PLA_TUBE(k, 'p', p, tube_of(m), v, unused);
-        } else {
-          v = POT_PLA_SC(k.planar_constant, p[0], p[1], m.a[0], m.a[1], s.mesh.effective_radius_sq,
-                         std::log(s.mesh.effective_radius_sq));
+      [&](const Node& n) {
+        for (int i = n.begin; i < n.end; ++i) {
+          const Member& m = members_[static_cast<std::size_t>(i)];
+          double v = 0.0;
+          if (s.use_tubes) {
+            Point2 unused{};
+            POTFIELD_PLA_TUBE(k, 'p', p, tube_of(m), v, unused);
+          } else {
+            v = POT_PLA_SC(k.planar_constant, p[0], p[1], m.a[0], m.a[1], s.mesh.effective_radius_sq,
+                           std::log(s.mesh.effective_radius_sq));
+          }
+          V += m.q * v;
         }
-        V += m.q * v;
       },
       [&](const Node& n) {
         const cplx u = w - as_complex(n.centre);
@@ -166,16 +169,26 @@ Point2 PlanarGroups2d::field(const SpaceChargeSum2d& s, const Point2& p) const {
   Point2 E{};
   walk(
       p,
-      [&](const Member& m) {
-        Point2 f{};
+      [&](const Node& n) {
         if (s.use_tubes) {
-          double unused = 0.0;
-          POTFIELD_PLA_TUBE(k, 'f', p, tube_of(m), unused, f);
-        } else {
-          FIELD_PLA_SC(p[0], p[1], f, m.a[0], m.a[1], s.mesh.effective_radius_sq);
+          // The leaf's tubes a block at a time (their strips in vector
+          // lanes), added in the members' order.
+          Point2 f[leaf_size];
+          FIELD_PLA_TUBES(k, p, &tubes_[static_cast<std::size_t>(n.begin)], n.end - n.begin, f);
+          for (int i = n.begin; i < n.end; ++i) {
+            const double q = members_[static_cast<std::size_t>(i)].q;
+            E[0] += q * f[i - n.begin][0];
+            E[1] += q * f[i - n.begin][1];
+          }
+          return;
         }
-        E[0] += m.q * f[0];
-        E[1] += m.q * f[1];
+        for (int i = n.begin; i < n.end; ++i) {
+          const Member& m = members_[static_cast<std::size_t>(i)];
+          Point2 f{};
+          FIELD_PLA_SC(p[0], p[1], f, m.a[0], m.a[1], s.mesh.effective_radius_sq);
+          E[0] += m.q * f[0];
+          E[1] += m.q * f[1];
+        }
       },
       [&](const Node& n) {
         const cplx u = w - as_complex(n.centre);
