@@ -59,7 +59,8 @@ class PlanarGroups2d {
 
   std::vector<Member> members_;
   std::vector<Node> nodes_;
-  std::vector<TubeRecord2d> tubes_;  // tubes only: the members' records, in their order
+  std::vector<TubeRecord2d> tubes_;     // tubes only: the members' records, in their order
+  std::vector<PlanarStrip2d> strips_;   // and the values of them that the field reads
   double eps_ = 1.0e-4;
   double rod_radius_ = 0.0;
 };

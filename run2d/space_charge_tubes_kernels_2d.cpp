@@ -652,7 +652,7 @@ void POTFIELD_PLA_TUBE(const SpaceChargeKernels2d& k, char mode, const Point2& p
   }
 }
 
-void FIELD_PLA_TUBES(const SpaceChargeKernels2d& k, const Point2& point, const TubeRecord2d* tubes, int n,
+void FIELD_PLA_TUBES(const SpaceChargeKernels2d& k, const Point2& point, const PlanarStrip2d* tubes, int n,
                      Point2* fields) {
   constexpr int most = fields2d::strip_lanes_most / 2;  // a tube puts at most two strips in the lanes
   alignas(64) double sxc[fields2d::strip_lanes_most], szc[fields2d::strip_lanes_most];
@@ -676,23 +676,23 @@ void FIELD_PLA_TUBES(const SpaceChargeKernels2d& k, const Point2& point, const T
     // Each tube's choice as POTFIELD_PLA_TUBE makes it: a rod, the whole
     // strip, or the rods near the point (summed here) and the outer parts.
     for (int i = 0; i < count; ++i) {
-      const TubeRecord2d& tube = tubes[first + i];
+      const PlanarStrip2d& tube = tubes[first + i];
       Point2& field = fields[first + i];
       whole[i] = lower[i] = upper[i] = -1;
-      const double x1 = tube(t2::first_end);
-      const double z1 = tube(t2::first_end + 1);
-      const double x2 = tube(t2::second_end);
-      const double z2 = tube(t2::second_end + 1);
-      const double L = tube(t2::length);
-      const double d = tube(t2::thickness);
+      const double x1 = tube.x1;
+      const double z1 = tube.z1;
+      const double x2 = tube.x2;
+      const double z2 = tube.z2;
+      const double L = tube.L;
+      const double d = tube.d;
       const double xm = 0.5 * (x1 + x2);
       const double zm = 0.5 * (z1 + z2);
       if (!(L > 0.0)) {
         FIELD_PLA_SC(x, z, field, xm, zm, k.rod_radius_sq);
         continue;
       }
-      const double st = tube(t2::sin_angle);
-      const double ct = tube(t2::cos_angle);
+      const double st = tube.sin_t;
+      const double ct = tube.cos_t;
       const double ux = x - xm;
       const double uz = z - zm;
       const double p = (ux * (z2 - z1) - uz * (x2 - x1)) / L;
