@@ -15,7 +15,35 @@ cplx as_complex(const Point2& p) { return {p[0], p[1]}; }
 
 }  // namespace
 
-PlanarGroups2d::PlanarGroups2d(const SpaceChargeSum2d& s, double eps) : eps_(eps) {
+PlanarAcceptance2d::PlanarAcceptance2d(double eps) : eps_(eps) {
+  // The threshold of x by bisection of the exact test's bound: lo passes,
+  // hi does not.
+  constexpr int P = PlanarGroups2d::order;
+  auto passes = [this](double x) { return (P + 2) * std::pow(x, P + 1) / ((1.0 - x) * (1.0 - x)) < eps_; };
+  double lo = 0.0;
+  double hi = 1.0;
+  for (int i = 0; i < 200; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    (passes(mid) ? lo : hi) = mid;
+  }
+  constexpr double margin = 1.0e-6;
+  const double x_take = lo * (1.0 - margin);
+  const double x_leave = hi * (1.0 + margin);
+  take_ = 1.0 / (x_take * x_take);  // infinite when no x passes
+  leave_ = 1.0 / (x_leave * x_leave);
+}
+
+bool PlanarAcceptance2d::exact(double s, double dx, double dz) const {
+  const double D = std::hypot(dx, dz);
+  if (!(D > s)) return false;
+  // The bound of the field's remainder, (P + 2) x^(P + 1) / (1 - x)^2, which
+  // also bounds the potential's.
+  constexpr int P = PlanarGroups2d::order;
+  const double x = s / D;
+  return (P + 2) * std::pow(x, P + 1) / ((1.0 - x) * (1.0 - x)) < eps_;
+}
+
+PlanarGroups2d::PlanarGroups2d(const SpaceChargeSum2d& s, double eps) : accept_(eps) {
   namespace t2 = tube2d;
   rod_radius_ = s.use_tubes ? 0.0 : s.mesh.effective_radius;
   const int first = s.use_tubes ? 1 : 0;
@@ -105,12 +133,7 @@ int PlanarGroups2d::build(int begin, int end) {
 }
 
 bool PlanarGroups2d::accepted(const Node& n, const Point2& p) const {
-  const double D = std::hypot(p[0] - n.centre[0], p[1] - n.centre[1]);
-  if (!(D > n.radius)) return false;
-  // The bound of the field's remainder, (P + 2) x^(P + 1) / (1 - x)^2, which
-  // also bounds the potential's.
-  const double x = n.radius / D;
-  return (order + 2) * std::pow(x, order + 1) / ((1.0 - x) * (1.0 - x)) < eps_;
+  return accept_(n.radius, p[0] - n.centre[0], p[1] - n.centre[1]);
 }
 
 template <class Near, class Far>

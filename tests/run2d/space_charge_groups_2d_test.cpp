@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "bench/space_charge_beam_2d.hpp"
@@ -119,6 +120,50 @@ TEST(SpaceChargeGroups2d, PlanarTubeBlocksAreTheTubeByTubeFields) {
               << "e " << e << " block " << size << " tube " << t << " at " << p[0] << " " << p[1] << ": "
               << one[t][0] << " " << one[t][1] << " against " << block[t][0] << " " << block[t][1];
         }
+      }
+    }
+  }
+}
+
+// The acceptance from the squared distance decides as the exact test
+// (hypot, pow) does: for acceptances from loose to strict, node radii from
+// none to large, points in every direction from inside the node to far,
+// densely about the threshold (down to relative steps of 1e-9, across the
+// band where the exact test is taken), and points at infinity or not a
+// number.
+TEST(SpaceChargeGroups2d, AcceptanceFromTheSquaredDistanceIsTheExactTest) {
+  for (const double eps : {0.3, 1.0e-2, 1.0e-4, 1.0e-7, 1.0e-12}) {
+    const PlanarAcceptance2d accept(eps);
+    // The threshold of x = s / D, by the exact test at s = 1.
+    double lo = 1.0, hi = 1.0e6;
+    for (int i = 0; i < 200; ++i) {
+      const double mid = 0.5 * (lo + hi);
+      (accept.exact(1.0, mid, 0.0) ? hi : lo) = mid;
+    }
+    int exact_band = 0;
+    for (const double s : {0.0, 1.0e-3, 0.7, 30.0}) {
+      std::vector<double> ratios;  // D / s
+      for (int i = 0; i <= 400; ++i) ratios.push_back(0.5 + 0.01 * i);
+      for (double r = 5.0; r < 1.0e4; r *= 1.3) ratios.push_back(r);
+      for (int i = -2000; i <= 2000; ++i) ratios.push_back(hi * (1.0 + 1.0e-9 * i));
+      for (int i = -200; i <= 200; ++i) ratios.push_back(hi * (1.0 + 1.0e-7 * i));
+      for (const double r : ratios) {
+        for (const double angle : {0.0, 0.4, 1.3, 2.9, -2.2}) {
+          const double D = s > 0.0 ? r * s : r * 1.0e-3;
+          const double dx = D * std::cos(angle), dz = D * std::sin(angle);
+          EXPECT_EQ(accept(s, dx, dz), accept.exact(s, dx, dz)) << eps << " " << s << " " << r << " " << angle;
+          const double D2 = dx * dx + dz * dz;
+          if (s > 0.0 && std::abs(D2 / (s * s) / (hi * hi) - 1.0) < 2.0e-6) ++exact_band;
+        }
+      }
+    }
+    EXPECT_GT(exact_band, 0) << eps;
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const Point2& d : {Point2{inf, 0.0}, Point2{0.0, -inf}, Point2{nan, 1.0}, Point2{1.0e200, 1.0e200},
+                            Point2{1.0e-200, 0.0}, Point2{0.0, 0.0}}) {
+      for (const double s : {0.0, 1.0, 1.0e200, inf}) {
+        EXPECT_EQ(accept(s, d[0], d[1]), accept.exact(s, d[0], d[1])) << eps << " " << s << " " << d[0] << " " << d[1];
       }
     }
   }
