@@ -78,6 +78,8 @@ class PlanarGroups2d {
   };
   int build(int begin, int end);
   bool accepted(const Node& n, const Point2& p) const;
+  // far(node) for each node taken whole, near(leaf) for each leaf that is
+  // not, in walk order.
   template <class Near, class Far>
   void walk(const Point2& p, Near near, Far far) const;
   const TubeRecord2d& tube_of(const Member& m) const {
