@@ -104,6 +104,74 @@ void strip_field(const SegmentHot2d& g, const AccuracyThresholds& t, double fiel
   E = {Et * g.sr + En * g.sz, Et * g.sz - En * g.sr};
 }
 
+void strip_field_lanes(int n, const double* __restrict xc, const double* __restrict zc, const double* __restrict L,
+                       const double* __restrict sr, const double* __restrict sz, const AccuracyThresholds& t,
+                       double field_cap, double x, double z, double* __restrict Ex, double* __restrict Ez) {
+  const double e = t.e;
+  const double T14 = t.T14;
+  const double T15 = t.T15;
+  // Every lane works out the line charge, the series about it and the exact
+  // form's ratio of end distances and arc cosine's argument, and keeps its
+  // own form's: the line charge's field (lx, lz) or the centre's zero, or
+  // the (En, Et) of the others, turned into (Ex, Ez) at the end (`turned`).
+  alignas(64) double En[strip_lanes_most], Et[strip_lanes_most], pn_of[strip_lanes_most];
+  alignas(64) double ratio[strip_lanes_most], cosine[strip_lanes_most];
+  alignas(64) double turned[strip_lanes_most], exact[strip_lanes_most], angle[strip_lanes_most];
+  alignas(64) double lx[strip_lanes_most], lz[strip_lanes_most];
+  for (int j = 0; j < n; ++j) {
+    const double Lj = L[j];
+    const double dx = x - xc[j];
+    const double dz = z - zc[j];
+    const double R2 = dx * dx + dz * dz;
+    const bool line = 12.0 * e * R2 > Lj * Lj;
+    const double R = std::sqrt(R2);
+    const bool centre = R < e * Lj;
+    const double pn = (sz[j] * dx - sr[j] * dz) / R;
+    const double pt = (sr[j] * dx + sz[j] * dz) / R;
+    const double beta = Lj * Lj / R2;
+    const bool series = beta < T15;
+    // The series about the line charge.
+    const double E0 = 2.0 / R;
+    const double c = E0 * beta / 12.0;
+    const double sEn = E0 - (4.0 * pn * pn - 3.0) * c;
+    const double sEt = E0 + (4.0 * pt * pt - 3.0) * c;
+    const double d = beta * beta * E0 / 80.0;
+    const double pn2 = pn * pn;
+    const double pt2 = pt * pt;
+    const bool second = beta > T14;
+    const double sEn2 = second ? sEn + (16.0 * pn2 * pn2 - 20.0 * pn2 + 5.0) * d : sEn;
+    const double sEt2 = second ? sEt + (16.0 * pt2 * pt2 - 20.0 * pt2 + 5.0) * d : sEt;
+    // The exact form's squared end distances over R^2.
+    const double a = 1.0 + 0.25 * beta;
+    const double Q1 = std::max(a + pt * Lj / R, 1e-6);
+    const double Q2 = std::max(a - pt * Lj / R, 1e-6);
+    ratio[j] = Q1 / Q2;
+    cosine[j] = std::clamp(0.5 * (Q1 + Q2 - beta) / std::sqrt(Q1 * Q2), -1.0, 1.0);
+    const bool taken = !line && !centre;
+    turned[j] = taken ? 1.0 : 0.0;
+    exact[j] = taken && !series ? 1.0 : 0.0;
+    angle[j] = std::abs(pn * R / Lj) >= e ? 1.0 : 0.0;
+    pn_of[j] = pn;
+    En[j] = series ? sEn2 * pn : 0.0;
+    Et[j] = series ? sEt2 * pt : 0.0;
+    lx[j] = line ? 2.0 * dx / R2 : 0.0;
+    lz[j] = line ? 2.0 * dz / R2 : 0.0;
+  }
+  // The exact forms one by one: the C library's logarithm and arc cosine.
+  const double C = field_cap;
+  for (int j = 0; j < n; ++j) {
+    if (exact[j] == 0.0) continue;
+    Et[j] = std::clamp(std::log(ratio[j]), -C, C) / L[j];
+    if (angle[j] != 0.0) En[j] = std::copysign(2.0 / L[j] * std::acos(cosine[j]), pn_of[j]);
+  }
+  for (int j = 0; j < n; ++j) {
+    const double fx = Et[j] * sr[j] + En[j] * sz[j];
+    const double fz = Et[j] * sz[j] - En[j] * sr[j];
+    Ex[j] = turned[j] != 0.0 ? fx : lx[j];
+    Ez[j] = turned[j] != 0.0 ? fz : lz[j];
+  }
+}
+
 double POT_PLA(const SegmentKernelInputs& in, double x, double z, int i) {
   return strip_potential(hot_2d(in.segments[i]), in.thresholds, in.H, x, z);
 }

@@ -22,6 +22,16 @@ double strip_potential(const SegmentHot2d& g, const AccuracyThresholds& t, doubl
 void strip_field(const SegmentHot2d& g, const AccuracyThresholds& t, double field_cap, double x, double z,
                  std::array<double, 2>& E);
 
+// The fields (Ex[j], Ez[j]) of n strips (at most strip_lanes_most; centres
+// xc, zc, lengths L, directions sr, sz) at (x, z): strip_field's operations
+// in the same order for every strip side by side in vector lanes, its
+// logarithm and arc cosine taken one by one for the strips whose exact form
+// needs them, so that each field is strip_field's to the bit.
+constexpr int strip_lanes_most = 128;
+void strip_field_lanes(int n, const double* xc, const double* zc, const double* L, const double* sr,
+                       const double* sz, const AccuracyThresholds& t, double field_cap, double x, double z,
+                       double* Ex, double* Ez);
+
 // The potential at (x, z) (mm) of strip segment i (1-based).
 double POT_PLA(const SegmentKernelInputs& in, double x, double z, int i);
 

@@ -50,6 +50,17 @@ struct TubeRecord2d {
   double operator()(int e) const { return v[static_cast<std::size_t>(e - 1)]; }
 };
 
+// The values of a planar tube that its field reads (the ends, length,
+// direction and thickness) in one cache line, for the grouped sums.
+struct alignas(64) PlanarStrip2d {
+  double x1, z1, x2, z2, L, sin_t, cos_t, d;
+};
+
+inline PlanarStrip2d planar_strip(const TubeRecord2d& t) {
+  return {t(tube2d::first_end),     t(tube2d::first_end + 1), t(tube2d::second_end), t(tube2d::second_end + 1),
+          t(tube2d::length),        t(tube2d::sin_angle),     t(tube2d::cos_angle),  t(tube2d::thickness)};
+}
+
 inline constexpr int most_space_charge_members_2d = 250000;
 inline constexpr int most_deposit_pieces_2d = 500000;
 
@@ -179,6 +190,11 @@ void POTFIELD_PLA_TUBE(const SpaceChargeKernels2d& k, char mode, const Point2& p
                        double& potential, Point2& field);
 void POTFIELD_PLA_FAR(const SpaceChargeKernels2d& k, char mode, double x, double z, double xc, double zc, double L,
                       double sin_t, double cos_t, double& potential, Point2& field);
+// The fields of the n tubes at the point, each POTFIELD_PLA_TUBE's ('f') to
+// the bit: the whole strips and the outer parts of the strips the point is
+// near side by side in vector lanes, the rods one by one.
+void FIELD_PLA_TUBES(const SpaceChargeKernels2d& k, const Point2& point, const PlanarStrip2d* tubes, int n,
+                     Point2* fields);
 
 // ---- the sums ------------------------------------------------------------------
 

@@ -15,7 +15,35 @@ cplx as_complex(const Point2& p) { return {p[0], p[1]}; }
 
 }  // namespace
 
-PlanarGroups2d::PlanarGroups2d(const SpaceChargeSum2d& s, double eps) : eps_(eps) {
+PlanarAcceptance2d::PlanarAcceptance2d(double eps) : eps_(eps) {
+  // The threshold of x by bisection of the exact test's bound: lo passes,
+  // hi does not.
+  constexpr int P = PlanarGroups2d::order;
+  auto passes = [this](double x) { return (P + 2) * std::pow(x, P + 1) / ((1.0 - x) * (1.0 - x)) < eps_; };
+  double lo = 0.0;
+  double hi = 1.0;
+  for (int i = 0; i < 200; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    (passes(mid) ? lo : hi) = mid;
+  }
+  constexpr double margin = 1.0e-6;
+  const double x_take = lo * (1.0 - margin);
+  const double x_leave = hi * (1.0 + margin);
+  take_ = 1.0 / (x_take * x_take);  // infinite when no x passes
+  leave_ = 1.0 / (x_leave * x_leave);
+}
+
+bool PlanarAcceptance2d::exact(double s, double dx, double dz) const {
+  const double D = std::hypot(dx, dz);
+  if (!(D > s)) return false;
+  // The bound of the field's remainder, (P + 2) x^(P + 1) / (1 - x)^2, which
+  // also bounds the potential's.
+  constexpr int P = PlanarGroups2d::order;
+  const double x = s / D;
+  return (P + 2) * std::pow(x, P + 1) / ((1.0 - x) * (1.0 - x)) < eps_;
+}
+
+PlanarGroups2d::PlanarGroups2d(const SpaceChargeSum2d& s, double eps) : accept_(eps) {
   namespace t2 = tube2d;
   rod_radius_ = s.use_tubes ? 0.0 : s.mesh.effective_radius;
   const int first = s.use_tubes ? 1 : 0;
@@ -36,7 +64,11 @@ PlanarGroups2d::PlanarGroups2d(const SpaceChargeSum2d& s, double eps) : eps_(eps
   // near members are read one after another rather than across the table.
   if (s.use_tubes) {
     tubes_.reserve(members_.size());
-    for (const Member& m : members_) tubes_.push_back(s.tubes[m.index]);
+    strips_.reserve(members_.size());
+    for (const Member& m : members_) {
+      tubes_.push_back(s.tubes[m.index]);
+      strips_.push_back(planar_strip(s.tubes[m.index]));
+    }
   }
 }
 
@@ -101,12 +133,7 @@ int PlanarGroups2d::build(int begin, int end) {
 }
 
 bool PlanarGroups2d::accepted(const Node& n, const Point2& p) const {
-  const double D = std::hypot(p[0] - n.centre[0], p[1] - n.centre[1]);
-  if (!(D > n.radius)) return false;
-  // The bound of the field's remainder, (P + 2) x^(P + 1) / (1 - x)^2, which
-  // also bounds the potential's.
-  const double x = n.radius / D;
-  return (order + 2) * std::pow(x, order + 1) / ((1.0 - x) * (1.0 - x)) < eps_;
+  return accept_(n.radius, p[0] - n.centre[0], p[1] - n.centre[1]);
 }
 
 template <class Near, class Far>
@@ -120,7 +147,7 @@ void PlanarGroups2d::walk(const Point2& p, Near near, Far far) const {
     if (accepted(n, p)) {
       far(n);
     } else if (n.left < 0) {
-      for (int i = n.begin; i < n.end; ++i) near(members_[static_cast<std::size_t>(i)]);
+      near(n);
     } else {
       // Right pushed first: the left child is taken first.
       stack[top++] = n.right;
@@ -135,16 +162,19 @@ double PlanarGroups2d::potential(const SpaceChargeSum2d& s, const Point2& p) con
   double V = 0.0;
   walk(
       p,
-      [&](const Member& m) {
-        double v = 0.0;
-        if (s.use_tubes) {
-          Point2 unused{};
-          POTFIELD_PLA_TUBE(k, 'p', p, tube_of(m), v, unused);
-        } else {
-          v = POT_PLA_SC(k.planar_constant, p[0], p[1], m.a[0], m.a[1], s.mesh.effective_radius_sq,
-                         std::log(s.mesh.effective_radius_sq));
+      [&](const Node& n) {
+        for (int i = n.begin; i < n.end; ++i) {
+          const Member& m = members_[static_cast<std::size_t>(i)];
+          double v = 0.0;
+          if (s.use_tubes) {
+            Point2 unused{};
+            POTFIELD_PLA_TUBE(k, 'p', p, tube_of(m), v, unused);
+          } else {
+            v = POT_PLA_SC(k.planar_constant, p[0], p[1], m.a[0], m.a[1], s.mesh.effective_radius_sq,
+                           std::log(s.mesh.effective_radius_sq));
+          }
+          V += m.q * v;
         }
-        V += m.q * v;
       },
       [&](const Node& n) {
         const cplx u = w - as_complex(n.centre);
@@ -166,16 +196,26 @@ Point2 PlanarGroups2d::field(const SpaceChargeSum2d& s, const Point2& p) const {
   Point2 E{};
   walk(
       p,
-      [&](const Member& m) {
-        Point2 f{};
+      [&](const Node& n) {
         if (s.use_tubes) {
-          double unused = 0.0;
-          POTFIELD_PLA_TUBE(k, 'f', p, tube_of(m), unused, f);
-        } else {
-          FIELD_PLA_SC(p[0], p[1], f, m.a[0], m.a[1], s.mesh.effective_radius_sq);
+          // The leaf's tubes a block at a time (their strips in vector
+          // lanes), added in the members' order.
+          Point2 f[leaf_size];
+          FIELD_PLA_TUBES(k, p, &strips_[static_cast<std::size_t>(n.begin)], n.end - n.begin, f);
+          for (int i = n.begin; i < n.end; ++i) {
+            const double q = members_[static_cast<std::size_t>(i)].q;
+            E[0] += q * f[i - n.begin][0];
+            E[1] += q * f[i - n.begin][1];
+          }
+          return;
         }
-        E[0] += m.q * f[0];
-        E[1] += m.q * f[1];
+        for (int i = n.begin; i < n.end; ++i) {
+          const Member& m = members_[static_cast<std::size_t>(i)];
+          Point2 f{};
+          FIELD_PLA_SC(p[0], p[1], f, m.a[0], m.a[1], s.mesh.effective_radius_sq);
+          E[0] += m.q * f[0];
+          E[1] += m.q * f[1];
+        }
       },
       [&](const Node& n) {
         const cplx u = w - as_complex(n.centre);

@@ -20,6 +20,33 @@
 
 namespace tyx::run2d {
 
+// The acceptance of a node of radius s for a point at (dx, dz) from its
+// centre: D = |(dx, dz)| > s and (P + 2) x^(P + 1) / (1 - x)^2 < eps with
+// x = s / D (P = 12). `exact` forms the test so (hypot, pow); the call
+// compares D^2 with s^2 times the bounds take and leave, found once from
+// the same formula, beyond which x is at least a relative 1e-6 inside or
+// outside the threshold: there the bound (which grows as x^13 at least)
+// differs from eps by a relative 1.3e-5, far more than the rounding of
+// either form, so both give the same answer. Only the points in the narrow
+// band between take the exact test.
+class PlanarAcceptance2d {
+ public:
+  explicit PlanarAcceptance2d(double eps);
+  bool exact(double s, double dx, double dz) const;
+  bool operator()(double s, double dx, double dz) const {
+    const double D2 = dx * dx + dz * dz;
+    const double s2 = s * s;
+    if (D2 > take_ * s2) return true;
+    if (D2 < leave_ * s2) return false;
+    return exact(s, dx, dz);
+  }
+
+ private:
+  double eps_;
+  double take_ = 0.0;   // D^2 / s^2 above which the node is taken
+  double leave_ = 0.0;  // and below which it is not
+};
+
 class PlanarGroups2d {
  public:
   static constexpr int order = 12;
@@ -51,6 +78,8 @@ class PlanarGroups2d {
   };
   int build(int begin, int end);
   bool accepted(const Node& n, const Point2& p) const;
+  // far(node) for each node taken whole, near(leaf) for each leaf that is
+  // not, in walk order.
   template <class Near, class Far>
   void walk(const Point2& p, Near near, Far far) const;
   const TubeRecord2d& tube_of(const Member& m) const {
@@ -59,8 +88,9 @@ class PlanarGroups2d {
 
   std::vector<Member> members_;
   std::vector<Node> nodes_;
-  std::vector<TubeRecord2d> tubes_;  // tubes only: the members' records, in their order
-  double eps_ = 1.0e-4;
+  std::vector<TubeRecord2d> tubes_;     // tubes only: the members' records, in their order
+  std::vector<PlanarStrip2d> strips_;   // and the values of them that the field reads
+  PlanarAcceptance2d accept_;
   double rod_radius_ = 0.0;
 };
 

@@ -652,6 +652,99 @@ void POTFIELD_PLA_TUBE(const SpaceChargeKernels2d& k, char mode, const Point2& p
   }
 }
 
+void FIELD_PLA_TUBES(const SpaceChargeKernels2d& k, const Point2& point, const PlanarStrip2d* tubes, int n,
+                     Point2* fields) {
+  constexpr int most = fields2d::strip_lanes_most / 2;  // a tube puts at most two strips in the lanes
+  alignas(64) double sxc[fields2d::strip_lanes_most], szc[fields2d::strip_lanes_most];
+  alignas(64) double sL[fields2d::strip_lanes_most], sst[fields2d::strip_lanes_most], sct[fields2d::strip_lanes_most];
+  alignas(64) double sEx[fields2d::strip_lanes_most], sEz[fields2d::strip_lanes_most];
+  int whole[most], lower[most], upper[most];  // each tube's strips in the lanes (-1: none)
+  double lower_share[most], upper_share[most];
+  const double x = point[0];
+  const double z = point[1];
+  for (int first = 0; first < n; first += most) {
+    const int count = std::min(most, n - first);
+    int lanes = 0;
+    auto strip = [&](double xc, double zc, double len, double st, double ct) {
+      sxc[lanes] = xc;
+      szc[lanes] = zc;
+      sL[lanes] = len;
+      sst[lanes] = st;
+      sct[lanes] = ct;
+      return lanes++;
+    };
+    // Each tube's choice as POTFIELD_PLA_TUBE makes it: a rod, the whole
+    // strip, or the rods near the point (summed here) and the outer parts.
+    for (int i = 0; i < count; ++i) {
+      const PlanarStrip2d& tube = tubes[first + i];
+      Point2& field = fields[first + i];
+      whole[i] = lower[i] = upper[i] = -1;
+      const double x1 = tube.x1;
+      const double z1 = tube.z1;
+      const double x2 = tube.x2;
+      const double z2 = tube.z2;
+      const double L = tube.L;
+      const double d = tube.d;
+      const double xm = 0.5 * (x1 + x2);
+      const double zm = 0.5 * (z1 + z2);
+      if (!(L > 0.0)) {
+        FIELD_PLA_SC(x, z, field, xm, zm, k.rod_radius_sq);
+        continue;
+      }
+      const double st = tube.sin_t;
+      const double ct = tube.cos_t;
+      const double ux = x - xm;
+      const double uz = z - zm;
+      const double p = (ux * (z2 - z1) - uz * (x2 - x1)) / L;
+      const double s = (uz * (z2 - z1) + ux * (x2 - x1)) / L;
+      const double delta = std::min(0.3 / k.thresholds.T19, 5.0) * d;
+      if (std::abs(p) >= delta || std::abs(s) >= 0.5 * L + delta) {
+        whole[i] = strip(xm, zm, L, st, ct);
+        continue;
+      }
+      const double b = std::max(-0.5 * L, s - delta);
+      const double a = std::min(0.5 * L, s + delta);
+      const int m = static_cast<int>((a - b) / d + 1.0);
+      const double step = (a - b) / m;
+      const double w = ((a - b) / L) / m;
+      Point2 E{};
+      for (int j = 1; j <= m; ++j) {
+        const double c = b + (j - 0.5) * step;
+        Point2 f{};
+        FIELD_PLA_SC(x, z, f, xm + c * st, zm + c * ct, k.rod_radius_sq);
+        E[0] += f[0];
+        E[1] += f[1];
+      }
+      field = {E[0] * w, E[1] * w};
+      auto outer = [&](double from, double to, int& slot, double& share) {
+        const double len = to - from;
+        const double c = 0.5 * (from + to);
+        slot = strip(xm + c * st, zm + c * ct, len, st, ct);
+        share = len / L;
+      };
+      if (b > -0.5 * L) outer(-0.5 * L, b, lower[i], lower_share[i]);
+      if (a < 0.5 * L) outer(a, 0.5 * L, upper[i], upper_share[i]);
+    }
+    fields2d::strip_field_lanes(lanes, sxc, szc, sL, sst, sct, k.thresholds, k.gauss.field_cap, x, z, sEx, sEz);
+    // The strips' fields into their tubes', the outer parts in the kernel's order.
+    for (int i = 0; i < count; ++i) {
+      Point2& field = fields[first + i];
+      if (whole[i] >= 0) {
+        field = {sEx[whole[i]], sEz[whole[i]]};
+        continue;
+      }
+      if (lower[i] >= 0) {
+        field[0] += lower_share[i] * sEx[lower[i]];
+        field[1] += lower_share[i] * sEz[lower[i]];
+      }
+      if (upper[i] >= 0) {
+        field[0] += upper_share[i] * sEx[upper[i]];
+        field[1] += upper_share[i] * sEz[upper[i]];
+      }
+    }
+  }
+}
+
 // ---- the sums
 // --------------------------------------------------------------------
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "fields2d/planar_reference_length.hpp"
 #include "kernel_test_segments.hpp"
@@ -134,6 +136,56 @@ TEST(StripKernels, EndValuesStayFinite) {
     std::array<double, 2> E{};
     FIELD_PLA(f.inputs(), x, z, E, 1);
     EXPECT_NEAR(E[0] * 0.6 + E[1] * 0.8, f.gauss.field_cap, 1e-12);
+  }
+}
+
+// The strips side by side in lanes are strip_field's to the bit: strips of
+// many lengths and directions, every strip's own test points (in its widths:
+// centre, on it, at and beyond its ends, beside, far) with all the strips in
+// the lanes at once, so that every lane meets every form.
+TEST(StripKernels, FieldLanesAreTheStripField) {
+  std::vector<SegmentHot2d> strips;
+  for (double L : {1e-6, 0.013, 0.4, 1.0, 7.5}) {
+    for (double angle : {0.0, 0.3, 1.5707963267948966, 2.2, -1.0, 3.14159}) {
+      SegmentHot2d g{};
+      g.rc = 1.3 - 0.7 * angle;
+      g.zc = -0.4 + 0.2 * L + angle;
+      g.L = L;
+      g.sr = std::sin(angle);
+      g.sz = std::cos(angle);
+      strips.push_back(g);
+    }
+  }
+  const int n = static_cast<int>(strips.size());
+  std::vector<double> xc, zc, L, sr, sz;
+  for (const SegmentHot2d& g : strips) {
+    xc.push_back(g.rc);
+    zc.push_back(g.zc);
+    L.push_back(g.L);
+    sr.push_back(g.sr);
+    sz.push_back(g.sz);
+  }
+  for (double e : {1e-2, 1e-4, 1e-7}) {
+    const AccuracyThresholds t = accuracy_thresholds(e, 1e-7);
+    for (const SegmentHot2d& own : strips) {
+      for (const StripPoint& p : strip_points) {
+        const double x = own.rc + own.L * (p.tau * own.sr + p.nu * own.sz);
+        const double z = own.zc + own.L * (p.tau * own.sz - p.nu * own.sr);
+        std::vector<double> Ex(static_cast<std::size_t>(n)), Ez(static_cast<std::size_t>(n));
+        strip_field_lanes(n, xc.data(), zc.data(), L.data(), sr.data(), sz.data(), t, 10.0, x, z, Ex.data(),
+                          Ez.data());
+        for (int j = 0; j < n; ++j) {
+          std::array<double, 2> E{};
+          strip_field(strips[static_cast<std::size_t>(j)], t, 10.0, x, z, E);
+          EXPECT_EQ(std::memcmp(&E[0], &Ex[static_cast<std::size_t>(j)], sizeof(double)), 0)
+              << "e " << e << " strip " << j << " tau " << p.tau << " nu " << p.nu << ": " << E[0] << " "
+              << Ex[static_cast<std::size_t>(j)];
+          EXPECT_EQ(std::memcmp(&E[1], &Ez[static_cast<std::size_t>(j)], sizeof(double)), 0)
+              << "e " << e << " strip " << j << " tau " << p.tau << " nu " << p.nu << ": " << E[1] << " "
+              << Ez[static_cast<std::size_t>(j)];
+        }
+      }
+    }
   }
 }
 
