@@ -576,75 +576,115 @@ void POTFIELD_PLA_FAR(const SpaceChargeKernels2d& k, char mode, double x, double
   fields2d::strip_field(g, k.thresholds, k.gauss.field_cap, x, z, field);
 }
 
+namespace {
+
+// How the kernel takes a planar tube of ends (x1, z1), (x2, z2), length L
+// and thickness d at (x, z): one rod at its centre (xm, zm) when it has no
+// length, the whole strip when the point is not near it, else n rods from
+// b to a along it (weight w each, step apart) and the strip's parts beyond
+// them.
+struct PlanarTubeParts {
+  enum Kind { rod, whole, rods_and_parts } kind = rod;
+  double xm = 0.0, zm = 0.0;
+  double b = 0.0, a = 0.0, step = 0.0, w = 0.0;
+  int n = 0;
+};
+
+PlanarTubeParts planar_tube_parts(const SpaceChargeKernels2d& k, double x, double z, double x1, double z1,
+                                  double x2, double z2, double L, double d) {
+  PlanarTubeParts t;
+  t.xm = 0.5 * (x1 + x2);
+  t.zm = 0.5 * (z1 + z2);
+  if (!(L > 0.0)) return t;
+  const double ux = x - t.xm;
+  const double uz = z - t.zm;
+  const double p = (ux * (z2 - z1) - uz * (x2 - x1)) / L;
+  const double s = (uz * (z2 - z1) + ux * (x2 - x1)) / L;
+  const double delta = std::min(0.3 / k.thresholds.T19, 5.0) * d;
+  if (std::abs(p) >= delta || std::abs(s) >= 0.5 * L + delta) {
+    t.kind = PlanarTubeParts::whole;
+    return t;
+  }
+  t.kind = PlanarTubeParts::rods_and_parts;
+  t.b = std::max(-0.5 * L, s - delta);
+  t.a = std::min(0.5 * L, s + delta);
+  t.n = static_cast<int>((t.a - t.b) / d + 1.0);
+  t.step = (t.a - t.b) / t.n;
+  t.w = ((t.a - t.b) / L) / t.n;
+  return t;
+}
+
+// The field of the rods (their weights included) at (x, z), the strip's
+// direction (st, ct).
+Point2 rods_field(const SpaceChargeKernels2d& k, double x, double z, const PlanarTubeParts& t, double st, double ct) {
+  Point2 E{};
+  for (int j = 1; j <= t.n; ++j) {
+    const double c = t.b + (j - 0.5) * t.step;
+    Point2 f{};
+    FIELD_PLA_SC(x, z, f, t.xm + c * st, t.zm + c * ct, k.rod_radius_sq);
+    E[0] += f[0];
+    E[1] += f[1];
+  }
+  return {E[0] * t.w, E[1] * t.w};
+}
+
+// The strip's parts beyond the rods: part(from, to, 0) for the lower one,
+// then part(from, to, 1) for the upper one, each where there is one, from
+// and to their distances from the centre along the strip of length L.
+template <class Part>
+void for_each_outer_part(const PlanarTubeParts& t, double L, Part part) {
+  if (t.b > -0.5 * L) part(-0.5 * L, t.b, 0);
+  if (t.a < 0.5 * L) part(t.a, 0.5 * L, 1);
+}
+
+}  // namespace
+
 void POTFIELD_PLA_TUBE(const SpaceChargeKernels2d& k, char mode, const Point2& point, const TubeRecord2d& tube,
                        double& potential, Point2& field) {
   const double x = point[0];
   const double z = point[1];
-  const double x1 = tube(t2::first_end);
-  const double z1 = tube(t2::first_end + 1);
-  const double x2 = tube(t2::second_end);
-  const double z2 = tube(t2::second_end + 1);
   const double L = tube(t2::length);
-  const double d = tube(t2::thickness);
-  const double xm = 0.5 * (x1 + x2);
-  const double zm = 0.5 * (z1 + z2);
+  const PlanarTubeParts t = planar_tube_parts(k, x, z, tube(t2::first_end), tube(t2::first_end + 1),
+                                              tube(t2::second_end), tube(t2::second_end + 1), L, tube(t2::thickness));
   const bool pot = mode == 'p';
-  if (!(L > 0.0)) {
+  if (t.kind == PlanarTubeParts::rod) {
     // A strip of no length: one rod.
     if (pot) {
-      potential = POT_PLA_SC(k.planar_constant, x, z, xm, zm, k.rod_radius_sq, k.log_rod_radius_sq);
+      potential = POT_PLA_SC(k.planar_constant, x, z, t.xm, t.zm, k.rod_radius_sq, k.log_rod_radius_sq);
     } else {
-      FIELD_PLA_SC(x, z, field, xm, zm, k.rod_radius_sq);
+      FIELD_PLA_SC(x, z, field, t.xm, t.zm, k.rod_radius_sq);
     }
     return;
   }
   const double st = tube(t2::sin_angle);
   const double ct = tube(t2::cos_angle);
-  const double ux = x - xm;
-  const double uz = z - zm;
-  const double p = (ux * (z2 - z1) - uz * (x2 - x1)) / L;
-  const double s = (uz * (z2 - z1) + ux * (x2 - x1)) / L;
-  const double delta = std::min(0.3 / k.thresholds.T19, 5.0) * d;
-  if (std::abs(p) >= delta || std::abs(s) >= 0.5 * L + delta) {
-    POTFIELD_PLA_FAR(k, mode, x, z, xm, zm, L, st, ct, potential, field);
+  if (t.kind == PlanarTubeParts::whole) {
+    POTFIELD_PLA_FAR(k, mode, x, z, t.xm, t.zm, L, st, ct, potential, field);
     return;
   }
-  const double b = std::max(-0.5 * L, s - delta);
-  const double a = std::min(0.5 * L, s + delta);
-  const int n = static_cast<int>((a - b) / d + 1.0);
-  const double step = (a - b) / n;
-  const double w = ((a - b) / L) / n;
   double V = 0.0;
   Point2 E{};
-  for (int j = 1; j <= n; ++j) {
-    const double c = b + (j - 0.5) * step;
-    const double xc = xm + c * st;
-    const double zc = zm + c * ct;
-    if (pot) {
-      V += POT_PLA_SC(k.planar_constant, x, z, xc, zc, k.rod_radius_sq, k.log_rod_radius_sq);
-    } else {
-      Point2 f{};
-      FIELD_PLA_SC(x, z, f, xc, zc, k.rod_radius_sq);
-      E[0] += f[0];
-      E[1] += f[1];
+  if (pot) {
+    for (int j = 1; j <= t.n; ++j) {
+      const double c = t.b + (j - 0.5) * t.step;
+      V += POT_PLA_SC(k.planar_constant, x, z, t.xm + c * st, t.zm + c * ct, k.rod_radius_sq, k.log_rod_radius_sq);
     }
+    V *= t.w;
+  } else {
+    E = rods_field(k, x, z, t, st, ct);
   }
-  V *= w;
-  E = {E[0] * w, E[1] * w};
   // The parts of the strip beyond the rods, each a strip of its own length.
-  auto outer = [&](double from, double to) {
+  for_each_outer_part(t, L, [&](double from, double to, int) {
     const double len = to - from;
     const double c = 0.5 * (from + to);
     double v = 0.0;
     Point2 f{};
-    POTFIELD_PLA_FAR(k, mode, x, z, xm + c * st, zm + c * ct, len, st, ct, v, f);
+    POTFIELD_PLA_FAR(k, mode, x, z, t.xm + c * st, t.zm + c * ct, len, st, ct, v, f);
     const double share = len / L;
     V += share * v;
     E[0] += share * f[0];
     E[1] += share * f[1];
-  };
-  if (b > -0.5 * L) outer(-0.5 * L, b);
-  if (a < 0.5 * L) outer(a, 0.5 * L);
+  });
   if (pot) {
     potential = V;
   } else {
@@ -679,51 +719,25 @@ void FIELD_PLA_TUBES(const SpaceChargeKernels2d& k, const Point2& point, const P
       const PlanarStrip2d& tube = tubes[first + i];
       Point2& field = fields[first + i];
       whole[i] = lower[i] = upper[i] = -1;
-      const double x1 = tube.x1;
-      const double z1 = tube.z1;
-      const double x2 = tube.x2;
-      const double z2 = tube.z2;
       const double L = tube.L;
-      const double d = tube.d;
-      const double xm = 0.5 * (x1 + x2);
-      const double zm = 0.5 * (z1 + z2);
-      if (!(L > 0.0)) {
-        FIELD_PLA_SC(x, z, field, xm, zm, k.rod_radius_sq);
+      const PlanarTubeParts t = planar_tube_parts(k, x, z, tube.x1, tube.z1, tube.x2, tube.z2, L, tube.d);
+      if (t.kind == PlanarTubeParts::rod) {
+        FIELD_PLA_SC(x, z, field, t.xm, t.zm, k.rod_radius_sq);
         continue;
       }
       const double st = tube.sin_t;
       const double ct = tube.cos_t;
-      const double ux = x - xm;
-      const double uz = z - zm;
-      const double p = (ux * (z2 - z1) - uz * (x2 - x1)) / L;
-      const double s = (uz * (z2 - z1) + ux * (x2 - x1)) / L;
-      const double delta = std::min(0.3 / k.thresholds.T19, 5.0) * d;
-      if (std::abs(p) >= delta || std::abs(s) >= 0.5 * L + delta) {
-        whole[i] = strip(xm, zm, L, st, ct);
+      if (t.kind == PlanarTubeParts::whole) {
+        whole[i] = strip(t.xm, t.zm, L, st, ct);
         continue;
       }
-      const double b = std::max(-0.5 * L, s - delta);
-      const double a = std::min(0.5 * L, s + delta);
-      const int m = static_cast<int>((a - b) / d + 1.0);
-      const double step = (a - b) / m;
-      const double w = ((a - b) / L) / m;
-      Point2 E{};
-      for (int j = 1; j <= m; ++j) {
-        const double c = b + (j - 0.5) * step;
-        Point2 f{};
-        FIELD_PLA_SC(x, z, f, xm + c * st, zm + c * ct, k.rod_radius_sq);
-        E[0] += f[0];
-        E[1] += f[1];
-      }
-      field = {E[0] * w, E[1] * w};
-      auto outer = [&](double from, double to, int& slot, double& share) {
+      field = rods_field(k, x, z, t, st, ct);
+      for_each_outer_part(t, L, [&](double from, double to, int which) {
         const double len = to - from;
         const double c = 0.5 * (from + to);
-        slot = strip(xm + c * st, zm + c * ct, len, st, ct);
-        share = len / L;
-      };
-      if (b > -0.5 * L) outer(-0.5 * L, b, lower[i], lower_share[i]);
-      if (a < 0.5 * L) outer(a, 0.5 * L, upper[i], upper_share[i]);
+        (which == 0 ? lower : upper)[i] = strip(t.xm + c * st, t.zm + c * ct, len, st, ct);
+        (which == 0 ? lower_share : upper_share)[i] = len / L;
+      });
     }
     fields2d::strip_field_lanes(lanes, sxc, szc, sL, sst, sct, k.thresholds, k.gauss.field_cap, x, z, sEx, sEz);
     // The strips' fields into their tubes', the outer parts in the kernel's order.
