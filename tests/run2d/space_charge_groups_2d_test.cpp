@@ -9,6 +9,7 @@
 
 #include "bench/space_charge_beam_2d.hpp"
 #include "run2d/space_charge_groups_2d.hpp"
+#include "tests/run2d/space_charge_tubes_2d.hpp"
 
 namespace tyx::run2d {
 namespace {
@@ -54,17 +55,7 @@ TEST(SpaceChargeGroups2d, GroupedEqualsMemberByMember) {
 TEST(SpaceChargeGroups2d, PlanarTubeBlocksAreTheTubeByTubeFields) {
   std::vector<TubeRecord2d> tubes;
   auto add = [&](double x1, double z1, double x2, double z2, double d) {
-    TubeRecord2d t;
-    t(tube2d::first_end) = x1;
-    t(tube2d::first_end + 1) = z1;
-    t(tube2d::second_end) = x2;
-    t(tube2d::second_end + 1) = z2;
-    const double L = std::hypot(x2 - x1, z2 - z1);
-    t(tube2d::length) = L;
-    t(tube2d::sin_angle) = L > 0.0 ? (x2 - x1) / L : 0.0;
-    t(tube2d::cos_angle) = L > 0.0 ? (z2 - z1) / L : 1.0;
-    t(tube2d::thickness) = d;
-    tubes.push_back(t);
+    tubes.push_back(test_records::planar_tube(x1, z1, x2, z2, d));
   };
   for (int i = 0; i < 90; ++i) {
     const double L = i % 11 == 0 ? 0.0 : 0.002 + 0.05 * ((i * 7) % 23) * ((i * 7) % 23) / 23.0;

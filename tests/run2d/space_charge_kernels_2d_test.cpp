@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "run2d/space_charge_2d.hpp"
+#include "tests/run2d/space_charge_tubes_2d.hpp"
 
 namespace tyx::run2d {
 namespace {
@@ -133,19 +134,7 @@ TEST(SpaceChargeKernels2d, PlanarRod) {
   EXPECT_NEAR(POT_PLA_SC(C0, 0.0, 0.0, 0.0, 0.0, a2, la2), C0 - la2 + 1.0, 1e-12);
 }
 
-TubeRecord2d planar_tube(double x1, double z1, double x2, double z2, double d) {
-  TubeRecord2d t;
-  t(tube2d::first_end) = x1;
-  t(tube2d::first_end + 1) = z1;
-  t(tube2d::second_end) = x2;
-  t(tube2d::second_end + 1) = z2;
-  const double L = std::hypot(x2 - x1, z2 - z1);
-  t(tube2d::length) = L;
-  t(tube2d::sin_angle) = (x2 - x1) / L;
-  t(tube2d::cos_angle) = (z2 - z1) / L;
-  t(tube2d::thickness) = d;
-  return t;
-}
+using test_records::planar_tube;
 
 TEST(SpaceChargeKernels2d, PlanarTubeFarIsALineCharge) {
   const SpaceChargeKernels2d k = kernels('p', 3.0e-6, 0.1);
