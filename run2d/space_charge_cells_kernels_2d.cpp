@@ -347,6 +347,8 @@ void SubCellLanes::evaluate() {
   };
   for (int c = 0; c < cells; ++c) {
     if (size[c] == 4) {
+      // The same call with the count a constant, so that the usual 2 x 2
+      // sum is unrolled.
       cell_field(c, first[c], 4);
     } else {
       cell_field(c, first[c], size[c]);

@@ -13,13 +13,19 @@ using cplx = std::complex<double>;
 
 cplx as_complex(const Point2& p) { return {p[0], p[1]}; }
 
+// Whether the bound of the field's remainder, (P + 2) x^(P + 1) / (1 - x)^2
+// with x = s / D, which also bounds the potential's, is below eps.
+bool remainder_within(double x, double eps) {
+  constexpr int P = PlanarGroups2d::order;
+  return (P + 2) * std::pow(x, P + 1) / ((1.0 - x) * (1.0 - x)) < eps;
+}
+
 }  // namespace
 
 PlanarAcceptance2d::PlanarAcceptance2d(double eps) : eps_(eps) {
   // The threshold of x by bisection of the exact test's bound: lo passes,
   // hi does not.
-  constexpr int P = PlanarGroups2d::order;
-  auto passes = [this](double x) { return (P + 2) * std::pow(x, P + 1) / ((1.0 - x) * (1.0 - x)) < eps_; };
+  auto passes = [this](double x) { return remainder_within(x, eps_); };
   double lo = 0.0;
   double hi = 1.0;
   for (int i = 0; i < 200; ++i) {
@@ -36,11 +42,7 @@ PlanarAcceptance2d::PlanarAcceptance2d(double eps) : eps_(eps) {
 bool PlanarAcceptance2d::exact(double s, double dx, double dz) const {
   const double D = std::hypot(dx, dz);
   if (!(D > s)) return false;
-  // The bound of the field's remainder, (P + 2) x^(P + 1) / (1 - x)^2, which
-  // also bounds the potential's.
-  constexpr int P = PlanarGroups2d::order;
-  const double x = s / D;
-  return (P + 2) * std::pow(x, P + 1) / ((1.0 - x) * (1.0 - x)) < eps_;
+  return remainder_within(s / D, eps_);
 }
 
 PlanarGroups2d::PlanarGroups2d(const SpaceChargeSum2d& s, double eps) : accept_(eps) {
@@ -160,6 +162,7 @@ double PlanarGroups2d::potential(const SpaceChargeSum2d& s, const Point2& p) con
   const SpaceChargeKernels2d& k = s.kernels;
   const cplx w = as_complex(p);
   double V = 0.0;
+  const double log_a2 = s.use_tubes ? 0.0 : std::log(s.mesh.effective_radius_sq);
   walk(
       p,
       [&](const Node& n) {
@@ -170,8 +173,7 @@ double PlanarGroups2d::potential(const SpaceChargeSum2d& s, const Point2& p) con
             Point2 unused{};
             POTFIELD_PLA_TUBE(k, 'p', p, tube_of(m), v, unused);
           } else {
-            v = POT_PLA_SC(k.planar_constant, p[0], p[1], m.a[0], m.a[1], s.mesh.effective_radius_sq,
-                           std::log(s.mesh.effective_radius_sq));
+            v = POT_PLA_SC(k.planar_constant, p[0], p[1], m.a[0], m.a[1], s.mesh.effective_radius_sq, log_a2);
           }
           V += m.q * v;
         }

@@ -358,14 +358,25 @@ Point2 band_azimuth_sum(const BandGeometry& g, double r, double z, int nh) {
   return sum.f;
 }
 
-double band_potential(const SpaceChargeKernels2d& k, BandGeometry& g, double z) {
+// The tubes' inaccuracy as the zones read it: eps0, 1 / eps0 and its root.
+struct BandInaccuracy {
+  double eps0, inverse, root;
+};
+
+BandInaccuracy band_inaccuracy(const SpaceChargeKernels2d& k) {
   const double eps0 = k.thresholds.e / k.reference_voltage;
+  return {eps0, 1.0 / eps0, std::sqrt(eps0)};
+}
+
+double band_potential(const SpaceChargeKernels2d& k, BandGeometry& g, double z) {
+  const BandInaccuracy e = band_inaccuracy(k);
+  const double eps0 = e.eps0;
   double out1 = 0.0;
   double out2 = 0.0;
   const double s = 1.5 * g.D2 / g.M;
   const double D = std::sqrt(g.D2);
-  if (s > 1.0 / eps0) return 1.0 / D;
-  if (8.0 * g.D2 * D / (g.L * g.L * g.rm) > 1.0 / eps0) return (1.0 + 0.5 * (1.0 - 3.0 * g.dz * g.dz / g.D2) / s) / D;
+  if (s > e.inverse) return 1.0 / D;
+  if (8.0 * g.D2 * D / (g.L * g.L * g.rm) > e.inverse) return (1.0 + 0.5 * (1.0 - 3.0 * g.dz * g.dz / g.D2) / s) / D;
   auto quadrature = [&]() {
     const int n = quadrature_count(g, z, 0.3 * g.Dn);
     const AzimuthRule& rule = azimuth_rule(0, n);
@@ -389,7 +400,7 @@ double band_potential(const SpaceChargeKernels2d& k, BandGeometry& g, double z) 
   near_parts(g, z);
   if (g.d1 < g.Dn || g.d2 < g.Dn) return quadrature();
   const double q = paraxial_ratio(g);
-  if (q < std::sqrt(eps0) && g.r < 0.5 * g.rm) return axis(q);
+  if (q < e.root && g.r < 0.5 * g.rm) return axis(q);
   auto end_test = [&]() {
     if (g.z1 - 8.0 * g.Dn <= z && z <= g.z2 + 8.0 * g.Dn && g.r <= 8.0 * g.Dn) return quadrature();
     return line();
@@ -452,16 +463,6 @@ Point2 wall_field(double d, double r, double st, double ct, double a4, const Poi
       rin > 0.0 ? (rin * En_in + (rout * En_out - rin * En_in) * (d + r - a4) / (2.0 * d)) / r : En_out * r / rout;
   const double along = here[0] * st + here[1] * ct;
   return {En * ct + along * st, -En * st + along * ct};
-}
-
-// The tubes' inaccuracy as the zones read it: eps0, 1 / eps0 and its root.
-struct BandInaccuracy {
-  double eps0, inverse, root;
-};
-
-BandInaccuracy band_inaccuracy(const SpaceChargeKernels2d& k) {
-  const double eps0 = k.thresholds.e / k.reference_voltage;
-  return {eps0, 1.0 / eps0, std::sqrt(eps0)};
 }
 
 // The field of the band at (r >= 0, z), before the sign of coordinate 1,
