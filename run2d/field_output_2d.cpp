@@ -10,8 +10,8 @@
 #include "common/fortran_format.hpp"
 #include "fields2d/magnetic_field_2d.hpp"
 #include "fields2d/point_field_2d.hpp"
-#include "fields3d/wave_form.hpp"
 #include "run2d/mainpr_phases_2d.hpp"
+#include "run2d/time_dependent_charges_2d.hpp"
 #include "run3d/input_lines.hpp"
 
 namespace tyx::run2d {
@@ -442,38 +442,6 @@ void find_section_again(Session& session, Run2DState& state) {
   }
 }
 
-// The segment charges at `time` (ms) for time-dependent voltages.
-void charges_at_time(Session& session, Run2DState& state, double time) {
-  AppliedVoltages& a = state.voltages;
-  const std::span<double> q = present_charges(state);
-  const int n = static_cast<int>(q.size());
-  std::fill(q.begin(), q.end(), 0.0);
-  std::vector<double> v(static_cast<std::size_t>(a.voltage_count) + 1, 0.0);
-  if (a.time_dependence_letter == 's') {
-    for (int k = 1; k <= a.voltage_count; ++k) {
-      WaveformTable table{};
-      for (int s = 1; s <= waveform_table_slots; ++s) table[static_cast<std::size_t>(s - 1)] = a.oscillation(s, k);
-      v[static_cast<std::size_t>(k)] = a.voltage(k) + WAVE_FORM(table, time);
-    }
-  } else {
-    UserRoutineBlock& block = state.user_block;
-    block.value(1) = time;
-    block.mode = 1;
-    block.value(2) = a.voltage_count + 0.1;
-    glue2d::USERVOLTS(session, state.plugins, block);
-    if (block.value(1) > 1e9) {
-      stop_with_message(session, state.message_lines,
-                        "Stopped because of an error in User-supplied\nroutine for time-dependent voltages");
-    }
-    for (int k = 1; k <= a.voltage_count; ++k) v[static_cast<std::size_t>(k)] = block.value(k + 2);
-  }
-  for (int k = 1; k <= a.voltage_count; ++k) {
-    for (int i = 1; i <= n; ++i) {
-      q[static_cast<std::size_t>(i - 1)] += state.charge.unit_charges(i, k) * v[static_cast<std::size_t>(k)];
-    }
-  }
-}
-
 // The axial-request checks, in their order.
 void check_axial_request(Session& session, Run2DState& state, const LineRequest2d& r, bool other_kind) {
   if (r.field == 'y' || r.magnetic == 'y') {
@@ -535,7 +503,7 @@ class FieldSection2d {
       double time = 0.0;
       if (fio::read_list(time_text, time) == fio::IoStat::ok) {
         state_.field_records.time = time;
-        charges_at_time(session_, state_, time);
+        charges_at_time(session_, state_, time, present_charges(state_));
       } else {
         state_.field_records.time = 0.0;
       }
