@@ -51,7 +51,12 @@ function(tyx_plugin target)
   set_target_properties(${target} PROPERTIES
     PREFIX "" SUFFIX ".so" OUTPUT_NAME ${ARG_NAME} NO_SONAME ON
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  # Installed where the build puts it: the programs load their plug-ins
+  # from beside themselves.
+  set(destination bin)
   if(ARG_DIRECTORY)
     set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${ARG_DIRECTORY})
+    file(RELATIVE_PATH destination ${CMAKE_BINARY_DIR} ${ARG_DIRECTORY})
   endif()
+  install(TARGETS ${target} LIBRARY DESTINATION ${destination})
 endfunction()
