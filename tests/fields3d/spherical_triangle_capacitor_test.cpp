@@ -18,15 +18,13 @@
 
 #include <cmath>
 #include <cstdio>
-#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "charge_test_support.hpp"
 #include "fields3d/charge_matrix.hpp"
-#include "fields3d/charge_solution_records.hpp"
 #include "fields3d/potential_at_point.hpp"
-#include "geometry3d/final_subdivision.hpp"
 #include "tests/geometry3d/geometry_reader_harness.hpp"
 
 namespace tyx {
@@ -43,28 +41,24 @@ double closed_form_potential(double r) { return 20.0 / r - 1.0; }
 // of radius R about the origin, each cut into n segments.
 std::string sphere_octant(double R, int n, int voltage) {
   const double g = R / std::sqrt(3.0);
-  const std::string corners[3][3] = {{"R 0 0", "0 R 0", "G G G"}, {"0 R 0", "0 0 R", "G G G"},
-                                     {"0 0 R", "R 0 0", "G G G"}};
-  auto place = [&](std::string text) {
-    char r[32], c[32];
-    std::snprintf(r, sizeof r, "%.15g", R);
-    std::snprintf(c, sizeof c, "%.15g", g);
-    for (std::size_t at = 0; (at = text.find_first_of("RG", at)) != std::string::npos;) {
-      const std::string value = text[at] == 'R' ? r : c;
-      text.replace(at, 1, value);
-      at += value.size();
-    }
-    return text;
+  const Vec3 X{R, 0, 0}, Y{0, R, 0}, Z{0, 0, R}, G{g, g, g};
+  const Vec3 triangles[3][3] = {{X, Y, G}, {Y, Z, G}, {Z, X, G}};
+  auto corner_line = [](const Vec3& p) {
+    char line[100];
+    std::snprintf(line, sizeof line, "%.15g %.15g %.15g    corner\n", p.x, p.y, p.z);
+    return std::string(line);
   };
+  char radius_line[100];
+  std::snprintf(radius_line, sizeof radius_line, "%.15g    radius of sphere that triangle lies on\n", R);
+  const std::string v = std::to_string(voltage);
   std::string out;
-  for (const auto& c : corners) {
+  for (const auto& t : triangles) {
     out += "str -triangle on sphere\n";
-    for (const std::string& corner : c) out += place(corner) + "    corner\n";
-    out += place("R") + "    radius of sphere that triangle lies on\n";
-    out += "0 0 0    centre of sphere\n";
-    out += "  " + std::to_string(voltage) + "  " + std::to_string(voltage) + "  numbers of 2 applied voltages\n";
+    for (const Vec3& p : t) out += corner_line(p);
+    out += std::string(radius_line) + "0 0 0    centre of sphere\n";
+    out += "  " + v + "  " + v + "  numbers of 2 applied voltages\n";
     out += std::to_string(n) + "           number of subdivisions (=2**n)\n";
-    out += "colour    " + std::to_string(voltage) + "\n";
+    out += "colour    " + v + "\n";
   }
   return out;
 }
@@ -78,34 +72,6 @@ std::string capacitor_section(char inscribing_letter, int inner_count, int outer
          sphere_octant(outer_radius, outer_count, 2) + "end of electrode information\n";
 }
 
-// The tables and records of the charge solution of one run.
-struct Solution {
-  Session session;
-  std::unique_ptr<PrimarySegmentTable> primaries = std::make_unique<PrimarySegmentTable>();
-  std::unique_ptr<CurvatureTable> curvature = std::make_unique<CurvatureTable>();
-  std::unique_ptr<SegmentTable> segments = std::make_unique<SegmentTable>();
-  GeometryRunState geometry;
-  SolidElectrodes solids;
-  SubdivisionMemory subdivision_memory;
-  FieldRecords records;
-  SegmentCache cache;
-  NeighbourServices services;
-  ChargeSolution charge;
-  ChargeRunSettings run;
-  ChargeSolutionContext ctx{session, *primaries, *curvature, *segments, geometry, solids, subdivision_memory,
-                            records, cache,       services,    charge,    run};
-
-  Solution() {
-    session.units.attach_sink(channel::info_box, [](std::string_view) {});
-    geometry.near_surface_correction = 0;
-    solids.in_use = 0;
-    records.general.charge_inaccuracy = 1.0e-7;
-    records.general.potential_inaccuracy = 3.0e-7;
-    records.voltages.voltage_count = 2;
-    for (int p = 0; p < 3; ++p) geometry.reflection.set_plane(p, 1);
-  }
-};
-
 struct CapacitorError {
   double at_middle = 0.0;  // mean relative error of the potential at r = 10 mm
   double worst = 0.0;      // the largest in size from r = 8.5 to 11.5 mm
@@ -116,18 +82,20 @@ struct CapacitorError {
 CapacitorError capacitor_error(char inscribing_letter, int inner_count, int outer_count) {
   test::GeometryReaderRun reader;
   EXPECT_TRUE(reader.run_text(capacitor_section(inscribing_letter, inner_count, outer_count))) << reader.error();
-  const auto run = std::make_unique<Solution>();
-  const int nprim = reader.read_back(*run->primaries, *run->curvature).n;
-  EXPECT_EQ(nprim, 6);
-  const int n = ELEC_DIV(run->session, *run->primaries, *run->curvature, *run->segments, nprim, 0);
+  test::ChargeRun run;
+  run.nprim = reader.read_back(run.primaries, run.curvature).n;
+  EXPECT_EQ(run.nprim, 6);
+  const int n = run.subdivide();
   EXPECT_EQ(n, 3 * (inner_count + outer_count));
-  CALC_CHARGE(run->ctx, n, {1, 1, 1, 0}, 2, 0, 1);
+  run.set_planes({1, 1, 1, 0});
+  run.records.voltages.voltage_count = 2;
+  CALC_CHARGE(run.ctx, n, {1, 1, 1, 0}, 2, 0, 1);
   std::vector<double> charges(UnitChargeSets::max_segments, 0.0);
   for (int i = 1; i <= n; ++i)
     charges[static_cast<std::size_t>(i - 1)] =
-        inner_voltage * run->charge.unit_charges(i, 1) + outer_voltage * run->charge.unit_charges(i, 2);
+        inner_voltage * run.charge.unit_charges(i, 1) + outer_voltage * run.charge.unit_charges(i, 2);
 
-  FieldContext field = run->ctx.field();
+  FieldContext field = run.ctx.field();
   CapacitorError e;
   const int directions = 12;
   for (const double r : {8.5, 10.0, 11.5}) {
