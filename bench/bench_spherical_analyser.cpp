@@ -18,8 +18,9 @@
 // evaluations, and the far side of the orbit on the test plane against the
 // Kepler ellipse's r1 = 18.333 mm (a check that the traced ray is the
 // physics, not a speed figure; without the example's inscribing
-// correction the potential between the spheres is about 0.5 % low, and
-// the ray crosses at 18.43 mm).
+// correction the flat segments' centres lie 0.19 % (inner) and 0.09 %
+// (outer) inside the spheres, the field between them is 0.24 % weak, the
+// potential at 15 mm 0.5 % low, and the ray crosses at 18.43 mm).
 //
 // BM_FieldPerImage: one electric field between the spheres (r = 11..19 mm)
 // at the requested inaccuracies 1e-7, 1e-5 and 1e-3 (argument: the

@@ -31,6 +31,18 @@ Vec3 moved_away(const Vec3& p, const Vec3& from, double f) { return from + (p - 
 // Factor for a surface of revolution cut into n pieces around a full turn.
 double revolution_factor(double n) { return 1.0 + 3.91 / (n * n); }
 
+// The area of the triangle on the sphere about C whose corners are p1, p2,
+// p3 and whose sides are great-circle arcs: R^2 times its spherical excess
+// E, with tan(E / 2) = |a . (b x c)| / (1 + a . b + b . c + c . a) for the
+// unit vectors a, b, c from C towards the corners.
+double area_on_sphere(const Vec3& p1, const Vec3& p2, const Vec3& p3, const Vec3& C, double R) {
+  const Vec3 a = unit(p1 - C);
+  const Vec3 b = unit(p2 - C);
+  const Vec3 c = unit(p3 - C);
+  const double excess = 2.0 * std::atan2(std::fabs(dot(a, cross(b, c))), 1.0 + dot(a, b) + dot(b, c) + dot(c, a));
+  return R * R * excess;
+}
+
 [[noreturn]] void address_error(ReaderCall& call, int address) {
   report_error(call.session, "Electrode number" + int_field(call.electrode_number, 3) + ":\nAddress (" +
                                  int_field(address, 4) + ") of curvature information is outside\nallowed range 1 to" +
@@ -85,7 +97,13 @@ void correct_triangle_inscribing(ReaderCall& call) {
     double R = std::fabs(row(curv::radius_or_angle));
     const Vec3 C = row.vec(curv::point1);
     if (r.inscribing_on == 1) {
-      const double f = 1.0 + 0.375 * A / (12.5664 * R * R * N);
+      // The flat final segments have their centres inside the sphere by
+      // about 0.375 a / R for a segment of area a: the factor of the sphere
+      // zones and caps, with a the triangle's area on the sphere shared by
+      // its N final segments. (The flat triangle of the corners holds less:
+      // 0.79 of it for a third of an octant.)
+      const double a = area_on_sphere(r.corner[0], r.corner[1], r.corner[2], C, R) / N;
+      const double f = 1.0 + 0.375 * a / (R * R);
       R *= f;
       for (int k = 0; k < 3; ++k) r.corner[k] = moved_away(r.corner[k], C, f);
     }

@@ -385,9 +385,11 @@ TEST(InscribingCorrection, CurvedPolygons) {
   const auto& calls = run.division.polygon_calls;
   ASSERT_EQ(calls.size(), 5u);
 
-  // Spherical triangle: f = 1 + 0.375 A / (4 pi R^2 N), corners away from the centre.
-  const double A = std::sqrt(3.0) / 4.0 * 200.0;  // equilateral, side sqrt(200)
-  const double f_sphere = 1.0 + 0.375 * A / (12.5664 * 100.0 * 4);
+  // Spherical triangle: f = 1 + 0.375 a / R^2 for a = A / N, A its area on
+  // the sphere (here an octant, pi R^2 / 2, where the flat triangle of its
+  // corners has only sqrt(3) R^2 / 2), corners away from the centre.
+  const double A = pi * 100.0 / 2.0;
+  const double f_sphere = 1.0 + 0.375 * (A / 4) / 100.0;
   EXPECT_NEAR(calls[0].radius, 10.0 * f_sphere, 1e-12);
   EXPECT_NEAR(calls[0].corner[0].x, 10.0 * f_sphere, 1e-12);
   EXPECT_DOUBLE_EQ(run.records.curvature_table[3000](curv::radius_or_angle), 10.0);

@@ -24,8 +24,6 @@
 
 namespace tyx::test {
 
-using tyx::testing::RecordingUserInterface;
-
 inline std::string divide_fixture(const std::string& name) {
   return std::string(TYX_TEST_DATA_DIR) + "/geometry3d/divide/" + name;
 }
@@ -161,7 +159,7 @@ class GeometryReaderRun {
   }
 
   testing::ScratchDir dir;
-  RecordingUserInterface ui;
+  testing::RecordingUserInterface ui;
   Session session;
   ElectrodeReaderRecords records;
   GeometryRunState state;

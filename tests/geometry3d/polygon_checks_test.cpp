@@ -151,7 +151,7 @@ TEST(ConsistencyCheck, PolygonsWithinTheErrorLieExactlyOnTheirSurfaces) {
 // ---- direct checks -----------------------------------------------------------------
 
 struct DirectCheck {
-  RecordingUserInterface ui;
+  testing::RecordingUserInterface ui;
   Session session{ui};
   double smallest = 1e10;
   double size = 0.0;
