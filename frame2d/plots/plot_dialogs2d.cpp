@@ -94,10 +94,10 @@ void take_times(PlotRunValues2d& v) {
 // The segment charges for the entered time of time-dependent voltages;
 // false when the user routine failed (its box has been shown and abort_run
 // stays set, so the Contours item leaves the picture as it was).
-bool charges_ready(PlotRunValues2d& v) {
+bool charges_ready(PlotRunValues2d& v, bool grid_listing) {
   if (v.time_dependent == 0 || !v.charges_at_time) return true;
   try {
-    return v.charges_at_time(v.voltage_time);
+    return v.charges_at_time(v.voltage_time, grid_listing);
   } catch (const RunAborted&) {
     return false;
   }
@@ -176,7 +176,7 @@ void GET_CONTOUR_PARAMS(PlotsContext2d& ctx, int& code) {
   view.view_max = {std::max(limits[0], limits[1]), std::max(limits[2], limits[3])};
   if (!density_code(code)) {
     s.near_field_accuracy = (s.fast_fields == 1 || v.import_active != 0) ? 0 : 1;
-    if (!charges_ready(v)) return;
+    if (!charges_ready(v, false)) return;
   }
 
   // The progress window with its Cancel button.
@@ -330,7 +330,7 @@ void GET_GRID_PARAMS(PlotsContext2d& ctx, int& code) {
   if (code != 10 && code != 15) take_inaccuracy(v, percent);
   take_times(v);
   s.near_field_accuracy = (s.fast_fields == 1 || v.import_active != 0) ? 0 : 1;
-  if (!charges_ready(v)) return;
+  if (!charges_ready(v, true)) return;
 
   double fraction = 0.0;
   int keep_open = 1;
