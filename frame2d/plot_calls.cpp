@@ -78,7 +78,7 @@ void view_from_plots(Tyx2dState& s) {
 // when the rays are drawn, or when the redraw ends.
 class RayProgressWindow2D {
  public:
-  RayProgressWindow2D(gui::Gui& gui, bool batch) : gui_(gui), batch_(batch) {}
+  RayProgressWindow2D(gui::Gui& gui, bool batch, int& shown) : gui_(gui), batch_(batch), shown_(shown) {}
   ~RayProgressWindow2D() { close(); }
   RayProgressWindow2D(const RayProgressWindow2D&) = delete;
   RayProgressWindow2D& operator=(const RayProgressWindow2D&) = delete;
@@ -94,6 +94,7 @@ class RayProgressWindow2D {
       d.progress_bar(fraction_, 20, gui::colour::blue);
       d.keep_open(control_);
       gui_.open(std::move(d));
+      ++shown_;
     }
     gui_.update(text_);
     gui_.update(fraction_);
@@ -107,6 +108,7 @@ class RayProgressWindow2D {
  private:
   gui::Gui& gui_;
   bool batch_;
+  int& shown_;
   std::string text_;
   double fraction_ = 0.0;
   int control_ = 0;
@@ -130,7 +132,7 @@ void with_plots(Tyx2dState& s, const std::function<void(plots2d::ZoomContext&)>&
   vc.picture = [&canvas] { return canvas.image(); };
   vc.status_line_1 = [&s](const std::string& text) { frame3d::set_status_line(s, 1, text); };
   vc.warning = [&s](const std::string& text) { frame3d::show_ok_box(s, "Warning", {text}); };
-  RayProgressWindow2D ray_progress(s.gui, s.session.flags.batch_mode != 0);
+  RayProgressWindow2D ray_progress(s.gui, s.session.flags.batch_mode != 0, s.view.ray_progress_windows);
   vc.ray_progress = [&ray_progress](const std::string& text, double fraction) { ray_progress.show(text, fraction); };
   vc.ray_progress_end = [&ray_progress] { ray_progress.close(); };
   vc.scale_window_open = s.view.scale_window_open;

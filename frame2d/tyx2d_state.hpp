@@ -76,6 +76,7 @@ struct View2D {
   int mouse_disabled = 1;
   int plot_kind = 0;
   int redraws = 0;                    // pictures drawn
+  int ray_progress_windows = 0;       // "Drawing rays" windows shown
 };
 
 // What a run leaves for the Run command and what the Run command resets

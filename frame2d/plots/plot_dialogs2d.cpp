@@ -34,9 +34,9 @@ bool density_code(int code) { return code == 8 || code == 9 || code == 10; }
 
 void time_line(gui::Description& d, PlotRunValues2d& v) {
   if (v.time_dependent != 0) {
-    d.text("Time in ms (for time-dependent voltages or pulsed beam):").real_field(v.voltage_time, {.width = 12}).new_line();
+    d.text("Time in ms (for time-dependent voltages or pulsed beam):").real_field(v.voltage_time, {.width = 12, .label = "Time"}).new_line();
   } else if (v.pulsed_beam != 0) {
-    d.text("Time (needed for the pulsed beam option): ").real_field(v.pulse_time, {.width = 12}).new_line();
+    d.text("Time (needed for the pulsed beam option): ").real_field(v.pulse_time, {.width = 12, .label = "Time"}).new_line();
   }
 }
 
@@ -55,7 +55,7 @@ void inaccuracy_lines(gui::Description& d, double& percent) {
 void radius_lines(gui::Description& d, PlotRunValues2d& v) {
   if (v.space_charge_tubes != 0) {
     d.new_line().text("Average over radius: ")
-        .real_field(v.averaging_radius, {.width = 12, .min = v.smallest_cell, .max = 1000.0 * v.smallest_cell})
+        .real_field(v.averaging_radius, {.width = 12, .min = v.smallest_cell, .max = 1000.0 * v.smallest_cell, .label = "Average over radius"})
         .new_line();
   } else {
     d.text("(You are using cubic space-charge cells of side   " + fio::write("(1P,E12.4)", v.smallest_cell) + " mm.)").new_line();

@@ -21,6 +21,7 @@
 #include "run2d/run_loop_2d.hpp"
 #include "run2d/space_charge_density_2d.hpp"
 #include "tests/frame2d/frame2d_test_support.hpp"
+#include "tests/support/program_run.hpp"
 
 namespace tyx::frame2d {
 namespace {
@@ -197,6 +198,505 @@ TEST(RunResults2D, ARunWithoutSpaceChargeAfterOneWithItRunsAsInAFreshProgram) {
   open_and_run(f, "plain.dat");
   EXPECT_EQ(s.run.space_charge_used, 0);
   EXPECT_EQ(first_difference(without_times("beam.out"), fresh), "");
+}
+
+}  // namespace
+}  // namespace tyx::frame2d
+
+namespace tyx::frame2d {
+namespace {
+
+// The numbers of the rows of a listing below the line holding `heading`
+// (rows of at least `columns` numbers), from the text that follows
+// `from`.
+std::vector<std::vector<double>> listed_rows(const std::string& text, const std::string& heading, std::size_t columns) {
+  std::vector<std::vector<double>> rows;
+  const std::size_t at = text.rfind(heading);
+  if (at == std::string::npos) return rows;
+  std::istringstream in(text.substr(at));
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::istringstream row(line);
+    std::vector<double> values;
+    double v = 0.0;
+    while (row >> v) values.push_back(v);
+    if (values.size() < columns) break;
+    rows.push_back(values);
+  }
+  return rows;
+}
+
+// The grid point (i, j) of the map (1-based, i along z): its z and r.
+std::array<double, 2> grid_point(const Tyx2dState& s, int i, int j) {
+  const plots2d::FieldMap& m = s.plots.map;
+  return {s.view.view_min.z + (i - 1) * m.grid_step_z, s.view.view_min.r + (j - 1) * m.grid_step_r};
+}
+
+double grid_value(const Tyx2dState& s, int i, int j) {
+  const plots2d::FieldMap& m = s.plots.map;
+  return m.grid_values[static_cast<std::size_t>((j - 1) * m.grid_points + i - 1)];
+}
+
+// The current loop of the example (1000 A, radius 20 mm at z = 0): the
+// Contours menu's magnetic colour map is the run's BFIELD at its grid
+// points, and on the axis B = mu0 I a^2 / (2 (a^2 + z^2)^1.5); its grid
+// listing gives the same on the axis.
+TEST(RunResults2D, MagneticMapAndListingShowTheRunsMagneticField) {
+  WorkingDirectory2D dir;
+  copy_in(example_2d("current_loop_rz.dat"), "loop.dat");
+  Frame2D f;
+  f.start();
+  Tyx2dState& s = f.s();
+  open_and_run(f, "loop.dat");
+  ASSERT_EQ(s.menu_states.contours_enabled, 1);
+  s.gui.answer_next("Contouring parameters").type("Number of grid points", "25");
+  PLOT_MENU_ITEM(s, "MAGCOL_CALL");
+  ASSERT_EQ(s.plots.map.plot_kind, 12);
+  const plots2d::FieldMap& m = s.plots.map;
+  ASSERT_EQ(m.grid_points, 25);
+  EXPECT_GT(m.grid_max - m.grid_min, 1e-3);
+  const double mu0 = 4.0e-7 * std::numbers::pi, I = 1000.0, a = 0.020;
+  int on_axis = 0;
+  for (int j = 1; j <= m.grid_points; ++j) {
+    for (int i = 1; i <= m.grid_points; i += 4) {
+      const std::array<double, 2> p = grid_point(s, i, j);
+      fields2d::FieldPair B{0.0, 0.0};
+      MagneticSection2d& mag = s.run_records.magnetic;
+      fields2d::BFIELD(s.session, mag.items, mag.scale, &mag.grid_2d, {p[1], p[0]}, B);
+      EXPECT_NEAR(grid_value(s, i, j), std::hypot(B[0], B[1]), 1e-12) << p[0] << " " << p[1];
+      if (std::fabs(p[1]) < 1e-9) {
+        const double z = p[0] * 1e-3;
+        const double exact = mu0 * I * a * a / (2.0 * std::pow(a * a + z * z, 1.5));
+        EXPECT_NEAR(grid_value(s, i, j), exact, 1e-4 * exact) << "z " << p[0];
+        ++on_axis;
+      }
+    }
+  }
+  EXPECT_GT(on_axis, 0) << "no grid row on the axis";
+
+  const std::size_t before = s.gui.text_of(channel::info_box).size();
+  s.gui.answer_next("Output grid of values")
+      .type("r minimum", "0")
+      .type("r maximum", "0")
+      .type("r points", "1")
+      .type("z minimum", "-30")
+      .type("z maximum", "30")
+      .type("z points", "5");
+  PLOT_MENU_ITEM(s, "MAGGRID_CALL");
+  const auto rows = listed_rows(s.gui.text_of(channel::info_box).substr(before), "r, z, br, bz (tesla):", 4);
+  ASSERT_EQ(rows.size(), 5u);
+  for (const auto& row : rows) {
+    const double z = row[1] * 1e-3;
+    const double exact = mu0 * I * a * a / (2.0 * std::pow(a * a + z * z, 1.5));
+    EXPECT_NEAR(row[3], exact, 1e-4 * exact) << row[1];
+    EXPECT_NEAR(row[2], 0.0, 1e-6 * exact);
+  }
+}
+
+// The uniform beam of the space-charge fixture, its 20 rays of 1000 eV
+// electrons carrying 1 microampere in all (a hundredth of the fixture's, so
+// that the beam keeps its radius a = 2 mm from z = -95 to 95 mm within
+// 0.05 per cent), its charge in tubes, the tube (0 V) keeping its charges.
+// The density map is the run's SPACE_CHARGE_DENSITY at its grid points,
+// -I / (pi a^2 v) inside the beam; the potential map is the beam's own
+// potential (0 without it), and on the axis at the middle it is that of a
+// uniform cylinder of charge of half length h,
+// rho / (2 eps0) (h sqrt(h^2 + a^2) - h^2 + a^2 ln((h + sqrt(h^2 + a^2)) / a)).
+TEST(RunResults2D, SpaceChargeAndPotentialMapsShowTheRaysSpaceCharge) {
+  WorkingDirectory2D dir;
+  std::string beam = file_text(data_2d("run2d", "space_charge_beam_tube.dat"));
+  for (std::size_t at = beam.find(" 1000 0.005"); at != std::string::npos; at = beam.find(" 1000 0.005", at))
+    beam.replace(at, 11, " 1000 0.00005");
+  make_file("beam.dat", beam);
+  Frame2D f;
+  f.start();
+  Tyx2dState& s = f.s();
+  open_and_run(f, "beam.dat");
+  ASSERT_EQ(s.run.space_charge_used, 1);
+  ASSERT_EQ(s.run.space_charge_tubes, 1);
+  const run2d::RunLoop2D& loop = *s.run_records.run_loop;
+
+  const double gamma = 1.0 + 1000.0 / 510998.95;
+  const double v = speed_of_light * std::sqrt(1.0 - 1.0 / (gamma * gamma));
+  const double a = 2.0e-3, h = 95.0e-3, eps0 = 8.8541878128e-12;
+  const double rho = -1.0e-6 / (std::numbers::pi * a * a * v);
+
+  // The density listing across the beam at its middle.
+  std::size_t before = s.gui.text_of(channel::info_box).size();
+  s.gui.answer_next("Output grid of values")
+      .type("r minimum", "0.4")
+      .type("r maximum", "0.8")
+      .type("r points", "3")
+      .type("z minimum", "0")
+      .type("z maximum", "0")
+      .type("z points", "1")
+      .type("Average over radius", "1.0");
+  PLOT_MENU_ITEM(s, "SPCHRGGRID_CALL");
+  auto rows = listed_rows(s.gui.text_of(channel::info_box).substr(before), "space charge density (Coul/m^3):", 3);
+  ASSERT_EQ(rows.size(), 3u);
+  for (const auto& row : rows) EXPECT_NEAR(row[2], rho, 0.01 * std::fabs(rho)) << row[0];
+
+  // The colour map of the density is the run's density at its points.
+  s.gui.answer_next("Contouring parameters").type("Number of grid points", "20").type("Average over radius", "1.0");
+  PLOT_MENU_ITEM(s, "SPCHRGCOL_CALL");
+  ASSERT_EQ(s.plots.map.plot_kind, 8);
+  EXPECT_DOUBLE_EQ(loop.tubes.density_averaging_radius, 1.0);
+  run2d::DensitySettings2d settings;
+  settings.use_tubes = true;
+  for (int j = 1; j <= 20; j += 3) {
+    for (int i = 1; i <= 20; i += 3) {
+      const std::array<double, 2> p = grid_point(s, i, j);
+      bool failed = false;
+      const double d = run2d::SPACE_CHARGE_DENSITY(s.session, loop.space_charge_records, settings, {p[1], p[0]},
+                                                   loop.ray_symmetries, loop.tubes.density_averaging_radius, failed);
+      EXPECT_DOUBLE_EQ(grid_value(s, i, j), d) << p[0] << " " << p[1];
+    }
+  }
+
+  // The potential on the axis at the middle of the beam.
+  before = s.gui.text_of(channel::info_box).size();
+  s.gui.answer_next("Output grid of values")
+      .type("r minimum", "0")
+      .type("r maximum", "0")
+      .type("r points", "1")
+      .type("z minimum", "0")
+      .type("z maximum", "0")
+      .type("z points", "1");
+  PLOT_MENU_ITEM(s, "POTGRID_CALL");
+  rows = listed_rows(s.gui.text_of(channel::info_box).substr(before), "r, z, potential:", 3);
+  ASSERT_EQ(rows.size(), 1u);
+  const double root = std::sqrt(h * h + a * a);
+  const double exact = rho / (2.0 * eps0) * (h * root - h * h + a * a * std::log((h + root) / a));
+  EXPECT_NEAR(rows[0][2], exact, 0.005 * std::fabs(exact));
+
+  // And the colour map of the potential has a range: the beam's potential.
+  s.gui.answer_next("Contouring parameters").type("Number of grid points", "20");
+  PLOT_MENU_ITEM(s, "POTCOL_CALL");
+  EXPECT_EQ(s.plots.map.plot_kind, 1);
+  EXPECT_LT(s.plots.map.grid_min, 0.5 * exact);
+}
+
+}  // namespace
+}  // namespace tyx::frame2d
+
+namespace tyx::frame2d {
+namespace {
+
+// The first open-for-running run's completion box, found in the modal log.
+const gui::ModalRecord* box_captioned(const Tyx2dState& s, const std::string& caption) {
+  for (const gui::ModalRecord& r : s.gui.modal_log())
+    if (r.window.label == caption) return &r;
+  return nullptr;
+}
+
+// After a ray run the completion box says that the rays were traced, and
+// that they leave the meridional plane in the loop's magnetic field; the
+// Graphics window's redraw showed the "Drawing rays" window and closed it.
+TEST(RunResults2D, CompletionBoxOfARayRunAndTheDrawingRaysWindow) {
+  WorkingDirectory2D dir;
+  copy_in(example_2d("current_loop_rz.dat"), "loop.dat");
+  Frame2D f;
+  f.start();
+  Tyx2dState& s = f.s();
+  open_and_run(f, "loop.dat");
+  const gui::ModalRecord* box = box_captioned(s, "Ray tracing");
+  ASSERT_NE(box, nullptr) << "captions: " << ::testing::PrintToString(modal_captions(s));
+  EXPECT_NE(box->window.find("Ray tracing complete."), nullptr);
+  EXPECT_NE(box->window.find("You are using non-meridional rays and so the next view will show"), nullptr);
+  EXPECT_EQ(box_captioned(s, "Simulation"), nullptr);
+  EXPECT_EQ(s.view.ray_progress_windows, 1);
+  EXPECT_FALSE(s.gui.find_window(ray_progress_caption));
+}
+
+// The focus file traced, then its rays re-used ('p') with the focus
+// iteration: the Voltages item is greyed after the second run only.
+TEST(RunResults2D, VoltagesAreGreyedAfterARunThatReusedFocusRays) {
+  WorkingDirectory2D dir;
+  std::string focus = file_text(data_2d("run2d", "two_tube_focus.dat"));
+  focus.replace(focus.find("0.001 40"), 8, "0.001 4 ");
+  make_file("focus.dat", focus);
+  std::string again = focus;
+  again.replace(again.find("y      trace rays"), 1, "p");
+  make_file("again.dat", again);
+  Frame2D f;
+  f.start();
+  Tyx2dState& s = f.s();
+  open_and_run(f, "focus.dat");
+  ASSERT_EQ(s.menu_states.view_enabled, 1);
+  EXPECT_EQ(s.run.auto_focus_used, 1);
+  EXPECT_EQ(s.run.previous_rays, 0);
+  EXPECT_EQ(s.menu_states.voltages_enabled, 1);
+  CLOSE_CALLBACK(s);
+  open_and_run(f, "again.dat");
+  ASSERT_EQ(s.menu_states.view_enabled, 1);
+  EXPECT_EQ(s.run.previous_rays, 1);
+  EXPECT_EQ(s.menu_states.voltages_enabled, 0);
+}
+
+// The low-current beam of the space-charge fixture with 'a' in column 3 of
+// the ray-information line, the space-charge matrix kept ('x' in column
+// 17) and a request for the potential on the axis: a batch run writes the
+// request twice, before the rays (the tube at 0 V: no potential) and after
+// them with the beam's space charge (at the middle that of a uniform
+// cylinder of charge, as in the maps above).
+TEST(RunResults2D, BatchRunWithTheAfterRunLetterWritesTheFieldOutputTwice) {
+  WorkingDirectory2D dir;
+  std::string beam = file_text(data_2d("run2d", "space_charge_beam_tube.dat"));
+  for (std::size_t at = beam.find(" 1000 0.005"); at != std::string::npos; at = beam.find(" 1000 0.005", at))
+    beam.replace(at, 11, " 1000 0.00005");
+  beam.replace(beam.find("1.00E-05      n  inaccuracy"), 27, "1.00E-05      n x inaccuracy");
+  beam.replace(beam.find("n n n      no more potentials and fields"), 40,
+               "y n n      potentials on the axis\n"
+               "0.0 -50.0  first point\n"
+               "0.0 50.0   second point\n"
+               "3          number of points\n"
+               "0.0001     inaccuracy\n"
+               "n n n      no more potentials and fields");
+  beam.replace(beam.find("y          trace rays"), 21, "y a        trace rays");
+  // The data builder, which reads a batch run's file first, takes the
+  // repeat elements' end line in its own words.
+  beam.replace(beam.find("finish of the iterations"), 24, "finish of space-charge iterations\n0 0     symmetries of rays");
+  make_file("beam.dat", beam);
+  ASSERT_EQ(tyx::testing::run_program("tyx2d", "beam.dat"), 0) << file_text("stderr.txt");
+  const std::string out = file_text("beam.out");
+  const std::string repeat = "Repeat of field information, after space-charge calculation.";
+  const std::size_t at = out.find(repeat);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(out.find(repeat, at + 1), std::string::npos);
+  const auto before = listed_rows(out.substr(0, at), "z          potential", 3);
+  const auto after = listed_rows(out.substr(at), "z          potential", 3);
+  ASSERT_EQ(before.size(), 3u);
+  ASSERT_EQ(after.size(), 3u);
+  const double gamma = 1.0 + 1000.0 / 510998.95;
+  const double v = speed_of_light * std::sqrt(1.0 - 1.0 / (gamma * gamma));
+  const double a = 2.0e-3, h = 95.0e-3, eps0 = 8.8541878128e-12;
+  const double rho = -1.0e-6 / (std::numbers::pi * a * a * v);
+  const double root = std::sqrt(h * h + a * a);
+  const double middle = rho / (2.0 * eps0) * (h * root - h * h + a * a * std::log((h + root) / a));
+  for (const auto& row : before) EXPECT_NEAR(row[2], 0.0, 1e-9) << row[1];
+  EXPECT_DOUBLE_EQ(after[1][1], 0.0);
+  EXPECT_NEAR(after[1][2], middle, 0.005 * std::fabs(middle));
+  EXPECT_LT(after[0][2], 0.0);
+  EXPECT_LT(after[2][2], 0.0);
+}
+
+}  // namespace
+}  // namespace tyx::frame2d
+
+namespace tyx::frame2d {
+namespace {
+
+// One ray of 1000 eV along the field-free tube of the space-charge fixture
+// (r = 0.316 mm, from z = -95 mm), with time markers every 1e-6 ms on the
+// final-time line: the view shows a marker where the ray is at each of the
+// first ten marked times, z = -95 + v k 1e-6 ms, and nowhere else; View >
+// Show time markers takes them away.
+TEST(RunResults2D, TimeMarkersStandOnTheRayAtTheMarkedTimes) {
+  WorkingDirectory2D dir;
+  std::string text = beam_without_space_charge();
+  const std::string first = "0.316228 -95 0 1 1000 0.005\n";
+  const std::size_t rays = text.find(first) + first.size();
+  text.erase(rays, text.find("last of this set of rays") - rays);
+  text.replace(text.find("1.0e-3     final time (ms)"), 26, "1.0e-3     m1.0e-6     final time, time markers");
+  make_file("marked.dat", text);
+  Frame2D f;
+  f.start();
+  Tyx2dState& s = f.s();
+  open_and_run(f, "marked.dat");
+  ASSERT_EQ(s.run.ray_count, 1);
+  ASSERT_TRUE(s.gui.has_region(graphics_region_id_2d));
+  gui::Canvas& canvas = s.gui.canvas(graphics_region_id_2d);
+  const gui::Image marked = canvas.image();
+  ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"V&iew", "Show time &markers"}));
+  EXPECT_EQ(s.menu_states.show_time_markers, 0);
+  const gui::Image plain = canvas.image();
+
+  const double gamma = 1.0 + 1000.0 / 510998.95;
+  const double v = speed_of_light * std::sqrt(1.0 - 1.0 / (gamma * gamma));  // m/s, so mm/ms
+  plots2d::CanvasPainter painter(canvas);
+  const plots2d::RzDrawing d(s.plots.window, painter);
+  std::vector<std::array<int, 2>> centres;
+  for (int k = 1; k <= 10; ++k) centres.push_back({d.column(-95.0 + v * k * 1.0e-6), d.row(0.316228)});
+  std::vector<int> near_centre(centres.size(), 0);
+  int differing = 0;
+  for (int x = 0; x < marked.width; ++x) {
+    for (int y = 0; y < marked.height; ++y) {
+      if (marked.pixel(x, y) == plain.pixel(x, y)) continue;
+      ++differing;
+      bool near = false;
+      for (std::size_t k = 0; k < centres.size(); ++k) {
+        if (std::abs(x - centres[k][0]) <= 3 && std::abs(y - centres[k][1]) <= 3) {
+          near = true;
+          ++near_centre[k];
+        }
+      }
+      EXPECT_TRUE(near) << "a marked pixel at " << x << ", " << y << " away from every marked time";
+    }
+  }
+  EXPECT_GT(differing, 0);
+  for (std::size_t k = 0; k < centres.size(); ++k) EXPECT_GT(near_centre[k], 0) << "no marker at time " << k + 1;
+}
+
+}  // namespace
+}  // namespace tyx::frame2d
+
+namespace tyx::frame2d {
+namespace {
+
+// The lens's rays with steps of up to 10 mm, drawn again after the run with
+// the interpolation count of the step-length line: 5 points within each
+// step bend the drawn rays between the stored points, 0 draws straight
+// lines between them, so the two pictures differ (and only where the rays
+// are).
+TEST(RunResults2D, RaysAreDrawnWithTheDataInterpolationCount) {
+  const std::string lens = file_text(example_2d("two_tube_lens_rz.dat"));
+  const std::string steps = "1           5       =max step length,interp pts";
+  auto picture = [&](const std::string& count, int& interpolation) {
+    WorkingDirectory2D dir;
+    std::string text = lens;
+    text.replace(text.find(steps), steps.size(), "10          " + count + "       =max step length,interp pts");
+    make_file("lens.dat", text);
+    Frame2D f;
+    f.start();
+    open_and_run(f, "lens.dat");
+    interpolation = f.s().plots.run.display_interpolation;
+    return f.s().gui.canvas(graphics_region_id_2d).image();
+  };
+  int smooth_count = 0, straight_count = 0;
+  const gui::Image smooth = picture("5", smooth_count);
+  const gui::Image straight = picture("0", straight_count);
+  EXPECT_EQ(smooth_count, 5);
+  EXPECT_EQ(straight_count, 0);
+  ASSERT_EQ(smooth.width, straight.width);
+  int differing = 0;
+  for (int x = 0; x < smooth.width; ++x)
+    for (int y = 0; y < smooth.height; ++y) differing += smooth.pixel(x, y) == straight.pixel(x, y) ? 0 : 1;
+  EXPECT_GT(differing, 0);
+}
+
+}  // namespace
+}  // namespace tyx::frame2d
+
+namespace tyx::frame2d {
+namespace {
+
+bool box_says(const gui::ModalRecord& box, const std::string& part) {
+  return gui::print(box.window).find(part) != std::string::npos;
+}
+
+// The beam's charge in cells of side 0.5 mm ('d' on the space-charge
+// line): the space-charge dialogs name the run's own cell side.
+TEST(RunResults2D, SpaceChargeDialogsNameTheRunsCellSide) {
+  WorkingDirectory2D dir;
+  std::string beam = file_text(data_2d("run2d", "space_charge_beam_tube.dat"));
+  beam.replace(beam.find("D          space charge in tubes"), 33, "d          space charge in cells");
+  beam.replace(beam.find("0.1        thickness of the tubes"), 33, "0.5        side of the cells");
+  make_file("cells.dat", beam);
+  Frame2D f;
+  f.start();
+  Tyx2dState& s = f.s();
+  open_and_run(f, "cells.dat");
+  ASSERT_EQ(s.run.space_charge_used, 1);
+  ASSERT_EQ(s.run.space_charge_tubes, 0);
+  s.gui.answer_next("Output grid of values").press("C&ancel");
+  PLOT_MENU_ITEM(s, "SPCHRGGRID_CALL");
+  const gui::ModalRecord* box = box_captioned(s, "Output grid of values");
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box_says(*box, "cubic space-charge cells of side")) << gui::print(box->window);
+  EXPECT_TRUE(box_says(*box, "5.0000E-01 mm.)")) << gui::print(box->window);
+}
+
+// The coords.dat listing of the grid dialog after the spheres' run: the
+// potentials at the points of the file (the third line, a word, ends the
+// list) go to the ray output file by POTFLD's user-point form, as the
+// closed form (1/rho - 1/r2) / (1/r1 - 1/r2) gives them.
+TEST(RunResults2D, CoordsDatListingGivesThePotentialsAtItsPoints) {
+  WorkingDirectory2D dir;
+  copy_in(data_2d("frame2d", "spheres.dat"), "spheres.dat");
+  make_file("coords.dat", "6.0 0.0\n0.0 8.0\nend of the points\n4.0 4.0\n");
+  Frame2D f;
+  f.start();
+  Tyx2dState& s = f.s();
+  open_and_run(f, "spheres.dat");
+  const std::size_t before = file_text("spheres.out").size();
+  s.gui.answer_next("Output grid of values").tick("Use set of coordinates in file coords.dat");
+  PLOT_MENU_ITEM(s, "POTGRID_CALL");
+  std::istringstream listing(file_text("spheres.out").substr(before));
+  std::string line;
+  std::vector<std::array<double, 3>> points;
+  while (std::getline(listing, line)) {
+    std::istringstream row(line);
+    double r = 0.0, z = 0.0, V = 0.0;
+    if (row >> r >> z >> V) points.push_back({r, z, V});
+  }
+  ASSERT_EQ(points.size(), 2u) << file_text("spheres.out").substr(before);
+  const double expected[][2] = {{6.0, 0.0}, {0.0, 8.0}};
+  for (std::size_t k = 0; k < 2; ++k) {
+    EXPECT_DOUBLE_EQ(points[k][0], expected[k][0]);
+    EXPECT_DOUBLE_EQ(points[k][1], expected[k][1]);
+    const double rho = std::hypot(points[k][0], points[k][1]);
+    const double exact = (1.0 / rho - 0.1) / (0.2 - 0.1);
+    EXPECT_NEAR(points[k][2], exact, 1e-3 * exact) << rho;
+  }
+}
+
+// Voltages of the time-dependence plug-in (coaxial cylinders, r = 2 mm
+// inner, 10 mm outer): the grid listing at the dialog's time takes the
+// charges of the plug-in's voltages then (its file, changed after the run,
+// now gives 200 V), V = 200 ln(10/r) / ln 5, while the run's charges stay
+// as solved. A plug-in that fails names its error in the dialog's own
+// words.
+TEST(RunResults2D, TimeDependentVoltagesAtTheDialogsTime) {
+  WorkingDirectory2D dir;
+  make_file("volts.dat", "1\n1 0 0\n100.0 0.0 1.0 0.0\n0.0 0.0 1.0 0.0\n");
+  std::string coax = file_text(data_2d("run2d", "coax.dat"));
+  coax.replace(coax.find("constant applied voltages\n100.0\n0.0\n"), 36,
+               "t          voltages from the plug-in\n0.0\n0.0\nvolts.dat\n");
+  coax += "n n n      no more potentials and fields\nn          no rays\n";
+  make_file("coax.dat", coax);
+  Frame2D f;
+  f.start();
+  Tyx2dState& s = f.s();
+  open_and_run(f, "coax.dat");
+  ASSERT_EQ(s.menu_states.contours_enabled, 1) << s.gui.text_of(channel::info_box);
+  const std::vector<double> solved = s.run_records.segment_charges;
+
+  make_file("volts.dat", "1\n1 0 0\n200.0 0.0 1.0 0.0\n0.0 0.0 1.0 0.0\n");
+  std::size_t before = s.gui.text_of(channel::info_box).size();
+  s.gui.answer_next("Output grid of values")
+      .type("r minimum", "4")
+      .type("r maximum", "8")
+      .type("r points", "3")
+      .type("z minimum", "0")
+      .type("z maximum", "0")
+      .type("z points", "1")
+      .type("Time", "0.5");
+  PLOT_MENU_ITEM(s, "POTGRID_CALL");
+  const auto rows = listed_rows(s.gui.text_of(channel::info_box).substr(before), "r, z, potential:", 3);
+  ASSERT_EQ(rows.size(), 3u);
+  for (const auto& row : rows) EXPECT_NEAR(row[2], 200.0 * std::log(10.0 / row[0]) / std::log(5.0), 0.02) << row[0];
+  EXPECT_EQ(s.run_records.segment_charges, solved);
+  EXPECT_DOUBLE_EQ(s.run.voltage_time, 0.5);
+
+  // A zero period is the plug-in's failure.
+  make_file("volts.dat", "1\n1 0 0\n200.0 0.0 0.0 0.0\n0.0 0.0 1.0 0.0\n");
+  before = s.gui.text_of(channel::info_box).size();
+  s.gui.answer_next("Output grid of values");
+  PLOT_MENU_ITEM(s, "POTGRID_CALL");
+  std::string said = s.gui.text_of(channel::info_box).substr(before);
+  EXPECT_NE(said.find("Stopped due to an error in User-supplied\nroutine for time-dependent voltages"),
+            std::string::npos)
+      << said;
+  before = s.gui.text_of(channel::info_box).size();
+  const int kind = s.plots.map.plot_kind;
+  s.gui.answer_next("Contouring parameters");
+  PLOT_MENU_ITEM(s, "POTCOL_CALL");
+  said = s.gui.text_of(channel::info_box).substr(before);
+  EXPECT_NE(said.find("Stopped because of an error in User-supplied\nroutine for time-dependent voltages"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(s.plots.map.plot_kind, kind);  // the picture as it was
 }
 
 }  // namespace
