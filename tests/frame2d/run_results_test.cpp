@@ -701,3 +701,36 @@ TEST(RunResults2D, TimeDependentVoltagesAtTheDialogsTime) {
 
 }  // namespace
 }  // namespace tyx::frame2d
+
+namespace tyx::frame2d {
+namespace {
+
+// The lens with its energies given as total energies: the voltage dialog
+// after the run explains that the voltages cannot be changed; after the
+// same lens with kinetic energies it lists them.
+TEST(RunResults2D, VoltageDialogAfterARunWithTotalEnergies) {
+  WorkingDirectory2D dir;
+  const std::string lens = file_text(example_2d("two_tube_lens_rz.dat"));
+  const std::string kinetic = "k   kinetic energy (k); or total energy (t) and potential";
+  std::string total = lens;
+  total.replace(total.find(kinetic), kinetic.size(), "t 0.0   total energy, and the potential");
+  make_file("total.dat", total);
+  make_file("lens.dat", lens);
+  Frame2D f;
+  f.start();
+  Tyx2dState& s = f.s();
+  open_and_run(f, "total.dat");
+  EXPECT_DOUBLE_EQ(s.run.total_energy, 0.0);
+  s.gui.answer_next("Edit voltage facility");
+  EDIT_VOLTS(s);
+  EXPECT_TRUE(box_says(s.gui.modal_log().back(), "so voltages cannot be changed."));
+  CLOSE_CALLBACK(s);
+  open_and_run(f, "lens.dat");
+  EXPECT_DOUBLE_EQ(s.run.total_energy, 1.0e10);
+  s.gui.answer_next("Edit voltage facility");
+  EDIT_VOLTS(s);
+  EXPECT_TRUE(box_says(s.gui.modal_log().back(), "Double click on a voltage to change it."));
+}
+
+}  // namespace
+}  // namespace tyx::frame2d
