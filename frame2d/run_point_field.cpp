@@ -92,7 +92,12 @@ double RunPointField2d::space_charge_density(double r, double z) const {
   return density;
 }
 
-bool RunPointField2d::thread_safe() const { return run_.voltages.time_dependence_letter != 't'; }
+// The user routine of letter 't' is called from the correction, and the
+// imported potentials are read from their file at the first use: both on
+// the calling thread only.
+bool RunPointField2d::thread_safe() const {
+  return run_.voltages.time_dependence_letter != 't' && run_.field_records.import_potentials == 0;
+}
 
 void RunPointField2d::set_time(double time) {
   direct_records_.time = time;

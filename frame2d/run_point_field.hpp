@@ -43,8 +43,9 @@ class RunPointField2d final : public plots2d::PointField2d {
   // An averaging radius below the tubes' thickness shows its error box and
   // stops the evaluation (abort_run set).
   double space_charge_density(double r, double z) const override;
-  // The user routine of time letter 't' is called from the correction, on
-  // the calling thread only.
+  // False with time letter 't' (the user routine is called from the
+  // correction) and with imported potentials (their file is read at the
+  // first use).
   bool thread_safe() const override;
   // The time (ms) at which the correction takes time-dependent voltages.
   void set_time(double time);
