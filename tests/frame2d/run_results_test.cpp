@@ -44,6 +44,26 @@ void copy_in(const std::string& from, const std::string& as) {
   std::filesystem::copy_file(from, as, std::filesystem::copy_options::overwrite_existing);
 }
 
+// Runs a data file from a frame: Open for running, then Run.
+void open_and_run(Frame2D& f, const std::string& name) {
+  f.selector.replies = {name};
+  FILE_OPEN(f.s());
+  RUN(f.s());
+}
+
+// A program started headless in a working directory of its own.
+struct Session2D {
+  WorkingDirectory2D dir;
+  Frame2D frame;
+  Session2D() { frame.start(); }
+  Tyx2dState& s() { return frame.s(); }
+  // Open for running, then Run.
+  Tyx2dState& run(const std::string& name) {
+    open_and_run(frame, name);
+    return frame.s();
+  }
+};
+
 // The frame's user interface with the Restart dialog answered by a fixed
 // button (1 Auto increase, 2 Auto decrease).
 // A run that repeats the same error box more than a few times is ended
@@ -72,16 +92,12 @@ class RestartUi : public frame3d::FrameUserInterface {
 // the axis) to one, whose chord has its mid-point on the axis: that error
 // ends the re-run loop at once instead of repeating its box on every pass.
 TEST(RunResults2D, AnErrorBoxDuringAnAutomaticDecreaseEndsTheReRunLoop) {
-  WorkingDirectory2D dir;
+  Session2D session;
   copy_in(data_2d("frame2d", "axis_arc_nearness.dat"), "axis_arc_nearness.dat");
-  Frame2D f;
-  f.start();
-  Tyx2dState& s = f.s();
+  Tyx2dState& s = session.s();
   RestartUi ui(s, 2);
   s.session.ui = &ui;
-  f.selector.replies = {"axis_arc_nearness.dat"};
-  FILE_OPEN(s);
-  RUN(s);
+  session.run("axis_arc_nearness.dat");
   s.session.ui = &s.ui;
   EXPECT_EQ(ui.restarts, 1);
   EXPECT_EQ(ui.error_boxes_shown, 1);
@@ -107,13 +123,6 @@ std::string without_times(const std::string& path) {
   return out;
 }
 
-// Runs a data file from a frame: Open for running, then Run.
-void open_and_run(Frame2D& f, const std::string& name) {
-  f.selector.replies = {name};
-  FILE_OPEN(f.s());
-  RUN(f.s());
-}
-
 // The ray output file of the run of `second` in a program started for it,
 // after `first` was run by a program of its own in the same directory
 // (which leaves the same side files behind as an earlier run of a session).
@@ -122,14 +131,11 @@ std::string fresh_run_output(const std::string& first, const std::string& first_
   WorkingDirectory2D dir;
   make_file(first, first_text);
   make_file(second, second_text);
-  {
+  for (const std::string& name : {first, second}) {
     Frame2D f;
     f.start();
-    open_and_run(f, first);
+    open_and_run(f, name);
   }
-  Frame2D f;
-  f.start();
-  open_and_run(f, second);
   return without_times(output);
 }
 
@@ -160,17 +166,14 @@ TEST(RunResults2D, TheLensAfterTheLoopRunsAsInAFreshProgram) {
   const std::string fresh = fresh_run_output("loop.dat", loop, "lens.dat", lens, "lens.ray");
   ASSERT_NE(fresh.find("Asymptotic lens parameters"), std::string::npos);
 
-  WorkingDirectory2D dir;
+  Session2D session;
   make_file("loop.dat", loop);
   make_file("lens.dat", lens);
-  Frame2D f;
-  f.start();
-  Tyx2dState& s = f.s();
-  open_and_run(f, "loop.dat");
+  Tyx2dState& s = session.run("loop.dat");
   ASSERT_EQ(s.menu_states.view_enabled, 1);
   CLOSE_CALLBACK(s);
   const int boxes = s.ui.error_boxes_shown;
-  open_and_run(f, "lens.dat");
+  session.run("lens.dat");
   EXPECT_EQ(s.ui.error_boxes_shown, boxes);
   EXPECT_EQ(first_difference(without_times("lens.ray"), fresh), "");
   // And again: the next Run of the same file too.
@@ -186,16 +189,13 @@ TEST(RunResults2D, ARunWithoutSpaceChargeAfterOneWithItRunsAsInAFreshProgram) {
   const std::string plain = beam_without_space_charge();
   const std::string fresh = fresh_run_output("beam.dat", beam, "plain.dat", plain, "beam.out");
 
-  WorkingDirectory2D dir;
+  Session2D session;
   make_file("beam.dat", beam);
   make_file("plain.dat", plain);
-  Frame2D f;
-  f.start();
-  Tyx2dState& s = f.s();
-  open_and_run(f, "beam.dat");
+  Tyx2dState& s = session.run("beam.dat");
   ASSERT_EQ(s.run.space_charge_used, 1);
   CLOSE_CALLBACK(s);
-  open_and_run(f, "plain.dat");
+  session.run("plain.dat");
   EXPECT_EQ(s.run.space_charge_used, 0);
   EXPECT_EQ(first_difference(without_times("beam.out"), fresh), "");
 }
@@ -227,6 +227,30 @@ std::vector<std::vector<double>> listed_rows(const std::string& text, const std:
   return rows;
 }
 
+// The ranges typed into the "Output grid of values" dialog.
+struct GridRange {
+  std::string r_lo, r_hi, r_points, z_lo, z_hi, z_points;
+};
+
+// A grid listing of the Contours menu's `item` over the ranges (and any
+// other fields typed in the dialog): the rows it adds to the information
+// box below `heading`.
+std::vector<std::vector<double>> grid_listing(Tyx2dState& s, const std::string& item, const GridRange& g,
+                                              const std::string& heading, std::size_t columns,
+                                              const std::vector<std::pair<std::string, std::string>>& more = {}) {
+  const std::size_t before = s.gui.text_of(channel::info_box).size();
+  gui::Answer& answer = s.gui.answer_next("Output grid of values")
+                            .type("r minimum", g.r_lo)
+                            .type("r maximum", g.r_hi)
+                            .type("r points", g.r_points)
+                            .type("z minimum", g.z_lo)
+                            .type("z maximum", g.z_hi)
+                            .type("z points", g.z_points);
+  for (const auto& [field, text] : more) answer.type(field, text);
+  PLOT_MENU_ITEM(s, item);
+  return listed_rows(s.gui.text_of(channel::info_box).substr(before), heading, columns);
+}
+
 // The grid point (i, j) of the map (1-based, i along z): its z and r.
 std::array<double, 2> grid_point(const Tyx2dState& s, int i, int j) {
   const plots2d::FieldMap& m = s.plots.map;
@@ -243,12 +267,9 @@ double grid_value(const Tyx2dState& s, int i, int j) {
 // points, and on the axis B = mu0 I a^2 / (2 (a^2 + z^2)^1.5); its grid
 // listing gives the same on the axis.
 TEST(RunResults2D, MagneticMapAndListingShowTheRunsMagneticField) {
-  WorkingDirectory2D dir;
+  Session2D session;
   copy_in(example_2d("current_loop_rz.dat"), "loop.dat");
-  Frame2D f;
-  f.start();
-  Tyx2dState& s = f.s();
-  open_and_run(f, "loop.dat");
+  Tyx2dState& s = session.run("loop.dat");
   ASSERT_EQ(s.menu_states.contours_enabled, 1);
   s.gui.answer_next("Contouring parameters").type("Number of grid points", "25");
   PLOT_MENU_ITEM(s, "MAGCOL_CALL");
@@ -275,16 +296,7 @@ TEST(RunResults2D, MagneticMapAndListingShowTheRunsMagneticField) {
   }
   EXPECT_GT(on_axis, 0) << "no grid row on the axis";
 
-  const std::size_t before = s.gui.text_of(channel::info_box).size();
-  s.gui.answer_next("Output grid of values")
-      .type("r minimum", "0")
-      .type("r maximum", "0")
-      .type("r points", "1")
-      .type("z minimum", "-30")
-      .type("z maximum", "30")
-      .type("z points", "5");
-  PLOT_MENU_ITEM(s, "MAGGRID_CALL");
-  const auto rows = listed_rows(s.gui.text_of(channel::info_box).substr(before), "r, z, br, bz (tesla):", 4);
+  const auto rows = grid_listing(s, "MAGGRID_CALL", {"0", "0", "1", "-30", "30", "5"}, "r, z, br, bz (tesla):", 4);
   ASSERT_EQ(rows.size(), 5u);
   for (const auto& row : rows) {
     const double z = row[1] * 1e-3;
@@ -294,46 +306,55 @@ TEST(RunResults2D, MagneticMapAndListingShowTheRunsMagneticField) {
   }
 }
 
-// The uniform beam of the space-charge fixture, its 20 rays of 1000 eV
-// electrons carrying 1 microampere in all (a hundredth of the fixture's, so
-// that the beam keeps its radius a = 2 mm from z = -95 to 95 mm within
-// 0.05 per cent), its charge in tubes, the tube (0 V) keeping its charges.
-// The density map is the run's SPACE_CHARGE_DENSITY at its grid points,
-// -I / (pi a^2 v) inside the beam; the potential map is the beam's own
-// potential (0 without it), and on the axis at the middle it is that of a
-// uniform cylinder of charge of half length h,
-// rho / (2 eps0) (h sqrt(h^2 + a^2) - h^2 + a^2 ln((h + sqrt(h^2 + a^2)) / a)).
-TEST(RunResults2D, SpaceChargeAndPotentialMapsShowTheRaysSpaceCharge) {
-  WorkingDirectory2D dir;
+// The beam of the space-charge fixture, 20 rays of 1000 eV electrons of
+// radius a = 2 mm from z = -95 to 95 mm, at a hundredth of its current
+// (1 microampere in all), so that its own space charge widens it by no
+// more than 0.05 per cent.
+std::string low_current_beam() {
   std::string beam = file_text(data_2d("run2d", "space_charge_beam_tube.dat"));
   for (std::size_t at = beam.find(" 1000 0.005"); at != std::string::npos; at = beam.find(" 1000 0.005", at))
     beam.replace(at, 11, " 1000 0.00005");
-  make_file("beam.dat", beam);
-  Frame2D f;
-  f.start();
-  Tyx2dState& s = f.s();
-  open_and_run(f, "beam.dat");
+  return beam;
+}
+
+// The speed of a 1000 eV electron (m/s, so mm/ms).
+double speed_of_1000_ev_electron() {
+  const double gamma = 1.0 + 1000.0 / 510998.95;
+  return speed_of_light * std::sqrt(1.0 - 1.0 / (gamma * gamma));
+}
+
+// The closed forms of that beam: its density -I / (pi a^2 v) (C/m^3) and
+// its potential (V) on the axis at its middle, that of a uniform cylinder
+// of charge of half length h,
+// rho / (2 eps0) (h sqrt(h^2 + a^2) - h^2 + a^2 ln((h + sqrt(h^2 + a^2)) / a)).
+struct UniformBeam {
+  double a = 2.0e-3, h = 95.0e-3, eps0 = 8.8541878128e-12;
+  double rho = -1.0e-6 / (std::numbers::pi * a * a * speed_of_1000_ev_electron());
+  double middle_potential() const {
+    const double root = std::sqrt(h * h + a * a);
+    return rho / (2.0 * eps0) * (h * root - h * h + a * a * std::log((h + root) / a));
+  }
+};
+
+// The low-current beam, its charge in tubes, the tube (0 V) keeping its
+// charges: the density map is the run's SPACE_CHARGE_DENSITY at its grid
+// points and the closed form inside the beam; the potential map is the
+// beam's own potential (0 without it), the closed form on the axis at the
+// middle.
+TEST(RunResults2D, SpaceChargeAndPotentialMapsShowTheRaysSpaceCharge) {
+  Session2D session;
+  make_file("beam.dat", low_current_beam());
+  Tyx2dState& s = session.run("beam.dat");
   ASSERT_EQ(s.run.space_charge_used, 1);
   ASSERT_EQ(s.run.space_charge_tubes, 1);
   const run2d::RunLoop2D& loop = *s.run_records.run_loop;
 
-  const double gamma = 1.0 + 1000.0 / 510998.95;
-  const double v = speed_of_light * std::sqrt(1.0 - 1.0 / (gamma * gamma));
-  const double a = 2.0e-3, h = 95.0e-3, eps0 = 8.8541878128e-12;
-  const double rho = -1.0e-6 / (std::numbers::pi * a * a * v);
+  const UniformBeam closed;
+  const double rho = closed.rho;
 
   // The density listing across the beam at its middle.
-  std::size_t before = s.gui.text_of(channel::info_box).size();
-  s.gui.answer_next("Output grid of values")
-      .type("r minimum", "0.4")
-      .type("r maximum", "0.8")
-      .type("r points", "3")
-      .type("z minimum", "0")
-      .type("z maximum", "0")
-      .type("z points", "1")
-      .type("Average over radius", "1.0");
-  PLOT_MENU_ITEM(s, "SPCHRGGRID_CALL");
-  auto rows = listed_rows(s.gui.text_of(channel::info_box).substr(before), "space charge density (Coul/m^3):", 3);
+  auto rows = grid_listing(s, "SPCHRGGRID_CALL", {"0.4", "0.8", "3", "0", "0", "1"}, "space charge density (Coul/m^3):",
+                           3, {{"Average over radius", "1.0"}});
   ASSERT_EQ(rows.size(), 3u);
   for (const auto& row : rows) EXPECT_NEAR(row[2], rho, 0.01 * std::fabs(rho)) << row[0];
 
@@ -355,19 +376,9 @@ TEST(RunResults2D, SpaceChargeAndPotentialMapsShowTheRaysSpaceCharge) {
   }
 
   // The potential on the axis at the middle of the beam.
-  before = s.gui.text_of(channel::info_box).size();
-  s.gui.answer_next("Output grid of values")
-      .type("r minimum", "0")
-      .type("r maximum", "0")
-      .type("r points", "1")
-      .type("z minimum", "0")
-      .type("z maximum", "0")
-      .type("z points", "1");
-  PLOT_MENU_ITEM(s, "POTGRID_CALL");
-  rows = listed_rows(s.gui.text_of(channel::info_box).substr(before), "r, z, potential:", 3);
+  rows = grid_listing(s, "POTGRID_CALL", {"0", "0", "1", "0", "0", "1"}, "r, z, potential:", 3);
   ASSERT_EQ(rows.size(), 1u);
-  const double root = std::sqrt(h * h + a * a);
-  const double exact = rho / (2.0 * eps0) * (h * root - h * h + a * a * std::log((h + root) / a));
+  const double exact = closed.middle_potential();
   EXPECT_NEAR(rows[0][2], exact, 0.005 * std::fabs(exact));
 
   // And the colour map of the potential has a range: the beam's potential.
@@ -394,12 +405,9 @@ const gui::ModalRecord* box_captioned(const Tyx2dState& s, const std::string& ca
 // that they leave the meridional plane in the loop's magnetic field; the
 // Graphics window's redraw showed the "Drawing rays" window and closed it.
 TEST(RunResults2D, CompletionBoxOfARayRunAndTheDrawingRaysWindow) {
-  WorkingDirectory2D dir;
+  Session2D session;
   copy_in(example_2d("current_loop_rz.dat"), "loop.dat");
-  Frame2D f;
-  f.start();
-  Tyx2dState& s = f.s();
-  open_and_run(f, "loop.dat");
+  Tyx2dState& s = session.run("loop.dat");
   const gui::ModalRecord* box = box_captioned(s, "Ray tracing");
   ASSERT_NE(box, nullptr) << "captions: " << ::testing::PrintToString(modal_captions(s));
   EXPECT_NE(box->window.find("Ray tracing complete."), nullptr);
@@ -412,23 +420,20 @@ TEST(RunResults2D, CompletionBoxOfARayRunAndTheDrawingRaysWindow) {
 // The focus file traced, then its rays re-used ('p') with the focus
 // iteration: the Voltages item is greyed after the second run only.
 TEST(RunResults2D, VoltagesAreGreyedAfterARunThatReusedFocusRays) {
-  WorkingDirectory2D dir;
+  Session2D session;
   std::string focus = file_text(data_2d("run2d", "two_tube_focus.dat"));
   focus.replace(focus.find("0.001 40"), 8, "0.001 4 ");
   make_file("focus.dat", focus);
   std::string again = focus;
   again.replace(again.find("y      trace rays"), 1, "p");
   make_file("again.dat", again);
-  Frame2D f;
-  f.start();
-  Tyx2dState& s = f.s();
-  open_and_run(f, "focus.dat");
+  Tyx2dState& s = session.run("focus.dat");
   ASSERT_EQ(s.menu_states.view_enabled, 1);
   EXPECT_EQ(s.run.auto_focus_used, 1);
   EXPECT_EQ(s.run.previous_rays, 0);
   EXPECT_EQ(s.menu_states.voltages_enabled, 1);
   CLOSE_CALLBACK(s);
-  open_and_run(f, "again.dat");
+  session.run("again.dat");
   ASSERT_EQ(s.menu_states.view_enabled, 1);
   EXPECT_EQ(s.run.previous_rays, 1);
   EXPECT_EQ(s.menu_states.voltages_enabled, 0);
@@ -442,9 +447,7 @@ TEST(RunResults2D, VoltagesAreGreyedAfterARunThatReusedFocusRays) {
 // cylinder of charge, as in the maps above).
 TEST(RunResults2D, BatchRunWithTheAfterRunLetterWritesTheFieldOutputTwice) {
   WorkingDirectory2D dir;
-  std::string beam = file_text(data_2d("run2d", "space_charge_beam_tube.dat"));
-  for (std::size_t at = beam.find(" 1000 0.005"); at != std::string::npos; at = beam.find(" 1000 0.005", at))
-    beam.replace(at, 11, " 1000 0.00005");
+  std::string beam = low_current_beam();
   beam.replace(beam.find("1.00E-05      n  inaccuracy"), 27, "1.00E-05      n x inaccuracy");
   beam.replace(beam.find("n n n      no more potentials and fields"), 40,
                "y n n      potentials on the axis\n"
@@ -468,12 +471,7 @@ TEST(RunResults2D, BatchRunWithTheAfterRunLetterWritesTheFieldOutputTwice) {
   const auto after = listed_rows(out.substr(at), "z          potential", 3);
   ASSERT_EQ(before.size(), 3u);
   ASSERT_EQ(after.size(), 3u);
-  const double gamma = 1.0 + 1000.0 / 510998.95;
-  const double v = speed_of_light * std::sqrt(1.0 - 1.0 / (gamma * gamma));
-  const double a = 2.0e-3, h = 95.0e-3, eps0 = 8.8541878128e-12;
-  const double rho = -1.0e-6 / (std::numbers::pi * a * a * v);
-  const double root = std::sqrt(h * h + a * a);
-  const double middle = rho / (2.0 * eps0) * (h * root - h * h + a * a * std::log((h + root) / a));
+  const double middle = UniformBeam{}.middle_potential();
   for (const auto& row : before) EXPECT_NEAR(row[2], 0.0, 1e-9) << row[1];
   EXPECT_DOUBLE_EQ(after[1][1], 0.0);
   EXPECT_NEAR(after[1][2], middle, 0.005 * std::fabs(middle));
@@ -493,17 +491,14 @@ namespace {
 // first ten marked times, z = -95 + v k 1e-6 ms, and nowhere else; View >
 // Show time markers takes them away.
 TEST(RunResults2D, TimeMarkersStandOnTheRayAtTheMarkedTimes) {
-  WorkingDirectory2D dir;
+  Session2D session;
   std::string text = beam_without_space_charge();
   const std::string first = "0.316228 -95 0 1 1000 0.005\n";
   const std::size_t rays = text.find(first) + first.size();
   text.erase(rays, text.find("last of this set of rays") - rays);
   text.replace(text.find("1.0e-3     final time (ms)"), 26, "1.0e-3     m1.0e-6     final time, time markers");
   make_file("marked.dat", text);
-  Frame2D f;
-  f.start();
-  Tyx2dState& s = f.s();
-  open_and_run(f, "marked.dat");
+  Tyx2dState& s = session.run("marked.dat");
   ASSERT_EQ(s.run.ray_count, 1);
   ASSERT_TRUE(s.gui.has_region(graphics_region_id_2d));
   gui::Canvas& canvas = s.gui.canvas(graphics_region_id_2d);
@@ -512,8 +507,7 @@ TEST(RunResults2D, TimeMarkersStandOnTheRayAtTheMarkedTimes) {
   EXPECT_EQ(s.menu_states.show_time_markers, 0);
   const gui::Image plain = canvas.image();
 
-  const double gamma = 1.0 + 1000.0 / 510998.95;
-  const double v = speed_of_light * std::sqrt(1.0 - 1.0 / (gamma * gamma));  // m/s, so mm/ms
+  const double v = speed_of_1000_ev_electron();
   plots2d::CanvasPainter painter(canvas);
   const plots2d::RzDrawing d(s.plots.window, painter);
   std::vector<std::array<int, 2>> centres;
@@ -553,15 +547,13 @@ TEST(RunResults2D, RaysAreDrawnWithTheDataInterpolationCount) {
   const std::string lens = file_text(example_2d("two_tube_lens_rz.dat"));
   const std::string steps = "1           5       =max step length,interp pts";
   auto picture = [&](const std::string& count, int& interpolation) {
-    WorkingDirectory2D dir;
+    Session2D session;
     std::string text = lens;
     text.replace(text.find(steps), steps.size(), "10          " + count + "       =max step length,interp pts");
     make_file("lens.dat", text);
-    Frame2D f;
-    f.start();
-    open_and_run(f, "lens.dat");
-    interpolation = f.s().plots.run.display_interpolation;
-    return f.s().gui.canvas(graphics_region_id_2d).image();
+    Tyx2dState& s = session.run("lens.dat");
+    interpolation = s.plots.run.display_interpolation;
+    return s.gui.canvas(graphics_region_id_2d).image();
   };
   int smooth_count = 0, straight_count = 0;
   const gui::Image smooth = picture("5", smooth_count);
@@ -588,15 +580,12 @@ bool box_says(const gui::ModalRecord& box, const std::string& part) {
 // The beam's charge in cells of side 0.5 mm ('d' on the space-charge
 // line): the space-charge dialogs name the run's own cell side.
 TEST(RunResults2D, SpaceChargeDialogsNameTheRunsCellSide) {
-  WorkingDirectory2D dir;
+  Session2D session;
   std::string beam = file_text(data_2d("run2d", "space_charge_beam_tube.dat"));
   beam.replace(beam.find("D          space charge in tubes"), 33, "d          space charge in cells");
   beam.replace(beam.find("0.1        thickness of the tubes"), 33, "0.5        side of the cells");
   make_file("cells.dat", beam);
-  Frame2D f;
-  f.start();
-  Tyx2dState& s = f.s();
-  open_and_run(f, "cells.dat");
+  Tyx2dState& s = session.run("cells.dat");
   ASSERT_EQ(s.run.space_charge_used, 1);
   ASSERT_EQ(s.run.space_charge_tubes, 0);
   s.gui.answer_next("Output grid of values").press("C&ancel");
@@ -612,13 +601,10 @@ TEST(RunResults2D, SpaceChargeDialogsNameTheRunsCellSide) {
 // list) go to the ray output file by POTFLD's user-point form, as the
 // closed form (1/rho - 1/r2) / (1/r1 - 1/r2) gives them.
 TEST(RunResults2D, CoordsDatListingGivesThePotentialsAtItsPoints) {
-  WorkingDirectory2D dir;
+  Session2D session;
   copy_in(data_2d("frame2d", "spheres.dat"), "spheres.dat");
   make_file("coords.dat", "6.0 0.0\n0.0 8.0\nend of the points\n4.0 4.0\n");
-  Frame2D f;
-  f.start();
-  Tyx2dState& s = f.s();
-  open_and_run(f, "spheres.dat");
+  Tyx2dState& s = session.run("spheres.dat");
   const std::size_t before = file_text("spheres.out").size();
   s.gui.answer_next("Output grid of values").tick("Use set of coordinates in file coords.dat");
   PLOT_MENU_ITEM(s, "POTGRID_CALL");
@@ -648,32 +634,20 @@ TEST(RunResults2D, CoordsDatListingGivesThePotentialsAtItsPoints) {
 // as solved. A plug-in that fails names its error in the dialog's own
 // words.
 TEST(RunResults2D, TimeDependentVoltagesAtTheDialogsTime) {
-  WorkingDirectory2D dir;
+  Session2D session;
   make_file("volts.dat", "1\n1 0 0\n100.0 0.0 1.0 0.0\n0.0 0.0 1.0 0.0\n");
   std::string coax = file_text(data_2d("run2d", "coax.dat"));
   coax.replace(coax.find("constant applied voltages\n100.0\n0.0\n"), 36,
                "t          voltages from the plug-in\n0.0\n0.0\nvolts.dat\n");
   coax += "n n n      no more potentials and fields\nn          no rays\n";
   make_file("coax.dat", coax);
-  Frame2D f;
-  f.start();
-  Tyx2dState& s = f.s();
-  open_and_run(f, "coax.dat");
+  Tyx2dState& s = session.run("coax.dat");
   ASSERT_EQ(s.menu_states.contours_enabled, 1) << s.gui.text_of(channel::info_box);
   const std::vector<double> solved = s.run_records.segment_charges;
 
   make_file("volts.dat", "1\n1 0 0\n200.0 0.0 1.0 0.0\n0.0 0.0 1.0 0.0\n");
-  std::size_t before = s.gui.text_of(channel::info_box).size();
-  s.gui.answer_next("Output grid of values")
-      .type("r minimum", "4")
-      .type("r maximum", "8")
-      .type("r points", "3")
-      .type("z minimum", "0")
-      .type("z maximum", "0")
-      .type("z points", "1")
-      .type("Time", "0.5");
-  PLOT_MENU_ITEM(s, "POTGRID_CALL");
-  const auto rows = listed_rows(s.gui.text_of(channel::info_box).substr(before), "r, z, potential:", 3);
+  const auto rows =
+      grid_listing(s, "POTGRID_CALL", {"4", "8", "3", "0", "0", "1"}, "r, z, potential:", 3, {{"Time", "0.5"}});
   ASSERT_EQ(rows.size(), 3u);
   for (const auto& row : rows) EXPECT_NEAR(row[2], 200.0 * std::log(10.0 / row[0]) / std::log(5.0), 0.02) << row[0];
   EXPECT_EQ(s.run_records.segment_charges, solved);
@@ -681,7 +655,7 @@ TEST(RunResults2D, TimeDependentVoltagesAtTheDialogsTime) {
 
   // A zero period is the plug-in's failure.
   make_file("volts.dat", "1\n1 0 0\n200.0 0.0 0.0 0.0\n0.0 0.0 1.0 0.0\n");
-  before = s.gui.text_of(channel::info_box).size();
+  std::size_t before = s.gui.text_of(channel::info_box).size();
   s.gui.answer_next("Output grid of values");
   PLOT_MENU_ITEM(s, "POTGRID_CALL");
   std::string said = s.gui.text_of(channel::info_box).substr(before);
@@ -709,23 +683,20 @@ namespace {
 // after the run explains that the voltages cannot be changed; after the
 // same lens with kinetic energies it lists them.
 TEST(RunResults2D, VoltageDialogAfterARunWithTotalEnergies) {
-  WorkingDirectory2D dir;
+  Session2D session;
   const std::string lens = file_text(example_2d("two_tube_lens_rz.dat"));
   const std::string kinetic = "k   kinetic energy (k); or total energy (t) and potential";
   std::string total = lens;
   total.replace(total.find(kinetic), kinetic.size(), "t 0.0   total energy, and the potential");
   make_file("total.dat", total);
   make_file("lens.dat", lens);
-  Frame2D f;
-  f.start();
-  Tyx2dState& s = f.s();
-  open_and_run(f, "total.dat");
+  Tyx2dState& s = session.run("total.dat");
   EXPECT_DOUBLE_EQ(s.run.total_energy, 0.0);
   s.gui.answer_next("Edit voltage facility");
   EDIT_VOLTS(s);
   EXPECT_TRUE(box_says(s.gui.modal_log().back(), "so voltages cannot be changed."));
   CLOSE_CALLBACK(s);
-  open_and_run(f, "lens.dat");
+  session.run("lens.dat");
   EXPECT_DOUBLE_EQ(s.run.total_energy, 1.0e10);
   s.gui.answer_next("Edit voltage facility");
   EDIT_VOLTS(s);
