@@ -201,26 +201,16 @@ void keep_dialog_values(Tyx2dState& s, const plots2d::PlotRunValues2d& v) {
 }
 
 // The charges of time-dependent voltages at the dialog's time, into the
-// plots' copy, with the applied voltages as the voltage dialog left them;
-// the potentials' correction takes the voltages at the same time.
+// plots' copy. The applied voltages become those of the voltage dialog
+// (a run with time-dependent voltages has no zero-total-charge offset), so
+// that the potentials' near-electrode correction, which takes them at the
+// same time, agrees with the charges.
 bool plots_charges_at_time(Tyx2dState& s, plots2d::PlotRunValues2d& v, RunPointField2d& field, double time,
                            bool grid_listing) {
   Run2DState& r = s.run_records;
   AppliedVoltages& a = r.voltages;
   const int nv = std::min(a.voltage_count, static_cast<int>(s.run.entered_voltages.size()) - 1);
-  std::vector<double> kept(static_cast<std::size_t>(std::max(nv, 0)) + 1, 0.0);
-  for (int k = 1; k <= nv; ++k) {
-    kept[static_cast<std::size_t>(k)] = a.voltage(k);
-    a.voltage(k) = s.run.entered_voltages[static_cast<std::size_t>(k)];
-  }
-  struct Restore {
-    AppliedVoltages& a;
-    const std::vector<double>& kept;
-    int nv;
-    ~Restore() {
-      for (int k = 1; k <= nv; ++k) a.voltage(k) = kept[static_cast<std::size_t>(k)];
-    }
-  } restore{a, kept, nv};
+  for (int k = 1; k <= nv; ++k) a.voltage(k) = s.run.entered_voltages[static_cast<std::size_t>(k)];
   field.set_time(time);
   const std::size_t n = std::min(static_cast<std::size_t>(std::max(r.geometry.segment_count, 0)), v.segment_charges.size());
   run2d::charges_at_time(s.session, r, time, std::span<double>(v.segment_charges).first(n),
