@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <span>
 #include <thread>
 
 #include "fields2d/accuracy_thresholds.hpp"
 #include "frame2d/commands.hpp"
 #include "frame2d/run_point_field.hpp"
+#include "run2d/field_output_2d.hpp"
+#include "run2d/run_loop_2d.hpp"
+#include "run2d/time_dependent_charges_2d.hpp"
 #include "frame2d/tyx2d_state.hpp"
 #include "frame3d/frame_core_records.hpp"
 
@@ -69,6 +73,47 @@ void view_from_plots(Tyx2dState& s) {
   v.plot_kind = s.plots.map.plot_kind;
 }
 
+// The progress window "Drawing rays" of a redraw: a centred text line and
+// a blue bar, opened at the first ray (minimised in a batch run) and closed
+// when the rays are drawn, or when the redraw ends.
+class RayProgressWindow2D {
+ public:
+  RayProgressWindow2D(gui::Gui& gui, bool batch, int& shown) : gui_(gui), batch_(batch), shown_(shown) {}
+  ~RayProgressWindow2D() { close(); }
+  RayProgressWindow2D(const RayProgressWindow2D&) = delete;
+  RayProgressWindow2D& operator=(const RayProgressWindow2D&) = delete;
+
+  void show(const std::string& text, double fraction) {
+    text_ = text;
+    fraction_ = fraction;
+    if (control_ == 0) {
+      gui::Description d;
+      d.caption(ray_progress_caption);
+      if (batch_) d.style(gui::Style::minimise);
+      d.centre().status_text(text_, 50).new_line().new_line();
+      d.progress_bar(fraction_, 20, gui::colour::blue);
+      d.keep_open(control_);
+      gui_.open(std::move(d));
+      ++shown_;
+    }
+    gui_.update(text_);
+    gui_.update(fraction_);
+  }
+  void close() {
+    if (control_ == 0) return;
+    control_ = 0;
+    gui_.update(control_);
+  }
+
+ private:
+  gui::Gui& gui_;
+  bool batch_;
+  int& shown_;
+  std::string text_;
+  double fraction_ = 0.0;
+  int control_ = 0;
+};
+
 // Runs `call` with the view and zoom contexts over the canvas the picture
 // goes to: the Graphics window's, or the off-screen one of the same size.
 void with_plots(Tyx2dState& s, const std::function<void(plots2d::ZoomContext&)>& call) {
@@ -87,6 +132,9 @@ void with_plots(Tyx2dState& s, const std::function<void(plots2d::ZoomContext&)>&
   vc.picture = [&canvas] { return canvas.image(); };
   vc.status_line_1 = [&s](const std::string& text) { frame3d::set_status_line(s, 1, text); };
   vc.warning = [&s](const std::string& text) { frame3d::show_ok_box(s, "Warning", {text}); };
+  RayProgressWindow2D ray_progress(s.gui, s.session.flags.batch_mode != 0, s.view.ray_progress_windows);
+  vc.ray_progress = [&ray_progress](const std::string& text, double fraction) { ray_progress.show(text, fraction); };
+  vc.ray_progress_end = [&ray_progress] { ray_progress.close(); };
   vc.scale_window_open = s.view.scale_window_open;
   const std::string file = s.data_file.builder_holds_data ? s.builder_file_name : s.data_file_name;
   plots2d::ZoomContext zc{vc, p.mouse, s.session.flags.run_control, s.status_lines, file, {}, {}, {}};
@@ -114,23 +162,94 @@ void draw_with(Tyx2dState& s, const std::function<void(plots2d::ZoomContext&)>& 
 // The run's values the dialogs show or change.
 plots2d::PlotRunValues2d dialog_values(Tyx2dState& s) {
   Run2DState& r = s.run_records;
+  const RunValues2D& run = s.run;
   plots2d::PlotRunValues2d v;
   v.inaccuracy = r.general.potential_inaccuracy;
   v.inaccuracy_factor = r.general.inaccuracy_factor;
   v.smallest_inaccuracy = r.general.smallest_inaccuracy;
   const char letter = r.voltages.time_dependence_letter;
   v.time_dependent = letter == 's' || letter == 't' ? 1 : 0;
-  v.tracing_stopped = s.run.tracing_stopped;
+  v.voltage_time = run.voltage_time;
+  v.pulsed_beam = run.pulsed_beam;
+  v.pulse_time = run.pulse_time;
+  v.tube_time = run.tube_time;
+  v.space_charge_used = run.space_charge_used;
+  v.space_charge_tubes = run.space_charge_tubes;
+  v.smallest_cell = run.smallest_cell;
+  v.averaging_radius = r.run_loop ? r.run_loop->tubes.density_averaging_radius : 0.0;
+  v.cathode_in_run = run.cathode_in_run;
+  v.tracing_stopped = run.tracing_stopped;
   v.import_active = r.electrodes.import.import_potentials;
-  v.nonmeridional_flag = s.run.nonmeridional_flag;
+  v.nonmeridional_flag = run.nonmeridional_flag;
   v.output_headers = r.general.output_headers;
   v.comma_output = r.general.comma_output;
-  // The listing takes segment k's charge at k - 1; the run keeps it at k.
-  const std::ptrdiff_t n = std::clamp<std::ptrdiff_t>(r.geometry.segment_count, 0,
-                                                      static_cast<std::ptrdiff_t>(r.segment_charges.size()) - 1);
-  v.segment_charges.assign(r.segment_charges.begin() + 1, r.segment_charges.begin() + 1 + n);
+  // The plots' own copy of the charges, the virtual cathode segments after
+  // the ordinary ones: the run's stay as solved. The listing takes segment
+  // k's charge at k - 1; the run keeps it at k.
+  v.segment_charges.assign(r.segment_charges.begin() + 1, r.segment_charges.end());
   v.ray_output_file = r.file_names.ray_output_name;
   return v;
+}
+
+// What the dialogs changed that outlives them: the times and the averaging
+// radius of the density plots.
+void keep_dialog_values(Tyx2dState& s, const plots2d::PlotRunValues2d& v) {
+  s.run.voltage_time = v.voltage_time;
+  s.run.pulse_time = v.pulse_time;
+  s.run.tube_time = v.tube_time;
+  if (s.run_records.run_loop) s.run_records.run_loop->tubes.density_averaging_radius = v.averaging_radius;
+}
+
+// The charges of time-dependent voltages at the dialog's time, into the
+// plots' copy. The applied voltages become those of the voltage dialog
+// (a run with time-dependent voltages has no zero-total-charge offset), so
+// that the potentials' near-electrode correction, which takes them at the
+// same time, agrees with the charges.
+bool plots_charges_at_time(Tyx2dState& s, plots2d::PlotRunValues2d& v, RunPointField2d& field, double time,
+                           bool grid_listing) {
+  Run2DState& r = s.run_records;
+  AppliedVoltages& a = r.voltages;
+  const int nv = std::min(a.voltage_count, static_cast<int>(s.run.entered_voltages.size()) - 1);
+  for (int k = 1; k <= nv; ++k) a.voltage(k) = s.run.entered_voltages[static_cast<std::size_t>(k)];
+  field.set_time(time);
+  const std::size_t n = std::min(static_cast<std::size_t>(std::max(r.geometry.segment_count, 0)), v.segment_charges.size());
+  run2d::charges_at_time(s.session, r, time, std::span<double>(v.segment_charges).first(n),
+                         grid_listing ? "Stopped due to an error in User-supplied" : run2d::user_voltages_failure);
+  return true;
+}
+
+// The values at one point of coords.dat: potentials (3), fields (7) or
+// magnetic fields (15), written by the run's POTFLD in its user-point form,
+// over the plots' field.
+class PlotPointValues2D : public FieldPointValues {
+ public:
+  explicit PlotPointValues2D(const plots2d::PointField2d& field) : field_(field) {}
+  double potential(const Vec3& p) override { return field_.potential(p.x, p.z); }
+  Vec3 electric_field(const Vec3& p) override {
+    const std::array<double, 2> e = field_.electric_field(p.x, p.z);
+    return {e[0], 0.0, e[1]};
+  }
+  Vec3 magnetic_field(const Vec3& p) override {
+    const std::array<double, 2> b = field_.magnetic_field(p.x, p.z);
+    return {b[0], 0.0, b[1]};
+  }
+
+ private:
+  const plots2d::PointField2d& field_;
+};
+
+void plots_potfld(Tyx2dState& s, const plots2d::PointField2d& field, double r, double z, int code) {
+  run2d::LineRequest2d request;
+  request.N = 1;
+  request.A = request.B = {r, 0.0, z};
+  request.potential = code == 3 ? 'y' : 'n';
+  request.field = code == 7 ? 'y' : 'n';
+  request.magnetic = code == 15 ? 'y' : 'n';
+  request.request = 'u';
+  request.printing_level = 1;
+  request.headings = 1;
+  PlotPointValues2D values(field);
+  run2d::POTFLD(s.session, s.run_records, values, request);
 }
 
 // Runs a call of the plot dialogs over the run's field.
@@ -142,7 +261,12 @@ int with_dialogs(Tyx2dState& s, const std::function<int(plots2d::PlotsContext2d&
     r.general.potential_inaccuracy = values.inaccuracy;
     fields2d::EVAL_THRESHOLDS(r.general, r.thresholds);
   };
-  const RunPointField2d field(s.session, s.run_records, s.plots.dialogs.near_field_accuracy);
+  RunPointField2d field(s.session, s.run_records, s.plots.dialogs.near_field_accuracy, values.segment_charges,
+                        values.averaging_radius, values.tube_time);
+  values.charges_at_time = [&s, &values, &field](double time, bool grid_listing) {
+    return plots_charges_at_time(s, values, field, time, grid_listing);
+  };
+  values.potfld = [&s, &field](double pr, double pz, int code) { plots_potfld(s, field, pr, pz, code); };
   int result = 1;
   with_plots(s, [&](plots2d::ZoomContext& zc) {
     plots2d::PlotsContext2d pc{s.gui, zc, s.plots.dialogs, values, field};
@@ -152,6 +276,7 @@ int with_dialogs(Tyx2dState& s, const std::function<int(plots2d::PlotsContext2d&
     pc.zoom_enabled = &s.menu_states.zoom_enabled;
     result = call(pc);
   });
+  keep_dialog_values(s, values);
   return result;
 }
 

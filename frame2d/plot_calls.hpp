@@ -25,6 +25,7 @@ namespace tyx::frame2d {
 struct Tyx2dState;
 
 inline constexpr int graphics_region_id_2d = 122;
+inline constexpr const char* ray_progress_caption = "Drawing rays";
 
 // The plots' records for the life of the program.
 struct FramePlots2D {

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -40,6 +43,13 @@ void write_splash3(int flag) {
   static const fio::Format i12("(I12)");
   std::ofstream out(splash3_file, std::ios::trunc);
   out << fio::write(i12, flag) << '\n';
+}
+
+// The error boxes shown so far by the user interface of the boxes (the
+// frame's, or one put in its place that counts them too).
+int error_boxes_shown(const Tyx2dState& s) {
+  const auto* ui = dynamic_cast<const frame3d::FrameUserInterface*>(s.session.ui);
+  return ui != nullptr ? ui->error_boxes_shown : s.ui.error_boxes_shown;
 }
 
 void start_pass(Tyx2dState& s) {
@@ -97,6 +107,29 @@ bool run_pass(Tyx2dState& s, int& exit_code) {
   return completed && s.session.flags.abort_run == 0;
 }
 
+// The potentials and fields that the data ask for, written again after the
+// space-charge calculation: channel 4 on the file that was run (closed
+// again on the scratch.tmp path, as after the run), channel 7 appended to.
+// An error of the output has shown its box; the picture of the run still
+// follows, and a batch run ends with exit code 1.
+void repeat_field_output(Tyx2dState& s) {
+  fio::Units& u = s.session.units;
+  const bool scratch = !u.is_open(channel::input_data);
+  if (scratch) u.open(channel::input_data, scratch_file, {.status = fio::OpenStatus::unknown});
+  if (!s.run.ray_output_name.empty()) {
+    u.open(channel::ray_output, s.run.ray_output_name,
+           {.status = fio::OpenStatus::unknown, .position = fio::Position::append});
+  }
+  try {
+    s.field_output(s, s.run.requested_inaccuracy);
+  } catch (const RunAborted& e) {
+    s.session.flags.abort_run = 0;
+    if (s.session.flags.batch_mode != 0) s.exit_code = e.exit_code != 0 ? e.exit_code : 1;
+  }
+  u.close(channel::ray_output);
+  if (scratch) u.close(channel::input_data);
+}
+
 void menus_after_run(Tyx2dState& s) {
   MenuStates2D& m = s.menu_states;
   m.voltages_enabled = m.contours_enabled = m.view_enabled = m.zoom_enabled = m.nonzoom_enabled = 1;
@@ -111,9 +144,18 @@ void menus_after_run(Tyx2dState& s) {
   s.gui.update(s.session.flags.run_control);
 }
 
+// The full view of a run with rays: square about its centre, with the
+// larger of its two extents (lower z, lower r, upper z, upper r).
+void make_square(std::array<double, 4>& view) {
+  const double cz = 0.5 * (view[0] + view[2]), cr = 0.5 * (view[1] + view[3]);
+  const double half = 0.5 * std::max(std::fabs(view[2] - view[0]), std::fabs(view[3] - view[1]));
+  view = {cz - half, cr - half, cz + half, cr + half};
+}
+
 void draw_view(Tyx2dState& s) {
   View2D& v = s.view;
   if (s.run.ray_count > 0) {
+    make_square(v.full_view);
     v.fixed_view = 1;
     NONZOOM_CALLBACK(s);
     v.fixed_view = 0;
@@ -165,8 +207,12 @@ int RUN(Tyx2dState& s) {
   while (true) {
     start_pass(s);
     int exit_code = 0;
+    const int error_boxes_before = error_boxes_shown(s);
     if (run_pass(s, exit_code)) break;
     s.session.flags.abort_run = 0;
+    // A restart choice repeats the run; a pass that an error box ended is
+    // not repeated, or the same box would come back on every pass.
+    if (error_boxes_shown(s) != error_boxes_before) s.session.flags.quickview_rerun = 0;
     if (s.session.flags.quickview_rerun == 1) continue;
     // A batch run that an error ended ends the program with exit code 1.
     if (s.session.flags.batch_mode != 0) s.exit_code = exit_code != 0 ? exit_code : 1;
@@ -184,11 +230,7 @@ int RUN(Tyx2dState& s) {
   }
   if (s.run.space_charge_switch == 1 && s.run.ray_count >= 0 && s.run.field_output_repeat == 1 &&
       s.run.tracing_stopped == 0 && s.field_output) {
-    fio::Units& u = s.session.units;
-    if (!u.is_open(channel::input_data)) u.open(channel::input_data, scratch_file, {.status = fio::OpenStatus::unknown});
-    u.open(channel::ray_output, s.run.ray_output_name, {.status = fio::OpenStatus::unknown, .position = fio::Position::append});
-    s.field_output(s, s.run.requested_inaccuracy);
-    u.close(channel::ray_output);
+    repeat_field_output(s);
   }
   draw_view(s);
   tidy_menus(s);

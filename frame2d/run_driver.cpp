@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "run2d/field_output_2d.hpp"
 #include "run2d/mainpr.hpp"
 #include "run2d/run_loop_2d.hpp"
 
@@ -22,6 +23,11 @@ void copy_traced_rays(Tyx2dState& s) {
   plot.ray_mirror = {0, 0};
   plot.beam_section_points.clear();
   plot.test_plane_line = {0.0, 0.0, 0.0, 0.0};
+  // The time markers of the final-time line and the interpolation count of
+  // the step-length line, with which the view draws the rays again.
+  plot.time_marker_on = r.rays.trace_rays != 0 ? r.ray_limits.time_markers : 0;
+  plot.time_marker_step = r.ray_limits.time_marker_interval;
+  plot.display_interpolation = r.rays.interpolation_steps;
   if (r.rays.trace_rays == 0 || !r.run_loop) return;
   const run2d::RunLoop2D& loop = *r.run_loop;
   const run2d::MirroredRays2D& m = loop.mirrored;
@@ -40,6 +46,49 @@ void copy_traced_rays(Tyx2dState& s) {
   // lower r, upper z, upper r.
   const auto& fov = r.output.screen_view;
   s.view.full_view = {fov[1], fov[0], fov[3], fov[2]};
+}
+
+// The side of the space-charge cells (mm) that the density plots average
+// over at least: with tubes of several sizes the smallest positive size,
+// never above the side.
+double smallest_space_charge_cell(const run2d::RunLoop2D& loop) {
+  double side = loop.mesh.spacing;
+  if (loop.flags.space_charge_tubes == 1 && loop.flags.tube_size_option[0] != 0) {
+    for (double d : loop.tubes.range_thickness) {
+      if (d > 0.0) side = std::min(side, d);
+    }
+  }
+  return side;
+}
+
+// The run's switches that the Run command, the completion box, the voltage
+// dialog and the plot dialogs read: what a run without rays leaves of them
+// is that of a fresh program.
+void copy_run_flags(Tyx2dState& s) {
+  const Run2DState& r = s.run_records;
+  RunValues2D& run = s.run;
+  const bool traced = r.rays.trace_rays != 0 && r.run_loop != nullptr;
+  run.rays_requested = r.rays.trace_rays;
+  run.previous_rays = r.rays.trace_rays != 0 ? r.rays.reuse_rays : 0;
+  run.field_output_repeat = r.rays.trace_rays != 0 ? r.fields_after_rays : 0;
+  run.space_charge_switch = r.electrodes.charge.space_charge_matrix;
+  run.auto_focus_used = traced ? r.focus_run.iteration_switch : 0;
+  run.total_energy = traced ? r.particle.energy_potential : 1.0e10;
+  run.tracing_stopped = 0;
+  run.nonmeridional_flag = 0;
+  run.space_charge_used = run.space_charge_tubes = run.pulsed_beam = run.cathode_in_run = 0;
+  run.smallest_cell = 1.0;
+  if (!traced) return;
+  const run2d::RunLoop2D& loop = *r.run_loop;
+  run.tracing_stopped = loop.stop_flag;
+  // A magnetic field takes every ray out of the meridional plane; a set of
+  // non-meridional rays keeps the flag to the end of the run.
+  run.nonmeridional_flag = r.magnetic.nonmeridional_flag == 1 || loop.rays.nonmeridional_flag == 1 ? 1 : 0;
+  run.space_charge_used = loop.flags.space_charge_on;
+  run.space_charge_tubes = loop.flags.space_charge_tubes;
+  if (loop.mesh.spacing > 0.0) run.smallest_cell = smallest_space_charge_cell(loop);
+  run.pulsed_beam = loop.rays.pass.pulsed_beam;
+  run.cathode_in_run = r.cathode_present;
 }
 
 // What the Run command, the voltage dialog and the Graphics window read of
@@ -65,6 +114,7 @@ void copy_results(Tyx2dState& s) {
   // mirrored about x = 0 when its voltages are.
   const bool rotational = r.geometry_kind != 'p';
   s.view.view_mirror = {r.geometry.symmetry[1] != 0 ? 1 : 0, rotational || r.geometry.symmetry[0] != 0 ? 1 : 0};
+  copy_run_flags(s);
   copy_traced_rays(s);
 }
 
@@ -101,6 +151,26 @@ RunDriver2D mainpr_run_driver() {
     if (r.segment_dump == 1) u.flush(channel::segment_dump_2d);
     copy_results(s);
     if (r.rays.trace_rays == 0) report_rays_not_traced(s);
+  };
+}
+
+FieldOutput2D run_field_output() {
+  return [](Tyx2dState& s, double) {
+    Run2DState& r = s.run_records;
+    // The after-run form: the section is found again from the top of the
+    // file, and the evaluations take the run's space charge through its
+    // iteration counter. The inaccuracy compared with is the requested one
+    // itself, so the notice of a finer request than the charges' does not
+    // appear: a zero charge-evaluation inaccuracy stands for it.
+    double compared = 0.0;
+    r.repeat_after_run = 1;
+    try {
+      run2d::OUTPUT_POTSFLDS(s.session, r, compared, r.printing_level);
+    } catch (const RunAborted&) {
+      r.repeat_after_run = 0;
+      throw;
+    }
+    r.repeat_after_run = 0;
   };
 }
 

@@ -23,4 +23,8 @@ inline constexpr const char* rays_not_traced_line =
 // run2d's `MAINPR` on the state's `run_records`.
 RunDriver2D mainpr_run_driver();
 
+// run2d's `OUTPUT_POTSFLDS` in its after-run form, on the state's
+// `run_records`: the repeat of the field output after a space-charge run.
+FieldOutput2D run_field_output();
+
 }  // namespace tyx::frame2d

@@ -11,7 +11,8 @@ namespace tyx::frame2d {
 Tyx2dState::Tyx2dState(gui::BackendKind backend, StartupEnvironment startup)
     : FrameCore(backend, std::move(startup)),
       bridge(std::make_unique<Builder2dBridge>(*this)),
-      run_driver(mainpr_run_driver()) {
+      run_driver(mainpr_run_driver()),
+      field_output(run_field_output()) {
   attach_tracer_window(*this);
   bind_run_drawing(*this);
 }

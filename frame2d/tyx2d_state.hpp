@@ -76,6 +76,7 @@ struct View2D {
   int mouse_disabled = 1;
   int plot_kind = 0;
   int redraws = 0;                    // pictures drawn
+  int ray_progress_windows = 0;       // "Drawing rays" windows shown
 };
 
 // What a run leaves for the Run command and what the Run command resets
@@ -103,6 +104,21 @@ struct RunValues2D {
   std::string picture_file;
   double total_energy = 1.0e10;
   std::vector<double> entered_voltages;  // index 0 unused
+  // What the plot dialogs show of the run's space charge: whether it was
+  // used, held in tubes, the side of its cells (mm; with tubes of several
+  // sizes the smallest positive one, never above the side), a pulsed beam,
+  // and a cathode among the ray sets.
+  int space_charge_used = 0;
+  int space_charge_tubes = 0;
+  double smallest_cell = 1.0;
+  int pulsed_beam = 0;
+  int cathode_in_run = 0;
+  // The times of the plot dialogs (ms), which keep what the user entered:
+  // of time-dependent voltages, of the pulsed beam, and the one its tubes
+  // are shown at.
+  double voltage_time = 0.0;
+  double pulse_time = 0.0;
+  double tube_time = 0.0;
   // The focus optimisation's variable voltages: their number and voltage numbers.
   int variable_voltage_count = 0;
   std::array<int, 25> variable_voltage{};

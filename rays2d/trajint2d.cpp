@@ -2506,6 +2506,12 @@ RaySetRecords::RaySetRecords()
 void RaySetRecords::start_run() {
   cathode = CathodeState2D{};
   cathode_present = 0;
+  // The kind of the rays: a non-meridional set of an earlier run (kept to
+  // the end of its set) must not make this run's first set of individual
+  // rays non-meridional.
+  meridional_flag = 1;
+  nonmeridional_flag = 0;
+  steps = 0;
   pass.input_unit = channel::input_data;
   pass.own_file_active = 0;
   pass.pulsed_beam = 0;

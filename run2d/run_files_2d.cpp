@@ -78,6 +78,14 @@ void reset_run_state(Session& session, Run2DState& state) {
   state.field_records.time_letter = ' ';
   state.field_records.time = 0.0;
   state.ray_numbers = 0;
+  // No ray space charge before this run's rays: the field output before
+  // the rays, the lens properties and the plots of a run without rays
+  // leave out the space charge of an earlier run.
+  state.iteration_counter = 0;
+  state.fields_after_rays = 0;
+  state.repeat_after_run = 0;
+  state.cathode_present = 0;
+  state.focus_active = 0;
   session.flags.charge_progress = 1.1;
   state.bind_session(session);
 }

@@ -3,6 +3,7 @@
 // simplex evaluated here, the search, the best set applied and traced again
 // when the search ended elsewhere) or for one focus evaluation; then the
 // beam section at the first test line and non-negative point times.
+#include <algorithm>
 #include <cmath>
 
 #include "common/fortran_format.hpp"
@@ -94,6 +95,30 @@ void beam_section(Session& session, Run2DState& state, RunLoop2D& loop) {
     points[static_cast<std::size_t>(p)][2] = std::abs(points[static_cast<std::size_t>(p)][2]);
 }
 
+// A run starts from the records of a fresh program: the switches of the
+// run (the space charge and its options, read after the first tracing),
+// the cathode damping and the cathode's virtual segments, the space charge,
+// the ray markers and the beam section of an earlier run reach none of its
+// tracings. A run that re-uses the previous rays keeps them: its rays are
+// those of the earlier run, and so is the space charge they carried.
+void start_loop_records(RunLoop2D& loop) {
+  loop.flags = RunFlags2D{};
+  loop.space_charge_records = SpaceChargeState2d{};
+  loop.cathode_damping = 0.0;
+  loop.cathode_damping_read = 0.0;
+  loop.cathode.data.cathode_damping = 0.0;
+  loop.cathode.data.cathode_damping_read = 0.0;
+  loop.cathode_segments = 0;
+  loop.inner_points = 0;
+  loop.outer_points = 0;
+  loop.interpolation_points = 0;
+  loop.ray_symmetries = {0, 0};
+  std::fill(loop.ray_markers.begin(), loop.ray_markers.end(), 0);
+  loop.last_iteration = 10000;
+  loop.stop_flag = 0;
+  loop.beam_section = rays2d::BeamSection2D{};
+}
+
 }  // namespace
 
 double all_lost_focus_size(const Run2DState& state) {
@@ -140,6 +165,7 @@ void run_phase(Session& session, Run2DState& state) {
   RunLoop2D& loop = *state.run_loop;
   // What the run driver starts afresh for every run.
   loop.rays.start_run();
+  if (state.rays.reuse_rays == 0) start_loop_records(loop);
   bind_program_sources(state, loop);
   // The user cathode law reads its data file again at its first call of a run.
   loop.cathode.user_block.in(2) = 0.0;

@@ -1,6 +1,7 @@
 #include "run2d/time_dependent_charges_2d.hpp"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "fields3d/wave_form.hpp"
@@ -9,7 +10,8 @@
 
 namespace tyx::run2d {
 
-void charges_at_time(Session& session, Run2DState& state, double time, std::span<double> q) {
+void charges_at_time(Session& session, Run2DState& state, double time, std::span<double> q,
+                     std::string_view failure_line) {
   AppliedVoltages& a = state.voltages;
   const int n = static_cast<int>(q.size());
   std::fill(q.begin(), q.end(), 0.0);
@@ -28,7 +30,7 @@ void charges_at_time(Session& session, Run2DState& state, double time, std::span
     glue2d::USERVOLTS(session, state.plugins, block);
     if (block.value(1) > 1e9) {
       stop_with_message(session, state.message_lines,
-                        "Stopped because of an error in User-supplied\nroutine for time-dependent voltages");
+                        std::string(failure_line) + "\nroutine for time-dependent voltages");
     }
     for (int k = 1; k <= a.voltage_count; ++k) v[static_cast<std::size_t>(k)] = block.value(k + 2);
   }

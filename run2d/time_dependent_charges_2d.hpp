@@ -10,6 +10,8 @@
 #pragma once
 
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "common/session.hpp"
 #include "run2d/run_state_2d.hpp"
@@ -18,7 +20,10 @@ namespace tyx::run2d {
 
 // q[i - 1] for segments i = 1 .. q.size() at `time` (ms). An error reported
 // by the plug-in stops the run ("Stopped because of an error in
-// User-supplied routine for time-dependent voltages").
-void charges_at_time(Session& session, Run2DState& state, double time, std::span<double> q);
+// User-supplied routine for time-dependent voltages"); the grid listing of
+// the plots words the first line of that message its own way.
+inline constexpr const char* user_voltages_failure = "Stopped because of an error in User-supplied";
+void charges_at_time(Session& session, Run2DState& state, double time, std::span<double> q,
+                     std::string_view failure_line = user_voltages_failure);
 
 }  // namespace tyx::run2d

@@ -34,9 +34,9 @@ bool density_code(int code) { return code == 8 || code == 9 || code == 10; }
 
 void time_line(gui::Description& d, PlotRunValues2d& v) {
   if (v.time_dependent != 0) {
-    d.text("Time in ms (for time-dependent voltages or pulsed beam):").real_field(v.voltage_time, {.width = 12}).new_line();
+    d.text("Time in ms (for time-dependent voltages or pulsed beam):").real_field(v.voltage_time, {.width = 12, .label = "Time"}).new_line();
   } else if (v.pulsed_beam != 0) {
-    d.text("Time (needed for the pulsed beam option): ").real_field(v.pulse_time, {.width = 12}).new_line();
+    d.text("Time (needed for the pulsed beam option): ").real_field(v.pulse_time, {.width = 12, .label = "Time"}).new_line();
   }
 }
 
@@ -55,7 +55,7 @@ void inaccuracy_lines(gui::Description& d, double& percent) {
 void radius_lines(gui::Description& d, PlotRunValues2d& v) {
   if (v.space_charge_tubes != 0) {
     d.new_line().text("Average over radius: ")
-        .real_field(v.averaging_radius, {.width = 12, .min = v.smallest_cell, .max = 1000.0 * v.smallest_cell})
+        .real_field(v.averaging_radius, {.width = 12, .min = v.smallest_cell, .max = 1000.0 * v.smallest_cell, .label = "Average over radius"})
         .new_line();
   } else {
     d.text("(You are using cubic space-charge cells of side   " + fio::write("(1P,E12.4)", v.smallest_cell) + " mm.)").new_line();
@@ -94,10 +94,10 @@ void take_times(PlotRunValues2d& v) {
 // The segment charges for the entered time of time-dependent voltages;
 // false when the user routine failed (its box has been shown and abort_run
 // stays set, so the Contours item leaves the picture as it was).
-bool charges_ready(PlotRunValues2d& v) {
+bool charges_ready(PlotRunValues2d& v, bool grid_listing) {
   if (v.time_dependent == 0 || !v.charges_at_time) return true;
   try {
-    return v.charges_at_time(v.voltage_time);
+    return v.charges_at_time(v.voltage_time, grid_listing);
   } catch (const RunAborted&) {
     return false;
   }
@@ -176,7 +176,7 @@ void GET_CONTOUR_PARAMS(PlotsContext2d& ctx, int& code) {
   view.view_max = {std::max(limits[0], limits[1]), std::max(limits[2], limits[3])};
   if (!density_code(code)) {
     s.near_field_accuracy = (s.fast_fields == 1 || v.import_active != 0) ? 0 : 1;
-    if (!charges_ready(v)) return;
+    if (!charges_ready(v, false)) return;
   }
 
   // The progress window with its Cancel button.
@@ -330,7 +330,7 @@ void GET_GRID_PARAMS(PlotsContext2d& ctx, int& code) {
   if (code != 10 && code != 15) take_inaccuracy(v, percent);
   take_times(v);
   s.near_field_accuracy = (s.fast_fields == 1 || v.import_active != 0) ? 0 : 1;
-  if (!charges_ready(v)) return;
+  if (!charges_ready(v, true)) return;
 
   double fraction = 0.0;
   int keep_open = 1;

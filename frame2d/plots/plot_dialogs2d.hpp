@@ -43,8 +43,9 @@ struct PlotRunValues2d {
   // Recomputes the accuracy thresholds after R changed.
   std::function<void()> eval_thresholds;
   // Rebuilds the segment charges for time-dependent voltages at the time;
-  // false when the user routine failed (it has shown its box).
-  std::function<bool(double time)> charges_at_time;
+  // false when the user routine failed (it has shown its box, which the
+  // grid listing words "Stopped due to an error in User-supplied").
+  std::function<bool(double time, bool grid_listing)> charges_at_time;
   // Potentials (3), fields (7) or magnetic fields (15) at one point of coords.dat.
   std::function<void(double r, double z, int code)> potfld;
 };

@@ -112,6 +112,7 @@ void draw_rays(RzViewContext& ctx) {
       }
     }
   }
+  if (ctx.ray_progress_end) ctx.ray_progress_end();
 }
 
 void draw_colour_scale(RzViewContext& ctx) {

@@ -34,6 +34,8 @@ struct RzViewContext {
   // The progress window "Drawing rays": its text line and bar (rays drawn
   // over the ray count times the mirror images); empty: none.
   std::function<void(const std::string& text, double fraction)> ray_progress;
+  // Closes that window when the rays are drawn.
+  std::function<void()> ray_progress_end;
   // Warning box (the contour range too small).
   std::function<void(const std::string&)> warning;
   int rcosphi_rays = 0;

@@ -243,10 +243,12 @@ TEST(Examples2D, PlanarDiodeCarriesTheChildCurrentDensityWithinOnePercent) {
   }
 }
 
-// The picture the lens's view lines name (z across, r upwards, the field
-// of view -6 to 6 mm by 0 to 101 mm): the tubes' walls at r = +-5 mm and
-// the four rays between them, which start at z = 15 mm, converge to the
-// axis near the focus and spread again behind it.
+// The picture the lens's view lines name (z across, r upwards): the field
+// of view -6 to 6 mm by 0 to 101 mm made square about its centre with the
+// larger extent, 101 mm, and 5 per cent added on each side, so the tubes'
+// walls at r = +-5 mm lie 10 / 111.1 of the height apart about the middle;
+// the four rays between them start at z = 15 mm, converge to the axis near
+// the focus and spread again behind it.
 TEST(Examples2D, LensPictureShowsTheTubesAndTheRays) {
   const ExampleRun run = run_example("two_tube_lens_rz.dat", "lens.ray");
   expect_clean_run(run);
@@ -272,7 +274,9 @@ TEST(Examples2D, LensPictureShowsTheTubesAndTheRays) {
   }
   ASSERT_GE(wall_rows.size(), 2u);
   const int top = wall_rows.front(), bottom = wall_rows.back();
-  ASSERT_GT(bottom - top, p.height / 2);
+  const double view_mm = 1.1 * 101.0;
+  EXPECT_NEAR(bottom - top, p.height * 10.0 / view_mm, 2.0);
+  EXPECT_NEAR((top + bottom) / 2.0, p.height / 2.0, 2.0);
   const double axis_row = (top + bottom) / 2.0, pixels_per_mm_r = (bottom - top) / 10.0;
   // The rays: any other colour, between the walls only.
   auto ray_spread = [&](int x) {
@@ -291,6 +295,7 @@ TEST(Examples2D, LensPictureShowsTheTubesAndTheRays) {
   for (int x = 0; x < p.width; ++x)
     if (key(p.pixel(x, top)) == tubes) left = std::min(left, x), right = std::max(right, x);
   ASSERT_LT(left, right);
+  EXPECT_NEAR(right - left, p.width * 101.0 / view_mm, 2.0);
   auto column_of = [&](double z) { return static_cast<int>(std::lround(left + z * (right - left) / 101.0)); };
   EXPECT_LT(ray_spread(column_of(10.0)), 0.0);              // before the rays start
   EXPECT_NEAR(ray_spread(column_of(20.0)), 3.0, 0.2);       // the outer ray, 3 mm off the axis

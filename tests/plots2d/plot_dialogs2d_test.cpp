@@ -228,7 +228,7 @@ TEST(PlotDialogs2d, FailingUserVoltagesLeaveThePictureAsItWas) {
   POTCOL_CALL(f.ctx);
   ASSERT_EQ(f.map.plot_kind, 1);
   f.values.time_dependent = 1;
-  f.values.charges_at_time = [&f](double) -> bool {
+  f.values.charges_at_time = [&f](double, bool) -> bool {
     MessageLines m;
     m.set(1, "Stopped because of an error in User-supplied");
     m.set(2, "routine for time-dependent voltages");
