@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,24 +13,11 @@
 namespace tyx::builder2d {
 namespace {
 
+using builder3d::testing::has_line;
 using testing::EditorBench2d;
 using testing::read_file;
 using testing::ScopedWorkDir;
 using testing::with_change;
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-bool has_line(const std::string& text, const std::string& line) {
-  for (const std::string& l : lines_of(text)) {
-    if (l == line) return true;
-  }
-  return false;
-}
 
 struct LineChange {
   std::string from;
