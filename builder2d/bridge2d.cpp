@@ -259,6 +259,18 @@ int save_view_file(DataBuilder2d& b) {
   return 1;
 }
 
+bool check_list_allocation(DataBuilder2d& b) {
+  const bool failed = b.electrodes.allocation_failed() || b.voltages.list.allocation_failed() ||
+                      b.trajectories.list.allocation_failed() || b.tests.list.allocation_failed() ||
+                      b.lens.sets.allocation_failed() || b.alongline.list.allocation_failed() ||
+                      b.magnets.list.allocation_failed() || b.repeat_elements.list.allocation_failed();
+  if (!failed) return true;
+  // At program start no file is held, so there is nothing to offer to save.
+  b.ui.warning("Error, unable to allocate sufficient memory in the databuilder");
+  b.ui.request_program_end(1);
+  return false;
+}
+
 std::string full_list_text(int capacity) {
   return builder3d::full_list_box_text(
       capacity, "  Or are you using a 3D data file?\nOr is the data file incorrect because you have edited manually?");

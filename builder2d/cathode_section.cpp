@@ -73,6 +73,12 @@ std::string cathode_keyword_line(const RaySourceSettings& s) {
   const std::string& kind = s.kind;
   if ((kind == "fie" || kind == "ext") && s.nano_option) return cathode_lines::nano_keyword_line(kind, s);
   if (kind == "zer") {
+    // The run takes n in column 5 of any keyword line for no space-charge
+    // iterations: a zer line that had it keeps it.
+    if (s.no_iterations) {
+      return s.pulsed_beam ? "Per no iterations -ie pulsed zero kinetic energy with no iterations"
+                           : "zer no iterations -ie zero kinetic energy with no iterations";
+    }
     return s.pulsed_beam ? "Pero initial kinetic energy from surface" : "zero initial kinetic energy from surface";
   }
   struct Forms {

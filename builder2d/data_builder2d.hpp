@@ -128,6 +128,12 @@ int HOST_TEMP_FILE(DataBuilder2d& builder);
 // that the batch run stops), or scratch.tmp could not be written.
 int batch_open(DataBuilder2d& builder, const CurrentDataFile& file);
 
+// The eight record lists are built with the builder, each with its fixed
+// capacity. True when all of them got their arrays; otherwise the box "Error,
+// unable to allocate sufficient memory in the databuilder" and the request
+// to end the program with exit code 1. The frame calls it at program start.
+bool check_list_allocation(DataBuilder2d& builder);
+
 // ---- file open and save ----------------------------------------------------------
 
 // Gives every section its defaults and empties every list.

@@ -73,8 +73,9 @@ std::string write_segment_info(std::string& out, const DataBuilder2d& b) {
     put_line(out, c_format("%-5d %-2d ", s.final_segments, s.adaptive_steps) + left_justified(lg(s.weight), 4) +
                       "   final number of segments, number of steps, weight");
   }
+  const bool space_charge_letter = b.space_charge_on || s.space_charge_letter;
   put_line(out, left_justified(lg_within(s.charge_inaccuracy, 6, 10), 10) + "    " +
-                    (s.no_zero_total_charge ? 'n' : ' ') + ' ' + (b.space_charge_on ? 'x' : ' ') +
+                    (s.no_zero_total_charge ? 'n' : ' ') + ' ' + (space_charge_letter ? 'x' : ' ') +
                     (b.imports.import_potentials ? 'y' : ' ') +
                     " charge inacc, non-zero tot Q, improve matrix, space-chrg, import");
   if (b.imports.import_potentials) {
@@ -116,7 +117,8 @@ ReadResult read_segment_info(LineCursor& cursor, DataBuilder2d& b) {
   s.charge_inaccuracy = Numbers(line).real();
   s.no_zero_total_charge = column(line.text, 15) == 'n' ? 1 : 0;
   s.improve_matrix = 0;
-  b.space_charge_on = column(line.text, 17) == 'x';
+  s.space_charge_letter = column(line.text, 17) == 'x';
+  b.space_charge_on = s.space_charge_letter;
   b.imports.import_potentials = column(line.text, 18) == 'y';
   if (b.imports.import_potentials) {
     if (cursor.at_end()) return premature();

@@ -97,19 +97,18 @@ int find_comment_symbols(const std::string& text, char& symbol) {
   return 0;
 }
 
+// The comment of a type line: with comment symbols the text after them,
+// else the text from column 20 without its leading blanks. A line that
+// ends there has no comment, so that its first save adds no blank that the
+// next save would take away again.
 std::string type_line_comment(const std::string& text, int comment_column) {
   std::string comment;
   if (comment_column > 0) {
     comment = text.size() >= static_cast<std::size_t>(comment_column) ? text.substr(comment_column - 1) : "";
-    if (comment.empty()) comment = " ";
-  } else if (text.size() + 1 <= 20) {
-    comment = " ";
-  } else {
+  } else if (text.size() >= 20) {
     comment = text.substr(19);
-    if (text.size() + 1 > 22) {
-      const std::size_t first = comment.find_first_not_of(' ');
-      comment = first == std::string::npos ? std::string() : comment.substr(first);
-    }
+    const std::size_t first = comment.find_first_not_of(' ');
+    comment = first == std::string::npos ? std::string() : comment.substr(first);
   }
   if (comment.size() > max_comment_length) comment.resize(max_comment_length);
   return comment;

@@ -110,6 +110,10 @@ struct segment_info {
   int nearness_enabled = 0;
   int no_zero_total_charge = 0;
   int improve_matrix = 0;
+  // x in column 17 of the inaccuracy line as read. The line is written with
+  // the x while space charge is on, and also while it is off when the file
+  // had the x (the run reads the letter whatever the ray part says).
+  bool space_charge_letter = false;
 };
 
 struct ImportSettings {

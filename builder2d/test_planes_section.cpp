@@ -1,5 +1,7 @@
 #include "builder2d/test_planes_section.hpp"
 
+#include <cctype>
+
 #include "builder3d/focus_section.hpp"
 
 namespace tyx::builder2d {
@@ -22,6 +24,18 @@ bool next_line(builder3d::LineCursor& cursor, FileLine& line, builder3d::Builder
   return false;
 }
 
+// The iteration at which the stochastic option starts: the run reads it
+// from columns 16 to 19, so a number that runs on past them (five digits)
+// would reach the run cut short, and is refused.
+int read_stochastic_start(const FileLine& line) {
+  const auto digit = [&line](int c) { return std::isdigit(static_cast<unsigned char>(column(line.text, c))) != 0; };
+  if (digit(20) || (digit(15) && digit(16))) {
+    throw builder3d::UnreadableNumber{
+        line, "The iteration at which the stochastic option starts has at most four digits, in columns 16 to 19."};
+  }
+  return Numbers(line, 16, 19).integer();
+}
+
 }  // namespace test_plane_lines
 }  // namespace
 
@@ -42,7 +56,7 @@ ReadResult test_class::read_test(builder3d::LineCursor& cursor, builder3d::Build
     const int points = Numbers(line, 9).integer();
     o.beam_section_points = points >= 1 && points <= default_beam_section_points ? points : default_beam_section_points;
   }
-  if (o.stochastic_on) o.stochastic_start = Numbers(line, 15).integer();
+  if (o.stochastic_on) o.stochastic_start = read_stochastic_start(line);
   if (o.stop_at_plane) {
     if (!next_line(cursor, line, ui)) return ReadResult::stopped;
     o.stop_plane_number = Numbers(line).count();

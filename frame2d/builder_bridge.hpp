@@ -70,6 +70,10 @@ class DataBuilderBridge {
   virtual void open_editor(BuilderEditor2D editor) = 0;
   // Help > Help on TYX.
   virtual void help() = 0;
+  // The builder's record lists, built with the bridge: false after the box
+  // saying that they could not be allocated (the program then ends with
+  // exit code 1).
+  virtual bool lists_allocated() = 0;
 };
 
 // The data builder's boxes in tyx2d: the frame's warning and Yes-No boxes and
@@ -110,6 +114,7 @@ class Builder2dBridge : public DataBuilderBridge {
   void open_editor(BuilderEditor2D editor) override;
   // Stand-in until the builder's help lands: a console line.
   void help() override;
+  bool lists_allocated() override { return builder2d::check_list_allocation(builder); }
 
  private:
   frame3d::FrameCore& frame_;

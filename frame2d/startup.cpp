@@ -160,6 +160,12 @@ void WINDOWS_SETUP(Tyx2dState& s) {
 int MAIN(Tyx2dState& s) {
   // The stored paraxial improvement is not valid at start.
   s.run.paraxial_reuse = 0;
+  // The data builder's lists were allocated with the frame; without them
+  // the program ends before its windows open.
+  if (!s.bridge->lists_allocated()) {
+    s.exit_code = s.ui.end_requested && s.ui.end_code != 0 ? s.ui.end_code : 1;
+    return s.exit_code;
+  }
   WINDOWS_SETUP(s);
   if (s.session.flags.batch_mode == 0) s.gui.run();
   return s.exit_code;

@@ -11,6 +11,7 @@
 namespace tyx::builder2d {
 
 using builder3d::accept_on_ok;
+using builder3d::flag;
 using builder3d::global_help;
 using builder3d::ListPage;
 namespace colour = gui::colour;
@@ -102,6 +103,16 @@ int edit_alongline(Builder2dEditors& editors) {
   d.text("The potentials and fields can be along a line or an arc of a circle or on a grid ", colour::black, true)
       .new_line();
   d.text("or can be on a user-defined set of points.  ", colour::black, true).new_line();
+  // The switch of the ray information that repeats this output after the
+  // rays have been traced (a in column 3 of the trace-rays line).
+  int repeat_after = flag(b.ray_settings.repeat_field_output);
+  if (b.space_charge_on) {
+    d.text("You are using space-charge and so can ");
+    d.text("repeat this output after ray tracing:", colour::black, true);
+    d.check_box("", repeat_after);
+    d.new_line();
+    d.text("(There is another opportunity after tracing, in the contour menu.)").new_line();
+  }
   const auto type_callback = [&shown] {
     if (shown.arc != 0) {
       shown.line = 1;
@@ -199,7 +210,11 @@ int edit_alongline(Builder2dEditors& editors) {
   d.button("&Cancel");
   d.button("&Help", [&editors] { return global_help(editors); });
   editors.gui.run_modal(std::move(d));
-  if (accepted == 0) page.cancel();
+  if (accepted == 0) {
+    page.cancel();
+  } else {
+    b.ray_settings.repeat_field_output = repeat_after != 0;
+  }
   return 1;
 }
 

@@ -24,6 +24,10 @@ namespace {
 
 constexpr int view_file_length = 128;
 
+// The 2D texts of the step-region dialogs: no note on smoothing, and "step
+// time" in the note on negative values when the steps are times.
+constexpr builder3d::StepRegionTexts region_texts_2d{.smoothing_note = false, .negative_step_time = true};
+
 builder3d::StepRegionsTarget regions_2d(ray_info& r) {
   return {r.region_count, r.region_letter, r.step_regions, r.limit_times != 0};
 }
@@ -51,14 +55,14 @@ int change_ndlmax_callback(ray_info& r) {
 
 int get_change_zte(Builder2dEditors& editors) {
   ray_info& r = editors.builder.rays;
-  builder3d::get_change_zte(editors, regions_2d(r), {.smoothing_note = false});
+  builder3d::get_change_zte(editors, regions_2d(r), region_texts_2d);
   sync_regions_2d(r);
   return 1;
 }
 
 int get_change_dlmax(Builder2dEditors& editors) {
   ray_info& r = editors.builder.rays;
-  return builder3d::get_change_dlmax(editors, regions_2d(r), {.smoothing_note = false});
+  return builder3d::get_change_dlmax(editors, regions_2d(r), region_texts_2d);
 }
 
 int get_hitting_range(Builder2dEditors& editors) {

@@ -467,6 +467,9 @@ int EDIT_TRAJECTORIES_CALLBACK(Builder2dEditors& editors) {
     sc.tube_size = snapshot.tube_size;
     sc.tube_method = snapshot.tube_method;
     sc.keep_low_current_rays = snapshot.keep_low_current_rays;
+  } else if (snapshot.space_charge_on && !b.space_charge_on) {
+    // Space charge switched off: the x of the inaccuracy line goes with it.
+    b.segment.space_charge_letter = false;
   }
   if (sc.tube_advanced && !repeats.cathode_iteration && !repeats.repeat_elements) {
     b.ui.warning(

@@ -173,8 +173,12 @@ int get_stochastic_radius(Builder2dEditors& editors) {
   d.caption("Stochastic scattering option");
   d.style(gui::Style::thin_3d);
   d.text("Iteration number at which stochastic scattering is switched on");
+  // The run reads the number from four columns of the test-plane line.
   d.int_field(b.tests.options.stochastic_start,
-              {.width = 6, .label = "Iteration number at which stochastic scattering is switched on"});
+              {.width = 6,
+               .min = -999,
+               .max = 9999,
+               .label = "Iteration number at which stochastic scattering is switched on"});
   d.new_line();
   d.text("Averaging radius for space charge density");
   d.real_field(sc.averaging_radius, {.width = 12, .label = "Averaging radius for space charge density"});

@@ -53,9 +53,12 @@ void show_element(Builder2dEditors& editors) {
   std::string text;
   if (count > 0) {
     const space_charge_items& e = elements.shown;
-    std::vector<std::string> lines = element_lines(e, b.repeat_settings, b.space_charge_context());
+    const SpaceChargeContext context = b.space_charge_context();
+    std::vector<std::string> lines = element_lines(e, b.repeat_settings, context);
     if (e.type == "ray") {
-      lines.insert(lines.begin(), "single ray (intended for manual editing of a set, see Help)");
+      std::vector<std::string> heading{"single ray (intended for manual editing of a set, see Help)"};
+      if (context.nonmeridional_beam) heading.emplace_back("rays are non-meridional, so vphi is included.");
+      lines.insert(lines.begin(), heading.begin(), heading.end());
     } else if (e.type == "rep" && !lines.empty()) {
       lines.insert(lines.begin() + 1, "with multiplying factor below");
     }
@@ -83,7 +86,10 @@ int single_ray(Builder2dEditors& editors) {
   if (e.rays.empty()) e.rays.emplace_back();
   auto& ray = e.rays.front();
   const bool cylindrical = b.header.cylindrical;
-  const bool nonmeridional = b.beam_settings.nonmeridional_beam && cylindrical;
+  // The flag that lays out the element's file lines: a non-meridional ray
+  // has its third velocity component (vphi, or vy in planar symmetry) after
+  // vz, so the fields after it edit the slots that the writer writes.
+  const bool nonmeridional = b.space_charge_context().nonmeridional_beam;
   int variable = flag(b.particle.variable);
   gui::Description d;
   d.caption("Single rays");
@@ -105,7 +111,7 @@ int single_ray(Builder2dEditors& editors) {
   d.begin_box("Velocity components (or proportional values)");
   field(cylindrical ? "vr" : "vx", ray[k++]);
   field("vz", ray[k++]);
-  if (nonmeridional) field("vphi", ray[k++]);
+  if (nonmeridional) field(cylindrical ? "vphi" : "vy", ray[k++]);
   d.end_box();
   d.new_line();
   d.begin_box("Energy and current");

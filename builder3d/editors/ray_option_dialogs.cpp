@@ -79,7 +79,9 @@ int get_change_dlmax(EditorContext& editors, const StepRegionsTarget& target, St
   d.text("If 2 or more regions are specified the program treats the nth region ").new_line();
   d.text("after the (n-1)th region,").text("which means that the later regions can be ").new_line();
   d.text("superimposed on the earlier regions.").new_line();
-  d.text("If a step length is negative the region is ignored.").new_line();
+  d.text(times && texts.negative_step_time ? "If a step time is negative the region is ignored."
+                                            : "If a step length is negative the region is ignored.")
+      .new_line();
   if (texts.smoothing_note) d.text("The program automatically smooths the changes.").new_line();
   d.text("You also have the option to effect these changes by the value of").new_line();
   d.text(times ? "the trajectory axial position z or energy instead of the trajectory time."

@@ -43,8 +43,12 @@ struct StepRegionsTarget {
   bool times = false;
 };
 // `smoothing_note`: the 3D text says that the program smooths the changes.
+// `negative_step_time`: with the maximum step a time, the note on negative
+// values says "step time" (the 2D text); the 3D text says "step length" in
+// both forms.
 struct StepRegionTexts {
   bool smoothing_note = true;
+  bool negative_step_time = false;
 };
 
 // "Option for changing maximum step length": the number of regions and the

@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "tests/builder2d/builder2d_harness.hpp"
 
@@ -134,6 +137,42 @@ TEST_F(Builder2dTest, FullElectrodeListRefusesTheFileAndNothingEnds) {
   EXPECT_TRUE(ui.warnings.empty());
   EXPECT_EQ(builder.electrodes.number(), 1999);
   EXPECT_EQ(written(), with_electrodes(1999));
+}
+
+// The lists are built with the builder; a list whose arrays could not be
+// allocated (a negative capacity stands in for a failed allocation) is
+// reported and ends the program.
+TEST(Builder2dLists, FailedAllocationIsReportedAndEndsTheProgram) {
+  struct Case {
+    const char* list;
+    std::function<void(DataBuilder2d&)> fail;
+  };
+  const Case cases[] = {
+      {"electrodes", [](DataBuilder2d& b) { b.electrodes.alloc(-1); }},
+      {"voltages", [](DataBuilder2d& b) { b.voltages.list.alloc(-1); }},
+      {"rays", [](DataBuilder2d& b) { b.trajectories.list.alloc(-1); }},
+      {"test planes", [](DataBuilder2d& b) { b.tests.list.alloc(-1); }},
+      {"voltage sets", [](DataBuilder2d& b) { b.lens.sets.alloc(-1); }},
+      {"along lines", [](DataBuilder2d& b) { b.alongline.list.alloc(-1); }},
+      {"magnetic elements", [](DataBuilder2d& b) { b.magnets.list.alloc(-1); }},
+      {"repeat elements", [](DataBuilder2d& b) { b.repeat_elements.list.alloc(-1); }},
+  };
+  {
+    RecordingBuilderUi ui;
+    DataBuilder2d b(ui);
+    EXPECT_TRUE(check_list_allocation(b));
+    EXPECT_TRUE(ui.warnings.empty());
+    EXPECT_TRUE(ui.end_requests.empty());
+  }
+  for (const Case& c : cases) {
+    RecordingBuilderUi ui;
+    DataBuilder2d b(ui);
+    c.fail(b);
+    EXPECT_FALSE(check_list_allocation(b)) << c.list;
+    EXPECT_EQ(ui.warnings, std::vector<std::string>{"Error, unable to allocate sufficient memory in the databuilder"})
+        << c.list;
+    EXPECT_EQ(ui.end_requests, std::vector<int>{1}) << c.list;
+  }
 }
 
 TEST_F(Builder2dTest, NoSaveAndQuickViewWriteNothing) {

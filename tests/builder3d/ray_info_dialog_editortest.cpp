@@ -203,6 +203,9 @@ TEST(RayOptionDialogs, StepRegionsByTimeAreWrittenOnTheStepLine) {
   ASSERT_GE(log.size(), 3u);
   EXPECT_NE(gui::print(log[1].window).find("dtmax"), std::string::npos);
   EXPECT_NE(gui::print(log[2].window).find("3rd region: initial time"), std::string::npos);
+  // tyx3d's note on negative values says "step length" with step times too.
+  EXPECT_NE(log[2].window.find("If a step length is negative the region is ignored."), nullptr);
+  EXPECT_EQ(log[2].window.find("If a step time is negative the region is ignored."), nullptr);
   const ray_info& r = b.builder.rays;
   EXPECT_EQ(r.region_kind, 't');
   EXPECT_EQ(r.step_region_count, 2);

@@ -75,6 +75,21 @@ struct BuilderFrame : Frame2D {
   void change_title() { held_builder(s()).header.data_title += " changed"; }
 };
 
+// A record list of the builder that could not be allocated (a negative
+// capacity stands in for a failed allocation): the program says so and ends
+// with exit code 1 before its windows open.
+TEST(BuilderBridge2D, ListsThatCannotBeAllocatedEndTheProgramBeforeItsWindows) {
+  WorkingDirectory2D dir;
+  Frame2D f;
+  held_builder(f.s()).repeat_elements.list.alloc(-1);
+  EXPECT_EQ(MAIN(f.s()), 1);
+  EXPECT_NE(shown_boxes(f.s()).find("Error, unable to allocate sufficient memory in the databuilder"),
+            std::string::npos)
+      << shown_boxes(f.s());
+  EXPECT_TRUE(f.s().gui.windows().empty());
+  EXPECT_FALSE(std::filesystem::exists("splash.ini"));
+}
+
 TEST(BuilderBridge2D, OpenHoldsTheFileAndSaveWritesItThenBackupTmp) {
   WorkingDirectory2D dir;
   BuilderFrame f;
