@@ -20,6 +20,8 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -39,7 +41,7 @@ using namespace tyx;
 
 constexpr double reference_crossing = -9.9501434612;
 
-std::string case_text(int per_sphere) {
+std::string case_text(int per_sphere, const std::string& field_inaccuracy = "1e-07") {
   std::ifstream in(std::string(TYX_BENCH_DATA_DIR) + "/run2d/spherical_capacitor_rz_384.dat");
   std::stringstream s;
   s << in.rdbuf();
@@ -48,6 +50,9 @@ std::string case_text(int per_sphere) {
   const std::string to = std::to_string(per_sphere) + " 1  number of subdivisions";
   for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
+  if (std::getenv("CAP_ROUND")) text.replace(text.find("1.6666666666666667"), 18, "1.66667           ");
+  const std::string line = "1e-07 1e-07 fractional";
+  text.replace(text.find(line), line.size(), "1e-07 " + field_inaccuracy + " fractional");
   return text;
 }
 
@@ -55,13 +60,13 @@ std::string case_text(int per_sphere) {
 struct CapacitorDir {
   std::filesystem::path dir;
   std::filesystem::path before = std::filesystem::current_path();
-  explicit CapacitorDir(int per_sphere) {
+  explicit CapacitorDir(int per_sphere, const std::string& field_inaccuracy = "1e-07") {
     dir = std::filesystem::temp_directory_path() /
           ("tyx-bench-capacitor2d-" + std::to_string(per_sphere) + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::filesystem::current_path(dir);
-    std::ofstream("cap.dat") << case_text(per_sphere);
+    std::ofstream("cap.dat") << case_text(per_sphere, field_inaccuracy);
   }
   ~CapacitorDir() {
     std::filesystem::current_path(before);
@@ -133,5 +138,18 @@ void BM_RingFieldSum(benchmark::State& bench) {
   omp_set_num_threads(omp_get_num_procs());
 }
 BENCHMARK(BM_RingFieldSum)->Arg(192)->Arg(384)->Arg(768)->Arg(1500);
+
+void BM_Crossing(benchmark::State& bench) {
+  omp_set_num_threads(1);
+  const int images = static_cast<int>(bench.range(0));
+  const std::string e = "1e-0" + std::to_string(bench.range(1));
+  const CapacitorDir dir(images / 4, e);
+  double crossing = 0.0;
+  for (auto _ : bench) crossing = crossing_of(*run_case());
+  std::printf("images %5d field %s crossing %.10f error % .3e\n", images, e.c_str(), crossing,
+              crossing / reference_crossing - 1.0);
+  omp_set_num_threads(omp_get_num_procs());
+}
+BENCHMARK(BM_Crossing)->ArgsProduct({{384, 768, 1500}, {5, 6, 7}})->Iterations(1);
 
 }  // namespace
