@@ -15,13 +15,15 @@
 // from its Ray coordinates file), field inaccuracy 1e-7 (working 3e-7);
 // counter ns_per_image = the time of one sum over its n segment images
 // (n / 4 segments per sphere).
+//
+// BM_Crossing/n/k: the crossing of one run at field inaccuracy 1e-k and n
+// segment images, printed to ten decimals with its relative error.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -50,7 +52,6 @@ std::string case_text(int per_sphere, const std::string& field_inaccuracy = "1e-
   const std::string to = std::to_string(per_sphere) + " 1  number of subdivisions";
   for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
-  if (std::getenv("CAP_ROUND")) text.replace(text.find("1.6666666666666667"), 18, "1.66667           ");
   const std::string line = "1e-07 1e-07 fractional";
   text.replace(text.find(line), line.size(), "1e-07 " + field_inaccuracy + " fractional");
   return text;
