@@ -175,23 +175,102 @@ bool axis_end_field(double r1, double z1, double r2, double z2, double zm, doubl
   return true;
 }
 
-// One sub-piece of the composite quadrature: the axis form, else the
-// three-point rule on it.
-void sub_piece_field(const GaussThreePointTable& gauss, double a1, double b1, double a2, double b2, double sz,
-                     double r, double z, double s, std::array<double, 2>& E) {
-  const double am = 0.5 * (a1 + a2);
-  const double bm = 0.5 * (b1 + b2);
-  const double l = std::hypot(a2 - a1, b2 - b1);
-  if (axis_end_field(a1, b1, a2, b2, bm, l, sz, r, z, E)) return;
-  double Fr = 0.0, Fz = 0.0;
-  for (int k = 0; k < 3; ++k) {
-    const double t = gauss.nodes[k];
-    const double a = a1 + t * (a2 - a1);
-    const RingNodeField f = ring_node_field(a, r, s, z - (b1 + t * (b2 - b1)));
-    Fr += gauss.weights[k] * f.Fr;
-    Fz += gauss.weights[k] * f.Fz;
+// The sub-pieces of the composite quadrature: at most 59 of three rings.
+constexpr int most_sub_pieces = 59;
+
+// pi times the ring fields at the n nodes (a[k], dz[k]), side by side:
+// ring_node_field's values, bit for bit.
+TYX_VECTOR_CLONES
+void ring_node_field_lanes(const double* __restrict a, const double* __restrict dz, int n, double r, double s,
+                           double* __restrict Fr, double* __restrict Fz) {
+#pragma omp simd
+  for (int k = 0; k < n; ++k) {
+    const RingNodeField f = ring_node_field(a[k], r, s, dz[k]);
+    Fr[k] = f.Fr;
+    Fz[k] = f.Fz;
   }
-  E = {Fr / (std::numbers::pi * am), Fz / (std::numbers::pi * am)};
+}
+
+// The nodes of the N sub-pieces of a segment and their rings' fields, side
+// by side: node k of sub-piece j at [k N + j]; each sub-piece's field
+// (its three-point rule over pi am) and its mid radius.
+struct SubPieceFields {
+  std::array<double, 3 * most_sub_pieces> a, dz, Fr, Fz;
+  std::array<double, most_sub_pieces> Er, Ez, rj;
+};
+
+TYX_VECTOR_CLONES
+void sub_piece_nodes(const SegmentHot2d& g, const GaussThreePointTable& gauss, int N, double z,
+                     double* __restrict a, double* __restrict dz, double* __restrict rj) {
+  const double t0 = gauss.nodes[0], t1 = gauss.nodes[1], t2 = gauss.nodes[2];
+#pragma omp simd
+  for (int j = 0; j < N; ++j) {
+    const double q0 = static_cast<double>(j) / N, q1 = static_cast<double>(j + 1) / N;
+    const double b1r = g.r1 + q0 * (g.r2 - g.r1), b1z = g.z1 + q0 * (g.z2 - g.z1);
+    const double b2r = g.r1 + q1 * (g.r2 - g.r1), b2z = g.z1 + q1 * (g.z2 - g.z1);
+    a[j] = b1r + t0 * (b2r - b1r);
+    a[N + j] = b1r + t1 * (b2r - b1r);
+    a[2 * N + j] = b1r + t2 * (b2r - b1r);
+    dz[j] = z - (b1z + t0 * (b2z - b1z));
+    dz[N + j] = z - (b1z + t1 * (b2z - b1z));
+    dz[2 * N + j] = z - (b1z + t2 * (b2z - b1z));
+    rj[j] = 0.5 * (b1r + b2r);
+  }
+}
+
+TYX_VECTOR_CLONES
+void sub_piece_rules(const GaussThreePointTable& gauss, int N, const double* __restrict Fr,
+                     const double* __restrict Fz, const double* __restrict rj, double* __restrict Er,
+                     double* __restrict Ez) {
+  const double w0 = gauss.weights[0], w1 = gauss.weights[1], w2 = gauss.weights[2];
+#pragma omp simd
+  for (int j = 0; j < N; ++j) {
+    const double fr = ((0.0 + w0 * Fr[j]) + w1 * Fr[N + j]) + w2 * Fr[2 * N + j];
+    const double fz = ((0.0 + w0 * Fz[j]) + w1 * Fz[N + j]) + w2 * Fz[2 * N + j];
+    // rj is the sub-piece's mid radius am.
+    Er[j] = fr / (std::numbers::pi * rj[j]);
+    Ez[j] = fz / (std::numbers::pi * rj[j]);
+  }
+}
+
+// The composite quadrature of regime 5 for the error measure m of the
+// three-point rule: the strip cut into N equal sub-pieces from end 1, each
+// the axis form where it applies, else its three-point rule; the sum
+// weighted by the sub-pieces' mid radii. The rings of all sub-pieces are
+// computed side by side; the sums run in the sub-pieces' order.
+void composite_field(const GaussThreePointTable& gauss, const AccuracyThresholds& t, const SegmentHot2d& g,
+                     double m, double r, double z, double s, std::array<double, 2>& E) {
+  const double N0 = std::min({2.0 * t.N1, 1.0 / std::sqrt(m), 59.0});
+  const int u = std::max(static_cast<int>(N0 + 0.5), 3);
+  const int N = u % 2 == 1 ? u : u + 1;
+  SubPieceFields p;
+  sub_piece_nodes(g, gauss, N, z, p.a.data(), p.dz.data(), p.rj.data());
+  ring_node_field_lanes(p.a.data(), p.dz.data(), 3 * N, r, s, p.Fr.data(), p.Fz.data());
+  sub_piece_rules(gauss, N, p.Fr.data(), p.Fz.data(), p.rj.data(), p.Er.data(), p.Ez.data());
+  // The axis form of a sub-piece asks for r below 0.01 of its length, the
+  // length being L / N to the rounding: beyond that no sub-piece takes it.
+  if (r < 0.0100001 * g.L / N) {
+    for (int j = 0; j < N; ++j) {
+      const double q0 = static_cast<double>(j) / N, q1 = static_cast<double>(j + 1) / N;
+      const double b1r = g.r1 + q0 * (g.r2 - g.r1), b1z = g.z1 + q0 * (g.z2 - g.z1);
+      const double b2r = g.r1 + q1 * (g.r2 - g.r1), b2z = g.z1 + q1 * (g.z2 - g.z1);
+      const double bm = 0.5 * (b1z + b2z);
+      const double l = std::hypot(b2r - b1r, b2z - b1z);
+      std::array<double, 2> Ej{};
+      if (axis_end_field(b1r, b1z, b2r, b2z, bm, l, g.sz, r, z, Ej)) {
+        p.Er[static_cast<std::size_t>(j)] = Ej[0];
+        p.Ez[static_cast<std::size_t>(j)] = Ej[1];
+      }
+    }
+  }
+  double Er = 0.0, Ez = 0.0, weights = 0.0;
+  for (int j = 0; j < N; ++j) {
+    const std::size_t k = static_cast<std::size_t>(j);
+    Er += p.Er[k] * p.rj[k];
+    Ez += p.Ez[k] * p.rj[k];
+    weights += p.rj[k];
+  }
+  E = {Er / weights, Ez / weights};
 }
 
 // The field close to the strip, off its line or near an end (the regime
@@ -328,23 +407,7 @@ void FIELD_CYL(const SegmentKernelInputs& in, double r_in, double z, double s, s
     const GaussThreePointTable& gauss = in.gauss;
     const RuleField rule = three_point_rule(g, gauss, e, r, z, s, dz);
     if (rule.m < 0.24) {  // composite quadrature over N equal sub-pieces
-      const double m = rule.m;
-      const double N0 = std::min({2.0 * t.N1, 1.0 / std::sqrt(m), 59.0});
-      const int u = std::max(static_cast<int>(N0 + 0.5), 3);
-      const int N = u % 2 == 1 ? u : u + 1;
-      double Er = 0.0, Ez = 0.0, weights = 0.0;
-      for (int j = 0; j < N; ++j) {
-        const double q0 = static_cast<double>(j) / N, q1 = static_cast<double>(j + 1) / N;
-        const double b1r = g.r1 + q0 * (g.r2 - g.r1), b1z = g.z1 + q0 * (g.z2 - g.z1);
-        const double b2r = g.r1 + q1 * (g.r2 - g.r1), b2z = g.z1 + q1 * (g.z2 - g.z1);
-        std::array<double, 2> Ej{};
-        sub_piece_field(gauss, b1r, b1z, b2r, b2z, g.sz, r, z, s, Ej);
-        const double rj = 0.5 * (b1r + b2r);
-        Er += Ej[0] * rj;
-        Ez += Ej[1] * rj;
-        weights += rj;
-      }
-      E = {Er / weights, Ez / weights};
+      composite_field(gauss, t, g, rule.m, r, z, s, E);
       return;
     }
     E = {rule.Er, rule.Ez};
@@ -510,12 +573,17 @@ void ring_field_block_at_point(const SegmentKernelInputs& in, double r_in, doubl
   rule_lanes(records, in.gauss, in.thresholds.e, rules.data(), count[lane_rule], r, z, s, fr.data(), fz.data(),
              m.data());
   put(rules, count[lane_rule]);
-  // The other regimes, and the composite quadrature that an estimate asks
-  // for, are FIELD_CYL's.
-  auto& scalar = list[lane_scalar];
-  for (int j = 0; j < count[lane_rule]; ++j)
-    if (m[static_cast<std::size_t>(j)] < 0.24)
-      scalar[static_cast<std::size_t>(count[lane_scalar]++)] = rules[static_cast<std::size_t>(j)];
+  // The composite quadrature where an estimate asks for it, and the other
+  // regimes by FIELD_CYL.
+  for (int j = 0; j < count[lane_rule]; ++j) {
+    if (m[static_cast<std::size_t>(j)] >= 0.24) continue;
+    const int k = rules[static_cast<std::size_t>(j)];
+    std::array<double, 2> E{};
+    composite_field(in.gauss, in.thresholds, hot_2d(records[k]), m[static_cast<std::size_t>(j)], r, z, s, E);
+    Er[k] = E[0];
+    Ez[k] = E[1];
+  }
+  const auto& scalar = list[lane_scalar];
   for (int j = 0; j < count[lane_scalar]; ++j) {
     const int k = scalar[static_cast<std::size_t>(j)];
     std::array<double, 2> E{};
