@@ -12,22 +12,26 @@ namespace tyx::fields2d {
 namespace {
 
 // pi times the field of a ring of radius a with charge a at axial offset
-// dz from the point at radius r (s = r^2): the node values of the ring
-// rules. Er is 0 on the axis.
+// dz from the point at radius r (s = r^2, r_inv = 1 / r): the node values
+// of the ring rules. Er is 0 on the axis. One division besides the
+// logarithm's: m1 = d2 / S2 and the factor a / (S d2) that both components
+// share are formed from 1 / (S2 d2).
 struct RingNodeField {
   double Fr, Fz;
 };
 
-[[gnu::always_inline]] inline RingNodeField ring_node_field(double a, double r, double s, double dz) {
+[[gnu::always_inline]] inline RingNodeField ring_node_field(double a, double r, double r_inv, double s, double dz) {
   const double S2 = (r + a) * (r + a) + dz * dz;
   const double S = std::sqrt(S2);
   const double d2 = std::max((a - r) * (a - r) + dz * dz, 1e-10 * S2);
-  const double m1 = d2 / S2;
+  const double w = 1.0 / (S2 * d2);
+  const double m1 = d2 * d2 * w;
   const double lambda = ring_log(m1);
   const double K = ELLIP1(m1, lambda);
   const double E = ELLIP2(m1, lambda);
-  const double Fr = -((a * a - s + dz * dz) * E / d2 - K) * a / (r * S);
-  return {s > 1e-12 * S2 ? Fr : 0.0, 2.0 * a * E * dz / (S * d2)};
+  const double c = a * S * w;
+  const double Fr = -((a * a - s + dz * dz) * E - K * d2) * c * r_inv;
+  return {s > 1e-12 * S2 ? Fr : 0.0, 2.0 * E * dz * c};
 }
 
 // The values of the far regime near the axis (rho > 2): the point ring
@@ -119,11 +123,12 @@ struct RuleField {
 [[gnu::always_inline]] inline RuleField three_point_rule(const SegmentHot2d& g, const GaussThreePointTable& gauss,
                                                          double e, double r, double z, double s, double dz) {
   constexpr double pi = std::numbers::pi;
-  const RingNodeField fc = ring_node_field(g.rc, r, s, dz);
+  const double r_inv = 1.0 / r;
+  const RingNodeField fc = ring_node_field(g.rc, r, r_inv, s, dz);
   const double t1 = gauss.nodes[0], t3 = gauss.nodes[2];
   const double a1 = g.r1 + t1 * (g.r2 - g.r1), a3 = g.r1 + t3 * (g.r2 - g.r1);
-  const RingNodeField f1 = ring_node_field(a1, r, s, z - (g.z1 + t1 * (g.z2 - g.z1)));
-  const RingNodeField f3 = ring_node_field(a3, r, s, z - (g.z1 + t3 * (g.z2 - g.z1)));
+  const RingNodeField f1 = ring_node_field(a1, r, r_inv, s, z - (g.z1 + t1 * (g.z2 - g.z1)));
+  const RingNodeField f3 = ring_node_field(a3, r, r_inv, s, z - (g.z1 + t3 * (g.z2 - g.z1)));
   auto estimate = [e](double c, double x1, double x3) {
     const double fallback = (std::abs(x1) >= 1e-6 || std::abs(x3) >= 1e-6) ? 1e7 * e : 0.0;
     return std::abs(c) > 1e-6 ? (x1 + x3) / c - 2.0 : fallback;
@@ -178,58 +183,57 @@ bool axis_end_field(double r1, double z1, double r2, double z2, double zm, doubl
 // The sub-pieces of the composite quadrature: at most 59 of three rings.
 constexpr int most_sub_pieces = 59;
 
-// pi times the ring fields at the n nodes (a[k], dz[k]), side by side:
-// ring_node_field's values, bit for bit.
+// pi times the ring fields at the n nodes (a[k], dz[k]), side by side.
 TYX_VECTOR_CLONES
 void ring_node_field_lanes(const double* __restrict a, const double* __restrict dz, int n, double r, double s,
                            double* __restrict Fr, double* __restrict Fz) {
+  const double r_inv = 1.0 / r;
 #pragma omp simd
   for (int k = 0; k < n; ++k) {
-    const RingNodeField f = ring_node_field(a[k], r, s, dz[k]);
+    const RingNodeField f = ring_node_field(a[k], r, r_inv, s, dz[k]);
     Fr[k] = f.Fr;
     Fz[k] = f.Fz;
   }
 }
 
-// The nodes of the N sub-pieces of a segment and their rings' fields, side
-// by side: node k of sub-piece j at [k N + j]; each sub-piece's field
-// (its three-point rule over pi am) and its mid radius.
-struct SubPieceFields {
-  std::array<double, 3 * most_sub_pieces> a, dz, Fr, Fz;
-  std::array<double, most_sub_pieces> Er, Ez, rj;
-};
-
+// The fields of the N sub-pieces of a segment, side by side: sub-piece j
+// runs from j / N to (j + 1) / N of the segment from end 1; its three-point
+// rule over pi am (Er[j], Ez[j]), and its mid radius am (rj[j]). The nodes
+// of all sub-pieces are laid out first (node k of sub-piece j at k N + j),
+// then their rings computed in one loop.
 TYX_VECTOR_CLONES
-void sub_piece_nodes(const SegmentHot2d& g, const GaussThreePointTable& gauss, int N, double z,
-                     double* __restrict a, double* __restrict dz, double* __restrict rj) {
+void sub_piece_fields(const SegmentHot2d& g, const GaussThreePointTable& gauss, int N, double r, double z,
+                      double s, double* __restrict Er, double* __restrict Ez, double* __restrict rj) {
+  // The ends of the sub-pieces: end j of the cut at j / N from end 1.
+  std::array<double, most_sub_pieces + 1> br, bz;
+#pragma omp simd
+  for (int j = 0; j <= N; ++j) {
+    const double q = static_cast<double>(j) / N;
+    br[static_cast<std::size_t>(j)] = g.r1 + q * (g.r2 - g.r1);
+    bz[static_cast<std::size_t>(j)] = g.z1 + q * (g.z2 - g.z1);
+  }
+  std::array<double, 3 * most_sub_pieces> a, dz, Fr, Fz;
   const double t0 = gauss.nodes[0], t1 = gauss.nodes[1], t2 = gauss.nodes[2];
 #pragma omp simd
   for (int j = 0; j < N; ++j) {
-    const double q0 = static_cast<double>(j) / N, q1 = static_cast<double>(j + 1) / N;
-    const double b1r = g.r1 + q0 * (g.r2 - g.r1), b1z = g.z1 + q0 * (g.z2 - g.z1);
-    const double b2r = g.r1 + q1 * (g.r2 - g.r1), b2z = g.z1 + q1 * (g.z2 - g.z1);
-    a[j] = b1r + t0 * (b2r - b1r);
-    a[N + j] = b1r + t1 * (b2r - b1r);
-    a[2 * N + j] = b1r + t2 * (b2r - b1r);
-    dz[j] = z - (b1z + t0 * (b2z - b1z));
-    dz[N + j] = z - (b1z + t1 * (b2z - b1z));
-    dz[2 * N + j] = z - (b1z + t2 * (b2z - b1z));
+    const std::size_t k = static_cast<std::size_t>(j), n = static_cast<std::size_t>(N);
+    const double b1r = br[k], b1z = bz[k], b2r = br[k + 1], b2z = bz[k + 1];
+    a[k] = b1r + t0 * (b2r - b1r);
+    a[n + k] = b1r + t1 * (b2r - b1r);
+    a[2 * n + k] = b1r + t2 * (b2r - b1r);
+    dz[k] = z - (b1z + t0 * (b2z - b1z));
+    dz[n + k] = z - (b1z + t1 * (b2z - b1z));
+    dz[2 * n + k] = z - (b1z + t2 * (b2z - b1z));
     rj[j] = 0.5 * (b1r + b2r);
   }
-}
-
-TYX_VECTOR_CLONES
-void sub_piece_rules(const GaussThreePointTable& gauss, int N, const double* __restrict Fr,
-                     const double* __restrict Fz, const double* __restrict rj, double* __restrict Er,
-                     double* __restrict Ez) {
+  ring_node_field_lanes(a.data(), dz.data(), 3 * N, r, s, Fr.data(), Fz.data());
   const double w0 = gauss.weights[0], w1 = gauss.weights[1], w2 = gauss.weights[2];
 #pragma omp simd
   for (int j = 0; j < N; ++j) {
-    const double fr = ((0.0 + w0 * Fr[j]) + w1 * Fr[N + j]) + w2 * Fr[2 * N + j];
-    const double fz = ((0.0 + w0 * Fz[j]) + w1 * Fz[N + j]) + w2 * Fz[2 * N + j];
-    // rj is the sub-piece's mid radius am.
-    Er[j] = fr / (std::numbers::pi * rj[j]);
-    Ez[j] = fz / (std::numbers::pi * rj[j]);
+    const std::size_t k = static_cast<std::size_t>(j), n = static_cast<std::size_t>(N);
+    const double scale = 1.0 / (std::numbers::pi * rj[j]);
+    Er[j] = ((w0 * Fr[k] + w1 * Fr[n + k]) + w2 * Fr[2 * n + k]) * scale;
+    Ez[j] = ((w0 * Fz[k] + w1 * Fz[n + k]) + w2 * Fz[2 * n + k]) * scale;
   }
 }
 
@@ -243,10 +247,8 @@ void composite_field(const GaussThreePointTable& gauss, const AccuracyThresholds
   const double N0 = std::min({2.0 * t.N1, 1.0 / std::sqrt(m), 59.0});
   const int u = std::max(static_cast<int>(N0 + 0.5), 3);
   const int N = u % 2 == 1 ? u : u + 1;
-  SubPieceFields p;
-  sub_piece_nodes(g, gauss, N, z, p.a.data(), p.dz.data(), p.rj.data());
-  ring_node_field_lanes(p.a.data(), p.dz.data(), 3 * N, r, s, p.Fr.data(), p.Fz.data());
-  sub_piece_rules(gauss, N, p.Fr.data(), p.Fz.data(), p.rj.data(), p.Er.data(), p.Ez.data());
+  std::array<double, most_sub_pieces> pEr, pEz, rj;
+  sub_piece_fields(g, gauss, N, r, z, s, pEr.data(), pEz.data(), rj.data());
   // The axis form of a sub-piece asks for r below 0.01 of its length, the
   // length being L / N to the rounding: beyond that no sub-piece takes it.
   if (r < 0.0100001 * g.L / N) {
@@ -258,17 +260,17 @@ void composite_field(const GaussThreePointTable& gauss, const AccuracyThresholds
       const double l = std::hypot(b2r - b1r, b2z - b1z);
       std::array<double, 2> Ej{};
       if (axis_end_field(b1r, b1z, b2r, b2z, bm, l, g.sz, r, z, Ej)) {
-        p.Er[static_cast<std::size_t>(j)] = Ej[0];
-        p.Ez[static_cast<std::size_t>(j)] = Ej[1];
+        pEr[static_cast<std::size_t>(j)] = Ej[0];
+        pEz[static_cast<std::size_t>(j)] = Ej[1];
       }
     }
   }
   double Er = 0.0, Ez = 0.0, weights = 0.0;
   for (int j = 0; j < N; ++j) {
     const std::size_t k = static_cast<std::size_t>(j);
-    Er += p.Er[k] * p.rj[k];
-    Ez += p.Ez[k] * p.rj[k];
-    weights += p.rj[k];
+    Er += pEr[k] * rj[k];
+    Ez += pEz[k] * rj[k];
+    weights += rj[k];
   }
   E = {Er / weights, Ez / weights};
 }
