@@ -83,7 +83,7 @@ bool build_charge_matrix_2d(const FieldContext2d& field, std::span<double> A, in
       try {
         const geometry2d::SegmentRecord& s = segments[i];
         const Point2d middle{s(el::mid_point), s(el::mid_point + 1)};
-        for (int j = 1; j <= n; ++j) row[static_cast<std::size_t>(j - 1)] = CALC_V(field, middle, n, {}, j);
+        unit_potentials_2d(field, middle, n, row);
         for (int j = 1; j <= n; ++j)
           A[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(j - 1) * n] = row[static_cast<std::size_t>(j - 1)];
         const int done = ++rows_done;
