@@ -36,11 +36,13 @@ struct PieceAccuracy {
 
 // 2 K(m) / S of a ring of radius a at axial offset dz from the point at
 // radius r: pi times the potential of the ring with unit charge. The
-// logarithm is ring_log, so that the sums may take it in vector lanes.
+// logarithm is ring_log, so that the sums may take it in vector lanes; one
+// division, 1 / S, serves m1 and the value.
 [[gnu::always_inline]] inline double ring_value(double a, double r, double dz) {
   const double S2 = (a + r) * (a + r) + dz * dz;
-  const double m1 = std::max(((r - a) * (r - a) + dz * dz) / S2, smallest_ring_m1);
-  return 2.0 * ELLIP1(m1, ring_log(m1)) / std::sqrt(S2);
+  const double inv_S = 1.0 / std::sqrt(S2);
+  const double m1 = std::max(((r - a) * (r - a) + dz * dz) * (inv_S * inv_S), smallest_ring_m1);
+  return 2.0 * ELLIP1(m1, ring_log(m1)) * inv_S;
 }
 
 // The band correction of the centre and end values: the curvature terms of
@@ -497,14 +499,27 @@ namespace {
 
 // The regimes of a segment in ring_potentials_at_point (doubles, as the
 // lanes of the listing loop).
-constexpr int potential_done = 0, potential_rule = 1, potential_multipole = 2, potential_scalar = 3;
+constexpr int potential_done = 0, potential_rule = 1, potential_multipole = 2, potential_scalar = 3,
+              potential_axis = 4;
 
-// The listing of a block: the regime of every segment and the far values
-// on and near the axis, which it takes at once; in POT_CYL's order.
+// The regime that follows, away from the axis forms, in POT_CYL's order:
+// the multipole, the forms that POT_CYL takes itself (the axis next to an
+// end, the centre, close to the strip) or the ring rule.
+[[gnu::always_inline]] inline double potential_regime_after_axis(const SegmentHot2d& g, const AccuracyThresholds& t,
+                                                                 double r, double z, double rho, double R2) {
+  const bool multipole = multipole_potential_applies(g, t, R2);
+  const bool axis_end = ((std::abs(g.r1) < 0.01 * g.L) | (std::abs(g.r2) < 0.01 * g.L)) & (r < 0.01 * g.L) &
+                        (std::abs(z - g.zc) < g.L);
+  const bool scalar = axis_end | (rho < t.e) | (rho * rho < t.T9 + 0.25);
+  return multipole ? double{potential_multipole} : scalar ? double{potential_scalar} : double{potential_rule};
+}
+
+// The listing of a block: the regime of every segment, in POT_CYL's order;
+// the far segments on and near the axis are listed apart (potential_axis).
 TYX_VECTOR_CLONES
 void classify_potential_lanes(const geometry2d::SegmentRecord* __restrict records, int stride,
                               const AccuracyThresholds& t, double r, double z, double s, int n,
-                              double* __restrict regime, double* __restrict V) {
+                              double* __restrict regime) {
   const double e = t.e;
   const double* __restrict v = records[0].v.data();
 #pragma omp simd
@@ -512,12 +527,30 @@ void classify_potential_lanes(const geometry2d::SegmentRecord* __restrict record
     const SegmentHot2d g = hot_2d_values(v + stride * k);
     const double dz = z - g.zc;
     const double dr = r - g.rc;
-    const double dist2 = dr * dr + dz * dz;
-    const double rho = std::sqrt(dist2) / g.L;
+    const double rho = std::sqrt(dr * dr + dz * dz) / g.L;
     const double D2 = g.rc * g.rc + dz * dz;
-    const double R2 = s + dz * dz;
-    // on_axis_value without its closed form, without branches: the point
-    // ring where 24 a > b, else its second order where 160 a > b^2 (ok).
+    const bool axis = (rho > 2.0) & ((s < 0.5 * e * D2) | paraxial_applies(true, t, g.rc, r, D2));
+    const double after = potential_regime_after_axis(g, t, r, z, rho, s + dz * dz);
+    regime[k] = axis ? double{potential_axis} : after;
+  }
+}
+
+// The far segments on and near the axis: the on-axis value (the point ring
+// where 24 a > b, else its second order where 160 a > b^2; on_axis_value
+// without its closed form, without branches) or the paraxial series about
+// it; the regime of those that neither takes.
+TYX_VECTOR_CLONES
+void axis_potential_lanes(const geometry2d::SegmentRecord* __restrict records, const AccuracyThresholds& t,
+                          const int* __restrict list, int n, double r, double z, double s, double* __restrict V,
+                          double* __restrict regime) {
+  const double e = t.e;
+#pragma omp simd
+  for (int j = 0; j < n; ++j) {
+    const SegmentHot2d g = hot_2d(records[list[j]]);
+    const double dz = z - g.zc;
+    const double dr = r - g.rc;
+    const double rho = std::sqrt(dr * dr + dz * dz) / g.L;
+    const double D2 = g.rc * g.rc + dz * dz;
     const double D = std::sqrt(D2);
     const double a = g.rc * e / D;
     const double b2 = g.L * g.L / D2;
@@ -528,20 +561,11 @@ void classify_potential_lanes(const geometry2d::SegmentRecord* __restrict record
     const double ring = 1.0 / D;
     const double V0 = 24.0 * a > b2 ? ring : second;
     const bool ok = (24.0 * a > b2) | (160.0 * a > b2 * b2);
-    const bool far = rho > 2.0;
-    const bool on_axis = far & (s < 0.5 * e * D2);
-    const bool paraxial = far & !on_axis & paraxial_applies(ok, t, g.rc, r, D2);
-    const bool done = (on_axis & ok) | paraxial;
-    const bool multipole = !on_axis & !paraxial & multipole_potential_applies(g, t, R2);
-    const bool axis_end = ((std::abs(g.r1) < 0.01 * g.L) | (std::abs(g.r2) < 0.01 * g.L)) & (r < 0.01 * g.L) &
-                          (std::abs(z - g.zc) < g.L);
-    const bool scalar = on_axis | axis_end | (rho < e) | (rho * rho < t.T9 + 0.25);
-    regime[k] = done        ? double{potential_done}
-                : multipole ? double{potential_multipole}
-                : scalar    ? double{potential_scalar}
-                            : double{potential_rule};
+    const bool on_axis = s < 0.5 * e * D2;
     const double Vp = paraxial_potential(V0, g.rc, r, dz, D2);
-    V[k] = paraxial ? Vp : V0;
+    const double after = potential_regime_after_axis(g, t, r, z, rho, s + dz * dz);
+    V[j] = on_axis ? V0 : Vp;
+    regime[j] = ok ? double{potential_done} : on_axis ? double{potential_scalar} : after;
   }
 }
 
@@ -580,14 +604,25 @@ void ring_potential_block_at_point(const SegmentKernelInputs& in, double r_in, d
   std::array<double, ring_field_block> regime;
   // The records' stride goes in as a value (a fixed stride of 25 is not
   // vectorised).
-  classify_potential_lanes(records, geometry2d::SegmentRecord::size, in.thresholds, r, z, s, n, regime.data(), V);
-  std::array<std::array<int, ring_field_block>, 4> list;
-  std::array<int, 4> count{};
+  classify_potential_lanes(records, geometry2d::SegmentRecord::size, in.thresholds, r, z, s, n, regime.data());
+  std::array<std::array<int, ring_field_block>, 5> list;
+  std::array<int, 5> count{};
   for (int k = 0; k < n; ++k) {
     const int c = static_cast<int>(regime[static_cast<std::size_t>(k)]);
     list[static_cast<std::size_t>(c)][static_cast<std::size_t>(count[static_cast<std::size_t>(c)]++)] = k;
   }
   std::array<double, ring_field_block> value, m;
+  // The axis forms, and the regime of the segments that they leave.
+  const auto& axis = list[potential_axis];
+  axis_potential_lanes(records, in.thresholds, axis.data(), count[potential_axis], r, z, s, value.data(), m.data());
+  for (int j = 0; j < count[potential_axis]; ++j) {
+    const int k = axis[static_cast<std::size_t>(j)];
+    const int c = static_cast<int>(m[static_cast<std::size_t>(j)]);
+    if (c == potential_done)
+      V[k] = value[static_cast<std::size_t>(j)];
+    else
+      list[static_cast<std::size_t>(c)][static_cast<std::size_t>(count[static_cast<std::size_t>(c)]++)] = k;
+  }
   const auto& poles = list[potential_multipole];
   multipole_potential_lanes(records, in.thresholds, poles.data(), count[potential_multipole], r, z, s, value.data());
   for (int j = 0; j < count[potential_multipole]; ++j)
