@@ -378,29 +378,32 @@ bool on_axis_value(const SegmentHot2d& g, double e, double dz_in, double D2, boo
   return (R2 > 2.0 * extent2) & (extent2 < t.T4 * t.T4 * R2);
 }
 
-// The multipole potential, each form computed and one selected.
+// The multipole potential, each form computed and one selected; the
+// powers of 1 / R from one division.
 [[gnu::always_inline]] inline double multipole_potential(const SegmentHot2d& g, const AccuracyThresholds& t, double r,
                                                          double dz, double R2) {
   const double extent2 = g.rc * g.rc + 0.25 * g.L * g.L;
   const double R = std::sqrt(R2);
-  const double q2 = extent2 / R2;
-  const double u = dz * dz / R2;
+  const double i1 = 1.0 / R;
+  const double i2 = i1 * i1;
+  const double q2 = extent2 * i2;
+  const double u = dz * dz * i2;
   const double M1 = g.k1, M2 = g.k2, M3 = g.k3, M4 = g.k4;
   const double P2 = 1.0 - 3.0 * u;
   const double P4 = 35.0 * u * u - 30.0 * u + 3.0;
   const bool quadrupole = q2 >= t.T2 * t.T2;
   const bool hexadecapole = q2 >= t.T3 * t.T3;
   // With the dipole.
-  const double R3 = R2 * R;
-  const double R5 = R3 * R2;
-  const double Vd1 = (1.0 + M1 * dz / R2) / R;
-  const double Vd2 = Vd1 + (P2 * M2 / R3 + (5.0 * u - 3.0) * dz * M3 / R5);
-  const double Vd4 = Vd2 + P4 * M4 / R5;
+  const double i3 = i2 * i1;
+  const double i5 = i3 * i2;
+  const double Vd1 = (1.0 + M1 * dz * i2) * i1;
+  const double Vd2 = Vd1 + (P2 * M2 * i3 + (5.0 * u - 3.0) * dz * M3 * i5);
+  const double Vd4 = Vd2 + P4 * M4 * i5;
   const double Vd = quadrupole ? (hexadecapole ? Vd4 : Vd2) : Vd1;
   // Without it.
-  const double V4 = (1.0 + P2 * M2 / R2 + P4 * M4 / (R2 * R2)) / R;
-  const double V2 = (1.0 + P2 * M2 / R2) / R;
-  const double V0 = r >= 0.25 * t.T15 * R ? 1.0 / R : V2;
+  const double V4 = (1.0 + P2 * M2 * i2 + P4 * M4 * (i2 * i2)) * i1;
+  const double V2 = (1.0 + P2 * M2 * i2) * i1;
+  const double V0 = r >= 0.25 * t.T15 * R ? i1 : V2;
   const double Vq = hexadecapole ? V4 : quadrupole ? V2 : V0;
   return std::abs(M1) >= 0.11 * t.e * R ? Vd : Vq;
 }
