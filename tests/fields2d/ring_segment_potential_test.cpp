@@ -195,51 +195,29 @@ TEST(RingPotential, ClosedFormsOnTheAxis) {
 // in one call.
 TEST(RingPotential, TheBlockFormIsPotCylBitForBit) {
   geometry2d::SegmentTable table;
-  int n = 0;
-  for (const auto& c : {std::array<double, 4>{10.0, 0.0, 10.0, 1.0}, {2.0, 0.0, 2.6, 0.8}, {0.0, 0.0, 1.0, 0.0},
-                        {10.0, 0.0, 10.3, 0.4}, {0.2, 0.0, 0.5, 1.2}, {3.0, 2.0, 3.0, 2.5}})
-    testing::put_segment(table, ++n, c[0], c[1], c[2], c[3], false);
-  for (int k = 0; k < 300; ++k) testing::put_segment(table, ++n, 5.0, 0.04 * k, 5.0, 0.04 * (k + 1), false);
-  for (int k = 0; k < 100; ++k)
-    testing::put_segment(table, ++n, 0.03 * k, 20.0 + 0.04 * k, 0.03 * (k + 1), 20.0 + 0.04 * (k + 1), false);
-  for (int k = 0; k < 120; ++k)
-    testing::put_segment(table, ++n, 8.0 + 0.05 * k, -6.0 + 0.02 * k, 8.0 + 0.05 * (k + 1), -6.0 + 0.02 * (k + 1),
-                         false);
-  const GaussThreePointTable gauss;
-  std::vector<double> rs = {-0.5, 0.0, 1e-4, 0.05, 0.3, 1.0, 2.5, 4.9, 4.99, 5.0, 5.02, 5.3, 7.0, 9.1, 20.0, 60.0};
-  std::vector<double> zs = {-50.0, -5.9, -3.0, 0.0, 0.02, 0.5, 3.7, 6.01, 11.99, 15.0, 20.0, 21.3, 24.0, 30.0, 80.0};
-  for (int k = 0; k < 12; ++k) {  // along the tube, the cone and the band, close to them
-    rs.push_back(5.0 + 0.003 * k);
-    zs.push_back(20.0 + 0.37 * k);
-  }
+  const int n = testing::put_block_test_segments(table);
   long long compared = 0, differing = 0;
-  for (double e : {1e-3, 1e-4, 1e-7}) {
-    const AccuracyThresholds thresholds = accuracy_thresholds(e, 1e-7);
-    const SegmentKernelInputs in{table, thresholds, gauss, 0.0};
-    for (double r : rs) {
-      for (double z : zs) {
-        std::vector<double> all(static_cast<std::size_t>(n));
-        ring_potentials_at_point(in, r, z, r * r, 1, n, all.data());
-        for (int first : {1, 3}) {
-          std::array<double, ring_field_block> V{};
-          for (int i0 = first; i0 <= n; i0 += ring_field_block) {
-            const int count = std::min(ring_field_block, n - i0 + 1);
-            ring_potentials_at_point(in, r, z, r * r, i0, count, V.data());
-            for (int k = 0; k < count; ++k) {
-              const double P = POT_CYL(in, r, z, r * r, i0 + k);
-              ++compared;
-              if (std::memcmp(&P, &V[static_cast<std::size_t>(k)], sizeof(double)) != 0 ||
-                  std::memcmp(&P, &all[static_cast<std::size_t>(i0 + k - 1)], sizeof(double)) != 0) {
-                if (++differing < 10)
-                  ADD_FAILURE() << "segment " << i0 + k << " at (" << r << ", " << z << "), e = " << e << ": " << P
-                                << " against " << V[static_cast<std::size_t>(k)];
-              }
-            }
+  testing::for_each_block_test_point(table, [&](const SegmentKernelInputs& in, double r, double z) {
+    std::vector<double> all(static_cast<std::size_t>(n));
+    ring_potentials_at_point(in, r, z, r * r, 1, n, all.data());
+    for (int first : {1, 3}) {
+      std::array<double, ring_field_block> V{};
+      for (int i0 = first; i0 <= n; i0 += ring_field_block) {
+        const int count = std::min(ring_field_block, n - i0 + 1);
+        ring_potentials_at_point(in, r, z, r * r, i0, count, V.data());
+        for (int k = 0; k < count; ++k) {
+          const double P = POT_CYL(in, r, z, r * r, i0 + k);
+          ++compared;
+          if (std::memcmp(&P, &V[static_cast<std::size_t>(k)], sizeof(double)) != 0 ||
+              std::memcmp(&P, &all[static_cast<std::size_t>(i0 + k - 1)], sizeof(double)) != 0) {
+            if (++differing < 10)
+              ADD_FAILURE() << "segment " << i0 + k << " at (" << r << ", " << z << "), e = " << in.thresholds.e << ": " << P
+                            << " against " << V[static_cast<std::size_t>(k)];
           }
         }
       }
     }
-  }
+  });
   EXPECT_EQ(differing, 0) << "of " << compared;
 }
 

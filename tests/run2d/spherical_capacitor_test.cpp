@@ -13,7 +13,6 @@
 #include <sstream>
 
 #include "tests/run2d/run2d_harness.hpp"
-#include "tests/support/program_run.hpp"
 
 namespace tyx::run2d_testing {
 namespace {
@@ -54,24 +53,14 @@ TEST(SphericalCapacitor2D, TheTighterFieldInaccuracyCrossesNearerTheClosedForm) 
 // must reach the fields as it was entered (six digits, 1.66667 V, put the
 // crossing 7.2e-6 short at 768 images).
 TEST(SphericalCapacitor2D, TheBatchRunCrossesAsTheDataFileSays) {
-  const std::filesystem::path old = std::filesystem::current_path();
-  tyx::testing::ScratchDir dir;
-  std::filesystem::current_path(dir.path);
   std::string text = capacitor(768, "1e-07");
   text = replaced(text, "p         n/p/m/a for nearlyzero", "n         n/p/m/a for nearlyzero");
   text = replaced(text, "p    'n/p/m/a'", "n    'n/p/m/a'");
-  make_file("cap.dat", text);
-  const int code = tyx::testing::run_tyx2d("cap.dat");
-  const std::string out = file_text("cap.ray");
-  const std::string err = file_text("stderr.txt");
-  std::filesystem::current_path(old);
-  ASSERT_EQ(code, 0) << err;
-  const std::string head = "Voltages (number and value):\n";
-  const std::size_t at = out.find(head);
-  ASSERT_NE(at, std::string::npos) << out;
-  std::istringstream record(out.substr(out.find('\n', at + head.size()) + 1));
+  const BatchRun2D run = batch_run_2d("cap.dat", text, "cap.ray");
+  ASSERT_EQ(run.code, 0) << run.error;
+  const std::string& out = run.output;
   double r = 1.0, z = 0.0;
-  record >> r >> z;
+  ASSERT_TRUE(batch_record_at_test_plane(out, r, z)) << out;
   EXPECT_NEAR(r, 0.0, 1e-6);
   EXPECT_LT(std::fabs(z / reference_crossing - 1.0), 1.5e-6) << out;
 }
