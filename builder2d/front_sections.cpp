@@ -3,6 +3,7 @@
 // file name, the magnetic elements, the lens properties and the requests for
 // potentials and fields along lines; and the ray-symmetries line.
 #include <cmath>
+#include <cstdlib>
 
 #include "builder2d/data_builder2d.hpp"
 #include "builder3d/number_text.hpp"
@@ -137,8 +138,26 @@ void read_import_filename(LineCursor& cursor, ImportSettings& imports) {
 
 // ---- applied voltages -----------------------------------------------------------
 
+// A constant voltage with the digits it needs to read back as the same
+// number: six ("%lg") where they do, else up to 17. The six digits alone
+// would change a voltage such as 5/3 V, entered to full precision, by 2e-6
+// of itself in every run that reads the file the builder wrote (a batch
+// run reads its working copy), and the fields and rays with it. The
+// comment stays in column 21, where the reader takes it from: a value of
+// more than 16 characters takes blanks of the separation, and one of more
+// than 19 keeps the digits that fit.
+namespace {
+std::string constant_voltage_text(double value) {
+  std::string text = lg(value);
+  for (int digits = 7; digits <= 17 && std::strtod(text.c_str(), nullptr) != value; ++digits) text = lg(value, digits);
+  if (text.size() <= 16) return left_justified(text, 16) + "    ";
+  if (text.size() > 19) text = lg_within(value, 17, 19);
+  return left_justified(text, 20);
+}
+}  // namespace
+
 std::string voltage_line_2d(const voltages& v) {
-  if (v.constant) return left_justified(lg(v.values[0]), 16) + "    " + v.comment;
+  if (v.constant) return constant_voltage_text(v.values[0]) + v.comment;
   if (v.sinusoidal || v.line_section) return builder3d::voltage_line(v);
   return left_justified(lg(v.values[0]), 4) + "                " + v.comment;
 }

@@ -74,20 +74,32 @@ bool build_charge_matrix_2d(const FieldContext2d& field, std::span<double> A, in
   std::atomic<int> rows_done{0};
   std::atomic<bool> stop{false};
   std::exception_ptr failure;
+  // Rows in chunks of eight: each chunk's rows are computed into a buffer
+  // of their own and written to the columns (column-major A) eight
+  // consecutive elements at a time.
+  constexpr int chunk = 8;
+  const int chunks = (n + chunk - 1) / chunk;
 #pragma omp parallel
   {
-    std::vector<double> row(static_cast<std::size_t>(n), 0.0);
-#pragma omp for schedule(dynamic, 8)
-    for (int i = 1; i <= n; ++i) {
+    std::vector<double> rows(static_cast<std::size_t>(n) * chunk, 0.0);
+#pragma omp for schedule(dynamic, 1)
+    for (int c = 0; c < chunks; ++c) {
       if (stop) continue;
       try {
-        const geometry2d::SegmentRecord& s = segments[i];
-        const Point2d middle{s(el::mid_point), s(el::mid_point + 1)};
-        for (int j = 1; j <= n; ++j) row[static_cast<std::size_t>(j - 1)] = CALC_V(field, middle, n, {}, j);
-        for (int j = 1; j <= n; ++j)
-          A[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(j - 1) * n] = row[static_cast<std::size_t>(j - 1)];
-        const int done = ++rows_done;
-        if (omp_get_thread_num() == 0 && row_done && !row_done(done)) stop = true;
+        const int i0 = 1 + c * chunk;
+        const int in_chunk = std::min(chunk, n - i0 + 1);
+        for (int k = 0; k < in_chunk && !stop; ++k) {
+          const geometry2d::SegmentRecord& s = segments[i0 + k];
+          const Point2d middle{s(el::mid_point), s(el::mid_point + 1)};
+          unit_potentials_2d(field, middle, n, std::span<double>(rows).subspan(static_cast<std::size_t>(k) * n, n));
+          const int done = ++rows_done;
+          if (omp_get_thread_num() == 0 && row_done && !row_done(done)) stop = true;
+        }
+        if (stop) continue;
+        for (int j = 0; j < n; ++j)
+          for (int k = 0; k < in_chunk; ++k)
+            A[static_cast<std::size_t>(i0 - 1 + k) + static_cast<std::size_t>(j) * n] =
+                rows[static_cast<std::size_t>(k) * n + static_cast<std::size_t>(j)];
       } catch (...) {
 #pragma omp critical(charge_matrix_2d_failure)
         if (!failure) failure = std::current_exception();

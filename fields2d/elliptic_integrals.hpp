@@ -14,9 +14,6 @@
 // gives the value of the scalar call.
 #pragma once
 
-#include <bit>
-#include <cstdint>
-
 #include "fields3d/lane_math.hpp"
 #include "fields3d/magnetic_elements.hpp"
 
@@ -26,22 +23,8 @@ using tyx::ELLIP1;
 using tyx::ELLIP2;
 
 // ln x for a normal x > 0 (the ring kernels' m1 in [1e-10, 1] and their
-// distance ratios), within 2 ulp of the C library's log: x = 2^k m with m
-// in [sqrt(2)/2, sqrt(2)) taken apart exactly on the number's bits, so that
-// m - 1 is exact, and ln x = log1p(m - 1) + k ln 2 (ln 2 in two parts, the
-// first exact in its product with k).
-[[gnu::always_inline]] inline double ring_log(double x) {
-  constexpr double ln2_hi = 6.93147180369123816490e-01;
-  constexpr double ln2_lo = 1.90821492927058770002e-10;
-  constexpr std::uint64_t half_sqrt2 = 0x3fe6a09e667f3bcdULL;  // sqrt(2)/2
-  const std::uint64_t bits = std::bit_cast<std::uint64_t>(x) + (0x3ff0000000000000ULL - half_sqrt2);
-  const std::uint64_t e = bits >> 52;  // k + 1023
-  const double m = std::bit_cast<double>((bits & 0x000fffffffffffffULL) + half_sqrt2);
-  // k as a double without an integer conversion: 2^52 + (k + 1023) read as
-  // a double, less 2^52 + 1023.
-  const double dk = std::bit_cast<double>(e | 0x4330000000000000ULL) - (4503599627370496.0 + 1023.0);
-  return (lane_math::lane_log1p(m - 1.0) + dk * ln2_lo) + dk * ln2_hi;
-}
+// distance ratios): tyx3d's lane_log, within 1 ulp of the C library's log.
+[[gnu::always_inline]] inline double ring_log(double x) { return lane_math::lane_log(x); }
 
 // Tends to 0.5 as m1 tends to 0; 0.9072522 at m1 = 1.
 inline double ELLIPG2(double m1, double lambda) {

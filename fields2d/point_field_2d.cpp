@@ -208,7 +208,13 @@ double CALC_VF(const FieldContext2d& ctx, double a, double b, int count, std::sp
     double V = 0.0;
     const int from = k < 0 ? count - ctx.records.cathode.virtual_count() + 1 : 1;
     if (k < 0 && ctx.records.cathode.virtual_count() < 1) return 0.0;
-    for (int i = from; i <= count; ++i) V += q[static_cast<std::size_t>(i - 1)] * POT_CYL(in, a, b, s, i);
+    // A block of segments at a time, summed in the segments' order.
+    std::array<double, ring_field_block> P;
+    for (int i0 = from; i0 <= count; i0 += ring_field_block) {
+      const int n = std::min(ring_field_block, count - i0 + 1);
+      ring_potentials_at_point(in, a, b, s, i0, n, P.data());
+      for (int j = 0; j < n; ++j) V += q[static_cast<std::size_t>(i0 + j - 1)] * P[static_cast<std::size_t>(j)];
+    }
     return V;
   }
   if (k > 0) return POT_PLA(in, a, b, k);
@@ -217,6 +223,29 @@ double CALC_VF(const FieldContext2d& ctx, double a, double b, int count, std::sp
   if (k < 0 && ctx.records.cathode.virtual_count() < 1) return 0.0;
   for (int i = from; i <= count; ++i) V += q[static_cast<std::size_t>(i - 1)] * POT_PLA(in, a, b, i);
   return V;
+}
+
+void unit_potentials_2d(const FieldContext2d& ctx, const Point2d& point, int n, std::span<double> V) {
+  const ReflectionImages2d& im = ctx.records.images;
+  if (ctx.records.geometry_kind != 'c') {
+    for (int j = 1; j <= n; ++j) V[static_cast<std::size_t>(j - 1)] = CALC_V(ctx, point, n, {}, j);
+    return;
+  }
+  // CALC_V's sum for each segment, the images in its order.
+  for (int j = 0; j < n; ++j) V[static_cast<std::size_t>(j)] = 0.0;
+  std::array<double, ring_field_block> P;
+  for (int ix = 0; ix < im.n_x; ++ix)
+    for (int iz = 0; iz < im.n_z; ++iz) {
+      const double sign = im.S[0][static_cast<std::size_t>(ix)] * im.S[1][static_cast<std::size_t>(iz)];
+      const double a = im.T[static_cast<std::size_t>(ix)] * point[0];
+      const double b = im.T[static_cast<std::size_t>(iz)] * point[1];
+      for (int i0 = 1; i0 <= n; i0 += ring_field_block) {
+        const int count = std::min(ring_field_block, n - i0 + 1);
+        ring_potentials_at_point(ctx.kernels, a, b, a * a, i0, count, P.data());
+        for (int j = 0; j < count; ++j) V[static_cast<std::size_t>(i0 + j - 1)] += sign * P[static_cast<std::size_t>(j)];
+      }
+    }
+  for (int j = 0; j < n; ++j) V[static_cast<std::size_t>(j)] = coulomb_factor_2d * V[static_cast<std::size_t>(j)];
 }
 
 double CALC_V(const FieldContext2d& ctx, const Point2d& point, int nseg, std::span<const double> q, int k) {

@@ -88,6 +88,11 @@ double CALC_VF(const FieldContext2d& ctx, double a, double b, int count, std::sp
 // cathode segments alone.
 double CALC_V(const FieldContext2d& ctx, const Point2d& point, int nseg, std::span<const double> q, int k);
 
+// The potentials (V) at the point of each segment j = 1..n alone with unit
+// charge, with its images: CALC_V(point, n, q, j) for every j (a row of the
+// charge matrix), the ring segments a block at a time.
+void unit_potentials_2d(const FieldContext2d& ctx, const Point2d& point, int n, std::span<double> V);
+
 // The field (V/mm) of the segments and their images; flag is the caller's
 // space-charge switch (2 or more includes the virtual cathode segments).
 void CALC_E(const FieldContext2d& ctx, const Point2d& point, Point2d& E, int nseg, std::span<const double> q,

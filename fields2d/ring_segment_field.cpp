@@ -12,22 +12,26 @@ namespace tyx::fields2d {
 namespace {
 
 // pi times the field of a ring of radius a with charge a at axial offset
-// dz from the point at radius r (s = r^2): the node values of the ring
-// rules. Er is 0 on the axis.
+// dz from the point at radius r (s = r^2, r_inv = 1 / r): the node values
+// of the ring rules. Er is 0 on the axis. One division besides the
+// logarithm's: m1 = d2 / S2 and the factor a / (S d2) that both components
+// share are formed from 1 / (S2 d2).
 struct RingNodeField {
   double Fr, Fz;
 };
 
-[[gnu::always_inline]] inline RingNodeField ring_node_field(double a, double r, double s, double dz) {
+[[gnu::always_inline]] inline RingNodeField ring_node_field(double a, double r, double r_inv, double s, double dz) {
   const double S2 = (r + a) * (r + a) + dz * dz;
   const double S = std::sqrt(S2);
   const double d2 = std::max((a - r) * (a - r) + dz * dz, 1e-10 * S2);
-  const double m1 = d2 / S2;
+  const double w = 1.0 / (S2 * d2);
+  const double m1 = d2 * d2 * w;
   const double lambda = ring_log(m1);
   const double K = ELLIP1(m1, lambda);
   const double E = ELLIP2(m1, lambda);
-  const double Fr = -((a * a - s + dz * dz) * E / d2 - K) * a / (r * S);
-  return {s > 1e-12 * S2 ? Fr : 0.0, 2.0 * a * E * dz / (S * d2)};
+  const double c = a * S * w;
+  const double Fr = -((a * a - s + dz * dz) * E - K * d2) * c * r_inv;
+  return {s > 1e-12 * S2 ? Fr : 0.0, 2.0 * E * dz * c};
 }
 
 // The values of the far regime near the axis (rho > 2): the point ring
@@ -119,11 +123,12 @@ struct RuleField {
 [[gnu::always_inline]] inline RuleField three_point_rule(const SegmentHot2d& g, const GaussThreePointTable& gauss,
                                                          double e, double r, double z, double s, double dz) {
   constexpr double pi = std::numbers::pi;
-  const RingNodeField fc = ring_node_field(g.rc, r, s, dz);
+  const double r_inv = 1.0 / r;
+  const RingNodeField fc = ring_node_field(g.rc, r, r_inv, s, dz);
   const double t1 = gauss.nodes[0], t3 = gauss.nodes[2];
   const double a1 = g.r1 + t1 * (g.r2 - g.r1), a3 = g.r1 + t3 * (g.r2 - g.r1);
-  const RingNodeField f1 = ring_node_field(a1, r, s, z - (g.z1 + t1 * (g.z2 - g.z1)));
-  const RingNodeField f3 = ring_node_field(a3, r, s, z - (g.z1 + t3 * (g.z2 - g.z1)));
+  const RingNodeField f1 = ring_node_field(a1, r, r_inv, s, z - (g.z1 + t1 * (g.z2 - g.z1)));
+  const RingNodeField f3 = ring_node_field(a3, r, r_inv, s, z - (g.z1 + t3 * (g.z2 - g.z1)));
   auto estimate = [e](double c, double x1, double x3) {
     const double fallback = (std::abs(x1) >= 1e-6 || std::abs(x3) >= 1e-6) ? 1e7 * e : 0.0;
     return std::abs(c) > 1e-6 ? (x1 + x3) / c - 2.0 : fallback;
@@ -175,23 +180,99 @@ bool axis_end_field(double r1, double z1, double r2, double z2, double zm, doubl
   return true;
 }
 
-// One sub-piece of the composite quadrature: the axis form, else the
-// three-point rule on it.
-void sub_piece_field(const GaussThreePointTable& gauss, double a1, double b1, double a2, double b2, double sz,
-                     double r, double z, double s, std::array<double, 2>& E) {
-  const double am = 0.5 * (a1 + a2);
-  const double bm = 0.5 * (b1 + b2);
-  const double l = std::hypot(a2 - a1, b2 - b1);
-  if (axis_end_field(a1, b1, a2, b2, bm, l, sz, r, z, E)) return;
-  double Fr = 0.0, Fz = 0.0;
-  for (int k = 0; k < 3; ++k) {
-    const double t = gauss.nodes[k];
-    const double a = a1 + t * (a2 - a1);
-    const RingNodeField f = ring_node_field(a, r, s, z - (b1 + t * (b2 - b1)));
-    Fr += gauss.weights[k] * f.Fr;
-    Fz += gauss.weights[k] * f.Fz;
+// The sub-pieces of the composite quadrature: at most 59 of three rings.
+constexpr int most_sub_pieces = 59;
+
+// pi times the ring fields at the n nodes (a[k], dz[k]), side by side.
+TYX_VECTOR_CLONES
+void ring_node_field_lanes(const double* __restrict a, const double* __restrict dz, int n, double r, double s,
+                           double* __restrict Fr, double* __restrict Fz) {
+  const double r_inv = 1.0 / r;
+#pragma omp simd
+  for (int k = 0; k < n; ++k) {
+    const RingNodeField f = ring_node_field(a[k], r, r_inv, s, dz[k]);
+    Fr[k] = f.Fr;
+    Fz[k] = f.Fz;
   }
-  E = {Fr / (std::numbers::pi * am), Fz / (std::numbers::pi * am)};
+}
+
+// The fields of the N sub-pieces of a segment, side by side: sub-piece j
+// runs from j / N to (j + 1) / N of the segment from end 1; its three-point
+// rule over pi am (Er[j], Ez[j]), and its mid radius am (rj[j]). The nodes
+// of all sub-pieces are laid out first (node k of sub-piece j at k N + j),
+// then their rings computed in one loop.
+TYX_VECTOR_CLONES
+void sub_piece_fields(const SegmentHot2d& g, const GaussThreePointTable& gauss, int N, double r, double z,
+                      double s, double* __restrict Er, double* __restrict Ez, double* __restrict rj) {
+  // The ends of the sub-pieces: end j of the cut at j / N from end 1.
+  std::array<double, most_sub_pieces + 1> br, bz;
+#pragma omp simd
+  for (int j = 0; j <= N; ++j) {
+    const double q = static_cast<double>(j) / N;
+    br[static_cast<std::size_t>(j)] = g.r1 + q * (g.r2 - g.r1);
+    bz[static_cast<std::size_t>(j)] = g.z1 + q * (g.z2 - g.z1);
+  }
+  std::array<double, 3 * most_sub_pieces> a, dz, Fr, Fz;
+  const double t0 = gauss.nodes[0], t1 = gauss.nodes[1], t2 = gauss.nodes[2];
+#pragma omp simd
+  for (int j = 0; j < N; ++j) {
+    const std::size_t k = static_cast<std::size_t>(j), n = static_cast<std::size_t>(N);
+    const double b1r = br[k], b1z = bz[k], b2r = br[k + 1], b2z = bz[k + 1];
+    a[k] = b1r + t0 * (b2r - b1r);
+    a[n + k] = b1r + t1 * (b2r - b1r);
+    a[2 * n + k] = b1r + t2 * (b2r - b1r);
+    dz[k] = z - (b1z + t0 * (b2z - b1z));
+    dz[n + k] = z - (b1z + t1 * (b2z - b1z));
+    dz[2 * n + k] = z - (b1z + t2 * (b2z - b1z));
+    rj[j] = 0.5 * (b1r + b2r);
+  }
+  ring_node_field_lanes(a.data(), dz.data(), 3 * N, r, s, Fr.data(), Fz.data());
+  const double w0 = gauss.weights[0], w1 = gauss.weights[1], w2 = gauss.weights[2];
+#pragma omp simd
+  for (int j = 0; j < N; ++j) {
+    const std::size_t k = static_cast<std::size_t>(j), n = static_cast<std::size_t>(N);
+    const double scale = 1.0 / (std::numbers::pi * rj[j]);
+    Er[j] = ((w0 * Fr[k] + w1 * Fr[n + k]) + w2 * Fr[2 * n + k]) * scale;
+    Ez[j] = ((w0 * Fz[k] + w1 * Fz[n + k]) + w2 * Fz[2 * n + k]) * scale;
+  }
+}
+
+// The composite quadrature of regime 5 for the error measure m of the
+// three-point rule: the strip cut into N equal sub-pieces from end 1, each
+// the axis form where it applies, else its three-point rule; the sum
+// weighted by the sub-pieces' mid radii. The rings of all sub-pieces are
+// computed side by side; the sums run in the sub-pieces' order.
+void composite_field(const GaussThreePointTable& gauss, const AccuracyThresholds& t, const SegmentHot2d& g,
+                     double m, double r, double z, double s, std::array<double, 2>& E) {
+  const double N0 = std::min({2.0 * t.N1, 1.0 / std::sqrt(m), 59.0});
+  const int u = std::max(static_cast<int>(N0 + 0.5), 3);
+  const int N = u % 2 == 1 ? u : u + 1;
+  std::array<double, most_sub_pieces> pEr, pEz, rj;
+  sub_piece_fields(g, gauss, N, r, z, s, pEr.data(), pEz.data(), rj.data());
+  // The axis form of a sub-piece asks for r below 0.01 of its length, the
+  // length being L / N to the rounding: beyond that no sub-piece takes it.
+  if (r < 0.0100001 * g.L / N) {
+    for (int j = 0; j < N; ++j) {
+      const double q0 = static_cast<double>(j) / N, q1 = static_cast<double>(j + 1) / N;
+      const double b1r = g.r1 + q0 * (g.r2 - g.r1), b1z = g.z1 + q0 * (g.z2 - g.z1);
+      const double b2r = g.r1 + q1 * (g.r2 - g.r1), b2z = g.z1 + q1 * (g.z2 - g.z1);
+      const double bm = 0.5 * (b1z + b2z);
+      const double l = std::hypot(b2r - b1r, b2z - b1z);
+      std::array<double, 2> Ej{};
+      if (axis_end_field(b1r, b1z, b2r, b2z, bm, l, g.sz, r, z, Ej)) {
+        pEr[static_cast<std::size_t>(j)] = Ej[0];
+        pEz[static_cast<std::size_t>(j)] = Ej[1];
+      }
+    }
+  }
+  double Er = 0.0, Ez = 0.0, weights = 0.0;
+  for (int j = 0; j < N; ++j) {
+    const std::size_t k = static_cast<std::size_t>(j);
+    Er += pEr[k] * rj[k];
+    Ez += pEz[k] * rj[k];
+    weights += rj[k];
+  }
+  E = {Er / weights, Ez / weights};
 }
 
 // The field close to the strip, off its line or near an end (the regime
@@ -328,23 +409,7 @@ void FIELD_CYL(const SegmentKernelInputs& in, double r_in, double z, double s, s
     const GaussThreePointTable& gauss = in.gauss;
     const RuleField rule = three_point_rule(g, gauss, e, r, z, s, dz);
     if (rule.m < 0.24) {  // composite quadrature over N equal sub-pieces
-      const double m = rule.m;
-      const double N0 = std::min({2.0 * t.N1, 1.0 / std::sqrt(m), 59.0});
-      const int u = std::max(static_cast<int>(N0 + 0.5), 3);
-      const int N = u % 2 == 1 ? u : u + 1;
-      double Er = 0.0, Ez = 0.0, weights = 0.0;
-      for (int j = 0; j < N; ++j) {
-        const double q0 = static_cast<double>(j) / N, q1 = static_cast<double>(j + 1) / N;
-        const double b1r = g.r1 + q0 * (g.r2 - g.r1), b1z = g.z1 + q0 * (g.z2 - g.z1);
-        const double b2r = g.r1 + q1 * (g.r2 - g.r1), b2z = g.z1 + q1 * (g.z2 - g.z1);
-        std::array<double, 2> Ej{};
-        sub_piece_field(gauss, b1r, b1z, b2r, b2z, g.sz, r, z, s, Ej);
-        const double rj = 0.5 * (b1r + b2r);
-        Er += Ej[0] * rj;
-        Ez += Ej[1] * rj;
-        weights += rj;
-      }
-      E = {Er / weights, Ez / weights};
+      composite_field(gauss, t, g, rule.m, r, z, s, E);
       return;
     }
     E = {rule.Er, rule.Ez};
@@ -510,12 +575,17 @@ void ring_field_block_at_point(const SegmentKernelInputs& in, double r_in, doubl
   rule_lanes(records, in.gauss, in.thresholds.e, rules.data(), count[lane_rule], r, z, s, fr.data(), fz.data(),
              m.data());
   put(rules, count[lane_rule]);
-  // The other regimes, and the composite quadrature that an estimate asks
-  // for, are FIELD_CYL's.
-  auto& scalar = list[lane_scalar];
-  for (int j = 0; j < count[lane_rule]; ++j)
-    if (m[static_cast<std::size_t>(j)] < 0.24)
-      scalar[static_cast<std::size_t>(count[lane_scalar]++)] = rules[static_cast<std::size_t>(j)];
+  // The composite quadrature where an estimate asks for it, and the other
+  // regimes by FIELD_CYL.
+  for (int j = 0; j < count[lane_rule]; ++j) {
+    if (m[static_cast<std::size_t>(j)] >= 0.24) continue;
+    const int k = rules[static_cast<std::size_t>(j)];
+    std::array<double, 2> E{};
+    composite_field(in.gauss, in.thresholds, hot_2d(records[k]), m[static_cast<std::size_t>(j)], r, z, s, E);
+    Er[k] = E[0];
+    Ez[k] = E[1];
+  }
+  const auto& scalar = list[lane_scalar];
   for (int j = 0; j < count[lane_scalar]; ++j) {
     const int k = scalar[static_cast<std::size_t>(j)];
     std::array<double, 2> E{};

@@ -38,4 +38,12 @@ inline constexpr int ring_field_block = 256;
 void ring_fields_at_point(const SegmentKernelInputs& in, double r, double z, double s, int first, int n, double* Er,
                           double* Ez);
 
+// The potentials of the n ring segments first .. first + n - 1 at (r, z):
+// V[k] is POT_CYL's value of segment first + k, bit for bit. The far
+// values on and near the axis, the multipole, the single ring and the
+// three-point rule are taken side by side in vector lanes, ring_field_block
+// segments at a time; the other regimes by POT_CYL.
+void ring_potentials_at_point(const SegmentKernelInputs& in, double r, double z, double s, int first, int n,
+                              double* V);
+
 }  // namespace tyx::fields2d

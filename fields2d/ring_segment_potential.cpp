@@ -2,6 +2,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "common/vector_clones.hpp"
 #include "fields2d/elliptic_integrals.hpp"
 #include "fields2d/ring_near_quadrature.hpp"
 #include "fields2d/ring_segment_kernels.hpp"
@@ -34,11 +35,14 @@ struct PieceAccuracy {
 };
 
 // 2 K(m) / S of a ring of radius a at axial offset dz from the point at
-// radius r: pi times the potential of the ring with unit charge.
-double ring_value(double a, double r, double dz) {
+// radius r: pi times the potential of the ring with unit charge. The
+// logarithm is ring_log, so that the sums may take it in vector lanes; one
+// division, 1 / S, serves m1 and the value.
+[[gnu::always_inline]] inline double ring_value(double a, double r, double dz) {
   const double S2 = (a + r) * (a + r) + dz * dz;
-  const double m1 = std::max(((r - a) * (r - a) + dz * dz) / S2, smallest_ring_m1);
-  return 2.0 * ELLIP1(m1, std::log(m1)) / std::sqrt(S2);
+  const double inv_S = 1.0 / std::sqrt(S2);
+  const double m1 = std::max(((r - a) * (r - a) + dz * dz) * (inv_S * inv_S), smallest_ring_m1);
+  return 2.0 * ELLIP1(m1, ring_log(m1)) * inv_S;
 }
 
 // The band correction of the centre and end values: the curvature terms of
@@ -176,8 +180,8 @@ bool close_value(const RingPiece& g, const PieceAccuracy& a, double r, double z,
 // The three-point ring rule on a piece: rings at its centre and at its two
 // outer Gauss nodes, each weighted by its radius. Vc and the node values
 // V1, V3 are returned for the error estimate.
-double three_point_value(const RingPiece& g, const GaussThreePointTable& gauss, double r, double z, double Vc,
-                         double& V1, double& V3) {
+[[gnu::always_inline]] inline double three_point_value(const RingPiece& g, const GaussThreePointTable& gauss,
+                                                       double r, double z, double Vc, double& V1, double& V3) {
   const double t1 = gauss.nodes[0];
   const double t3 = gauss.nodes[2];
   const double ra = g.r1 + t1 * (g.r2 - g.r1);
@@ -346,6 +350,86 @@ bool on_axis_value(const SegmentHot2d& g, double e, double dz_in, double D2, boo
   return true;
 }
 
+
+// The paraxial series in r about the on-axis value V0 (rho > 2).
+[[gnu::always_inline]] inline double paraxial_potential(double V0, double rc, double r, double dz, double D2) {
+  const double D4 = D2 * D2;
+  const double D5 = D4 * std::sqrt(D2);
+  const double r2 = r * r;
+  const double dz2 = dz * dz;
+  const double rc2 = rc * rc;
+  return V0 -
+         (8.0 * (2.0 * dz2 - rc2) - 1.5 * r2 * (8.0 * dz2 * dz2 - 24.0 * rc2 * dz2 + 3.0 * rc2 * rc2) / D4) * r2 /
+             (32.0 * D5);
+}
+
+// Whether the paraxial series applies, where the on-axis value is not the
+// closed form (on_axis_ok).
+[[gnu::always_inline]] inline bool paraxial_applies(bool on_axis_ok, const AccuracyThresholds& t, double rc, double r,
+                                                    double D2) {
+  return (r < 0.5 * rc) & (r * r < 0.0625 * t.T15 * t.T15 * D2) & on_axis_ok;
+}
+
+// Whether the multipole expansion about (0, zc) applies, in the strip's
+// extent over R.
+[[gnu::always_inline]] inline bool multipole_potential_applies(const SegmentHot2d& g, const AccuracyThresholds& t,
+                                                               double R2) {
+  const double extent2 = g.rc * g.rc + 0.25 * g.L * g.L;
+  return (R2 > 2.0 * extent2) & (extent2 < t.T4 * t.T4 * R2);
+}
+
+// The multipole potential, each form computed and one selected; the
+// powers of 1 / R from one division.
+[[gnu::always_inline]] inline double multipole_potential(const SegmentHot2d& g, const AccuracyThresholds& t, double r,
+                                                         double dz, double R2) {
+  const double extent2 = g.rc * g.rc + 0.25 * g.L * g.L;
+  const double R = std::sqrt(R2);
+  const double i1 = 1.0 / R;
+  const double i2 = i1 * i1;
+  const double q2 = extent2 * i2;
+  const double u = dz * dz * i2;
+  const double M1 = g.k1, M2 = g.k2, M3 = g.k3, M4 = g.k4;
+  const double P2 = 1.0 - 3.0 * u;
+  const double P4 = 35.0 * u * u - 30.0 * u + 3.0;
+  const bool quadrupole = q2 >= t.T2 * t.T2;
+  const bool hexadecapole = q2 >= t.T3 * t.T3;
+  // With the dipole.
+  const double i3 = i2 * i1;
+  const double i5 = i3 * i2;
+  const double Vd1 = (1.0 + M1 * dz * i2) * i1;
+  const double Vd2 = Vd1 + (P2 * M2 * i3 + (5.0 * u - 3.0) * dz * M3 * i5);
+  const double Vd4 = Vd2 + P4 * M4 * i5;
+  const double Vd = quadrupole ? (hexadecapole ? Vd4 : Vd2) : Vd1;
+  // Without it.
+  const double V4 = (1.0 + P2 * M2 * i2 + P4 * M4 * (i2 * i2)) * i1;
+  const double V2 = (1.0 + P2 * M2 * i2) * i1;
+  const double V0 = r >= 0.25 * t.T15 * R ? i1 : V2;
+  const double Vq = hexadecapole ? V4 : quadrupole ? V2 : V0;
+  return std::abs(M1) >= 0.11 * t.e * R ? Vd : Vq;
+}
+
+// The single ring or the three-point rule away from the strip, with the
+// error measure m of the estimate: m of 0 where the result stands, else the
+// composite quadrature with this m takes the segment.
+struct RulePotential {
+  double V, m;
+};
+
+[[gnu::always_inline]] inline RulePotential rule_potential(const SegmentHot2d& g, const GaussThreePointTable& gauss,
+                                                           double e, double r, double z, double dz, double dist2) {
+  const RingPiece whole{g.r1, g.z1, g.r2, g.z2, g.rc, g.zc, g.L, g.sr, g.sz};
+  const double Vc = ring_value(g.rc, r, dz);
+  double V1 = 0.0, V3 = 0.0;
+  const double V3p = three_point_value(whole, gauss, r, z, Vc, V1, V3);
+  const double fallback = (V1 >= 1e-6) | (V3 >= 1e-6) ? 1e7 * e : 0.0;
+  const double E0 = Vc * g.rc > 1e-6 ? (V1 + V3) / (Vc * g.rc) - 2.0 : fallback;
+  const double E = std::min(std::abs(E0), 1e7 * e);
+  const double f = std::max(E / (50.0 * e), 0.1);
+  const bool ring = g.L * g.L / dist2 <= 6.0 * e;
+  const bool rule = E <= 5.0 * e;
+  return {ring ? Vc / pi : V3p, ring | rule ? 0.0 : 0.24 / f};
+}
+
 }  // namespace
 
 double POT_CYL(const SegmentKernelInputs& in, double r_in, double z, double s, int i) {
@@ -364,46 +448,16 @@ double POT_CYL(const SegmentKernelInputs& in, double r_in, double z, double s, i
       on_axis_value(g, e, dz, D2, true, V0);
       return V0;
     }
-    if (r < 0.5 * rc && r * r < 0.0625 * t.T15 * t.T15 * D2 && on_axis_value(g, e, dz, D2, false, V0)) {
-      const double D4 = D2 * D2;
-      const double D5 = D4 * std::sqrt(D2);
-      const double r2 = r * r;
-      const double dz2 = dz * dz;
-      const double rc2 = rc * rc;
-      return V0 - (8.0 * (2.0 * dz2 - rc2) - 1.5 * r2 * (8.0 * dz2 * dz2 - 24.0 * rc2 * dz2 + 3.0 * rc2 * rc2) / D4) *
-                      r2 / (32.0 * D5);
-    }
+    if (paraxial_applies(true, t, rc, r, D2) && on_axis_value(g, e, dz, D2, false, V0))
+      return paraxial_potential(V0, rc, r, dz, D2);
   }
 
-  // 2. Multipole expansion about the axis point (0, zc).
-  // The expansion is in the strip's extent over R: the centre radius with
-  // half the length (a long strip reaches farther than its centre ring).
-  // q = extent / R is compared by its square.
-  const double extent2 = rc * rc + 0.25 * L * L;
-  if (R2 > 2.0 * extent2 && extent2 < t.T4 * t.T4 * R2) {
-    const double R = std::sqrt(R2);
-    const double q2 = extent2 / R2;
-    const double u = dz * dz / R2;
-    const double M1 = g.k1, M2 = g.k2, M3 = g.k3, M4 = g.k4;
-    const double P2 = 1.0 - 3.0 * u;
-    const double P4 = 35.0 * u * u - 30.0 * u + 3.0;
-    if (std::abs(M1) >= 0.11 * e * R) {
-      double V = (1.0 + M1 * dz / R2) / R;
-      if (q2 >= t.T2 * t.T2) {
-        const double R3 = R2 * R;
-        const double R5 = R3 * R2;
-        V += P2 * M2 / R3 + (5.0 * u - 3.0) * dz * M3 / R5;
-        if (q2 >= t.T3 * t.T3) V += P4 * M4 / R5;
-      }
-      return V;
-    }
-    if (q2 >= t.T3 * t.T3) return (1.0 + P2 * M2 / R2 + P4 * M4 / (R2 * R2)) / R;
-    if (q2 >= t.T2 * t.T2) return (1.0 + P2 * M2 / R2) / R;
-    // Below T2 the quadrupole term is under e / R; near the axis it is
-    // kept, so that the value joins the quadrupole form at q = T2.
-    if (r >= 0.25 * t.T15 * R) return 1.0 / R;
-    return (1.0 + P2 * M2 / R2) / R;
-  }
+  // 2. Multipole expansion about the axis point (0, zc), in the strip's
+  // extent over R: the centre radius with half the length (a long strip
+  // reaches farther than its centre ring). Below T2 the quadrupole term is
+  // under e / R; near the axis it is kept, so that the value joins the
+  // quadrupole form at q = T2.
+  if (multipole_potential_applies(g, t, R2)) return multipole_potential(g, t, r, dz, R2);
 
   const RingPiece whole{g.r1, g.z1, g.r2, g.z2, rc, g.zc, L, g.sr, g.sz};
   double V = 0.0;
@@ -430,27 +484,179 @@ double POT_CYL(const SegmentKernelInputs& in, double r_in, double z, double s, i
   }
 
   // 5. Ring at the centre and the three-point rule.
+  // The rule's error is about a tenth of the estimate (up to a fifth near
+  // an end): it is taken for |E| <= 5 e, the composite quadrature of three
+  // sub-pieces (m >= 0.24) above.
   if (!quadrature) {
-    const double Vc = ring_value(rc, r, dz);
-    if (L * L / dist2 <= 6.0 * e) return Vc / pi;
-    double V1 = 0.0, V3 = 0.0;
-    const double V3p = three_point_value(whole, in.gauss, r, z, Vc, V1, V3);
-    double E = 0.0;
-    if (Vc * rc > 1e-6)
-      E = (V1 + V3) / (Vc * rc) - 2.0;
-    else if (V1 >= 1e-6 || V3 >= 1e-6)
-      E = 1e7 * e;
-    E = std::min(std::abs(E), 1e7 * e);
-    const double f = std::max(E / (50.0 * e), 0.1);
-    m = 0.24 / f;
-    // The rule's error is about a tenth of the estimate (up to a fifth near
-    // an end): it is taken for |E| <= 5 e, the composite quadrature of three
-    // sub-pieces (m >= 0.24) above.
-    if (E <= 5.0 * e) return V3p;
+    const RulePotential rule = rule_potential(g, in.gauss, e, r, z, dz, dist2);
+    if (rule.m == 0.0) return rule.V;
+    m = rule.m;
   }
 
   // 6. Composite quadrature.
   return composite_value(in, g, r, z, rho, m);
+}
+
+
+namespace {
+
+// The regimes of a segment in ring_potentials_at_point (doubles, as the
+// lanes of the listing loop).
+constexpr int potential_done = 0, potential_rule = 1, potential_multipole = 2, potential_scalar = 3,
+              potential_axis = 4;
+
+// The regime that follows, away from the axis forms, in POT_CYL's order:
+// the multipole, the forms that POT_CYL takes itself (the axis next to an
+// end, the centre, close to the strip) or the ring rule.
+[[gnu::always_inline]] inline double potential_regime_after_axis(const SegmentHot2d& g, const AccuracyThresholds& t,
+                                                                 double r, double z, double rho, double R2) {
+  const bool multipole = multipole_potential_applies(g, t, R2);
+  const bool axis_end = ((std::abs(g.r1) < 0.01 * g.L) | (std::abs(g.r2) < 0.01 * g.L)) & (r < 0.01 * g.L) &
+                        (std::abs(z - g.zc) < g.L);
+  const bool scalar = axis_end | (rho < t.e) | (rho * rho < t.T9 + 0.25);
+  return multipole ? double{potential_multipole} : scalar ? double{potential_scalar} : double{potential_rule};
+}
+
+// The listing of a block: the regime of every segment, in POT_CYL's order;
+// the far segments on and near the axis are listed apart (potential_axis).
+TYX_VECTOR_CLONES
+void classify_potential_lanes(const geometry2d::SegmentRecord* __restrict records, int stride,
+                              const AccuracyThresholds& t, double r, double z, double s, int n,
+                              double* __restrict regime) {
+  const double e = t.e;
+  const double* __restrict v = records[0].v.data();
+#pragma omp simd
+  for (int k = 0; k < n; ++k) {
+    const SegmentHot2d g = hot_2d_values(v + stride * k);
+    const double dz = z - g.zc;
+    const double dr = r - g.rc;
+    const double rho = std::sqrt(dr * dr + dz * dz) / g.L;
+    const double D2 = g.rc * g.rc + dz * dz;
+    const bool axis = (rho > 2.0) & ((s < 0.5 * e * D2) | paraxial_applies(true, t, g.rc, r, D2));
+    const double after = potential_regime_after_axis(g, t, r, z, rho, s + dz * dz);
+    regime[k] = axis ? double{potential_axis} : after;
+  }
+}
+
+// The far segments on and near the axis: the on-axis value (the point ring
+// where 24 a > b, else its second order where 160 a > b^2; on_axis_value
+// without its closed form, without branches) or the paraxial series about
+// it; the regime of those that neither takes.
+TYX_VECTOR_CLONES
+void axis_potential_lanes(const geometry2d::SegmentRecord* __restrict records, const AccuracyThresholds& t,
+                          const int* __restrict list, int n, double r, double z, double s, double* __restrict V,
+                          double* __restrict regime) {
+  const double e = t.e;
+#pragma omp simd
+  for (int j = 0; j < n; ++j) {
+    const SegmentHot2d g = hot_2d(records[list[j]]);
+    const double dz = z - g.zc;
+    const double dr = r - g.rc;
+    const double rho = std::sqrt(dr * dr + dz * dz) / g.L;
+    const double D2 = g.rc * g.rc + dz * dz;
+    const double D = std::sqrt(D2);
+    const double a = g.rc * e / D;
+    const double b2 = g.L * g.L / D2;
+    const double adz = std::abs(dz);
+    const double sr = (dz < 0.0 ? -1.0 : 1.0) * g.sr;
+    const double p = sr * g.rc - g.sz * adz;
+    const double second = (1.0 + (b2 / 24.0) * (3.0 * p * p / D2 - 2.0 * p * sr / g.rc - 1.0)) / D;
+    const double ring = 1.0 / D;
+    const double V0 = 24.0 * a > b2 ? ring : second;
+    const bool ok = (24.0 * a > b2) | (160.0 * a > b2 * b2);
+    const bool on_axis = s < 0.5 * e * D2;
+    const double Vp = paraxial_potential(V0, g.rc, r, dz, D2);
+    const double after = potential_regime_after_axis(g, t, r, z, rho, s + dz * dz);
+    V[j] = on_axis ? V0 : Vp;
+    regime[j] = ok ? double{potential_done} : on_axis ? double{potential_scalar} : after;
+  }
+}
+
+TYX_VECTOR_CLONES
+void multipole_potential_lanes(const geometry2d::SegmentRecord* __restrict records, const AccuracyThresholds& t,
+                               const int* __restrict list, int n, double r, double z, double s,
+                               double* __restrict V) {
+#pragma omp simd
+  for (int j = 0; j < n; ++j) {
+    const SegmentHot2d g = hot_2d(records[list[j]]);
+    const double dz = z - g.zc;
+    V[j] = multipole_potential(g, t, r, dz, s + dz * dz);
+  }
+}
+
+TYX_VECTOR_CLONES
+void rule_potential_lanes(const geometry2d::SegmentRecord* __restrict records, const GaussThreePointTable& gauss,
+                          double e, const int* __restrict list, int n, double r, double z, double* __restrict V,
+                          double* __restrict m) {
+#pragma omp simd
+  for (int j = 0; j < n; ++j) {
+    const SegmentHot2d g = hot_2d(records[list[j]]);
+    const double dz = z - g.zc;
+    const double dr = r - g.rc;
+    const RulePotential f = rule_potential(g, gauss, e, r, z, dz, dr * dr + dz * dz);
+    V[j] = f.V;
+    m[j] = f.m;
+  }
+}
+
+// One block of at most ring_field_block segments.
+void ring_potential_block_at_point(const SegmentKernelInputs& in, double r_in, double z, double s, int first, int n,
+                                   double* V) {
+  const double r = std::abs(r_in);
+  const geometry2d::SegmentRecord* records = &in.segments[first];
+  std::array<double, ring_field_block> regime;
+  // The records' stride goes in as a value (a fixed stride of 25 is not
+  // vectorised).
+  classify_potential_lanes(records, geometry2d::SegmentRecord::size, in.thresholds, r, z, s, n, regime.data());
+  std::array<std::array<int, ring_field_block>, 5> list;
+  std::array<int, 5> count{};
+  for (int k = 0; k < n; ++k) {
+    const int c = static_cast<int>(regime[static_cast<std::size_t>(k)]);
+    list[static_cast<std::size_t>(c)][static_cast<std::size_t>(count[static_cast<std::size_t>(c)]++)] = k;
+  }
+  std::array<double, ring_field_block> value, m;
+  // The axis forms, and the regime of the segments that they leave.
+  const auto& axis = list[potential_axis];
+  axis_potential_lanes(records, in.thresholds, axis.data(), count[potential_axis], r, z, s, value.data(), m.data());
+  for (int j = 0; j < count[potential_axis]; ++j) {
+    const int k = axis[static_cast<std::size_t>(j)];
+    const int c = static_cast<int>(m[static_cast<std::size_t>(j)]);
+    if (c == potential_done)
+      V[k] = value[static_cast<std::size_t>(j)];
+    else
+      list[static_cast<std::size_t>(c)][static_cast<std::size_t>(count[static_cast<std::size_t>(c)]++)] = k;
+  }
+  const auto& poles = list[potential_multipole];
+  multipole_potential_lanes(records, in.thresholds, poles.data(), count[potential_multipole], r, z, s, value.data());
+  for (int j = 0; j < count[potential_multipole]; ++j)
+    V[poles[static_cast<std::size_t>(j)]] = value[static_cast<std::size_t>(j)];
+  const auto& rules = list[potential_rule];
+  rule_potential_lanes(records, in.gauss, in.thresholds.e, rules.data(), count[potential_rule], r, z, value.data(),
+                       m.data());
+  for (int j = 0; j < count[potential_rule]; ++j) {
+    const int k = rules[static_cast<std::size_t>(j)];
+    const double mj = m[static_cast<std::size_t>(j)];
+    if (mj == 0.0) {
+      V[k] = value[static_cast<std::size_t>(j)];
+    } else {
+      const SegmentHot2d g = hot_2d(records[k]);
+      const double dr = r - g.rc, dz = z - g.zc;
+      V[k] = composite_value(in, g, r, z, std::sqrt(dr * dr + dz * dz) / g.L, mj);
+    }
+  }
+  const auto& scalar = list[potential_scalar];
+  for (int j = 0; j < count[potential_scalar]; ++j) {
+    const int k = scalar[static_cast<std::size_t>(j)];
+    V[k] = POT_CYL(in, r_in, z, s, first + k);
+  }
+}
+
+}  // namespace
+
+void ring_potentials_at_point(const SegmentKernelInputs& in, double r, double z, double s, int first, int n,
+                              double* V) {
+  for (int k = 0; k < n; k += ring_field_block)
+    ring_potential_block_at_point(in, r, z, s, first + k, std::min(ring_field_block, n - k), V + k);
 }
 
 }  // namespace tyx::fields2d

@@ -224,6 +224,37 @@ TEST_F(Sections, VoltageLinesAsRead) {
   EXPECT_EQ(builder.voltages.list[0].comment, "left plate ");
 }
 
+// A constant voltage keeps the digits it was entered with: the written line
+// reads back as the same number, with its comment in column 21.
+TEST_F(Sections, ConstantVoltagesReadBackAsTheSameNumbers) {
+  const struct {
+    const char* entered;
+    double value;
+    const char* written;
+  } cases[] = {
+      {"25.5", 25.5, "25.5                anode"},
+      {"1.6666666666666667", 5.0 / 3.0, "1.6666666666666667  anode"},
+      {"-0.3333333333333333", -1.0 / 3.0, "-0.3333333333333333 anode"},
+      {"1234.5678901", 1234.5678901, "1234.5678901        anode"},
+  };
+  for (const auto& c : cases) {
+    std::string entered = c.entered;
+    entered.resize(20, ' ');
+    ASSERT_EQ(open_text(changed("every_kind.dat", "1000                anode", entered + "anode")), 1);
+    EXPECT_EQ(builder.voltages.list[1].values[0], c.value) << c.entered;
+    const std::string text = written();
+    EXPECT_TRUE(has_line(text, c.written)) << c.entered;
+    ASSERT_EQ(open_text(text, "again.dat"), 1);
+    EXPECT_EQ(builder.voltages.list[1].comment, "anode") << c.entered;
+    EXPECT_EQ(written(), text) << c.entered;
+  }
+  // A value that does not fit 19 columns whole keeps the digits that fit.
+  voltages v = builder.voltages.list[1];
+  v.values[0] = -1.2345678901234567e-05;
+  v.comment = "anode";
+  EXPECT_EQ(voltage_line_2d(v), "-1.234567890123e-05 anode");
+}
+
 TEST_F(Sections, MagneticSectionEnds) {
   // No magnetic section: the lens-properties line stays for its reader.
   std::string text = fixture_text("every_kind.dat");

@@ -274,62 +274,42 @@ TEST(RingField, EightThreadsInEveryRegimeGiveTheSerialValues) {
 }
 
 // The block form of the sums gives FIELD_CYL's value of every segment bit
-// for bit: 5 segments of every shape, a tube of 300 short segments, a cone
+// for bit: 6 segments of every shape, a tube of 300 short segments, a cone
 // from the axis and a slanted band (first segment 1 and an offset start,
 // blocks of 256 and less), at points on and near the axis, next to and on
 // the strips, a few lengths off, far off and at negative r, at e = 1e-3,
-// 1e-4 and 1e-7; and all 525 in one call.
+// 1e-4 and 1e-7; and all 526 in one call.
 TEST(RingField, TheBlockFormIsFieldCylBitForBit) {
   geometry2d::SegmentTable table;
-  int n = 0;
-  for (const FieldSegment& s : field_segments) testing::put_segment(table, ++n, s.r1, s.z1, s.r2, s.z2, false);
-  for (int k = 0; k < 300; ++k) testing::put_segment(table, ++n, 5.0, 0.04 * k, 5.0, 0.04 * (k + 1), false);
-  for (int k = 0; k < 100; ++k)
-    testing::put_segment(table, ++n, 0.03 * k, 20.0 + 0.04 * k, 0.03 * (k + 1), 20.0 + 0.04 * (k + 1), false);
-  for (int k = 0; k < 120; ++k)
-    testing::put_segment(table, ++n, 8.0 + 0.05 * k, -6.0 + 0.02 * k, 8.0 + 0.05 * (k + 1), -6.0 + 0.02 * (k + 1),
-                         false);
-  const GaussThreePointTable gauss;
-  std::vector<double> rs = {-0.5, 0.0, 1e-4, 0.05, 0.3, 1.0, 2.5, 4.9, 4.99, 5.0, 5.02, 5.3, 7.0, 9.1, 20.0, 60.0};
-  std::vector<double> zs = {-50.0, -5.9, -3.0, 0.0, 0.02, 0.5, 3.7, 6.01, 11.99, 15.0, 20.0, 21.3, 24.0, 30.0, 80.0};
-  for (int k = 0; k < 12; ++k) {  // along the tube, the cone and the band, close to them
-    rs.push_back(5.0 + 0.003 * k);
-    zs.push_back(20.0 + 0.37 * k);
-  }
+  const int n = testing::put_block_test_segments(table);
   long long compared = 0, differing = 0;
-  for (double e : {1e-3, 1e-4, 1e-7}) {
-    const AccuracyThresholds thresholds = accuracy_thresholds(e, 1e-7);
-    const SegmentKernelInputs in{table, thresholds, gauss, 0.0};
-    for (double r : rs) {
-      for (double z : zs) {
-        // All segments in one call: the same values.
-        std::vector<double> all_r(static_cast<std::size_t>(n)), all_z(static_cast<std::size_t>(n));
-        ring_fields_at_point(in, r, z, r * r, 1, n, all_r.data(), all_z.data());
-        for (int first : {1, 3}) {
-          std::array<double, ring_field_block> Er{}, Ez{};
-          for (int i0 = first; i0 <= n; i0 += ring_field_block) {
-            const int count = std::min(ring_field_block, n - i0 + 1);
-            ring_fields_at_point(in, r, z, r * r, i0, count, Er.data(), Ez.data());
-            for (int k = 0; k < count; ++k) {
-              std::array<double, 2> E{};
-              FIELD_CYL(in, r, z, r * r, E, i0 + k);
-              ++compared;
-              const std::size_t at = static_cast<std::size_t>(i0 + k - 1);
-              if (std::memcmp(&E[0], &Er[static_cast<std::size_t>(k)], sizeof(double)) != 0 ||
-                  std::memcmp(&E[1], &Ez[static_cast<std::size_t>(k)], sizeof(double)) != 0 ||
-                  std::memcmp(&E[0], &all_r[at], sizeof(double)) != 0 ||
-                  std::memcmp(&E[1], &all_z[at], sizeof(double)) != 0) {
-                if (++differing < 10)
-                  ADD_FAILURE() << "segment " << i0 + k << " at (" << r << ", " << z << "), e = " << e << ": ("
-                                << E[0] << ", " << E[1] << ") against (" << Er[static_cast<std::size_t>(k)] << ", "
-                                << Ez[static_cast<std::size_t>(k)] << ")";
-              }
-            }
+  testing::for_each_block_test_point(table, [&](const SegmentKernelInputs& in, double r, double z) {
+    // All segments in one call: the same values.
+    std::vector<double> all_r(static_cast<std::size_t>(n)), all_z(static_cast<std::size_t>(n));
+    ring_fields_at_point(in, r, z, r * r, 1, n, all_r.data(), all_z.data());
+    for (int first : {1, 3}) {
+      std::array<double, ring_field_block> Er{}, Ez{};
+      for (int i0 = first; i0 <= n; i0 += ring_field_block) {
+        const int count = std::min(ring_field_block, n - i0 + 1);
+        ring_fields_at_point(in, r, z, r * r, i0, count, Er.data(), Ez.data());
+        for (int k = 0; k < count; ++k) {
+          std::array<double, 2> E{};
+          FIELD_CYL(in, r, z, r * r, E, i0 + k);
+          ++compared;
+          const std::size_t at = static_cast<std::size_t>(i0 + k - 1);
+          if (std::memcmp(&E[0], &Er[static_cast<std::size_t>(k)], sizeof(double)) != 0 ||
+              std::memcmp(&E[1], &Ez[static_cast<std::size_t>(k)], sizeof(double)) != 0 ||
+              std::memcmp(&E[0], &all_r[at], sizeof(double)) != 0 ||
+              std::memcmp(&E[1], &all_z[at], sizeof(double)) != 0) {
+            if (++differing < 10)
+              ADD_FAILURE() << "segment " << i0 + k << " at (" << r << ", " << z << "), e = " << in.thresholds.e << ": ("
+                            << E[0] << ", " << E[1] << ") against (" << Er[static_cast<std::size_t>(k)] << ", "
+                            << Ez[static_cast<std::size_t>(k)] << ")";
           }
         }
       }
     }
-  }
+  });
   EXPECT_EQ(differing, 0) << "of " << compared;
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 #include <numbers>
 
 #include "fields2d/ring_segment_kernels.hpp"
@@ -182,6 +184,41 @@ TEST(RingPotential, ClosedFormsOnTheAxis) {
       EXPECT_NEAR(POT_CYL(disc.inputs(), 0.0, 2.0 * t, 0.0, 1), exact, 2e-5 * exact) << t;
     }
   }
+}
+
+// The block form of the potential sums (ring_potentials_at_point) gives
+// POT_CYL's value of every segment bit for bit: single segments of every
+// shape, a tube of 300 short segments, a cone from the axis and a slanted
+// band (first segment 1 and an offset start, blocks of 256 and less), at
+// points on and near the axis, on and next to the strips, a few lengths
+// off, far off and at negative r, at e = 1e-3, 1e-4 and 1e-7; and all 526
+// in one call.
+TEST(RingPotential, TheBlockFormIsPotCylBitForBit) {
+  geometry2d::SegmentTable table;
+  const int n = testing::put_block_test_segments(table);
+  long long compared = 0, differing = 0;
+  testing::for_each_block_test_point(table, [&](const SegmentKernelInputs& in, double r, double z) {
+    std::vector<double> all(static_cast<std::size_t>(n));
+    ring_potentials_at_point(in, r, z, r * r, 1, n, all.data());
+    for (int first : {1, 3}) {
+      std::array<double, ring_field_block> V{};
+      for (int i0 = first; i0 <= n; i0 += ring_field_block) {
+        const int count = std::min(ring_field_block, n - i0 + 1);
+        ring_potentials_at_point(in, r, z, r * r, i0, count, V.data());
+        for (int k = 0; k < count; ++k) {
+          const double P = POT_CYL(in, r, z, r * r, i0 + k);
+          ++compared;
+          if (std::memcmp(&P, &V[static_cast<std::size_t>(k)], sizeof(double)) != 0 ||
+              std::memcmp(&P, &all[static_cast<std::size_t>(i0 + k - 1)], sizeof(double)) != 0) {
+            if (++differing < 10)
+              ADD_FAILURE() << "segment " << i0 + k << " at (" << r << ", " << z << "), e = " << in.thresholds.e << ": " << P
+                            << " against " << V[static_cast<std::size_t>(k)];
+          }
+        }
+      }
+    }
+  });
+  EXPECT_EQ(differing, 0) << "of " << compared;
 }
 
 }  // namespace

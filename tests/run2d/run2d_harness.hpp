@@ -7,11 +7,13 @@
 
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "common/session.hpp"
 #include "run2d/mainpr.hpp"
 #include "run2d/run_loop_2d.hpp"
+#include "tests/support/program_run.hpp"
 #include "tests/support/recording_ui.hpp"
 #include "tests/support/scratch_dir.hpp"
 #include "tests/support/text_lines.hpp"
@@ -78,6 +80,36 @@ inline std::string replaced(std::string text, const std::string& from, const std
   EXPECT_NE(at, std::string::npos) << from;
   if (at != std::string::npos) text.replace(at, from.size(), to);
   return text;
+}
+
+// The ray's record at the first test plane in a batch run's ray output
+// file at the printing level n: r and z of the line after the voltages.
+inline bool batch_record_at_test_plane(const std::string& out, double& r, double& z) {
+  const std::string head = "Voltages (number and value):\n";
+  const std::size_t at = out.find(head);
+  if (at == std::string::npos) return false;
+  std::istringstream record(out.substr(out.find('\n', at + head.size()) + 1));
+  return static_cast<bool>(record >> r >> z);
+}
+
+// A batch run of the tyx2d program on `text` written to `name` in a scratch
+// directory of its own: the exit code, the file `output` it wrote and its
+// standard error.
+struct BatchRun2D {
+  int code = -1;
+  std::string output, error;
+};
+inline BatchRun2D batch_run_2d(const std::string& name, const std::string& text, const std::string& output) {
+  const std::filesystem::path old = std::filesystem::current_path();
+  tyx::testing::ScratchDir dir;
+  std::filesystem::current_path(dir.path);
+  make_file(name, text);
+  BatchRun2D run;
+  run.code = tyx::testing::run_tyx2d(name);
+  run.output = file_text(output);
+  run.error = file_text("stderr.txt");
+  std::filesystem::current_path(old);
+  return run;
 }
 
 // A tracer that reads a set's lines (its keyword line and the lines up to

@@ -11,7 +11,6 @@
 #include <sstream>
 
 #include "tests/run2d/run2d_harness.hpp"
-#include "tests/support/program_run.hpp"
 
 namespace tyx::run2d_testing {
 namespace {
@@ -40,26 +39,18 @@ TEST(SphericalAnalyser2D, RaysCrossTheAxisWhereTheKeplerEllipseDoes) {
 // scratch.tmp): at the printing level n the ray output file gives the
 // ray's record at the test line, r and z first.
 TEST(SphericalAnalyser2D, BatchRunWritesTheKeplerCrossing) {
-  const std::filesystem::path old = std::filesystem::current_path();
-  tyx::testing::ScratchDir dir;
-  std::filesystem::current_path(dir.path);
   const double a = 10.0 * 3.14159265358979323846 / 180.0;
   std::ostringstream ray;
   ray.precision(17);
   ray << "1e-6 -100 " << std::cos(a) << " " << std::sin(a) << " 75 0         r,z,vr,vz,eV,I\n";
-  make_file("analyser.dat", replaced(fixture_text("spherical_analyser.dat"),
-                                     "1e-6 -100 1 0 75 0         r,z,vr,vz,eV,I\n", ray.str()));
-  const int code = tyx::testing::run_tyx2d("analyser.dat");
-  const std::string out = file_text("analyser.out");
-  const std::string err = file_text("stderr.txt");
-  std::filesystem::current_path(old);
-  ASSERT_EQ(code, 0) << err;
-  const std::string head = "Voltages (number and value):\n";
-  const std::size_t at = out.find(head);
-  ASSERT_NE(at, std::string::npos) << out;
-  std::istringstream record(out.substr(out.find('\n', at + head.size()) + 1));
+  const BatchRun2D run = batch_run_2d("analyser.dat",
+                                      replaced(fixture_text("spherical_analyser.dat"),
+                                               "1e-6 -100 1 0 75 0         r,z,vr,vz,eV,I\n", ray.str()),
+                                      "analyser.out");
+  ASSERT_EQ(run.code, 0) << run.error;
+  const std::string& out = run.output;
   double r = 1.0, z = 0.0;
-  record >> r >> z;
+  ASSERT_TRUE(batch_record_at_test_plane(out, r, z)) << out;
   EXPECT_NEAR(r, 0.0, 1e-6);
   EXPECT_NEAR(z, 100.0 / (2.0 / std::pow(std::cos(a), 2) - 1.0), 1e-4) << out;
 }
