@@ -16,6 +16,7 @@
 #include "rays2d/cathode_start_2d.hpp"
 #include "rays3d/ray_set_lines.hpp"
 #include "rays3d/run_control_poll.hpp"
+#include "rays3d/tracing_status.hpp"
 
 namespace tyx::rays2d {
 
@@ -856,9 +857,15 @@ bool SetTracer::start_ray(int k, RayPoint7 point, StartedRay& ray) {
   RayState2D& s = ray.state;
   ray.ray = k;
   ray.lines.direct = parallel_ ? nullptr : &session_;
-  // Status box.
-  frame_.show_status(individual_ ? fio::write(fio::Format("('Ray ',I4)"), k)
-                                 : fio::write(fio::Format("('Ray ',I4,' of',I4)"), k, r.ray_count));
+  // Status box: the focus trial and the space-charge pass while they run.
+  frame_.show_status(tracing_status_line({.focus_run = call_.focus_run,
+                                          .focus_runs = call_.focus_runs,
+                                          .iteration = call_.space_charge_iteration,
+                                          .iterations = call_.space_charge_iterations,
+                                          .ray = k,
+                                          .ray_count = r.ray_count,
+                                          .individual = individual_},
+                                         "Ray "));
   double t0 = r.start_times[static_cast<std::size_t>(k - 1)];
   if (call_.time_letter == 's' || call_.time_letter == 't') {
     if (!fields_.voltages_at(t0)) {

@@ -91,6 +91,8 @@ struct RaySetCall {
   int space_charge_iteration = 0;
   int space_charge_iterations = 10000;
   int focus_run = 0;
+  // The focus trials at most (the status line of a focus optimisation).
+  int focus_runs = 0;
   // The focus control word: minus the trial limit while the focus lines
   // ask for an optimisation (0 without them), 1 once a cathode set raised it.
   int focus_control = 0;

@@ -20,6 +20,7 @@
 #include "rays3d/ray_output_records.hpp"
 #include "rays3d/ray_set_lines.hpp"
 #include "rays3d/secondaries.hpp"
+#include "rays3d/tracing_status.hpp"
 
 namespace tyx {
 
@@ -99,24 +100,14 @@ bool oscillation_departs(const AppliedVoltages& voltages, double t) {
 std::string status_label(const TracerRecords& r, int n) {
   const RayPassState& p = r.pass;
   const int focus_run = r.focus.focus_run;
-  std::string text;
-  if (p.pass_count >= 1 && focus_run != 0) {
-    text = fio::write("('focus run',I3,1X,' of',I4,', space-charge run',I3,1X,' of',I3,1X,', ray',I4,' of',I4)",
-                      focus_run + 1, r.focus.trial_limit, p.pass_count, p.last_pass, n, p.set_ray_count);
-  } else if (p.pass_count >= 1 && p.last_pass == ray_pass::no_iteration) {
-    text = fio::write("('space-charge run',I4,', ray',I4,' of',I4)", p.pass_count, n, p.set_ray_count);
-  } else if (p.pass_count >= 1) {
-    text = fio::write("('space-charge run',I4,' of',I4,', ray',I4,' of',I4)", p.pass_count, p.last_pass, n,
-                      p.set_ray_count);
-  } else if (focus_run != 0) {
-    text = fio::write("('focus run',I4,' of',I4,', ray',I4,' of',I4)", focus_run + 1, r.focus.trial_limit, n,
-                      p.set_ray_count);
-  } else if (p.set_keyword == "set") {
-    text = fio::write("('Ray',I4)", n);
-  } else {
-    text = fio::write("('Ray',I4,' of',I4)", n, p.set_ray_count);
-  }
-  return padded_text(text, 80);
+  return tracing_status_line({.focus_run = focus_run != 0 ? focus_run + 1 : 0,
+                              .focus_runs = r.focus.trial_limit,
+                              .iteration = p.pass_count,
+                              .iterations = p.last_pass,
+                              .ray = n,
+                              .ray_count = p.set_ray_count,
+                              .individual = p.set_keyword == "set"},
+                             "Ray");
 }
 
 // The projection windows of the run's view and the coordinates each shows

@@ -175,6 +175,7 @@ void fill_ray_set_call(Session& session, Run2DState& state, RunLoop2D& loop, ray
   c.space_charge_iteration = state.iteration_counter;
   c.space_charge_iterations = loop.last_iteration;
   c.focus_run = state.focus.focus_run;
+  c.focus_runs = state.focus.trial_limit;
   c.focus_control = state.focus.focus_trial_flag;
   c.voltages.resize(static_cast<std::size_t>(std::max(V.voltage_count, 0)));
   c.oscillations.resize(c.voltages.size());

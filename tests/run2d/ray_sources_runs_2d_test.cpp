@@ -576,6 +576,57 @@ TEST(CathodeRuns2D, TheLoopTakesTheIterationOfTheIteLine) {
   EXPECT_EQ(loop.last_iteration, 0);
 }
 
+// A frame that keeps the status lines of the rays.
+class StatusFrame : public WindowlessTracerFrame {
+ public:
+  explicit StatusFrame(std::vector<std::string>& lines) : lines_(lines) {}
+  void show_status(std::string_view text) override { lines_.emplace_back(text); }
+
+ private:
+  std::vector<std::string>& lines_;
+};
+
+// Line 2 of the status box names the space-charge pass and the focus trial
+// of an optimisation, with the ray and the
+// rays of the set; 80 characters each.
+TEST(RayStatusLine2D, NamesTheSpaceChargePassAndTheFocusTrial) {
+  struct Case {
+    const char* name;
+    const char* fixture;
+    std::vector<std::pair<std::string, std::string>> edits;
+    std::vector<std::string> lines;  // status lines the run shows (their start)
+  };
+  const Case cases[] = {
+      {"space-charge pass",
+       "space_charge_beam_tube.dat",
+       {},
+       {"Ray    1", "space-charge run   1, ray   1 of  20", "space-charge run   1, ray  20 of  20"}},
+      {"focus trials",
+       "two_tube_focus.dat",
+       {{"\n0.001 40   tolerance", "\n0.001 3   tolerance"}},
+       {"Ray    1", "focus run   1 of   3, ray   2", "focus run   2 of   3, ray   3"}},
+  };
+  for (const Case& c : cases) {
+    Run2D run;
+    run.trace_rays();
+    run.session.flags.batch_mode = 1;
+    run2d::RunLoop2D& loop = *run.state.run_loop;
+    std::vector<std::string> lines;
+    loop.frame = std::make_unique<StatusFrame>(lines);
+    std::string text = fixture_text(c.fixture);
+    for (const auto& [from, to] : c.edits) text = replaced(text, from, to);
+    ASSERT_TRUE(run.run(text)) << c.name << run.error();
+    std::string all;
+    for (const std::string& l : lines) all += l + "|\n";
+    for (const std::string& l : c.lines) {
+      bool found = false;
+      for (const std::string& shown : lines) found = found || shown.rfind(l, 0) == 0;
+      EXPECT_TRUE(found) << c.name << ": " << l << "\n" << all;
+    }
+    for (const std::string& l : lines) EXPECT_EQ(l.size(), 80u) << c.name << ": " << l;
+  }
+}
+
 // A user cathode law whose library cannot be found stops the run with the
 // glue's box: the rays never start on currents the law did not give.
 TEST(CathodeRuns2D, UserCathodeWithoutItsLibraryStops) {
