@@ -11,6 +11,7 @@
 #include "common/constants.hpp"
 #include "common/fortran_format.hpp"
 #include "fields2d/accuracy_thresholds.hpp"
+#include "fields3d/wave_form.hpp"
 #include "geometry3d/data_line_helpers.hpp"
 #include "rays2d/beam_sources_2d.hpp"
 #include "rays2d/cathode_start_2d.hpp"
@@ -391,6 +392,13 @@ class SetTracer {
   // printed and drawn as if traced.
   void replay_saved_rays();
   double region_max_step(double value) const;
+  // An oscillating voltage of the call departs from its constant part at
+  // time t (the fields are not static then).
+  bool oscillating_voltage_departs(double t) const {
+    for (std::size_t k = 0; k < call_.voltages.size() && k < call_.oscillations.size(); ++k)
+      if (wave_departs(call_.oscillations[k], call_.voltages[k], t)) return true;
+    return false;
+  }
   double particle_q_over_m() const { return q_over_m_; }
   // The azimuthal speed of a non-meridional ray (m/s): r x phirate, or the
   // rate slot itself (vy) in a planar system.
@@ -539,8 +547,7 @@ void SetTracer::entry_setup() {
   r.plane_currents.fill(0.0);
   r.ray_plane_flags.fill(0);
   parallel_ = call_.trace_in_parallel && static_cast<bool>(call_.make_worker_fields) && session_.flags.batch_mode != 0 &&
-              call_.method_letter == 'd' && call_.time_letter != 's' && call_.time_letter != 't' &&
-              call_.secondaries_on == 0 && call_.variable_charge_mass == 0 && call_.scattering_on == 0 &&
+              call_.method_letter == 'd' && call_.time_letter != 't' && call_.secondaries_on == 0 && call_.variable_charge_mass == 0 && call_.scattering_on == 0 &&
               call_.reuse_saved_rays == 0;
 }
 
@@ -1123,7 +1130,10 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
   auto with_sign = [](double magnitude, double like) { return like < 0.0 ? -std::fabs(magnitude) : std::fabs(magnitude); };
   auto cut_to_max = [&](double h) { return std::fabs(h) > s.max_step ? with_sign(s.max_step, h) : h; };
 
-  // Loop set-up and the first step.
+  // Loop set-up and the first step. Time-dependent voltages take their
+  // values at the ray's start time (with its pulse offset) for the first
+  // fields, whichever source, thread or earlier ray set them last.
+  if ((c.time_letter == 's' || c.time_letter == 't') && !fields.voltages_at(s.t)) user_voltages_stop(session);
   ray.tests.start_ray(tests_setup_);
   int generation_limit_hits = 0;
   s.step_count = 0;
@@ -1366,11 +1376,10 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
     s.point_end[3] = s.step_base[4];
     s.phi_end = s.step_base[2];
     s.phirate_end = s.step_base[5];
-    s.fields_static = 1;
+    s.fields_static = c.time_letter == 's' && oscillating_voltage_departs(s.t_end) ? 0 : 1;
     double E = 0.0, V = 0.0;
     const double v = std::sqrt(s.point_end[2] * s.point_end[2] + s.point_end[3] * s.point_end[3] + w2(s.step_base));
-    if (c.time_letter == 't' || c.time_letter == 's' || s.particle_changed == 1) {
-      if (s.particle_changed == 0) s.fields_static = 0;
+    if (s.fields_static == 0 || c.mesh_oscillating == 1 || c.time_letter == 't' || s.particle_changed == 1) {
       if (v <= relativistic_fraction_ * 3.0e8) {
         E = 0.5 * mass_kg_ * v * v / e_charge;
       } else {
@@ -1379,6 +1388,12 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
         E = (1.0 / std::sqrt(1.0 - beta * beta) - 1.0) * mass_kg_ * c_squared / e_charge;
       }
       V = fields.potential(s.point_end[0], s.point_end[1], s.t_end);
+      // The voltages did work on the ray: once they are static again its
+      // energy is conserved from here, not from its start.
+      if (c.time_letter == 's' || c.time_letter == 't') {
+        s.E0 = E;
+        s.V0 = V;
+      }
     } else {
       V = fields.potential(s.point_end[0], s.point_end[1], s.t_end);
       E = s.E0 - (V - s.V0) * charge_number_;

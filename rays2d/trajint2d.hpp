@@ -100,6 +100,9 @@ struct RaySetCall {
   // Oscillation parameters of each voltage (11 each), for the voltage span.
   std::vector<std::array<double, 11>> oscillations;
   char time_letter = ' ';  // 's', 't' or blank
+  // The mesh method with oscillating voltages of one wave form: the kinetic
+  // energies always come from the speed.
+  int mesh_oscillating = 0;
   // The step inaccuracy and the requested inaccuracy, already multiplied by
   // the inaccuracy factor 3.0, and the smallest inaccuracy.
   double step_inaccuracy = 3.0e-4;
@@ -426,6 +429,10 @@ struct RayState2D {
   int fast_retry = 0, slow_retry = 0, speed_limited = 0, retried = 0;
   double dv_kept = 0.0;
   int field_at_start_known = 0;
+  // 1 when no applied voltage varies noticeably at the step end; the energy
+  // then follows from the potential, from the last point where one did (the
+  // ray start, or the last step end of a varying voltage: `E0`, `V0` follow
+  // such step ends).
   int fields_static = 1;
   int ray_going = 1;
   int end_reason = 0;

@@ -91,8 +91,7 @@ double region_step(const RayOptions& o, double z, double t, double E) {
 // static field then no longer holds.
 bool oscillation_departs(const AppliedVoltages& voltages, double t) {
   for (int k = 1; k <= voltages.voltage_count; ++k) {
-    const WaveformTable w = voltages.oscillation_slots_of(k);
-    if (std::fabs(WAVE_FORM(w, t)) > 1.0e-8 * (std::fabs(voltages.voltage(k)) + 1.0e-6)) return true;
+    if (wave_departs(voltages.oscillation_slots_of(k), voltages.voltage(k), t)) return true;
   }
   return false;
 }
