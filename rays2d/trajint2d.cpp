@@ -1134,6 +1134,7 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
   // values at the ray's start time (with its pulse offset) for the first
   // fields, whichever source, thread or earlier ray set them last.
   if ((c.time_letter == 's' || c.time_letter == 't') && !fields.voltages_at(s.t)) user_voltages_stop(session);
+  s.fields_static = c.time_letter == 's' && oscillating_voltage_departs(s.t) ? 0 : 1;
   ray.tests.start_ray(tests_setup_);
   int generation_limit_hits = 0;
   s.step_count = 0;
@@ -1376,10 +1377,18 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
     s.point_end[3] = s.step_base[4];
     s.phi_end = s.step_base[2];
     s.phirate_end = s.step_base[5];
+    // The fields are static when no oscillating voltage departs from its
+    // constant part at the step end. The energy follows from the potential
+    // only from the second static step end on: the first, after varying
+    // voltages, is the point the energy is conserved from.
+    const bool varied = s.fields_static == 0;
     s.fields_static = c.time_letter == 's' && oscillating_voltage_departs(s.t_end) ? 0 : 1;
+    // The potential of the step end is that of its time (the charges were
+    // last set inside the step).
+    if ((c.time_letter == 's' || c.time_letter == 't') && !fields.voltages_at(s.t_end)) user_voltages_stop(session);
     double E = 0.0, V = 0.0;
     const double v = std::sqrt(s.point_end[2] * s.point_end[2] + s.point_end[3] * s.point_end[3] + w2(s.step_base));
-    if (s.fields_static == 0 || c.mesh_oscillating == 1 || c.time_letter == 't' || s.particle_changed == 1) {
+    if (s.fields_static == 0 || varied || c.mesh_oscillating == 1 || c.time_letter == 't' || s.particle_changed == 1) {
       if (v <= relativistic_fraction_ * 3.0e8) {
         E = 0.5 * mass_kg_ * v * v / e_charge;
       } else {
@@ -1389,7 +1398,8 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
       }
       V = fields.potential(s.point_end[0], s.point_end[1], s.t_end);
       // The voltages did work on the ray: once they are static again its
-      // energy is conserved from here, not from its start.
+      // energy is conserved from the first static step end, not from its
+      // start.
       if (c.time_letter == 's' || c.time_letter == 't') {
         s.E0 = E;
         s.V0 = V;

@@ -429,10 +429,10 @@ struct RayState2D {
   int fast_retry = 0, slow_retry = 0, speed_limited = 0, retried = 0;
   double dv_kept = 0.0;
   int field_at_start_known = 0;
-  // 1 when no applied voltage varies noticeably at the step end; the energy
-  // then follows from the potential, from the last point where one did (the
-  // ray start, or the last step end of a varying voltage: `E0`, `V0` follow
-  // such step ends).
+  // 1 when no applied voltage varies noticeably at the step end (at the
+  // start of the ray before the first step); the energy then follows from
+  // the potential, conserved from the ray start or from the first static
+  // step end after varying voltages (`E0`, `V0` follow those step ends).
   int fields_static = 1;
   int ray_going = 1;
   int end_reason = 0;

@@ -179,6 +179,44 @@ TEST(TimeDependentRays2D, OscillatingPlateDeflectsTheRayByTheClosedForm) {
   }
 }
 
+// A voltage of line sections that is 0 but for a triangular pulse of 10 V
+// (0.5 ms to 0.500002 ms, its peak at the middle) while the ray is between
+// the plates: the pulse leaves the ray the transverse speed kappa' A
+// (kappa' = (e / gamma m) / 4 mm, A = 10 V x 1e-6 ms the pulse's area),
+// 4.4e5 m/s, and the deflection kappa' A (t - t_m) at the line (t_m the
+// pulse's middle), 3e-6 ms after the pulse. The fields are static again
+// after the pulse, and the ray's energy is conserved from there: conserved
+// from its start, the 0.55 eV the pulse gave it would be taken away again.
+// (The start time has 8 digits: the data builder keeps that many.)
+TEST(TimeDependentRays2D, PulseOfAVoltageLeavesTheRayItsTransverseSpeed) {
+  const double s1 = 0.5, s2 = 0.500002, peak = 10.0, t0 = 0.499985;
+  std::string text = replaced(fixture_text("oscillating_strips_xz.dat"),
+                              "0 0.05 1e-4 0.7     V0, V1, period (ms), phase (rad)\n",
+                              "0 0 0 0 10 0.5 0.5 0.5 0.500001 0.500002 0   V0, levels, times, period, start\n");
+  text = replaced(text, "0 0 0 0             V0, V1, period (ms), phase (rad)\n",
+                  "0 0 0 0 0 0 0 0 0 0 0   V0, levels, times, period, start\n");
+  text = replaced(text, "\n1e-3       final time (ms)", "\n1.0        final time (ms)");
+  // Steps of 0.1 mm (17 across the pulse): the corners of the pulse make
+  // the Bulirsch-Stoer step err more than its estimate says.
+  text = replaced(text, "\n2.0         0      =max step", "\n0.1         0      =max step");
+  text = replaced(text, "0 -60 0 1 100 1.3e-5          x,z,vx,vz,eV,start time (ms)\n",
+                  "-1 -60 0 1 100 0.499985       x,z,vx,vz,eV,start time (ms)\n");
+  const TimedRun2D run("oscillating_strips_xz.dat", text);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const auto rows = crossings(run.out);
+  ASSERT_EQ(rows.size(), 1u) << run.out;
+  const double v = start_speed(100.0);
+  const double kappa = q_over_m * std::sqrt(1.0 - v * v / (c_light * c_light)) / 4.0;
+  const double A = peak * (s2 - s1) / 2.0;
+  const double t = t0 + 120.0 / v;
+  const double deflection = kappa * A * (t - 0.5 * (s1 + s2));
+  EXPECT_NEAR(rows[0][2], kappa * A, 1e-4 * kappa * A);
+  EXPECT_NEAR(rows[0][0] + 1.0, deflection, 1e-4 * deflection);
+  // The energy the pulse gave stays: 100 eV and the transverse speed's share.
+  const double gained = 0.5 * electron_mass * kappa * A * kappa * A / e_charge;
+  EXPECT_NEAR(rows[0][4], 100.0 + gained, 0.01 * gained);
+}
+
 // Rays at different times side by side give the files of one thread.
 TEST(TimeDependentRays2D, OscillatingVoltageRunWritesTheSameFilesOnOneAndEightThreads) {
   std::string text = replaced(fixture_text("oscillating_strips_xz.dat"),
