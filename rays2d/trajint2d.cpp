@@ -392,6 +392,14 @@ class SetTracer {
   // printed and drawn as if traced.
   void replay_saved_rays();
   double region_max_step(double value) const;
+  // The steps of a ray near a curved cathode (its count N not 0): the first
+  // step at most L = 0.5 (D - D/8) / N^2 (halved below an inaccuracy of
+  // 0.0005) when steps are lengths; and after each step within D + margin
+  // of the reference point, the next at most the length 2 sqrt(s (D - D/8))
+  // / N (s the distance beyond the rays' start, at least (D - D/8) / (4N)^2;
+  // halved alike), no longer than the longest step.
+  void curved_cathode_first_step(RayState2D& s, bool as_length) const;
+  void curved_cathode_step_limit(RayState2D& s, double vE, bool as_length) const;
   // An oscillating voltage of the call departs from its constant part at
   // time t (the fields are not static then).
   bool oscillating_voltage_departs(double t) const {
@@ -859,6 +867,30 @@ double SetTracer::region_max_step(double value) const {
   return m;
 }
 
+void SetTracer::curved_cathode_first_step(RayState2D& s, bool as_length) const {
+  const CathodeState2D& c = rec_.cathode;
+  const int N = c.curved_count;
+  if (N == 0 || !as_length) return;
+  const double W = c.curved_depth - c.curved_start_distance;
+  double L = 0.5 * W / (N * N);
+  if (requested_inaccuracy_ / 3.0 < 0.0005) L *= 0.5;
+  if (s.step_length > L && s.speed0 > 0.0) s.h_first = L / s.speed0;
+}
+
+void SetTracer::curved_cathode_step_limit(RayState2D& s, double vE, bool as_length) const {
+  const CathodeState2D& c = rec_.cathode;
+  const int N = c.curved_count;
+  if (N == 0 || !(vE > 0.0)) return;
+  const double d = std::hypot(s.point_end[0] - c.curved_reference[0], s.point_end[1] - c.curved_reference[1]);
+  if (!(d < c.curved_depth + c.curved_margin)) return;
+  const double W = c.curved_depth - c.curved_start_distance;
+  const double beyond = std::max(W / ((4.0 * N) * (4.0 * N)), d - c.curved_start_distance - c.curved_margin);
+  double L = 2.0 * std::sqrt(beyond * W) / N;
+  if (call_.step_inaccuracy / 3.0 < 0.0005) L *= 0.5;
+  if (std::fabs(s.h_try) * vE > L) s.h_try = s.h_try < 0.0 ? -L / vE : L / vE;
+  if (!as_length && std::fabs(s.h_try) > s.max_step) s.h_try = s.h_try < 0.0 ? -s.max_step : s.max_step;
+}
+
 bool SetTracer::start_ray(int k, RayPoint7 point, StartedRay& ray) {
   RaySetRecords& r = rec_;
   RayState2D& s = ray.state;
@@ -1184,8 +1216,15 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
     }
     s.speed2_prev = (s.h_first * a) * (s.h_first * a);
   }
+  curved_cathode_first_step(s, as_length);
   s.h_try = std::fabs(s.h_first) * sign_time;
   if (!as_length) s.h_try = cut_to_max(s.h_try);
+  if (cathode_ray && s.h_try < 0.0) {
+    stop_ray_pass(session,
+                  "Final time limit is not consistent with initial time.\n"
+                  "Are you trying to trace backwards from a cathode, or have\n"
+                  "you neglected the flight time in the cathode region?");
+  }
 
   bool first_written = false;
   s.ray_going = 1;
@@ -1451,6 +1490,7 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
           limit(std::sqrt(s.max_step * s.step_length));
         }
       }
+      curved_cathode_step_limit(s, vE, as_length);
       if (s.speed_limited == 0 && std::fabs(s.h_try) > 2.0 * hd) s.h_try = 2.0 * s.h_did;
       if (!as_length && std::fabs(s.h_try) > s.max_step) s.h_try = with_sign(s.max_step, s.h_try);
     }

@@ -275,6 +275,17 @@ struct CathodeState2D {
   // The start iteration of the user scattering when it applies in the last
   // iteration only.
   int scatter_start_iteration = 0;
+  // A curved space-charge-limited cathode (set by CATHODE_TRAJ; count 0
+  // for any other): the depth D of its cathode region, the start distance
+  // D/8 of its rays, the margin (the distance of its nearest segment mid
+  // point from the reference point), the reference point (r, z) and the
+  // count N of the outer layers (2 to 14). The first steps of a ray within
+  // D + margin of the reference point are limited by them.
+  double curved_depth = 0.0;
+  double curved_start_distance = 0.0;
+  double curved_margin = 0.0;
+  std::array<double, 2> curved_reference{};
+  int curved_count = 0;
   // Field emission and extended Schottky (per ray, 1-based): the distance
   // of the field point from the segment (mm), the ray's first step.
   std::vector<double> first_step_length = std::vector<double>(max_rays + 1, 0.0);

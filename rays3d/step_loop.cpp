@@ -1048,7 +1048,12 @@ void StepLoopTracer::trace_ray(Session& session, TracerRecords& r, const PassSet
     p.ray_currents(1, n) = p.current_factor * p.ray_source_table(8, n);
     p.ray_currents(2, n) = p.ray_currents(1, n);
   }
-  double t0 = individual && time_dependent ? p.ray_currents(1, n) : 0.0;
+  // A cathode ray starts at the time its emission law gave it (the flight
+  // from the cathode surface to its start point); a ray of a set of
+  // individual rays at 0, or at the start time of its line with
+  // time-dependent voltages.
+  double t0 = cathode_set ? r.cathode.rays.start_times[static_cast<std::size_t>(n - 1)]
+                          : (individual && time_dependent ? p.ray_currents(1, n) : 0.0);
   if (p.pulsed_beam == 1) {
     const bool later_rep_pass = p.pass_count >= 1 && p.set_keyword == "rep";
     if (!later_rep_pass) p.pulse_offsets(n) = pulse_random(p) * p.pulse_length;
