@@ -2483,6 +2483,10 @@ void SetTracer::run() {
   // asks for fields.
   if (method_letter_ == 'm' && !individual_ && rec_.ray_count >= 1)
     start_mesh_for_set(rec_.ray_start(1, 1), rec_.ray_start(2, 1));
+  // The emission laws and the cathode region rest on static fields (the
+  // check of the top of the first ray, before its emission).
+  if (rec_.cathode_present == 1 && (call_.time_letter == 's' || call_.time_letter == 't'))
+    stop_ray_pass(session_, "Cannot have a cathode with time-varying voltages.");
   // The emission of a cathode set, or the areas of zero-energy rays, before
   // the first ray.
   if (rec_.cathode_present == 1 || rec_.set_keyword == "zer") {

@@ -322,6 +322,18 @@ TEST(CathodeRuns2D, FinalTimeBeforeTheCathodeStartTimeStopsTheRun) {
   }
 }
 
+// The emission laws rest on static fields: a cathode set in a run with
+// oscillating voltages stops before its emission.
+TEST(CathodeRuns2D, CathodeWithTimeVaryingVoltagesStopsTheRun) {
+  const std::string text = replaced(fixture_text("child_gap.dat"),
+                                    "constant applied voltages\n0                   cathode voltage\n"
+                                    "1000              anode voltage\n",
+                                    "s      oscillating voltages\n0 0 0 0\n1000 10 1e-3 0\n");
+  const BatchRun2D run("child_gap.dat", text);
+  EXPECT_NE(run.err.find("Cannot have a cathode with time-varying voltages."), std::string::npos) << run.err;
+  EXPECT_EQ(run.out.find("Ray number"), std::string::npos);
+}
+
 // A curved cathode (tests/data/run2d/spherical_cathode_cap.dat: the cap of
 // a sphere of radius m = 5 mm emitting outwards, a cathode region of depth
 // D = 1 mm in N = 4 outer layers, rays starting D/8 out): the first step of
