@@ -1520,6 +1520,8 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
       // stop count belongs to the ray traced by itself (beside other rays
       // there is no window).
       tested.stores_point = rec_.plot_on == 1 ? 1 : 0;
+      tested.last_event_step = s.last_event_step;
+      tested.particle_changed = s.particle_changed;
       tested.stored_points =
           poll != nullptr ? static_cast<int>(rec_.plot_points.size() + ray.plot.size()) + tested.stores_point : 0;
       tr.stop_step = poll != nullptr ? table_stop_step_ : -1000;
@@ -1758,9 +1760,22 @@ bool SetTracer::user_scattering(StartedRay& ray, RayFieldSource2D& fields, Sessi
     s.particle_changed = 1;
   }
   s.point_history[4] = e;
-  s.step_base = {e[0], e[1], 0.0, e[2], e[3], 0.0};
+  s.last_event_step = s.step_count;
+  // The plug-in moves r, z and their velocities; the azimuth and its rate
+  // of a non-meridional ray go on as they were, at the plug-in's time (the
+  // ray's azimuth through the points around it).
+  if (non_ && e[6] != s.t_end) {
+    const std::array<double, 2> a = ray.azimuth.at(e[6]);
+    s.phi_end = a[0];
+    s.phirate_end = a[1];
+  }
+  if (non_) s.phi_history[4] = {s.phi_end, s.phirate_end};
+  s.step_base = {e[0], e[1], non_ ? s.phi_end : 0.0, e[2], e[3], non_ ? s.phirate_end : 0.0};
   // The next step starts at the time the plug-in gave the point.
   s.t = e[6];
+  // The stored point of the step takes the scattered position and time.
+  if (rec_.plot_on == 1 && !ray.plot.empty())
+    ray.plot.back() = {e[0], e[1], e[6], drawn_height(e[0], s.phi_end)};
   return particle;
 }
 

@@ -459,6 +459,9 @@ struct RayState2D {
   // The user scattering changed the ray's speed or particle: its kinetic
   // energies are taken from its speed from then on.
   int particle_changed = 0;
+  // The step of the last user scattering event (0 none): the end-of-step
+  // tests interpolate from there on.
+  int last_event_step = 0;
 };
 
 // Traces one ray set. Errors stop the run (the error box, RunAborted).
