@@ -10,7 +10,8 @@
 // speed at a test line just beyond it (interpolated over the history before
 // the event too, across the drop of the speed), and the azimuth of a
 // non-meridional ray after the event (it restarted at phi = 0 with no
-// azimuthal rate).
+// azimuthal rate). The drawn point of the step of the event is the
+// scattered one.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -83,6 +84,11 @@ TEST(UserScattering2D, AfterAnEventTheRayGoesOnFromItsScatteredState) {
                                       rays);
     make_file(run.file("foil.dat"), "the foil halves the energy\n");
     ASSERT_TRUE(run.run(text, "foil_plates.dat")) << run.error();
+    // The drawn points of the ray: the step that crossed the foil stands at
+    // the scattered point, on the foil.
+    int on_foil = 0;
+    for (const auto& p : run.state.run_loop->rays.plot_points) on_foil += p[1] == 0.0 ? 1 : 0;
+    EXPECT_EQ(on_foil, 1);
     const auto rows = plane_crossings(run.text_of("plates.out"));
     ASSERT_EQ(rows.size(), 2u) << run.text_of("plates.out");
     for (std::size_t k = 0; k < 2; ++k) {
