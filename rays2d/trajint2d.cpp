@@ -387,6 +387,9 @@ class SetTracer {
   // The summaries at the test lines after the last ray of the set; false
   // when no ray of the set started (the run stops).
   void set_end_summaries();
+  // The warning at the end of a set of a rotationally symmetric system in
+  // which a ray started at negative r.
+  void negative_r_warning();
   void trace_queue();
   // Previously calculated rays read back from the Ray coordinates file and
   // printed and drawn as if traced.
@@ -468,6 +471,7 @@ void SetTracer::entry_setup() {
   charge_sign_ = charge_number_ < 0.0 ? -1.0 : 1.0;
   q_over_m_ = charge_number_ * e_charge / mass_kg_;
   r.plot_on = 1;
+  r.plot_stop_kind = 0;
   r.artificial_focus = 0;
   r.lens.coefficient_mode = 0;
   // A cathode's iteration emits by the law of its first pass (Langmuir
@@ -1847,10 +1851,15 @@ void SetTracer::interpolated_step_lines(StartedRay& ray, RayFieldSource2D& field
 void SetTracer::finish_ray(StartedRay& ray) {
   RaySetRecords& r = rec_;
   ray.lines.flush_to(session_);
-  // The drawn points, up to the store's capacity.
+  // The drawn points, up to the limits of the set and of one ray and the
+  // store's capacity.
+  int own_points = 0;
   for (const auto& p : ray.plot) {
     if (r.plot_on == 1) {
       if (static_cast<long long>(r.plot_points.size()) + 1 > call_.plot_step_limit) {
+        r.plot_stop_kind = 1;
+        r.plot_stop_step = call_.plot_step_limit;
+        r.plot_stop_time = p[2];
         if (call_.print_level >= 1) {
           const std::string text = fio::write(
               fio::Format("('Plotting at the interactive stage will stop at a total of',I7,' ray'/"
@@ -1861,10 +1870,16 @@ void SetTracer::finish_ray(StartedRay& ray) {
           if (session_.units.is_open(channel::info_box)) session_.units.write(channel::info_box, text);
         }
         r.plot_on = 0;
+      } else if (own_points + 1 > call_.plot_ray_point_limit) {
+        r.plot_stop_kind = 2;
+        r.plot_stop_step = static_cast<int>(r.plot_points.size());
+        r.plot_stop_time = p[2];
+        r.plot_on = 0;
       } else if (static_cast<int>(r.plot_points.size()) >= plot_store_capacity) {
         r.plot_on = 0;
       } else {
         r.plot_points.push_back(p);
+        ++own_points;
       }
     }
   }
@@ -2001,6 +2016,14 @@ void SetTracer::ray_end_records(StartedRay& ray) {
       if (tr.plane_state[pi] > 0.05) {
         const int number = std::max(1, static_cast<int>(0.2 - plane[10]));
         if (p == 2) r.ray_plane_flags(2, k) = 1;
+        // The crossing lines are in the r cos(phi) form also when the steps
+        // were printed in x, y, z.
+        if (non_ && azimuthal_.cartesian) {
+          if (c.output_headers == 1)
+            out.write(channel::ray_output,
+                      "(Revert to printing r*cos(phi),r,z,phi,vr,vz,vphi,energy,potential,time)");
+          out.write(channel::info_box, "Revert to printing r*cos(phi),r,z,phi,vr,vz,vphi,energy,potential,time");
+        }
         worded(fio::write(fio::Format("('At test plane ',1P,E11.4,'*',A1,' +',E11.4,'*z=',E11.4,', crossing number',I3,':')"),
                           plane[0], std::string(1, letter), plane[1], plane[2], number));
         RayPoint7 crossing{};
@@ -2160,6 +2183,24 @@ void SetTracer::set_end_summaries() {
     out.write(channel::ray_output, headers ? text : fio::write(fio::Format("(1P,E10.3)"), total));
   }
   if (r.plane_count < 1 || c.reuse_saved_rays == 1) return;
+  // Where interactive drawing stopped in the set.
+  if (c.print_level >= 0 && r.plot_stop_kind != 0) {
+    const std::string text =
+        r.plot_stop_kind == 1
+            ? fio::write(fio::Format("('Plotting at the interactive stage will stop at a ','total of',/,I7,"
+                                     "' ray steps, at time = ',1P,E9.2,' ms',/,"
+                                     "'(although the rays appear on the screen at ','the time that they are',/,"
+                                     "'calculated, and information continues to be put in ','ray output file')"),
+                         r.plot_stop_step, r.plot_stop_time)
+            : fio::write(fio::Format("('Plotting at the interactive stage will stop at a','total of',/,I7,"
+                                     "' ray steps, at time = ',1P,E9.2,' ms,',/,"
+                                     "'because the number of steps in one of the rays',' exceeds 10*maxseg.',/,"
+                                     "'But the rays will appear on the screen at the time',' that they are',/,"
+                                     "'calculated, and information continues to be put in',' ray output file')"),
+                         r.plot_stop_step, r.plot_stop_time);
+    if (headers) out.write(channel::ray_output, text);
+    out.write(channel::info_box, text);
+  }
   const int focus = r.cathode_present == 1 ? 2 : 1;
   if (r.plane_count < focus) return;
   const TestPlane2D& plane = tests_setup_.planes[static_cast<std::size_t>(focus - 1)];
@@ -2389,6 +2430,23 @@ void SetTracer::set_end_summaries() {
   out.write(channel::info_box, "");
 }
 
+void SetTracer::negative_r_warning() {
+  const std::string text = fio::write(
+      fio::Format("(/,/,'The system has axial symmetry but you have entered ',/,"
+                  "'at least one ray that starts at negative r.',/,"
+                  "'This should not be necessary because each ray represents',/,"
+                  "'a cut through a sheet that is symmetrical around the axis.',/,"
+                  "'At the end of the ray tracing the program will ','automatically',/,"
+                  "'show the cuts at negative and positive r (unless you ','have disabled',/,"
+                  "'the ray symmetry for the r = 0 plane).',/,"
+                  "'Errors will occur if you are using non-meridional rays.',/,/,"
+                  "'This message does not appear at lower print levels.',/)"));
+  MessageLines lines;
+  CLEAR_S(lines);
+  write_message_everywhere(session_, lines, text);
+  PAUSE_MESSAGE(session_, lines);
+}
+
 void SetTracer::trace_queue() {
   rec_.rays_traced_again = 0;
   if (queue_.empty()) return;
@@ -2563,6 +2621,7 @@ void SetTracer::run() {
   }
   trace_queue();
   if (stopped_) rec_.pass.stopped_after_ray = rec_.ray_count;
+  if (rec_.negative_r_ray == 1 && call_.print_level >= 0) negative_r_warning();
   set_end_summaries();
   if (rec_.cathode_present == 1 && rec_.plane_count >= 2) CATHODE_ITERATION_REPORT(session_, rec_, call_);
   // A field-emission or Schottky set gives back the inaccuracy it lowered.

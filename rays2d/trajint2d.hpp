@@ -154,6 +154,8 @@ struct RaySetCall {
   // Where the steps are drawn (z across, r or x up); none when null.
   DrawingWindows* drawing = nullptr;
   int plot_step_limit = 1000000000;
+  // The drawn points of one ray at most: beyond them drawing stops.
+  int plot_ray_point_limit = plot_store_capacity;
   // Rays side by side (see the head of this file), each worker with the
   // fields `make_worker_fields` gives.
   bool trace_in_parallel = false;
@@ -405,6 +407,12 @@ struct RaySetRecords {
     return plane_records[static_cast<std::size_t>(((plane - 1) * max_rays + (ray - 1)) * 7 + (value - 1))];
   }
   int plot_on = 1;
+  // Why drawing stopped in the set (0 it did not; 1 the drawn points of the
+  // set reached `plot_step_limit`; 2 those of one ray its limit), the points
+  // drawn then and the time of the point that stopped it (ms).
+  int plot_stop_kind = 0;
+  int plot_stop_step = 0;
+  double plot_stop_time = 0.0;
   long long steps = 0;  // accepted steps of the run (all sets)
   // Step lines written in the run, the count that brings the warning (the
   // second integer of maxlines.dat, 75000 without it) and whether it was
