@@ -8,6 +8,7 @@
 
 #include "fields2d/focal_properties.hpp"
 #include "lens_test_tables.hpp"
+#include "tests/support/text_lines.hpp"
 
 namespace tyx::fields2d {
 namespace {
@@ -131,11 +132,7 @@ TEST(LensReport, ObjectLinesAndTheirGuards) {
   }
 }
 
-std::size_t count_of(const std::string& text, const std::string& part) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
+using tyx::testing::count_of;
 
 // The object lines go once to the information box and once to the ray
 // output file, in both kinds of system and for both object forms (an object

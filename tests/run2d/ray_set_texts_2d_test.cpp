@@ -11,11 +11,7 @@
 namespace tyx::run2d_testing {
 namespace {
 
-std::size_t occurrences(const std::string& text, const std::string& part) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
+using tyx::testing::count_of;
 
 TEST(RaySetTexts2D, EachTextIsGivenOnceInBothOutputs) {
   struct Case {
@@ -51,8 +47,8 @@ TEST(RaySetTexts2D, EachTextIsGivenOnceInBothOutputs) {
     std::string text = fixture_text(c.fixture);
     for (const auto& [from, to] : c.edits) text = replaced(text, from, to);
     ASSERT_TRUE(run.run(text, c.fixture)) << run.error();
-    EXPECT_EQ(occurrences(run.info, c.box_text), 1u) << run.info;
-    EXPECT_EQ(occurrences(run.text_of(c.output), c.file_text), 1u) << run.text_of(c.output);
+    EXPECT_EQ(count_of(run.info, c.box_text), 1u) << run.info;
+    EXPECT_EQ(count_of(run.text_of(c.output), c.file_text), 1u) << run.text_of(c.output);
     std::size_t pauses = 0;
     for (std::size_t k = 0; k < run.ui.pauses.size(); ++k)
       pauses += run.ui.pause_text(k).find("starts at negative r") != std::string::npos ? 1 : 0;

@@ -33,27 +33,7 @@ constexpr double pi = 3.14159265358979323846;
 
 // A batch run of tyx2d on a fixture in a scratch directory of its own; the
 // files it wrote are read before the directory goes.
-struct BatchRun2D {
-  int code = -1;
-  std::string out, err;
-  std::vector<double> coordinates;  // the Ray coordinates file
-
-  BatchRun2D(const std::string& fixture, const std::string& text = "",
-             const tyx::testing::ProgramRunOptions& options = {}) {
-    const std::filesystem::path old = std::filesystem::current_path();
-    tyx::testing::ScratchDir dir;
-    std::filesystem::current_path(dir.path);
-    const std::string stem = fixture.substr(0, fixture.find('.'));
-    make_file(stem + ".dat", text.empty() ? fixture_text(fixture) : text);
-    code = tyx::testing::run_tyx2d(stem + ".dat", options);
-    out = file_text(stem + ".out");
-    err = file_text("stderr.txt");
-    std::ifstream yzz(stem + ".yzz", std::ios::binary);
-    double v = 0.0;
-    while (yzz.read(reinterpret_cast<char*>(&v), sizeof v)) coordinates.push_back(v);
-    std::filesystem::current_path(old);
-  }
-};
+using BatchRun2D = ProgramRun2D;
 
 // The number of points of the beam section written after the last set of
 // the run (n + 0.1, n points r z, the two ends of the line), right after

@@ -6,12 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/session.hpp"
 #include "run2d/mainpr.hpp"
 #include "run2d/run_loop_2d.hpp"
+#include "tests/support/program_run.hpp"
 #include "tests/support/recording_ui.hpp"
 #include "tests/support/scratch_dir.hpp"
 #include "tests/support/text_lines.hpp"
@@ -78,6 +83,48 @@ inline std::string replaced(std::string text, const std::string& from, const std
   EXPECT_NE(at, std::string::npos) << from;
   if (at != std::string::npos) text.replace(at, from.size(), to);
   return text;
+}
+
+// A batch run of the built tyx2d on `text` (the fixture's own text when
+// empty) in a fresh working directory, as the fixture's name, with further
+// files beside it: the exit code, the ray output file (the data file's
+// stem + ".out"), standard error and the Ray coordinates file.
+struct ProgramRun2D {
+  int code = -1;
+  std::string out, err;
+  std::vector<double> coordinates;
+
+  explicit ProgramRun2D(const std::string& fixture, const std::string& text = "",
+                        const tyx::testing::ProgramRunOptions& options = {},
+                        const std::vector<std::pair<std::string, std::string>>& files = {}) {
+    const std::filesystem::path old = std::filesystem::current_path();
+    tyx::testing::ScratchDir dir;
+    std::filesystem::current_path(dir.path);
+    const std::string stem = fixture.substr(0, fixture.find('.'));
+    make_file(stem + ".dat", text.empty() ? fixture_text(fixture) : text);
+    for (const auto& [file, contents] : files) make_file(file, contents);
+    code = tyx::testing::run_tyx2d(stem + ".dat", options);
+    out = file_text(stem + ".out");
+    err = file_text("stderr.txt");
+    std::ifstream yzz(stem + ".yzz", std::ios::binary);
+    double v = 0.0;
+    while (yzz.read(reinterpret_cast<char*>(&v), sizeof v)) coordinates.push_back(v);
+    std::filesystem::current_path(old);
+  }
+};
+
+// The numbers of the line after each "At test plane" line of a ray output,
+// in order (one per crossing line).
+inline std::vector<std::vector<double>> crossing_rows(const std::string& out) {
+  std::vector<std::vector<double>> rows;
+  for (std::size_t at = out.find("At test plane"); at != std::string::npos; at = out.find("At test plane", at + 1)) {
+    const std::size_t line = out.find('\n', at) + 1;
+    std::istringstream in(out.substr(line, out.find('\n', line) - line));
+    std::vector<double> v;
+    for (double x = 0.0; in >> x;) v.push_back(x);
+    rows.push_back(v);
+  }
+  return rows;
 }
 
 // A tracer that reads a set's lines (its keyword line and the lines up to

@@ -16,14 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/run2d/run2d_harness.hpp"
-#include "tests/support/program_run.hpp"
 
 namespace tyx::run2d_testing {
 namespace {
@@ -31,46 +28,6 @@ namespace {
 // The program's particle constants.
 constexpr double electron_mass = 9.109534e-31, e_charge = 1.602189e-19, q_over_m = 1.758805e11;
 constexpr double c_light = 299790000.0, c_squared = 8.98740441e16;
-
-// A batch run of tyx2d on `text` (written as `name`), with further files.
-struct TimedRun2D {
-  int code = -1;
-  std::string out, err;
-  std::vector<double> coordinates;
-
-  TimedRun2D(const std::string& name, const std::string& text,
-             const std::vector<std::pair<std::string, std::string>>& files = {}, const std::string& environment = "") {
-    const std::filesystem::path old = std::filesystem::current_path();
-    tyx::testing::ScratchDir dir;
-    std::filesystem::current_path(dir.path);
-    make_file(name, text);
-    for (const auto& [file, contents] : files) make_file(file, contents);
-    tyx::testing::ProgramRunOptions options;
-    options.environment = environment;
-    code = tyx::testing::run_tyx2d(name, options);
-    const std::string stem = name.substr(0, name.find('.'));
-    out = file_text(stem + ".out");
-    err = file_text("stderr.txt");
-    std::ifstream yzz(stem + ".yzz", std::ios::binary);
-    double v = 0.0;
-    while (yzz.read(reinterpret_cast<char*>(&v), sizeof v)) coordinates.push_back(v);
-    std::filesystem::current_path(old);
-  }
-};
-
-// The values of the line after every "At test plane" line, in ray order.
-std::vector<std::vector<double>> crossings(const std::string& out) {
-  std::vector<std::vector<double>> rows;
-  for (std::size_t at = out.find("At test plane"); at != std::string::npos; at = out.find("At test plane", at + 1)) {
-    const std::size_t line = out.find('\n', at) + 1;
-    std::istringstream in(out.substr(line, out.find('\n', line) - line));
-    std::vector<double> v;
-    double x = 0.0;
-    while (in >> x) v.push_back(x);
-    rows.push_back(v);
-  }
-  return rows;
-}
 
 // The start speed of a 100 eV electron as the program forms it (exact for
 // relativistic energies).
@@ -160,9 +117,9 @@ TEST(TimeDependentRays2D, OscillatingPlateDeflectsTheRayByTheClosedForm) {
       text = with_plugin_voltages(text);
       files.emplace_back("plates_volts.dat", clock2d_data);
     }
-    const TimedRun2D run(c.fixture, text, files);
+    const ProgramRun2D run(c.fixture, text, {}, files);
     ASSERT_EQ(run.code, 0) << run.err;
-    const auto rows = crossings(run.out);
+    const auto rows = crossing_rows(run.out);
     ASSERT_EQ(rows.size(), c.rays.size()) << run.out;
     const double two_pi = c.plugin ? 2.0 * 3.1415926535 : 6.283185307179586;
     for (std::size_t k = 0; k < c.rays.size(); ++k) {
@@ -201,9 +158,9 @@ TEST(TimeDependentRays2D, PulseOfAVoltageLeavesTheRayItsTransverseSpeed) {
   text = replaced(text, "\n2.0         0      =max step", "\n0.1         0      =max step");
   text = replaced(text, "0 -60 0 1 100 1.3e-5          x,z,vx,vz,eV,start time (ms)\n",
                   "-1 -60 0 1 100 0.499985       x,z,vx,vz,eV,start time (ms)\n");
-  const TimedRun2D run("oscillating_strips_xz.dat", text);
+  const ProgramRun2D run("oscillating_strips_xz.dat", text);
   ASSERT_EQ(run.code, 0) << run.err;
-  const auto rows = crossings(run.out);
+  const auto rows = crossing_rows(run.out);
   ASSERT_EQ(rows.size(), 1u) << run.out;
   const double v = start_speed(100.0);
   const double kappa = q_over_m * std::sqrt(1.0 - v * v / (c_light * c_light)) / 4.0;
@@ -224,8 +181,8 @@ TEST(TimeDependentRays2D, OscillatingVoltageRunWritesTheSameFilesOnOneAndEightTh
                               "0 -60 0 1 100 1.3e-5\n0.5 -60 0 1 100 4.0e-5\n-0.5 -60 0 1 100 7.0e-5\n"
                               "1 -60 0 1 100 2.0e-5\n-1 -60 0 1 100 9.0e-5\n");
   text = replaced(text, "p    'n/p/m/a' = 'nearlyzero", "a    'n/p/m/a' = 'nearlyzero");
-  const TimedRun2D one("oscillating_strips_xz.dat", text, {}, "OMP_NUM_THREADS=1");
-  const TimedRun2D eight("oscillating_strips_xz.dat", text, {}, "OMP_NUM_THREADS=8");
+  const ProgramRun2D one("oscillating_strips_xz.dat", text, {.environment = "OMP_NUM_THREADS=1"});
+  const ProgramRun2D eight("oscillating_strips_xz.dat", text, {.environment = "OMP_NUM_THREADS=8"});
   ASSERT_EQ(one.code, 0) << one.err;
   ASSERT_EQ(eight.code, 0) << eight.err;
   const auto without_times = [](const std::string& s) {
@@ -235,7 +192,7 @@ TEST(TimeDependentRays2D, OscillatingVoltageRunWritesTheSameFilesOnOneAndEightTh
       if (line.find("secs") == std::string::npos && line.find("time for") == std::string::npos) kept += line + "\n";
     return kept;
   };
-  EXPECT_EQ(crossings(one.out).size(), 5u);
+  EXPECT_EQ(crossing_rows(one.out).size(), 5u);
   EXPECT_EQ(without_times(one.out), without_times(eight.out));
   EXPECT_EQ(one.coordinates, eight.coordinates);
 }

@@ -26,19 +26,6 @@ namespace {
 
 constexpr double electron_mass = 9.109534e-31, e_charge = 1.602189e-19, c_light = 299790000.0;
 
-// The values of the line after each "At test plane" line, in order.
-std::vector<std::vector<double>> plane_crossings(const std::string& out) {
-  std::vector<std::vector<double>> rows;
-  for (std::size_t at = out.find("At test plane"); at != std::string::npos; at = out.find("At test plane", at + 1)) {
-    const std::size_t line = out.find('\n', at) + 1;
-    std::istringstream in(out.substr(line, out.find('\n', line) - line));
-    std::vector<double> v;
-    for (double x = 0.0; in >> x;) v.push_back(x);
-    rows.push_back(v);
-  }
-  return rows;
-}
-
 // The speed (m/s) of an electron of kinetic energy E (eV), relativistic.
 double speed_of(double E) {
   const double gamma = 1.0 + E * e_charge / (electron_mass * c_light * c_light);
@@ -89,7 +76,7 @@ TEST(UserScattering2D, AfterAnEventTheRayGoesOnFromItsScatteredState) {
     int on_foil = 0;
     for (const auto& p : run.state.run_loop->rays.plot_points) on_foil += p[1] == 0.0 ? 1 : 0;
     EXPECT_EQ(on_foil, 1);
-    const auto rows = plane_crossings(run.text_of("plates.out"));
+    const auto rows = crossing_rows(run.text_of("plates.out"));
     ASSERT_EQ(rows.size(), 2u) << run.text_of("plates.out");
     for (std::size_t k = 0; k < 2; ++k) {
       const double z = k == 0 ? c.z1 : c.z2;
