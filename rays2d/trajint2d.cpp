@@ -559,8 +559,8 @@ void SetTracer::entry_setup() {
   r.plane_currents.fill(0.0);
   r.ray_plane_flags.fill(0);
   parallel_ = call_.trace_in_parallel && static_cast<bool>(call_.make_worker_fields) && session_.flags.batch_mode != 0 &&
-              call_.method_letter == 'd' && call_.time_letter != 't' && call_.secondaries_on == 0 && call_.variable_charge_mass == 0 && call_.scattering_on == 0 &&
-              call_.reuse_saved_rays == 0;
+              call_.method_letter == 'd' && call_.time_letter != 't' && call_.secondaries_on == 0 &&
+              call_.variable_charge_mass == 0 && call_.scattering_on == 0 && call_.reuse_saved_rays == 0;
 }
 
 void SetTracer::read_set_line() {

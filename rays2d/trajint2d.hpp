@@ -12,6 +12,13 @@
 //   traces the rays of the previous set again with a current factor. The
 //   other keywords hand their lines to the source routines of the run
 //   (`RaySources2D`).
+// - Time-dependent voltages ('s', 't'): the field source sets the charges
+//   for a time (`voltages_at`) at the ray's start, at its step loop's
+//   start, inside every derivative evaluation (ray inaccuracy below 0.001)
+//   or at the middle of each attempt, and at every step end; the energy
+//   comes from the speed while an oscillating voltage departs from its
+//   constant part (`fields_static` 0), and from the potential, conserved
+//   from the first static step end, while none does.
 // - Each ray: the start potential, kinetic energy (kinetic or total
 //   energies) and the exact relativistic start speed; a ray whose energy is
 //   negative is reported and written as an empty ray. Then the step loop:
@@ -30,8 +37,8 @@
 //   ends gets its stop message, the lines of its test-line crossings and
 //   its records at the test lines.
 //
-// Rays side by side: with `trace_in_parallel` (batch runs without
-// time-dependent voltages, by the direct method) the rays of a set are
+// Rays side by side: with `trace_in_parallel` (batch runs by the direct
+// method, without user-defined time-dependent voltages) the rays of a set are
 // started in order and integrated side by side, each with the fields of its
 // thread; their lines and records are written in ray order, so the files are
 // those of tracing them one after another. Sets with secondaries and sets

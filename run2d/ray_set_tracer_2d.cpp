@@ -12,8 +12,8 @@
 #include "fields2d/mesh_method_2d.hpp"
 #include "fields2d/paraxial_improvement_2d.hpp"
 #include "fields2d/point_field_2d.hpp"
-#include "geometry2d/segment_table.hpp"
 #include "fields3d/wave_form.hpp"
+#include "geometry2d/segment_table.hpp"
 #include "run2d/run_loop_2d.hpp"
 #include "run2d/time_dependent_charges_2d.hpp"
 
@@ -343,10 +343,10 @@ void fill_ray_set_call(Session& session, Run2DState& state, RunLoop2D& loop, ray
   c.assumed_potential = state.particle.energy_potential;
   c.reuse_saved_rays = state.rays.reuse_rays;
   c.space_charge_on = loop.flags.space_charge_on;
-  // Rays side by side in batch runs by the direct sums, except with
-  // user-defined voltages ('t': the time-dependence plug-in is called in ray order,
-  // with the run's one block), whose fields read the run's records only or
-  // (oscillating voltages) hold their own.
+  // Rays side by side in batch runs by the direct sums, whose fields read
+  // the run's records only or, with oscillating voltages, hold their own;
+  // not with user-defined voltages ('t'), whose plug-in is called in ray
+  // order with the run's one block.
   c.trace_in_parallel = session.flags.batch_mode != 0 && c.method_letter == 'd' && c.time_letter != 't';
   c.make_worker_fields = [&state, sc = state.iteration_counter] { return std::make_unique<WorkerFields2D>(state, sc); };
   // For cathode sets: the segments with the virtual cathode segments
