@@ -12,16 +12,23 @@ namespace tyx::fields2d {
 
 namespace {
 
-// One result record: the labelled text to the information box, and to the
-// ray output file the labelled text, the numbers only or the comma form.
-void write_lens_record(const LensReportContext& ctx, const std::string& labelled, const std::string& bare,
-                       const std::string& comma) {
-  write_information(ctx.session, labelled, false);
+// The ray output file's form of a result record: the labelled text, the
+// numbers only or the comma form.
+void write_lens_file_record(const LensReportContext& ctx, const std::string& labelled, const std::string& bare,
+                            const std::string& comma) {
   if (ctx.form.output_headers == 1) {
     write_ray_output(ctx.session, labelled);
   } else {
     write_ray_output(ctx.session, ctx.form.comma_output == 1 ? comma : bare);
   }
+}
+
+// One result record: the labelled text to the information box, and to the
+// ray output file in its form.
+void write_lens_record(const LensReportContext& ctx, const std::string& labelled, const std::string& bare,
+                       const std::string& comma) {
+  write_information(ctx.session, labelled, false);
+  write_lens_file_record(ctx, labelled, bare, comma);
 }
 
 void write_both(const LensReportContext& ctx, const std::string& text) { write_information(ctx.session, text, true); }
@@ -125,11 +132,13 @@ void write_object_lines(const LensReportContext& ctx, const ObjectValues& o, dou
                                    "Cc2/f1 =\",/,6E11.3)",
                                    v),
                         false);
-      write_lens_record(ctx,
-                        fio::write("(\"For P = \",1P,E10.3,\", Q,M and \",\"object-related Cs,Cc,and Cs4/f1^3, "
-                                   "Cc2/f1 =\",/,6E11.3)",
-                                   v),
-                        fio::write("(1P,7E11.3)", v), fio::write("(1P,E11.3,6(\",\",E11.3))", v));
+      // The information box has its own wording (above); the ray output
+      // file's goes there alone.
+      write_lens_file_record(ctx,
+                             fio::write("(\"For P = \",1P,E10.3,\", Q,M and \",\"object-related Cs,Cc,and Cs4/f1^3, "
+                                        "Cc2/f1 =\",/,6E11.3)",
+                                        v),
+                             fio::write("(1P,7E11.3)", v), fio::write("(1P,E11.3,6(\",\",E11.3))", v));
       return;
     }
     fio::OutList v(zo, o.Q, o.M, o.Cso, o.Cco, o.Csi, o.Cci);
@@ -145,14 +154,9 @@ void write_object_lines(const LensReportContext& ctx, const ObjectValues& o, dou
     write_information(
         ctx.session,
         fio::write("(\"For P = \",1P,E10.3,\", Q,M and \",\"object-related Cs, and Cs4/f1^3 =\",/,4E11.3)", v), false);
-    const std::string labelled =
-        fio::write("(\"For P = \",1P,E10.3,\", Q,M and \",\"object-related Cs,and Cs4/f1^3 =\",/,4E11.3)", v);
-    if (ctx.form.output_headers == 1) {
-      write_ray_output(ctx.session, labelled);
-    } else {
-      write_ray_output(ctx.session, ctx.form.comma_output == 1 ? fio::write("(1P,E11.3,4(\",\",E11.3))", v)
-                                                               : fio::write("(1P,5E11.3)", v));
-    }
+    write_lens_file_record(
+        ctx, fio::write("(\"For P = \",1P,E10.3,\", Q,M and \",\"object-related Cs,and Cs4/f1^3 =\",/,4E11.3)", v),
+        fio::write("(1P,5E11.3)", v), fio::write("(1P,E11.3,4(\",\",E11.3))", v));
     return;
   }
   fio::OutList v(zo, o.Q, o.M, o.Cso, o.Csi);
@@ -161,14 +165,11 @@ void write_object_lines(const LensReportContext& ctx, const ObjectValues& o, dou
                                "= \",1P,E10.3,/,4E11.3)",
                                v),
                     false);
-  const std::string labelled = fio::write(
-      "(\"Values of Q,M,Cso,Csi  -object and image-\",\"related Cs,\",/,\"for object at z = \",1P,E10.3,/,4E11.3)", v);
-  if (ctx.form.output_headers == 1) {
-    write_ray_output(ctx.session, labelled);
-  } else {
-    write_ray_output(ctx.session, ctx.form.comma_output == 1 ? fio::write("(1P,E11.3,4(\",\",E11.3))", v)
-                                                             : fio::write("(1P,5E11.3)", v));
-  }
+  write_lens_file_record(
+      ctx,
+      fio::write(
+          "(\"Values of Q,M,Cso,Csi  -object and image-\",\"related Cs,\",/,\"for object at z = \",1P,E10.3,/,4E11.3)", v),
+      fio::write("(1P,5E11.3)", v), fio::write("(1P,E11.3,4(\",\",E11.3))", v));
 }
 
 }  // namespace

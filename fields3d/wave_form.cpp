@@ -48,4 +48,8 @@ double WAVE_FORM(const WaveformTable& waveform_table, double t) {
   return (T5 - s) * W(4) / (T5 - W(8));
 }
 
+bool wave_departs(const WaveformTable& waveform_table, double constant, double t) {
+  return std::fabs(WAVE_FORM(waveform_table, t)) > 1.0e-8 * (std::fabs(constant) + 1.0e-6);
+}
+
 }  // namespace tyx

@@ -33,4 +33,10 @@ using WaveformTable = std::array<double, waveform_table_slots>;
 // `waveform_table`, at the time t (ms).
 double WAVE_FORM(const WaveformTable& waveform_table, double t);
 
+// Whether the time-dependent part of a voltage of constant part `constant`
+// (V) departs from 0 at the time t by more than 1e-8 (|constant| + 1e-6 V):
+// while no voltage does, the fields are static and the energy of a ray
+// follows from its potential.
+bool wave_departs(const WaveformTable& waveform_table, double constant, double t);
+
 }  // namespace tyx

@@ -18,11 +18,13 @@ double line_value(const TestPlane2D& plane, const RayPoint2D7& p) { return plane
 double cross2(double a1, double a2, double b1, double b2) { return a1 * b2 - a2 * b1; }
 
 // The history points that may be interpolated together: the last
-// min(step_count + 1, 5), and none from before the last emission.
-int usable_points(int step_count, int small_step_at, int small_step_at_entry) {
+// min(step_count + 1, 5), and none from before the last emission or the
+// last user scattering event (`last_event_step`, 0 when none).
+int usable_points(int step_count, int small_step_at, int small_step_at_entry, int last_event_step) {
   int n = std::min(step_count + 1, 5);
   const int since = std::min(small_step_at, small_step_at_entry);
   if (since >= 0) n = std::min(n, step_count - since + 1);
+  if (last_event_step > 0) n = std::min(n, step_count - last_event_step + 1);
   return std::max(n, 1);
 }
 
@@ -537,7 +539,7 @@ int TESTS(const StepTestSetup2D& setup, StepTestRay2D& ray, TestedStep2D step, R
           ray_going = 0;
           if (report) ray.end_reason = 1;
         }
-        const int n = usable_points(step.step_count, ray.small_step_at, small_step_at_entry);
+        const int n = usable_points(step.step_count, ray.small_step_at, small_step_at_entry, step.last_event_step);
         if (n > 1) {
           CROSSING_POINT(n, line, step.history, 1.0);
           std::copy(line.begin() + 3, line.begin() + 10, step.point_end.begin());
@@ -623,7 +625,7 @@ int TESTS(const StepTestSetup2D& setup, StepTestRay2D& ray, TestedStep2D step, R
                         (state == 1.0 && (ray_going == 0 || sec.secondaries_on != 0 || stopping));
     if (!record) continue;
     if (sec.secondaries_on != 0 && state == 1.0) ray.plane_recorded[ki] = 1;
-    const int n = usable_points(step.step_count, ray.small_step_at, small_step_at_entry);
+    const int n = usable_points(step.step_count, ray.small_step_at, small_step_at_entry, step.last_event_step);
     if (n == 1) {
       // Too few points for an interpolation: the step end stands for the
       // crossing, and the other lines are still tested.
@@ -634,7 +636,10 @@ int TESTS(const StepTestSetup2D& setup, StepTestRay2D& ray, TestedStep2D step, R
     for (std::size_t c = 3; c < 5; ++c)
       if (std::fabs(plane[c]) < setup.typical_length * 1e-8) plane[c] = 0.0;
     ray.crossing_current[ki] = step.current;
-    if (setup.static_fields) {
+    // In static fields the energy at the crossing follows from its potential,
+    // unless a scattering event changed the particle or its speed (the
+    // energy then comes from the speed, as interpolated).
+    if (setup.static_fields && step.particle_changed == 0) {
       const double V = fields.potential(plane[3], plane[4], plane[9]);
       plane[8] = V;
       plane[7] = step.E0 - setup.charge_number * (V - step.V0);

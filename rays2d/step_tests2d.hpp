@@ -240,6 +240,11 @@ struct TestedStep2D {
   // whether this step stores one (1) or not (0).
   int stored_points = 0;
   int stores_point = 0;
+  // The user scattering: the step of the ray's last event (0 none; the
+  // interpolations use the history from there on), and whether an event
+  // changed its speed or particle (its energies then come from its speed).
+  int last_event_step = 0;
+  int particle_changed = 0;
 };
 
 // The velocity of a secondary by the Lambert (cosine) law from the point

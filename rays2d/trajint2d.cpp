@@ -11,11 +11,13 @@
 #include "common/constants.hpp"
 #include "common/fortran_format.hpp"
 #include "fields2d/accuracy_thresholds.hpp"
+#include "fields3d/wave_form.hpp"
 #include "geometry3d/data_line_helpers.hpp"
 #include "rays2d/beam_sources_2d.hpp"
 #include "rays2d/cathode_start_2d.hpp"
 #include "rays3d/ray_set_lines.hpp"
 #include "rays3d/run_control_poll.hpp"
+#include "rays3d/tracing_status.hpp"
 
 namespace tyx::rays2d {
 
@@ -385,11 +387,29 @@ class SetTracer {
   // The summaries at the test lines after the last ray of the set; false
   // when no ray of the set started (the run stops).
   void set_end_summaries();
+  // The warning at the end of a set of a rotationally symmetric system in
+  // which a ray started at negative r.
+  void negative_r_warning();
   void trace_queue();
   // Previously calculated rays read back from the Ray coordinates file and
   // printed and drawn as if traced.
   void replay_saved_rays();
   double region_max_step(double value) const;
+  // The steps of a ray near a curved cathode (its count N not 0): the first
+  // step at most L = 0.5 (D - D/8) / N^2 (halved below an inaccuracy of
+  // 0.0005) when steps are lengths; and after each step within D + margin
+  // of the reference point, the next at most the length 2 sqrt(s (D - D/8))
+  // / N (s the distance beyond the rays' start, at least (D - D/8) / (4N)^2;
+  // halved alike), no longer than the longest step.
+  void curved_cathode_first_step(RayState2D& s, bool as_length) const;
+  void curved_cathode_step_limit(RayState2D& s, double vE, bool as_length) const;
+  // An oscillating voltage of the call departs from its constant part at
+  // time t (the fields are not static then).
+  bool oscillating_voltage_departs(double t) const {
+    for (std::size_t k = 0; k < call_.voltages.size() && k < call_.oscillations.size(); ++k)
+      if (wave_departs(call_.oscillations[k], call_.voltages[k], t)) return true;
+    return false;
+  }
   double particle_q_over_m() const { return q_over_m_; }
   // The azimuthal speed of a non-meridional ray (m/s): r x phirate, or the
   // rate slot itself (vy) in a planar system.
@@ -451,6 +471,7 @@ void SetTracer::entry_setup() {
   charge_sign_ = charge_number_ < 0.0 ? -1.0 : 1.0;
   q_over_m_ = charge_number_ * e_charge / mass_kg_;
   r.plot_on = 1;
+  r.plot_stop_kind = 0;
   r.artificial_focus = 0;
   r.lens.coefficient_mode = 0;
   // A cathode's iteration emits by the law of its first pass (Langmuir
@@ -538,9 +559,8 @@ void SetTracer::entry_setup() {
   r.plane_currents.fill(0.0);
   r.ray_plane_flags.fill(0);
   parallel_ = call_.trace_in_parallel && static_cast<bool>(call_.make_worker_fields) && session_.flags.batch_mode != 0 &&
-              call_.method_letter == 'd' && call_.time_letter != 's' && call_.time_letter != 't' &&
-              call_.secondaries_on == 0 && call_.variable_charge_mass == 0 && call_.scattering_on == 0 &&
-              call_.reuse_saved_rays == 0;
+              call_.method_letter == 'd' && call_.time_letter != 't' && call_.secondaries_on == 0 &&
+              call_.variable_charge_mass == 0 && call_.scattering_on == 0 && call_.reuse_saved_rays == 0;
 }
 
 void SetTracer::read_set_line() {
@@ -851,14 +871,44 @@ double SetTracer::region_max_step(double value) const {
   return m;
 }
 
+void SetTracer::curved_cathode_first_step(RayState2D& s, bool as_length) const {
+  const CathodeState2D& c = rec_.cathode;
+  const int N = c.curved_count;
+  if (N == 0 || !as_length) return;
+  const double W = c.curved_depth - c.curved_start_distance;
+  double L = 0.5 * W / (N * N);
+  if (requested_inaccuracy_ / 3.0 < 0.0005) L *= 0.5;
+  if (s.step_length > L && s.speed0 > 0.0) s.h_first = L / s.speed0;
+}
+
+void SetTracer::curved_cathode_step_limit(RayState2D& s, double vE, bool as_length) const {
+  const CathodeState2D& c = rec_.cathode;
+  const int N = c.curved_count;
+  if (N == 0 || !(vE > 0.0)) return;
+  const double d = std::hypot(s.point_end[0] - c.curved_reference[0], s.point_end[1] - c.curved_reference[1]);
+  if (!(d < c.curved_depth + c.curved_margin)) return;
+  const double W = c.curved_depth - c.curved_start_distance;
+  const double beyond = std::max(W / ((4.0 * N) * (4.0 * N)), d - c.curved_start_distance - c.curved_margin);
+  double L = 2.0 * std::sqrt(beyond * W) / N;
+  if (call_.step_inaccuracy / 3.0 < 0.0005) L *= 0.5;
+  if (std::fabs(s.h_try) * vE > L) s.h_try = s.h_try < 0.0 ? -L / vE : L / vE;
+  if (!as_length && std::fabs(s.h_try) > s.max_step) s.h_try = s.h_try < 0.0 ? -s.max_step : s.max_step;
+}
+
 bool SetTracer::start_ray(int k, RayPoint7 point, StartedRay& ray) {
   RaySetRecords& r = rec_;
   RayState2D& s = ray.state;
   ray.ray = k;
   ray.lines.direct = parallel_ ? nullptr : &session_;
-  // Status box.
-  frame_.show_status(individual_ ? fio::write(fio::Format("('Ray ',I4)"), k)
-                                 : fio::write(fio::Format("('Ray ',I4,' of',I4)"), k, r.ray_count));
+  // Status box: the focus trial and the space-charge pass while they run.
+  frame_.show_status(tracing_status_line({.focus_run = call_.focus_run,
+                                          .focus_runs = call_.focus_runs,
+                                          .iteration = call_.space_charge_iteration,
+                                          .iterations = call_.space_charge_iterations,
+                                          .ray = k,
+                                          .ray_count = r.ray_count,
+                                          .individual = individual_},
+                                         "Ray "));
   double t0 = r.start_times[static_cast<std::size_t>(k - 1)];
   if (call_.time_letter == 's' || call_.time_letter == 't') {
     if (!fields_.voltages_at(t0)) {
@@ -1116,7 +1166,11 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
   auto with_sign = [](double magnitude, double like) { return like < 0.0 ? -std::fabs(magnitude) : std::fabs(magnitude); };
   auto cut_to_max = [&](double h) { return std::fabs(h) > s.max_step ? with_sign(s.max_step, h) : h; };
 
-  // Loop set-up and the first step.
+  // Loop set-up and the first step. Time-dependent voltages take their
+  // values at the ray's start time (with its pulse offset) for the first
+  // fields, whichever source, thread or earlier ray set them last.
+  if ((c.time_letter == 's' || c.time_letter == 't') && !fields.voltages_at(s.t)) user_voltages_stop(session);
+  s.fields_static = c.time_letter == 's' && oscillating_voltage_departs(s.t) ? 0 : 1;
   ray.tests.start_ray(tests_setup_);
   int generation_limit_hits = 0;
   s.step_count = 0;
@@ -1166,8 +1220,15 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
     }
     s.speed2_prev = (s.h_first * a) * (s.h_first * a);
   }
+  curved_cathode_first_step(s, as_length);
   s.h_try = std::fabs(s.h_first) * sign_time;
   if (!as_length) s.h_try = cut_to_max(s.h_try);
+  if (cathode_ray && s.h_try < 0.0) {
+    stop_ray_pass(session,
+                  "Final time limit is not consistent with initial time.\n"
+                  "Are you trying to trace backwards from a cathode, or have\n"
+                  "you neglected the flight time in the cathode region?");
+  }
 
   bool first_written = false;
   s.ray_going = 1;
@@ -1359,11 +1420,18 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
     s.point_end[3] = s.step_base[4];
     s.phi_end = s.step_base[2];
     s.phirate_end = s.step_base[5];
-    s.fields_static = 1;
+    // The fields are static when no oscillating voltage departs from its
+    // constant part at the step end. The energy follows from the potential
+    // only from the second static step end on: the first, after varying
+    // voltages, is the point the energy is conserved from.
+    const bool varied = s.fields_static == 0;
+    s.fields_static = c.time_letter == 's' && oscillating_voltage_departs(s.t_end) ? 0 : 1;
+    // The potential of the step end is that of its time (the charges were
+    // last set inside the step).
+    if ((c.time_letter == 's' || c.time_letter == 't') && !fields.voltages_at(s.t_end)) user_voltages_stop(session);
     double E = 0.0, V = 0.0;
     const double v = std::sqrt(s.point_end[2] * s.point_end[2] + s.point_end[3] * s.point_end[3] + w2(s.step_base));
-    if (c.time_letter == 't' || c.time_letter == 's' || s.particle_changed == 1) {
-      if (s.particle_changed == 0) s.fields_static = 0;
+    if (s.fields_static == 0 || varied || c.mesh_oscillating == 1 || c.time_letter == 't' || s.particle_changed == 1) {
       if (v <= relativistic_fraction_ * 3.0e8) {
         E = 0.5 * mass_kg_ * v * v / e_charge;
       } else {
@@ -1372,6 +1440,13 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
         E = (1.0 / std::sqrt(1.0 - beta * beta) - 1.0) * mass_kg_ * c_squared / e_charge;
       }
       V = fields.potential(s.point_end[0], s.point_end[1], s.t_end);
+      // The voltages did work on the ray: once they are static again its
+      // energy is conserved from the first static step end, not from its
+      // start.
+      if (c.time_letter == 's' || c.time_letter == 't') {
+        s.E0 = E;
+        s.V0 = V;
+      }
     } else {
       V = fields.potential(s.point_end[0], s.point_end[1], s.t_end);
       E = s.E0 - (V - s.V0) * charge_number_;
@@ -1419,6 +1494,7 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
           limit(std::sqrt(s.max_step * s.step_length));
         }
       }
+      curved_cathode_step_limit(s, vE, as_length);
       if (s.speed_limited == 0 && std::fabs(s.h_try) > 2.0 * hd) s.h_try = 2.0 * s.h_did;
       if (!as_length && std::fabs(s.h_try) > s.max_step) s.h_try = with_sign(s.max_step, s.h_try);
     }
@@ -1448,6 +1524,8 @@ void SetTracer::integrate(StartedRay& ray, RayFieldSource2D& fields, Session& se
       // stop count belongs to the ray traced by itself (beside other rays
       // there is no window).
       tested.stores_point = rec_.plot_on == 1 ? 1 : 0;
+      tested.last_event_step = s.last_event_step;
+      tested.particle_changed = s.particle_changed;
       tested.stored_points =
           poll != nullptr ? static_cast<int>(rec_.plot_points.size() + ray.plot.size()) + tested.stores_point : 0;
       tr.stop_step = poll != nullptr ? table_stop_step_ : -1000;
@@ -1686,9 +1764,22 @@ bool SetTracer::user_scattering(StartedRay& ray, RayFieldSource2D& fields, Sessi
     s.particle_changed = 1;
   }
   s.point_history[4] = e;
-  s.step_base = {e[0], e[1], 0.0, e[2], e[3], 0.0};
+  s.last_event_step = s.step_count;
+  // The plug-in moves r, z and their velocities; the azimuth and its rate
+  // of a non-meridional ray go on as they were, at the plug-in's time (the
+  // ray's azimuth through the points around it).
+  if (non_ && e[6] != s.t_end) {
+    const std::array<double, 2> a = ray.azimuth.at(e[6]);
+    s.phi_end = a[0];
+    s.phirate_end = a[1];
+  }
+  if (non_) s.phi_history[4] = {s.phi_end, s.phirate_end};
+  s.step_base = {e[0], e[1], non_ ? s.phi_end : 0.0, e[2], e[3], non_ ? s.phirate_end : 0.0};
   // The next step starts at the time the plug-in gave the point.
   s.t = e[6];
+  // The stored point of the step takes the scattered position and time.
+  if (rec_.plot_on == 1 && !ray.plot.empty())
+    ray.plot.back() = {e[0], e[1], e[6], drawn_height(e[0], s.phi_end)};
   return particle;
 }
 
@@ -1760,10 +1851,15 @@ void SetTracer::interpolated_step_lines(StartedRay& ray, RayFieldSource2D& field
 void SetTracer::finish_ray(StartedRay& ray) {
   RaySetRecords& r = rec_;
   ray.lines.flush_to(session_);
-  // The drawn points, up to the store's capacity.
+  // The drawn points, up to the limits of the set and of one ray and the
+  // store's capacity.
+  int own_points = 0;
   for (const auto& p : ray.plot) {
     if (r.plot_on == 1) {
       if (static_cast<long long>(r.plot_points.size()) + 1 > call_.plot_step_limit) {
+        r.plot_stop_kind = 1;
+        r.plot_stop_step = call_.plot_step_limit;
+        r.plot_stop_time = p[2];
         if (call_.print_level >= 1) {
           const std::string text = fio::write(
               fio::Format("('Plotting at the interactive stage will stop at a total of',I7,' ray'/"
@@ -1774,10 +1870,16 @@ void SetTracer::finish_ray(StartedRay& ray) {
           if (session_.units.is_open(channel::info_box)) session_.units.write(channel::info_box, text);
         }
         r.plot_on = 0;
+      } else if (own_points + 1 > call_.plot_ray_point_limit) {
+        r.plot_stop_kind = 2;
+        r.plot_stop_step = static_cast<int>(r.plot_points.size());
+        r.plot_stop_time = p[2];
+        r.plot_on = 0;
       } else if (static_cast<int>(r.plot_points.size()) >= plot_store_capacity) {
         r.plot_on = 0;
       } else {
         r.plot_points.push_back(p);
+        ++own_points;
       }
     }
   }
@@ -1914,6 +2016,14 @@ void SetTracer::ray_end_records(StartedRay& ray) {
       if (tr.plane_state[pi] > 0.05) {
         const int number = std::max(1, static_cast<int>(0.2 - plane[10]));
         if (p == 2) r.ray_plane_flags(2, k) = 1;
+        // The crossing lines are in the r cos(phi) form also when the steps
+        // were printed in x, y, z.
+        if (non_ && azimuthal_.cartesian) {
+          if (c.output_headers == 1)
+            out.write(channel::ray_output,
+                      "(Revert to printing r*cos(phi),r,z,phi,vr,vz,vphi,energy,potential,time)");
+          out.write(channel::info_box, "Revert to printing r*cos(phi),r,z,phi,vr,vz,vphi,energy,potential,time");
+        }
         worded(fio::write(fio::Format("('At test plane ',1P,E11.4,'*',A1,' +',E11.4,'*z=',E11.4,', crossing number',I3,':')"),
                           plane[0], std::string(1, letter), plane[1], plane[2], number));
         RayPoint7 crossing{};
@@ -2073,6 +2183,24 @@ void SetTracer::set_end_summaries() {
     out.write(channel::ray_output, headers ? text : fio::write(fio::Format("(1P,E10.3)"), total));
   }
   if (r.plane_count < 1 || c.reuse_saved_rays == 1) return;
+  // Where interactive drawing stopped in the set.
+  if (c.print_level >= 0 && r.plot_stop_kind != 0) {
+    const std::string text =
+        r.plot_stop_kind == 1
+            ? fio::write(fio::Format("('Plotting at the interactive stage will stop at a ','total of',/,I7,"
+                                     "' ray steps, at time = ',1P,E9.2,' ms',/,"
+                                     "'(although the rays appear on the screen at ','the time that they are',/,"
+                                     "'calculated, and information continues to be put in ','ray output file')"),
+                         r.plot_stop_step, r.plot_stop_time)
+            : fio::write(fio::Format("('Plotting at the interactive stage will stop at a','total of',/,I7,"
+                                     "' ray steps, at time = ',1P,E9.2,' ms,',/,"
+                                     "'because the number of steps in one of the rays',' exceeds 10*maxseg.',/,"
+                                     "'But the rays will appear on the screen at the time',' that they are',/,"
+                                     "'calculated, and information continues to be put in',' ray output file')"),
+                         r.plot_stop_step, r.plot_stop_time);
+    if (headers) out.write(channel::ray_output, text);
+    out.write(channel::info_box, text);
+  }
   const int focus = r.cathode_present == 1 ? 2 : 1;
   if (r.plane_count < focus) return;
   const TestPlane2D& plane = tests_setup_.planes[static_cast<std::size_t>(focus - 1)];
@@ -2302,6 +2430,23 @@ void SetTracer::set_end_summaries() {
   out.write(channel::info_box, "");
 }
 
+void SetTracer::negative_r_warning() {
+  const std::string text = fio::write(
+      fio::Format("(/,/,'The system has axial symmetry but you have entered ',/,"
+                  "'at least one ray that starts at negative r.',/,"
+                  "'This should not be necessary because each ray represents',/,"
+                  "'a cut through a sheet that is symmetrical around the axis.',/,"
+                  "'At the end of the ray tracing the program will ','automatically',/,"
+                  "'show the cuts at negative and positive r (unless you ','have disabled',/,"
+                  "'the ray symmetry for the r = 0 plane).',/,"
+                  "'Errors will occur if you are using non-meridional rays.',/,/,"
+                  "'This message does not appear at lower print levels.',/)"));
+  MessageLines lines;
+  CLEAR_S(lines);
+  write_message_everywhere(session_, lines, text);
+  PAUSE_MESSAGE(session_, lines);
+}
+
 void SetTracer::trace_queue() {
   rec_.rays_traced_again = 0;
   if (queue_.empty()) return;
@@ -2411,6 +2556,10 @@ void SetTracer::run() {
   // asks for fields.
   if (method_letter_ == 'm' && !individual_ && rec_.ray_count >= 1)
     start_mesh_for_set(rec_.ray_start(1, 1), rec_.ray_start(2, 1));
+  // The emission laws and the cathode region rest on static fields (the
+  // check of the top of the first ray, before its emission).
+  if (rec_.cathode_present == 1 && (call_.time_letter == 's' || call_.time_letter == 't'))
+    stop_ray_pass(session_, "Cannot have a cathode with time-varying voltages.");
   // The emission of a cathode set, or the areas of zero-energy rays, before
   // the first ray.
   if (rec_.cathode_present == 1 || rec_.set_keyword == "zer") {
@@ -2472,6 +2621,7 @@ void SetTracer::run() {
   }
   trace_queue();
   if (stopped_) rec_.pass.stopped_after_ray = rec_.ray_count;
+  if (rec_.negative_r_ray == 1 && call_.print_level >= 0) negative_r_warning();
   set_end_summaries();
   if (rec_.cathode_present == 1 && rec_.plane_count >= 2) CATHODE_ITERATION_REPORT(session_, rec_, call_);
   // A field-emission or Schottky set gives back the inaccuracy it lowered.

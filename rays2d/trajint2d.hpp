@@ -12,6 +12,13 @@
 //   traces the rays of the previous set again with a current factor. The
 //   other keywords hand their lines to the source routines of the run
 //   (`RaySources2D`).
+// - Time-dependent voltages ('s', 't'): the field source sets the charges
+//   for a time (`voltages_at`) at the ray's start, at its step loop's
+//   start, inside every derivative evaluation (ray inaccuracy below 0.001)
+//   or at the middle of each attempt, and at every step end; the energy
+//   comes from the speed while an oscillating voltage departs from its
+//   constant part (`fields_static` 0), and from the potential, conserved
+//   from the first static step end, while none does.
 // - Each ray: the start potential, kinetic energy (kinetic or total
 //   energies) and the exact relativistic start speed; a ray whose energy is
 //   negative is reported and written as an empty ray. Then the step loop:
@@ -30,8 +37,8 @@
 //   ends gets its stop message, the lines of its test-line crossings and
 //   its records at the test lines.
 //
-// Rays side by side: with `trace_in_parallel` (batch runs without
-// time-dependent voltages, by the direct method) the rays of a set are
+// Rays side by side: with `trace_in_parallel` (batch runs by the direct
+// method, without user-defined time-dependent voltages) the rays of a set are
 // started in order and integrated side by side, each with the fields of its
 // thread; their lines and records are written in ray order, so the files are
 // those of tracing them one after another. Sets with secondaries and sets
@@ -91,6 +98,8 @@ struct RaySetCall {
   int space_charge_iteration = 0;
   int space_charge_iterations = 10000;
   int focus_run = 0;
+  // The focus trials at most (the status line of a focus optimisation).
+  int focus_runs = 0;
   // The focus control word: minus the trial limit while the focus lines
   // ask for an optimisation (0 without them), 1 once a cathode set raised it.
   int focus_control = 0;
@@ -98,6 +107,9 @@ struct RaySetCall {
   // Oscillation parameters of each voltage (11 each), for the voltage span.
   std::vector<std::array<double, 11>> oscillations;
   char time_letter = ' ';  // 's', 't' or blank
+  // The mesh method with oscillating voltages of one wave form: the kinetic
+  // energies always come from the speed.
+  int mesh_oscillating = 0;
   // The step inaccuracy and the requested inaccuracy, already multiplied by
   // the inaccuracy factor 3.0, and the smallest inaccuracy.
   double step_inaccuracy = 3.0e-4;
@@ -149,6 +161,8 @@ struct RaySetCall {
   // Where the steps are drawn (z across, r or x up); none when null.
   DrawingWindows* drawing = nullptr;
   int plot_step_limit = 1000000000;
+  // The drawn points of one ray at most: beyond them drawing stops.
+  int plot_ray_point_limit = plot_store_capacity;
   // Rays side by side (see the head of this file), each worker with the
   // fields `make_worker_fields` gives.
   bool trace_in_parallel = false;
@@ -270,6 +284,17 @@ struct CathodeState2D {
   // The start iteration of the user scattering when it applies in the last
   // iteration only.
   int scatter_start_iteration = 0;
+  // A curved space-charge-limited cathode (set by CATHODE_TRAJ; count 0
+  // for any other): the depth D of its cathode region, the start distance
+  // D/8 of its rays, the margin (the distance of its nearest segment mid
+  // point from the reference point), the reference point (r, z) and the
+  // count N of the outer layers (2 to 14). The first steps of a ray within
+  // D + margin of the reference point are limited by them.
+  double curved_depth = 0.0;
+  double curved_start_distance = 0.0;
+  double curved_margin = 0.0;
+  std::array<double, 2> curved_reference{};
+  int curved_count = 0;
   // Field emission and extended Schottky (per ray, 1-based): the distance
   // of the field point from the segment (mm), the ray's first step.
   std::vector<double> first_step_length = std::vector<double>(max_rays + 1, 0.0);
@@ -389,6 +414,12 @@ struct RaySetRecords {
     return plane_records[static_cast<std::size_t>(((plane - 1) * max_rays + (ray - 1)) * 7 + (value - 1))];
   }
   int plot_on = 1;
+  // Why drawing stopped in the set (0 it did not; 1 the drawn points of the
+  // set reached `plot_step_limit`; 2 those of one ray its limit), the points
+  // drawn then and the time of the point that stopped it (ms).
+  int plot_stop_kind = 0;
+  int plot_stop_step = 0;
+  double plot_stop_time = 0.0;
   long long steps = 0;  // accepted steps of the run (all sets)
   // Step lines written in the run, the count that brings the warning (the
   // second integer of maxlines.dat, 75000 without it) and whether it was
@@ -424,6 +455,10 @@ struct RayState2D {
   int fast_retry = 0, slow_retry = 0, speed_limited = 0, retried = 0;
   double dv_kept = 0.0;
   int field_at_start_known = 0;
+  // 1 when no applied voltage varies noticeably at the step end (at the
+  // start of the ray before the first step); the energy then follows from
+  // the potential, conserved from the ray start or from the first static
+  // step end after varying voltages (`E0`, `V0` follow those step ends).
   int fields_static = 1;
   int ray_going = 1;
   int end_reason = 0;
@@ -439,6 +474,9 @@ struct RayState2D {
   // The user scattering changed the ray's speed or particle: its kinetic
   // energies are taken from its speed from then on.
   int particle_changed = 0;
+  // The step of the last user scattering event (0 none): the end-of-step
+  // tests interpolate from there on.
+  int last_event_step = 0;
 };
 
 // Traces one ray set. Errors stop the run (the error box, RunAborted).

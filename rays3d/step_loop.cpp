@@ -20,6 +20,7 @@
 #include "rays3d/ray_output_records.hpp"
 #include "rays3d/ray_set_lines.hpp"
 #include "rays3d/secondaries.hpp"
+#include "rays3d/tracing_status.hpp"
 
 namespace tyx {
 
@@ -90,8 +91,7 @@ double region_step(const RayOptions& o, double z, double t, double E) {
 // static field then no longer holds.
 bool oscillation_departs(const AppliedVoltages& voltages, double t) {
   for (int k = 1; k <= voltages.voltage_count; ++k) {
-    const WaveformTable w = voltages.oscillation_slots_of(k);
-    if (std::fabs(WAVE_FORM(w, t)) > 1.0e-8 * (std::fabs(voltages.voltage(k)) + 1.0e-6)) return true;
+    if (wave_departs(voltages.oscillation_slots_of(k), voltages.voltage(k), t)) return true;
   }
   return false;
 }
@@ -99,24 +99,14 @@ bool oscillation_departs(const AppliedVoltages& voltages, double t) {
 std::string status_label(const TracerRecords& r, int n) {
   const RayPassState& p = r.pass;
   const int focus_run = r.focus.focus_run;
-  std::string text;
-  if (p.pass_count >= 1 && focus_run != 0) {
-    text = fio::write("('focus run',I3,1X,' of',I4,', space-charge run',I3,1X,' of',I3,1X,', ray',I4,' of',I4)",
-                      focus_run + 1, r.focus.trial_limit, p.pass_count, p.last_pass, n, p.set_ray_count);
-  } else if (p.pass_count >= 1 && p.last_pass == ray_pass::no_iteration) {
-    text = fio::write("('space-charge run',I4,', ray',I4,' of',I4)", p.pass_count, n, p.set_ray_count);
-  } else if (p.pass_count >= 1) {
-    text = fio::write("('space-charge run',I4,' of',I4,', ray',I4,' of',I4)", p.pass_count, p.last_pass, n,
-                      p.set_ray_count);
-  } else if (focus_run != 0) {
-    text = fio::write("('focus run',I4,' of',I4,', ray',I4,' of',I4)", focus_run + 1, r.focus.trial_limit, n,
-                      p.set_ray_count);
-  } else if (p.set_keyword == "set") {
-    text = fio::write("('Ray',I4)", n);
-  } else {
-    text = fio::write("('Ray',I4,' of',I4)", n, p.set_ray_count);
-  }
-  return padded_text(text, 80);
+  return tracing_status_line({.focus_run = focus_run != 0 ? focus_run + 1 : 0,
+                              .focus_runs = r.focus.trial_limit,
+                              .iteration = p.pass_count,
+                              .iterations = p.last_pass,
+                              .ray = n,
+                              .ray_count = p.set_ray_count,
+                              .individual = p.set_keyword == "set"},
+                             "Ray");
 }
 
 // The projection windows of the run's view and the coordinates each shows
@@ -1058,7 +1048,12 @@ void StepLoopTracer::trace_ray(Session& session, TracerRecords& r, const PassSet
     p.ray_currents(1, n) = p.current_factor * p.ray_source_table(8, n);
     p.ray_currents(2, n) = p.ray_currents(1, n);
   }
-  double t0 = individual && time_dependent ? p.ray_currents(1, n) : 0.0;
+  // A cathode ray starts at the time its emission law gave it (the flight
+  // from the cathode surface to its start point); a ray of a set of
+  // individual rays at 0, or at the start time of its line with
+  // time-dependent voltages.
+  double t0 = cathode_set ? r.cathode.rays.start_times[static_cast<std::size_t>(n - 1)]
+                          : (individual && time_dependent ? p.ray_currents(1, n) : 0.0);
   if (p.pulsed_beam == 1) {
     const bool later_rep_pass = p.pass_count >= 1 && p.set_keyword == "rep";
     if (!later_rep_pass) p.pulse_offsets(n) = pulse_random(p) * p.pulse_length;

@@ -12,8 +12,10 @@
 #include "fields2d/mesh_method_2d.hpp"
 #include "fields2d/paraxial_improvement_2d.hpp"
 #include "fields2d/point_field_2d.hpp"
+#include "fields3d/wave_form.hpp"
 #include "geometry2d/segment_table.hpp"
 #include "run2d/run_loop_2d.hpp"
+#include "run2d/time_dependent_charges_2d.hpp"
 
 namespace tyx::run2d {
 
@@ -59,6 +61,16 @@ class CathodePotentials2D {
 
 // The fields of the run at a point (r, z) (x, z): the segment charges of
 // the present voltages with their reflection images.
+//
+// Time-dependent voltages ('s', 't'): the source holds segment charges of
+// its own (a copy of the run's, whose time-dependent part `voltages_at`
+// rebuilds for a time by `charges_at_time`, or with the mesh method's one
+// wave form as a w + b), so that the run's stored charges stay as solved
+// for the plots and the field output. Every evaluation takes the time of its
+// point into the field records (the near-electrode correction compares with
+// the voltages at that time, and the mesh method's time factor follows it);
+// the records' time is given back when the source goes. One source serves
+// one ray at a time.
 class RunFields2D : public rays2d::RayFieldSource2D {
  public:
   RunFields2D(Run2DState& state, int space_charge_switch) : RunFields2D(state, space_charge_switch, *state.field) {}
@@ -68,11 +80,43 @@ class RunFields2D : public rays2d::RayFieldSource2D {
         method_(state.rays.ray_method_letter),
         n_(state.geometry.segment_count),
         q_(state.segment_charges.data() + 1, state.segment_charges.size() - 1),
-        sc_(space_charge_switch) {}
-  double potential(double r, double z, double) override {
+        sc_(space_charge_switch),
+        time_dependent_(state.voltages.time_dependence_letter == 's' || state.voltages.time_dependence_letter == 't'),
+        time_before_(context.records.time),
+        factor_before_(context.records.mesh_time_factor) {
+    if (time_dependent_) {
+      own_charges_.assign(q_.begin(), q_.end());
+      q_ = own_charges_;
+    }
+  }
+  ~RunFields2D() override {
+    if (!time_dependent_) return;
+    context_.records.time = time_before_;
+    context_.records.mesh_time_factor = factor_before_;
+  }
+  RunFields2D(const RunFields2D&) = delete;
+  RunFields2D& operator=(const RunFields2D&) = delete;
+
+  bool voltages_at(double t) override {
+    if (!time_dependent_) return true;
+    set_time(t);
+    const fields2d::PointFieldRecords2d& rec = context_.records;
+    if (state_.voltages.time_dependence_letter == 's' && rec.mesh_oscillating != 0) {
+      const double w = rec.mesh_time_factor;
+      const std::size_t m =
+          std::min({static_cast<std::size_t>(std::max(n_, 0)), q_.size(), rec.mesh_a.size(), rec.mesh_b.size()});
+      for (std::size_t i = 0; i < m; ++i) q_[i] = rec.mesh_a[i] * w + rec.mesh_b[i];
+      return true;
+    }
+    charges_at_time(context_.session, state_, t, q_.first(static_cast<std::size_t>(std::max(n_, 0))));
+    return true;
+  }
+  double potential(double r, double z, double t) override {
+    set_time(t);
     return fields2d::POTENTIAL(context_, method_, {r, z}, n_, q_, state_.geometry.symmetry, sc_);
   }
-  std::array<double, 2> electric_field(double r, double z, double) override {
+  std::array<double, 2> electric_field(double r, double z, double t) override {
+    set_time(t);
     fields2d::Point2d E{0.0, 0.0};
     fields2d::ELECFIELD(context_, method_, {r, z}, E, n_, q_, state_.geometry.symmetry, sc_);
     return E;
@@ -122,6 +166,19 @@ class RunFields2D : public rays2d::RayFieldSource2D {
   std::span<double> q_;
   int sc_;
   std::unique_ptr<CathodePotentials2D> cathode_;
+  bool time_dependent_ = false;
+  std::vector<double> own_charges_;
+  double time_before_ = 0.0;
+  double factor_before_ = 0.0;
+
+  // The time of the point for the field routines; with the mesh method's
+  // one wave form, its value then (static runs leave the records alone).
+  void set_time(double t) {
+    if (!time_dependent_) return;
+    fields2d::PointFieldRecords2d& rec = context_.records;
+    rec.time = t;
+    if (rec.mesh_oscillating != 0) rec.mesh_time_factor = WAVE_FORM(rec.mesh_waveform, t);
+  }
 };
 
 // The boxes of a worker's fields show nothing: a ray or a cathode potential
@@ -137,15 +194,19 @@ class QuietUserInterface2D : public ConsoleUserInterface {
 // charge of the run's latest deposit, read only) with a session of their
 // own (not in batch mode, so its boxes go to the quiet interface rather
 // than to standard error), so that nothing a worker meets reaches the run's
-// boxes, units or message lines from another thread.
+// boxes, units or message lines from another thread. With oscillating
+// voltages the worker has field records of its own too, for the time of its
+// ray (and its own charges, see `RunFields2D`).
 class WorkerFields2D : public rays2d::RayFieldSource2D {
  public:
   WorkerFields2D(Run2DState& state, int space_charge_switch)
-      : context_(fields2d::rebound_field_context(*state.field, session_, state.field->kernels, state.field->records)),
+      : context_(fields2d::rebound_field_context(*state.field, session_, state.field->kernels,
+                                                 worker_records(state, own_records_))),
         fields_(state, space_charge_switch, context_) {
     // Nor does its information box write anywhere.
     session_.units.detach_sink(channel::info_box);
   }
+  bool voltages_at(double t) override { return fields_.voltages_at(t); }
   double potential(double r, double z, double t) override { return fields_.potential(r, z, t); }
   std::array<double, 2> electric_field(double r, double z, double t) override {
     return fields_.electric_field(r, z, t);
@@ -155,8 +216,17 @@ class WorkerFields2D : public rays2d::RayFieldSource2D {
   }
 
  private:
+  static fields2d::PointFieldRecords2d& worker_records(Run2DState& state,
+                                                       std::optional<fields2d::PointFieldRecords2d>& own) {
+    if (state.voltages.time_dependence_letter != 's' && state.voltages.time_dependence_letter != 't')
+      return state.field->records;
+    own.emplace(state.field->records);
+    return *own;
+  }
+
   QuietUserInterface2D ui_;
   Session session_{ui_};
+  std::optional<fields2d::PointFieldRecords2d> own_records_;
   fields2d::FieldContext2d context_;
   RunFields2D fields_;
 };
@@ -175,6 +245,7 @@ void fill_ray_set_call(Session& session, Run2DState& state, RunLoop2D& loop, ray
   c.space_charge_iteration = state.iteration_counter;
   c.space_charge_iterations = loop.last_iteration;
   c.focus_run = state.focus.focus_run;
+  c.focus_runs = state.focus.trial_limit;
   c.focus_control = state.focus.focus_trial_flag;
   c.voltages.resize(static_cast<std::size_t>(std::max(V.voltage_count, 0)));
   c.oscillations.resize(c.voltages.size());
@@ -184,6 +255,7 @@ void fill_ray_set_call(Session& session, Run2DState& state, RunLoop2D& loop, ray
       c.oscillations[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(j - 1)] = V.oscillation(j, k);
   }
   c.time_letter = V.time_dependence_letter;
+  c.mesh_oscillating = state.field_records.mesh_oscillating;
   c.step_inaccuracy = state.general.ray_inaccuracy;
   c.requested_inaccuracy = state.general.potential_inaccuracy;
   c.lowest_inaccuracy = state.general.smallest_inaccuracy;
@@ -271,10 +343,11 @@ void fill_ray_set_call(Session& session, Run2DState& state, RunLoop2D& loop, ray
   c.assumed_potential = state.particle.energy_potential;
   c.reuse_saved_rays = state.rays.reuse_rays;
   c.space_charge_on = loop.flags.space_charge_on;
-  // Rays side by side in batch runs by the direct sums with steady
-  // voltages, whose fields read the run's records only.
-  c.trace_in_parallel =
-      session.flags.batch_mode != 0 && c.method_letter == 'd' && c.time_letter != 's' && c.time_letter != 't';
+  // Rays side by side in batch runs by the direct sums, whose fields read
+  // the run's records only or, with oscillating voltages, hold their own;
+  // not with user-defined voltages ('t'), whose plug-in is called in ray
+  // order with the run's one block.
+  c.trace_in_parallel = session.flags.batch_mode != 0 && c.method_letter == 'd' && c.time_letter != 't';
   c.make_worker_fields = [&state, sc = state.iteration_counter] { return std::make_unique<WorkerFields2D>(state, sc); };
   // For cathode sets: the segments with the virtual cathode segments
   // behind them, the charge inaccuracy given in the data, the plug-ins and

@@ -83,6 +83,13 @@ void set_up_cathode(Session& session, Run2DState& state, RunLoop2D& loop, const 
   if (cs.user_cathode_2 == 1) cs.us2_distance_factor = c.emission_value;
   cs.emission_value = c.thermionic_cathode == 1 ? 0.0 : c.emission_value;
   c.user_start_velocity = 0;
+  // A curved cathode's region, which limits the first steps of the rays.
+  const bool curved = c.thermionic_cathode == 1 && c.zero_energy_start == 0 && c.outer_points > 0;
+  cs.curved_count = curved ? c.outer_points : 0;
+  cs.curved_depth = c.cathode_depth;
+  cs.curved_start_distance = c.start_distance;
+  cs.curved_margin = c.nearest_midpoint_distance;
+  cs.curved_reference = c.reference_point;
 
   // The run loop's counts of the virtual cathode segments, and the fields'.
   const bool limited = c.thermionic_cathode == 1 && c.zero_energy_start == 0;

@@ -8,6 +8,7 @@
 
 #include "fields2d/focal_properties.hpp"
 #include "lens_test_tables.hpp"
+#include "tests/support/text_lines.hpp"
 
 namespace tyx::fields2d {
 namespace {
@@ -128,6 +129,40 @@ TEST(LensReport, ObjectLinesAndTheirGuards) {
       EXPECT_EQ(all.find("For P = "), std::string::npos) << k.name;
     }
     EXPECT_NE(all.find("f1,2, F1,2 ="), std::string::npos) << k.name;
+  }
+}
+
+using tyx::testing::count_of;
+
+// The object lines go once to the information box and once to the ray
+// output file, in both kinds of system and for both object forms (an object
+// at infinity gave its "For P = " lines twice in the information box of an
+// r-z system).
+TEST(LensReport, ObjectLinesAreWrittenOnceToEachOutput) {
+  struct Case {
+    char kind;
+    double zo;
+    const char* info_line;  // the first line in the information box
+    const char* file_line;  // the first line in the ray output file
+  };
+  const Case cases[] = {
+      {'c', -1e11, "For P = ", "For P = "},
+      {'p', -1e11, "For P = ", "For P = "},
+      {'c', -200.0, "Values of Q,M,Cso,Cco,Csi,Cci", "Values of Q,M,Cso,Cco,Csi,Cci"},
+      {'p', -200.0, "Values of Q,M,Cso,,Csi", "Values of Q,M,Cso,Csi"},
+  };
+  for (const Case& k : cases) {
+    ReportFixture fx;
+    fx.params(1, 1, k.zo, k.kind);
+    const std::string where = std::string(1, k.kind) + " " + std::to_string(k.zo);
+    EXPECT_EQ(count_of(fx.out.info_text(), k.info_line), 1u) << where << "\n" << fx.out.info_text();
+    EXPECT_EQ(count_of(fx.out.ray_text(), k.file_line), 1u) << where << "\n" << fx.out.ray_text();
+    // The numbers line follows each once.
+    const std::size_t at = fx.out.info_text().find(k.info_line);
+    ASSERT_NE(at, std::string::npos) << where;
+    const std::size_t row = fx.out.info_text().find('\n', at) + 1;
+    const std::string numbers = fx.out.info_text().substr(row, fx.out.info_text().find('\n', row) - row);
+    EXPECT_EQ(count_of(fx.out.info_text(), numbers), 1u) << where << " " << numbers;
   }
 }
 

@@ -429,6 +429,56 @@ TEST(StartOfTracing, WarningsAndTheFieldLine) {
   }
 }
 
+// Where interactive drawing stopped, after the set (print level p and
+// above, with a test line): the drawn points of the set at their limit,
+// then of one ray at its limit; each once, in the ray output file (with
+// headers) and the information box, with the points then drawn and the
+// time of the point that stopped it.
+TEST(SetEnd, PlottingStopNotesNameWhereDrawingStopped) {
+  struct Case {
+    const char* name;
+    int set_limit, ray_limit;
+    const char* text;  // the first line of the note
+    int points;        // its count
+  };
+  const Case cases[] = {
+      {"set", 5, 500000, "Plotting at the interactive stage will stop at a total of", 5},
+      {"one ray", 1000000000, 7, "Plotting at the interactive stage will stop at atotal of", 7},
+      {"neither", 1000000000, 500000, nullptr, 0},
+  };
+  UniformGap gap(0.0, -1000.0, 100.0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness h;
+    h.call.plot_step_limit = c.set_limit;
+    h.call.plot_ray_point_limit = c.ray_limit;
+    h.call.test_planes = {{0.0, 1.0, 5.0, 0, 0, 0, 0, 0, 0, 0, -0.1}};
+    h.input("set\n2.0, 0.0, 1.0, 2.0, 100.0, 0.0\n2.5, 0.0, 1.0, 2.0, 100.0, 0.0\nl\n");
+    ASSERT_EQ(h.run(gap), "");
+    std::string box;
+    for (const std::string& b : h.box) box += b + "\n";
+    const std::string out = h.output();
+    if (c.text == nullptr) {
+      EXPECT_EQ(box.find("Plotting at the interactive stage will stop"), std::string::npos);
+      EXPECT_EQ(out.find("Plotting at the interactive stage will stop"), std::string::npos);
+      continue;
+    }
+    for (const std::string& where : {box, out}) {
+      const std::size_t at = where.find(c.text);
+      ASSERT_NE(at, std::string::npos) << where;
+      EXPECT_EQ(where.find(c.text, at + 1), std::string::npos);
+      const std::size_t line = where.find('\n', at) + 1;
+      std::istringstream in(where.substr(line, where.find('\n', line) - line));
+      int points = 0;
+      std::string words;
+      in >> points;
+      EXPECT_EQ(points, c.points);
+    }
+    EXPECT_EQ(h.records.plot_stop_kind, c.set_limit == 5 ? 1 : 2);
+    EXPECT_EQ(static_cast<int>(h.records.plot_points.size()), c.points);
+  }
+}
+
 // A frame whose window buttons follow a script: Pause at the first drawn
 // step, then Step, then Stop.
 class ScriptedFrame : public WindowlessTracerFrame {

@@ -206,7 +206,9 @@ TEST(CathodeStart, RaysThatMissTheFirstTestPlaneLeaveTheSetTotalCurrent) {
   for (const Case& k : {Case{-2.0, 1.0, -7.0, 0, 3}, Case{0.0, 1.0, 1.0e6, 1, 4}}) {
     SCOPED_TRACE(k.d);
     CathodeHarness h(1.0, V / CathodeHarness::D);
-    h.final_time = 1.0e-6;  // every ray runs well past the anode plane
+    // Every ray runs well past the anode plane (from its start time, the
+    // flight through the cathode region, 2.1e-7 ms).
+    h.final_time = 2.0e-6;
     h.test_planes.test_planes(1, 1) = k.a;
     h.test_planes.test_planes(3, 1) = k.c;
     h.test_planes.test_planes(4, 1) = k.d;
@@ -230,6 +232,7 @@ TEST(CathodeStart, LaterPassesDoNotStartRaysOfTooSmallACurrentDensity) {
     SCOPED_TRACE(c.J0);
     SCOPED_TRACE(c.pass_count);
     CathodeHarness h(1.0, 100.0);
+    h.final_time = 5.0e-7;  // the rays start at 2.1e-7 ms, after the cathode region
     char text[80];
     std::snprintf(text, sizeof text, "the\n4 %.1e\no 4 0 50\n0.0      s\n0.4 10\n", c.J0);
     bool traced = h.pass_over(text);
@@ -299,6 +302,7 @@ TEST(CathodeStart, FinalTimeBeforeTheStartStopsTheRun) {
 // speed, steps 5 and 6 at most half of it.
 TEST(CathodeStart, FirstStepsOfACathodeRayGrowGradually) {
   CathodeHarness h(1.0, 100.0);
+  h.final_time = 5.0e-7;  // the rays start at 2.1e-7 ms, after the cathode region
   ASSERT_TRUE(h.pass_over("the\n4 1.0e6\no 4 0 50\n0.0      s\n0.4 10\n")) << h.error_text();
   const double L = h.ray_options.requested_max_step;
   for (int n = 1; n <= 4; ++n) {

@@ -33,27 +33,7 @@ constexpr double pi = 3.14159265358979323846;
 
 // A batch run of tyx2d on a fixture in a scratch directory of its own; the
 // files it wrote are read before the directory goes.
-struct BatchRun2D {
-  int code = -1;
-  std::string out, err;
-  std::vector<double> coordinates;  // the Ray coordinates file
-
-  BatchRun2D(const std::string& fixture, const std::string& text = "",
-             const tyx::testing::ProgramRunOptions& options = {}) {
-    const std::filesystem::path old = std::filesystem::current_path();
-    tyx::testing::ScratchDir dir;
-    std::filesystem::current_path(dir.path);
-    const std::string stem = fixture.substr(0, fixture.find('.'));
-    make_file(stem + ".dat", text.empty() ? fixture_text(fixture) : text);
-    code = tyx::testing::run_tyx2d(stem + ".dat", options);
-    out = file_text(stem + ".out");
-    err = file_text("stderr.txt");
-    std::ifstream yzz(stem + ".yzz", std::ios::binary);
-    double v = 0.0;
-    while (yzz.read(reinterpret_cast<char*>(&v), sizeof v)) coordinates.push_back(v);
-    std::filesystem::current_path(old);
-  }
-};
+using BatchRun2D = ProgramRun2D;
 
 // The number of points of the beam section written after the last set of
 // the run (n + 0.1, n points r z, the two ends of the line), right after
@@ -265,11 +245,22 @@ std::vector<std::vector<double>> last_cathode_rows(const std::string& out) {
   return at == std::string::npos ? std::vector<std::vector<double>>{} : rows_after(out.substr(at), heading, 10);
 }
 
+// The time of flight of a cathode ray of a Child diode (gap D at V) from
+// the cathode to a distance z: the space-charge-limited flow goes as
+// z = D (t / T)^3, T = 3 D / v_anode, so t = T (z / D)^(1/3) (ms, D mm).
+double child_flight_time(double D, double V, double z) {
+  const double v_anode = std::sqrt(2.0 * 1.602189e-19 * V / 9.109534e-31);
+  return 3.0 * D / v_anode * std::cbrt(z / D);
+}
+
 // A planar diode, gap D = 1 mm at V = 1000 V, iterated 10 times with its
 // space charge from an initial density below the Child density to a final
 // maximum far above it (tests/data/run2d/child_diode_xz.dat): the ray at the
 // middle carries the Child density (4 eps0 / 9) sqrt(2 e / m) V^1.5 / D^2
-// times its area within 1 %, with the charge in cells and in tubes.
+// times its area within 1 %, with the charge in cells and in tubes, and
+// crosses test line 2 (z = 0.9 mm) at the Child flow's time of flight from
+// the cathode within 1 % (the ray starts 0.2 mm out, at the start time of
+// its emission law).
 TEST(CathodeRuns2D, PlanarChildDiodeIteratesToTheChildDensity) {
   const double eps0 = 8.8541878128e-12, e = 1.602189e-19, m = 9.109534e-31;
   const double child = 4.0 * eps0 / 9.0 * std::sqrt(2.0 * e / m) * std::pow(1000.0, 1.5) / 1e-6 * 1e-3;  // mA/mm^2
@@ -291,7 +282,79 @@ TEST(CathodeRuns2D, PlanarChildDiodeIteratesToTheChildDensity) {
     EXPECT_NEAR(rows[0][0], 0.05, 1e-9);
     EXPECT_NEAR(rows[0][9], 0.1, 1e-9);
     EXPECT_NEAR(-rows[0][7] / rows[0][9], child, 0.01 * child) << c.name;
+    const double t = child_flight_time(1.0, 1000.0, 0.9);
+    EXPECT_NEAR(rows[0][8], t, 0.01 * t) << c.name;
   }
+}
+
+// A cathode ray starts at the start time of its emission law: a final time
+// before it (the flight through the cathode region, 4.8e-8 ms on the first
+// pass of the diode), or a run traced backwards in time, stops the run.
+TEST(CathodeRuns2D, FinalTimeBeforeTheCathodeStartTimeStopsTheRun) {
+  for (const char* time_lines : {"+       direction of time, (+/-)\n1e-8       final time (ms)\n",
+                                 "-       direction of time, (+/-)\n-1e-3      final time (ms)\n"}) {
+    const std::string text = replaced(fixture_text("child_diode_xz.dat"),
+                                      "+       direction of time, (+/-)\n1e-3       final time (ms)\n", time_lines);
+    const BatchRun2D run("child_diode_xz.dat", text);
+    EXPECT_NE(run.err.find("Final time limit is not consistent with initial time."), std::string::npos)
+        << time_lines << run.err;
+    EXPECT_NE(run.out.find("Are you trying to trace backwards from a cathode, or have"), std::string::npos) << time_lines;
+  }
+}
+
+// The emission laws rest on static fields: a cathode set in a run with
+// oscillating voltages stops before its emission.
+TEST(CathodeRuns2D, CathodeWithTimeVaryingVoltagesStopsTheRun) {
+  const std::string text = replaced(fixture_text("child_gap.dat"),
+                                    "constant applied voltages\n0                   cathode voltage\n"
+                                    "1000              anode voltage\n",
+                                    "s      oscillating voltages\n0 0 0 0\n1000 10 1e-3 0\n");
+  const BatchRun2D run("child_gap.dat", text);
+  EXPECT_NE(run.err.find("Cannot have a cathode with time-varying voltages."), std::string::npos) << run.err;
+  EXPECT_EQ(run.out.find("Ray number"), std::string::npos);
+}
+
+// A curved cathode (tests/data/run2d/spherical_cathode_cap.dat: the cap of
+// a sphere of radius m = 5 mm emitting outwards, a cathode region of depth
+// D = 1 mm in N = 4 outer layers, rays starting D/8 out): the first step of
+// each ray is at most L = 0.5 (D - D/8) / N^2, and every later step that
+// starts within D + m of the centre at most 2 sqrt(s (D - D/8)) / N with s
+// its distance beyond the start, at least (D - D/8) / (4N)^2, both halved
+// at these inaccuracies (the limits are on the step time times the speed at
+// its start; the step's length is that times its mean speed). The longest
+// step (0.06 mm) and the first step of the set (0.015 mm) alone would let
+// the first step be longer.
+TEST(CathodeRuns2D, CurvedCathodeLimitsTheFirstStepsOfItsRays) {
+  const BatchRun2D run("spherical_cathode_cap.dat");
+  ASSERT_EQ(run.code, 0) << run.err;
+  const double D = 1.0, W = D - D / 8.0, m = 5.0;
+  const int N = 4;
+  const auto& v = run.coordinates;
+  int rays = 0;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    if (std::fabs(v[i] - 1e8) > 1.0) continue;
+    std::vector<std::array<double, 7>> points;
+    std::size_t j = i + 1;
+    for (; j + 7 <= v.size() && std::fabs(v[j] - 1e9) > 1.0; j += 7) {
+      std::array<double, 7> p{};
+      std::copy_n(v.begin() + static_cast<std::ptrdiff_t>(j), 7, p.begin());
+      points.push_back(p);
+    }
+    i = j;
+    ++rays;
+    ASSERT_GT(points.size(), 10u);
+    for (std::size_t k = 1; k < points.size(); ++k) {
+      const auto& a = points[k - 1];
+      const auto& b = points[k];
+      const double d = std::hypot(a[0], a[1]);
+      if (d >= D + m) break;
+      double L = k == 1 ? 0.5 * W / (N * N) : 2.0 * std::sqrt(std::max(W / (16.0 * N * N), d - D / 8.0 - m) * W) / N;
+      L *= 0.5;
+      const double growth = std::hypot(b[2], b[3]) / std::hypot(a[2], a[3]);
+      EXPECT_LE(std::hypot(b[0] - a[0], b[1] - a[1]), L * growth * 1.001) << "ray " << rays << " step " << k;
+    }
+  }
+  EXPECT_EQ(rays, 10);
 }
 
 // The same diode in r-z (tests/data/run2d/child_diode_rz.dat): a cathode
@@ -574,6 +637,57 @@ TEST(CathodeRuns2D, TheLoopTakesTheIterationOfTheIteLine) {
     EXPECT_NE(out.find(record), std::string::npos) << record;
   EXPECT_EQ(out.find("Next cathode iteration:", out.rfind("cathode iteration   3")), std::string::npos);
   EXPECT_EQ(loop.last_iteration, 0);
+}
+
+// A frame that keeps the status lines of the rays.
+class StatusFrame : public WindowlessTracerFrame {
+ public:
+  explicit StatusFrame(std::vector<std::string>& lines) : lines_(lines) {}
+  void show_status(std::string_view text) override { lines_.emplace_back(text); }
+
+ private:
+  std::vector<std::string>& lines_;
+};
+
+// Line 2 of the status box names the space-charge pass and the focus trial
+// of an optimisation, with the ray and the
+// rays of the set; 80 characters each.
+TEST(RayStatusLine2D, NamesTheSpaceChargePassAndTheFocusTrial) {
+  struct Case {
+    const char* name;
+    const char* fixture;
+    std::vector<std::pair<std::string, std::string>> edits;
+    std::vector<std::string> lines;  // status lines the run shows (their start)
+  };
+  const Case cases[] = {
+      {"space-charge pass",
+       "space_charge_beam_tube.dat",
+       {},
+       {"Ray    1", "space-charge run   1, ray   1 of  20", "space-charge run   1, ray  20 of  20"}},
+      {"focus trials",
+       "two_tube_focus.dat",
+       {{"\n0.001 40   tolerance", "\n0.001 3   tolerance"}},
+       {"Ray    1", "focus run   1 of   3, ray   2", "focus run   2 of   3, ray   3"}},
+  };
+  for (const Case& c : cases) {
+    Run2D run;
+    run.trace_rays();
+    run.session.flags.batch_mode = 1;
+    run2d::RunLoop2D& loop = *run.state.run_loop;
+    std::vector<std::string> lines;
+    loop.frame = std::make_unique<StatusFrame>(lines);
+    std::string text = fixture_text(c.fixture);
+    for (const auto& [from, to] : c.edits) text = replaced(text, from, to);
+    ASSERT_TRUE(run.run(text)) << c.name << run.error();
+    std::string all;
+    for (const std::string& l : lines) all += l + "|\n";
+    for (const std::string& l : c.lines) {
+      bool found = false;
+      for (const std::string& shown : lines) found = found || shown.rfind(l, 0) == 0;
+      EXPECT_TRUE(found) << c.name << ": " << l << "\n" << all;
+    }
+    for (const std::string& l : lines) EXPECT_EQ(l.size(), 80u) << c.name << ": " << l;
+  }
 }
 
 // A user cathode law whose library cannot be found stops the run with the

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/session.hpp"
 #include "run2d/mainpr.hpp"
@@ -92,24 +95,48 @@ inline bool batch_record_at_test_plane(const std::string& out, double& r, double
   return static_cast<bool>(record >> r >> z);
 }
 
-// A batch run of the tyx2d program on `text` written to `name` in a scratch
-// directory of its own: the exit code, the file `output` it wrote and its
-// standard error.
-struct BatchRun2D {
+// A batch run of the built tyx2d on `text` (the fixture's own text when
+// empty) in a fresh working directory, as the fixture's name, with further
+// files beside it: the exit code, the ray output file (`ray_output`, or
+// the data file's stem + ".out"), standard error and the Ray coordinates
+// file.
+struct ProgramRun2D {
   int code = -1;
-  std::string output, error;
+  std::string out, err;
+  std::vector<double> coordinates;
+
+  explicit ProgramRun2D(const std::string& fixture, const std::string& text = "",
+                        const tyx::testing::ProgramRunOptions& options = {},
+                        const std::vector<std::pair<std::string, std::string>>& files = {},
+                        const std::string& ray_output = "") {
+    const std::filesystem::path old = std::filesystem::current_path();
+    tyx::testing::ScratchDir dir;
+    std::filesystem::current_path(dir.path);
+    const std::string stem = fixture.substr(0, fixture.find('.'));
+    make_file(stem + ".dat", text.empty() ? fixture_text(fixture) : text);
+    for (const auto& [file, contents] : files) make_file(file, contents);
+    code = tyx::testing::run_tyx2d(stem + ".dat", options);
+    out = file_text(ray_output.empty() ? stem + ".out" : ray_output);
+    err = file_text("stderr.txt");
+    std::ifstream yzz(stem + ".yzz", std::ios::binary);
+    double v = 0.0;
+    while (yzz.read(reinterpret_cast<char*>(&v), sizeof v)) coordinates.push_back(v);
+    std::filesystem::current_path(old);
+  }
 };
-inline BatchRun2D batch_run_2d(const std::string& name, const std::string& text, const std::string& output) {
-  const std::filesystem::path old = std::filesystem::current_path();
-  tyx::testing::ScratchDir dir;
-  std::filesystem::current_path(dir.path);
-  make_file(name, text);
-  BatchRun2D run;
-  run.code = tyx::testing::run_tyx2d(name);
-  run.output = file_text(output);
-  run.error = file_text("stderr.txt");
-  std::filesystem::current_path(old);
-  return run;
+
+// The numbers of the line after each "At test plane" line of a ray output,
+// in order (one per crossing line).
+inline std::vector<std::vector<double>> crossing_rows(const std::string& out) {
+  std::vector<std::vector<double>> rows;
+  for (std::size_t at = out.find("At test plane"); at != std::string::npos; at = out.find("At test plane", at + 1)) {
+    const std::size_t line = out.find('\n', at) + 1;
+    std::istringstream in(out.substr(line, out.find('\n', line) - line));
+    std::vector<double> v;
+    for (double x = 0.0; in >> x;) v.push_back(x);
+    rows.push_back(v);
+  }
+  return rows;
 }
 
 // A tracer that reads a set's lines (its keyword line and the lines up to

@@ -43,12 +43,12 @@ TEST(SphericalAnalyser2D, BatchRunWritesTheKeplerCrossing) {
   std::ostringstream ray;
   ray.precision(17);
   ray << "1e-6 -100 " << std::cos(a) << " " << std::sin(a) << " 75 0         r,z,vr,vz,eV,I\n";
-  const BatchRun2D run = batch_run_2d("analyser.dat",
-                                      replaced(fixture_text("spherical_analyser.dat"),
-                                               "1e-6 -100 1 0 75 0         r,z,vr,vz,eV,I\n", ray.str()),
-                                      "analyser.out");
-  ASSERT_EQ(run.code, 0) << run.error;
-  const std::string& out = run.output;
+  const ProgramRun2D run("analyser.dat",
+                         replaced(fixture_text("spherical_analyser.dat"),
+                                  "1e-6 -100 1 0 75 0         r,z,vr,vz,eV,I\n", ray.str()),
+                         {}, {}, "analyser.out");
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::string& out = run.out;
   double r = 1.0, z = 0.0;
   ASSERT_TRUE(batch_record_at_test_plane(out, r, z)) << out;
   EXPECT_NEAR(r, 0.0, 1e-6);

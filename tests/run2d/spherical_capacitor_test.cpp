@@ -56,9 +56,9 @@ TEST(SphericalCapacitor2D, TheBatchRunCrossesAsTheDataFileSays) {
   std::string text = capacitor(768, "1e-07");
   text = replaced(text, "p         n/p/m/a for nearlyzero", "n         n/p/m/a for nearlyzero");
   text = replaced(text, "p    'n/p/m/a'", "n    'n/p/m/a'");
-  const BatchRun2D run = batch_run_2d("cap.dat", text, "cap.ray");
-  ASSERT_EQ(run.code, 0) << run.error;
-  const std::string& out = run.output;
+  const ProgramRun2D run("cap.dat", text, {}, {}, "cap.ray");
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::string& out = run.out;
   double r = 1.0, z = 0.0;
   ASSERT_TRUE(batch_record_at_test_plane(out, r, z)) << out;
   EXPECT_NEAR(r, 0.0, 1e-6);

@@ -41,6 +41,7 @@ struct CathodeRay {
   double energy;   // eV at the start
   double current;  // mA
   double area;     // mm^2
+  double time;     // ms, at the 2nd test plane
 };
 
 // The rays whose start lies within `radius` of the axis, from the first
@@ -48,7 +49,7 @@ struct CathodeRay {
 std::vector<CathodeRay> central_rays(const std::string& ray_output, double radius, bool last) {
   std::vector<CathodeRay> rays;
   for (const std::vector<double>& v : testing::cathode_summary_rows(ray_output, last))
-    if (std::hypot(v[0], v[1]) < radius) rays.push_back({v[6], v[7], v[15]});
+    if (std::hypot(v[0], v[1]) < radius) rays.push_back({v[6], v[7], v[15], v[14]});
   return rays;
 }
 
@@ -90,6 +91,33 @@ TEST_P(ChildLawRun, CentralRaysCarryTheChildCurrentDensity) {
     // Electrons: the currents are negative.
     EXPECT_LT(r.current, 0.0);
     EXPECT_NEAR(-r.current / r.area / J, 1.0, c.tolerance) << r.current << " mA over " << r.area << " mm^2";
+    // The time of flight from the cathode to the 2nd test plane (z = 1.8
+    // mm) is that of the Child flow, z = D (t / T)^3 with T = 3 D / v_anode,
+    // within 1 %: the ray starts at the time its emission law gives for
+    // the cathode region.
+    const double T = 3.0 * gap / std::sqrt(2.0 * q_over_m * voltage);
+    EXPECT_NEAR(r.time / (T * std::cbrt(1.8 / gap)), 1.0, 0.01) << r.time;
+  }
+}
+
+// A cathode ray starts at the time its emission law gives it (the flight
+// through the cathode region, 1.43e-7 ms on the first pass here): a final
+// time before it, or a run traced backwards in time, stops the run, since
+// no ray can be traced back from a cathode.
+TEST(ChildLawRunTimes, FinalTimeBeforeTheCathodeStartTimeStopsTheRun) {
+  for (const char* time_lines : {"+ y   direction of time, stop when ray first hits an electrode\n1e-7   final time (ms) \n",
+                                 "- y   direction of time, stop when ray first hits an electrode\n-1   final time (ms) \n"}) {
+    std::string text = fixture_text("child_diode.dat");
+    const std::string lines = "+ y   direction of time, stop when ray first hits an electrode\n1   final time (ms) \n";
+    const std::size_t at = text.find(lines);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, lines.size(), time_lines);
+    WorkingDirectory dir;
+    RunDriverSession run(true);
+    run.state->ray_tracer = nullptr;
+    EXPECT_FALSE(run.run_text("child.dat", text)) << time_lines;
+    EXPECT_NE(run.error_text().find("Final time limit is not consistent with initial time"), std::string::npos)
+        << time_lines << run.error_text();
   }
 }
 

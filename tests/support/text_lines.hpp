@@ -21,4 +21,11 @@ inline std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
+// How often `part` stands in `text` (overlapping places counted).
+inline std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 }  // namespace tyx::testing
