@@ -39,7 +39,7 @@ class FocusPhase2D : public FocusPhaseCalls {
     const std::string& name = state_.file_names.ray_output_name;
     if (session_.units.open(channel::ray_output, name, {fio::OpenStatus::old, fio::Position::append}) !=
         fio::IoStat::ok) {
-      open_failure_stop(session_, state_.message_lines, name);
+      open_failure_stop(session_, state_.message_lines, name, OpenFailureText::tyx2d);
     }
   }
   void repeat_heading() override { write_headed_2d(session_, state_, "Repeat of the best set:"); }
