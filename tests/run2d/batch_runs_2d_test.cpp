@@ -668,5 +668,41 @@ TEST(BatchRuns2D, SecondariesTakeTheirLinesEnergyAndDirection) {
   }
 }
 
+// Secondaries of their own mass and charge (crossing letter S) are refused
+// with electrons of variable mass ("va"), once the particle line is read and
+// before any ray is traced; secondaries of the primaries' kind (s) with "va",
+// and S with another particle, run.
+TEST(BatchRuns2D, SecondariesOfTheirOwnKindAreRefusedWithVariableParticles) {
+  struct Case {
+    const char* crossing;
+    const char* particle;
+    int code;
+  };
+  const std::string refusal =
+      "The variable mass option is not allowed if the mass and charge\n"
+      "of the secondaries are different from those of the primaries.";
+  for (const Case& c : {Case{"S", "va", 1}, Case{"s", "va", 0}, Case{"S", "el", 0}}) {
+    SCOPED_TRACE(std::string(c.crossing) + " " + c.particle);
+    const bool own_kind = std::string(c.crossing) == "S";
+    std::string text = replaced(fixture_text("parallel_plates.dat"), "y     electrode crossing, secondaries\n",
+                                std::string(c.crossing) + "     secondaries\nnc 1 5 2   min energy, energy, factor\nx\n" +
+                                    (own_kind ? "-1 0.000548579903   charge number, atomic mass\n" : ""));
+    text = replaced(text, "1e-7 1e-7 fractional inaccuracies", "1e-4 1e-4 fractional inaccuracies");
+    if (std::string(c.particle) == "va") {
+      text = replaced(text, "el      'el' for electron; or 'co' or 'va' for other particles", "va      variable particles");
+      text = replaced(text,
+                      "1.0 1e-4 0 1 10 0          r,z,vr,vz,eV,I\n2.0 1e-4 1 1 20 0          r,z,vr,vz,eV,I\n",
+                      "1.0 1e-4 0 1 10 0 -1 0.000548579903  r,z,vr,vz,eV,I,q,m\n"
+                      "2.0 1e-4 1 1 20 0 -1 0.000548579903  r,z,vr,vz,eV,I,q,m\n");
+    }
+    const BatchRun2D run("plates.dat", text);
+    EXPECT_EQ(run.code, c.code) << run.text("stderr.txt");
+    const std::string out = run.text("plates.out");
+    EXPECT_EQ(out.find(refusal) != std::string::npos, c.code == 1) << out;
+    EXPECT_EQ(run.text("stderr.txt").find(refusal) != std::string::npos, c.code == 1);
+    EXPECT_EQ(out.find("Ray number") == std::string::npos, c.code == 1);
+  }
+}
+
 }  // namespace
 }  // namespace tyx::run2d_testing
