@@ -113,17 +113,10 @@ TEST(CathodeRegionRuns2D, LangmuirCathodeDepositsTheCurrentOfTheLawNotOfItsRays)
   Run2D run;
   run.trace_rays();
   run2d::RunLoop2D& loop = *run.state.run_loop;
-  run2d::bind_program_sources(run.state, loop);
-  // Every segment with the shape factor 0.5; the thermal starts make the
-  // rays non-meridional, which their currents do not depend on, so they are
-  // traced in the meridional plane.
-  const auto set_up = loop.sources.cathode_traj;
-  loop.sources.cathode_traj = [&](Session& s, const std::string& keyword, int& count) {
-    set_up(s, keyword, count);
+  // Every segment with the shape factor 0.5.
+  trace_cathodes_meridionally(run, [&loop](int count) {
     for (int k = 1; k <= count; ++k) loop.cathode.data.start_shape_factor[static_cast<std::size_t>(k - 1)] = 0.5;
-    loop.rays.nonmeridional_flag = 0;
-    loop.rays.meridional_flag = 1;
-  };
+  });
   // The currents the rays were traced with (the law in the tracer's mode).
   std::vector<double> traced(11, 0.0);
   const auto law = loop.sources.langmuir_j;

@@ -266,7 +266,9 @@ TEST(RunFiles2d, OpenFailureTexts) {
     EXPECT_FALSE(done);
     EXPECT_EQ(run.error(), "The program calls the file named\n" + std::string(c.file) + "\n" + c.rest);
     EXPECT_EQ(run.info.find("The program calls the file named"), std::string::npos);
-    if (c.directory == nullptr && !c.remove_ray_output) EXPECT_FALSE(run.exists(c.file));
+    if (c.directory == nullptr && !c.remove_ray_output) {
+      EXPECT_FALSE(run.exists(c.file));
+    }
   }
 
   // The previous run's ray output file, reconnected before the new one is
