@@ -6,8 +6,10 @@
 // the space charge from the stored matrix (read once per run) and the
 // density report.
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "fields2d/point_field_2d.hpp"
 #include "rays2d/step_tests2d.hpp"
