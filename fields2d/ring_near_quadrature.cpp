@@ -35,7 +35,10 @@ NearFrame near_frame(const RingNearPiece& p, double r, double z) {
 // towards the axis), a ring looks like a line only within about its radius
 // a_f of the foot: the side is then cut at a_f, the inner part graded as
 // above and the outer part mapped by t = tf -+ (a_f + (h - a_f) u^2). Calls
-// visit(t, w) for every node with its weight in t.
+// visit(t, w) for every node with its weight in t. A side of less than
+// 1e-12 of the piece (a foot at an end, but for rounding) adds nothing that
+// counts, and its nodes would fall on the point itself, where the ring
+// integrand and its singular part are each infinite.
 template <class F>
 void for_each_near_node(const NearFrame& f, double r1, int panels, F&& visit) {
   const double tf = std::clamp(f.tau, 0.0, f.l);
@@ -43,7 +46,7 @@ void for_each_near_node(const NearFrame& f, double r1, int panels, F&& visit) {
   const double sides[2] = {tf, f.l - tf};
   for (int side = 0; side < 2; ++side) {
     const double h = sides[side];
-    if (h <= 0.0) continue;
+    if (h <= 1e-12 * f.l) continue;
     const double sign = side == 0 ? -1.0 : 1.0;
     const double inner = std::min(h, af);
     for (int k = 0; k < panels; ++k) {

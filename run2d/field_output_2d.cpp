@@ -523,7 +523,7 @@ class FieldSection2d {
       const std::string name = first_word(read_input_line(session_, lines(), name_width));
       if (name.empty() ||
           session_.units.open(channel::user_points, name, {fio::OpenStatus::old}) != fio::IoStat::ok) {
-        open_failure_stop(session_, lines(), name);
+        open_failure_stop(session_, lines(), name, OpenFailureText::tyx2d_user_points);
       }
       request_inaccuracy(r);
       grid_or_user_heading(r, false, {});

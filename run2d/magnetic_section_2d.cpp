@@ -134,7 +134,7 @@ class MagneticSection2dReader {
     grid_.grid_file_name = name;
     if (name.empty() ||
         session_.units.open(channel::magnetic_grid, name, {fio::OpenStatus::old}) != fio::IoStat::ok) {
-      open_failure_stop(session_, lines(), name);
+      open_failure_stop(session_, lines(), name, OpenFailureText::tyx2d);
     }
     grid_.outside_warned = 0;
     grid_.print_level = state_.printing_level;

@@ -51,6 +51,7 @@ void particle_section(Session& session, Run2DState& state) {
   ParticleSettings& p = state.particle;
   ParticleConstants& c = state.particle_constants;
   const std::string kind = find_particle_line(session, state);
+  mainpr::check_variable_mass_secondaries(session, lines, kind, state.secondary_limits.secondary_species_differs);
   if (kind == "el") {
     mainpr::set_electron(p, c, 0);
   } else if (kind == "co") {

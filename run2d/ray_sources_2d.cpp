@@ -159,20 +159,24 @@ int cathode_region_charge(Session& session, Run2DState& state, RunLoop2D& loop, 
   const auto k = static_cast<std::size_t>(i);
   const double V = cs.start_potential[k] - cs.surface_potential[k];
   const int n = state.geometry.segment_count;
-  double current = loop.rays.ray_current(2, i);
+  // The law works on the ray's emission-law current; its deposit current
+  // (which a scattering plug-in may have changed) becomes the law's.
+  double& current = loop.rays.ray_current(1, i);
+  int inside = 0;
   if (loop.cathode.data.thermal_energy < 1e-8) {
     Point2 work{};
     CHILD_LAW(c.records, i, n, segment_charges_of(state), 'a', current, c.iteration(), c.last(), c.times(), V,
               c.ray_ends(), c.ray_flag(i), work, ray_table_of(loop.rays));
-    return 0;
+  } else {
+    const double v = cs.emission_record(3, i);
+    const double E0 = 0.5 * state.particle_constants.particle_mass * v * v / 1.602189e-19;
+    const double accuracy = std::clamp(state.accuracy.ray_inaccuracy / state.general.inaccuracy_factor, 0.001, 0.3);
+    const double previous = current;
+    double minimum = 0.0;
+    LANGMUIR_J(c.records, i, n, current, minimum, segment_charges_of(state), V, previous, accuracy, inside, 'a', E0,
+               loop.rays.start_times[k - 1], c.iteration(), c.ray_ends(), c.ray_flag(i));
   }
-  const double v = cs.emission_record(3, i);
-  const double E0 = 0.5 * state.particle_constants.particle_mass * v * v / 1.602189e-19;
-  const double accuracy = std::clamp(state.accuracy.ray_inaccuracy / state.general.inaccuracy_factor, 0.001, 0.3);
-  double minimum = 0.0;
-  int inside = 0;
-  LANGMUIR_J(c.records, i, n, current, minimum, segment_charges_of(state), V, current, accuracy, inside, 'a', E0,
-             loop.rays.start_times[k - 1], c.iteration(), c.ray_ends(), c.ray_flag(i));
+  loop.rays.ray_current(2, i) = current;
   return inside;
 }
 

@@ -23,7 +23,9 @@ constexpr int ray_unit = channel::ray_output;
 void open_on_channel(Session& session, Run2DState& state, int unit, const std::string& name,
                      fio::OpenOptions options) {
   session.units.close(unit);
-  if (session.units.open(unit, name, options) != fio::IoStat::ok) open_failure_stop(session, state.message_lines, name);
+  if (session.units.open(unit, name, options) != fio::IoStat::ok) {
+    open_failure_stop(session, state.message_lines, name, OpenFailureText::tyx2d);
+  }
 }
 
 // Record `k` of the information box and the ray output file alike, when

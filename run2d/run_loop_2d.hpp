@@ -229,8 +229,9 @@ void bind_program_sources(Run2DState& state, RunLoop2D& loop);
 // After a pass of a space-charge-limited cathode: the emission law of ray
 // i's cathode segment puts the charge of the cathode region (between the
 // surface and the ray's start point) on the segment's inner virtual
-// segments. Returns 1 when the Langmuir law found its potential minimum
-// outside the cathode region, else 0.
+// segments, and the law's current becomes the ray's deposit current.
+// Returns 1 when the Langmuir law found its potential minimum outside the
+// cathode region, else 0.
 int cathode_region_charge(Session& session, Run2DState& state, RunLoop2D& loop, int i);
 
 // One run: the ray sets of the input with their space-charge iterations;

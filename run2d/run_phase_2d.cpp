@@ -40,7 +40,7 @@ class FocusPhase2D : public FocusPhaseCalls {
     const std::string& name = state_.file_names.ray_output_name;
     if (session_.units.open(channel::ray_output, name, {fio::OpenStatus::old, fio::Position::append}) !=
         fio::IoStat::ok) {
-      open_failure_stop(session_, state_.message_lines, name);
+      open_failure_stop(session_, state_.message_lines, name, OpenFailureText::tyx2d);
     }
   }
   void repeat_heading() override { write_headed_2d(session_, state_, "Repeat of the best set:"); }
@@ -170,6 +170,16 @@ void run_phase(Session& session, Run2DState& state) {
   // The user cathode law reads its data file again at its first call of a run.
   loop.cathode.user_block.in(2) = 0.0;
   loop.services->start_run();
+  // No cathode yet: no virtual cathode segments to clear or fill.
+  CathodeData& c = loop.cathode.data;
+  c.cathode_present = c.thermionic_cathode = c.field_emission_cathode = c.zero_energy_start = 0;
+  c.cathode_segments = c.inner_points = c.outer_points = 0;
+  loop.cathode_segments = loop.inner_points = loop.outer_points = loop.interpolation_points = 0;
+  // The stochastic option with a negative start iteration scatters in the
+  // last cathode iteration only.
+  const TestPlanes2d& planes = state.test_planes;
+  loop.flags.stochastic_last_only = planes.stochastic_on == 1 && planes.stochastic_negative_start == 1 ? 1 : 0;
+  loop.flags.keep_ray_markers = loop.flags.stochastic_last_only;
   loop.flags.rays_not_drawn = 1;
   loop.mirrored.ray_count = 0;
   state.focus.history_count = 0;

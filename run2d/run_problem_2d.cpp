@@ -94,7 +94,9 @@ void inaccuracy_advice(Session& session, Run2DState& state, RunLoop2D& loop) {
       "and a value less than about 0.001percent is rarely justified.\n"
       "The reasons are given in \"ray inaccuracy...\" in Help.\n"
       "(This message is suppressed at lower print levels.)";
-  if (loop.flags.space_charge_on == 1 && loop.rays.cathode_present == 0) {
+  // Neither a cathode set nor a set of zero-energy rays from a surface
+  // (which the tracer no longer counts as a cathode after the set).
+  if (loop.flags.space_charge_on == 1 && loop.rays.cathode_present == 0 && loop.rays.cathode.zero_energy_rays == 0) {
     const std::string a =
         "You are using space-charge but not a cathode\n"
         "and you have requested an approximate ray tracing inaccuracy of " +

@@ -315,7 +315,9 @@ double deposit_rays_2d(Session& session, SpaceChargeState2d& sc, const RayDeposi
     if (e == f || (d.deposited && !d.deposited(i))) continue;
     if (d.before_ray) d.before_ray(i);
     if (d.virtual_charge) {
-      const int from = d.virtual_charge(i, f, e);
+      double virtual_total = 0.0;
+      const int from = d.virtual_charge(i, f, e, virtual_total);
+      total += virtual_total;
       if (from == e) {
         if (d.restore) d.restore(i);
         continue;

@@ -121,8 +121,10 @@ struct RayDeposit2d {
   std::function<void(int)> before_ray;
   // The outer virtual cathode segments: from first index f and end index
   // e of ray i, the first index f' of the ordinary deposit (the point f'
-  // may be replaced until `restore` puts it back); empty: none.
-  std::function<int(int, int, int)> virtual_charge;
+  // may be replaced until `restore` puts it back); the charge placed on
+  // the segments is added to the ray's total (the last argument). Empty:
+  // none.
+  std::function<int(int, int, int, double&)> virtual_charge;
   std::function<void(int)> restore;
   // Stochastic last-only mode: the tubes of the previous iteration stay.
   bool keep_tubes = false;

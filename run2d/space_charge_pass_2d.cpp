@@ -29,6 +29,18 @@ void look_for_finish_2d(Session& session, SpaceChargePass2d& a) {
   }
 }
 
+// Calls f with the charge of every outer virtual cathode segment.
+template <class F>
+void for_each_outer_virtual_charge(SpaceChargePass2d& a, F&& f) {
+  if (a.outer_points == 0) return;
+  for (int k = 1; k <= a.cathode_segments; ++k) {
+    for (int b = 1; b <= a.outer_points; ++b) {
+      const int s = a.segment_count + a.inner_points + (k - 1) * a.interpolation_points + b;
+      if (s >= 1 && s <= static_cast<int>(a.segment_charges.size())) f(a.segment_charges[static_cast<std::size_t>(s - 1)]);
+    }
+  }
+}
+
 void report_minimum_beyond(Session& session, const SpaceChargePass2d& a, int count) {
   if (count == 0 || a.charge_number > -1.0) return;
   const std::string text = fio::write("(I3)", count) +
@@ -67,14 +79,7 @@ void ADD_SPACECHARGE(Session& session, SpaceChargeState2d& sc, SpaceChargePass2d
   if (a.reflect) a.reflect();
   look_for_finish_2d(session, a);
   d.keep_tubes = a.stochastic_last_only && a.iteration_counter == *a.last_iteration - 1;
-  if (a.outer_points != 0) {
-    for (int k = 1; k <= a.cathode_segments; ++k) {
-      for (int b = 1; b <= a.outer_points; ++b) {
-        const int s = a.segment_count + a.inner_points + (k - 1) * a.interpolation_points + b;
-        if (s >= 1 && s <= static_cast<int>(a.segment_charges.size())) a.segment_charges[static_cast<std::size_t>(s - 1)] = 0.0;
-      }
-    }
-  }
+  for_each_outer_virtual_charge(a, [](double& q) { q = 0.0; });
   int beyond = 0;
   if (a.space_charge_limited && a.emission_law) {
     d.before_ray = [&](int i) { beyond += a.emission_law(i); };
@@ -99,7 +104,8 @@ void ADD_SPACECHARGE(Session& session, SpaceChargeState2d& sc, SpaceChargePass2d
   previous = total;
   total = damped;
   // The damped total is what the next tracing feels: the charges just
-  // deposited (cells from entry 0, tubes from entry 1) are scaled to it.
+  // deposited (cells from entry 0, tubes from entry 1, and the outer
+  // virtual cathode segments, which this pass filled) are scaled to it.
   // Left undamped, the charge of a pass that emitted too much reverses the
   // field at the start points, and the emission swings or collapses.
   if (Q != 0.0 && damped != Q) {
@@ -109,6 +115,7 @@ void ADD_SPACECHARGE(Session& session, SpaceChargeState2d& sc, SpaceChargePass2d
     const std::size_t first = tubes ? static_cast<std::size_t>(kept_tubes) + 1 : 0;
     const std::size_t last = std::min(q.size() - 1, static_cast<std::size_t>(tubes ? sc.run.tube_count : sc.mesh.cell_count));
     for (std::size_t k = first; k <= last; ++k) q[k] *= f;
+    if (d.virtual_charge) for_each_outer_virtual_charge(a, [f](double& v) { v *= f; });
   }
 }
 

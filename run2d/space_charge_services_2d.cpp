@@ -1,14 +1,19 @@
 // The run loop's space charge on tyx2d's space-charge routines: the deposit
-// of every pass (with its option lines, the mirror images of the rays and
-// the end of the iterations), the field of the deposit bound to the run's
+// of every pass (with its option lines, the mirror images of the rays, the
+// end of the iterations, the charge of the cathode region and of the outer
+// virtual cathode segments), the field of the deposit bound to the run's
 // point fields for the passes after it, the surface charges recomputed for
 // the space charge from the stored matrix (read once per run) and the
 // density report.
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "fields2d/point_field_2d.hpp"
+#include "rays2d/step_tests2d.hpp"
+#include "run2d/cathode_virtual_2d.hpp"
 #include "run2d/run_loop_2d.hpp"
 #include "run2d/space_charge_binding_2d.hpp"
 #include "run2d/space_charge_density_2d.hpp"
@@ -49,8 +54,14 @@ class SpaceChargeServices2D : public RunLoopServices2D {
 
  private:
   void bind_field(Run2DState& state, RunLoop2D& loop);
+  void bind_outer_virtual_charges(Run2DState& state, RunLoop2D& loop, RayDeposit2d& d);
 
   DepositPieces2d pieces_;
+  // The stored point that `ADD_VIRTUAL_SPCH` replaced by the ray's last
+  // crossing of the outer virtual cathode segments, until the ray's deposit
+  // has been made.
+  int virtual_first_ = 0;
+  std::array<double, 3> virtual_saved_{};
   std::array<int, 2> deposit_symmetry_{0, 0};
   StoredChargeMatrix matrix_;
   double cathode_total_ = 0.0;
@@ -148,6 +159,7 @@ void SpaceChargeServices2D::ADD_SPACECHARGE(Session& session, Run2DState& state,
   if (a.space_charge_limited) {
     a.emission_law = [&session, &state, &loop](int i) { return cathode_region_charge(session, state, loop, i); };
   }
+  if (loop.outer_points > 0) bind_outer_virtual_charges(state, loop, d);
   a.charge_number = state.particle_constants.charge_number;
   a.printing_level = state.printing_level;
   a.output_headers = state.general.output_headers;
@@ -156,6 +168,26 @@ void SpaceChargeServices2D::ADD_SPACECHARGE(Session& session, Run2DState& state,
   deposit_symmetry_ = d.symmetry;
   loop.ray_symmetries = d.symmetry;
   bind_field(state, loop);
+}
+
+// The outer virtual cathode segments of a cathode whose reference point
+// lies inside it: each ray's charge up to its last crossing of them goes
+// onto them, and its ordinary deposit starts at that crossing.
+void SpaceChargeServices2D::bind_outer_virtual_charges(Run2DState& state, RunLoop2D& loop, RayDeposit2d& d) {
+  virtual_first_ = 0;
+  d.virtual_charge = [this, &state, &loop, &d](int i, int f, int e, double& ray_total) {
+    VirtualChargeRecords2D r{loop.cathode.data, state.electrodes.segments, d.points, rays2d::HIT_SEGMENT};
+    ADD_VIRTUAL_SPCH(r, state.geometry.segment_count, f, e, virtual_first_,
+                     std::span<double>(state.segment_charges).subspan(1), loop.rays.ray_current(1, i), ray_total,
+                     virtual_saved_);
+    return virtual_first_;
+  };
+  d.restore = [this, &d](int) {
+    if (virtual_first_ < 1) return;
+    StoredRayPoint& p = d.points[static_cast<std::size_t>(virtual_first_ - 1)];
+    for (std::size_t k = 0; k < 3; ++k) p[k] = virtual_saved_[k];
+    virtual_first_ = 0;
+  };
 }
 
 void SpaceChargeServices2D::bind_field(Run2DState& state, RunLoop2D& loop) {

@@ -158,13 +158,17 @@ void warn_with_message(Session& session, MessageLines& lines, std::string_view r
   PAUSE_MESSAGE(session, lines);
 }
 
-void open_failure_stop(Session& session, MessageLines& lines, std::string_view file_name) {
+void open_failure_stop(Session& session, MessageLines& lines, std::string_view file_name, OpenFailureText text) {
+  const bool tyx2d = text == OpenFailureText::tyx2d || text == OpenFailureText::tyx2d_user_points;
+  const bool advice = text == OpenFailureText::tyx3d || text == OpenFailureText::tyx2d;
   CLEAR_S(lines);
   lines.set(1, "The program calls the file named");
   lines.set(2, fixed_text(file_name, 80));
-  lines.set(3, "but this does not exist or is in use by another program");
+  lines.set(3, tyx2d ? "but this does not exist or is in use by another program."
+                     : "but this does not exist or is in use by another program");
   lines.set(4, "or has been corrupted.");
-  lines.set(5, "If it exists the usual solution is to delete it.");
+  if (advice) lines.set(5, "If it exists the usual solution is to delete it.");
+  if (advice && tyx2d) lines.set(6, "Or close, exit and run again.");
   STOP_MESSAGE2(session, lines);
 }
 

@@ -126,9 +126,19 @@ enum class SecondariesMessage { A, B, C };
 void warn_with_message(Session& session, MessageLines& lines, std::string_view records);
 void warn_with_message(Session& session, Run3DState& state, std::string_view records);
 
-// The open-failure box of a file of the run ("The program calls the file
-// named" ...), shown in the error box only; ends the run.
-[[noreturn]] void open_failure_stop(Session& session, MessageLines& lines, std::string_view file_name);
-[[noreturn]] void open_failure_stop(Session& session, Run3DState& state, std::string_view file_name);
+// The lines of the open-failure box after "The program calls the file
+// named" and the file's name (its first 80 characters): "but this does
+// not exist or is in use by another program", with a full stop in tyx2d,
+// "or has been corrupted.", then, but for the user-points files of the
+// field output, "If it exists the usual solution is to delete it." and in
+// tyx2d "Or close, exit and run again.".
+enum class OpenFailureText { tyx3d, tyx3d_user_points, tyx2d, tyx2d_user_points };
+
+// The open-failure box of a file of the run, shown in the error box only;
+// ends the run.
+[[noreturn]] void open_failure_stop(Session& session, MessageLines& lines, std::string_view file_name,
+                                    OpenFailureText text = OpenFailureText::tyx3d);
+[[noreturn]] void open_failure_stop(Session& session, Run3DState& state, std::string_view file_name,
+                                    OpenFailureText text = OpenFailureText::tyx3d);
 
 }  // namespace tyx

@@ -64,8 +64,8 @@ void warn_with_message(Session& session, Run3DState& state, std::string_view rec
   warn_with_message(session, driver_message_lines(state), records);
 }
 
-void open_failure_stop(Session& session, Run3DState& state, std::string_view file_name) {
-  open_failure_stop(session, driver_message_lines(state), file_name);
+void open_failure_stop(Session& session, Run3DState& state, std::string_view file_name, OpenFailureText text) {
+  open_failure_stop(session, driver_message_lines(state), file_name, text);
 }
 
 }  // namespace tyx

@@ -90,6 +90,14 @@ bool read_voltage_limit(Session& session, MessageLines& lines, VoltageLimit& v, 
   return true;
 }
 
+void check_variable_mass_secondaries(Session& session, MessageLines& lines, std::string_view particle_kind,
+                                     int secondary_species_differs) {
+  if (particle_kind != "va" || secondary_species_differs != 1) return;
+  stop_with_message(session, lines,
+                    "The variable mass option is not allowed if the mass and charge\n"
+                    "of the secondaries are different from those of the primaries.");
+}
+
 void set_electron(ParticleSettings& p, ParticleConstants& c, int variable_mass) {
   p.charge_to_mass = -electron_charge_to_mass;
   c.charge_number = -1.0;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "common/message_lines.hpp"
 #include "common/session.hpp"
@@ -54,6 +55,12 @@ bool read_voltage_limit(Session& session, MessageLines& lines, VoltageLimit& v, 
 // (|A| at least 1e-10: the caller stops the run before).
 void set_electron(ParticleSettings& p, ParticleConstants& c, int variable_mass);
 void set_particle(ParticleSettings& p, ParticleConstants& c, double q, double A);
+
+// The particle line "va" (electrons of variable mass) is refused with
+// secondaries of their own mass and charge (crossing letter S): the
+// tracer would not know which particle a primary ray is.
+void check_variable_mass_secondaries(Session& session, MessageLines& lines, std::string_view particle_kind,
+                                     int secondary_species_differs);
 
 // The charge-and-mass line of "co" read and set: a mass number below 1e-10
 // stops the run with "Mass of particle is zero."; from printing level 1 the

@@ -26,11 +26,8 @@ std::string find_particle_line(Session& session, Run3DState& state) {
   std::string record;
   while (session.units.read_record(channel::input_data, record) == fio::IoStat::ok) {
     const std::string kind = columns(record, 1, 2);
-    if (kind == "va" && state.ray_limits.secondary_species_differs == 1) {
-      stop_with_message(session, state,
-                        "The variable mass option is not allowed if the mass and charge\n"
-                        "of the secondaries are different from those of the primaries.");
-    }
+    check_variable_mass_secondaries(session, state.values.message_lines, kind,
+                                    state.ray_limits.secondary_species_differs);
     if (kind == "el" || kind == "co" || kind == "va") return as_line_buffer(record, 80);
   }
   stop_with_message(session, state,

@@ -188,13 +188,7 @@ void user_points_request(FieldOutputCall& call) {
 
   session.units.close(channel::user_points);
   if (session.units.open(channel::user_points, r.user_points_file, {fio::OpenStatus::old}) != fio::IoStat::ok) {
-    MessageLines& lines = call.lines();
-    CLEAR_S(lines);
-    lines.set(1, "The program calls the file named");
-    lines.set(2, fixed_text(r.user_points_file, 80));
-    lines.set(3, "but this does not exist or is in use by another program");
-    lines.set(4, "or has been corrupted.");
-    STOP_MESSAGE2(session, lines);
+    open_failure_stop(session, call.lines(), r.user_points_file, OpenFailureText::tyx3d_user_points);
   }
   // The points file is closed however the request ends.
   struct CloseUserPoints {

@@ -1,8 +1,9 @@
 // Batch runs of tyx2d on the builder's ray fixtures: the data builder reads
 // each file and writes scratch.tmp, which must be the file itself, and the
 // run reads it through its ray part. Each fixture either runs to its end or
-// stops with the run's own named stop (a cathode set with one test plane, a
-// part this build does not trace), never with a reading error. A ray-part
+// stops with the run's own named stop (a cathode set with one test plane,
+// secondaries of their own kind with variable particles), never with a
+// reading error. A ray-part
 // line the builder cannot read ends the run with exit code 1 and the line on
 // standard error, as does a file whose reading stopped early.
 #include <gtest/gtest.h>
@@ -45,10 +46,15 @@ struct FixtureEnd {
 constexpr const char* run_end = "Remember to delete these later, after the present simulation has been finished.";
 constexpr const char* two_test_planes =
     "For calculations involving a cathode at least two test\nplanes must be defined";
+// Secondaries of their own kind (S) with variable particles ("va"): the
+// builder keeps them as written, the run refuses them at the particle line.
+constexpr const char* variable_mass_secondaries =
+    "The variable mass option is not allowed if the mass and charge\n"
+    "of the secondaries are different from those of the primaries.";
 
 const FixtureEnd fixture_ends[] = {
     {"bea_intensity_colour", 0, run_end},
-    {"bea_pulsed_uniform_variable_particles", 0, run_end},
+    {"bea_pulsed_uniform_variable_particles", 1, variable_mass_secondaries},
     {"bea_random_controlled_start_z", 0, run_end},
     {"coe", 0, run_end},
     {"ext_nano", 1, two_test_planes},
@@ -61,10 +67,10 @@ const FixtureEnd fixture_ends[] = {
     {"space_charge_zv_stochastic_repeats", 0, run_end},
     {"space_charge_zw_regions_stochastic", 0, run_end},
     {"the_iteration_D", 1, two_test_planes},
-    {"the_variable_particles", 1, two_test_planes},
-    {"us1_variable_particles", 1, two_test_planes},
+    {"the_variable_particles", 1, variable_mass_secondaries},
+    {"us1_variable_particles", 1, variable_mass_secondaries},
     {"us2_pulsed_no_iterations", 1, two_test_planes},
-    {"zer_variable_particles", 0, run_end},
+    {"zer_variable_particles", 1, variable_mass_secondaries},
 };
 
 // The own ray data file the "own" fixture names: one ray, then the

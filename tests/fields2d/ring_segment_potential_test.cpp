@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
 #include <numbers>
+#include <utility>
 
 #include "fields2d/ring_segment_kernels.hpp"
 #include "kernel_test_segments.hpp"
@@ -144,6 +146,36 @@ TEST(RingPotential, FiniteEverywhereAtEveryInaccuracy) {
         const double r = s.r1 + f * (s.r2 - s.r1), z = s.z1 + f * (s.z2 - s.z1);
         const double V = POT_CYL(fx.inputs(), r, z, r * r, 1);
         EXPECT_TRUE(std::isfinite(V) && V > 0.0) << e << " (" << r << ", " << z << ")";
+      }
+    }
+  }
+}
+
+// Within a few units in the last place of an end the foot of the point lies
+// on the segment a rounding error short of the end: the potential and the
+// field stay finite and take the end's values (the near electrode
+// correction evaluates the segment sums at the ends of segments).
+TEST(RingPotential, FiniteAndContinuousAtRoundingDistanceFromTheEnds) {
+  const Segment ends[] = {{2.00196630424, 0.980166943328, 1.90188013336, 0.982101567278}, {2.0, 0.0, 2.6, 0.8}};
+  for (double e : {1e-3, 1e-5, 1e-7}) {
+    for (const Segment& s : ends) {
+      const RingFixture fx(s, e);
+      for (const auto& [R, Z] : {std::pair{s.r1, s.z1}, std::pair{s.r2, s.z2}}) {
+        const double V0 = POT_CYL(fx.inputs(), R, Z, R * R, 1);
+        std::array<double, 2> E0{};
+        FIELD_CYL(fx.inputs(), R, Z, R * R, E0, 1);
+        double r = R;
+        for (int i = 0; i < 6; ++i, r = std::nextafter(r, 0.0)) {
+          double z = Z;
+          for (int j = 0; j < 6; ++j, z = std::nextafter(z, 2.0)) {
+            const double V = POT_CYL(fx.inputs(), r, z, r * r, 1);
+            EXPECT_TRUE(std::isfinite(V)) << e << " (" << r << ", " << z << ")";
+            EXPECT_NEAR(V, V0, 1e-9 * std::abs(V0)) << e << " (" << r << ", " << z << ")";
+            std::array<double, 2> E{};
+            FIELD_CYL(fx.inputs(), r, z, r * r, E, 1);
+            EXPECT_TRUE(std::isfinite(E[0]) && std::isfinite(E[1])) << e << " (" << r << ", " << z << ")";
+          }
+        }
       }
     }
   }

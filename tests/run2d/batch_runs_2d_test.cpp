@@ -440,6 +440,15 @@ TEST(BatchRuns2D, InterpolatedStepPointsAndTheFieldLines) {
   EXPECT_EQ(field_lines, points);
 }
 
+// parallel_plates.dat (or text made from it) with variable particles: the
+// particle line "va" and, for its two ray lines, `rays`, whose lines end with
+// each ray's charge and mass numbers.
+std::string plates_with_variable_particles(std::string text, const std::string& rays) {
+  text = replaced(text, "el      'el' for electron; or 'co' or 'va' for other particles", "va      variable particles");
+  return replaced(text, "1.0 1e-4 0 1 10 0          r,z,vr,vz,eV,I\n2.0 1e-4 1 1 20 0          r,z,vr,vz,eV,I\n",
+                  rays);
+}
+
 // Variable particles ("va"): each ray line ends with its charge and mass
 // numbers, which the records of printing level N carry before the current.
 // The electron reaches z = 5 with E0 + 50 eV and hits the 100 V plate; the
@@ -451,11 +460,8 @@ TEST(BatchRuns2D, VariableParticlesCarryTheirOwnChargeAndMass) {
   std::string text = replaced(fixture_text("parallel_plates.dat"), "a    'n/p/m/a' for", "N    'n/p/m/a' for");
   text = replaced(text, "0         number of test planes\n",
                   "2         number of test planes\n0 1 5       a,b,c: z = 5\n0 1 20      a,b,c: z = 20\n");
-  text = replaced(text, "el      'el' for electron; or 'co' or 'va' for other particles", "va      variable particles");
-  text = replaced(text,
-                  "1.0 1e-4 0 1 10 0          r,z,vr,vz,eV,I\n2.0 1e-4 1 1 20 0          r,z,vr,vz,eV,I\n",
-                  "1.0 1e-4 0 1 10 0 -1 0.000548579903  r,z,vr,vz,eV,I,q,m: an electron\n"
-                  "2.0 1e-4 0 1 20 0 1 1.00727646688    a proton\n");
+  text = plates_with_variable_particles(text, "1.0 1e-4 0 1 10 0 -1 0.000548579903  r,z,vr,vz,eV,I,q,m: an electron\n"
+                                              "2.0 1e-4 0 1 20 0 1 1.00727646688    a proton\n");
   const BatchRun2D run("plates.dat", text);
   ASSERT_EQ(run.code, 0) << run.text("stderr.txt");
   const auto rows = table_after(lines_of(run.text("plates.out")), "    1         0.000000    2       100.000000");
@@ -665,6 +671,39 @@ TEST(BatchRuns2D, SecondariesTakeTheirLinesEnergyAndDirection) {
                   out.end(),
               lambert)
         << direction;
+  }
+}
+
+// Secondaries of their own mass and charge (crossing letter S) are refused
+// with electrons of variable mass ("va"), once the particle line is read and
+// before any ray is traced; secondaries of the primaries' kind (s) with "va",
+// and S with another particle, run.
+TEST(BatchRuns2D, SecondariesOfTheirOwnKindAreRefusedWithVariableParticles) {
+  struct Case {
+    const char* crossing;
+    const char* particle;
+    int code;
+  };
+  const std::string refusal =
+      "The variable mass option is not allowed if the mass and charge\n"
+      "of the secondaries are different from those of the primaries.";
+  for (const Case& c : {Case{"S", "va", 1}, Case{"s", "va", 0}, Case{"S", "el", 0}}) {
+    SCOPED_TRACE(std::string(c.crossing) + " " + c.particle);
+    const bool own_kind = std::string(c.crossing) == "S";
+    std::string text = replaced(fixture_text("parallel_plates.dat"), "y     electrode crossing, secondaries\n",
+                                std::string(c.crossing) + "     secondaries\nnc 1 5 2   min energy, energy, factor\nx\n" +
+                                    (own_kind ? "-1 0.000548579903   charge number, atomic mass\n" : ""));
+    text = replaced(text, "1e-7 1e-7 fractional inaccuracies", "1e-4 1e-4 fractional inaccuracies");
+    if (std::string(c.particle) == "va") {
+      text = plates_with_variable_particles(text, "1.0 1e-4 0 1 10 0 -1 0.000548579903  r,z,vr,vz,eV,I,q,m\n"
+                                                  "2.0 1e-4 1 1 20 0 -1 0.000548579903  r,z,vr,vz,eV,I,q,m\n");
+    }
+    const BatchRun2D run("plates.dat", text);
+    EXPECT_EQ(run.code, c.code) << run.text("stderr.txt");
+    const std::string out = run.text("plates.out");
+    EXPECT_EQ(out.find(refusal) != std::string::npos, c.code == 1) << out;
+    EXPECT_EQ(run.text("stderr.txt").find(refusal) != std::string::npos, c.code == 1);
+    EXPECT_EQ(out.find("Ray number") == std::string::npos, c.code == 1);
   }
 }
 

@@ -476,16 +476,7 @@ TEST(CathodeRuns2D, LangmuirCathodeFarBelowItsChildLimitEmitsTheRichardsonCurren
   Run2D run;
   run.trace_rays();
   run2d::RunLoop2D& loop = *run.state.run_loop;
-  run2d::bind_program_sources(run.state, loop);
-  // The thermal starts make the rays non-meridional; their currents do not
-  // depend on that, so here they are traced in the meridional plane.
-  const auto set_up = loop.sources.cathode_traj;
-  loop.sources.cathode_traj = [&](Session& s, const std::string& keyword, int& count) {
-    set_up(s, keyword, count);
-    EXPECT_EQ(loop.rays.cathode.thermal_velocities, 1);
-    loop.rays.nonmeridional_flag = 0;
-    loop.rays.meridional_flag = 1;
-  };
+  trace_cathodes_meridionally(run, [&loop](int) { EXPECT_EQ(loop.rays.cathode.thermal_velocities, 1); });
   ASSERT_TRUE(run.run(fixture_text("langmuir_gap.dat"))) << run.error();
   const double J = richardson_density();
   for (int k = 1; k <= 5; ++k) {
@@ -511,14 +502,8 @@ TEST(CathodeRuns2D, ExtendedSchottkyCathodeEmitsTheSchottkyCurrentOfEachRing) {
   Run2D run;
   run.trace_rays();
   run2d::RunLoop2D& loop = *run.state.run_loop;
-  run2d::bind_program_sources(run.state, loop);
   // As for the Langmuir cathode: thermal starts, traced in the meridional plane here.
-  const auto set_up = loop.sources.cathode_traj;
-  loop.sources.cathode_traj = [&](Session& s, const std::string& keyword, int& count) {
-    set_up(s, keyword, count);
-    loop.rays.nonmeridional_flag = 0;
-    loop.rays.meridional_flag = 1;
-  };
+  trace_cathodes_meridionally(run);
   std::string text = replaced(fixture_text("fe_gap.dat"), "136100              anode voltage",
                               "10000               anode voltage");
   text = replaced(text, "field emission cathode\n10 2.0  number of segments, work function\n",

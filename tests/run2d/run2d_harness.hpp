@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -211,5 +212,21 @@ class Run2D {
  private:
   std::filesystem::path old_;
 };
+
+// Binds the program's sources to the run's loop, with its cathode sets
+// traced in the meridional plane: thermal starts make the rays
+// non-meridional, which their currents do not depend on. `after_set_up`
+// (the set's ray count) runs after each set-up.
+inline void trace_cathodes_meridionally(Run2D& run, std::function<void(int)> after_set_up = {}) {
+  run2d::RunLoop2D& loop = *run.state.run_loop;
+  run2d::bind_program_sources(run.state, loop);
+  loop.sources.cathode_traj = [&loop, set_up = loop.sources.cathode_traj, after = std::move(after_set_up)](
+                                  Session& s, const std::string& keyword, int& count) {
+    set_up(s, keyword, count);
+    if (after) after(count);
+    loop.rays.nonmeridional_flag = 0;
+    loop.rays.meridional_flag = 1;
+  };
+}
 
 }  // namespace tyx::run2d_testing

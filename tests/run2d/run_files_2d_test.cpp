@@ -3,7 +3,10 @@
 // cumulative ray output file and the list of background files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "geometry3d/run_file_names.hpp"
 #include "tests/run2d/run2d_harness.hpp"
@@ -189,6 +192,93 @@ TEST(RunFiles2d, MissingInputDataFile) {
   EXPECT_NE(run.error().find("The program calls the file named"), std::string::npos);
   EXPECT_NE(run.error().find("absent.dat"), std::string::npos);
   EXPECT_FALSE(run.exists("absent.dat"));
+}
+
+}  // namespace
+}  // namespace tyx::run2d_testing
+
+namespace tyx::run2d_testing {
+namespace {
+
+// A tracer that removes the run's ray output file before the first set it
+// traces (the channel stays open on the removed file), so that the file
+// cannot be opened again after the focus optimisation.
+class RemovingRayOutput : public run2d::RaySetTracer2D {
+ public:
+  explicit RemovingRayOutput(std::string name) : name_(std::move(name)), tracer_(run2d::program_ray_set_tracer()) {}
+  void trace(Session& session, Run2DState& state, run2d::RunLoop2D& loop) override {
+    std::filesystem::remove(name_);
+    tracer_->trace(session, state, loop);
+  }
+
+ private:
+  std::string name_;
+  std::unique_ptr<run2d::RaySetTracer2D> tracer_;
+};
+
+// Every file that a run opens and cannot open stops it with the box alone
+// (nothing in the information box), naming the file: the files of the run
+// with six lines, the user-points file of the field output with four.
+TEST(RunFiles2d, OpenFailureTexts) {
+  const std::string six =
+      "but this does not exist or is in use by another program.\n"
+      "or has been corrupted.\n"
+      "If it exists the usual solution is to delete it.\n"
+      "Or close, exit and run again.";
+  const std::string four =
+      "but this does not exist or is in use by another program.\n"
+      "or has been corrupted.";
+  const std::string coax_tail = "n n n      no more potentials and fields\nno ray information\n";
+  const std::string focus =
+      replaced(fixture_text("two_tube_focus.dat"), "0.001 40   tolerance", "0.001 2   tolerance");
+  struct Case {
+    const char* what;
+    std::string text;        // the input data file; empty: none
+    const char* directory;   // made before the run, where a file is due
+    const char* file;        // the file named in the box
+    const std::string& rest;
+    bool remove_ray_output = false;
+  };
+  const Case cases[] = {
+      {"input data file", "", nullptr, "absent.dat", six},
+      {"binary file", spheres_with_names("nodir/x.dat", "x.out"), nullptr, "nodir/x.yxx", six},
+      {"Ray coordinates", spheres_with_names("x.dat", "x.out"), "x.yzz", "x.yzz", six},
+      {"Inverse matrix", spheres_with_names("x.dat", "x.out"), "x.yyy", "x.yyy", six},
+      {"ray output file", spheres_with_names("x.dat", "nodir/x.out"), nullptr, "nodir/x.out", six},
+      {"processed data file", spheres_with_names("x.dat", "x.out"), "x.dat", "x.dat", six},
+      {"magnetic grid file",
+       replaced(fixture_text("coax.dat") + coax_tail, "n          no more magnetic fields\n",
+                "x          magnetic field from a grid file\nfield.grd  the grid file\n"
+                "n          no more magnetic fields\n"),
+       nullptr, "field.grd", six},
+      {"user points file",
+       fixture_text("coax.dat") + "y n n    u   potentials at user points\npoints.txt  the points file\n0.0001\n" +
+           coax_tail,
+       nullptr, "points.txt", four},
+      {"ray output file after the optimisation", focus, nullptr, "lens.out", six, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Run2D run;
+    if (c.directory != nullptr) std::filesystem::create_directory(run.file(c.directory));
+    if (c.remove_ray_output) run.state.run_loop->tracer = std::make_unique<RemovingRayOutput>(c.file);
+    const bool done = c.text.empty() ? run.run_file(c.file) : run.run(c.text);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(run.error(), "The program calls the file named\n" + std::string(c.file) + "\n" + c.rest);
+    EXPECT_EQ(run.info.find("The program calls the file named"), std::string::npos);
+    if (c.directory == nullptr && !c.remove_ray_output) {
+      EXPECT_FALSE(run.exists(c.file));
+    }
+  }
+
+  // The previous run's ray output file, reconnected before the new one is
+  // read, when it can no longer be opened.
+  Run2D run;
+  std::filesystem::create_directory(run.file("old"));
+  ASSERT_TRUE(run.run(spheres_with_names("x.dat", "old/x.out"))) << run.error();
+  std::filesystem::remove_all(run.file("old"));
+  EXPECT_FALSE(run.run(spheres_with_names("x.dat", "x.out")));
+  EXPECT_EQ(run.error(), "The program calls the file named\nold/x.out\n" + six);
 }
 
 }  // namespace
