@@ -65,6 +65,9 @@ TEST(MouseZoom2d, MapReadOutMarksTheNearestGridPoint) {
   ZoomFixture f(49.0, 49.0, 490, 490);
   f.map.plot_kind = 1;
   f.map.grid_points = 50;
+  f.map.grid_rows = 50;
+  f.map.grid_step_z = f.map.grid_step_r = 1.0;
+  f.map.grid_origin = {0.0, 0.0};
   for (int k = 0; k < 2500; ++k) f.map.grid_values[static_cast<std::size_t>(k)] = 2.0;
   f.painter.items.clear();
   // Half-way between columns 10 and 11 (z = 9.5) marks column 11.

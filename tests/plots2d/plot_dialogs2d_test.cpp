@@ -217,6 +217,33 @@ TEST(PaletteDialog2d, ChangedContourColourRepaintsOnlyTheMapGroup) {
   EXPECT_EQ(palette_grid_colour(319, 79), 15);
 }
 
+// A colour typed into the palette dialog and then cancelled changes no
+// colour in use: nothing is painted over a colour map (its cells would
+// cover the rays and electrodes). OK paints the map group again.
+TEST(PaletteDialog2d, CancelAfterTypingLeavesThePictureAsItWas) {
+  DialogFixture f;
+  const auto old = std::filesystem::current_path();
+  std::filesystem::current_path(f.dir.path);
+  PaletteSettings palette;
+  int zoom_enabled = 1;
+  f.ctx.palette = &palette;
+  f.ctx.zoom_enabled = &zoom_enabled;
+  POTCOL_CALL(f.ctx);
+  ASSERT_EQ(f.map.plot_kind, 1);
+  const std::size_t painted = f.painter.items.size();
+  const int contour_colour = f.colours.contour_colour;
+  f.gui.answer_next("User-defined colour palette").type("Contours", "9").press("&Cancel");
+  SET_PALETTE(f.ctx);
+  EXPECT_EQ(f.colours.contour_colour, contour_colour);
+  EXPECT_EQ(f.painter.items.size(), painted);
+  EXPECT_EQ(f.redraw.partial_redraw, 0);
+  f.gui.answer_next("User-defined colour palette").type("Contours", "9").press("&OK");
+  SET_PALETTE(f.ctx);
+  EXPECT_EQ(f.colours.contour_colour, 9);
+  EXPECT_GT(f.painter.count('f'), static_cast<int>(painted));  // the cells painted again
+  std::filesystem::current_path(old);
+}
+
 }  // namespace
 }  // namespace tyx::plots2d
 
