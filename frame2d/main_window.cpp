@@ -208,7 +208,7 @@ Description describe_graphics_window(Tyx2dState& s) {
 }
 
 void open_windows(Tyx2dState& s) {
-  s.gui.set_refresh_limit(screen_refreshes_per_second);
+  s.gui.set_refresh_limit(frame3d::screen_refreshes_per_second);
   s.windows.main_window = s.gui.open(describe_main_window(s));
   s.windows.info_box = s.gui.open(describe_info_box(s));
   gui::Description graphics = describe_graphics_window(s);

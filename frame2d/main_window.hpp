@@ -12,9 +12,6 @@ struct Tyx2dState;
 inline constexpr const char* main_caption_2d = "TYX2DS";
 inline constexpr const char* info_caption_2d = "Information (copy in ray file)  -ctrl+c to copy";
 inline constexpr const char* graphics_caption_2d = "Graphics";
-// How often the screen is brought up to date while a run draws its rays
-// (the tracer yields after every drawn step): at most 30 times a second.
-inline constexpr double screen_refreshes_per_second = 30.0;
 
 gui::Description describe_main_window(Tyx2dState& state);
 gui::Description describe_info_box(Tyx2dState& state);

@@ -303,6 +303,11 @@ gui::WindowId open_ray_tracing_window(FrameCore& core, RayTable& table, int& kee
 // when the counter is past the table.
 bool put_ray_status_line(RayTable& table, std::string_view text);
 
+// How often the screen is brought up to date while a run draws its rays
+// (the tracer yields after every drawn step): at most 30 times a second, so
+// that the drawing costs no more than the run (both programs).
+inline constexpr double screen_refreshes_per_second = 30.0;
+
 // ---- Window > Arrange ---------------------------------------------------------
 
 // The information box to (0, 0), 250 x 250, and the manual editing window,
