@@ -11,34 +11,20 @@
 
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "frame2d/commands.hpp"
 #include "frame2d/main_window.hpp"
 #include "tests/frame2d/frame2d_test_support.hpp"
+#include "tests/support/window_nodes.hpp"
 
 namespace tyx::frame2d {
 namespace {
 
 using testing::WorkingDirectory2D;
-
-const gui::Node* window_node(const gui::Node& all, const std::string& caption) {
-  for (const gui::Node& w : all.children) {
-    if (w.label == caption) return &w;
-  }
-  return nullptr;
-}
-
-// "x,y wxh" of a node's "screen" state.
-gui::Rect screen_rect(const gui::Node& n) {
-  gui::Rect r;
-  char sep = 0;
-  std::istringstream in(n.get("screen"));
-  in >> r.x >> sep >> r.y >> r.width >> sep >> r.height;
-  return r;
-}
+using tyx::testing::screen_rect;
+using tyx::testing::window_node;
 
 bool inside(const gui::Rect& r, const gui::Rect& frame) {
   return r.x >= frame.x && r.y >= frame.y && r.x + r.width <= frame.x + frame.width &&
