@@ -10,6 +10,7 @@
 #include "common/fortran_format.hpp"
 #include "frame2d/tyx2d_state.hpp"
 #include "frame3d/message_boxes.hpp"
+#include "rays3d/ray_set_lines.hpp"
 
 namespace tyx::frame2d {
 
@@ -365,7 +366,13 @@ int WARNING(Tyx2dState& s, const std::string& text) {
 int TRACING_FINISHED(Tyx2dState& s, int& flag) {
   Description d;
   d.style(gui::Style::thin_3d);
-  if (s.run.rays_requested != 0) {
+  if (s.run.tracing_stopped != 0) {
+    // Stop cut the tracing short: the box says so, and what the picture shows.
+    d.caption("Ray tracing");
+    d.text(user_stop_line(s.run.stopped_after_ray, s.run.stopped_set_rays)).new_line().new_line();
+    d.text(frame3d::stopped_picture_line).new_line().new_line();
+    d.text(frame3d::stopped_click_line).new_line();
+  } else if (s.run.rays_requested != 0) {
     d.caption("Ray tracing");
     d.text("Ray tracing complete.").new_line().new_line();
     d.text("Segments will be displayed in black,").new_line();

@@ -1,5 +1,6 @@
 #include "frame2d/main_window.hpp"
 
+#include <array>
 #include <functional>
 #include <string>
 #include <utility>
@@ -207,6 +208,7 @@ Description describe_graphics_window(Tyx2dState& s) {
 }
 
 void open_windows(Tyx2dState& s) {
+  s.gui.set_refresh_limit(frame3d::screen_refreshes_per_second);
   s.windows.main_window = s.gui.open(describe_main_window(s));
   s.windows.info_box = s.gui.open(describe_info_box(s));
   gui::Description graphics = describe_graphics_window(s);
@@ -217,17 +219,21 @@ void open_windows(Tyx2dState& s) {
 }
 
 int ARRANGE(Tyx2dState& s) {
-  s.gui.move(s.windows.info_box, 0, 0);
-  s.gui.resize(s.windows.info_box, 250, 250);
-  if (s.frame.manual_editor_open == 1 && s.gui.is_open(s.editor.window)) {
-    s.gui.move(s.editor.window, 251, 0);
-    s.gui.resize(s.editor.window, 261, 250);
-  }
-  // Square, 0.7 of the screen width here (0.7 of its height at start-up).
-  s.windows.height = static_cast<int>(0.7 * s.gui.screen_size().width);
-  s.windows.width = s.windows.height;
-  s.gui.move(s.windows.graphics, 0, 21);
-  s.gui.resize(s.windows.graphics, s.windows.width, s.windows.height);
+  // The Graphics window goes beside the information box (and the manual
+  // editing window), so that the box stays in view.
+  const int left = frame3d::arrange_text_windows(s);
+  const gui::Point at{left, 21};
+  // Square, 0.7 of the screen width here (0.7 of its height at start-up),
+  // made smaller where the frame region cannot hold it, or a colour map's
+  // scale below its place.
+  const std::array<frame3d::ArrangedWindow, 1> placed{{{s.windows.graphics, at}}};
+  const int side = frame3d::arranged_side(s, static_cast<int>(0.7 * s.gui.screen_size().width), placed,
+                                          {colour_scale_offset_2d, colour_scale_beyond_2d.y});
+  s.windows.height = side;
+  s.windows.width = side;
+  const gui::Point frame_of = s.gui.decoration_size(s.windows.graphics);
+  s.gui.move(s.windows.graphics, at.x, at.y);
+  s.gui.resize(s.windows.graphics, side + frame_of.x, side + frame_of.y);
   s.gui.focus(s.windows.graphics);
   return 1;
 }

@@ -4,6 +4,8 @@
 #include <functional>
 #include <map>
 #include <span>
+#include <optional>
+#include <string_view>
 #include <thread>
 
 #include "fields2d/accuracy_thresholds.hpp"
@@ -14,6 +16,7 @@
 #include "run2d/time_dependent_charges_2d.hpp"
 #include "frame2d/tyx2d_state.hpp"
 #include "frame3d/frame_core_records.hpp"
+#include "plots3d/colour_scale_place.hpp"
 
 namespace tyx::frame2d {
 
@@ -114,9 +117,74 @@ class RayProgressWindow2D {
   int control_ = 0;
 };
 
+// The colour scale's painter: the redraw that reaches the scale opens the
+// colour-scale window at its first stroke (closing the one it had, whose
+// size may no longer fit), beside the Graphics window.
+class ColourScaleWindow2D final : public plots2d::Painter {
+ public:
+  explicit ColourScaleWindow2D(Tyx2dState& s) : s_(s) {}
+  void line(int x1, int y1, int x2, int y2, int colour) override { painter().line(x1, y1, x2, y2, colour); }
+  void rectangle(int x1, int y1, int x2, int y2, int colour) override { painter().rectangle(x1, y1, x2, y2, colour); }
+  void fill_rectangle(int x1, int y1, int x2, int y2, int colour) override {
+    painter().fill_rectangle(x1, y1, x2, y2, colour);
+  }
+  void ellipse(int x, int y, int rx, int ry, int colour, bool fill) override {
+    painter().ellipse(x, y, rx, ry, colour, fill);
+  }
+  void text(std::string_view t, int x, int y, int colour) override { painter().text(t, x, y, colour); }
+  void clear() override { painter().clear(); }
+  void set_write_mode(gui::WriteMode mode) override { painter().set_write_mode(mode); }
+  bool opened() const { return painter_.has_value(); }
+
+ private:
+  plots2d::CanvasPainter& painter() {
+    if (!painter_) open();
+    return *painter_;
+  }
+  void open() {
+    Tyx2dState& s = s_;
+    if (s.view.scale_window_open != 0) {
+      s.view.scale_window_open = 0;
+      s.gui.update(s.view.scale_window_open);
+    }
+    const plots2d::GraphicsWindow& g = s.plots.window;
+    const int w = g.width_px / 2 + colour_scale_beyond_2d.x;
+    const int h = g.height_px + colour_scale_beyond_2d.y;
+    gui::Description d;
+    d.style(gui::Style::no_border | gui::Style::no_maxbox).caption(colour_scale_caption_2d).style(gui::Style::thin_3d);
+    if (s.gui.is_open(s.windows.graphics)) {
+      // With its frame, taken as the Graphics window's.
+      const gui::Point frame_of = s.gui.decoration_size(s.windows.graphics);
+      const gui::Point at = plots3d::colour_scale_place(s.gui, s.windows.graphics, s.windows.main_window, g.width_px,
+                                                        {w + frame_of.x, h + frame_of.y}, colour_scale_offset_2d);
+      d.attach_to(s.windows.main_window).position(at.x, at.y);
+    } else {
+      d.position(g.width_px + colour_scale_offset_2d.x, 25);
+    }
+    s.view.scale_window_open = -1;
+    d.keep_open(s.view.scale_window_open)
+        .graphics_region(plots2d::colour_scale_region, w, h, {.on_event = [&s](const gui::RegionEvent& e) {
+                           return plots2d::CONTOUR_SCALE_CALLBACK(s.gui, e, s.plots.window);
+                         }});
+    s.gui.open(std::move(d));
+    canvas_.emplace(w, h);  // a stand-in when the window layer made no region
+    painter_.emplace(s.gui.has_region(plots2d::colour_scale_region) ? s.gui.canvas(plots2d::colour_scale_region)
+                                                                      : *canvas_);
+  }
+
+  Tyx2dState& s_;
+  std::optional<gui::Canvas> canvas_;
+  std::optional<plots2d::CanvasPainter> painter_;
+};
+
 // Runs `call` with the view and zoom contexts over the canvas the picture
 // goes to: the Graphics window's, or the off-screen one of the same size.
 void with_plots(Tyx2dState& s, const std::function<void(plots2d::ZoomContext&)>& call) {
+  struct InProgress {
+    int& calls;
+    explicit InProgress(int& c) : calls(c) { ++calls; }
+    ~InProgress() { --calls; }
+  } in_progress(s.plots.calls_in_progress);
   view_to_plots(s);
   const bool shown = s.gui.has_region(graphics_region_id_2d);
   gui::Canvas& canvas = shown ? s.gui.canvas(graphics_region_id_2d) : s.plots.offscreen;
@@ -135,18 +203,33 @@ void with_plots(Tyx2dState& s, const std::function<void(plots2d::ZoomContext&)>&
   RayProgressWindow2D ray_progress(s.gui, s.session.flags.batch_mode != 0, s.view.ray_progress_windows);
   vc.ray_progress = [&ray_progress](const std::string& text, double fraction) { ray_progress.show(text, fraction); };
   vc.ray_progress_end = [&ray_progress] { ray_progress.close(); };
+  ColourScaleWindow2D scale(s);
+  vc.scale = &scale;
   vc.scale_window_open = s.view.scale_window_open;
   const std::string file = s.data_file.builder_holds_data ? s.builder_file_name : s.data_file_name;
   plots2d::ZoomContext zc{vc, p.mouse, s.session.flags.run_control, s.status_lines, file, {}, {}, {}};
   zc.message_box = [&s](const std::string& text, const std::string& caption) {
     frame3d::show_ok_box(s, caption.c_str(), {text});
   };
+  zc.set_graphics_selection = [&s](int on) {
+    if (s.gui.has_region(graphics_region_id_2d)) s.gui.set_selection_mode(graphics_region_id_2d, on != 0);
+  };
   zc.refresh_status = [&s] {
     s.gui.update(s.status_lines[0]);
     s.gui.update(s.status_lines[1]);
   };
+  const int pictures = p.view.pictures;
   call(zc);
-  s.view.scale_window_open = vc.scale_window_open;
+  // Every redraw leaves the window in selection mode (the rubber band of
+  // a dragged box), as the zoom wants it.
+  if (p.view.pictures != pictures) zc.set_graphics_selection(1);
+  // A redraw closes the colour-scale window (and a colour map opens it
+  // again, painted).
+  if (vc.scale_window_open == 0 && s.view.scale_window_open != 0) {
+    s.view.scale_window_open = 0;
+    s.gui.update(s.view.scale_window_open);
+  }
+  if (scale.opened() && s.gui.has_region(plots2d::colour_scale_region)) s.gui.show_region(plots2d::colour_scale_region);
   view_from_plots(s);
   if (shown) s.gui.show_region(graphics_region_id_2d);
 }
@@ -311,6 +394,9 @@ void PLOT2D_SUB(Tyx2dState& s) {
 
 int DW_CALLBACK(Tyx2dState& s, const gui::RegionEvent& event) {
   FramePlots2D& p = s.plots;
+  // Not inside a call of the plots (events come in while a dialog is up or
+  // a map is evaluated): that call's view would be overwritten.
+  if (p.calls_in_progress > 0) return 1;
   plots2d::MouseInput in;
   if (event.kind == gui::RegionEvent::Kind::resize) {
     in.resizing = 1;
@@ -320,14 +406,10 @@ int DW_CALLBACK(Tyx2dState& s, const gui::RegionEvent& event) {
   in.x = event.x;
   in.y = event.y;
   in.buttons = event.buttons;
-  // The rubber band runs from the press of the left button to the cursor.
-  if (event.buttons == 1 && p.dragging == 0) {
-    p.dragging = 1;
-    p.drag_start = {event.x, event.y};
-  }
-  if (event.kind == gui::RegionEvent::Kind::mouse) {
-    in.selected_area = {p.drag_start[0], p.drag_start[1], event.x, event.y};
-    if (event.buttons != 1) p.dragging = 0;
+  // The rubber band of the window layer's selection mode: from the press
+  // of the left button to the cursor.
+  if (const std::optional<gui::Selection> band = s.gui.selected_area(graphics_region_id_2d)) {
+    in.selected_area = {band->x1, band->y1, band->x2, band->y2};
   }
   int result = 1;
   with_plots(s, [&](plots2d::ZoomContext& zc) { result = plots2d::DW_CALLBACK(zc, in); });

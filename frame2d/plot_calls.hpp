@@ -26,6 +26,13 @@ struct Tyx2dState;
 
 inline constexpr int graphics_region_id_2d = 122;
 inline constexpr const char* ray_progress_caption = "Drawing rays";
+// The colour-scale window of a colour map ("Color scale (right-click below
+// to copy)", region 124): its drawing area is width_px / 2 + 50 by
+// height_px + 30, at (width_px + 60, 25) from the Graphics window's corner
+// as if it stood at (0, 21), in the main window's frame region.
+inline constexpr const char* colour_scale_caption_2d = "Color scale (right-click below to copy)";
+inline constexpr gui::Point colour_scale_offset_2d{60, 25 - 21};
+inline constexpr gui::Point colour_scale_beyond_2d{50, 30};
 
 // The plots' records for the life of the program.
 struct FramePlots2D {
@@ -39,10 +46,10 @@ struct FramePlots2D {
   plots2d::RedrawFlags redraw;
   plots2d::MouseState mouse;
   plots2d::PlotDialogs2d dialogs;
-  // The rubber band of the dragged zoom box: the press point while the
-  // left button is down.
-  int dragging = 0;
-  std::array<int, 2> drag_start{0, 0};
+  // Calls of the plots in progress: the mouse of the Graphics window is
+  // not handled while one runs (a dialog, or the map's evaluation, which
+  // yields to the window).
+  int calls_in_progress = 0;
 };
 
 void LOAD_PALETTE(Tyx2dState& state);

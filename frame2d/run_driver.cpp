@@ -11,6 +11,19 @@ namespace tyx::frame2d {
 
 namespace {
 
+// The rays the view draws: the traced rays with their mirror images; after
+// Stop, which ends the pass before the rays are mirrored, the rays the
+// tracer stored up to the stopped one.
+run2d::MirroredRays2D rays_to_draw(const run2d::RunLoop2D& loop) {
+  if (loop.rays.pass.rays_aborted == 0) return loop.mirrored;
+  run2d::MirroredRays2D stored;
+  stored.ray_count = std::clamp(loop.rays.ray_count, 0, static_cast<int>(loop.rays.ray_plot_end.size()));
+  for (int i = 1; i <= stored.ray_count; ++i) {
+    stored.ends[static_cast<std::size_t>(i)] = loop.rays.ray_plot_end[static_cast<std::size_t>(i - 1)];
+  }
+  return stored;
+}
+
 // The rays the run traced, with their mirror images, for the Graphics
 // window's redraw (and the picture file it writes): the stored points, the
 // end index of every ray and the beam section at the first test line; the
@@ -30,7 +43,7 @@ void copy_traced_rays(Tyx2dState& s) {
   plot.display_interpolation = r.rays.interpolation_steps;
   if (r.rays.trace_rays == 0 || !r.run_loop) return;
   const run2d::RunLoop2D& loop = *r.run_loop;
-  const run2d::MirroredRays2D& m = loop.mirrored;
+  const run2d::MirroredRays2D m = rays_to_draw(loop);
   if (m.ray_count <= 0) return;
   const int last = std::min(m.ends[static_cast<std::size_t>(m.ray_count)], static_cast<int>(loop.rays.plot_points.size()));
   plot.ray_points.assign(loop.rays.plot_points.begin(), loop.rays.plot_points.begin() + std::max(last, 0));
@@ -101,6 +114,11 @@ void copy_results(Tyx2dState& s) {
   run.requested_inaccuracy = r.general.charge_inaccuracy;
   run.ray_printing_level = r.printing_level;
   run.comma_output = r.general.comma_output;
+  // Where Stop ended the tracing (the completion box and the plot dialogs).
+  const RayPassState* pass = r.rays.trace_rays != 0 && r.run_loop ? &r.run_loop->rays.pass : nullptr;
+  run.tracing_stopped = pass != nullptr ? pass->rays_aborted : 0;
+  run.stopped_after_ray = run.tracing_stopped != 0 ? pass->stopped_after_ray : 0;
+  run.stopped_set_rays = run.tracing_stopped != 0 ? pass->stopped_set_rays : 0;
   run.ray_output_name = r.file_names.ray_output_name;
   // The picture file that the run's view lines ask for, written at every
   // redraw from now on.

@@ -89,6 +89,10 @@ struct RunValues2D {
   int rays_requested = 0;
   int field_output_repeat = 0;
   int tracing_stopped = 0;
+  // Where Stop ended the tracing: the ray being traced and the rays of its
+  // set (0: not known).
+  int stopped_after_ray = 0;
+  int stopped_set_rays = 0;
   int space_charge_switch = 0;  // letter x in column 17 of the segment options
   int ray_count = 0;
   int segment_total = 0;

@@ -341,4 +341,37 @@ ExampleKey example_key_of(const std::string& name, const ExampleWords& words) {
   return result;
 }
 
+// ---- Window > Arrange ---------------------------------------------------------
+
+int arrange_text_windows(FrameCore& s) {
+  s.gui.move(s.windows.info_box, 0, 0);
+  s.gui.resize(s.windows.info_box, 250, 250);
+  if (s.frame.manual_editor_open == 0 || !s.gui.is_open(s.editor.window)) return 251;
+  s.gui.move(s.editor.window, 251, 0);
+  s.gui.resize(s.editor.window, 261, 250);
+  return 251 + 261 + 1;
+}
+
+int arranged_side(const FrameCore& s, int wanted, std::span<const ArrangedWindow> windows, const ColourScaleRoom& scale) {
+  constexpr int least_side = 50;
+  const gui::ScreenSize screen = s.gui.screen_size();
+  const gui::Point frame = s.gui.frame_region_size(s.windows.main_window)
+                               .value_or(gui::Point{static_cast<int>(0.9 * screen.width),
+                                                    static_cast<int>(0.75 * screen.height)});
+  int side = wanted;
+  for (const ArrangedWindow& w : windows) {
+    // The windows are their drawing areas plus title strip and borders.
+    const gui::Point d = s.gui.decoration_size(w.window);
+    side = std::min({side, frame.x - w.at.x - d.x, frame.y - w.at.y - d.y});
+  }
+  if (!windows.empty()) {
+    // The scale's height with its frame, from its place down (across, it
+    // moves left where it must; see plots3d/colour_scale_place.hpp).
+    const ArrangedWindow& g = windows.front();
+    const gui::Point d = s.gui.decoration_size(g.window);
+    side = std::min(side, frame.y - g.at.y - scale.offset.y - scale.height_beyond - d.y);
+  }
+  return std::max(side, least_side);
+}
+
 }  // namespace tyx::frame3d

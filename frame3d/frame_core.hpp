@@ -248,6 +248,10 @@ inline constexpr const char* advice_caption = "Names of data files and advice on
 inline constexpr const char* citation_caption = "Citation for TYX programs";
 inline constexpr const char* welcome_check_label = "Do not show this screen for next 100 times";
 inline constexpr const char* completion_check_label = "Do not show this screen again until the program is restarted";
+// The completion box after Stop (both programs): under the stop line of the
+// tracer, what the picture then shows.
+inline constexpr const char* stopped_picture_line = "The picture shows the rays traced before the stop.";
+inline constexpr const char* stopped_click_line = "Click on OK for the picture.";
 
 // The start of the boxes of the start-up kind: caption, Escape closes,
 // bold Times New Roman at `size` times the normal size; the thin
@@ -298,6 +302,41 @@ gui::WindowId open_ray_tracing_window(FrameCore& core, RayTable& table, int& kee
 // after it are blanked and the counter advances. False (nothing written)
 // when the counter is past the table.
 bool put_ray_status_line(RayTable& table, std::string_view text);
+
+// How often the screen is brought up to date while a run draws its rays
+// (the tracer yields after every drawn step): at most 30 times a second, so
+// that the drawing costs no more than the run (both programs).
+inline constexpr double screen_refreshes_per_second = 30.0;
+
+// ---- Window > Arrange ---------------------------------------------------------
+
+// The information box to (0, 0), 250 x 250, and the manual editing window,
+// when it is open, beside it at (251, 0), 261 x 250. Returns the x at which
+// the graphics windows go beside them (251, or 513 with the editor), so that
+// no window covers the information box.
+int arrange_text_windows(FrameCore& core);
+
+// A graphics window that Arrange places at `at` of the frame region.
+struct ArrangedWindow {
+  gui::WindowId window;
+  gui::Point at;
+};
+// The colour-scale window beside the first arranged window (the Graphics
+// window): side + `height_beyond` high without its frame, at `offset` from
+// the Graphics window's corner (the x past its drawing area), as the
+// redraw of a colour map places it.
+struct ColourScaleRoom {
+  gui::Point offset;
+  int height_beyond = 0;
+};
+// The side of the square drawing areas that Arrange gives the windows: at
+// most `wanted`, made smaller where the frame region (its present size)
+// cannot hold every window at its place with its title strip and borders,
+// or the colour-scale window's height below its place (its frame taken as
+// the Graphics window's), so that its bottom is not cut off; at least 50
+// pixels.
+int arranged_side(const FrameCore& core, int wanted, std::span<const ArrangedWindow> windows,
+                  const ColourScaleRoom& scale);
 
 // A menu call-back that, once done, ends the program when the calculation
 // code or the data builder asked for it, and does the deferred commands.

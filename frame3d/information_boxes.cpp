@@ -7,6 +7,7 @@
 
 #include "common/fortran_format.hpp"
 #include "frame3d/tyx3d_state.hpp"
+#include "rays3d/ray_set_lines.hpp"
 #include "records3d/compiled_limits.hpp"
 
 namespace tyx::frame3d {
@@ -86,12 +87,9 @@ int TRACING_FINISHED(Tyx3dState& s, int& do_not_show) {
   const RunResults& r = s.run_results;
   if (r.tracing_stopped != 0) {
     // Stop cut the tracing short: the box says so, and what the picture shows.
-    std::string stopped = "Ray tracing stopped by the user after ray " + std::to_string(r.stopped_after_ray);
-    if (r.stopped_set_rays > 0) stopped += " of " + std::to_string(r.stopped_set_rays);
-    stopped += ".";
     return completion_box(s, "Ray tracing",
-                          {stopped, "OK goes to 2D view.", "", "The picture shows the rays traced before the stop.",
-                           "", "Click on OK for the picture.", ""},
+                          {user_stop_line(r.stopped_after_ray, r.stopped_set_rays), "OK goes to 2D view.", "",
+                           stopped_picture_line, "", stopped_click_line, ""},
                           do_not_show);
   }
   if (r.rays_traced == 1) {

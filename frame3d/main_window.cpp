@@ -16,6 +16,7 @@
 #include "frame3d/field_maps.hpp"
 #include "frame3d/startup.hpp"
 #include "frame3d/tyx3d_state.hpp"
+#include "maps3d/map_layers.hpp"
 #include "plots3d/mouse_zoom.hpp"
 #include "plots3d/view_menus.hpp"
 #include "view3d/opengl_view.hpp"
@@ -273,9 +274,6 @@ void CREATE_GRAPHICS_WINDOW(Tyx3dState& s) {
 
 namespace {
 
-// The smallest side of the arranged graphics windows' drawing areas.
-constexpr int least_arranged_side = 50;
-
 // The same view limits, but for the last bits of the refit's arithmetic.
 bool same_view(const Box3& a, const Box3& b) {
   for (int axis = 1; axis <= 3; ++axis) {
@@ -289,30 +287,19 @@ bool same_view(const Box3& a, const Box3& b) {
 }  // namespace
 
 int ARRANGE(Tyx3dState& s) {
-  s.gui.move(s.windows.info_box, 0, 0);
-  s.gui.resize(s.windows.info_box, 250, 250);
   // The graphics windows go beside the information box (and the manual
   // editing window), so that every child is seen whole.
-  int left = 251;
-  if (s.frame.manual_editor_open != 0) {
-    move_manual_editor_window(s, 251, 0, 261, 250);
-    left = 251 + 261 + 1;
-  }
+  const int left = arrange_text_windows(s);
   const gui::ScreenSize screen = s.gui.screen_size();
-  const gui::Point frame = s.gui.frame_region_size(s.windows.main_window)
-                               .value_or(gui::Point{static_cast<int>(0.9 * screen.width),
-                                                    static_cast<int>(0.75 * screen.height)});
-  // The windows are their drawing areas plus title strip and borders.
-  const gui::Point g = s.gui.decoration_size(s.windows.graphics);
-  const gui::Point d = s.gui.decoration_size(s.windows.display3d);
   const gui::Point graphics_at{left, 21};
   const gui::Point display_at{left + 20, 20};
+  const gui::Point g = s.gui.decoration_size(s.windows.graphics);
+  const gui::Point d = s.gui.decoration_size(s.windows.display3d);
   // The square of 0.6 x the screen width, made smaller where the frame
-  // region cannot hold it.
-  int side = static_cast<int>(0.6 * screen.width);
-  side = std::min({side, frame.x - graphics_at.x - g.x, frame.y - graphics_at.y - g.y, frame.x - display_at.x - d.x,
-                   frame.y - display_at.y - d.y});
-  side = std::max(side, least_arranged_side);
+  // region cannot hold it, or a colour map's scale beside it.
+  const std::array<ArrangedWindow, 2> placed{{{s.windows.graphics, graphics_at}, {s.windows.display3d, display_at}}};
+  const ColourScaleRoom scale{maps3d::colour_scale_offset, maps3d::colour_scale_beyond.y};
+  const int side = arranged_side(s, static_cast<int>(0.6 * screen.width), placed, scale);
 
   // A field map survives the new size when the view it was evaluated for
   // is still the view shown (a square area stays square).

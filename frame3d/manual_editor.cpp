@@ -203,10 +203,4 @@ int CLOSE_EDIT_BOX(Tyx3dState& s) {
   return 1;
 }
 
-void move_manual_editor_window(Tyx3dState& s, int x, int y, int width, int height) {
-  if (!s.gui.is_open(s.editor.window)) return;
-  s.gui.move(s.editor.window, x, y);
-  s.gui.resize(s.editor.window, width, height);
-}
-
 }  // namespace tyx::frame3d

@@ -33,9 +33,6 @@ int EDIT_FILE_SAVE_AS(Tyx3dState& state);
 // window itself when the close goes on.
 int CLOSE_EDIT_BOX(Tyx3dState& state);
 
-
-void move_manual_editor_window(Tyx3dState& state, int x, int y, int width, int height);
-
 // Withdraws the voltage re-run that the voltage editing asked for (every
 // file command and every edit of the text).
 void withdraw_voltage_rerun(Tyx3dState& state);

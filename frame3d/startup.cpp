@@ -146,6 +146,7 @@ void WINDOWS_SETUP(Tyx3dState& s) {
     s.data_file.run_file_name = command_line;
   }
 
+  s.gui.set_refresh_limit(screen_refreshes_per_second);
   s.windows.main_window = s.gui.open(describe_main_window(s));
   s.windows.info_box = s.gui.open(describe_info_box(s));
   attach_information_box(s);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "plots3d/colour_scale_place.hpp"
 #include "plots3d/electrode_plot.hpp"
 #include "view3d/colour_ramps.hpp"
 
@@ -11,32 +12,21 @@ namespace tyx::maps3d {
 
 namespace {
 
-// Where the colour-scale window goes: at (area width + 90, 53) from the
-// corner of the Graphics window arranged at (0, 21), that is beside the
-// Graphics window wherever it is; moved left to stay inside the frame
-// region, but never over the Graphics window.
-gui::Point colour_scale_place(const plots3d::PlotContext& ctx, const gui::Canvas& area, int scale_width) {
-  const plots3d::PlotState& plot = ctx.plot;
-  const gui::Rect g = ctx.gui.geometry(plot.graphics_window);
-  const int right_of_graphics = g.x + std::max(g.width, area.width()) + 1;
-  int x = g.x + area.width() + 90;
-  if (const std::optional<gui::Point> frame = ctx.gui.frame_region_size(plot.frame_window)) {
-    if (x + scale_width > frame->x) x = std::max(frame->x - scale_width, right_of_graphics);
-  }
-  return {std::max(x, right_of_graphics), g.y + 53 - 21};
-}
-
 void open_colour_scale(const plots3d::PlotContext& ctx, const ContourGrid& grid) {
   plots3d::PlotState& plot = ctx.plot;
   const gui::Canvas& area = ctx.target();
-  const int w = area.width() / 2 + 50;
-  const int h = area.height() + 50;
+  const int w = area.width() / 2 + colour_scale_beyond.x;
+  const int h = area.height() + colour_scale_beyond.y;
   gui::Gui& g = ctx.gui;
   plot.colour_scale_open = -1;
   gui::Description d;
   d.caption("Color scale (right-click below to copy)");
   if (g.is_open(plot.graphics_window)) {
-    const gui::Point at = colour_scale_place(ctx, area, w + 10);  // with its frame
+    // With its frame, taken as the Graphics window's.
+    const gui::Point frame_of = g.decoration_size(plot.graphics_window);
+    const gui::Point framed{w + frame_of.x, h + frame_of.y};
+    const gui::Point at =
+        plots3d::colour_scale_place(g, plot.graphics_window, plot.frame_window, area.width(), framed, colour_scale_offset);
     d.attach_to(plot.frame_window).position(at.x, at.y);
   } else {
     d.position(area.width() + 90, 53);

@@ -11,6 +11,11 @@ namespace tyx::maps3d {
 
 // Region of the colour-scale window.
 inline constexpr int colour_scale_region_id = 125;
+// The colour-scale window: its drawing area is the Graphics window's area
+// width / 2 + 50 by its height + 50, at (area width + 90, 53) from the
+// Graphics window's corner as if it stood at (0, 21).
+inline constexpr gui::Point colour_scale_offset{90, 53 - 21};
+inline constexpr gui::Point colour_scale_beyond{50, 50};
 // The colour maps' ramp starts after this colour number.
 inline constexpr int contour_start = 31;
 

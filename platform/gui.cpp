@@ -515,6 +515,8 @@ void Gui::yield() {
   collect_closed();
 }
 
+void Gui::set_refresh_limit(double per_second) { s_->backend->set_refresh_limit(per_second); }
+
 void Gui::wait(double seconds) {
   // A posted event is pending work: it runs now, and the wait is over.
   const bool posted = !s_->posted.empty();

@@ -166,6 +166,14 @@ class Gui {
   void refresh();
   // Runs pending events (button presses, redraws) and returns.
   void yield();
+  // Bounds how often `yield` runs the toolkit's events and redraws the
+  // screen: at most `per_second` times a second (0, the default: at every
+  // yield). What was drawn in between shows at the next such yield, and a
+  // wait, a modal window and the main loop always bring the screen up to
+  // date. A loop that yields after every small piece of drawing (the live
+  // drawing of rays) then costs no more than its drawing; a button pressed
+  // meanwhile is handled at the next such yield. Headless: no effect.
+  void set_refresh_limit(double per_second);
   // Runs events as `yield` does, but first waits up to `seconds` for one
   // when none is pending: a loop that waits for the user (a paused run)
   // sleeps instead of spinning, and an event ends the wait at once.

@@ -54,6 +54,9 @@ class Backend {
   virtual void modal_loop(WindowRecord& w) = 0;
   // Runs pending toolkit events; with `wait`, waits for at least one.
   virtual void dispatch(bool wait) = 0;
+  // Non-waiting dispatches run the toolkit's events and bring the screen up
+  // to date at most `per_second` times a second (0: at every dispatch).
+  virtual void set_refresh_limit(double per_second) { (void)per_second; }
   // Runs the toolkit's events, waiting up to `seconds` for the first one;
   // the process sleeps while it waits.
   virtual void wait_for_event(double seconds) = 0;

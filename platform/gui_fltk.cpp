@@ -414,18 +414,24 @@ class FltkBackend final : public Backend {
     }
   }
   void dispatch(bool wait) override {
+    if (!wait && !refresh_due()) return;
     flush_text();
     if (wait) {
       Fl::wait(wait_seconds);
     } else {
       Fl::check();
     }
+    refreshed();
     bury();
   }
   void wait_for_event(double seconds) override {
     flush_text();
     Fl::wait(std::max(seconds, 0.0));
+    refreshed();
     bury();
+  }
+  void set_refresh_limit(double per_second) override {
+    refresh_interval_ = per_second > 0.0 ? std::chrono::duration<double>(1.0 / per_second) : std::chrono::duration<double>(0.0);
   }
   void place(WindowRecord& w) override;
   std::optional<Point> frame_region_size(const WindowRecord& w) const override {
@@ -547,6 +553,15 @@ class FltkBackend final : public Backend {
   void flush_text();
   std::map<int, std::vector<ChannelView>> channels_;
   std::map<int, PendingText> pending_;
+
+  // The bounded refresh of non-waiting dispatches: due when the interval
+  // has passed since the toolkit last ran its events and redrew.
+  bool refresh_due() const {
+    return refresh_interval_.count() <= 0.0 || std::chrono::steady_clock::now() - last_refresh_ >= refresh_interval_;
+  }
+  void refreshed() { last_refresh_ = std::chrono::steady_clock::now(); }
+  std::chrono::duration<double> refresh_interval_{0.0};
+  std::chrono::steady_clock::time_point last_refresh_{};
 };
 
 // ---- call-backs -------------------------------------------------------------------

@@ -112,6 +112,14 @@ std::string numeric_header(const HeaderStyle& s, int ray, double current, double
   return format_lines("(I4,1X,1P,E10.3,E10.3)", fio::OutList(ray, current, area));
 }
 
+// The first-line summary row of the ray that Stop ended: its start values
+// (4, or 7 for non-meridional rays), then this marker where the final
+// values would stand.
+constexpr const char* unfinished_row_4 = "(1P,E10.3,3E11.3,'  not finished: stopped by the user')";
+constexpr const char* unfinished_row_4_comma = "(1P,E10.3,3(',',E10.3),',not finished: stopped by the user')";
+constexpr const char* unfinished_row_7 = "(1P,E10.3,6E11.3,'  not finished: stopped by the user')";
+constexpr const char* unfinished_row_7_comma = "(1P,E10.3,6(',',E10.3),',not finished: stopped by the user')";
+
 // A point line: the marker and the values (E13.5), or the comma form (E12.5).
 // `with_time`: 7 values, else the first 6 (a ray that is not started).
 std::string point_line(char marker, const RayPoint7& p, bool with_time) {
@@ -390,6 +398,10 @@ class SetTracer {
   // The warning at the end of a set of a rotationally symmetric system in
   // which a ray started at negative r.
   void negative_r_warning();
+  // Stop ended ray `ray`, the last of the set from now on: the rest of a
+  // set of individual rays is passed over (counting it), and the stop line
+  // goes to the information box and the ray output file.
+  void end_set_after_stop(int ray);
   void trace_queue();
   // Previously calculated rays read back from the Ray coordinates file and
   // printed and drawn as if traced.
@@ -2287,13 +2299,19 @@ void SetTracer::set_end_summaries() {
     if (started < 1 || c.print_level < 0) continue;
     const double r0 = r.ray_start(1, k), z0 = r.ray_start(2, k), vr0 = r.ray_start(3, k), vz0 = r.ray_start(4, k);
     const double E0 = r.ray_start(5, k);
+    // The ray that Stop ended before it reached the line has no final
+    // values: its row gives its start and says so where they would stand.
+    const bool unfinished = stopped_ && k == n_rays && std::fabs(summary(1, k)) > 1e9;
     if (non_) {
       // Start r, z, phi, vr, vz, vphi, energy; final r cos(phi), r, z,
       // phi, the three direction cosines, and the time (the current with
       // space charge). In planar systems y and vy for phi and vphi.
       const double phi0 = r.start_phi(1, k), rate0 = r.start_phi(2, k);
       const double last = c.space_charge_on == 1 ? r.ray_current(2, k) : summary(7, k);
-      if (c.geometry_kind == 'c') {
+      if (unfinished) {
+        const double vphi0 = c.geometry_kind == 'c' ? (r0 > 1e9 ? not_set : r0 * rate0) : rate0;
+        row(unfinished_row_7, unfinished_row_7_comma, fio::OutList(r0, z0, phi0, vr0, vz0, vphi0, E0));
+      } else if (c.geometry_kind == 'c') {
         const double vphi0 = r0 > 1e9 ? not_set : r0 * rate0;
         const double x1 = summary(1, k) > 1e9 ? not_set : summary(1, k) * std::cos(summary(5, k));
         row("(1P,E10.3,6E11.3,8E14.6)", "(1P,E10.3,6(',',E10.3),8(',',E13.6))",
@@ -2308,22 +2326,27 @@ void SetTracer::set_end_summaries() {
         worded(fio::write(fio::Format("(1P,2E13.5)"), r.ray_charge_mass(1, k), r.ray_charge_mass(2, k)));
       continue;
     }
-    fio::OutList values;
-    if (constant_z) {
-      values = fio::OutList(r0, z0, fold(std::atan2(vr0, vz0)), E0, summary(1, k), fold(summary(5, k)), summary(6, k));
+    if (unfinished) {
+      const double angle0 = constant_z ? fold(std::atan2(vr0, vz0)) : std::atan2(vz0, vr0);
+      row(unfinished_row_4, unfinished_row_4_comma, fio::OutList(r0, z0, angle0, E0));
     } else {
-      values = fio::OutList(r0, z0, std::atan2(vz0, vr0), E0, summary(1, k), summary(2, k), 0.5 * pi - summary(5, k));
-    }
-    if (with_current) values.add(r.ray_current(2, k));
-    values.add(summary(7, k));
-    if (with_area) values.add(r.source_area[static_cast<std::size_t>(k - 1)]);
-    const int count = 8 + (with_current ? 1 : 0) + (with_area ? 1 : 0);
-    if (count == 10) {
-      row("(1P,E10.3,3E11.3,6E14.6)", "(1P,E10.3,3(',',E10.3),6(',',E13.6))", values);
-    } else if (count == 9) {
-      row("(1P,E10.3,3E11.3,5E14.6)", "(1P,E10.3,3(',',E10.3),5(',',E13.6))", values);
-    } else {
-      row("(1P,E10.3,3E11.3,4E14.6)", "(1P,E10.3,3(',',E10.3),4(',',E13.6))", values);
+      fio::OutList values;
+      if (constant_z) {
+        values = fio::OutList(r0, z0, fold(std::atan2(vr0, vz0)), E0, summary(1, k), fold(summary(5, k)), summary(6, k));
+      } else {
+        values = fio::OutList(r0, z0, std::atan2(vz0, vr0), E0, summary(1, k), summary(2, k), 0.5 * pi - summary(5, k));
+      }
+      if (with_current) values.add(r.ray_current(2, k));
+      values.add(summary(7, k));
+      if (with_area) values.add(r.source_area[static_cast<std::size_t>(k - 1)]);
+      const int count = 8 + (with_current ? 1 : 0) + (with_area ? 1 : 0);
+      if (count == 10) {
+        row("(1P,E10.3,3E11.3,6E14.6)", "(1P,E10.3,3(',',E10.3),6(',',E13.6))", values);
+      } else if (count == 9) {
+        row("(1P,E10.3,3E11.3,5E14.6)", "(1P,E10.3,3(',',E10.3),5(',',E13.6))", values);
+      } else {
+        row("(1P,E10.3,3E11.3,4E14.6)", "(1P,E10.3,3(',',E10.3),4(',',E13.6))", values);
+      }
     }
     if (c.variable_charge_mass == 1) {
       const std::string extra = fio::write(fio::Format("(1P,2E13.5)"), r.ray_charge_mass(1, k), r.ray_charge_mass(2, k));
@@ -2488,6 +2511,17 @@ void SetTracer::trace_queue() {
   queue_.clear();
 }
 
+void SetTracer::end_set_after_stop(int ray) {
+  RayPassState& p = rec_.pass;
+  // A generated set knows its rays; a set of individual rays is counted to
+  // its last line.
+  const int set_rays = individual_ ? ray + skip_rest_of_set(session_, p) : std::max(rec_.ray_count, ray);
+  rec_.ray_count = ray;
+  p.stopped_after_ray = ray;
+  p.stopped_set_rays = set_rays;
+  report_user_stop(session_, p);
+}
+
 void SetTracer::replay_saved_rays() {
   const SavedRays2D saved = read_saved_rays(session_, rec_);
   rec_.ray_count = saved.ray_count;
@@ -2570,7 +2604,7 @@ void SetTracer::run() {
   rec_.pass.ray_record_count = mesh_kept_records_;
   for (int k = 1;; ++k) {
     if (stopped_) {
-      rec_.ray_count = k - 1;
+      end_set_after_stop(k - 1);
       break;
     }
     if (k <= max_rays && std::fabs(rec_.ray_start(1, k)) < 1e-20 && std::fabs(rec_.ray_current(1, k)) > 1e-20 &&
@@ -2620,7 +2654,6 @@ void SetTracer::run() {
     finish_ray(ray);
   }
   trace_queue();
-  if (stopped_) rec_.pass.stopped_after_ray = rec_.ray_count;
   if (rec_.negative_r_ray == 1 && call_.print_level >= 0) negative_r_warning();
   set_end_summaries();
   if (rec_.cathode_present == 1 && rec_.plane_count >= 2) CATHODE_ITERATION_REPORT(session_, rec_, call_);
@@ -2666,6 +2699,9 @@ void RaySetRecords::start_run() {
   pass.own_file_active = 0;
   pass.pulsed_beam = 0;
   pass.run_stopped = 0;
+  pass.rays_aborted = 0;
+  pass.stopped_after_ray = 0;
+  pass.stopped_set_rays = 0;
   pass.ray_record_count = 0;
   ray_set_calls = 0;
   voltage_span = 0.0;

@@ -107,4 +107,26 @@ std::string read_keyword_line(Session& session, RayPassState& p) {
   return read_ray_set_line(session, p);
 }
 
+int skip_rest_of_set(Session& session, const RayPassState& pass) {
+  int lines = 0;
+  while (true) {
+    const std::string line = read_ray_set_line(session, pass);
+    const std::size_t k = line.find_first_not_of(' ');
+    if (k != std::string::npos && line[k] == 'l') return lines;
+    ++lines;
+  }
+}
+
+std::string user_stop_line(int stopped_after_ray, int stopped_set_rays) {
+  std::string text = "Ray tracing stopped by the user after ray " + std::to_string(stopped_after_ray);
+  if (stopped_set_rays > 0) text += " of " + std::to_string(stopped_set_rays);
+  return text + ".";
+}
+
+void report_user_stop(Session& session, const RayPassState& pass) {
+  const std::string text = user_stop_line(pass.stopped_after_ray, pass.stopped_set_rays);
+  if (session.units.is_open(channel::ray_output)) session.units.write(channel::ray_output, text);
+  session.units.write(channel::info_box, text);
+}
+
 }  // namespace tyx

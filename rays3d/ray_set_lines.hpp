@@ -73,4 +73,21 @@ void read_field_values(Session& session, const RayPassState& pass, std::string_v
 // ... "but this does not exist or is in use by " ... (the box only).
 std::string read_keyword_line(Session& session, RayPassState& pass);
 
+// After Stop in a set of individual rays: the rest of the set, up to its
+// "last of this set of rays" line (the first non-blank character 'l'), is
+// passed over, so that the input stands after the set. A file that ends
+// first ends the run quietly (the format-error exit while the run is being
+// stopped). Returns the number of ray lines passed over.
+int skip_rest_of_set(Session& session, const RayPassState& pass);
+
+// "Ray tracing stopped by the user after ray N of M.": N the ray being
+// traced when Stop was pressed, M the rays of its set (0: not known, as for
+// previously calculated rays; the line then ends after "ray N").
+std::string user_stop_line(int stopped_after_ray, int stopped_set_rays);
+
+// The line that tells the information box and the ray output file (when
+// open) that Stop cut the tracing short, from `stopped_after_ray` and
+// `stopped_set_rays` of the pass.
+void report_user_stop(Session& session, const RayPassState& pass);
+
 }  // namespace tyx

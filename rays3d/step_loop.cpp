@@ -781,22 +781,41 @@ class EventFrame : public TracerFrame {
   void PRNT_TRJ(const RayPoint& point, char method, char radius) override {
     RayEvent e = ray_event(RayEvent::point_table, 0, std::string{method, radius});
     e.point = point;
-    events_.push_back(e);
+    put_table(std::move(e));
   }
   void PRNT_TRJ2(const RayPoint& point, int focus_run) override {
     RayEvent e = ray_event(RayEvent::point_table, focus_run, {});
     e.point = point;
-    events_.push_back(e);
+    put_table(std::move(e));
   }
   void write_ray_status(std::string_view text) override {
     events_.push_back(ray_event(RayEvent::ray_status, 0, std::string(text)));
+    last_table_ = no_table;
   }
-  void show_status(std::string_view text) override { events_.push_back(ray_event(RayEvent::status, 0, std::string(text))); }
+  void show_status(std::string_view text) override {
+    events_.push_back(ray_event(RayEvent::status, 0, std::string(text)));
+    last_table_ = no_table;
+  }
   void yield() override {}
   void wait_for_input() override {}
 
  private:
+  // The table is rewritten at every step of the ray: a table written after
+  // another with no status line between them takes the earlier one's place
+  // (the ray output lines between them do not touch the table), so a ray
+  // keeps one table event per status line, not one per step.
+  void put_table(RayEvent e) {
+    if (last_table_ != no_table && last_table_ < events_.size() &&
+        events_[last_table_].kind == RayEvent::point_table) {
+      events_[last_table_] = std::move(e);
+      return;
+    }
+    last_table_ = events_.size();
+    events_.push_back(std::move(e));
+  }
+  static constexpr std::size_t no_table = static_cast<std::size_t>(-1);
   std::vector<RayEvent>& events_;
+  std::size_t last_table_ = no_table;
 };
 
 // The lines of one ray's drawing, replayed in order on the pass's windows.
@@ -1911,6 +1930,16 @@ bool StepLoopTracer::RayStages::record_step(const StepTestResult& result) {
       add_line_count(rc.events, step_lines, print_level);
     } else {
       self.count_ray_lines(session, p, step_lines, print_level);
+    }
+  }
+
+  // The window's table: the step's start point, right after the step's
+  // lines (with intermediate points, from the second step of the ray on).
+  if (m == 0 || st.step_number >= 2) {
+    if (r.focus.focus_run != 0) {
+      rc.frame.PRNT_TRJ2(previous, r.focus.focus_run);
+    } else {
+      rc.frame.PRNT_TRJ(previous, o.ray_method_letter, radius_letter);
     }
   }
 

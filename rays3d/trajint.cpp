@@ -134,35 +134,6 @@ void set_cathode_tracing_flags(CathodeData& c) {
       active && c.cathode_kind[cathode::thermionic] != 0 && c.virtual_segment_count() > 0 ? 1 : 0;
 }
 
-// The first non-blank character of a line, blank for a blank line.
-char first_character(const std::string& line) {
-  const std::size_t k = line.find_first_not_of(' ');
-  return k == std::string::npos ? ' ' : line[k];
-}
-
-// After Stop in a set of individual rays: the rest of the set, up to its
-// "last of this set of rays" line, is passed over, so that the run loop
-// finds the line after the set. A file that ends first ends the run
-// quietly (the format-error exit while the run is being stopped).
-// Returns the number of ray lines passed over.
-int skip_rest_of_set(Session& session, const RayPassState& p) {
-  int lines = 0;
-  while (first_character(read_ray_set_line(session, p)) != 'l') ++lines;
-  return lines;
-}
-
-// The line that tells the information box and the ray output file that
-// Stop cut the tracing short: the ray at which it stopped and the rays of
-// the set (0: not known, as for previously calculated rays, whose count
-// stands after the last of them).
-void report_user_stop(Session& session, const RayPassState& p) {
-  std::string text = "Ray tracing stopped by the user after ray " + std::to_string(p.stopped_after_ray);
-  if (p.stopped_set_rays > 0) text += " of " + std::to_string(p.stopped_set_rays);
-  text += ".";
-  if (session.units.is_open(channel::ray_output)) session.units.write(channel::ray_output, text);
-  session.units.write(channel::info_box, text);
-}
-
 }  // namespace
 
 void TRAJINT(Session& session, TracerRecords& r, TracerFrame& frame, RaySetSources& sources, RayTracer& tracer) {

@@ -192,12 +192,14 @@ int EDIT_RAY_INFO(Builder2dEditors& editors) {
   d.text("Number of the test plane");
   d.int_field(planes.stop_plane_number, {.width = 6, .enabled = &stop_at_plane, .label = "Number of the test plane"});
   d.new_line();
+  // The limits' fields start at the dialog's one tab stop.
+  d.tab_stops({22});
   d.begin_box("Spatial limits");
-  d.text(std::string("Minimum and maximum ") + radial + "\t");
+  d.text(std::string("Minimum and maximum ") + radial).tab();
   d.real_field(r.ray_minimum[0], {.width = 10, .label = std::string("ray minimum ") + radial});
   d.real_field(r.ray_maximum[0], {.width = 10, .label = std::string("ray maximum ") + radial});
   d.new_line();
-  d.text("Minimum and maximum z\t");
+  d.text("Minimum and maximum z").tab();
   d.real_field(r.ray_minimum[1], {.width = 10, .label = "ray minimum z"});
   d.real_field(r.ray_maximum[1], {.width = 10, .label = "ray maximum z"});
   d.end_box();

@@ -61,6 +61,7 @@ GridEvaluation CALCULATE_CALLBACK(FieldMap& map, RzView& view, const std::array<
   const double dr = (view.view_max[1] - r_lo) / (n - 1);
   map.grid_step_z = dz;
   map.grid_step_r = dr;
+  map.grid_origin = {z_lo, r_lo};
   map.grid_min = 1.0e10;
   map.grid_max = -1.0e10;
   map.progress_fraction = 0.0;
@@ -142,7 +143,7 @@ double POT_INTERP(const std::array<double, 2>& point, const std::array<double, 2
 }
 
 void CONTOUR(Session& session, RzDrawing& d, std::span<const double> grid, int nx, int ny,
-             std::span<const double> levels, std::span<const int> colours) {
+             std::span<const double> levels, std::span<const int> colours, const std::array<double, 4>* over) {
   session.units.write(info_unit, " Contours at:");
   session.units.write(info_unit, " Contour, value");
   static const fio::Format level_line("(I12,1P,E25.16)");
@@ -151,7 +152,9 @@ void CONTOUR(Session& session, RzDrawing& d, std::span<const double> grid, int n
   }
   if (nx < 2 || ny < 2) return;
   const GraphicsWindow& g = d.graphics();
-  const maps3d::WorldRect world{g.world_min[0], g.world_max[0], g.world_min[1], g.world_max[1]};
+  const maps3d::WorldRect world = over != nullptr ? maps3d::WorldRect{(*over)[0], (*over)[1], (*over)[2], (*over)[3]}
+                                                  : maps3d::WorldRect{g.world_min[0], g.world_max[0], g.world_min[1],
+                                                                      g.world_max[1]};
   maps3d::CONTOUR(grid, nx, ny, levels, colours, world,
                   [&d](double x1, double y1, double x2, double y2, int colour) { d.DRAW_LINE(x1, y1, x2, y2, colour); });
 }

@@ -52,10 +52,12 @@ double POT_INTERP(const std::array<double, 2>& point, const std::array<double, 2
                   int mode, int component);
 
 // Contour lines through the nx x ny grid spanning the drawing's world
-// rectangle at the ascending levels, each in its colour. The level list goes
-// to the information box first.
+// rectangle (or the rectangle `over`: lower z, upper z, lower r, upper r)
+// at the ascending levels, each in its colour. The level list goes to the
+// information box first.
 void CONTOUR(Session& session, RzDrawing& d, std::span<const double> grid, int nx, int ny,
-             std::span<const double> levels, std::span<const int> colours);
+             std::span<const double> levels, std::span<const int> colours,
+             const std::array<double, 4>* over = nullptr);
 
 // The settings of a listing.
 struct GridListing {

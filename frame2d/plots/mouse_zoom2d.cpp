@@ -77,6 +77,10 @@ int DW_CALLBACK(ZoomContext& ctx, const MouseInput& in) {
   const bool moved = in.x != m.last_x || row_up != m.last_y;
   double z = 0.0, r = 0.0;
   world_of_pixel(g, in.x, in.y, z, r);
+  // A coordinate within round-off of zero (on the axis, the z = 0 plane)
+  // reads 0, not -3.5527E-15.
+  if (std::fabs(z) < 1.0e-9 * std::fabs(v.view_max[0] - v.view_min[0])) z = 0.0;
+  if (std::fabs(r) < 1.0e-9 * std::fabs(v.view_max[1] - v.view_min[1])) r = 0.0;
   const char axis = vc.run.geometry_kind == 'p' ? 'x' : 'r';
   std::string short_coords, long_coords;
   if (scaled && m.zoom_armed == 0 && moved) {
@@ -147,26 +151,36 @@ int DW_CALLBACK(ZoomContext& ctx, const MouseInput& in) {
   std::string grid_text, cursor_text, point_text;
   const bool vectors = (kind >= 4 && kind <= 6) || (kind >= 12 && kind <= 14);
   if (map_kind(kind) && moved && map.grid_points >= 2) {
+    // The map's own grid, which is where it was evaluated (the view can
+    // differ: a limited field of view, a view refitted since).
     const int n = map.grid_points;
-    const double z_lo = v.view_min[0], r_lo = v.view_min[1], z_hi = v.view_max[0], r_hi = v.view_max[1];
-    const double dz = (z_hi - z_lo) / (n - 1), dr = (r_hi - r_lo) / (n - 1);
+    const std::array<double, 4> grid = map.rectangle();
+    const double z_lo = grid[0], z_hi = grid[1], r_lo = grid[2], r_hi = grid[3];
+    const double dz = map.grid_step_z, dr = map.grid_step_r;
     const long i = dz != 0.0 ? std::lround((z - z_lo) / dz) + 1 : 0;
     const long j = dr != 0.0 ? std::lround((r - r_lo) / dr) + 1 : 0;
     if (i >= 1 && i <= n && j >= 1 && j <= n) {
       const std::size_t k = static_cast<std::size_t>((j - 1) * n + i);
       point_text = "  at point: " + fio::write("(I3)", static_cast<int>(j)) + "  " + fio::write("(I3)", static_cast<int>(i));
+      // A redraw since the marker was drawn has painted it over: the next
+      // marker is a first one (no old rectangle to take away).
+      if (m.first_marker == 0 && m.marker_picture != v.pictures) {
+        m.first_marker = 1;
+        m.marked_i = m.marked_j = 0;
+      }
       if (i != m.marked_i || j != m.marked_j) {
         RzDrawing& d = vc.drawing;
         d.painter().set_write_mode(gui::WriteMode::exclusive_or);
         if (m.first_marker == 0) d.DRAW_RECTANGLE(m.marker[0], m.marker[1], m.marker[2], m.marker[3], 13, 0);
         const double gz = z_lo + (i - 1) * dz, gr = r_lo + (j - 1) * dr;
-        const double hz = (z_hi - z_lo) / 200.0, hr = (r_hi - r_lo) / 200.0;
+        const double hz = (v.view_max[0] - v.view_min[0]) / 200.0, hr = (v.view_max[1] - v.view_min[1]) / 200.0;
         m.marker = {gz - hz, gr - hr, gz + hz, gr + hr};
         d.DRAW_RECTANGLE(m.marker[0], m.marker[1], m.marker[2], m.marker[3], 13, 0);
         d.painter().set_write_mode(gui::WriteMode::normal);
         m.marked_i = static_cast<int>(i);
         m.marked_j = static_cast<int>(j);
         m.first_marker = 0;
+        m.marker_picture = v.pictures;
       }
       const bool inside = z_lo <= z && z <= z_hi && r_lo <= r && r <= r_hi;
       const std::array<double, 2> p{z, r};
@@ -176,7 +190,7 @@ int DW_CALLBACK(ZoomContext& ctx, const MouseInput& in) {
         grid_text = density ? value_text(" Grid charge density =", status_number(gv), 33)
                             : value_text("Grid potential =", status_number(gv), 33);
         if (inside) {
-          const double cv = POT_INTERP(p, v.view_min, map.grid_values, map.field_grid, n, dz, dr, 0, 1);
+          const double cv = POT_INTERP(p, map.grid_origin, map.grid_values, map.field_grid, n, dz, dr, 0, 1);
           cursor_text = density ? value_text("Cursor change density =", status_number(cv), 34)
                                 : value_text("Cursor potential =", status_number(cv), 34);
         }
@@ -188,8 +202,8 @@ int DW_CALLBACK(ZoomContext& ctx, const MouseInput& in) {
         const std::string unit = magnetic ? " Tesla" : " V/mm";
         grid_text = " Grid " + a + axis + "=" + number_as(gr, fr) + ", " + a + "z=" + number_as(gz, fz) + unit;
         if (inside) {
-          const double cz = POT_INTERP(p, v.view_min, map.grid_values, map.field_grid, n, dz, dr, 1, 1);
-          const double cr = POT_INTERP(p, v.view_min, map.grid_values, map.field_grid, n, dz, dr, 1, 2);
+          const double cz = POT_INTERP(p, map.grid_origin, map.grid_values, map.field_grid, n, dz, dr, 1, 1);
+          const double cr = POT_INTERP(p, map.grid_origin, map.grid_values, map.field_grid, n, dz, dr, 1, 2);
           cursor_text = "Cursor " + a + axis + "=" + number_as(cr, fr) + ", " + a + "z=" + number_as(cz, fz) + unit;
         }
       }
@@ -216,6 +230,9 @@ int arm_zoom(ZoomContext& ctx, int keep_aspect) {
   ctx.status_lines[0] = padded("", 80);
   refresh(ctx);
   if (ctx.set_graphics_selection) ctx.set_graphics_selection(1);
+  // A magnification still going on ends: the next dragged box zooms.
+  ctx.mouse.magnify_pending = 0;
+  ctx.mouse.selection_idle = 1;
   ctx.mouse.zoom_armed = 1;
   ctx.view.map.plot_kind = 0;
   ctx.view.view.keep_aspect = keep_aspect;
@@ -230,6 +247,8 @@ int NONZOOM_CALLBACK(ZoomContext& ctx) {
   RzView& v = ctx.view.view;
   const RunForPlots2d& run = ctx.view.run;
   ctx.mouse.zoom_armed = 0;
+  ctx.mouse.magnify_pending = 0;
+  ctx.mouse.selection_idle = 1;
   if (ctx.set_graphics_selection) ctx.set_graphics_selection(0);
   double z_lo = v.full_view[0], r_lo = v.full_view[1], z_hi = v.full_view[2], r_hi = v.full_view[3];
   if (v.fixed_view == 0) {

@@ -27,6 +27,7 @@ struct MouseState {
   int marked_j = 0;
   std::array<double, 4> marker{0.0, 0.0, 0.0, 0.0};  // z1, r1, z2, r2
   int first_marker = 1;
+  int marker_picture = 0;  // the redraw the marker was drawn on (RzView::pictures)
   int zoom_armed = 0;
   int magnify_pending = 0;
   int mouse_disabled = 0;

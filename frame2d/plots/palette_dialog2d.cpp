@@ -107,8 +107,11 @@ int SET_PALETTE(PlotsContext2d& ctx) {
   });
   ctx.gui.run_modal(std::move(d));
 
+  // The layers whose colours in use changed (OK takes the dialog's values,
+  // Defaults the defaults; Cancel alone keeps the colours, whatever was
+  // typed, so the picture stays as it was).
   for (int k = 1; k <= palette_record_size; ++k) {
-    if (v[static_cast<std::size_t>(k - 1)] == kept[static_cast<std::size_t>(k - 1)]) continue;
+    if (p.record[static_cast<std::size_t>(k - 1)] == kept[static_cast<std::size_t>(k - 1)]) continue;
     if (k <= 16 || k == 22) rf.redraw_rays = 1;
     if (k == 19) rf.redraw_segments = 1;
     if (k == 17 || k == 18 || k == 20) rf.redraw_map = 1;

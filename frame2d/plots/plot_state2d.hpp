@@ -47,6 +47,10 @@ struct FieldMap {
   int grid_rows = 50;
   double grid_step_z = 0.0;
   double grid_step_r = 0.0;
+  // Grid point (1, 1), z then r: the lower corner of the rectangle the map
+  // was evaluated over. The map is drawn and read on its own grid, so it
+  // stays where it was evaluated whatever view it is drawn in.
+  std::array<double, 2> grid_origin{0.0, 0.0};
   std::vector<double> grid_values = std::vector<double>(grid_capacity, 0.0);
   std::vector<double> field_grid = std::vector<double>(2 * grid_capacity, 0.0);  // z block, then r block
   double grid_min = 0.0;
@@ -57,6 +61,12 @@ struct FieldMap {
   int limited_view = 0;
   int contour_grid_stale = 1;
   double progress_fraction = 0.0;
+
+  // The evaluated rectangle: lower z, upper z, lower r, upper r.
+  std::array<double, 4> rectangle() const {
+    return {grid_origin[0], grid_origin[0] + (grid_points - 1) * grid_step_z, grid_origin[1],
+            grid_origin[1] + (grid_rows - 1) * grid_step_r};
+  }
 
   double& field(std::size_t k, int component) { return field_grid[static_cast<std::size_t>(component - 1) * grid_capacity + k - 1]; }
   double field(std::size_t k, int component) const {
@@ -80,6 +90,9 @@ struct RzView {
   int plot_rcosphi = 0;
   int show_time_markers = 1;
   int screen_height = 1080;
+  // Redraws so far: a redraw paints over the grid point's marker, which the
+  // mouse read-out then draws afresh.
+  int pictures = 0;
 };
 
 // What the r-z view draws of the last run.

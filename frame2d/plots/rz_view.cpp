@@ -162,6 +162,7 @@ void PLOT2D_SUB(RzViewContext& ctx, int print_flag) {
     return;
   }
   if (ctx.scale_window_open == -1) ctx.scale_window_open = 0;
+  ++v.pictures;
   const bool partial = rf.partial_redraw != 0;
   if (run.ray_count != 0) {
     run.ray_point_end.assign(static_cast<std::size_t>(max_stored_rays), 0);
@@ -193,8 +194,8 @@ void PLOT2D_SUB(RzViewContext& ctx, int print_flag) {
         for (int j = 1; j <= map.grid_rows - 1; ++j) {
           const auto at = [&](int a, int b) { return map.grid_values[static_cast<std::size_t>((b - 1) * n + a - 1)]; };
           const double mean = 0.25 * (at(i, j) + at(i + 1, j) + at(i, j + 1) + at(i + 1, j + 1));
-          const double z = v.view_min[0] + (i - 1) * dz;
-          const double r = v.view_min[1] + (j - 1) * dr;
+          const double z = map.grid_origin[0] + (i - 1) * dz;
+          const double r = map.grid_origin[1] + (j - 1) * dr;
           d.DRAW_RECTANGLE(z, r, z + dz, r + dr, band_colour(mean, map.grid_min, map.grid_max), 1);
         }
       }
@@ -240,32 +241,35 @@ void PLOT2D_SUB(RzViewContext& ctx, int print_flag) {
           levels[static_cast<std::size_t>(k - 1)] =
               map.grid_min + (k - 1) * (map.grid_max - map.grid_min) / (map.contour_count - 1);
         }
+        // The lines go over the rectangle the map was evaluated for.
+        const std::array<double, 4> over = map.rectangle();
+        const std::array<double, 2>& origin = map.grid_origin;
         if (map.grid_points < 25 || map.grid_rows < 25) {
           const int nx = 2 * map.grid_points, ny = 2 * map.grid_rows;
-          const double sz = (v.view_max[0] - v.view_min[0]) / (nx - 1);
-          const double sr = (v.view_max[1] - v.view_min[1]) / (ny - 1);
+          const double sz = (over[1] - over[0]) / (nx - 1);
+          const double sr = (over[3] - over[2]) / (ny - 1);
           std::vector<double> fine(static_cast<std::size_t>(nx * ny));
           for (int j = 1; j <= ny; ++j) {
             for (int i = 1; i <= nx; ++i) {
-              const std::array<double, 2> p{v.view_min[0] + (i - 1) * sz, v.view_min[1] + (j - 1) * sr};
+              const std::array<double, 2> p{over[0] + (i - 1) * sz, over[2] + (j - 1) * sr};
               double value = 0.0;
               if (kind == 5) {
-                const double ez = POT_INTERP(p, v.view_min, map.grid_values, map.field_grid, n, map.grid_step_z,
+                const double ez = POT_INTERP(p, origin, map.grid_values, map.field_grid, n, map.grid_step_z,
                                              map.grid_step_r, 1, 1);
-                const double er = POT_INTERP(p, v.view_min, map.grid_values, map.field_grid, n, map.grid_step_z,
+                const double er = POT_INTERP(p, origin, map.grid_values, map.field_grid, n, map.grid_step_z,
                                              map.grid_step_r, 1, 2);
                 value = std::sqrt(ez * ez + er * er);
               } else {
-                value = POT_INTERP(p, v.view_min, map.grid_values, map.field_grid, n, map.grid_step_z,
-                                   map.grid_step_r, 0, 1);
+                value = POT_INTERP(p, origin, map.grid_values, map.field_grid, n, map.grid_step_z, map.grid_step_r,
+                                   0, 1);
               }
               fine[static_cast<std::size_t>((j - 1) * nx + i - 1)] = value;
             }
           }
-          CONTOUR(ctx.session, d, fine, nx, ny, levels, colours);
+          CONTOUR(ctx.session, d, fine, nx, ny, levels, colours, &over);
         } else {
           CONTOUR(ctx.session, d, std::span<const double>(map.grid_values.data(), static_cast<std::size_t>(n * map.grid_rows)),
-                  n, map.grid_rows, levels, colours);
+                  n, map.grid_rows, levels, colours, &over);
         }
       } else if (ctx.warning) {
         ctx.warning("Unable to plot contours because range is too small.");
@@ -282,8 +286,8 @@ void PLOT2D_SUB(RzViewContext& ctx, int print_flag) {
           const std::size_t k = static_cast<std::size_t>((j - 1) * n + i);
           const double ez = map.field(k, 1), er = map.field(k, 2);
           if (ez * ez + er * er > limit2) continue;
-          const double pz = v.view_min[0] + (i - 1) * map.grid_step_z;
-          const double pr = v.view_min[1] + (j - 1) * map.grid_step_r;
+          const double pz = map.grid_origin[0] + (i - 1) * map.grid_step_z;
+          const double pr = map.grid_origin[1] + (j - 1) * map.grid_step_r;
           const double tz = pz + ez * kz, tr = pr + er * kr;
           const int colour = ctx.colours.vector_colour;
           d.DRAW_LINE(pz, pr, tz, tr, colour);
@@ -295,7 +299,8 @@ void PLOT2D_SUB(RzViewContext& ctx, int print_flag) {
         }
       }
     }
-    if (colour_kind) draw_colour_scale(ctx);
+    // The scale is a window of the screen: a printed page has none.
+    if (colour_kind && print_flag == 0) draw_colour_scale(ctx);
   }
   rf = RedrawFlags{};
   if (ctx.picture && print_flag == 0) {

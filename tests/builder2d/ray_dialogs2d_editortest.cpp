@@ -77,12 +77,16 @@ TEST(TracingOptions2d, CrossingSecondariesBeamPointsAndPlanarLabels) {
   EXPECT_EQ(b.builder.tests.options.beam_section_points, 4000);
   const gui::Node& window = b.gui.modal_log().back().window;
   EXPECT_NE(window.find("ray minimum r"), nullptr);
+  // The spatial limits' labels, then a tab stop (no tab character shown).
+  EXPECT_NE(window.find("Minimum and maximum r", "text"), nullptr);
+  EXPECT_NE(window.find("Minimum and maximum z", "text"), nullptr);
 
   b.builder.header.cylindrical = false;
   b.gui.answer_next(tracing);
   ASSERT_EQ(EDIT_RAY_INFO(b.editors), 1);
   const gui::Node& planar = b.gui.modal_log().back().window;
   EXPECT_NE(planar.find("ray minimum x"), nullptr);
+  EXPECT_NE(planar.find("Minimum and maximum x", "text"), nullptr);
   EXPECT_NE(planar.find("minimum vx"), nullptr);
   EXPECT_EQ(planar.find("ray minimum r"), nullptr);
 }

@@ -80,19 +80,31 @@ TEST(InformationBoxes2D, CompletionBoxForms) {
   EXPECT_NE(rays.find("You are using non-meridional rays and so the next view will show"), nullptr);
 }
 
-TEST(MainWindow2D, ArrangeMakesTheGraphicsWindowSquareOfTheScreenWidth) {
+TEST(MainWindow2D, ArrangeFitsTheSquareGraphicsWindowBesideTheInformationBox) {
   WorkingDirectory2D dir;
   Frame2D f;
   f.start();
   Tyx2dState& s = f.s();
   ARRANGE(s);
-  EXPECT_EQ(s.windows.width, 1120);
-  EXPECT_EQ(s.windows.height, 1120);
-  const gui::Rect g = s.gui.geometry(s.windows.graphics);
-  EXPECT_EQ(g.x, 0);
-  EXPECT_EQ(g.y, 21);
-  const gui::Rect info = s.gui.geometry(s.windows.info_box);
-  EXPECT_EQ(info.width, 250);
+  EXPECT_EQ(s.gui.geometry(s.windows.info_box), (gui::Rect{0, 0, 250, 250}));
+  // The square of 0.7 x 1600 = 1120 pixels does not fit into the frame
+  // region of 0.9 x 1600 by 0.75 x 1000 (1440 x 750): the Graphics window
+  // beside the information box gets the largest square that does with a
+  // colour map's scale whole below its place (4 pixels below the Graphics
+  // window's top, its area 30 pixels higher than the square): 750 - 21 - 4 - 30.
+  EXPECT_EQ(s.gui.geometry(s.windows.graphics), (gui::Rect{251, 21, 695, 695}));
+  EXPECT_EQ(s.windows.width, 695);
+  EXPECT_EQ(s.windows.height, 695);
+  EXPECT_EQ(s.gui.focused(), s.windows.graphics);
+  ARRANGE(s);
+  EXPECT_EQ(s.gui.geometry(s.windows.graphics), (gui::Rect{251, 21, 695, 695}));
+
+  // On a screen whose frame region holds the square, it is 0.7 x the width.
+  Frame2D tall;
+  tall.s().gui.set_screen_size({1400, 2000});
+  tall.start();
+  ARRANGE(tall.s());
+  EXPECT_EQ(tall.s().gui.geometry(tall.s().windows.graphics), (gui::Rect{251, 21, 979, 979}));  // trunc(0.7 x 1400)
 }
 
 TEST(MainWindow2D, ExitClosesAtOnceWithAnUnchangedEditor) {

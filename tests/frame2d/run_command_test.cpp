@@ -242,16 +242,8 @@ TEST(RunCommand2D, ZoomNonzoomAndViewTogglesActOnTheGraphicsWindow) {
   // The box from (z, r) = (5, 9) to (15, 1) in pixels.
   const int x1 = d.column(5.0), y1 = d.row(9.0), x2 = d.column(15.0), y2 = d.row(1.0);
   PLOT_MENU_ITEM(s, "ZOOMN_CALLBACK");
-  auto mouse = [&s](int x, int y, int buttons) {
-    gui::RegionEvent e;
-    e.x = x;
-    e.y = y;
-    e.buttons = buttons;
-    DW_CALLBACK(s, e);
-  };
-  mouse(x1, y1, 1);
-  mouse(x2, y2, 1);
-  mouse(x2, y2, 0);
+  // Dragged as a user drags it: through the window layer's rubber band.
+  s.gui.drag(graphics_region_id_2d, {x1, y1}, {x2, y2});
   EXPECT_NEAR(s.view.view_min.z, 5.0, 0.2);
   EXPECT_NEAR(s.view.view_max.z, 15.0, 0.2);
   EXPECT_NEAR(s.view.view_min.r, 1.0, 0.2);

@@ -105,9 +105,13 @@ TEST(FieldMaps, ColourScaleStandsBesideTheGraphicsWindowAndArrangeKeepsTheMap) {
     const gui::Rect c = s.gui.geometry(scale);
     const int graphics_right = g.x + std::max(g.width, s.gui.canvas(plots3d::graphics_region_id).width());
     EXPECT_GT(c.x, graphics_right) << when;
-    EXPECT_EQ(c.y, g.y + 32) << when;
     const gui::Point frame = *s.gui.frame_region_size(s.windows.main_window);
-    EXPECT_LE(c.x + s.gui.canvas(maps3d::colour_scale_region_id).width(), frame.x) << when;
+    const gui::Canvas& scale_area = s.gui.canvas(maps3d::colour_scale_region_id);
+    EXPECT_LE(c.x + scale_area.width(), frame.x) << when;
+    // 32 pixels below the Graphics window's top, or higher where its bottom
+    // would be cut off by the frame region (here, where the drawing area
+    // keeps its size, as far up as the frame's top).
+    EXPECT_EQ(c.y, std::max(0, std::min(g.y + 32, frame.y - scale_area.height()))) << when;
     EXPECT_EQ(s.gui.snapshot(scale).get("attached_to"), main_caption) << when;
   };
   s.gui.answer_next().type("grid points", "20");

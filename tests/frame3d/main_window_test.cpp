@@ -243,17 +243,19 @@ TEST(MainWindow, ArrangePlacesTheWindows) {
   EXPECT_EQ(s.gui.geometry(s.windows.info_box), (gui::Rect{0, 0, 250, 250}));
   // The square of 0.6 x 1920 = 1152 pixels does not fit into the frame
   // region of 0.9 x 1920 by 0.75 x 1080 (1728 x 810): the graphics windows
-  // beside the information box get the largest square that does, 810 - 21.
-  EXPECT_EQ(s.gui.geometry(s.windows.graphics), (gui::Rect{251, 21, 789, 789}));
-  EXPECT_EQ(s.gui.geometry(s.windows.display3d), (gui::Rect{271, 20, 789, 789}));
-  EXPECT_EQ(s.windows.width, 789);
-  EXPECT_EQ(s.windows.height, 789);
+  // beside the information box get the largest square that does with a
+  // colour map's scale whole beside it (its area 50 pixels higher than the
+  // square, 32 below the Graphics window's top): 810 - 21 - 32 - 50.
+  EXPECT_EQ(s.gui.geometry(s.windows.graphics), (gui::Rect{251, 21, 707, 707}));
+  EXPECT_EQ(s.gui.geometry(s.windows.display3d), (gui::Rect{271, 20, 707, 707}));
+  EXPECT_EQ(s.windows.width, 707);
+  EXPECT_EQ(s.windows.height, 707);
   // 3D is grey before a run: the focus goes to the 3D-Display.
   EXPECT_EQ(s.gui.focused(), s.windows.display3d);
   // Arrange again: the same places and sizes.
   ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&Window", "&Arrange"}));
-  EXPECT_EQ(s.gui.geometry(s.windows.graphics), (gui::Rect{251, 21, 789, 789}));
-  EXPECT_EQ(s.gui.geometry(s.windows.display3d), (gui::Rect{271, 20, 789, 789}));
+  EXPECT_EQ(s.gui.geometry(s.windows.graphics), (gui::Rect{251, 21, 707, 707}));
+  EXPECT_EQ(s.gui.geometry(s.windows.display3d), (gui::Rect{271, 20, 707, 707}));
 
   // On a screen whose frame region holds the square, it is 0.6 x the width.
   StartedFrame tall;

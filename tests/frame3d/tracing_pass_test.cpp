@@ -5,11 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "frame3d/frame_tracer_window.hpp"
+#include "frame3d/run_driver.hpp"
+#include "frame3d/plot_commands.hpp"
+#include "frame3d/run_command.hpp"
+#include "plots3d/drawing_primitives.hpp"
 #include "rays3d/trajint.hpp"
 #include "run3d/run_tracer.hpp"
 #include "tests/frame3d/frame_test_support.hpp"
@@ -264,6 +271,61 @@ TEST(TracingPassInTheFrame, FocusBlockShowsTheFocusVariablesOfTheRun) {
   EXPECT_EQ(s.ray_table.lines[7], "  1  1.010E+02  2    -1.5000" + std::string(12, ' '));
   EXPECT_EQ(s.ray_table.lines[8], "  3     0.5000" + std::string(26, ' '));
   frame.close_ray_tracing_window();
+}
+
+}  // namespace
+}  // namespace tyx::frame3d
+
+namespace tyx::frame3d {
+namespace {
+
+// A run of examples/two_tube_lens.dat paused at its first drawn step: each
+// Step traces one more step and shows it, in the ray table (the step's
+// start point, the z of the first ray rising from its start at 15 mm) and
+// in the Graphics window.
+TEST(TracingPassInTheFrame, EachStepIsShownInTheTableAndTheWindow) {
+  WorkingDirectory dir;
+  StartedFrame f;
+  std::filesystem::copy_file(std::filesystem::path(TYX_SOURCE_DIR) / "examples" / "two_tube_lens.dat", "lens.dat");
+  f.start();
+  Tyx3dState& s = f.s();
+  s.run_driver = mainpr_run_driver();
+  s.data_file.run_file_name = "lens.dat";
+  std::vector<std::string> z_lines;
+  std::vector<long long> drawn;
+  int pressed = 0;
+  auto poll = std::make_shared<std::function<void()>>();
+  *poll = [&, poll] {
+    const gui::WindowId w = s.gui.find_window(ray_tracing_caption);
+    if (w && s.session.flags.run_control == -1 && pressed == 0) {
+      s.gui.press(w, "&Pause");
+      pressed = 1;
+    } else if (w && s.session.flags.run_control == 1) {
+      // Paused: what the window shows now, then the next step or the end.
+      z_lines.push_back(s.ray_table.lines[3]);
+      drawn.push_back(s.gui.canvas(plots3d::graphics_region_id).image().count_not(gui::colour::white));
+      s.gui.press(w, z_lines.size() < 4 ? "&Step" : "St&op");
+      if (z_lines.size() >= 4) return;
+    }
+    s.gui.post(*poll);
+  };
+  s.gui.post(*poll);
+  ::testing::internal::CaptureStdout();
+  ZXVIEW_CALLBACK(s);
+  ::testing::internal::GetCapturedStdout();
+  ASSERT_EQ(z_lines.size(), 4u);
+  EXPECT_EQ(s.run_results.tracing_stopped, 1);
+  double last_z = 0.0;
+  for (std::size_t k = 0; k < z_lines.size(); ++k) {
+    ASSERT_EQ(z_lines[k].substr(0, 10), "    z    =") << z_lines[k];
+    const double z = std::stod(z_lines[k].substr(10));
+    EXPECT_GE(z, 15.0);
+    if (k >= 2) {
+      EXPECT_GT(z, last_z) << "Step " << k << " shows no new point";
+      EXPECT_GT(drawn[k], drawn[k - 1]) << "Step " << k << " draws nothing";
+    }
+    last_z = z;
+  }
 }
 
 }  // namespace

@@ -41,6 +41,7 @@
 #include "frame3d/startup.hpp"
 #include "plots3d/drawing_primitives.hpp"
 #include "tests/frame3d/frame_test_support.hpp"
+#include "tests/support/window_nodes.hpp"
 
 extern char** environ;
 
@@ -48,6 +49,8 @@ namespace tyx::frame3d {
 namespace {
 
 using testing::WorkingDirectory;
+using tyx::testing::screen_rect;
+using tyx::testing::window_node;
 
 // An Xvfb server of the test's own, 1600 x 1000 pixels; DISPLAY names it
 // while the object lives.
@@ -128,28 +131,12 @@ gui::Image capture_root(const std::string& display) {
   return image;
 }
 
-// "x,y wxh" of a node's "screen" state.
-gui::Rect screen_rect(const gui::Node& n) {
-  gui::Rect r;
-  char sep = 0;
-  std::istringstream in(n.get("screen"));
-  in >> r.x >> sep >> r.y >> r.width >> sep >> r.height;
-  return r;
-}
-
 gui::Image crop(const gui::Image& image, const gui::Rect& r) {
   gui::Image out(r.width, r.height);
   for (int y = 0; y < r.height; ++y) {
     for (int x = 0; x < r.width; ++x) out.set_pixel(x, y, image.pixel(r.x + x, r.y + y));
   }
   return out;
-}
-
-const gui::Node* window_node(const gui::Node& all, const std::string& caption) {
-  for (const gui::Node& w : all.children) {
-    if (w.label == caption) return &w;
-  }
-  return nullptr;
 }
 
 // Dark pixels (text) in an image.

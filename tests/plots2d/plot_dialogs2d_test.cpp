@@ -179,14 +179,22 @@ TEST(PlotDialogs2d, ViewTogglesAndPrinting) {
 namespace tyx::plots2d {
 namespace {
 
-TEST(PaletteDialog2d, ChangedContourColourRepaintsOnlyTheMapGroup) {
-  DialogFixture f;
-  const auto old = std::filesystem::current_path();
-  std::filesystem::current_path(f.dir.path);
+// The palette dialog over a picture, in the fixture's directory (where
+// colour2d.def is written).
+struct PaletteDialogFixture : DialogFixture {
+  PaletteDialogFixture() : old(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir.path);
+    ctx.palette = &palette;
+    ctx.zoom_enabled = &zoom_enabled;
+  }
+  ~PaletteDialogFixture() { std::filesystem::current_path(old); }
+  std::filesystem::path old;
   PaletteSettings palette;
   int zoom_enabled = 1;
-  f.ctx.palette = &palette;
-  f.ctx.zoom_enabled = &zoom_enabled;
+};
+
+TEST(PaletteDialog2d, ChangedContourColourRepaintsOnlyTheMapGroup) {
+  PaletteDialogFixture f;
   f.view.show_segments = 1;
   geometry2d::SegmentTable t;
   test::put_segment(t, 1, 2.0, 1.0, 2.0, 3.0);
@@ -211,10 +219,29 @@ TEST(PaletteDialog2d, ChangedContourColourRepaintsOnlyTheMapGroup) {
   SET_PALETTE(f.ctx);
   EXPECT_EQ(f.colours.contour_colour, 2);
   EXPECT_NE(tyx::testing::file_text("colour2d.def").find("\n           3\n"), std::string::npos);
-  std::filesystem::current_path(old);
   EXPECT_EQ(palette_grid_colour(130, 50), 11);
   EXPECT_EQ(palette_grid_colour(10, 10), 0);
   EXPECT_EQ(palette_grid_colour(319, 79), 15);
+}
+
+// A colour typed into the palette dialog and then cancelled changes no
+// colour in use: nothing is painted over a colour map (its cells would
+// cover the rays and electrodes). OK paints the map group again.
+TEST(PaletteDialog2d, CancelAfterTypingLeavesThePictureAsItWas) {
+  PaletteDialogFixture f;
+  POTCOL_CALL(f.ctx);
+  ASSERT_EQ(f.map.plot_kind, 1);
+  const std::size_t painted = f.painter.items.size();
+  const int contour_colour = f.colours.contour_colour;
+  f.gui.answer_next("User-defined colour palette").type("Contours", "9").press("&Cancel");
+  SET_PALETTE(f.ctx);
+  EXPECT_EQ(f.colours.contour_colour, contour_colour);
+  EXPECT_EQ(f.painter.items.size(), painted);
+  EXPECT_EQ(f.redraw.partial_redraw, 0);
+  f.gui.answer_next("User-defined colour palette").type("Contours", "9").press("&OK");
+  SET_PALETTE(f.ctx);
+  EXPECT_EQ(f.colours.contour_colour, 9);
+  EXPECT_GT(f.painter.count('f'), static_cast<int>(painted));  // the cells painted again
 }
 
 }  // namespace

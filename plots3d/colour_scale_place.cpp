@@ -1,0 +1,21 @@
+#include "plots3d/colour_scale_place.hpp"
+
+#include <algorithm>
+#include <optional>
+
+namespace tyx::plots3d {
+
+gui::Point colour_scale_place(const gui::Gui& gui, gui::WindowId graphics, gui::WindowId frame_window, int area_width,
+                              gui::Point scale_size, gui::Point offset) {
+  const gui::Rect g = gui.geometry(graphics);
+  const int right_of_graphics = g.x + std::max(g.width, area_width) + 1;
+  int x = g.x + area_width + offset.x;
+  int y = g.y + offset.y;
+  if (const std::optional<gui::Point> frame = gui.frame_region_size(frame_window)) {
+    if (x + scale_size.x > frame->x) x = std::max(frame->x - scale_size.x, right_of_graphics);
+    if (y + scale_size.y > frame->y) y = std::max(frame->y - scale_size.y, 0);
+  }
+  return {std::max(x, right_of_graphics), y};
+}
+
+}  // namespace tyx::plots3d

@@ -1,0 +1,105 @@
+// Stop pressed in the ray-tracing window of a tyx2d run: the information
+// box, the ray output file and the completion box say where the tracing
+// stopped, the stopped ray's summary row does not pass off "not reached"
+// values as its final ones, and the rays traced so far stay drawn.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "frame2d/commands.hpp"
+#include "frame2d/run_driver.hpp"
+#include "run2d/run_loop_2d.hpp"
+#include "tests/frame2d/frame2d_test_support.hpp"
+
+namespace tyx::frame2d {
+namespace {
+
+using testing::copy_fixture_2d;
+using testing::Frame2D;
+using testing::WorkingDirectory2D;
+
+// The lines of `text` from the one that starts with `first` on, up to an
+// empty line.
+std::vector<std::string> block_from(const std::string& text, const std::string& first) {
+  std::vector<std::string> out;
+  const std::size_t at = text.find(first);
+  if (at == std::string::npos) return out;
+  std::istringstream in(text.substr(at));
+  std::string line;
+  while (std::getline(in, line) && !line.empty()) out.push_back(line);
+  return out;
+}
+
+// Presses Stop in the ray-tracing window once ray `ray` has been traced for
+// a while (the tracer yields after every drawn step).
+void press_stop_in_ray(Tyx2dState& s, int ray) {
+  auto polls = std::make_shared<int>(0);
+  auto press = std::make_shared<std::function<void()>>();
+  *press = [&s, ray, polls, press] {
+    const gui::WindowId w = s.gui.find_window(frame3d::ray_tracing_caption);
+    if (!w || s.run_records.run_loop->rays.ray_count < ray || ++*polls < 20) {
+      s.gui.post(*press);
+      return;
+    }
+    s.gui.press(w, "St&op");
+  };
+  s.gui.post(*press);
+}
+
+TEST(RunStop2D, StopIsReportedWhereItStoppedAndTheRaysSoFarStayDrawn) {
+  WorkingDirectory2D dir;
+  copy_fixture_2d("lens_rays.dat", "rays.dat");
+  Frame2D f;
+  f.start();
+  Tyx2dState& s = f.s();
+  f.selector.replies = {"rays.dat"};
+  FILE_OPEN(s);
+  press_stop_in_ray(s, 2);
+  RUN(s);
+
+  const std::string line = "Ray tracing stopped by the user after ray 2 of 3.";
+  const std::string box = s.gui.text_of(channel::info_box);
+  const std::string file = tyx::testing::file_text("rays.ray");
+  EXPECT_NE(box.find(line), std::string::npos);
+  EXPECT_NE(file.find(line), std::string::npos);
+  EXPECT_EQ(s.run.tracing_stopped, 1);
+
+  // The summary at the test line z = 80 mm: ray 1 crossed it, ray 2 was
+  // stopped before it and says so, with its start values.
+  for (const std::string* text : {&box, &file}) {
+    const std::vector<std::string> summary = block_from(*text, "Summary information on rays at 1st test plane:");
+    ASSERT_GE(summary.size(), 2u);
+    EXPECT_EQ(summary.back(), " 1.000E+00  1.500E+01  0.000E+00  1.000E+02  not finished: stopped by the user");
+    for (const std::string& row : summary) EXPECT_EQ(row.find("1.000000E+10"), std::string::npos) << row;
+    EXPECT_NE(summary[summary.size() - 2].find("7.370957E+01"), std::string::npos);  // ray 1's extrap z
+  }
+
+  // The completion box's stopped form.
+  ASSERT_FALSE(s.gui.modal_log().empty());
+  const gui::Node& completion = s.gui.modal_log().back().window;
+  EXPECT_EQ(completion.label, "Ray tracing");
+  EXPECT_NE(completion.find(line), nullptr);
+  EXPECT_NE(completion.find(frame3d::stopped_picture_line), nullptr);
+  EXPECT_EQ(completion.find("Ray tracing complete."), nullptr);
+
+  // The view draws the rays traced before the stop: ray 1 whole and the
+  // part of ray 2.
+  EXPECT_EQ(s.run.ray_count, 2);
+  ASSERT_EQ(s.plots.run.ray_end.size(), 2u);
+  EXPECT_GE(s.plots.run.ray_end[1] - s.plots.run.ray_end[0], 2);
+  const std::array<double, 4>& last = s.plots.run.ray_points[static_cast<std::size_t>(s.plots.run.ray_end[1] - 1)];
+  EXPECT_LT(last[1], 80.0);  // stopped before the test line
+  EXPECT_EQ(s.menu_states.view_enabled, 1);
+
+  // The next run that is not stopped says nothing of a stop.
+  RUN(s);
+  EXPECT_EQ(s.run.tracing_stopped, 0);
+  EXPECT_EQ(s.run.ray_count, 3);
+  EXPECT_EQ(tyx::testing::file_text("rays.ray").find("stopped by the user"), std::string::npos);
+  EXPECT_EQ(s.gui.modal_log().back().window.find(line), nullptr);
+}
+
+}  // namespace
+}  // namespace tyx::frame2d

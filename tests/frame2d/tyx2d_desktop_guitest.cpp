@@ -1,0 +1,209 @@
+// tyx2d in real windows of an X server (CI: xvfb-run, 1600 x 1000) after a
+// run of the two-tube lens (tests/data/frame2d/lens_rays.dat): the live
+// drawing, whose screen refresh is bounded, ends on the picture of the same
+// run without a window; Stop in the ray-tracing window is reported where it
+// stopped; the zoom shows its rubber band; Window > Arrange leaves the
+// information box in view and room for a colour map's scale. Skipped when
+// there is no display.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame2d/commands.hpp"
+#include "frame2d/main_window.hpp"
+#include "tests/frame2d/frame2d_test_support.hpp"
+#include "tests/support/window_nodes.hpp"
+
+namespace tyx::frame2d {
+namespace {
+
+using testing::WorkingDirectory2D;
+using tyx::testing::screen_rect;
+using tyx::testing::window_node;
+
+bool inside(const gui::Rect& r, const gui::Rect& frame) {
+  return r.x >= frame.x && r.y >= frame.y && r.x + r.width <= frame.x + frame.width &&
+         r.y + r.height <= frame.y + frame.height;
+}
+
+// Presses `button` of the window `caption` as soon as it is open (the
+// posted events run while a modal window or a run waits for the user).
+void press_when_open(Tyx2dState& s, std::string caption, std::string button) {
+  auto once = std::make_shared<std::function<void()>>();
+  *once = [&s, caption, button, once] {
+    const gui::WindowId w = s.gui.find_window(caption);
+    if (!w) {
+      s.gui.post(*once);
+      return;
+    }
+    s.gui.press(w, button);
+  };
+  s.gui.post(*once);
+}
+
+// The program on the X server with the lens opened through pathpick.
+struct Desktop {
+  Desktop() {
+    tyx::testing::make_file("splash.ini", "-50\n0\n");
+    tyx::testing::make_file("splash2.ini", "-1\n");
+    testing::copy_fixture_2d("lens_rays.dat", "rays.dat");
+    s = std::make_unique<Tyx2dState>(gui::BackendKind::fltk,
+                                     StartupEnvironment{"", testing::test_day_2d, std::nullopt});
+    WINDOWS_SETUP(*s);
+    tyx::testing::make_file("splash3.ini", "1\n");  // no completion box
+    ::setenv("TYX_PATHPICK_REPLY", "rays.dat", 1);
+    opened = s->gui.choose_menu(s->windows.main_window, {"&File", "&Open for running and databuilding"});
+    ::unsetenv("TYX_PATHPICK_REPLY");
+  }
+  ~Desktop() {
+    s->gui.choose_menu(s->windows.main_window, {"&File", "E&xit"});
+    s->gui.yield();
+  }
+  void settle() {
+    for (int k = 0; k < 5; ++k) s->gui.wait(0.02);
+  }
+  WorkingDirectory2D dir;
+  std::unique_ptr<Tyx2dState> s;
+  bool opened = false;
+};
+
+TEST(Tyx2dDesktop, LiveDrawingEndsOnThePictureOfTheRunWithoutAWindow) {
+  if (gui::choose_backend(false) != gui::BackendKind::fltk) GTEST_SKIP() << "no X display";
+  gui::Image desktop;
+  {
+    Desktop d;
+    ASSERT_TRUE(d.opened);
+    ASSERT_TRUE(d.s->gui.choose_menu(d.s->windows.main_window, {"&Run"}));
+    ASSERT_EQ(d.s->run.ray_count, 3);
+    d.settle();
+    desktop = d.s->gui.canvas(graphics_region_id_2d).image();
+    // The window shows its drawing area's picture.
+    const gui::Image shot = d.s->gui.screenshot(d.s->windows.graphics);
+    const gui::Node* region = window_node(d.s->gui.native_snapshot(), graphics_caption_2d)->find("", "graphics_region");
+    ASSERT_NE(region, nullptr);
+    const gui::Rect at = screen_rect(*region);
+    const gui::Rect window = screen_rect(*window_node(d.s->gui.native_snapshot(), graphics_caption_2d));
+    for (int y = 0; y < desktop.height; y += 7) {
+      for (int x = 0; x < desktop.width; x += 7) {
+        ASSERT_EQ(shot.pixel(at.x - window.x + x, at.y - window.y + y), desktop.pixel(x, y)) << x << " " << y;
+      }
+    }
+  }
+  // The same run on the headless window layer, with a drawing area of the
+  // same size.
+  WorkingDirectory2D dir;
+  testing::copy_fixture_2d("lens_rays.dat", "rays.dat");
+  testing::Frame2D f;
+  f.start();
+  f.selector.replies = {"rays.dat"};
+  FILE_OPEN(f.s());
+  RUN(f.s());
+  const gui::Image headless = f.s().gui.canvas(graphics_region_id_2d).image();
+  ASSERT_EQ(headless.width, desktop.width);
+  ASSERT_EQ(headless.height, desktop.height);
+  EXPECT_EQ(headless, desktop);
+}
+
+TEST(Tyx2dDesktop, StopInTheRayTracingWindowIsReportedWhereItStopped) {
+  if (gui::choose_backend(false) != gui::BackendKind::fltk) GTEST_SKIP() << "no X display";
+  Desktop d;
+  ASSERT_TRUE(d.opened);
+  Tyx2dState& s = *d.s;
+  // Pause at the first drawn step, then Stop.
+  auto paused = std::make_shared<bool>(false);
+  auto step = std::make_shared<std::function<void()>>();
+  *step = [&s, paused, step] {
+    const gui::WindowId w = s.gui.find_window(frame3d::ray_tracing_caption);
+    if (!w) {
+      s.gui.post(*step);
+      return;
+    }
+    if (!*paused) {
+      s.gui.press(w, "&Pause");
+      *paused = true;
+      s.gui.post(*step);
+      return;
+    }
+    s.gui.press(w, "St&op");
+  };
+  s.gui.post(*step);
+  ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&Run"}));
+  EXPECT_EQ(s.run.tracing_stopped, 1);
+  const std::string line = "Ray tracing stopped by the user after ray 1 of 3.";
+  EXPECT_NE(s.gui.text_of(channel::info_box).find(line), std::string::npos);
+  EXPECT_NE(tyx::testing::file_text("rays.ray").find(line), std::string::npos);
+  EXPECT_NE(tyx::testing::file_text("rays.ray").find("not finished: stopped by the user"), std::string::npos);
+  EXPECT_EQ(s.run.ray_count, 1);
+}
+
+TEST(Tyx2dDesktop, ZoomShowsItsRubberBandAndTakesTheBox) {
+  if (gui::choose_backend(false) != gui::BackendKind::fltk) GTEST_SKIP() << "no X display";
+  Desktop d;
+  ASSERT_TRUE(d.opened);
+  Tyx2dState& s = *d.s;
+  ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&Run"}));
+  ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&Zoom", "W&ith selected aspect ratio"}));
+  plots2d::CanvasPainter painter(s.gui.canvas(graphics_region_id_2d));
+  const plots2d::RzDrawing map(s.plots.window, painter);
+  const int x1 = map.column(20.0), y1 = map.row(4.0), x2 = map.column(60.0), y2 = map.row(-2.0);
+  using Kind = gui::RegionEvent::Kind;
+  s.gui.region_event(graphics_region_id_2d, gui::RegionEvent{Kind::mouse, x1, y1, 1, 0, 0});
+  s.gui.region_event(graphics_region_id_2d, gui::RegionEvent{Kind::mouse, x2, y2, 1, 0, 0});
+  // The band while the button is held: dark pixels along its top edge,
+  // where the picture has none. (No wait for events here: a move of the
+  // server's own pointer would end the drag.)
+  const gui::Image shot = s.gui.screenshot(s.windows.graphics);
+  const gui::Image picture = s.gui.canvas(graphics_region_id_2d).image();
+  const gui::Node shown = s.gui.native_snapshot();
+  const gui::Rect at = screen_rect(*window_node(shown, graphics_caption_2d)->find("", "graphics_region"));
+  const gui::Rect window = screen_rect(*window_node(shown, graphics_caption_2d));
+  int band = 0;
+  for (int x = x1 + 1; x < x2; ++x) {
+    const gui::Rgb p = shot.pixel(at.x - window.x + x, at.y - window.y + y1);
+    if (p.r + p.g + p.b < 200 && picture.pixel(x, y1) != p) ++band;
+  }
+  EXPECT_GT(band, (x2 - x1) / 4);
+  s.gui.region_event(graphics_region_id_2d, gui::RegionEvent{Kind::mouse, x2, y2, 0, 0, 0});
+  EXPECT_NEAR(s.view.view_min.z, 20.0, 0.5);
+  EXPECT_NEAR(s.view.view_max.z, 60.0, 0.5);
+  EXPECT_NEAR(s.view.view_min.r, -2.0, 0.5);
+  EXPECT_NEAR(s.view.view_max.r, 4.0, 0.5);
+}
+
+TEST(Tyx2dDesktop, ArrangeKeepsTheInformationBoxInViewAndTheColourScaleWhole) {
+  if (gui::choose_backend(false) != gui::BackendKind::fltk) GTEST_SKIP() << "no X display";
+  Desktop d;
+  ASSERT_TRUE(d.opened);
+  Tyx2dState& s = *d.s;
+  ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&Run"}));
+  ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&Window", "&Arrange windows"}));
+  d.settle();
+  press_when_open(s, "Contouring parameters", "&OK");
+  ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&Contours", "&Potentials", "&Colour"}));
+  d.settle();
+  ASSERT_EQ(s.view.plot_kind, 1);
+  const gui::Node shown = s.gui.native_snapshot();
+  const gui::Rect frame = screen_rect(*window_node(shown, main_caption_2d)->find("", "frame_region"));
+  const gui::Rect info = screen_rect(*window_node(shown, info_caption_2d));
+  const gui::Rect graphics = screen_rect(*window_node(shown, graphics_caption_2d));
+  const gui::Node* scale_node = window_node(shown, colour_scale_caption_2d);
+  ASSERT_NE(scale_node, nullptr);
+  const gui::Rect scale = screen_rect(*scale_node);
+  for (const gui::Rect& r : {info, graphics, scale}) EXPECT_TRUE(inside(r, frame)) << r.x << "," << r.y << " " << r.width << "x" << r.height;
+  EXPECT_LE(info.x + info.width, graphics.x) << "the information box is not under the Graphics window";
+  EXPECT_GE(scale.x, graphics.x + graphics.width) << "the scale is not over the Graphics window";
+  const gui::Rect area = screen_rect(*window_node(shown, graphics_caption_2d)->find("", "graphics_region"));
+  EXPECT_EQ(area.width, area.height);
+  EXPECT_EQ(area.width, s.windows.width);
+  // The information box keeps its 250 x 250 and shows its lines.
+  EXPECT_EQ(info.width, 250);
+  EXPECT_EQ(info.height, 250);
+}
+
+}  // namespace
+}  // namespace tyx::frame2d
