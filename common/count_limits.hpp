@@ -86,6 +86,15 @@ inline constexpr double largest_data_real = 1.0e30;
 inline constexpr const char* data_real_limit_text =
     "A coordinate, coefficient or field value can be at most 1E+30 in magnitude.";
 
+// An inaccuracy of the data file is a fraction (0.001 is 0.1 percent): at
+// most 1, 100 percent, in magnitude, the coarsest that means anything (a
+// charge inaccuracy of 1 asks for the geometry alone, and the inaccuracies
+// of the field output are taken as 0.1 from 0.1 on).
+inline constexpr double largest_inaccuracy = 1.0;
+inline constexpr const char* inaccuracy_limit_text =
+    "An inaccuracy is a fraction (0.001 is 0.1 percent): it can be at most 1\n"
+    "(100 percent) in magnitude.";
+
 // Whether every one of `values` is a number of magnitude at most
 // `largest_data_real` (a NaN is not).
 template <class... T>

@@ -1,5 +1,7 @@
 #include "geometry3d/format_error_report.hpp"
 
+#include <cmath>
+
 #include "common/count_limits.hpp"
 #include "common/message_lines.hpp"
 
@@ -80,6 +82,13 @@ void report_number_out_of_range(Session& session, std::string_view limit_text, i
 void limit_data_reals(Session& session, std::initializer_list<double> values, int unit) {
   for (const double x : values) {
     if (!data_reals_in_range(x)) report_number_out_of_range(session, std::string_view(data_real_limit_text), unit);
+  }
+}
+
+void limit_inaccuracies(Session& session, std::initializer_list<double> values, int unit) {
+  for (const double x : values) {
+    if (!(std::fabs(x) <= largest_inaccuracy))
+      report_number_out_of_range(session, std::string_view(inaccuracy_limit_text), unit);
   }
 }
 

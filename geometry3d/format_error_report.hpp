@@ -47,6 +47,8 @@ namespace tyx {
 //   field-output points, test-plane coefficients, ray limits): at most
 //   `largest_data_real` in magnitude, not a NaN;
 void limit_data_reals(Session& session, std::initializer_list<double> values, int unit = channel::input_data);
+// - inaccuracies: at most `largest_inaccuracy` in magnitude, not a NaN;
+void limit_inaccuracies(Session& session, std::initializer_list<double> values, int unit = channel::input_data);
 // - the points along a line or an arc: 0 to `most_line_points`;
 void limit_line_point_count(Session& session, int count, int unit = channel::input_data);
 // - the points of a grid: 0 to `most_grid_points_along_axis` along each

@@ -646,6 +646,7 @@ class FieldSection2d {
     GeneralOptions& g = state_.general;
     if (r.potential == 'y' || r.field == 'y') {
       read_input_values(session_, lines(), fraction_);
+      limit_inaccuracies(session_, {fraction_});
       records.near_electrode_correction = fraction_ < 0.0 ? 0 : 1;
       fraction_ = std::fabs(fraction_);
     }
