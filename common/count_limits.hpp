@@ -74,6 +74,10 @@ inline constexpr const char* focus_iterations_limit_text =
 inline constexpr const char* focus_rays_limit_text = "The number of rays considered for a focus can be at most 8000.";
 inline constexpr const char* set_iterations_limit_text =
     "The number of iterations of a set of rays can be from 0 to 9000.";
+// tyx2d counts its cathode iterations to the last one exactly: none would
+// never end, so a set takes 1 to 9000.
+inline constexpr const char* set_iterations_limit_text_2d =
+    "The number of iterations of a cathode set can be from 1 to 9000.";
 inline constexpr const char* cathode_count_limit_text =
     "The count of a cathode can be at most 3000 segments (or -3000 for a\n"
     "number of electrodes), the maximum number of segments of a run.";
