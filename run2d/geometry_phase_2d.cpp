@@ -103,7 +103,11 @@ void reuse_binary_file(Session& session, Run2DState& state) {
                             state.charge.unit_charges, [&](double fraction, bool charges) {
                               if (charges && fraction == 0.0) window->set_status("Reading charge information from binary file");
                               window->set_fraction(fraction);
-                            });
+                            },
+                            {.electrode_count = g.electrode_count,
+                             .rotational = state.geometry_kind != 'p',
+                             .system_size = g.system_size,
+                             .stretched = state.electrodes.stretch[0].stretched == 'y'});
   if (!loaded.ok) binary_file_fault_2d(session, state);
   g.segment_count = loaded.segment_count;
   g.reused = 1;
