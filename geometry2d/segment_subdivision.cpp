@@ -57,6 +57,15 @@ SubdivisionPoint line_end(const SubdivisionPoint& p1, const SubdivisionPoint& p2
   return {p2.r - f * dr, p2.z - f * dz};
 }
 
+// A stop of the subdivision: `text` to the information box, the ray output
+// file and the error box.
+[[noreturn]] void stop_subdivision(Session& session, const std::string& text) {
+  MessageLines lines;
+  CLEAR_S(lines);
+  write_message_everywhere(session, lines, text);
+  STOP_MESSAGE2(session, lines);
+}
+
 [[noreturn]] void refuse_segment(Session& session, int electrode, const std::string& what, const SubdivisionPoint& q,
                                  const SubdivisionPoint& e) {
   std::string text = fio::write("('A segment from electrode number ',I4,A)", electrode, what);
@@ -64,10 +73,7 @@ SubdivisionPoint line_end(const SubdivisionPoint& p1, const SubdivisionPoint& p2
   text += fio::write("('Its ends are at (r,z) = (',1P,E10.3,',',E10.3,'),  (',E10.3,',',E10.3,')')", q.r, q.z, e.r,
                      e.z);
   text += "\nUse more subdivisions for this electrode.";
-  MessageLines lines;
-  CLEAR_S(lines);
-  write_message_everywhere(session, lines, text);
-  STOP_MESSAGE2(session, lines);
+  stop_subdivision(session, text);
 }
 
 // An arc of a rotationally symmetric system that passes below the axis.
@@ -78,10 +84,7 @@ SubdivisionPoint line_end(const SubdivisionPoint& p1, const SubdivisionPoint& p2
                      e.r, e.z);
   text += "\nhas its mid-point at r < 0. In rotational symmetry an arc must lie\n"
           "at r >= 0: give its ends and centre the other sign of r.";
-  MessageLines lines;
-  CLEAR_S(lines);
-  write_message_everywhere(session, lines, text);
-  STOP_MESSAGE2(session, lines);
+  stop_subdivision(session, text);
 }
 
 }  // namespace

@@ -55,6 +55,15 @@ bool segment_record_confirmed(const geometry2d::SegmentRecord& s, const std::vec
     if (!same_whole(s(j), (*e)(j), 1, voltage_count)) return false;
   }
   if (!same_whole(s(el::application_direction), (*e)(el::application_direction), 0, 2)) return false;
+  // Two voltages apply at two points, between which the voltage is graded:
+  // the electrode's points (within the 5 percent that the processed data
+  // file's comparison allows them), never one point.
+  if (std::trunc(s(el::first_voltage)) != std::trunc(s(el::second_voltage))) {
+    const double a1 = s(el::first_application), a2 = s(el::second_application);
+    const double e1 = (*e)(el::first_application), e2 = (*e)(el::second_application);
+    const double tolerance = 0.05 * (std::fabs(e1) + std::fabs(e2));
+    if (!(std::fabs(a1 - e1) <= tolerance && std::fabs(a2 - e2) <= tolerance && a1 != a2)) return false;
+  }
 
   const double r1 = s(el::first_end), z1 = s(el::first_end + 1), r2 = s(el::second_end), z2 = s(el::second_end + 1);
   if (!users_equation && !check.stretched && check.system_size > 0.0) {

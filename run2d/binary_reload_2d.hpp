@@ -38,8 +38,8 @@ struct BinaryReloadCheck2d {
 //
 // Each segment record is checked against what the data confirm: a type code
 // of the known set and that of its electrode (found by its position in the
-// section); its voltage numbers and direction of application those of the
-// electrode; its ends within the system size (but for users-equation
+// section); its voltage numbers, direction and points of application those
+// of the electrode; its ends within the system size (but for users-equation
 // curves and stretched electrodes, whose points the data do not bound); its length, mid-point, unit
 // vector and kernel constants those of its ends; its radius from 0 to the
 // flat radius 1e10. A record that fails makes the whole read fail.

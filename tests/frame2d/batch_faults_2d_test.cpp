@@ -32,12 +32,8 @@
 namespace tyx::frame2d {
 namespace {
 
-using testing::WorkingDirectory2D;
 using tyx::testing::file_text;
 using tyx::testing::SideFileDamage;
-
-// No file a refused run leaves may be larger than this (bytes).
-constexpr std::uintmax_t largest_file_left = 1 << 20;
 
 std::filesystem::path batch_fault_fixture(const std::string& name) {
   return std::filesystem::path(testing::fixture_2d("batch_faults")) / name;
@@ -87,7 +83,7 @@ class BatchFaults2D : public ::testing::TestWithParam<BatchFault2D> {};
 
 TEST_P(BatchFaults2D, EndWithTheirMessageAndNoNaN) {
   const BatchFault2D& c = GetParam();
-  WorkingDirectory2D dir;
+  testing::WorkingDirectory2D dir;
   for (const char* file : c.files) std::filesystem::copy_file(batch_fault_fixture(file), file);
   const std::string data_file = c.files.front();
   if (c.damage) {
@@ -103,7 +99,7 @@ TEST_P(BatchFaults2D, EndWithTheirMessageAndNoNaN) {
   EXPECT_EQ(errors.find("terminate called"), std::string::npos) << c.label << ": " << errors;
   EXPECT_EQ(tyx::testing::lines_not_numbers({"stdout.txt", ray_output_name(data_file)}), "") << c.label;
   // (A first run that succeeds writes the picture its view lines name.)
-  EXPECT_LE(tyx::testing::largest_file_in_working_directory(".bmp"), largest_file_left) << c.label;
+  EXPECT_LE(tyx::testing::largest_file_in_working_directory(".bmp"), tyx::testing::largest_file_left) << c.label;
   for (const char* file : c.deleted) EXPECT_FALSE(std::filesystem::exists(file)) << c.label << ": " << file;
   if (c.check) c.check();
   // The data files are the user's: a run never changes them.
@@ -235,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(Reproducers, BatchFaults2D, ::testing::ValuesIn(batch_f
 // tenth to eighteen times the line's distance from the apex: their open ends
 // move the potential on the line by less than the 0.01 V allowed.
 TEST(BatchFaults2D, CoaxialConesFollowTheirClosedFormAtTheEndsOfTheirSegments) {
-  WorkingDirectory2D dir;
+  testing::WorkingDirectory2D dir;
   std::filesystem::copy_file(batch_fault_fixture("coaxial_cones.dat"), "coaxial_cones.dat");
   ASSERT_EQ(tyx::testing::run_tyx2d("coaxial_cones.dat"), 0) << file_text("stderr.txt");
   const std::string out = file_text("cones.out");

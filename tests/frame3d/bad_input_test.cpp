@@ -23,10 +23,8 @@ namespace {
 
 using testing::WorkingDirectory;
 using tyx::testing::file_text;
+using tyx::testing::largest_file_left;
 using tyx::testing::largest_file_in_working_directory;
-
-// No file a refused run leaves may be larger than this (bytes).
-constexpr std::uintmax_t largest_file_left = 1 << 20;
 
 // Runs the built tyx3d without a display on `data_file` in the working
 // directory, for at most a minute; returns the exit code, with standard

@@ -16,6 +16,9 @@
 
 namespace tyx::testing {
 
+// No file that a refused run leaves may be larger than this (bytes).
+inline constexpr std::uintmax_t largest_file_left = 1 << 20;
+
 // A real written over record `record` (1-based, 8 bytes each) of a side file.
 struct SideFileDamage {
   const char* file;
