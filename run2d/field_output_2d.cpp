@@ -222,6 +222,15 @@ void POTFLD(Session& session, Run2DState& state, FieldPointValues& values, LineR
     if (potential) V = values.potential(P);
     if (field) E = values.electric_field(P);
     if (magnetic) B = values.magnetic_field(P);
+    // A value that is not a finite number is no result: the run stops,
+    // naming the point, rather than writing it as one.
+    if (!std::isfinite(V) || !std::isfinite(E.x) || !std::isfinite(E.z) || !std::isfinite(B.x) ||
+        !std::isfinite(B.z)) {
+      stop_with_message(session, state.message_lines,
+                        fio::write("('The potential or a field at the point (',1P,E12.5,',',E12.5,')',/,"
+                                   "'is not a finite number, so the run has been stopped.')",
+                                   P.x, P.z));
+    }
     if (!writes) continue;
     std::vector<double> row{P.x, P.z};
     if (potential) row.push_back(V);
