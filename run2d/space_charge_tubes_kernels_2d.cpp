@@ -513,10 +513,7 @@ double SPCH_V(const SpaceChargeSum2d& s, const Point2& point) {
     // The ring cells a block at a time (the far forms in vector lanes),
     // added in the same order.
     RingCellSum2d cells(k, m, x, z, true);
-    for_each_image_of_members(s, 1.0e-24, [&](double q, int c, int i, int l) {
-      const Point2 cc = image_of(m.cell_centroid[static_cast<std::size_t>(c)], i, l);
-      cells.add(q, cc[0], cc[1]);
-    });
+    cells.add_cells(s, 1.0e-24);
     cells.finish();
     return cells.sum[0] * coulomb_factor;
   }
@@ -572,10 +569,7 @@ void SPCH_E(const SpaceChargeSum2d& s, const Point2& point, Point2& field) {
       // The ring cells a block at a time (the far forms in vector lanes),
       // added in the same order.
       RingCellSum2d cells(k, m, r, z, false);
-      for_each_image_of_members(s, 1.0e-20, [&](double q, int c, int i, int l) {
-        const Point2 cc = image_of(m.cell_centroid[static_cast<std::size_t>(c)], i, l);
-        cells.add(q, cc[0], cc[1]);
-      });
+      cells.add_cells(s, 1.0e-20);
       cells.finish();
       field = cells.sum;
     } else {
