@@ -271,21 +271,27 @@ struct PlanarTubeParts {
   int n = 0;
 };
 
-PlanarTubeParts planar_tube_parts(const SpaceChargeKernels2d& k, double x, double z, double x1, double z1,
-                                  double x2, double z2, double L, double d) {
+// The near distance in tube thicknesses, min(0.3 / elliptic_limit, 5).
+double planar_near_factor(const SpaceChargeKernels2d& k) { return std::min(0.3 / k.thresholds.T19, 5.0); }
+
+PlanarTubeParts planar_tube_parts(double near_factor, double x, double z, double x1, double z1, double x2,
+                                  double z2, double L, double d) {
   PlanarTubeParts t;
   t.xm = 0.5 * (x1 + x2);
   t.zm = 0.5 * (z1 + z2);
   if (!(L > 0.0)) return t;
   const double ux = x - t.xm;
   const double uz = z - t.zm;
-  const double p = (ux * (z2 - z1) - uz * (x2 - x1)) / L;
-  const double s = (uz * (z2 - z1) + ux * (x2 - x1)) / L;
-  const double delta = std::min(0.3 / k.thresholds.T19, 5.0) * d;
-  if (std::abs(p) >= delta || std::abs(s) >= 0.5 * L + delta) {
+  // The offsets across and along the strip times L: the far test without
+  // its divisions, which only a point near the strip needs.
+  const double pL = ux * (z2 - z1) - uz * (x2 - x1);
+  const double sL = uz * (z2 - z1) + ux * (x2 - x1);
+  const double delta = near_factor * d;
+  if (std::abs(pL) >= delta * L || std::abs(sL) >= (0.5 * L + delta) * L) {
     t.kind = PlanarTubeParts::whole;
     return t;
   }
+  const double s = sL / L;
   t.kind = PlanarTubeParts::rods_and_parts;
   t.b = std::max(-0.5 * L, s - delta);
   t.a = std::min(0.5 * L, s + delta);
@@ -325,7 +331,7 @@ void POTFIELD_PLA_TUBE(const SpaceChargeKernels2d& k, char mode, const Point2& p
   const double x = point[0];
   const double z = point[1];
   const double L = tube(t2::length);
-  const PlanarTubeParts t = planar_tube_parts(k, x, z, tube(t2::first_end), tube(t2::first_end + 1),
+  const PlanarTubeParts t = planar_tube_parts(planar_near_factor(k), x, z, tube(t2::first_end), tube(t2::first_end + 1),
                                               tube(t2::second_end), tube(t2::second_end + 1), L, tube(t2::thickness));
   const bool pot = mode == 'p';
   if (t.kind == PlanarTubeParts::rod) {
@@ -383,6 +389,7 @@ void FIELD_PLA_TUBES(const SpaceChargeKernels2d& k, const Point2& point, const P
   double lower_share[most], upper_share[most];
   const double x = point[0];
   const double z = point[1];
+  const double near_factor = planar_near_factor(k);
   for (int first = 0; first < n; first += most) {
     const int count = std::min(most, n - first);
     int lanes = 0;
@@ -401,7 +408,7 @@ void FIELD_PLA_TUBES(const SpaceChargeKernels2d& k, const Point2& point, const P
       Point2& field = fields[first + i];
       whole[i] = lower[i] = upper[i] = -1;
       const double L = tube.L;
-      const PlanarTubeParts t = planar_tube_parts(k, x, z, tube.x1, tube.z1, tube.x2, tube.z2, L, tube.d);
+      const PlanarTubeParts t = planar_tube_parts(near_factor, x, z, tube.x1, tube.z1, tube.x2, tube.z2, L, tube.d);
       if (t.kind == PlanarTubeParts::rod) {
         FIELD_PLA_SC(x, z, field, t.xm, t.zm, k.rod_radius_sq);
         continue;
