@@ -122,18 +122,23 @@ double band_potential(const SpaceChargeKernels2d& k, BandGeometry& g, double z) 
 // generator lines, in azimuth order, each line the plain form or, where the
 // point lies within its thickness, the line kernel (0 on a line or at a
 // cone's apex). The block sums take the same steps side by side.
+// The band's values that its field reads.
+struct BandValues {
+  double r1, z1, r2, z2, L, st, ct, d;
+};
+
+BandValues band_values(const TubeRecord2d& t) {
+  return {t(t2::first_end),  t(t2::first_end + 1), t(t2::second_end), t(t2::second_end + 1),
+          t(t2::length),     t(t2::sin_angle),     t(t2::cos_angle),  t(t2::thickness)};
+}
+
 Point2 band_azimuth_sum(const TubeRecord2d& t, double r, double z, int nh) {
   using namespace bands_2d;
-  const double r1 = t(t2::first_end);
-  const double z1 = t(t2::first_end + 1);
-  const double L = t(t2::length);
-  const double st = t(t2::sin_angle);
-  const double ct = t(t2::cos_angle);
-  const double d = t(t2::thickness);
+  const auto [r1, z1, r2, z2, L, st, ct, d] = band_values(t);
   double a4 = 0.0;
   double c = 0.0;
   double stretch = 0.0;
-  if (azimuth_setup(r, z, r1, z1, t(t2::second_end), st, ct, a4, c, stretch) == 0.0) return {0.0, 0.0};
+  if (azimuth_setup(r, z, r1, z1, r2, st, ct, a4, c, stretch) == 0.0) return {0.0, 0.0};
   const double inv_L = 1.0 / L;
   Point2 f{0.0, 0.0};
   auto line = [&](double cphi, double sphi, double w) {
@@ -176,14 +181,7 @@ Point2 band_azimuth_sum(const TubeRecord2d& t, double r, double z, int nh) {
 void band_field(const SpaceChargeKernels2d& k, const TubeRecord2d& t, double r, double z, Point2& f) {
   using namespace bands_2d;
   const BandInaccuracy e = band_inaccuracy(k);
-  const double r1 = t(t2::first_end);
-  const double z1 = t(t2::first_end + 1);
-  const double r2 = t(t2::second_end);
-  const double z2 = t(t2::second_end + 1);
-  const double L = t(t2::length);
-  const double st = t(t2::sin_angle);
-  const double ct = t(t2::cos_angle);
-  const double d = t(t2::thickness);
+  const auto [r1, z1, r2, z2, L, st, ct, d] = band_values(t);
   if (band_far_field(e, r, z, r1, z1, r2, z2, L, t(t2::axial_moment), f[0], f[1]) != 0.0) return;
   const BandNear b = band_near_zone(e, r, z, r1, z1, r2, z2, L, st, ct, t(t2::near_distance), d, t(t2::ring_points));
   if (b.zone != zone_quadrature) {

@@ -199,19 +199,6 @@ SpaceChargeKernels2d ring_kernels(double e) {
   return k;
 }
 
-TubeRecord2d band_record(double r1, double z1, double r2, double z2, double d, double eps0) {
-  TubeRecord2d t = test_records::planar_tube(r1, z1, r2, z2, d);
-  const double L = t(tube2d::length);
-  const double rmax = std::max(r1, r2);
-  const double rmean = 0.5 * (r1 + r2);
-  const double ct = t(tube2d::cos_angle);
-  t(tube2d::near_distance) = std::max(-std::log10(eps0) * rmax * 0.5, rmax);
-  t(tube2d::ring_points) = std::max(static_cast<int>(0.01 - std::log10(eps0)) + 1, 2) + 0.1;
-  t(tube2d::axial_moment) = (12.0 * rmean * rmean + (1.0 - 3.0 * ct * ct) * L * L) / 16.0;
-  t(tube2d::cross_moment) = L * L * ct * t(tube2d::sin_angle) * rmean / 8.0;
-  return t;
-}
-
 // FIELD_CYL_TUBE's azimuth sum at (r, z) written out with the C library's
 // arc tangent, tangent, cosine and sine, and CHARGE_LINE for every line.
 Point2 written_out_azimuth_sum(const TubeRecord2d& t, double r, double z, int nh) {
@@ -364,7 +351,7 @@ TEST(SpaceChargeBands2d, BandFieldIsItsQuadratureWrittenOut) {
     for (const Band& b : {Band{0.5, -0.25, 0.5 + 1e-7, 0.25, 0.05}, Band{0.05, 0.0, 0.05 + 1e-7, 1.5, 0.1},
                           Band{0.3, -0.5, 0.9, 0.5, 0.05}, Band{1.8, 0.0, 1.2, 0.3, 0.1},
                           Band{2.0, 1.0, 2.3, 1.01, 0.02}, Band{0.8, 0.0, 0.81, 6.0, 0.1}}) {
-      const TubeRecord2d t = band_record(b.r1, b.z1, b.r2, b.z2, b.d, e / 3.0);
+      const TubeRecord2d t = test_records::ring_band(b.r1, b.z1, b.r2, b.z2, b.d, e / 3.0);
       const double rm = 0.5 * (b.r1 + b.r2);
       const double zm = 0.5 * (b.z1 + b.z2);
       std::vector<Point2> points;

@@ -334,18 +334,7 @@ TEST(SpaceChargeSums2d, SheetBeamOfTubesAndCells) {
   }
 }
 
-TubeRecord2d ring_band(double r1, double z1, double r2, double z2, double d, double eps0) {
-  TubeRecord2d t = planar_tube(r1, z1, r2, z2, d);
-  const double L = t(tube2d::length);
-  const double rmax = std::max(r1, r2);
-  const double rmean = 0.5 * (r1 + r2);
-  const double ct = t(tube2d::cos_angle);
-  t(tube2d::near_distance) = std::max(-std::log10(eps0) * rmax * 0.5, rmax);
-  t(tube2d::ring_points) = std::max(static_cast<int>(0.01 - std::log10(eps0)) + 1, 2) + 0.1;
-  t(tube2d::axial_moment) = (12.0 * rmean * rmean + (1.0 - 3.0 * ct * ct) * L * L) / 16.0;
-  t(tube2d::cross_moment) = L * L * ct * t(tube2d::sin_angle) * rmean / 8.0;
-  return t;
-}
+using test_records::ring_band;
 
 // A ring band (a cylinder and a cone) against the sum of 2000 thin rings
 // along its generator, at points off its wall, in every zone.
