@@ -74,6 +74,7 @@ struct RingTubeFieldSum::Tables {
   // threshold); for pulsed beams the block's records, cut to the window.
   double q[tube_block], fraction[tube_block];
   bool take[tube_block];
+  int index[tube_block];  // 0, 1, 2, ...: the tubes of the block in order
   TubeRecord2d cut[tube_block];
   // For each image and tube: whether the far forms take it, and its field.
   Columns tube;
@@ -111,6 +112,15 @@ void far_lanes(int n, BandInaccuracy e, double r, double z, const double* __rest
   for (int i = 0; i < n; ++i) {
     far[i] = bands_2d::band_far_field(e, r, z, r1[i], z1[i], r2[i], z2[i], L[i], M[i], f0[i], f1[i]);
   }
+}
+
+// to[j] = from[index[j] stride] for j < n (gathers where the vector width
+// has them).
+TYX_VECTOR_CLONES
+void gather_lanes(int n, const int* __restrict index, int stride, const double* __restrict from,
+                  double* __restrict to) {
+#pragma omp simd
+  for (int j = 0; j < n; ++j) to[j] = from[index[j] * stride];
 }
 
 // The zones of n members that the far forms leave (bands_2d::band_near_zone).
@@ -301,6 +311,7 @@ RingTubeFieldSum::RingTubeFieldSum(const SpaceChargeKernels2d& k)
         if (!tables) {
           tables = std::make_unique<Tables>();
           tables->tube.shape(tube_columns, tube_block);
+          for (int i = 0; i < tube_block; ++i) tables->index[i] = i;
           tables->near.shape(near_columns, Tables::members);
         }
         return *tables;
@@ -337,14 +348,10 @@ void RingTubeFieldSum::block_field(const SpaceChargeSum2d& s, int first, int n, 
   }
   double* band[6];
   for (int c = 0; c < 6; ++c) band[c] = t.tube[c];
-  for (int i = 0; i < n; ++i) {
-    const TubeRecord2d& b = recs[i];
-    band[t_r1][i] = b(t2::first_end);
-    band[t_z1][i] = b(t2::first_end + 1);
-    band[t_r2][i] = b(t2::second_end);
-    band[t_z2][i] = b(t2::second_end + 1);
-    band[t_L][i] = b(t2::length);
-    band[t_M][i] = b(t2::axial_moment);
+  for (const auto& [to, element] : {std::pair{t_r1, t2::first_end}, {t_z1, t2::first_end + 1},
+                                    {t_r2, t2::second_end}, {t_z2, t2::second_end + 1}, {t_L, t2::length},
+                                    {t_M, t2::axial_moment}}) {
+    gather_lanes(n, t.index, tubes_t2::values, recs[0].v.data() + (element - 1), band[to]);
   }
   const int nv = whole_lanes(n);
   for (double* a : band) std::fill(a + n, a + nv, a[0]);
@@ -406,14 +413,11 @@ void RingTubeFieldSum::block_field(const SpaceChargeSum2d& s, int first, int n, 
     for (int m = 0; m < listed; ++m) near[n_r][m] = r;
     for (int m = 0; m < listed; ++m) near[n_z][m] = ll[m] == 0 ? z : -z;
     for (const auto& [to, from] : {std::pair{n_r1, t_r1}, {n_z1, t_z1}, {n_r2, t_r2}, {n_z2, t_z2}, {n_L, t_L}}) {
-      double* __restrict a = near[to];
-      const double* __restrict b = band[from];
-      for (int m = 0; m < listed; ++m) a[m] = b[li[m]];
+      gather_lanes(listed, li, 1, band[from], near[to]);
     }
     for (const auto& [to, element] : {std::pair{n_st, t2::sin_angle}, {n_ct, t2::cos_angle}, {n_Dn, t2::near_distance},
                                      {n_d, t2::thickness}, {n_rp, t2::ring_points}}) {
-      double* __restrict a = near[to];
-      for (int m = 0; m < listed; ++m) a[m] = recs[li[m]](element);
+      gather_lanes(listed, li, tubes_t2::values, recs[0].v.data() + (element - 1), near[to]);
     }
   }
   t.listed = listed;
@@ -554,9 +558,7 @@ void RingTubeFieldSum::azimuth_sums() {
   const int places = static_cast<int>(size);
   for (const auto& [to, from] : {std::pair{g_r, n_r}, {g_z, n_z}, {g_r1, n_r1}, {g_z1, n_z1}, {g_L, n_L}, {g_st, n_st},
                                 {g_ct, n_ct}, {g_d, n_d}, {g_a4, n_sa4}, {g_c, n_sc}, {g_stretch, n_stretch}}) {
-    double* __restrict a = g[to];
-    const double* __restrict b = near[from];
-    for (int p = 0; p < places; ++p) a[p] = b[source[p]];
+    gather_lanes(places, source, 1, near[from], g[to]);
   }
   {
     double* __restrict inv_L = g[g_inv_L];
