@@ -11,9 +11,9 @@
 // r + rr are the minimax polynomials of the classic fdlibm kernels, and n
 // mod 4 places them.
 //
-// Accuracy, measured by tests/run2d/lane_trig_2d_test.cpp: within 1 ulp of
-// the C library's sin and cos over the band quadratures' azimuths (0 to pi)
-// and over |x| < 1e5.
+// Accuracy, measured by tests/run2d/space_charge_band_lanes_2d_test.cpp
+// (LaneTrig2d): within 1 ulp of the C library's sin and cos over the band
+// quadratures' azimuths (0 to pi) and over |x| < 1e5.
 //
 // Domain: finite |x| < 2^19 pi/2 (about 8e5). Larger arguments, infinities
 // and NaN are not treated.

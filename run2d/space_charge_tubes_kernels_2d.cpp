@@ -5,10 +5,8 @@
 // SPCH_E over the cells or tubes and their images.
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <vector>
 
-#include "common/vector_clones.hpp"
 #include "fields2d/strip_segment_kernels.hpp"
 #include "run2d/space_charge_2d.hpp"
 #include "run2d/space_charge_bands_2d.hpp"
