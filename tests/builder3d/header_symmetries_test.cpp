@@ -66,7 +66,7 @@ TEST(HeaderPrintingLine, LettersComeFromTheirColumns) {
     int colouring;
   };
   for (const Case& c : {Case{"p c    v  n/p/m/a", true, false, true, 1}, Case{"p      v  n/p/m/a", true, false, false, 1},
-                        Case{"N c    e  n/p/m/a", false, true, true, 2}, Case{"m      i", false, false, false, 3},
+                        Case{"N c    e  n/p/m/a", false, false, true, 2}, Case{"m      i", false, false, false, 3},
                         Case{"a", false, true, false, 1}}) {
     Header h;
     ASSERT_EQ(h.read(header_text(c.line)), ReadResult::ok);

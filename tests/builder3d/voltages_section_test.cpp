@@ -23,11 +23,15 @@ struct Voltages {
 
 TEST(VoltagesSection, ConstantCommentStartsInColumnTwentyOne) {
   Voltages v;
-  ASSERT_EQ(v.read(TimeDependence::constant, "100.0               cathode\n100.0 cathode\n"), ReadResult::ok);
+  // A hand-written comment that begins before column 21 is kept whole, and
+  // written from column 21.
+  ASSERT_EQ(v.read(TimeDependence::constant, "100.0               cathode\n100.0 cathode\n100.0\n"), ReadResult::ok);
   EXPECT_DOUBLE_EQ(v.section.list[0].values[0], 100.0);
   EXPECT_EQ(v.section.list[0].comment, "cathode");
-  EXPECT_EQ(v.section.list[1].comment, "");
+  EXPECT_EQ(v.section.list[1].comment, "cathode");
+  EXPECT_EQ(v.section.list[2].comment, "");
   EXPECT_EQ(voltage_line(v.section.list[0]), "1.0000000E+02       cathode");
+  EXPECT_EQ(voltage_line(v.section.list[1]), "1.0000000E+02       cathode");
   EXPECT_TRUE(v.ui.warnings.empty());
 }
 
