@@ -149,7 +149,10 @@ std::string own_keyword_line(const RaySourceSettings& s, const BeamSettings& bea
   // in column 5, leaves no room for it).
   const bool no_iterations = s.no_iterations && !(kind == "bea" && beam.beam_start_given);
   if (kind == "set") {
-    if (no_iterations) return head + (s.pulsed_beam ? " no iterations -ie pulsed set of single rays: " : " no iterations -ie set of single rays: ");
+    if (no_iterations) {
+      return head + (s.pulsed_beam ? " no iterations -ie pulsed set of single rays: "
+                                   : " no iterations -ie set of single rays: ");
+    }
     return s.pulsed_beam ? "Pet pulsed set of single rays: " : "set of single rays: ";
   }
   if (kind == "non") {
@@ -165,7 +168,10 @@ std::string own_keyword_line(const RaySourceSettings& s, const BeamSettings& bea
     if (beam.beam_start_given) {
       return c_format("%s z=%.8lg beam source of rays, starting z", s.pulsed_beam ? "Pea" : "bea", beam.beam_start_z);
     }
-    if (no_iterations) return head + (s.pulsed_beam ? " no iterations -ie pulsed beam source of rays" : " no iterations -ie beam source of rays");
+    if (no_iterations) {
+      return head + (s.pulsed_beam ? " no iterations -ie pulsed beam source of rays"
+                                   : " no iterations -ie beam source of rays");
+    }
     return s.pulsed_beam ? "Peam source of rays" : "beam source of rays";
   }
   if (kind == "coe") {

@@ -97,25 +97,18 @@ TEST_P(MisreadLinesBatchRun, NamesTheLineAndLeavesTheFile) {
   write_file(c.file, original);
   EXPECT_EQ(run_tyx2d(c.file, {.time_limit_seconds = 120}), c.exit_code) << read_file("stderr.txt");
   const std::string errors = read_file("stderr.txt");
-  for (const std::string& phrase : c.phrases) EXPECT_NE(errors.find(phrase), std::string::npos) << phrase << "\n" << errors;
+  for (const std::string& phrase : c.phrases) {
+    EXPECT_NE(errors.find(phrase), std::string::npos) << phrase << "\n" << errors;
+  }
   EXPECT_EQ(read_file(c.file), original);
   if (c.exit_code != 0) EXPECT_FALSE(std::filesystem::exists("scratch.tmp"));
   const std::string scratch = c.scratch.empty() ? std::string() : read_file("scratch.tmp");
   for (const std::string& line : c.scratch) EXPECT_TRUE(has_line(scratch, line)) << line << "\n" << scratch;
-  // Under the sanitizer build: no report of either sanitizer.
-  EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << errors;
-  EXPECT_EQ(errors.find("runtime error:"), std::string::npos) << errors;
+  EXPECT_FALSE(tyx::testing::has_sanitizer_report(errors)) << errors;
 }
 
 INSTANTIATE_TEST_SUITE_P(Reproducers, MisreadLinesBatchRun, ::testing::ValuesIn(misread_runs),
-                         [](const auto& info) {
-                           std::string name;
-                           for (const char ch : std::string(info.param.file)) {
-                             if (ch == '.') break;
-                             if (ch != '_') name += ch;
-                           }
-                           return name;
-                         });
+                         [](const auto& info) { return tyx::testing::data_file_test_name(info.param.file); });
 
 }  // namespace
 }  // namespace tyx::builder2d

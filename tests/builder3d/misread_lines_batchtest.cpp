@@ -34,7 +34,8 @@ const MisreadRun misread_runs[] = {
     // line.
     {"plane_lines_swapped.dat",
      {"Error, unknown particle type.", "Line 51: 1             nr test planes",
-      "The line stands where the particle line (el, co or va in columns 1-2) is", "So the batch run stops before the run."}},
+      "The line stands where the particle line (el, co or va in columns 1-2) is",
+      "So the batch run stops before the run."}},
     {"symmetry_1000.dat",
      {"Line 5: 0 0 1000 0   voltage reflection symmetries", "A voltage reflection symmetry is 0, 1 or -1",
       "So the batch run stops before the run."}},
@@ -49,22 +50,16 @@ TEST_P(MisreadLinesBatchRun3d, NamesTheLineAndLeavesTheFile) {
   write_file(c.file, original);
   EXPECT_EQ(run_tyx3d(c.file, {.time_limit_seconds = 120}), 1);
   const std::string errors = read_file("stderr.txt");
-  for (const std::string& phrase : c.phrases) EXPECT_NE(errors.find(phrase), std::string::npos) << phrase << "\n" << errors;
+  for (const std::string& phrase : c.phrases) {
+    EXPECT_NE(errors.find(phrase), std::string::npos) << phrase << "\n" << errors;
+  }
   EXPECT_EQ(read_file(c.file), original);
   EXPECT_FALSE(std::filesystem::exists("scratch.tmp"));
-  EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << errors;
-  EXPECT_EQ(errors.find("runtime error:"), std::string::npos) << errors;
+  EXPECT_FALSE(tyx::testing::has_sanitizer_report(errors)) << errors;
 }
 
 INSTANTIATE_TEST_SUITE_P(Reproducers, MisreadLinesBatchRun3d, ::testing::ValuesIn(misread_runs),
-                         [](const auto& info) {
-                           std::string name;
-                           for (const char ch : std::string(info.param.file)) {
-                             if (ch == '.') break;
-                             if (ch != '_') name += ch;
-                           }
-                           return name;
-                         });
+                         [](const auto& info) { return tyx::testing::data_file_test_name(info.param.file); });
 
 }  // namespace
 }  // namespace tyx::builder3d
