@@ -465,8 +465,12 @@ RayInfoRead read_ray_info(LineCursor& cursor, ray_info& r, RayInfoSettings& s, b
       found = true;
       break;
     }
-    cursor.note_misread(line, "The line stands where the trace-rays line (y, p or n in column 1) is\n"
-                              "expected, so the data builder passes over it.");
+    // The run passes over the same lines; a blank one holds nothing it would
+    // read.
+    if (line.text.find_first_not_of(" \t") != std::string::npos) {
+      cursor.note_misread(line, "The line stands where the trace-rays line (y, p or n in column 1) is\n"
+                                "expected, so the data builder passes over it.");
+    }
   }
   if (!found) {
     ui.warning(

@@ -111,6 +111,9 @@ TEST_F(Builder2dTest, LinesHeldAsTheRunReadsThemAreNotNoted) {
       // A cathode's rays take the voltages' symmetries: the run reads no
       // ray-symmetries line after the space-charge line.
       {"rays/the_variable_particles.dat", "0 0     symmetries of rays", "0 5     symmetries of rays"},
+      // A blank line before the particle line: the run passes over it too,
+      // and it holds nothing to lose.
+      {"rays/zer_variable_particles.dat", "n     iterate to focus\nva", "n     iterate to focus\n\nva"},
       // A hand-written voltage comment from column 19.
       {"rays/zer_variable_particles.dat", "1000                anode voltage", "1000              anode voltage"},
   };
