@@ -46,4 +46,11 @@ void ring_fields_at_point(const SegmentKernelInputs& in, double r, double z, dou
 void ring_potentials_at_point(const SegmentKernelInputs& in, double r, double z, double s, int first, int n,
                               double* V);
 
+// The potentials of ring segment i at the n points (r[k], z[k]), s[k] =
+// r[k]^2: V[k] is POT_CYL's value at point k, bit for bit. The points are
+// taken side by side in vector lanes, the segment's values held across
+// them: a column of the charge matrix.
+void ring_potentials_of_segment(const SegmentKernelInputs& in, int i, const double* r, const double* z,
+                                const double* s, int n, double* V);
+
 }  // namespace tyx::fields2d
