@@ -235,24 +235,74 @@ double sub_piece_value(const SegmentKernelInputs& in, const RingPiece& g, double
 // An odd point count: 2 INT(INT(v) / 2) + 1, within 3..59.
 int odd_count(double v) { return std::clamp(2 * (static_cast<int>(v) / 2) + 1, 3, 59); }
 
+// Sub-piece j of N of the piece from (a1, b1) to (a2, b2) of length len.
+[[gnu::always_inline]] inline RingPiece sub_piece(const SegmentHot2d& seg, double a1, double b1, double a2, double b2,
+                                                  double len, int N, int j) {
+  const double f0 = static_cast<double>(j) / N;
+  const double f1 = static_cast<double>(j + 1) / N;
+  RingPiece p{a1 + f0 * (a2 - a1), b1 + f0 * (b2 - b1), a1 + f1 * (a2 - a1), b1 + f1 * (b2 - b1), 0.0, 0.0,
+              len / N, seg.sr, seg.sz};
+  p.rc = 0.5 * (p.r1 + p.r2);
+  p.zc = 0.5 * (p.z1 + p.z2);
+  return p;
+}
+
+// The most sub-pieces of a piece.
+constexpr int most_sub_pieces = 59;
+
+// The sub-pieces of a piece side by side: V[j] sub_piece_value's value of
+// sub-piece j where it is the three-point rule or the single ring, with
+// scalar[j] = 1 where it is another form (at or close to the sub-piece, on
+// the axis next to it, or within two of its lengths), and rc[j] its mid
+// radius.
+TYX_VECTOR_CLONES
+void sub_piece_lanes(const SegmentHot2d& seg, const GaussThreePointTable& gauss, const AccuracyThresholds& t,
+                     double a1, double b1, double a2, double b2, double len, int N, double r, double z, double q2,
+                     double q4, double* __restrict V, double* __restrict rc, double* __restrict scalar) {
+  const double e0 = t.e;
+  const double ea = q2 * t.e;
+  const double T9a = q4 * t.T9;
+#pragma omp simd
+  for (int j = 0; j < N; ++j) {
+    const RingPiece g = sub_piece(seg, a1, b1, a2, b2, len, N, j);
+    const double dr = r - g.rc;
+    const double dz = z - g.zc;
+    const double dist2 = dr * dr + dz * dz;
+    const double rho2 = dist2 / (g.L * g.L);
+    const bool close = (std::sqrt(rho2) < ea) | (rho2 < T9a + 0.25);
+    const bool axis_end = ((std::abs(g.r1) < 0.01 * g.L) | (std::abs(g.r2) < 0.01 * g.L)) & (r < 0.01 * g.L) &
+                          (std::abs(z - g.zc) < g.L);
+    const bool near = (dist2 < 4.0 * g.L * g.L) & (g.r1 >= 0.1 * g.L) & (g.r2 >= 0.1 * g.L);
+    const double Vc = ring_value(g.rc, r, dz);
+    double V1 = 0.0, V3 = 0.0;
+    const double V3p = three_point_value(g, gauss, r, z, Vc, V1, V3);
+    const bool rule = (g.L * g.L / dist2 >= 3.0 * ea) |
+                      (std::abs(g.sr) * g.L * g.L >= 12.0 * e0 * g.rc * std::sqrt(dist2));
+    V[j] = rule ? V3p : Vc / pi;
+    rc[j] = g.rc;
+    scalar[j] = close | axis_end | near ? 1.0 : 0.0;
+  }
+}
+
 // The mean over the N equal sub-pieces of the piece from (a1, b1) to
-// (a2, b2), each weighted by its mid radius (its share of the charge).
+// (a2, b2), each weighted by its mid radius (its share of the charge): the
+// sub-pieces side by side, those close to the point by sub_piece_value.
 double composite_piece(const SegmentKernelInputs& in, const SegmentHot2d& seg, double a1, double b1, double a2,
                        double b2, int N, double r, double z) {
   const double q2 = std::sqrt(static_cast<double>(N));
   const double q4 = std::sqrt(q2);
   const double len = std::hypot(a2 - a1, b2 - b1);
+  std::array<double, most_sub_pieces> V, rc, scalar;
+  sub_piece_lanes(seg, in.gauss, in.thresholds, a1, b1, a2, b2, len, N, r, z, q2, q4, V.data(), rc.data(),
+                  scalar.data());
   double sum = 0.0;
   double weights = 0.0;
   for (int j = 0; j < N; ++j) {
-    const double f0 = static_cast<double>(j) / N;
-    const double f1 = static_cast<double>(j + 1) / N;
-    RingPiece p{a1 + f0 * (a2 - a1), b1 + f0 * (b2 - b1), a1 + f1 * (a2 - a1), b1 + f1 * (b2 - b1), 0.0, 0.0,
-                len / N, seg.sr, seg.sz};
-    p.rc = 0.5 * (p.r1 + p.r2);
-    p.zc = 0.5 * (p.z1 + p.z2);
-    sum += sub_piece_value(in, p, r, z, q2, q4) * p.rc;
-    weights += p.rc;
+    const std::size_t k = static_cast<std::size_t>(j);
+    const double Vj = scalar[k] != 0.0 ? sub_piece_value(in, sub_piece(seg, a1, b1, a2, b2, len, N, j), r, z, q2, q4)
+                                       : V[k];
+    sum += Vj * rc[k];
+    weights += rc[k];
   }
   return sum / weights;
 }
@@ -682,18 +732,44 @@ namespace {
 // forms plus segment_axis.
 constexpr int segment_ring = 0, segment_rule = 1, segment_multipole = 2, segment_scalar = 3, segment_axis = 4;
 
+// The points of a block are taken in runs of this many for the far values:
+// neighbouring points (the middles of neighbouring segments) mostly share
+// a regime, so a run mostly needs one of the two forms.
+constexpr int far_run = 32;
+
+// What a run of points needs: the numbers of points that take the single
+// ring (rings) and the multipole (multipoles), and of the points that
+// neither takes (others).
+struct RunNeeds {
+  double rings, multipoles, others;
+};
+
 // One segment at a block of points, every point in a lane: the regime in
-// POT_CYL's order (no root or division). The points that the multipole or
-// the single ring takes (most of a matrix column) are segment_multipole or
-// segment_ring; the far points on and near the axis carry their regime
-// after the axis forms plus segment_axis.
+// POT_CYL's order (no root or division), and what each run of far_run
+// points needs. The points that the multipole or the single ring takes
+// (most of a matrix column) are segment_multipole or segment_ring; the far
+// points on and near the axis carry their regime after the axis forms plus
+// segment_axis.
 TYX_VECTOR_CLONES
 void classify_segment_lanes(const SegmentHot2d& g, const AccuracyThresholds& t, const double* __restrict r_in,
                             const double* __restrict z_in, const double* __restrict s_in, int n,
-                            double* __restrict regime) {
+                            double* __restrict regime, RunNeeds* __restrict needs) {
   const double e = t.e;
-#pragma omp simd
-  for (int k = 0; k < n; ++k) {
+  // What the tests share across the points: the bounds of at_centre and
+  // near_strip (either sends the point to POT_CYL, so the larger serves),
+  // and the reach of the axis form next to an end (none when the segment
+  // does not reach the axis).
+  const double L2 = g.L * g.L;
+  const double centre_bound = std::max((e * g.L) * (e * g.L), (t.T9 + 0.25) * L2);
+  const bool reaches_axis = (std::abs(g.r1) < 0.01 * g.L) | (std::abs(g.r2) < 0.01 * g.L);
+  const double end_reach = reaches_axis ? 0.01 * g.L : -1.0;
+  const double extent2 = g.rc * g.rc + 0.25 * g.L * g.L;
+  for (int k0 = 0; k0 < n; k0 += far_run) {
+  const int k1 = std::min(n, k0 + far_run);
+  // Counts of whole numbers: exact in any order of the sums.
+  double rings = 0.0, multipoles = 0.0, others = 0.0;
+#pragma omp simd reduction(+ : rings, multipoles, others)
+  for (int k = k0; k < k1; ++k) {
     const double r = std::abs(r_in[k]);
     const double z = z_in[k];
     const double s = s_in[k];
@@ -701,16 +777,21 @@ void classify_segment_lanes(const SegmentHot2d& g, const AccuracyThresholds& t, 
     const double dr = r - g.rc;
     const double dist2 = dr * dr + dz * dz;
     const double D2 = g.rc * g.rc + dz * dz;
-    const bool axis = far_from_centre(dist2, g.L) & ((s < 0.5 * e * D2) | paraxial_applies(true, t, g.rc, r, D2));
-    const bool multipole = multipole_potential_applies(g, t, s + dz * dz);
-    const bool axis_end = ((std::abs(g.r1) < 0.01 * g.L) | (std::abs(g.r2) < 0.01 * g.L)) & (r < 0.01 * g.L) &
-                          (std::abs(z - g.zc) < g.L);
-    const bool scalar = axis_end | at_centre(e, dist2, g.L) | near_strip(t, dist2, g.L);
-    const double after = multipole                         ? double{segment_multipole}
-                         : scalar                          ? double{segment_scalar}
-                         : single_ring_suffices(e, dist2, g.L) ? double{segment_ring}
-                                                           : double{segment_rule};
-    regime[k] = axis ? after + segment_axis : after;
+    const double R2 = s + dz * dz;
+    // Each test is taken into the regime as soon as it is made, the last
+    // (the first of POT_CYL's order) deciding.
+    double after = single_ring_suffices(e, dist2, g.L) ? double{segment_ring} : double{segment_rule};
+    after = (r < end_reach) & (std::abs(z - g.zc) < g.L) ? double{segment_scalar} : after;
+    after = dist2 < centre_bound ? double{segment_scalar} : after;
+    after = (R2 > 2.0 * extent2) & (extent2 < t.T4 * t.T4 * R2) ? double{segment_multipole} : after;
+    const double axis = (s < 0.5 * e * D2) | paraxial_applies(true, t, g.rc, r, D2) ? double{segment_axis} : 0.0;
+    const double c = far_from_centre(dist2, g.L) ? after + axis : after;
+    regime[k] = c;
+    rings += after == double{segment_ring} ? 1.0 : 0.0;
+    multipoles += after == double{segment_multipole} ? 1.0 : 0.0;
+    others += (c == double{segment_ring}) | (c == double{segment_multipole}) ? 0.0 : 1.0;
+  }
+  needs[k0 / far_run] = {rings, multipoles, others};
   }
 }
 
@@ -810,45 +891,20 @@ void rule_potential_of_segment_lanes(const SegmentHot2d& g, const GaussThreePoin
   }
 }
 
-// What a run of points k0 .. k1 - 1 needs: the single ring (rings), the
-// multipole (multipoles), and the points that neither takes (others).
-struct RunNeeds {
-  int rings, multipoles, others;
-};
-
-TYX_VECTOR_CLONES
-RunNeeds run_needs(const double* __restrict regime, int k0, int k1) {
-  int rings = 0, multipoles = 0, others = 0;
-#pragma omp simd reduction(+ : rings, multipoles, others)
-  for (int k = k0; k < k1; ++k) {
-    const double c = regime[k];
-    const bool ring = c == double{segment_ring};
-    const bool multipole = c == double{segment_multipole};
-    rings += ring | (c == double{segment_ring + segment_axis}) ? 1 : 0;
-    multipoles += multipole | (c == double{segment_multipole + segment_axis}) ? 1 : 0;
-    others += ring | multipole ? 0 : 1;
-  }
-  return {rings, multipoles, others};
-}
-
-// The points of a block are taken in runs of this many for the far values:
-// neighbouring points (the middles of neighbouring segments) mostly share
-// a regime, so a run mostly needs one of the two forms.
-constexpr int far_run = 32;
-
 // One block of at most ring_field_block points.
 void segment_potential_block(const SegmentKernelInputs& in, int i, const SegmentHot2d& g, const double* r_in,
                              const double* z, const double* s, int n, double* V) {
   const AccuracyThresholds& t = in.thresholds;
   std::array<double, ring_field_block> regime, value, m;
-  classify_segment_lanes(g, t, r_in, z, s, n, regime.data());
+  std::array<RunNeeds, ring_field_block / far_run> run;
+  classify_segment_lanes(g, t, r_in, z, s, n, regime.data(), run.data());
   // The few points that the far values leave, listed without branches
   // (in the runs that hold any).
   std::array<int, ring_field_block> others;
   int n_others = 0;
   for (int k0 = 0; k0 < n; k0 += far_run) {
     const int k1 = std::min(n, k0 + far_run);
-    const RunNeeds needs = run_needs(regime.data(), k0, k1);
+    const RunNeeds& needs = run[static_cast<std::size_t>(k0 / far_run)];
     if (needs.others > 0) {
       for (int k = k0; k < k1; ++k) {
         const double c = regime[static_cast<std::size_t>(k)];
