@@ -25,6 +25,9 @@ double POT_CYL(const SegmentKernelInputs& in, double r, double z, double s, int 
 // strip's singular part in closed form. `in` is only read.
 void FIELD_CYL(const SegmentKernelInputs& in, double r, double z, double s, std::array<double, 2>& E, int i);
 
+// The most sub-pieces of the composite quadratures (odd numbers 3..59).
+inline constexpr int most_sub_pieces = 59;
+
 // The segments that ring_fields_at_point takes together: a caller that
 // sums a block at a time keeps its buffers of this size.
 inline constexpr int ring_field_block = 256;

@@ -247,9 +247,6 @@ int odd_count(double v) { return std::clamp(2 * (static_cast<int>(v) / 2) + 1, 3
   return p;
 }
 
-// The most sub-pieces of a piece.
-constexpr int most_sub_pieces = 59;
-
 // The sub-pieces of a piece side by side: V[j] sub_piece_value's value of
 // sub-piece j where it is the three-point rule or the single ring, with
 // scalar[j] = 1 where it is another form (at or close to the sub-piece, on
