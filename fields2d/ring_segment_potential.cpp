@@ -600,10 +600,36 @@ void classify_potential_lanes(const geometry2d::SegmentRecord* __restrict record
   }
 }
 
-// The far segments on and near the axis: the on-axis value (the point ring
-// where 24 a > b, else its second order where 160 a > b^2; on_axis_value
-// without its closed form, without branches) or the paraxial series about
-// it; the regime of those that neither takes.
+// The far value on and near the axis (rho > 2): the on-axis value (the
+// point ring where 24 a > b, else its second order where 160 a > b^2;
+// on_axis_value without its closed form, without branches) or, off the
+// axis, the paraxial series about it; whether either stands, and whether
+// the point is on the axis.
+struct FarAxisPotential {
+  double V;
+  bool stands, on_axis;
+};
+
+[[gnu::always_inline]] inline FarAxisPotential far_axis_potential(const SegmentHot2d& g, double e, double r,
+                                                                  double dz, double s) {
+  const double D2 = g.rc * g.rc + dz * dz;
+  const double D = std::sqrt(D2);
+  const double a = g.rc * e / D;
+  const double b2 = g.L * g.L / D2;
+  const double adz = std::abs(dz);
+  const double sr = (dz < 0.0 ? -1.0 : 1.0) * g.sr;
+  const double p = sr * g.rc - g.sz * adz;
+  const double second = (1.0 + (b2 / 24.0) * (3.0 * p * p / D2 - 2.0 * p * sr / g.rc - 1.0)) / D;
+  const double ring = 1.0 / D;
+  const double V0 = 24.0 * a > b2 ? ring : second;
+  const bool stands = (24.0 * a > b2) | (160.0 * a > b2 * b2);
+  const bool on_axis = s < 0.5 * e * D2;
+  const double Vp = paraxial_potential(V0, g.rc, r, dz, D2);
+  return {on_axis ? V0 : Vp, stands, on_axis};
+}
+
+// The far segments on and near the axis: far_axis_potential, and the
+// regime of those that it leaves.
 TYX_VECTOR_CLONES
 void axis_potential_lanes(const geometry2d::SegmentRecord* __restrict records, const AccuracyThresholds& t,
                           const int* __restrict list, int n, double r, double z, double s, double* __restrict V,
@@ -615,22 +641,10 @@ void axis_potential_lanes(const geometry2d::SegmentRecord* __restrict records, c
     const double dz = z - g.zc;
     const double dr = r - g.rc;
     const double dist2 = dr * dr + dz * dz;
-    const double D2 = g.rc * g.rc + dz * dz;
-    const double D = std::sqrt(D2);
-    const double a = g.rc * e / D;
-    const double b2 = g.L * g.L / D2;
-    const double adz = std::abs(dz);
-    const double sr = (dz < 0.0 ? -1.0 : 1.0) * g.sr;
-    const double p = sr * g.rc - g.sz * adz;
-    const double second = (1.0 + (b2 / 24.0) * (3.0 * p * p / D2 - 2.0 * p * sr / g.rc - 1.0)) / D;
-    const double ring = 1.0 / D;
-    const double V0 = 24.0 * a > b2 ? ring : second;
-    const bool ok = (24.0 * a > b2) | (160.0 * a > b2 * b2);
-    const bool on_axis = s < 0.5 * e * D2;
-    const double Vp = paraxial_potential(V0, g.rc, r, dz, D2);
+    const FarAxisPotential f = far_axis_potential(g, e, r, dz, s);
     const double after = potential_regime_after_axis(g, t, r, z, dist2, s + dz * dz);
-    V[j] = on_axis ? V0 : Vp;
-    regime[j] = ok ? double{potential_done} : on_axis ? double{potential_scalar} : after;
+    V[j] = f.V;
+    regime[j] = f.stands ? double{potential_done} : f.on_axis ? double{potential_scalar} : after;
   }
 }
 
@@ -850,24 +864,11 @@ void axis_potential_of_segment_lanes(const SegmentHot2d& g, const AccuracyThresh
     const double r = std::abs(r_in[list[j]]);
     const double z = z_in[list[j]];
     const double s = s_in[list[j]];
-    const double dz = z - g.zc;
-    const double D2 = g.rc * g.rc + dz * dz;
-    const double D = std::sqrt(D2);
-    const double a = g.rc * e / D;
-    const double b2 = g.L * g.L / D2;
-    const double adz = std::abs(dz);
-    const double sr = (dz < 0.0 ? -1.0 : 1.0) * g.sr;
-    const double p = sr * g.rc - g.sz * adz;
-    const double second = (1.0 + (b2 / 24.0) * (3.0 * p * p / D2 - 2.0 * p * sr / g.rc - 1.0)) / D;
-    const double ring = 1.0 / D;
-    const double V0 = 24.0 * a > b2 ? ring : second;
-    const bool stands = (24.0 * a > b2) | (160.0 * a > b2 * b2);
-    const bool on_axis = s < 0.5 * e * D2;
-    const double Vp = paraxial_potential(V0, g.rc, r, dz, D2);
-    V[j] = on_axis ? V0 : Vp;
+    const FarAxisPotential f = far_axis_potential(g, e, r, z - g.zc, s);
+    V[j] = f.V;
     // Where neither stands, the point on the axis takes POT_CYL (the closed
     // form), the one off it the regime after the axis forms.
-    ok[j] = stands ? 1.0 : on_axis ? -1.0 : 0.0;
+    ok[j] = f.stands ? 1.0 : f.on_axis ? -1.0 : 0.0;
   }
 }
 
