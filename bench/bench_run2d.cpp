@@ -45,14 +45,31 @@ void BM_BinaryReload(benchmark::State& bench) {
   const fio::OpenOptions direct{fio::OpenStatus::replace, fio::Position::asis, fio::Access::direct, 8};
   session.units.open(channel::binary, path, direct);
   const long long records = 1 + 25LL * segments + static_cast<long long>(segments) * voltages;
+  // A tube at r = 5 from z = 0 in segments of 0.1 mm at voltage 1, each
+  // record as the subdivision writes it, so that every check of a record
+  // is made; then the unit charges.
+  namespace el = geometry2d::el;
+  geometry2d::SegmentTable written;
   session.units.write_real(channel::binary, 1, segments + 0.1);
-  for (long long r = 2; r <= records; ++r) session.units.write_real(channel::binary, r, 1.0e-3 * (r % 97));
+  long long r = 2;
+  for (int i = 1; i <= segments; ++i) {
+    bench2d::put_segment(written, i, 5.0, 0.1 * (i - 1), 5.0, 0.1 * i, false);
+    written[i](el::first_voltage) = written[i](el::second_voltage) = 1.1;
+    written[i](el::position) = 1.1;
+    written[i](el::application_direction) = 0.1;
+    for (int j = 1; j <= geometry2d::SegmentRecord::size; ++j) session.units.write_real(channel::binary, r++, written[i](j));
+  }
+  for (; r <= records; ++r) session.units.write_real(channel::binary, r, 1.0e-3 * (r % 97));
   session.units.flush(channel::binary);
+  geometry2d::SegmentRecord electrode = written[1];
   geometry2d::SegmentTable table;
   fields2d::UnitChargeSets2d charges;
   for (auto _ : bench) {
+    table[1] = electrode;
     const run2d::BinaryReload2d loaded =
-        run2d::reload_binary_file_2d(session, channel::binary, voltages, table, charges, {});
+        run2d::reload_binary_file_2d(session, channel::binary, voltages, table, charges, {},
+                                     {.electrode_count = 1, .rotational = true, .system_size = 2000.0});
+    if (!loaded.ok) bench.SkipWithError("the records were refused");
     benchmark::DoNotOptimize(loaded.segment_count);
   }
   bench.SetItemsProcessed(bench.iterations() * records);

@@ -51,12 +51,15 @@ function(tyx_plugin target)
   set_target_properties(${target} PROPERTIES
     PREFIX "" SUFFIX ".so" OUTPUT_NAME ${ARG_NAME} NO_SONAME ON
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
-  # Installed where the build puts it: the programs load their plug-ins
-  # from beside themselves.
+  # Installed where the build puts it, since the programs load their
+  # plug-ins from beside themselves; the plug-ins that tests and benchmarks
+  # build elsewhere are not installed.
   set(destination bin)
   if(ARG_DIRECTORY)
     set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${ARG_DIRECTORY})
     file(RELATIVE_PATH destination ${CMAKE_BINARY_DIR} ${ARG_DIRECTORY})
   endif()
-  install(TARGETS ${target} LIBRARY DESTINATION ${destination})
+  if(destination MATCHES "^bin(/|$)")
+    install(TARGETS ${target} LIBRARY DESTINATION ${destination})
+  endif()
 endfunction()

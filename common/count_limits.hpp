@@ -74,6 +74,10 @@ inline constexpr const char* focus_iterations_limit_text =
 inline constexpr const char* focus_rays_limit_text = "The number of rays considered for a focus can be at most 8000.";
 inline constexpr const char* set_iterations_limit_text =
     "The number of iterations of a set of rays can be from 0 to 9000.";
+// tyx2d counts its cathode iterations to the last one exactly: none would
+// never end, so a set takes 1 to 9000.
+inline constexpr const char* set_iterations_limit_text_2d =
+    "The number of iterations of a cathode set can be from 1 to 9000.";
 inline constexpr const char* cathode_count_limit_text =
     "The count of a cathode can be at most 3000 segments (or -3000 for a\n"
     "number of electrodes), the maximum number of segments of a run.";
@@ -85,6 +89,15 @@ inline constexpr const char* cathode_count_limit_text =
 inline constexpr double largest_data_real = 1.0e30;
 inline constexpr const char* data_real_limit_text =
     "A coordinate, coefficient or field value can be at most 1E+30 in magnitude.";
+
+// An inaccuracy of the data file is a fraction (0.001 is 0.1 percent): at
+// most 1, 100 percent, in magnitude, the coarsest that means anything (a
+// charge inaccuracy of 1 asks for the geometry alone, and the inaccuracies
+// of the field output are taken as 0.1 from 0.1 on).
+inline constexpr double largest_inaccuracy = 1.0;
+inline constexpr const char* inaccuracy_limit_text =
+    "An inaccuracy is a fraction (0.001 is 0.1 percent): it can be at most 1\n"
+    "(100 percent) in magnitude.";
 
 // Whether every one of `values` is a number of magnitude at most
 // `largest_data_real` (a NaN is not).

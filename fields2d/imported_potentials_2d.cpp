@@ -40,6 +40,26 @@ struct Record {
   std::array<double, 2> E{};
 };
 
+// The lines of the file as the list-directed reads take them: their count
+// and the last one, so that a value at fault is shown on its own line.
+class CountedLines : public fio::RecordSource {
+ public:
+  explicit CountedLines(fio::RecordSource& lines) : lines_(lines) {}
+  fio::IoStat next_record(std::string& record) override {
+    const fio::IoStat status = lines_.next_record(record);
+    if (status == fio::IoStat::ok) {
+      ++count;
+      last = record;
+    }
+    return status;
+  }
+  int count = 0;
+  std::string last;
+
+ private:
+  fio::RecordSource& lines_;
+};
+
 class GridReader2d {
  public:
   explicit GridReader2d(FieldContext2d& ctx)
@@ -79,9 +99,11 @@ class GridReader2d {
                                "\nthat has electrostatic field grid data.");
   }
 
-  [[noreturn]] void value_fault(int line) {
+  // A value beyond the limit, on line `line` of the file, which is shown.
+  [[noreturn]] void value_fault(int line, const std::string& text) {
     charge_error(session_, fio::write("('Error at line number ',I7,' of file:')", line) + "\n" + name_ +
-                               "\nthat has electrostatic field grid data:\n" + data_real_limit_text);
+                               "\nthat has electrostatic field grid data:\n" + data_real_limit_text +
+                               "\nThe line is:\n" + text.substr(0, 80));
   }
 
   [[noreturn]] void too_wide(std::size_t a) {
@@ -108,8 +130,10 @@ class GridReader2d {
     for (int k = 1; k <= header_; ++k)
       if (session_.units.read_record(unit21, line) != fio::IoStat::ok) read_fault(k);
     std::array<double, 2>& h = grid_.h;
-    if (fio::read_list(session_.units.source(unit21), h[0], h[1]) != fio::IoStat::ok) read_fault(header_ + 1);
-    if (!data_reals_in_range(h[0], h[1])) value_fault(header_ + 1);
+    CountedLines spacings(session_.units.source(unit21));
+    if (fio::read_list(spacings, h[0], h[1]) != fio::IoStat::ok) read_fault(header_ + 1);
+    lines_before_records_ = header_ + spacings.count;
+    if (!data_reals_in_range(h[0], h[1])) value_fault(lines_before_records_, spacings.last);
     if (!(h[0] > 0.0 && h[1] > 0.0)) {
       charge_error(session_, "In file:\n" + name_ + "\nthe grid spacings must be greater than zero:\n" +
                                  fio::write("(1P,2E11.3)", h[0], h[1]));
@@ -159,7 +183,7 @@ class GridReader2d {
   void read_records() {
     start_data();
     records_.clear();
-    fio::RecordSource& source = session_.units.source(unit21);
+    CountedLines source(session_.units.source(unit21));
     while (true) {
       Record r;
       const fio::IoStat status = grid_.five_values != 0
@@ -172,7 +196,8 @@ class GridReader2d {
                                    fio::write("('the number of lines exceeds the maximum allowed, ',I8)",
                                               ImportGrid2d::max_records));
       }
-      if (!data_reals_in_range(r.c[0], r.c[1], r.V, r.E[0], r.E[1])) value_fault(j);
+      if (!data_reals_in_range(r.c[0], r.c[1], r.V, r.E[0], r.E[1]))
+        value_fault(lines_before_records_ + source.count, source.last);
       for (std::size_t a = 0; a < 2; ++a) {
         grid_.minimum[a] = std::min(grid_.minimum[a], r.c[a]);
         grid_.maximum[a] = std::max(grid_.maximum[a], r.c[a]);
@@ -238,6 +263,7 @@ class GridReader2d {
   std::array<int, 2> flags_;
   std::string name_;
   int header_ = 0;
+  int lines_before_records_ = 0;  // the header and the spacings
   std::vector<Record> records_;
 };
 

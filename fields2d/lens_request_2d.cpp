@@ -119,6 +119,7 @@ void EVAL_FOCPROP(LensRequestContext& ctx, int nseg, std::span<double> q, const 
   double z1 = 0.0, z2 = 0.0;
   int n = 0;
   read_focal_values(session, z1, z2, n);
+  limit_data_reals(session, {z1, z2});
   if (n == 0 || n > lens_max_points) {
     n = lens_default_points;
     write_information(session,
@@ -141,6 +142,7 @@ void EVAL_FOCPROP(LensRequestContext& ctx, int nseg, std::span<double> q, const 
   double e = 0.0;
   int P = 0;
   read_focal_values(session, e, P);
+  limit_inaccuracies(session, {e});
   if (e < 0.0) {
     e = std::fabs(e);
     ctx.field_records.near_electrode_correction = 0;

@@ -15,6 +15,13 @@ constexpr double near_nodes[8] = {0.019855071751231884, 0.10166676129318663, 0.2
 constexpr double near_weights[8] = {0.05061426814518813, 0.11119051722668724, 0.15685332293894364, 0.18134189168918099,
                                     0.18134189168918099, 0.15685332293894364, 0.11119051722668724, 0.05061426814518813};
 
+// The least distance squared of a node from the point, over S^2. A point
+// on the piece's line within rounding of an end (the foot at the end, one
+// side of it a few roundings long) can have a node that falls on the point
+// itself; at this floor the ring's logarithm and the planar part cancel as
+// they do in the limit, which the node's value then is.
+constexpr double smallest_node_m1 = 1.0e-30;
+
 // The frame of the point relative to the piece: length, direction, the
 // point's offset along the piece from end 1 (tau) and across it (nu, on the
 // side of (sz, -sr)).
@@ -94,7 +101,7 @@ double ring_near_potential(const RingNearPiece& p, double r, double z, int panel
     const double a = p.r1 + t * f.sr;
     const double dz = z - (p.z1 + t * f.sz);
     const double S2 = (r + a) * (r + a) + dz * dz;
-    const double d2 = (r - a) * (r - a) + dz * dz;
+    const double d2 = std::max((r - a) * (r - a) + dz * dz, smallest_node_m1 * S2);
     const double m1 = d2 / S2;
     const double K = ELLIP1(m1, std::log(m1));
     rest += w * (2.0 * a * K / std::sqrt(S2) + 0.5 * std::log(d2));
@@ -122,7 +129,7 @@ std::array<double, 2> ring_near_field(const RingNearPiece& p, double r, double z
     const double dz = z - (p.z1 + t * f.sz);
     const double S2 = (r + a) * (r + a) + dz * dz;
     const double S = std::sqrt(S2);
-    const double d2 = xr * xr + dz * dz;
+    const double d2 = std::max(xr * xr + dz * dz, smallest_node_m1 * S2);
     const double m1 = d2 / S2;
     const double lambda = std::log(m1);
     const double K = ELLIP1(m1, lambda);

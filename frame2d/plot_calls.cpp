@@ -56,8 +56,16 @@ void view_to_plots(Tyx2dState& s) {
   r.previous_rays = s.run.previous_rays;
   r.save_picture = s.run.save_picture;
   r.picture_file = s.run.picture_file;
-  r.protected_files = {s.data_file_name, s.builder_file_name, records.file_names.processed_name,
-                       records.file_names.ray_output_name, scratch_file};
+  // The picture never takes the place of a file of the run: the side files
+  // hold the solution and the rays that a later run reuses.
+  r.protected_files = {s.data_file_name,
+                       s.builder_file_name,
+                       records.file_names.processed_name,
+                       records.file_names.ray_output_name,
+                       records.file_names.binary_name,
+                       records.file_names.ray_coordinates_name,
+                       records.file_names.inverse_matrix_name,
+                       scratch_file};
   r.data_file_name = s.data_file_name;
   r.geometry_kind = records.geometry_kind;
 }

@@ -75,11 +75,19 @@ void end_program(Tyx2dState& s, int code) {
 
 int batch_run(Tyx2dState& s) {
   // The data builder reads the file first; data it refused or read only in
-  // part are not run.
-  int code = batch_builder_open(s);
-  if (code == 0) {
-    RUN(s);
-    code = s.exit_code;
+  // part are not run. A stop raised after the run's own error handling (the
+  // picture file of the redraw) unwinds to here and ends the batch run with
+  // its exit code, as every stop of the run does.
+  int code = 0;
+  try {
+    code = batch_builder_open(s);
+    if (code == 0) {
+      RUN(s);
+      code = s.exit_code;
+    }
+  } catch (const RunAborted& e) {
+    s.session.flags.abort_run = 0;
+    code = e.exit_code != 0 ? e.exit_code : 1;
   }
   if (s.ui.end_requested) code = s.ui.end_code != 0 ? s.ui.end_code : 1;
   s.frame.main_window_open = 0;

@@ -41,8 +41,12 @@ void plot_options_after_run(Tyx3dState& s) {
   p.ray_symmetry_letter = r.magnetic_scale.ray_compounding;
   p.save_picture = s.run_results.save_picture;
   p.picture_file = s.run_results.picture_file;
-  p.run_files = {s.data_file.data_file_name, s.data_file.run_file_name, r.file_names.processed_name,
-                 r.file_names.ray_output_name};
+  // The picture never takes the place of a file of the run: the side files
+  // hold the solution and the rays that a later run reuses.
+  p.run_files = {s.data_file.data_file_name,       s.data_file.run_file_name,
+                 r.file_names.processed_name,      r.file_names.ray_output_name,
+                 r.file_names.binary_name,         r.file_names.ray_coordinates_name,
+                 r.file_names.inverse_matrix_name};
 }
 
 std::string shown_file_name(const Tyx3dState& s) {

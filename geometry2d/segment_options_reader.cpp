@@ -120,6 +120,7 @@ void READ_MORE(Session& session, ElectrodeInputRecords& records, int& primary_da
   const std::string line_c = read_input_line(session);
   double inaccuracy = 0.0;
   if (fio::read_list(padded(line_c, 14), inaccuracy) != fio::IoStat::ok) report_format_error(session, {});
+  limit_inaccuracies(session, {inaccuracy});
   double& lowest = records.lowest_allowed_inaccuracy;
   if (lowest < std::fabs(inaccuracy) && std::fabs(inaccuracy) < 0.1) inaccuracy = std::copysign(lowest, inaccuracy);
 

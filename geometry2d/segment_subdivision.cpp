@@ -57,6 +57,15 @@ SubdivisionPoint line_end(const SubdivisionPoint& p1, const SubdivisionPoint& p2
   return {p2.r - f * dr, p2.z - f * dz};
 }
 
+// A stop of the subdivision: `text` to the information box, the ray output
+// file and the error box.
+[[noreturn]] void stop_subdivision(Session& session, const std::string& text) {
+  MessageLines lines;
+  CLEAR_S(lines);
+  write_message_everywhere(session, lines, text);
+  STOP_MESSAGE2(session, lines);
+}
+
 [[noreturn]] void refuse_segment(Session& session, int electrode, const std::string& what, const SubdivisionPoint& q,
                                  const SubdivisionPoint& e) {
   std::string text = fio::write("('A segment from electrode number ',I4,A)", electrode, what);
@@ -64,10 +73,18 @@ SubdivisionPoint line_end(const SubdivisionPoint& p1, const SubdivisionPoint& p2
   text += fio::write("('Its ends are at (r,z) = (',1P,E10.3,',',E10.3,'),  (',E10.3,',',E10.3,')')", q.r, q.z, e.r,
                      e.z);
   text += "\nUse more subdivisions for this electrode.";
-  MessageLines lines;
-  CLEAR_S(lines);
-  write_message_everywhere(session, lines, text);
-  STOP_MESSAGE2(session, lines);
+  stop_subdivision(session, text);
+}
+
+// An arc of a rotationally symmetric system that passes below the axis.
+[[noreturn]] void refuse_arc_below_axis(Session& session, int electrode, const SubdivisionPoint& q,
+                                        const SubdivisionPoint& e) {
+  std::string text = fio::write("('Electrode number ',I4,' is an arc that passes below the axis (r < 0):')", electrode);
+  text += fio::write("(/,'its segment from (r,z) = (',1P,E10.3,',',E10.3,') to (',E10.3,',',E10.3,')')", q.r, q.z,
+                     e.r, e.z);
+  text += "\nhas its mid-point at r < 0. In rotational symmetry an arc must lie\n"
+          "at r >= 0: give its ends and centre the other sign of r.";
+  stop_subdivision(session, text);
 }
 
 }  // namespace
@@ -240,6 +257,10 @@ void SUBDIV_SEG(Session& session, ElectrodeInputRecords& records, int record_cou
       if (rotational && std::fabs(rm) <= axis_tolerance * L) {
         refuse_segment(session, electrode, " has the mid-point of its chord on the axis.", a, b);
       }
+      // The ring kernels take a segment of an arc at its own signed radius,
+      // and one below the axis gave charges that are not numbers; a
+      // straight section there is the same as its image across the axis.
+      if (rotational && !line_like && rm < 0.0) refuse_arc_below_axis(session, electrode, a, b);
       const double cr = dr / L;
       const double cz = dz / L;
       const KernelConstants kc =

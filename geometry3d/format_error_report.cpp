@@ -1,5 +1,8 @@
 #include "geometry3d/format_error_report.hpp"
 
+#include <cmath>
+
+#include "common/count_limits.hpp"
 #include "common/message_lines.hpp"
 
 namespace tyx {
@@ -74,6 +77,34 @@ void report_number_out_of_range(Session& session, std::string_view limit_text, i
     start = end + 1;
   }
   report_number_out_of_range(session, lines, unit);
+}
+
+void limit_data_reals(Session& session, std::initializer_list<double> values, int unit) {
+  for (const double x : values) {
+    if (!data_reals_in_range(x)) report_number_out_of_range(session, std::string_view(data_real_limit_text), unit);
+  }
+}
+
+void limit_inaccuracies(Session& session, std::initializer_list<double> values, int unit) {
+  for (const double x : values) {
+    if (!(std::fabs(x) <= largest_inaccuracy))
+      report_number_out_of_range(session, std::string_view(inaccuracy_limit_text), unit);
+  }
+}
+
+void limit_line_point_count(Session& session, int count, int unit) {
+  if (count < 0 || count > most_line_points)
+    report_number_out_of_range(session, std::string_view(line_points_limit_text), unit);
+}
+
+void limit_grid_counts(Session& session, std::initializer_list<int> counts, int unit) {
+  long long total = 1;
+  for (const int n : counts) {
+    if (n < 0 || n > most_grid_points_along_axis)
+      report_number_out_of_range(session, std::string_view(grid_axis_limit_text), unit);
+    total *= n;
+  }
+  if (total > most_grid_points) report_number_out_of_range(session, std::string_view(grid_total_limit_text), unit);
 }
 
 std::vector<std::string> format_hint_lines(FormatHint hint, int electrode_number) {

@@ -10,6 +10,7 @@
 // says so. Both end the run through `STOP_MESSAGE2`.
 #pragma once
 
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,6 +39,21 @@ namespace tyx {
 // The same with the limit lines as one text, '\n' between them.
 [[noreturn]] void report_number_out_of_range(Session& session, std::string_view limit_text,
                                              int unit = channel::input_data);
+
+// The limits of common/count_limits.hpp, each tested while the line that
+// gave its values is the last line read, and refused with
+// `report_number_out_of_range` and the limit's text:
+// - reals of a line whose fields have no range of their own (coordinates of
+//   field-output points, test-plane coefficients, ray limits): at most
+//   `largest_data_real` in magnitude, not a NaN;
+void limit_data_reals(Session& session, std::initializer_list<double> values, int unit = channel::input_data);
+// - inaccuracies: at most `largest_inaccuracy` in magnitude, not a NaN;
+void limit_inaccuracies(Session& session, std::initializer_list<double> values, int unit = channel::input_data);
+// - the points along a line or an arc: 0 to `most_line_points`;
+void limit_line_point_count(Session& session, int count, int unit = channel::input_data);
+// - the points of a grid: 0 to `most_grid_points_along_axis` along each
+//   axis, `most_grid_points` in all.
+void limit_grid_counts(Session& session, std::initializer_list<int> counts, int unit = channel::input_data);
 
 // The hint variants of the electrode reader.
 enum class FormatHint {

@@ -7,7 +7,9 @@
 #include <memory>
 
 #include "common/constants.hpp"
+#include "common/count_limits.hpp"
 #include "common/fortran_format.hpp"
+#include "geometry3d/format_error_report.hpp"
 #include "rays3d/cathode_start.hpp"
 #include "rays3d/ray_set_lines.hpp"
 
@@ -127,6 +129,13 @@ void iteration_line(CathodeContext2D& c) {
     cs.previous_max_density = cs.max_current_density;
   } else {
     read_ray_set_values(c.session, p, damping, iterations);
+  }
+  // The count is checked as read: the run loop ends the iterations when its
+  // counter meets the last one, which must come and stay below the mark
+  // (10000) of a set without iterations.
+  if (iterations < 1 || iterations > most_set_iterations ||
+      c.call.space_charge_iteration + iterations - 1 >= ray_pass::no_iteration) {
+    report_number_out_of_range(c.session, set_iterations_limit_text_2d, p.input_unit);
   }
   cs.cathode_iterations = iterations;
   if (c.call.scatter_last_iteration_only == 1) cs.scatter_start_iteration = iterations;

@@ -489,6 +489,10 @@ void SetTracer::RayStages::prepare_step_loop() {
 
 bool SetTracer::RayStages::integrate_step() {
   s.step_count += 1;
+  // A batch run has nobody to stop a ray that never ends (an orbit that no
+  // limit cuts, a step far too small, a final time far off): it is
+  // stopped at the bound of tyx3d's step loop, named.
+  if (s.step_count > most_ray_steps && session.flags.batch_mode != 0) stop_ray_of_too_many_steps(session, k);
   s.history_shift_request = 0;
   if (!c.step_regions.empty()) {
     const double value = c.step_region_letter == 'z' ? s.point_start[1]

@@ -33,14 +33,6 @@ constexpr double rest_direction = 0.5773502691896258;
 constexpr int max_interpolation_points = 20;
 constexpr int max_secondary_generations = 50;
 constexpr int ray_point_limit = 500;  // points of one ray in the point store
-// The most steps one ray may take: a hundred times the points the store
-// keeps of one ray. Nothing else bounds a ray whose final time is far off
-// and which never meets an electrode, a test plane or the limits of the
-// system (an orbit between two spheres, a field that holds it in a small
-// region): the run is stopped there, naming the ray, rather than going on
-// for ever. A ray through a system a metre long at a step of 0.5 mm takes
-// 2000 steps; a hundred turns of a helix at 30 steps a turn, 3000.
-constexpr int most_ray_steps = 50000;
 
 void write_both(Session& session, int output_headers, const std::string& records) {
   if (output_headers == 1) session.units.write(channel::ray_output, records);
@@ -1666,13 +1658,7 @@ void StepLoopTracer::RayStages::prepare_step_loop() {
 bool StepLoopTracer::RayStages::integrate_step() {
   // 1. Step number, step regions, the clip of the step.
   ++st.step_number;
-  if (st.step_number > most_ray_steps) {
-    stop_with(session, fio::write("('Ray number',I5,' has taken',I8,' steps without reaching its final time,'/"
-                                  "'an electrode, a test plane that stops it or the limits of the system,'/"
-                                  "'so the run has been stopped. Is the final time far too long, or is'/"
-                                  "'the ray held by a field (a magnetic grid value far too large, say)?')",
-                                  n, most_ray_steps));
-  }
+  if (st.step_number > most_ray_steps) stop_ray_of_too_many_steps(session, n);
   const Vec3 v_now = velocity_of(ray.y);
   const double v_abs = norm(v_now);
   traced.maximum_step = maximum_step_at(ray.y[2], ray.t, point[ray_value::energy]);

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "common/count_limits.hpp"
 #include "common/fortran_format.hpp"
 #include "fields2d/magnetic_field_2d.hpp"
 #include "fields2d/point_field_2d.hpp"
 #include "run2d/mainpr_phases_2d.hpp"
 #include "run2d/time_dependent_charges_2d.hpp"
+#include "geometry3d/format_error_report.hpp"
 #include "run3d/input_lines.hpp"
 
 namespace tyx::run2d {
@@ -97,23 +99,31 @@ std::string point_record(const std::string& layout, const std::vector<double>& v
   }
 }
 
-[[noreturn]] void arc_radius_error(Session& session, Run2DState& state) {
+// A stop whose `text` goes to both outputs and the error box, which then
+// shows the last `count` data lines under `heading`.
+[[noreturn]] void stop_with_last_lines(Session& session, Run2DState& state, const std::string& text, int count,
+                                       const char* heading) {
   MessageLines& lines = state.message_lines;
   CLEAR_S(lines);
-  const std::string text =
-      "Cannot find potential or field along an arc because\n"
-      "the radius of one of the ends is too small.";
   write_info(session, text);
   write_ray_output(session, text);
   lines.set_records(1, text);
-  lines.set(3, "Last 4 data lines are:  ");
-  for (int i = 0; i < 4; ++i) session.units.backspace(input_channel);
-  for (int i = 0; i < 4; ++i) {
+  const int first = lines.shown_count() + 1;
+  lines.set(first, heading);
+  for (int i = 0; i < count; ++i) session.units.backspace(input_channel);
+  for (int i = 0; i < count; ++i) {
     std::string record;
     if (session.units.read_record(input_channel, record) != fio::IoStat::ok) record.clear();
-    lines.set(4 + i, fixed_text(record, 80));
+    lines.set(first + 1 + i, fixed_text(record, 80));
   }
   STOP_MESSAGE2(session, lines);
+}
+
+[[noreturn]] void arc_radius_error(Session& session, Run2DState& state) {
+  stop_with_last_lines(session, state,
+                       "Cannot find potential or field along an arc because\n"
+                       "the radius of one of the ends is too small.",
+                       4, "Last 4 data lines are:  ");
 }
 
 void line_headings(Session& session, Run2DState& state, const LineRequest2d& r) {
@@ -212,6 +222,15 @@ void POTFLD(Session& session, Run2DState& state, FieldPointValues& values, LineR
     if (potential) V = values.potential(P);
     if (field) E = values.electric_field(P);
     if (magnetic) B = values.magnetic_field(P);
+    // A value that is not a finite number is no result: the run stops,
+    // naming the point, rather than writing it as one.
+    if (!std::isfinite(V) || !std::isfinite(E.x) || !std::isfinite(E.z) || !std::isfinite(B.x) ||
+        !std::isfinite(B.z)) {
+      stop_with_message(session, state.message_lines,
+                        fio::write("('The potential or a field at the point (',1P,E12.5,',',E12.5,')',/,"
+                                   "'is not a finite number, so the run has been stopped.')",
+                                   P.x, P.z));
+    }
     if (!writes) continue;
     std::vector<double> row{P.x, P.z};
     if (potential) row.push_back(V);
@@ -460,6 +479,16 @@ void check_axial_request(Session& session, Run2DState& state, const LineRequest2
                       "The option for derivatives of the axial potential must be used\n"
                       "with the radial distance zero.");
   }
+  // The range of the derivatives has a length, as the range of the lens
+  // properties has: a range of none has no spacing to differentiate with.
+  const double span = std::fabs(r.A.z) + std::fabs(r.B.z);
+  if (span < 1e-10 || std::fabs(r.B.z - r.A.z) / span < 1e-5) {
+    stop_with_last_lines(session, state,
+                         fio::write("('End axial points for the derivatives of the axial potential',/,'are too close.',"
+                                    "/,'The values of z are: ',1P,2E11.3)",
+                                    r.A.z, r.B.z),
+                         3, "Last 3 data lines are:");
+  }
 }
 
 class FieldSection2d {
@@ -492,8 +521,18 @@ class FieldSection2d {
     const bool user = kind == 'u';
     const bool grid = !user && kind == 'g';
     const bool axial = !user && !grid && column(line, 7) == 'D';
-    if (std::fabs(fraction_) >= 1.0) r.potential = r.field = 'n';
-    if (r.potential != 'y' && r.field != 'y' && r.magnetic != 'y') FORMAT_ERROR_STOP(session_, lines(), line);
+    // An inaccuracy of 100 percent or more (the charges of a run that asks
+    // for its geometry only) evaluates no potentials or fields: a request
+    // left with nothing to evaluate stops the run and says why.
+    const bool cleared = std::fabs(fraction_) >= 1.0 && (r.potential == 'y' || r.field == 'y');
+    if (cleared) r.potential = r.field = 'n';
+    if (r.potential != 'y' && r.field != 'y' && r.magnetic != 'y') {
+      if (cleared) {
+        stop_with_message(session_, lines(),
+                          coarse_inaccuracy_request_text(columns(line, 1, 80), std::fabs(fraction_) * 100.0));
+      }
+      FORMAT_ERROR_STOP(session_, lines(), line);
+    }
 
     const char letter = state_.voltages.time_dependence_letter;
     if (letter == 's' || letter == 't') {
@@ -512,7 +551,9 @@ class FieldSection2d {
     if (grid) {
       GridRequest2d g;
       read_input_values(session_, lines(), g.nr, g.nz);
+      limit_grid_counts(session_, {g.nr, g.nz});
       read_input_values(session_, lines(), g.dr, g.dz, g.r0, g.z0);
+      limit_data_reals(session_, {g.dr, g.dz, g.r0, g.z0});
       request_inaccuracy(r);
       grid_or_user_heading(r, true, g);
       r.printing_level = level_;
@@ -528,22 +569,23 @@ class FieldSection2d {
       request_inaccuracy(r);
       grid_or_user_heading(r, false, {});
       r.printing_level = level_;
-      user_points(r);
+      user_points(r, name);
       return true;
     }
     read_input_values(session_, lines(), r.A.x, r.A.z);
+    limit_data_reals(session_, {r.A.x, r.A.z});
     read_input_values(session_, lines(), r.B.x, r.B.z);
+    limit_data_reals(session_, {r.B.x, r.B.z});
     const std::string count_line = read_input_line(session_, lines(), line_buffer_length);
     if (column(count_line, 5) == 'c') {
       read_line_values(session_, lines(), columns(count_line, 1, 4), r.N);
       read_line_values(session_, lines(), columns(count_line, 6, 80), r.C.x, r.C.z);
+      limit_data_reals(session_, {r.C.x, r.C.z});
       r.arc = 1;
     } else {
       read_line_values(session_, lines(), count_line, r.N);
     }
-    if (r.N < 0) {
-      stop_with_message(session_, lines(), "A line or an arc can have from 0 to 99999 points.");
-    }
+    limit_line_point_count(session_, r.N);
     if (axial) {
       check_axial_request(session_, state_, r, false);
       r.A.x = 0.0;
@@ -578,13 +620,21 @@ class FieldSection2d {
 
   // The points of the user points file, one a record, to its end or to a
   // record that holds no two numbers.
-  void user_points(LineRequest2d& r) {
+  void user_points(LineRequest2d& r, const std::string& file_name) {
+    int number = 0;
     while (true) {
       std::string record;
       double x = 0.0, z = 0.0;
       if (session_.units.read_record(channel::user_points, record) != fio::IoStat::ok ||
           fio::read_list(record, x, z) != fio::IoStat::ok) {
         break;
+      }
+      ++number;
+      // The points file is the user's, read as untrusted.
+      if (!data_reals_in_range(x, z)) {
+        stop_with_message(session_, lines(),
+                          "Point number " + std::to_string(number) + " of the file named\n" + fixed_text(file_name, 80) +
+                              "\n" + data_real_limit_text);
       }
       LineRequest2d point = r;
       point.N = 1;
@@ -605,6 +655,7 @@ class FieldSection2d {
     GeneralOptions& g = state_.general;
     if (r.potential == 'y' || r.field == 'y') {
       read_input_values(session_, lines(), fraction_);
+      limit_inaccuracies(session_, {fraction_});
       records.near_electrode_correction = fraction_ < 0.0 ? 0 : 1;
       fraction_ = std::fabs(fraction_);
     }

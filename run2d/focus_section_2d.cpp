@@ -347,6 +347,7 @@ void read_focus_iteration(Session& session, Run2DState& state) {
     mainpr::warn_of_few_iterations(session, lines, f.variable_count, state.printing_level >= 0);
   }
   read_input_values(session, lines, f.maximum_distance, f.penalty_factor);
+  limit_data_reals(session, {f.maximum_distance, f.penalty_factor});
   read_constraints(session, state);
 
   state.focus_run.iteration_switch = 1;

@@ -17,6 +17,7 @@
 #include "run2d/binary_reload_2d.hpp"
 #include "run2d/mainpr.hpp"
 #include "run2d/mainpr_phases_2d.hpp"
+#include "geometry3d/processed_data_file.hpp"
 #include "run3d/input_lines.hpp"
 
 namespace tyx::run2d {
@@ -39,6 +40,21 @@ namespace el = geometry2d::el;
       "Please run again.";
   write_info(session, text);
   stop_after_file_fault(session, state.message_lines, text, state.electrodes.import.import_file_open != 0);
+}
+
+// A charge solution that is not a finite number is no result: the run
+// stops, naming the first such charge, rather than evaluating NaN.
+void stop_unless_charges_finite(Session& session, Run2DState& state) {
+  for (int v = 1; v <= state.geometry.voltage_count; ++v) {
+    for (int i = 1; i <= state.geometry.segment_count; ++i) {
+      if (std::isfinite(state.charge.unit_charges(i, v))) continue;
+      stop_with_message(session, state.message_lines,
+                        fio::write("('The charge solution gave a charge that is not a finite number,',/,"
+                                   "'for segment',I5,' and voltage number',I4,', so the run has been stopped.')",
+                                   i, v) +
+                            "\nDo electrodes cross or touch, or lie on the axis?");
+    }
+  }
 }
 
 // The capacitance listing of the reuse path (printing level 2).
@@ -87,7 +103,11 @@ void reuse_binary_file(Session& session, Run2DState& state) {
                             state.charge.unit_charges, [&](double fraction, bool charges) {
                               if (charges && fraction == 0.0) window->set_status("Reading charge information from binary file");
                               window->set_fraction(fraction);
-                            });
+                            },
+                            {.electrode_count = g.electrode_count,
+                             .rotational = state.geometry_kind != 'p',
+                             .system_size = g.system_size,
+                             .stretched = state.electrodes.stretch[0].stretched == 'y'});
   if (!loaded.ok) binary_file_fault_2d(session, state);
   g.segment_count = loaded.segment_count;
   g.reused = 1;
@@ -174,9 +194,20 @@ void geometry_and_charges(Session& session, Run2DState& state, std::string_view 
     reuse_binary_file(session, state);
   } else {
     state.solution->builder_holds_data = state.builder_holds_data;
-    fields2d::SEGCHRG(*state.solution, state.printing_level, g.electrode_count, g.segment_count, g.symmetry,
-                      g.voltage_count, g.initial_segment_count, g.final_segment_count, state.file_names.binary_name,
-                      g.steps, g.weight, std::string(shown_file_name));
+    try {
+      fields2d::SEGCHRG(*state.solution, state.printing_level, g.electrode_count, g.segment_count, g.symmetry,
+                        g.voltage_count, g.initial_segment_count, g.final_segment_count, state.file_names.binary_name,
+                        g.steps, g.weight, std::string(shown_file_name));
+      stop_unless_charges_finite(session, state);
+    } catch (const RunAborted&) {
+      // A run that stops before the segment summary (a segment refused by
+      // the subdivision, a charge solution that failed) leaves a file whose
+      // echo matches the input data file; the next run would report its
+      // missing summary instead of what stopped this one. Spoiled, it makes
+      // the next run read the electrodes again.
+      if (session.units.is_open(channel::processed_data)) spoil_processed_data_file(session);
+      throw;
+    }
     state.field->voltage_count = g.voltage_count;
     if (state.printing_level >= 0) {
       write_ray_output(session, state.general.output_headers == 1

@@ -10,6 +10,7 @@
 #include "run2d/mainpr_phases_2d.hpp"
 #include "run2d/segment_charges_2d.hpp"
 #include "run3d/input_lines.hpp"
+#include "geometry3d/format_error_report.hpp"
 
 namespace tyx::run2d {
 
@@ -63,7 +64,10 @@ void lens_step(Session& session, Run2DState& state) {
   const char wanted = column(line, 1);
   if (wanted == 'y') {
     state.lens.object_flag = column(line, 3) == 'y' ? 1 : 0;
-    if (state.lens.object_flag == 1) read_input_values(session, lines, state.lens.object_z);
+    if (state.lens.object_flag == 1) {
+      read_input_values(session, lines, state.lens.object_z);
+      limit_data_reals(session, {state.lens.object_z});
+    }
     lens_properties(session, state);
   } else if (wanted != 'n') {
     CLEAR_S(lines);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/fortran_format.hpp"
+#include "geometry3d/format_error_report.hpp"
 #include "run2d/mainpr_phases_2d.hpp"
 #include "run3d/input_lines.hpp"
 #include "run3d/option_reports.hpp"
@@ -12,6 +13,10 @@
 namespace tyx::run2d {
 
 namespace {
+
+// The shortest maximum step length, as a fraction of the general reference
+// length.
+constexpr double least_step_fraction = 1.0e-6;
 
 void step_note(Session& session, const Run2DState& state, std::string_view text) {
   if (state.printing_level >= 0) mainpr::report_option(session, state.general.output_headers, text);
@@ -42,6 +47,7 @@ void step_length_line(Session& session, Run2DState& state) {
     read_line_values(session, lines, line, b, n);
     a = 0.25 * std::fabs(b);
   }
+  limit_data_reals(session, {a, b});
   r.constant_step = n < 0 ? 1 : 0;
   if (n < 0) n = -1 - n;
   if (n > 20) {
@@ -64,6 +70,15 @@ void step_length_line(Session& session, Run2DState& state) {
     stop_with_message(session, lines,
                       "The maximum step and the initial step of ray tracing\n"
                       "must be greater than 0.");
+  }
+  // A ray could not cross the electrodes within the bound on its steps (a
+  // ray through a system a metre long at a step of 0.5 mm takes 2000).
+  if (r.step_is_length == 1 && r.max_step < least_step_fraction * state.geometry.reference_length) {
+    report_number_out_of_range(
+        session, fio::write("('The maximum step length can be no shorter than a millionth of the',/,"
+                            "'typical size of the electrodes,',1P,E10.3,' mm: a ray would take more',/,"
+                            "'than a million steps to cross them.')",
+                            state.geometry.reference_length));
   }
   if (r.step_is_length == 1 && state.printing_level >= 0 &&
       0.001 * state.geometry.reference_length > r.max_step) {

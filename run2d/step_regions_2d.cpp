@@ -14,6 +14,7 @@
 #include "run2d/voltage_echo_2d.hpp"
 #include "run3d/input_lines.hpp"
 #include "run3d/option_reports.hpp"
+#include "geometry3d/format_error_report.hpp"
 
 namespace tyx::run2d {
 
@@ -71,9 +72,11 @@ void warn_of_short_region_steps(Session& session, Run2DState& state) {
 // r and p from the inaccuracy line; a line with r alone gives p = |r|.
 void read_inaccuracy_line(Session& session, Run2DState& state, double& r, double& p) {
   const std::string line = read_input_line(session, state.message_lines, line_buffer_length);
-  if (fio::read_list(line, r, p) == fio::IoStat::ok) return;
-  read_line_values(session, state.message_lines, line, r);
-  p = std::fabs(r);
+  if (fio::read_list(line, r, p) != fio::IoStat::ok) {
+    read_line_values(session, state.message_lines, line, r);
+    p = std::fabs(r);
+  }
+  limit_inaccuracies(session, {r, p});
 }
 
 // A negative r asks for faster computation, less accurate very near the

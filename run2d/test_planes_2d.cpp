@@ -16,6 +16,7 @@
 #include "run3d/input_lines.hpp"
 #include "run3d/option_checks.hpp"
 #include "run3d/option_reports.hpp"
+#include "geometry3d/format_error_report.hpp"
 
 namespace tyx::run2d {
 
@@ -106,6 +107,7 @@ void read_planes(Session& session, Run2DState& state, bool multiple_crossings) {
       read_input_values(session, lines, p[0], p[1], p[2]);
       p[10] = -0.1;
     }
+    limit_data_reals(session, {p[0], p[1], p[2]});
     if (std::fabs(p[0]) + std::fabs(p[1]) < 1.0e-5) stop_for_zero_plane(session, state, i);
   }
 }

@@ -7,6 +7,7 @@
 
 #include "run2d/mainpr_phases_2d.hpp"
 #include "run3d/input_lines.hpp"
+#include "geometry3d/format_error_report.hpp"
 
 namespace tyx::run2d {
 
@@ -30,6 +31,7 @@ void views_and_limits(Session& session, Run2DState& state) {
   for (std::size_t k = 0; k < 2; ++k) {
     const std::string line = fixed_text(read_input_line(session, lines, name_width), name_width);
     read_line_values(session, lines, line, limits.field_of_view[k][0], limits.field_of_view[k][1]);
+    limit_data_reals(session, {limits.field_of_view[k][0], limits.field_of_view[k][1]});
     const std::size_t at = line.find("file=");
     output.picture_requested = 0;
     if (at != std::string::npos) {
@@ -52,7 +54,10 @@ void views_and_limits(Session& session, Run2DState& state) {
   output.screen_view = {fov[0][0], fov[1][0], fov[0][1], fov[1][1]};
 
   auto& b = limits.boundary_limits;
-  for (std::size_t k = 0; k < 4; ++k) read_input_values(session, lines, b[k][0], b[k][1]);
+  for (std::size_t k = 0; k < 4; ++k) {
+    read_input_values(session, lines, b[k][0], b[k][1]);
+    limit_data_reals(session, {b[k][0], b[k][1]});
+  }
   if (empty_range(b[0]) || empty_range(b[1])) {
     b[0] = fov[0];
     b[1] = fov[1];

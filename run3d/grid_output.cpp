@@ -29,16 +29,6 @@ namespace {
 constexpr int unit2 = channel::info_box;
 constexpr int unit7 = channel::ray_output;
 
-// The counts of a grid, tested while its counts line is the last line read.
-void limit_grid_counts(Session& session, const std::array<int, 3>& N) {
-  long long total = 1;
-  for (const int n : N) {
-    if (n < 0 || n > most_grid_points_along_axis) report_number_out_of_range(session, grid_axis_limit_text);
-    total *= n;
-  }
-  if (total > most_grid_points) report_number_out_of_range(session, grid_total_limit_text);
-}
-
 void read_grid_lines(FieldOutputCall& call) {
   Session& session = call.session;
   Run3DState& state = call.state;
@@ -49,7 +39,7 @@ void read_grid_lines(FieldOutputCall& call) {
   const bool each_axis = r.spacing_letter == 'd';
   if (r.kind_letter == 'g') {
     read_input_values(session, state, N[0], N[1], N[2]);
-    limit_grid_counts(session, N);
+    limit_grid_counts(session, {N[0], N[1], N[2]});
     if (each_axis) {
       read_input_values(session, state, o.x, o.y, o.z, d.x, d.y, d.z);
     } else {
@@ -60,7 +50,7 @@ void read_grid_lines(FieldOutputCall& call) {
   } else {
     read_input_values(session, state, N[0], N[2]);
     N[1] = 1;
-    limit_grid_counts(session, N);
+    limit_grid_counts(session, {N[0], N[1], N[2]});
     o = Vec3{};
     if (each_axis) {
       read_input_values(session, state, o.z, d.x, d.z);

@@ -123,6 +123,14 @@ void stop_after_file_fault(Session& session, MessageLines& lines, std::string_vi
   STOP_MESSAGE2(session, lines);
 }
 
+std::string coarse_inaccuracy_request_text(std::string_view request_line, double percent) {
+  static const fio::Format coarse("('because the inaccuracy in force for them is',1P,E8.1,'percent:')");
+  std::string_view line = request_line;
+  while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+  return "Potentials and fields cannot be evaluated for the request\n" + std::string(line) + "\n" +
+         fio::write(coarse, percent) + "\nan inaccuracy of 100 percent or more evaluates none.";
+}
+
 void SECONDARIES_STOP(Session& session, MessageLines& lines, SecondariesMessage message) {
   std::string text;
   switch (message) {

@@ -126,6 +126,12 @@ enum class SecondariesMessage { A, B, C };
 void warn_with_message(Session& session, MessageLines& lines, std::string_view records);
 void warn_with_message(Session& session, Run3DState& state, std::string_view records);
 
+// Why a request of the potentials-and-fields section evaluates nothing when
+// the inaccuracy in force for its potentials and fields (`percent`) is 100
+// percent or more: "Potentials and fields cannot be evaluated for the
+// request", the request line without its trailing blanks, and the reason.
+std::string coarse_inaccuracy_request_text(std::string_view request_line, double percent);
+
 // The lines of the open-failure box after "The program calls the file
 // named" and the file's name (its first 80 characters): "but this does
 // not exist or is in use by another program", with a full stop in tyx2d,

@@ -50,15 +50,13 @@ std::string without_trailing_blanks(const std::string& text) {
 // letters were cleared: the report says why they were.
 [[noreturn]] void nothing_left_to_evaluate(FieldOutputCall& call) {
   const FieldRequest& r = call.request;
-  std::string text = "Potentials and fields cannot be evaluated for the request\n";
-  text += without_trailing_blanks(r.saved_line) + "\n";
+  std::string text;
   if (r.electric_cleared == FieldRequest::Cleared::charges_not_solved) {
-    text += no_charges_text;
+    text = "Potentials and fields cannot be evaluated for the request\n" + without_trailing_blanks(r.saved_line) +
+           "\n" + no_charges_text;
   } else {
-    static const fio::Format coarse("('because the inaccuracy in force for them is',1P,E8.1,'percent:')");
     const GeneralOptions& g = call.state.general;
-    text += fio::write(coarse, std::fabs(g.potential_inaccuracy / g.inaccuracy_factor) * 100.0);
-    text += "\nan inaccuracy of 100 percent or more evaluates none.";
+    text = coarse_inaccuracy_request_text(r.saved_line, std::fabs(g.potential_inaccuracy / g.inaccuracy_factor) * 100.0);
   }
   stop_with_message(call.session, call.state, text);
 }
@@ -126,16 +124,8 @@ void charges_for_requested_time(FieldOutputCall& call, const NeighbourServices& 
   }
 }
 
-// The count of a line or arc, tested while its count line is the last line
-// read.
-void limit_point_count(Session& session, int count) {
-  if (count < 0 || count > most_line_points) report_number_out_of_range(session, line_points_limit_text);
-}
-
 // A point of a request, tested while its line is the last line read.
-void limit_point(Session& session, const Vec3& p) {
-  if (!data_reals_in_range(p.x, p.y, p.z)) report_number_out_of_range(session, data_real_limit_text);
-}
+void limit_point(Session& session, const Vec3& p) { limit_data_reals(session, {p.x, p.y, p.z}); }
 
 // A line or arc request: its two end points, its count line and its
 // inaccuracy line, then the values along it.
@@ -160,13 +150,13 @@ void line_request(FieldOutputCall& call) {
   const std::string count_line = read_input_line(session, state, 80);
   if (column(count_line, 5) == 'c') {
     read_line_values(session, state, columns(count_line, 1, 4), r.count);
-    limit_point_count(session, r.count);
+    limit_line_point_count(session, r.count);
     read_line_values(session, state, columns(count_line, 6, 80), r.arc_centre.x, r.arc_centre.y, r.arc_centre.z);
     r.arc_letter = 'c';
   } else {
     session.units.backspace(unit4);
     read_input_values(session, state, r.count);
-    limit_point_count(session, r.count);
+    limit_line_point_count(session, r.count);
     r.arc_letter = ' ';
     r.arc_centre = Vec3{};
   }

@@ -24,6 +24,7 @@
 #include "common/fortran_format.hpp"
 #include "run3d/input_lines.hpp"
 #include "run3d/option_reports.hpp"
+#include "geometry3d/format_error_report.hpp"
 
 namespace tyx {
 
@@ -76,6 +77,9 @@ void read_parameter_line(Session& session, MessageLines& state, SecondaryOptions
   double M = 0.0;
   read_parameter_numbers(session, state, o, direction, energy, numbers, &M, 1);
   limits.multiplication_factor = M;
+  // The energies have no range of their own; the multiplication factor has
+  // none either, and the tracer bounds the current it multiplies.
+  limit_data_reals(session, {o.random_seed, o.min_primary_energy, o.energy_value, o.top_hat_min, o.energy_upper});
 
   if (!(o.min_primary_energy > 0.0)) SECONDARIES_STOP(session, state, SecondariesMessage::A);
   if (energy == 'r') {
@@ -90,6 +94,7 @@ void read_parameter_line(Session& session, MessageLines& state, SecondaryOptions
   // The empirical yield curve: the material constant is written negative.
   limits.empirical_multiplication = 1;
   read_parameter_numbers(session, state, o, direction, energy, numbers, limits.empirical_constants.data(), 3);
+  limit_data_reals(session, {limits.empirical_constants[0], limits.empirical_constants[1], limits.empirical_constants[2]});
   limits.empirical_constants[0] = std::fabs(limits.empirical_constants[0]);
   limits.multiplication_factor = M;
 }

@@ -253,5 +253,35 @@ TEST(RingPotential, TheBlockFormIsPotCylBitForBit) {
   EXPECT_EQ(differing, 0) << "of " << compared;
 }
 
+// A point on a sloping strip's line within a rounding or a few of one of its
+// ends (an end that the subdivision computed, a field point given in the
+// data): the graded nodes on the short side of the foot fall on the point
+// itself. Once the potential there was NaN (and the field). The reference is
+// the quadrature at the end, a billionth of a length off the strip.
+TEST(RingPotential, OnTheLineWithinRoundingOfAnEnd) {
+  const Segment sloping[] = {{4.95, -1.0, 5.0, 0.0},  {49.5, -10.0, 50.0, 0.0}, {99.5, -100.0, 100.0, -99.0},
+                             {9.955, 9.955, 10.95, 10.95}, {2.0, 0.0, 2.6, 0.8}};
+  for (double e : {1e-3, 1e-4, 1e-5}) {
+    for (const Segment& s : sloping) {
+      const RingFixture fx(s, e);
+      const double L = std::hypot(s.r2 - s.r1, s.z2 - s.z1);
+      const double sr = (s.r2 - s.r1) / L, sz = (s.z2 - s.z1) / L;
+      for (double f : {0.0, 1.0}) {
+        const double re = s.r1 + f * (s.r2 - s.r1), ze = s.z1 + f * (s.z2 - s.z1);
+        const double ref = testing::strip_by_quadrature(s.r1, s.z1, s.r2, s.z2, re + 1e-9 * L * sz, ze - 1e-9 * L * sr).V;
+        for (double d : {1e-16, -1e-16, 3e-16, -3e-16, 1e-15, -1e-15, 1e-14, -1e-14, 1e-13, -1e-13, 1e-11, -1e-11}) {
+          const double r = re + d * L * sr, z = ze + d * L * sz;
+          EXPECT_NEAR(POT_CYL(fx.inputs(), r, z, r * r, 1), ref, e * ref)
+              << "e " << e << " segment (" << s.r1 << ", " << s.z1 << ") - (" << s.r2 << ", " << s.z2 << ") end " << f
+              << " offset " << d;
+          std::array<double, 2> E{};
+          FIELD_CYL(fx.inputs(), r, z, r * r, E, 1);
+          EXPECT_TRUE(std::isfinite(E[0]) && std::isfinite(E[1])) << "e " << e << " (" << r << ", " << z << ")";
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tyx::fields2d

@@ -1,9 +1,9 @@
 // What a run of tyx2d leaves for the frame, its plots and the next run,
 // through the program: the completion box, the menus, the repeat of the
 // field output, the maps of the magnetic field, the ray space charge and
-// the potential with it, the time markers and the view of the rays, a
-// fresh start for every run of a session, and the end of the re-run loop
-// at an error.
+// the potential with it (the planar diode's potential that its rays met),
+// the time markers and the view of the rays, a fresh start for every run
+// of a session, and the end of the re-run loop at an error.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,6 +20,7 @@
 #include "frame2d/run_point_field.hpp"
 #include "run2d/run_loop_2d.hpp"
 #include "run2d/space_charge_density_2d.hpp"
+#include "tests/frame2d/diode_potentials.hpp"
 #include "tests/frame2d/frame2d_test_support.hpp"
 #include "tests/support/program_run.hpp"
 
@@ -701,6 +702,69 @@ TEST(RunResults2D, VoltageDialogAfterARunWithTotalEnergies) {
   s.gui.answer_next("Edit voltage facility");
   EDIT_VOLTS(s);
   EXPECT_TRUE(box_says(s.gui.modal_log().back(), "Double click on a voltage to change it."));
+}
+
+}  // namespace
+}  // namespace tyx::frame2d
+
+namespace tyx::frame2d {
+namespace {
+
+// The space-charge-limited planar diode, run once: after the run the
+// Contours menu's grid listing, contour range and colour map give the
+// potential that the run's rays met at the test planes (their energies in
+// the ray output file), the applied voltages on the plates and a range
+// within them, and Child's law inside the gap.
+TEST(RunResults2D, DiodePotentialsAfterTheRunAreTheRunsAlongItsRays) {
+  Session2D session;
+  const std::string diode = testing::diode_with_test_planes();
+  ASSERT_FALSE(diode.empty());
+  make_file("diode.dat", diode);
+  Tyx2dState& s = session.run("diode.dat");
+  ASSERT_EQ(s.run.space_charge_used, 1);
+  ASSERT_EQ(s.menu_states.contours_enabled, 1);
+  const auto rays = testing::last_tracing_rays(file_text("diode.ray"));
+  ASSERT_EQ(rays.size(), 16u);
+  for (int k = 1; k <= 9; ++k) ASSERT_EQ(rays.at(k).crossings.size(), 4u) << "ray " << k;
+
+  {
+    SCOPED_TRACE("Contours > Potentials > Grid");
+    const std::size_t before = s.gui.text_of(channel::info_box).size();
+    const auto& g = testing::diode_listing_grid;
+    s.gui.answer_next("Output grid of values")
+        .type("r minimum", g[0])
+        .type("r maximum", g[1])
+        .type("r points", g[2])
+        .type("z minimum", g[3])
+        .type("z maximum", g[4])
+        .type("z points", g[5]);
+    PLOT_MENU_ITEM(s, "POTGRID_CALL");
+    testing::expect_diode_listing(testing::listed_potentials(s.gui.text_of(channel::info_box).substr(before)), rays);
+  }
+  {
+    SCOPED_TRACE("Contours > Potentials > Contour, the whole view");
+    s.gui.answer_next("Contouring parameters").type("Number of grid points", "25");
+    PLOT_MENU_ITEM(s, "POTCONT_CALL");
+    const gui::ModalRecord* range = box_captioned(s, "Contour parameters");
+    ASSERT_NE(range, nullptr);
+    const gui::Node* lowest = range->window.find("Minimum value", "real_field");
+    const gui::Node* highest = range->window.find("Maximum value", "real_field");
+    ASSERT_TRUE(lowest != nullptr && highest != nullptr);
+    testing::expect_within_the_plates(std::stod(lowest->get("value")), std::stod(highest->get("value")));
+  }
+  {
+    SCOPED_TRACE("Contours > Potentials > Colour, limited to the rays' part of the gap");
+    const auto& l = testing::diode_map_limits;
+    s.gui.answer_next("Contouring parameters")
+        .type("Number of grid points", std::to_string(testing::diode_map_points))
+        .type("z from", std::to_string(l[0]))
+        .type("z to", std::to_string(l[1]))
+        .type("r from", std::to_string(l[2]))
+        .type("r to", std::to_string(l[3]));
+    PLOT_MENU_ITEM(s, "POTCOL_CALL");
+    ASSERT_EQ(s.plots.map.plot_kind, 1);
+    testing::expect_diode_map(s.plots.map, rays);
+  }
 }
 
 }  // namespace

@@ -3,19 +3,24 @@
 // drawing, whose screen refresh is bounded, ends on the picture of the same
 // run without a window; Stop in the ray-tracing window is reported where it
 // stopped; the zoom shows its rubber band; Window > Arrange leaves the
-// information box in view and room for a colour map's scale. Skipped when
-// there is no display.
+// information box in view and room for a colour map's scale. After a run of
+// the space-charge-limited planar diode the Contours menu's potentials are
+// the run's (tests/frame2d/diode_potentials.hpp). Skipped when there is no
+// display.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame2d/commands.hpp"
 #include "frame2d/main_window.hpp"
+#include "tests/frame2d/diode_potentials.hpp"
 #include "tests/frame2d/frame2d_test_support.hpp"
 #include "tests/support/window_nodes.hpp"
 
@@ -46,12 +51,35 @@ void press_when_open(Tyx2dState& s, std::string caption, std::string button) {
   s.gui.post(*once);
 }
 
-// The program on the X server with the lens opened through pathpick.
+// Types into the fields of the window `caption` as soon as it is open, then
+// runs `seen` (if given) on it and presses `button`.
+void answer_when_open(Tyx2dState& s, std::string caption, std::vector<std::pair<std::string, std::string>> fields,
+                      std::string button, std::function<void(gui::WindowId)> seen = {}) {
+  auto once = std::make_shared<std::function<void()>>();
+  *once = [&s, caption, fields, button, seen, once] {
+    const gui::WindowId w = s.gui.find_window(caption);
+    if (!w) {
+      s.gui.post(*once);
+      return;
+    }
+    for (const auto& [field, text] : fields) EXPECT_TRUE(s.gui.type(w, field, text)) << caption << ": " << field;
+    if (seen) seen(w);
+    s.gui.press(w, button);
+  };
+  s.gui.post(*once);
+}
+
+// The program on the X server with a data file opened through pathpick:
+// the lens, or the text given.
 struct Desktop {
-  Desktop() {
+  explicit Desktop(const std::string& data = {}) {
     tyx::testing::make_file("splash.ini", "-50\n0\n");
     tyx::testing::make_file("splash2.ini", "-1\n");
-    testing::copy_fixture_2d("lens_rays.dat", "rays.dat");
+    if (data.empty()) {
+      testing::copy_fixture_2d("lens_rays.dat", "rays.dat");
+    } else {
+      tyx::testing::make_file("rays.dat", data);
+    }
     s = std::make_unique<Tyx2dState>(gui::BackendKind::fltk,
                                      StartupEnvironment{"", testing::test_day_2d, std::nullopt});
     WINDOWS_SETUP(*s);
@@ -203,6 +231,67 @@ TEST(Tyx2dDesktop, ArrangeKeepsTheInformationBoxInViewAndTheColourScaleWhole) {
   // The information box keeps its 250 x 250 and shows its lines.
   EXPECT_EQ(info.width, 250);
   EXPECT_EQ(info.height, 250);
+}
+
+// The diode, run in the window, then the Contours menu as a user chooses it:
+// Potentials > Grid lists the run's potential along its rays (the energies
+// in the ray output file) and between them, Potentials > Contour offers a
+// range within the plates' voltages, and Potentials > Colour over the gap
+// shows the plates' voltages, the rays' potential and Child's law.
+TEST(Tyx2dDesktop, DiodePotentialsAfterTheRunAreTheRunsAlongItsRays) {
+  if (gui::choose_backend(false) != gui::BackendKind::fltk) GTEST_SKIP() << "no X display";
+  const std::string diode = testing::diode_with_test_planes();
+  ASSERT_FALSE(diode.empty());
+  Desktop d(diode);
+  ASSERT_TRUE(d.opened);
+  Tyx2dState& s = *d.s;
+  const gui::WindowId main = s.windows.main_window;
+  ASSERT_TRUE(s.gui.choose_menu(main, {"&Run"}));
+  ASSERT_EQ(s.run.space_charge_used, 1);
+  const auto rays = testing::last_tracing_rays(tyx::testing::file_text("diode.ray"));
+  ASSERT_EQ(rays.size(), 16u);
+  for (int k = 1; k <= 9; ++k) ASSERT_EQ(rays.at(k).crossings.size(), 4u) << "ray " << k;
+
+  {
+    SCOPED_TRACE("Contours > Potentials > Grid");
+    const auto& g = testing::diode_listing_grid;
+    answer_when_open(s, "Output grid of values",
+                     {{"r minimum", g[0]}, {"r maximum", g[1]}, {"r points", g[2]},
+                      {"z minimum", g[3]}, {"z maximum", g[4]}, {"z points", g[5]}},
+                     "&OK");
+    const std::size_t before = s.gui.text_of(channel::info_box).size();
+    ASSERT_TRUE(s.gui.choose_menu(main, {"&Contours", "&Potentials", "&Grid"}));
+    testing::expect_diode_listing(testing::listed_potentials(s.gui.text_of(channel::info_box).substr(before)), rays);
+  }
+  {
+    SCOPED_TRACE("Contours > Potentials > Contour, the whole view");
+    answer_when_open(s, "Contouring parameters", {{"Number of grid points", "25"}}, "&OK");
+    auto shown = std::make_shared<std::array<std::string, 2>>();
+    answer_when_open(s, "Contour parameters", {}, "&OK", [&s, shown](gui::WindowId w) {
+      const gui::Node dialog = s.gui.snapshot(w);
+      const gui::Node* lowest = dialog.find("Minimum value", "real_field");
+      const gui::Node* highest = dialog.find("Maximum value", "real_field");
+      if (lowest != nullptr && highest != nullptr) *shown = {lowest->get("value"), highest->get("value")};
+    });
+    ASSERT_TRUE(s.gui.choose_menu(main, {"&Contours", "&Potentials", "C&ontour"}));
+    ASSERT_FALSE((*shown)[0].empty()) << "no range shown";
+    testing::expect_within_the_plates(std::stod((*shown)[0]), std::stod((*shown)[1]));
+  }
+  {
+    SCOPED_TRACE("Contours > Potentials > Colour, limited to the rays' part of the gap");
+    const auto& l = testing::diode_map_limits;
+    answer_when_open(s, "Contouring parameters",
+                     {{"Number of grid points", std::to_string(testing::diode_map_points)},
+                      {"z from", std::to_string(l[0])},
+                      {"z to", std::to_string(l[1])},
+                      {"r from", std::to_string(l[2])},
+                      {"r to", std::to_string(l[3])}},
+                     "&OK");
+    ASSERT_TRUE(s.gui.choose_menu(main, {"&Contours", "&Potentials", "&Colour"}));
+    d.settle();
+    ASSERT_EQ(s.view.plot_kind, 1);
+    testing::expect_diode_map(s.plots.map, rays);
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "tests/frame3d/bad_input_fixtures.hpp"
 #include "tests/frame3d/frame_test_support.hpp"
+#include "tests/support/batch_run_checks.hpp"
 #include "tests/support/program_run.hpp"
 
 namespace tyx::frame3d {
@@ -22,23 +23,14 @@ namespace {
 
 using testing::WorkingDirectory;
 using tyx::testing::file_text;
-
-// No file a refused run leaves may be larger than this (bytes).
-constexpr std::uintmax_t largest_file_left = 1 << 20;
+using tyx::testing::largest_file_left;
+using tyx::testing::largest_file_in_working_directory;
 
 // Runs the built tyx3d without a display on `data_file` in the working
 // directory, for at most a minute; returns the exit code, with standard
 // output and standard error in files.
 int run_tyx3d_timed(const std::string& data_file) {
   return tyx::testing::run_tyx3d(data_file, {.time_limit_seconds = 60});
-}
-
-std::uintmax_t largest_file_in_working_directory() {
-  std::uintmax_t largest = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::current_path())) {
-    if (entry.is_regular_file()) largest = std::max(largest, entry.file_size());
-  }
-  return largest;
 }
 
 struct BadInput {

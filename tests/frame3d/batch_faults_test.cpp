@@ -22,20 +22,16 @@
 
 #include "tests/frame3d/bad_input_fixtures.hpp"
 #include "tests/frame3d/frame_test_support.hpp"
+#include "tests/support/batch_run_checks.hpp"
 #include "tests/support/program_run.hpp"
 
 namespace tyx::frame3d {
 namespace {
 
 using testing::WorkingDirectory;
+using tyx::testing::damage_side_file;
 using tyx::testing::file_text;
-
-// A real written over record `record` (1-based, 8 bytes each) of a side file.
-struct SideFileDamage {
-  const char* file;
-  long long record;
-  double value;
-};
+using tyx::testing::SideFileDamage;
 
 // The plug-in a case puts into the working directory: a built test library
 // copied under its plug-in name, and cut short to `keep_bytes` when that is
@@ -57,15 +53,6 @@ struct BatchFault {
   std::vector<const char*> deleted{};  // side files that the faulty run deletes
 };
 
-void damage_side_file(const SideFileDamage& d) {
-  std::fstream file(d.file, std::ios::in | std::ios::out | std::ios::binary);
-  ASSERT_TRUE(file) << d.file;
-  file.seekp((d.record - 1) * 8);
-  char bytes[8];
-  std::memcpy(bytes, &d.value, 8);
-  file.write(bytes, 8);
-}
-
 void put_plugin(const Plugin& p) {
   const std::string file = std::string(p.name) + ".so";
   std::filesystem::copy_file(p.library, file);
@@ -75,32 +62,9 @@ void put_plugin(const Plugin& p) {
 // The lines of the information box and of every ray output file that hold
 // a NaN or an infinity.
 std::string lines_not_numbers() {
-  std::string found;
-  std::vector<std::filesystem::path> files{"stdout.txt"};
-  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::current_path())) {
-    if (entry.path().extension() == ".ray") files.push_back(entry.path());
-  }
-  for (const auto& path : files) {
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-      std::string word;
-      for (std::size_t i = 0; i <= line.size(); ++i) {
-        const char ch = i < line.size() ? line[i] : ' ';
-        if (ch != ' ' && ch != ',' && ch != '=' && ch != '\t') {
-          word += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-          continue;
-        }
-        if (!word.empty() && (word[0] == '-' || word[0] == '+')) word.erase(0, 1);
-        if (word == "nan" || word == "inf" || word == "infinity" || word.starts_with("nan(")) {
-          found += path.filename().string() + ": " + line + "\n";
-          break;
-        }
-        word.clear();
-      }
-    }
-  }
-  return found;
+  std::vector<std::filesystem::path> files = tyx::testing::files_with_extensions({".ray"});
+  files.insert(files.begin(), "stdout.txt");
+  return tyx::testing::lines_not_numbers(files);
 }
 
 class BatchFaults : public ::testing::TestWithParam<BatchFault> {};

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -751,6 +752,28 @@ TEST(BatchRun, PictureFileThatCannotBeWrittenEndsWithExitCode1) {
   EXPECT_EQ(g.s().exit_code, 1);
   EXPECT_NE(refused.find("The picture file spheres.dat could not be written."), std::string::npos) << refused;
   EXPECT_EQ(file_text("spheres.dat"), data);
+}
+
+// A picture named like one of the run's side files is refused too, through
+// the whole program: the Ray coordinates file that a later run re-uses is
+// left as the run wrote it.
+TEST(BatchRun, PictureNamedLikeASideFileIsRefused) {
+  for (const std::string side : {"lens.yzz", "lens.yxx", "lens.yyy"}) {
+    WorkingDirectory dir;
+    std::string text = file_text(std::filesystem::path(TYX_SOURCE_DIR) / "examples" / "two_tube_lens.dat");
+    const std::string picture = "file=lens.bmp";
+    ASSERT_NE(text.find(picture), std::string::npos);
+    text.replace(text.find(picture), picture.size(), "file=" + side);
+    {
+      std::ofstream out("lens.dat");
+      out << text;
+    }
+    EXPECT_EQ(run_tyx3d("lens.dat"), 1) << side;
+    EXPECT_NE(file_text("stderr.txt").find("The picture file " + side + " could not be written."), std::string::npos)
+        << file_text("stderr.txt");
+    // What the file holds is the run's, not a bitmap.
+    EXPECT_NE(file_text(side).rfind("BM", 0), 0u) << side;
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "common/constants.hpp"
 #include "rays2d/meridional_integrator.hpp"
 #include "rays2d/trajint2d.hpp"
+#include "rays3d/ray_set_lines.hpp"
 #include "tests/support/recording_ui.hpp"
 #include "tests/support/scratch_dir.hpp"
 
@@ -557,6 +558,42 @@ TEST(RaysSideBySide, OutputIsTheSerialOneOnOneAndEightThreads) {
   ASSERT_EQ(stores.size(), 3u);
   EXPECT_EQ(stores[1], stores[0]);
   EXPECT_EQ(stores[2], stores[0]);
+}
+
+// A field that holds a proton near z = 0 (a harmonic well, Ez = -k z): the
+// ray swings until its final time, here about 60000 steps. A batch run,
+// which nobody can stop, stops it at the bound on a ray's steps, naming it
+// (with a final time far off it would swing for ever); a desktop run traces
+// it to its final time.
+class HarmonicWell : public RayFieldSource2D {
+ public:
+  double potential(double, double z, double) override { return 0.5 * k * z * z; }
+  std::array<double, 2> electric_field(double, double z, double) override { return {0.0, -k * z}; }
+  static constexpr double k = 1000.0;  // V/mm^2
+};
+
+TEST(RaySteps, ABatchRunStopsARayThatNeverEndsAtTheBound) {
+  for (const int batch : {1, 0}) {
+    SCOPED_TRACE(batch);
+    Harness h;
+    h.session.flags.batch_mode = batch;
+    h.call.print_level = -1;
+    h.call.final_time = 0.12;
+    h.input("set\n1.0, 0.0, 0.0, 1.0, 100.0, 0.0\nl\n");
+    HarmonicWell well;
+    // A batch run's error box goes to standard error.
+    ::testing::internal::CaptureStderr();
+    std::string error = h.run(well);
+    error += ::testing::internal::GetCapturedStderr();
+    if (batch == 1) {
+      EXPECT_NE(error.find("Ray number    1 has taken   50000 steps without reaching its final time,"),
+                std::string::npos)
+          << error;
+    } else {
+      EXPECT_EQ(error, "");
+      EXPECT_GT(h.records.steps, most_ray_steps) << "the desktop ray ended before the bound";
+    }
+  }
 }
 
 // A field that no step can integrate (not a number) shrinks the step until

@@ -177,6 +177,37 @@ TEST(FieldOutput2d, AxialDerivativeRules) {
   }
 }
 
+// A potential or field that is not a finite number is never written as a
+// result: the run stops, naming the point.
+class NotANumberAt : public FieldPointValues {
+ public:
+  explicit NotANumberAt(double z) : z_(z) {}
+  double potential(const Vec3& p) override { return p.z == z_ ? std::nan("") : 1.0; }
+  Vec3 electric_field(const Vec3& p) override { return {0.0, 0.0, p.z == z_ ? INFINITY : 1.0}; }
+  Vec3 magnetic_field(const Vec3&) override { return {}; }
+
+ private:
+  double z_;
+};
+
+TEST(FieldOutput2d, AValueThatIsNotANumberStopsTheRunAtItsPoint) {
+  for (const char field : {'n', 'y'}) {
+    Run2D run;
+    NotANumberAt values(2.0);
+    run2d::LineRequest2d r;
+    r.N = 5;
+    r.A = {1.0, 0.0, 0.0};
+    r.B = {1.0, 0.0, 4.0};
+    r.potential = field == 'y' ? 'n' : 'y';
+    r.field = field;
+    EXPECT_THROW(run2d::POTFLD(run.session, run.state, values, r), RunAborted);
+    EXPECT_NE(run.error().find("The potential or a field at the point ( 1.00000E+00, 2.00000E+00)\nis not a finite number"),
+              std::string::npos)
+        << run.error();
+    EXPECT_EQ(run.info.find("NaN"), std::string::npos) << run.info;
+  }
+}
+
 TEST(FieldOutput2d, AxialDerivativesNeedFourPoints) {
   for (const int n : {1, 2, 3}) {
     Run2D run;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "run2d/binary_reload_2d.hpp"
+#include "tests/fields2d/kernel_test_segments.hpp"
 #include "tests/run2d/run2d_harness.hpp"
 
 namespace tyx::run2d_testing {
@@ -152,30 +153,83 @@ TEST(GeometryChargePhase2d, ChangesThatForceANewSolution) {
   EXPECT_EQ(run.state.geometry_kind, 'p');
 }
 
-// The reload refuses a count above 1500 and a value that is not a number.
+// The segments of a straight electrode from (5, 0) to (5, 3) at voltage 2
+// (of 2), in 3 parts, as the subdivision writes them: the electrode record
+// is left in the table's first place, as the electrode reader leaves it.
+struct BinaryFileOfATube {
+  static constexpr int n = 3, V = 2;
+  ScratchDir dir;
+  RecordingUserInterface ui;
+  Session session{ui};
+  geometry2d::SegmentTable segments;
+  fields2d::UnitChargeSets2d charges;
+  geometry2d::SegmentRecord electrode;
+
+  BinaryFileOfATube() {
+    namespace el = geometry2d::el;
+    const fio::OpenOptions direct{fio::OpenStatus::unknown, fio::Position::asis, fio::Access::direct, 8};
+    EXPECT_EQ(session.units.open(channel::binary, dir.file("b.yxx"), direct), fio::IoStat::ok);
+    geometry2d::SegmentTable written;
+    fields2d::testing::put_segment(written, 1, 5.0, 0.0, 5.0, 3.0, false);
+    electrode = written[1];
+    electrode(el::first_voltage) = electrode(el::second_voltage) = 2.1;
+    electrode(el::position) = 1.1;
+    electrode(el::application_direction) = 0.1;
+    session.units.write_real(channel::binary, 1, n + 0.1);
+    long long record = 2;
+    for (int i = 1; i <= n; ++i) {
+      fields2d::testing::put_segment(written, i, 5.0, i - 1.0, 5.0, static_cast<double>(i), false);
+      for (const int j : {el::first_voltage, el::second_voltage, el::position, el::application_direction})
+        written[i](j) = electrode(j);
+      for (int j = 1; j <= geometry2d::SegmentRecord::size; ++j) session.units.write_real(channel::binary, record++, written[i](j));
+    }
+    for (int k = 0; k < n * V; ++k) session.units.write_real(channel::binary, record++, 0.5);
+  }
+
+  bool reload() {
+    segments[1] = electrode;
+    return run2d::reload_binary_file_2d(session, channel::binary, V, segments, charges, {},
+                                        {.electrode_count = 1, .rotational = true, .system_size = 50.0})
+        .ok;
+  }
+};
+
+// The reload refuses a count above 1500, a value that is not a number, and
+// a segment record that the electrode section does not confirm: codes,
+// voltage numbers and the segment's own values out of step with its ends
+// (segment 1's first end r is record 3, its voltage numbers records 12 and
+// 13, its length record 11).
 TEST(GeometryChargePhase2d, ReloadRefusesDamagedValues) {
   struct Case {
     const char* what;
     long long record;
     double value;
   };
-  const Case cases[] = {{"count above 1500", 1, 1501.1}, {"count 0", 1, 0.1}, {"NaN segment value", 5, NAN},
-                        {"infinite charge", 2 + 25 * 3 + 2, INFINITY}};
+  const Case cases[] = {{"count above 1500", 1, 1501.1},
+                        {"count 0", 1, 0.1},
+                        {"NaN segment value", 5, NAN},
+                        {"infinite charge", 2 + 25 * 3 + 2, INFINITY},
+                        {"an end moved", 3, -1.0},
+                        {"an end beyond the system", 2 + 25 + 2, 1.0e4},
+                        {"voltage number 0", 12, 0.0},
+                        {"voltage number above the voltages", 13, 3.1},
+                        {"voltage number of another voltage", 13, 1.1},
+                        {"unknown type code", 2, 7.0},
+                        {"electrode position of none", 16, 2.1},
+                        {"length of other ends", 11, 2.0},
+                        {"kernel constant", 20, 99.0},
+                        {"radius beyond the flat radius", 25, 2.0e10},
+                        {"a record of zeros", 2 + 25, 0.0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ScratchDir dir;
-    RecordingUserInterface ui;
-    Session session(ui);
-    const fio::OpenOptions direct{fio::OpenStatus::unknown, fio::Position::asis, fio::Access::direct, 8};
-    ASSERT_EQ(session.units.open(channel::binary, dir.file("b.yxx"), direct), fio::IoStat::ok);
-    const int n = 3, V = 2;
-    session.units.write_real(channel::binary, 1, n + 0.1);
-    for (long long r = 2; r <= 1 + 25 * n + n * V; ++r) session.units.write_real(channel::binary, r, 0.5);
-    geometry2d::SegmentTable segments;
-    fields2d::UnitChargeSets2d charges;
-    EXPECT_TRUE(run2d::reload_binary_file_2d(session, channel::binary, V, segments, charges, {}).ok);
-    session.units.write_real(channel::binary, c.record, c.value);
-    EXPECT_FALSE(run2d::reload_binary_file_2d(session, channel::binary, V, segments, charges, {}).ok);
+    BinaryFileOfATube file;
+    EXPECT_TRUE(file.reload());
+    if (std::string(c.what) == "a record of zeros") {
+      for (long long r = 2 + 25; r < 2 + 50; ++r) file.session.units.write_real(channel::binary, r, 0.0);
+    } else {
+      file.session.units.write_real(channel::binary, c.record, c.value);
+    }
+    EXPECT_FALSE(file.reload());
   }
 }
 

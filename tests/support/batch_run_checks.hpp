@@ -1,0 +1,86 @@
+// What the batch-fault tests of both programs check of a run in the working
+// directory: a side file damaged between two runs, the output lines that
+// hold a NaN or an infinity, and the largest file left behind.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace tyx::testing {
+
+// No file that a refused run leaves may be larger than this (bytes).
+inline constexpr std::uintmax_t largest_file_left = 1 << 20;
+
+// A real written over record `record` (1-based, 8 bytes each) of a side file.
+struct SideFileDamage {
+  const char* file;
+  long long record;
+  double value;
+};
+
+inline void damage_side_file(const SideFileDamage& d) {
+  std::fstream file(d.file, std::ios::in | std::ios::out | std::ios::binary);
+  ASSERT_TRUE(file) << d.file;
+  file.seekp((d.record - 1) * 8);
+  char bytes[8];
+  std::memcpy(bytes, &d.value, 8);
+  file.write(bytes, 8);
+}
+
+// The lines of `files` that hold a NaN or an infinity, each with the name
+// of its file; a file that does not exist holds none.
+inline std::string lines_not_numbers(const std::vector<std::filesystem::path>& files) {
+  std::string found;
+  for (const auto& path : files) {
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+      std::string word;
+      for (std::size_t i = 0; i <= line.size(); ++i) {
+        const char ch = i < line.size() ? line[i] : ' ';
+        if (ch != ' ' && ch != ',' && ch != '=' && ch != '\t') {
+          word += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+          continue;
+        }
+        if (!word.empty() && (word[0] == '-' || word[0] == '+')) word.erase(0, 1);
+        if (word == "nan" || word == "inf" || word == "infinity" || word.starts_with("nan(")) {
+          found += path.filename().string() + ": " + line + "\n";
+          break;
+        }
+        word.clear();
+      }
+    }
+  }
+  return found;
+}
+
+// The files of the working directory whose extension is one of `extensions`.
+inline std::vector<std::filesystem::path> files_with_extensions(const std::vector<std::string>& extensions) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::current_path())) {
+    if (std::find(extensions.begin(), extensions.end(), entry.path().extension().string()) != extensions.end())
+      files.push_back(entry.path());
+  }
+  return files;
+}
+
+// The size of the largest file of the working directory, but for the files
+// of extension `but_for` (when not empty).
+inline std::uintmax_t largest_file_in_working_directory(const std::string& but_for = "") {
+  std::uintmax_t largest = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::current_path())) {
+    if (!but_for.empty() && entry.path().extension() == but_for) continue;
+    if (entry.is_regular_file()) largest = std::max(largest, entry.file_size());
+  }
+  return largest;
+}
+
+}  // namespace tyx::testing
