@@ -386,11 +386,7 @@ bool SetTracer::individual_ray(int k, RayPoint7& point) {
   // The azimuthal term of the speed: the azimuthal velocity as entered.
   const double w = non ? vphi : 0.0;
   if (energy < 0.0) energy = 0.5 * mass_kg_ * (vr * vr + vz * vz + w * w) / e_charge;
-  double speed0 = std::sqrt(2.0 * e_charge * energy / mass_kg_);
-  if (speed0 > relativistic_fraction_ * 300000000.0) {
-    const double kk = energy * e_charge / (mass_kg_ * c_squared);
-    speed0 = speed0 * std::sqrt(1.0 + kk / 2.0) / (1.0 + kk);
-  }
+  const double speed0 = speed_of_energy(energy, mass_kg_, relativistic_fraction_ * 300000000.0);
   const double norm = std::sqrt(vr * vr + vz * vz + w * w);
   const double f = norm > 0.0 ? speed0 / norm : 0.0;
   vr *= f;

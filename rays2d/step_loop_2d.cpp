@@ -45,7 +45,8 @@ class SetTracer::RayStages {
   // The Ray coordinates records, the step base, the speed rules and the
   // start of the step loop.
   void prepare_step_loop();
-  // One integration step: the step regions and clip, the mass and fields
+  // One integration step: the step bound of a batch run, the step regions
+  // and clip, the mass and fields
   // at the step start, the error scales, the meridional or non-meridional
   // Bulirsch-Stoer step and the speed-change control; false when the step
   // is to be redone from its start.
@@ -297,11 +298,7 @@ void SetTracer::RayStages::start_checks() {
     }
   }
   // Speed, exact for relativistic energies.
-  double speed0 = std::sqrt(E * e_charge * 2.0 / t.mass_kg_);
-  if (speed0 > t.relativistic_fraction_ * 3.0e8) {
-    const double kk = E * e_charge / (t.mass_kg_ * c_squared);
-    speed0 = speed0 * std::sqrt(0.5 * kk + 1.0) / (kk + 1.0);
-  }
+  const double speed0 = speed_of_energy(E, t.mass_kg_, t.relativistic_fraction_ * 3.0e8);
   const double v = std::sqrt(point[2] * point[2] + point[3] * point[3] +
                              (t.non_ ? std::pow(t.azimuthal_speed(point[0], s.phirate_start), 2) : 0.0));
   if (v > 0.0) {
