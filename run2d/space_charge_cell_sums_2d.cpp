@@ -28,9 +28,9 @@ void ring_cell_far_field_lanes(int n, const double* __restrict rc, const double*
     const double dz = z - zc[j];
     const double D2 = p2 + dz * dz;
     const double D = std::sqrt(D2);
-    const double f = (in.a + c) / D;
-    ring_cell_far_field_terms(c, dz, r, D2, D, f, in, Er[j], Ez[j]);
-    near[j] = (ring_cell_beyond_far_radius(D2, c, in.a2) & (f < in.T_limit)) ? 0 : 1;
+    const double fa = in.a + c;
+    ring_cell_far_field_terms(c, dz, r, D2, D, fa, in, Er[j], Ez[j]);
+    near[j] = (ring_cell_beyond_far_radius(D2, c, in.a2) & ring_cell_far_field_taken(fa, D, in)) ? 0 : 1;
   }
 }
 

@@ -35,13 +35,19 @@ inline RingCellFarInputs ring_cell_far_inputs(const SpaceChargeKernels2d& k, dou
   return D2 > 4.0 * a2 + 2.0 * rc * rc;
 }
 
-// The far field at the point's |r| = r, dz = z - zc, from D^2, D and f.
+// The far field at the point's |r| = r, dz = z - zc, from D^2, D and
+// fa = a + rc (f = fa / D is compared as fa against the thresholds times
+// D), with one division.
+[[gnu::always_inline]] inline bool ring_cell_far_field_taken(double fa, double D, const RingCellFarInputs& in) {
+  return fa < in.T_limit * D;
+}
+
 [[gnu::always_inline]] inline void ring_cell_far_field_terms(double rc, double dz, double r, double D2, double D,
-                                                             double f, const RingCellFarInputs& in, double& Er,
+                                                             double fa, const RingCellFarInputs& in, double& Er,
                                                              double& Ez) {
   const double E0 = 1.0 / (D2 * D);
-  // The powers of 1 / D^2 from one division.
-  const double iD2 = 1.0 / D2;
+  // The powers of 1 / D^2 from the same division.
+  const double iD2 = E0 * D;
   const double c2 = dz * dz * iD2;
   const double q = (rc * rc + in.quarter_sq) * 0.25;
   const double qD = q * iD2;
@@ -50,9 +56,9 @@ inline RingCellFarInputs ring_cell_far_inputs(const SpaceChargeKernels2d& k, dou
   const double XD = (0.75 * q * q - in.fourth_power) * (iD2 * iD2);
   const double fr2 = fr1 + (315.0 * c2 * c2 - 210.0 * c2 + 15.0) * XD;
   const double fz2 = fz1 + (315.0 * c2 * c2 - 350.0 * c2 + 75.0) * XD;
-  const double fr = f >= in.T_second ? fr2 : fr1;
-  const double fz = f >= in.T_second ? fz2 : fz1;
-  const bool monopole = f < in.T_first;
+  const double fr = fa >= in.T_second * D ? fr2 : fr1;
+  const double fz = fa >= in.T_second * D ? fz2 : fz1;
+  const bool monopole = fa < in.T_first * D;
   Er = monopole ? E0 * r : fr * E0 * r;
   Ez = monopole ? E0 * dz : fz * E0 * dz;
 }
@@ -97,6 +103,37 @@ class RingCellSum2d {
     rc_[n_] = rc;
     zc_[n_] = zc;
     if (++n_ == block) flush();
+  }
+  // Every cell entry 0..cell_count of the sum's mesh whose charge passes
+  // |q| > tiny, and its image across z = 0 after it when images_z is 2 (the
+  // order of SPCH_E and SPCH_V): add for each, in one loop.
+  void add_cells(const SpaceChargeSum2d& s, double tiny) {
+    const double* charge = s.run.charge.data();
+    const Point2* centre = s.mesh.cell_centroid.data();
+    const bool image = s.images_z == 2;
+    const int last = s.mesh.cell_count;
+    int n = n_;
+    for (int m = 0; m <= last; ++m) {
+      const double q = charge[m];
+      if (!(std::abs(q) > tiny)) continue;
+      const Point2 c = centre[m];
+      q_[n] = q;
+      rc_[n] = c[0];
+      zc_[n] = c[1];
+      ++n;
+      if (image) {
+        q_[n] = q;
+        rc_[n] = c[0];
+        zc_[n] = -c[1];
+        ++n;
+      }
+      if (n >= block - 1) {
+        n_ = n;
+        flush();
+        n = 0;
+      }
+    }
+    n_ = n;
   }
   // The field sum (its components) or the potential sum in sum[0].
   void finish() { flush(); }

@@ -100,46 +100,48 @@ struct EllipticLanes {
   double rc[most], dz[most], rho2[most], rhop2[most];
 };
 
-// The elliptic ring's field from what it reads of the point and the ring.
-// In vector lanes (`lanes`) the logarithm is the lane one (within an ulp
-// of the C library's, which a scalar call takes, being faster there).
-// With the logarithm lm of m1 = rho2 / rhop2 given:
-[[gnu::always_inline]] inline void elliptic_field_of(double rc, double dz, double rho2, double rhop2, double r,
-                                                     double p2, double m1, double lm, double& Er, double& Ez) {
+// The elliptic ring's field from what it reads of the point and the ring,
+// inv_pi_r = 1 / (pi r) of the point's r: with two divisions (1 / rhop2,
+// 1 / rho2) and the lane logarithm (within an ulp of the C library's), so
+// that vector lanes and the scalar kernel do the same.
+[[gnu::always_inline]] inline void elliptic_field_values(double rc, double dz, double rho2, double rhop2, double p2,
+                                                         double inv_pi_r, double& Er, double& Ez) {
+  const double inv_rhop2 = 1.0 / rhop2;
+  const double m1 = rho2 * inv_rhop2;
+  const double lm = lane_math::lane_log(m1);
   const double K = fields2d::ELLIP1(m1, lm);
   const double E = fields2d::ELLIP2(m1, lm);
-  const double rhop = std::sqrt(rhop2);
-  Er = -((rc * rc - p2 + dz * dz) * E / rho2 - K) / (pi_k * rhop * r);
-  Ez = 2.0 * E * dz / (pi_k * rho2 * rhop);
+  const double inv_rhop = std::sqrt(rhop2) * inv_rhop2;
+  const double inv_rho2 = 1.0 / rho2;
+  Er = -((rc * rc - p2 + dz * dz) * E * inv_rho2 - K) * inv_rhop * inv_pi_r;
+  Ez = (2.0 / pi_k) * E * dz * inv_rho2 * inv_rhop;
 }
 
-template <bool lanes>
-[[gnu::always_inline]] inline void elliptic_field_values(double rc, double dz, double rho2, double rhop2, double r,
-                                                         double p2, double& Er, double& Ez) {
-  const double m1 = rho2 / rhop2;
-  const double lm = lanes ? lane_math::lane_log(m1) : std::log(m1);
-  elliptic_field_of(rc, dz, rho2, rhop2, r, p2, m1, lm, Er, Ez);
-}
-
-// The elliptic fields of a subdivision's lanes (r = |point's r|).
+// The elliptic fields of a subdivision's lanes or of whole cells
+// (inv_pi_r = 1 / (pi |point's r|)).
 TYX_VECTOR_CLONES
 void elliptic_field_lanes(int n, const double* __restrict rc, const double* __restrict dz,
-                          const double* __restrict rho2, const double* __restrict rhop2, double r, double p2,
+                          const double* __restrict rho2, const double* __restrict rhop2, double p2, double inv_pi_r,
                           double* __restrict Er, double* __restrict Ez) {
 #pragma omp simd
-  for (int j = 0; j < n; ++j) elliptic_field_values<true>(rc[j], dz[j], rho2[j], rhop2[j], r, p2, Er[j], Ez[j]);
+  for (int j = 0; j < n; ++j) elliptic_field_values(rc[j], dz[j], rho2[j], rhop2[j], p2, inv_pi_r, Er[j], Ez[j]);
 }
 
-// The elliptic fields of whole cells, each with the C library's logarithm
-// of its m1 (lm) as a scalar call takes it.
-TYX_VECTOR_CLONES
-void whole_elliptic_field_lanes(int n, const double* __restrict rc, const double* __restrict dz,
-                                const double* __restrict rho2, const double* __restrict rhop2,
-                                const double* __restrict lm, double r, double p2, double* __restrict Er,
-                                double* __restrict Ez) {
-#pragma omp simd
-  for (int j = 0; j < n; ++j)
-    elliptic_field_of(rc[j], dz[j], rho2[j], rhop2[j], r, p2, rho2[j] / rhop2[j], lm[j], Er[j], Ez[j]);
+// Whether a sub-cell (or a cell of the near-axis tests) takes the
+// near-axis forms, the solid cylinders or the thin ring, tested without
+// division: rho2 / a2 > 10 and p2 / R2 < T20; u = rc / h + 0.5 < 5,
+// (r / h)^4 < 20 eps, |dz| / h < 3; rho2 < 20 a2 and 3 a rho < eps rc^2.
+[[gnu::always_inline]] inline bool sub_cell_near_axis(double rho2, double a2, double p2, double R2, double T20) {
+  return (rho2 > 10.0 * a2) & (p2 < T20 * R2);
+}
+[[gnu::always_inline]] inline bool sub_cell_cylinders(double rc, double r, double dz, double h, double eps) {
+  const double h2 = h * h;
+  const double r2 = r * r;
+  return (rc < 4.5 * h) & (r2 * r2 < 20.0 * eps * (h2 * h2)) & (std::abs(dz) < 3.0 * h);
+}
+[[gnu::always_inline]] inline bool thin_ring_zone(double rho2, double a, double a2, double rc, double eps) {
+  const double rc2 = rc * rc;
+  return (rho2 < 20.0 * a2) & (9.0 * a2 * rho2 < (eps * rc2) * (eps * rc2));
 }
 
 // The kernels of one sub-cell (POT_CYL_SC2, FIELD_CYL_SC2) at thresholds t.
@@ -202,7 +204,8 @@ void subdivided_field(const SpaceChargeKernels2d& k, double n_real, Point2& fiel
         ++count;
       });
   double lEr[EllipticLanes::most], lEz[EllipticLanes::most];
-  elliptic_field_lanes(lanes.count, lanes.rc, lanes.dz, lanes.rho2, lanes.rhop2, std::abs(r), p2, lEr, lEz);
+  elliptic_field_lanes(lanes.count, lanes.rc, lanes.dz, lanes.rho2, lanes.rhop2, p2, 1.0 / (pi_k * std::abs(r)), lEr,
+                       lEz);
   for (int j = 0; j < lanes.count; ++j) {
     Er[lanes.slot[j]] = lEr[j];
     Ez[lanes.slot[j]] = lEz[j];
@@ -252,6 +255,7 @@ void sub_cell_lanes(int n, const double* __restrict rc, const double* __restrict
                     const double* __restrict a, const double* __restrict eps, const double* __restrict T20, double r,
                     double z, double p2, double* __restrict elliptic, double* __restrict Er,
                     double* __restrict Ez) {
+  const double inv_pi_r = 1.0 / (pi_k * r);
 #pragma omp simd
   for (int j = 0; j < n; ++j) {
     const double c = rc[j];
@@ -259,16 +263,12 @@ void sub_cell_lanes(int n, const double* __restrict rc, const double* __restrict
     const double an = a[j];
     const double a2 = an * an;
     const double e = eps[j];
-    const bool near = (g.rho2 / a2 > 10.0) & (p2 / g.R2 < T20[j]);
-    const double u = c / h[j] + 0.5;
-    const double v = r / h[j];
-    const double w = std::abs(g.dz) / h[j];
-    const bool rect = (u < 5.0) & (v * v * v * v < 20.0 * e) & (w < 3.0);
+    const bool near = sub_cell_near_axis(g.rho2, a2, p2, g.R2, T20[j]);
+    const bool rect = sub_cell_cylinders(c, r, g.dz, h[j], e);
     const bool sphere = c < 0.5 * an;
-    const double rho = std::sqrt(g.rho2);
-    const bool thin = (g.rho2 < 20.0 * a2) & (3.0 * an * rho < e * c * c);
+    const bool thin = thin_ring_zone(g.rho2, an, a2, c, e);
     const bool ring = !near & !rect & !sphere & (g.rho2 >= a2) & !thin;
-    elliptic_field_values<true>(c, g.dz, g.rho2, g.rhop2, r, p2, Er[j], Ez[j]);
+    elliptic_field_values(c, g.dz, g.rho2, g.rhop2, p2, inv_pi_r, Er[j], Ez[j]);
     elliptic[j] = ring ? 1.0 : 0.0;
   }
 }
@@ -468,7 +468,7 @@ double elliptic_potential(const RingGeometry& g, double rc, double p2, double a2
 }
 
 void elliptic_field(const RingGeometry& g, double rc, double p2, Point2& f) {
-  elliptic_field_values<false>(rc, g.dz, g.rho2, g.rhop2, g.r, p2, f[0], f[1]);
+  elliptic_field_values(rc, g.dz, g.rho2, g.rhop2, p2, 1.0 / (pi_k * g.r), f[0], f[1]);
 }
 
 
@@ -515,7 +515,7 @@ double field_outer_zones(const RingGeometry& g, double rc, double p2, double a, 
   }
   if (g.rho2 >= a2) {
     const double rho = std::sqrt(g.rho2);
-    if (g.rho2 < 20.0 * a2 && 3.0 * a * rho < eps * rc * rc) {
+    if (thin_ring_zone(g.rho2, a, a2, rc, eps)) {
       thin_ring_field(g, rc, a, a2, field);
     } else if (!whole || a < elliptic_limit * rho) {
       if (defer == nullptr) {
@@ -556,19 +556,13 @@ void sub_cell_field_at(const fields2d::AccuracyThresholds& t, Point2& field, con
                        double p2, double h, double a, double a2, const SubCellPlace& place, EllipticLanes* defer,
                        int slot) {
   const double eps = t.e;
-  if (g.rho2 / a2 > 10.0) {
-    const double s = p2 / g.R2;
-    if (s < t.T20) {
-      near_axis_field(g, rc, g.r, field);
-      correct_near_axis_field(g, rc, g.r, a2 / g.R2, s, field);
-      return;
-    }
+  if (sub_cell_near_axis(g.rho2, a2, p2, g.R2, t.T20)) {
+    near_axis_field(g, rc, g.r, field);
+    correct_near_axis_field(g, rc, g.r, a2 / g.R2, p2 / g.R2, field);
+    return;
   }
-  const double u = place.u;
-  const double v = place.v;
-  const double w = place.w;
-  if (u < 5.0 && v * v * v * v < 20.0 * eps && w < 3.0) {
-    rect_cell_field(u, v, w, h, eps, g.dz, field);
+  if (sub_cell_cylinders(rc, g.r, g.dz, h, eps)) {
+    rect_cell_field(place.u, place.v, place.w, h, eps, g.dz, field);
     return;
   }
   field_outer_zones(g, rc, p2, a, a2, eps, t.T20, false, field, defer, slot);
@@ -658,10 +652,10 @@ void FIELD_CYL_SC(const SpaceChargeKernels2d& k, Point2& field, double r, double
   // 1. Far.
   if (ring_cell_beyond_far_radius(g.D2, rc, a2)) {
     const double D = std::sqrt(g.D2);
-    const double f = (a + rc) / D;
+    const double fa = a + rc;
     const RingCellFarInputs in = ring_cell_far_inputs(k, a, a2, false);
-    if (f < in.T_limit) {
-      ring_cell_far_field_terms(rc, g.dz, g.r, g.D2, D, f, in, field[0], field[1]);
+    if (ring_cell_far_field_taken(fa, D, in)) {
+      ring_cell_far_field_terms(rc, g.dz, g.r, g.D2, D, fa, in, field[0], field[1]);
       return;
     }
   }
@@ -742,7 +736,7 @@ void whole_cell_zone_lanes(int n, const int* __restrict list, const double* __re
     const bool sphere = c < 0.5 * a;
     const bool outside = g.rho2 >= a2;
     const double rho = std::sqrt(g.rho2);
-    const bool thin = (g.rho2 < 20.0 * a2) & (3.0 * a * rho < eps * c * c);
+    const bool thin = thin_ring_zone(g.rho2, a, a2, c, eps);
     const bool ring = a < T20 * rho;
     const bool uniform = a2 < 0.1 * eps * c * c;
     const bool cylinder_subdivided = cylinder & !rect & close;
@@ -830,8 +824,8 @@ void ring_cell_fields_listed(const SpaceChargeKernels2d& k, double r, double z, 
     sub_cells.add(k, n_real[i], rc[j], zc[j], h, a, j);
   }
   sub_cells.evaluate();
-  // The whole cells' elliptic rings, each with the C library's logarithm.
-  double erc[most], edz[most], rho2[most], rhop2[most], lm[most], lEr[most], lEz[most];
+  // The whole cells' elliptic rings.
+  double erc[most], edz[most], rho2[most], rhop2[most], lEr[most], lEz[most];
   for (int q = 0; q < ne; ++q) {
     const int j = list[ell[q]];
     const RingGeometry g = ring_geometry(ra, z, rc[j], zc[j], p2);
@@ -839,9 +833,8 @@ void ring_cell_fields_listed(const SpaceChargeKernels2d& k, double r, double z, 
     edz[q] = g.dz;
     rho2[q] = g.rho2;
     rhop2[q] = g.rhop2;
-    lm[q] = std::log(g.rho2 / g.rhop2);
   }
-  whole_elliptic_field_lanes(ne, erc, edz, rho2, rhop2, lm, ra, p2, lEr, lEz);
+  elliptic_field_lanes(ne, erc, edz, rho2, rhop2, p2, 1.0 / (pi_k * ra), lEr, lEz);
   for (int q = 0; q < ne; ++q) {
     const int j = list[ell[q]];
     Er[j] = lEr[q];

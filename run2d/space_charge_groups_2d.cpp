@@ -13,6 +13,14 @@ using cplx = std::complex<double>;
 
 cplx as_complex(const Point2& p) { return {p[0], p[1]}; }
 
+// 1 / u for a node's offset u (of the system's size, never 0 where a node
+// is accepted): conj(u) / |u|^2, one division, where the library's complex
+// division scales against overflow that cannot occur here.
+cplx node_reciprocal(const cplx& u) {
+  const double s = 1.0 / (u.real() * u.real() + u.imag() * u.imag());
+  return {u.real() * s, -u.imag() * s};
+}
+
 // Whether the bound of the field's remainder, (P + 2) x^(P + 1) / (1 - x)^2
 // with x = s / D, which also bounds the potential's, is below eps.
 bool remainder_within(double x, double eps) {
@@ -181,7 +189,7 @@ double PlanarGroups2d::potential(const SpaceChargeSum2d& s, const Point2& p) con
       [&](const Node& n) {
         const cplx u = w - as_complex(n.centre);
         cplx f = n.moments[0] * std::log(u);
-        cplx inv = 1.0 / u;
+        const cplx inv = node_reciprocal(u);
         cplx uk = inv;
         for (int j = 1; j <= order; ++j) {
           f -= n.moments[static_cast<std::size_t>(j)] * uk / double(j);
@@ -221,7 +229,7 @@ Point2 PlanarGroups2d::field(const SpaceChargeSum2d& s, const Point2& p) const {
       },
       [&](const Node& n) {
         const cplx u = w - as_complex(n.centre);
-        const cplx inv = 1.0 / u;
+        const cplx inv = node_reciprocal(u);
         cplx uk = inv;
         cplx d = n.moments[0] * inv;
         for (int j = 1; j <= order; ++j) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "run2d/space_charge_2d.hpp"
+#include "run2d/space_charge_bands_2d.hpp"
 #include "tests/run2d/space_charge_tubes_2d.hpp"
 
 namespace tyx::run2d {
@@ -333,18 +334,7 @@ TEST(SpaceChargeSums2d, SheetBeamOfTubesAndCells) {
   }
 }
 
-TubeRecord2d ring_band(double r1, double z1, double r2, double z2, double d, double eps0) {
-  TubeRecord2d t = planar_tube(r1, z1, r2, z2, d);
-  const double L = t(tube2d::length);
-  const double rmax = std::max(r1, r2);
-  const double rmean = 0.5 * (r1 + r2);
-  const double ct = t(tube2d::cos_angle);
-  t(tube2d::near_distance) = std::max(-std::log10(eps0) * rmax * 0.5, rmax);
-  t(tube2d::ring_points) = std::max(static_cast<int>(0.01 - std::log10(eps0)) + 1, 2) + 0.1;
-  t(tube2d::axial_moment) = (12.0 * rmean * rmean + (1.0 - 3.0 * ct * ct) * L * L) / 16.0;
-  t(tube2d::cross_moment) = L * L * ct * t(tube2d::sin_angle) * rmean / 8.0;
-  return t;
-}
+using test_records::ring_band;
 
 // A ring band (a cylinder and a cone) against the sum of 2000 thin rings
 // along its generator, at points off its wall, in every zone.
@@ -695,8 +685,51 @@ TEST(SpaceChargeSums2d, RingCellBlocksAreTheMemberByMemberSum) {
 // charges among them below the threshold; points on the axis, inside the
 // walls, next to the ends, beside and far from the beam, at negative r;
 // three inaccuracies, with and without the image in z = 0, with and
-// without a pulse window that leaves some tubes out and cuts others.
+// without a pulse window that leaves some tubes out and cuts others. The
+// table reaches every form the blocks take (counted).
 TEST(SpaceChargeSums2d, RingTubeBlocksAreTheTubeByTubeSum) {
+  // How often the blocks take each form (the table must reach every one):
+  // far, paraxial, line charge, quadrature near the lines and of equal
+  // intervals, the wall, a tube of no length, one cut by the window and
+  // one outside it.
+  int forms[9] = {};
+  auto tally = [&](const SpaceChargeKernels2d& k, const SpaceChargeSum2d& s, const Point2& p) {
+    using namespace bands_2d;
+    const BandInaccuracy e = band_inaccuracy(k);
+    for (int t = 1; t <= s.run.tube_count; ++t) {
+      const WindowedTube w = window_tube(k, s.tubes[t]);
+      if (w.fraction == 0.0) {
+        ++forms[8];
+        continue;
+      }
+      if (w.rec != &s.tubes[t]) ++forms[7];
+      const TubeRecord2d& b = *w.rec;
+      if (pointlike(b)) {
+        ++forms[6];
+        continue;
+      }
+      for (int l = 1; l <= s.images_z; ++l) {
+        const double r = std::abs(p[0]);
+        const double z = l == 1 ? p[1] : -p[1];
+        double f0 = 0.0;
+        double f1 = 0.0;
+        if (band_far_field(e, r, z, b(tube2d::first_end), b(tube2d::first_end + 1), b(tube2d::second_end),
+                           b(tube2d::second_end + 1), b(tube2d::length), b(tube2d::axial_moment), f0, f1) != 0.0) {
+          ++forms[0];
+          continue;
+        }
+        const BandNear n = band_near_zone(e, r, z, b(tube2d::first_end), b(tube2d::first_end + 1),
+                                          b(tube2d::second_end), b(tube2d::second_end + 1), b(tube2d::length),
+                                          b(tube2d::sin_angle), b(tube2d::cos_angle), b(tube2d::near_distance),
+                                          b(tube2d::thickness), b(tube2d::ring_points));
+        if (n.zone == zone_axis) ++forms[1];
+        if (n.zone == zone_line) ++forms[2];
+        if (n.zone != zone_quadrature) continue;
+        ++forms[near_azimuths(n.stretch) ? 3 : 4];
+        if (n.wall != 0.0) ++forms[5];
+      }
+    }
+  };
   for (double e : {1.0e-2, 3.0e-3, 1.0e-4}) {
     SpaceChargeMesh2d mesh;
     SpaceChargeRun2d run;
@@ -765,6 +798,7 @@ TEST(SpaceChargeSums2d, RingTubeBlocksAreTheTubeByTubeSum) {
           if (p[0] < 0.0) E[0] = -E[0];
           Point2 got{};
           SPCH_E(s, p, got);
+          tally(k, s, p);
           EXPECT_EQ(got[0], E[0] * coulomb_factor) << e << " " << pulsed << " " << p[0] << " " << p[1];
           EXPECT_EQ(got[1], E[1] * coulomb_factor) << e << " " << pulsed << " " << p[0] << " " << p[1];
           EXPECT_EQ(SPCH_V(s, p), V * coulomb_factor) << e << " " << pulsed << " " << p[0] << " " << p[1];
@@ -772,6 +806,7 @@ TEST(SpaceChargeSums2d, RingTubeBlocksAreTheTubeByTubeSum) {
       }
     }
   }
+  for (int f = 0; f < 9; ++f) EXPECT_GT(forms[f], 0) << "form " << f;
 }
 
 }  // namespace

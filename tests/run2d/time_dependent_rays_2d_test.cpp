@@ -20,20 +20,20 @@
 #include <string>
 #include <vector>
 
+#include "common/constants.hpp"
 #include "tests/run2d/run2d_harness.hpp"
 
 namespace tyx::run2d_testing {
 namespace {
 
 // The program's particle constants.
-constexpr double electron_mass = 9.109534e-31, e_charge = 1.602189e-19, q_over_m = 1.758805e11;
-constexpr double c_light = 299790000.0, c_squared = 8.98740441e16;
+constexpr double q_over_m = 1.758805e11;
 
 // The start speed of a 100 eV electron as the program forms it (exact for
 // relativistic energies).
 double start_speed(double E) {
-  const double s0 = std::sqrt(2.0 * e_charge * E / electron_mass);
-  const double k = E * e_charge / (electron_mass * c_squared);
+  const double s0 = std::sqrt(2.0 * elementary_charge * E / electron_mass);
+  const double k = E * elementary_charge / (electron_mass * speed_of_light_squared);
   return s0 * std::sqrt(1.0 + k / 2.0) / (1.0 + k);
 }
 
@@ -46,7 +46,7 @@ struct Motion {
 Motion closed_form(double x0, double t0, double path, double two_pi) {
   const double amplitude = 0.05, period = 1e-4, phase = 0.7, gap = 4.0;
   const double v = start_speed(100.0);
-  const double kappa = q_over_m * std::sqrt(1.0 - v * v / (c_light * c_light)) * amplitude / gap;
+  const double kappa = q_over_m * std::sqrt(1.0 - v * v / (speed_of_light * speed_of_light)) * amplitude / gap;
   const double w = two_pi / period;
   const double t = t0 + path / v;
   Motion m;
@@ -163,14 +163,14 @@ TEST(TimeDependentRays2D, PulseOfAVoltageLeavesTheRayItsTransverseSpeed) {
   const auto rows = crossing_rows(run.out);
   ASSERT_EQ(rows.size(), 1u) << run.out;
   const double v = start_speed(100.0);
-  const double kappa = q_over_m * std::sqrt(1.0 - v * v / (c_light * c_light)) / 4.0;
+  const double kappa = q_over_m * std::sqrt(1.0 - v * v / (speed_of_light * speed_of_light)) / 4.0;
   const double A = peak * (s2 - s1) / 2.0;
   const double t = t0 + 120.0 / v;
   const double deflection = kappa * A * (t - 0.5 * (s1 + s2));
   EXPECT_NEAR(rows[0][2], kappa * A, 1e-4 * kappa * A);
   EXPECT_NEAR(rows[0][0] + 1.0, deflection, 1e-4 * deflection);
   // The energy the pulse gave stays: 100 eV and the transverse speed's share.
-  const double gained = 0.5 * electron_mass * kappa * A * kappa * A / e_charge;
+  const double gained = 0.5 * electron_mass * kappa * A * kappa * A / elementary_charge;
   EXPECT_NEAR(rows[0][4], 100.0 + gained, 0.01 * gained);
 }
 

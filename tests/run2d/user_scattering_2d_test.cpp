@@ -19,17 +19,17 @@
 #include <string>
 #include <vector>
 
+#include "common/constants.hpp"
 #include "tests/run2d/run2d_harness.hpp"
 
 namespace tyx::run2d_testing {
 namespace {
 
-constexpr double electron_mass = 9.109534e-31, e_charge = 1.602189e-19, c_light = 299790000.0;
 
 // The speed (m/s) of an electron of kinetic energy E (eV), relativistic.
 double speed_of(double E) {
-  const double gamma = 1.0 + E * e_charge / (electron_mass * c_light * c_light);
-  return c_light * std::sqrt(1.0 - 1.0 / (gamma * gamma));
+  const double gamma = 1.0 + E * elementary_charge / (electron_mass * speed_of_light * speed_of_light);
+  return speed_of_light * std::sqrt(1.0 - 1.0 / (gamma * gamma));
 }
 
 // The foil plates with test lines at z = `z1` and `z2` and the ray lines
@@ -98,7 +98,7 @@ TEST(UserScattering2D, AfterAnEventTheRayGoesOnFromItsScatteredState) {
       ASSERT_EQ(v.size(), 10u);
       EXPECT_NEAR(v[2], z, 1e-9) << z;
       const double s0 = speed_of(c.E0), n = std::sqrt(1.0 + 0.05 * 0.05);
-      const double w = 0.05 / n * s0, vz0 = s0 / n, a = e_charge / electron_mass * 10.0;
+      const double w = 0.05 / n * s0, vz0 = s0 / n, a = elementary_charge / electron_mass * 10.0;
       const double tf = (-vz0 + std::sqrt(vz0 * vz0 + 2.0 * a * 4.9999)) / a;
       const double rf = std::hypot(1.0, w * tf), phif = std::atan2(w * tf, 1.0);
       const double vr = w * w * tf / rf / std::sqrt(2.0), vphi = w / rf;
