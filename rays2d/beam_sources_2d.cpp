@@ -40,13 +40,62 @@ void write_beam_note(Session& session, const std::string& text) {
   beam_rules::write_note(session, text);
 }
 
-}  // namespace
+// The beam of a "bea" set (`DEFINE_BEAM`), in its numbered steps: the
+// members are the window and pupil, the counts, the energy and current and
+// the particle, and what the steps derive from them.
+class BeamSetup2D {
+ public:
+  BeamSetup2D(Session& s, RaySetRecords& records, const RaySetCall& c)
+      : session(s), rec(records), call(c), p(records.pass), G(c.typical_length) {}
 
-void DEFINE_BEAM(Session& session, RaySetRecords& rec, const RaySetCall& call) {
-  RayPassState& p = rec.pass;
-  const double G = call.typical_length;
+  // 1. The option line (first pass only): the distribution and its seed,
+  // the non-meridional letter.
+  void read_distribution_line();
+  // 2, 3. Window and pupil; a window end at negative r.
+  void read_geometry_lines();
+  // 4. The count line (a random beam's holds the number of rays in every
+  // pass) and the particle line.
+  void read_count_lines();
+  // 5 to 8. Centres, lengths and the degenerate forms, the pupil against
+  // the r = 0 symmetry, a pupil at infinity or on the window line.
+  void check_distances();
+  // 9. The number of rays.
+  void limit_ray_count();
+  // 10, 11. The points and the start values.
+  void make_rays();
+  // 12, 13. Direction cosines of meridional rays; a parallel beam cleaned.
+  void direction_cosines();
+  // 14. Start points moved to the plane z = value.
+  void move_to_start_plane();
+  // 15. Consecutive duplicates dropped, the ray count and the particles.
+  void drop_duplicates();
+
+ private:
+  Session& session;
+  RaySetRecords& rec;
+  const RaySetCall& call;
+  RayPassState& p;
+  const double G;
+  char dist = 'e';
+  bool meridional = true;
+  Segment2 w, u;
+  int nw = 1, np = 1, n_random = 0;
+  double E = 0.0, total = 0.0;
+  double charge_number = 0.0, mass_number = 0.0, mass_kg = 0.0;
+  int nw_read = 1, np_read = 1;
+  double D = 0.0, Lw = 0.0, Lp = 0.0, M = 0.0;
+  bool window_on_axis = false;
+  bool symmetry = false, pupil_symmetric = false, pupil_touches_axis = false;
+  bool far_pupil = false;
+  bool mirrored = false;
+  int limit = max_rays;
+  int count = 0;
+  bool to_plane = false;
+  std::vector<std::array<double, 4>> aim;
+};
+
+void BeamSetup2D::read_distribution_line() {
   const bool first_pass = call.space_charge_iteration == 0;
-  // 1. The option line, first pass only.
   if (first_pass) {
     const std::string option = read_ray_set_line(session, p, 80);
     const char letter = line_column(option, 1);
@@ -72,10 +121,11 @@ void DEFINE_BEAM(Session& session, RaySetRecords& rec, const RaySetCall& call) {
     rec.nonmeridional_flag = non ? 1 : 0;
     rec.nonmeridional_plot_xy = non ? 1 : 0;
   }
-  const char dist = rec.beam_distribution;
-  const bool meridional = rec.nonmeridional_flag == 0;
-  // 2. Window and pupil.
-  Segment2 w, u;
+  dist = rec.beam_distribution;
+  meridional = rec.nonmeridional_flag == 0;
+}
+
+void BeamSetup2D::read_geometry_lines() {
   read_ray_set_values(session, p, w.r1, w.z1, w.r2, w.z2);
   read_ray_set_values(session, p, u.r1, u.z1, u.r2, u.z2);
   if (!meridional && (std::min(std::fabs(w.r1), std::fabs(w.r2)) > 1e-10 ||
@@ -104,10 +154,9 @@ void DEFINE_BEAM(Session& session, RaySetRecords& rec, const RaySetCall& call) {
                   "\n"
                   "This message does not appear at lower print levels.\n");
   }
-  // 4. The count line and the particle line. A random beam's count line
-  // holds the number of rays in every pass.
-  int nw = 1, np = 1, n_random = 0;
-  double E = 0.0, total = 0.0;
+}
+
+void BeamSetup2D::read_count_lines() {
   if (dist == 'r') {
     double n = 0.0;
     read_ray_set_values(session, p, n, E, total);
@@ -118,15 +167,19 @@ void DEFINE_BEAM(Session& session, RaySetRecords& rec, const RaySetCall& call) {
     nw = beam_rules::count_of(a);
     np = beam_rules::count_of(b);
   }
-  double charge_number = call.charge_number;
-  double mass_number = call.mass_number;
+  charge_number = call.charge_number;
+  mass_number = call.mass_number;
   if (call.variable_charge_mass == 1) read_ray_set_values(session, p, mass_number, charge_number);
-  const double mass_kg = mass_number * electron_mass * amu_over_electron_mass;
+  mass_kg = mass_number * electron_mass * amu_over_electron_mass;
   const double charge_sign = charge_number < 0.0 ? -1.0 : 1.0;
   total = std::fabs(total) * charge_sign;
-  const int nw_read = nw, np_read = np;
+  nw_read = nw;
+  np_read = np;
+}
+
+void BeamSetup2D::check_distances() {
   // 5, 6. Centres, lengths and the degenerate forms.
-  const double D = std::hypot(u.centre_r() - w.centre_r(), u.centre_z() - w.centre_z());
+  D = std::hypot(u.centre_r() - w.centre_r(), u.centre_z() - w.centre_z());
   if (!(D >= 1e-6 * G)) {
     stop_ray_pass(session, std::string("Distance between centres of window and pupil is zero.\n") + beam_help);
   }
@@ -134,17 +187,16 @@ void DEFINE_BEAM(Session& session, RaySetRecords& rec, const RaySetCall& call) {
     nw = std::max(nw, 2);
     np = std::max(np, 2);
   }
-  const double Lw = w.length(), Lp = u.length();
-  const double M = std::max({Lw, Lp, D});
-  bool window_on_axis = false;
+  Lw = w.length();
+  Lp = u.length();
+  M = std::max({Lw, Lp, D});
   if (dist == 'e') {
     if (Lw < 1e-10 * M) nw = 1;
     if (Lp < 1e-10 * M) np = 1;
     window_on_axis = Lw < 1e-10 * M && std::fabs(w.centre_r()) < 1e-10 * M;
   }
   // 7. The pupil against the r = 0 symmetry.
-  const bool symmetry = call.reflect_r != 0;
-  bool pupil_symmetric = false, pupil_touches_axis = false;
+  symmetry = call.reflect_r != 0;
   if (symmetry) {
     const double tol = 1e-12 * G;
     const bool on1 = std::fabs(u.r1) < tol, on2 = std::fabs(u.r2) < tol;
@@ -158,7 +210,7 @@ void DEFINE_BEAM(Session& session, RaySetRecords& rec, const RaySetCall& call) {
   }
   // 8. A pupil at infinity gives a parallel beam; a pupil end on the window
   // line has no direction.
-  const bool far_pupil = D > 1e8 * Lw && D > 1e8 * Lp;
+  far_pupil = D > 1e8 * Lw && D > 1e8 * Lp;
   if (far_pupil) {
     const double f = 1e18 / D;
     u.r1 *= f, u.z1 *= f, u.r2 *= f, u.z2 *= f;
@@ -172,9 +224,11 @@ void DEFINE_BEAM(Session& session, RaySetRecords& rec, const RaySetCall& call) {
                     "on the line that connects the ends of the window.");
     }
   }
-  // 9. The number of rays.
-  const bool mirrored = symmetry && !pupil_symmetric;
-  const int limit = mirrored ? max_rays / 2 : max_rays;
+}
+
+void BeamSetup2D::limit_ray_count() {
+  mirrored = symmetry && !pupil_symmetric;
+  limit = mirrored ? max_rays / 2 : max_rays;
   if (dist == 'r') {
     const int read = n_random;
     n_random = std::clamp(n_random, 1, max_rays);
@@ -201,16 +255,18 @@ void DEFINE_BEAM(Session& session, RaySetRecords& rec, const RaySetCall& call) {
                                  nw, np, limit));
     }
   }
-  // 10, 11. The points and the start values.
+}
+
+void BeamSetup2D::make_rays() {
   const bool area_rule = call.geometry_kind == 'c';
   const bool mirror_e_u = mirrored && (dist == 'u' || (dist == 'e' && !(window_on_axis && pupil_touches_axis)));
   const int pupil_points = np;
-  const int count = dist == 'r' ? n_random : nw * pupil_points * (mirror_e_u ? 2 : 1);
+  count = dist == 'r' ? n_random : nw * pupil_points * (mirror_e_u ? 2 : 1);
   const double current = total / count;
   const double speed = E >= 1e-8 ? beam_rules::beam_speed(E, mass_kg) : 0.0;
   const double slow_speed = std::sqrt(2.0 * elementary_charge * std::max(E, 0.0) / mass_kg);
-  const bool to_plane = rec.beam_z_letter == 'z';
-  std::vector<std::array<double, 4>> aim(to_plane ? static_cast<std::size_t>(count) : 0);
+  to_plane = rec.beam_z_letter == 'z';
+  aim.assign(to_plane ? static_cast<std::size_t>(count) : 0, {});
   auto& S = rec.ray_start;
   int k = 0;
   const auto put_ray = [&](double rw, double zw, double rp, double zp) {
@@ -287,7 +343,10 @@ void DEFINE_BEAM(Session& session, RaySetRecords& rec, const RaySetCall& call) {
       }
     }
   }
-  // 12, 13. Direction cosines of meridional rays; a parallel beam is cleaned.
+}
+
+void BeamSetup2D::direction_cosines() {
+  auto& S = rec.ray_start;
   for (int n = 1; n <= count; ++n) {
     if (meridional) {
       const double L = std::hypot(S(3, n), S(4, n));
@@ -301,7 +360,10 @@ void DEFINE_BEAM(Session& session, RaySetRecords& rec, const RaySetCall& call) {
         if (std::fabs(S(c, n)) < 1e-6 * G) S(c, n) = 0.0;
     }
   }
-  // 14. Start points moved to the plane z = value.
+}
+
+void BeamSetup2D::move_to_start_plane() {
+  auto& S = rec.ray_start;
   if (to_plane) {
     for (int n = 1; n <= count; ++n) {
       const auto& a = aim[static_cast<std::size_t>(n - 1)];
@@ -316,6 +378,10 @@ void DEFINE_BEAM(Session& session, RaySetRecords& rec, const RaySetCall& call) {
       S(2, n) = rec.beam_z_value;
     }
   }
+}
+
+void BeamSetup2D::drop_duplicates() {
+  auto& S = rec.ray_start;
   // 15. Consecutive duplicates: a ray equal to the one before it (in the
   // list before removal) is dropped and its current goes to the ray kept in
   // its place, so the beam keeps its total current.
@@ -346,6 +412,21 @@ void DEFINE_BEAM(Session& session, RaySetRecords& rec, const RaySetCall& call) {
       rec.ray_charge_mass(2, n) = mass_number;
     }
   }
+}
+
+}  // namespace
+
+void DEFINE_BEAM(Session& session, RaySetRecords& rec, const RaySetCall& call) {
+  BeamSetup2D beam(session, rec, call);
+  beam.read_distribution_line();
+  beam.read_geometry_lines();
+  beam.read_count_lines();
+  beam.check_distances();
+  beam.limit_ray_count();
+  beam.make_rays();
+  beam.direction_cosines();
+  beam.move_to_start_plane();
+  beam.drop_duplicates();
 }
 
 void LENS_TRAJ(Session& session, RaySetRecords& rec) {

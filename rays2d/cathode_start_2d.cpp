@@ -253,27 +253,15 @@ void cathode_keyword_setup(CathodeContext2D& c, const std::string& k) {
   }
 }
 
-bool cathode_emission_start(CathodeContext2D& c) {
-  Session& s = c.session;
+namespace {
+
+// a. The potentials at the start points and at the segments, each at a
+// hundredth of the requested inaccuracy (not below 3e-7): independent
+// evaluations, in parallel where the run gives worker fields.
+void cathode_start_potentials(CathodeContext2D& c, const geometry2d::SegmentTable& seg, int n) {
   RaySetRecords& r = c.records;
   CathodeState2D& cs = r.cathode;
   const RaySetCall& call = c.call;
-  const int n = std::min(r.ray_count, max_rays);
-  const bool emits = r.cathode_present == 1;
-  if (call.segment_table == nullptr) missing_law(s, "the segments of the cathode");
-  const geometry2d::SegmentTable& seg = *call.segment_table;
-  cs.total_area = 0.0;
-  cs.max_cathode_density = 0.0;
-  if (!emits) {
-    // Zero-energy rays: only the emitting areas.
-    for (int k = 1; k <= n; ++k) r.source_area[static_cast<std::size_t>(k - 1)] = cathode_source_area(seg[k], call.geometry_kind);
-    return true;
-  }
-  r.set_total_current = 0.0;
-  cs.emission_changed = 0;
-  // a. The potentials at the start points and at the segments, each at a
-  // hundredth of the requested inaccuracy (not below 3e-7): independent
-  // evaluations, in parallel where the run gives worker fields.
   const double fine = std::max(0.01 * c.requested_inaccuracy, least_inaccuracy);
   const bool surface = 0.01 * c.requested_inaccuracy < call.inaccuracy_given;
   const bool parallel = call.make_worker_fields && call.method_letter == 'd' && call.time_letter != 's' &&
@@ -307,7 +295,15 @@ bool cathode_emission_start(CathodeContext2D& c) {
   if (serial) {
     for (int k = 1; k <= n; ++k) evaluate(c.fields, k);
   }
-  // b-e. The currents by the emission law, in ray order.
+}
+
+// b-e. The currents by the emission law, in ray order, and the emitting
+// area of the set.
+void emission_currents(CathodeContext2D& c, const geometry2d::SegmentTable& seg, int n) {
+  Session& s = c.session;
+  RaySetRecords& r = c.records;
+  CathodeState2D& cs = r.cathode;
+  const RaySetCall& call = c.call;
   for (int k = 1; k <= n; ++k) {
     const std::size_t kk = static_cast<std::size_t>(k);
     const geometry2d::SegmentRecord& g = seg[k];
@@ -373,89 +369,109 @@ bool cathode_emission_start(CathodeContext2D& c) {
     if (area > 0.0) cs.max_cathode_density = std::max(cs.max_cathode_density, std::fabs(e.current / area));
   }
   c.frame.show_status("");
-  const auto brightness = [&] {
-    cs.cathode_density = cs.total_area > 0.0 ? r.set_total_current / cs.total_area : 0.0;
-    cs.cathode_brightness = cs.total_area > 0.0 ? 0.1 * r.set_total_current / (cathode_pi * cs.total_area) : 0.0;
-  };
-  brightness();
-  const double B = cs.cathode_brightness;
-  if (std::fabs(B) < least_brightness) {
-    const bool headers = call.output_headers == 1;
-    // "Rays and currents:" and one line per ray to the ray output file.
-    const auto currents = [&] {
-      if (!s.units.is_open(channel::ray_output)) return;
-      s.units.write(channel::ray_output, "Rays and currents:");
-      for (int k = 1; k <= n; ++k) {
-        s.units.write(channel::ray_output, call.comma_output == 1
-                                               ? fio::write("(I5,',',1P,E10.3)", k, r.ray_current(1, k))
-                                               : fio::write("(I5,1P,E11.3)", k, r.ray_current(1, k)));
-      }
-    };
-    if (cs.focus_control >= 1) {
-      // A focus trial: an artificial focus size; the note says so and that
-      // the optimisation goes on.
-      r.artificial_focus = 1;
-      r.pass.run_stopped = 1;
-      if (call.print_level >= 1) {
-        const std::string note = fio::write(
-            "('Average cathode brightness (see Help) = ',1P,E10.3,' A/ster.cm**2'/"
-            "'is less than 1.E-12 in this focus trial.')",
-            B);
-        if (s.units.is_open(channel::info_box)) s.units.write(channel::info_box, note);
-        if (s.units.is_open(channel::ray_output)) {
-          s.units.write(channel::ray_output, headers ? note : fio::write("(1P,E10.3)", B));
-        }
-        if (headers) currents();
-      }
-      const std::string tail = "\nA high, artificial focus size will be returned";
-      if (s.units.is_open(channel::info_box)) s.units.write(channel::info_box, tail);
-      if (headers && s.units.is_open(channel::ray_output)) s.units.write(channel::ray_output, tail);
-      // The input stands again at the first ray-set line.
-      RayPassState& p = r.pass;
-      s.units.rewind(p.input_unit);
-      static constexpr std::array<const char*, 12> set_keywords{"set", "rep", "ite", "bea", "the", "fie",
-                                                                "ext", "coe", "zer", "non", "us1", "us2"};
-      static constexpr std::array<std::pair<const char*, const char*>, 8> pulsed{
-          {{"Pet", "set"}, {"Pea", "bea"}, {"Phe", "the"}, {"Pie", "fie"}, {"Per", "zer"}, {"Ps1", "us1"},
-           {"Ps2", "us2"}, {"Pon", "non"}}};
-      while (true) {
-        std::string line;
-        if (s.units.read_record(p.input_unit, line) != fio::IoStat::ok) break;
-        std::string key = line_columns(line, 1, 3);
-        p.pulsed_beam = 0;
-        if (line_column(line, 1) == 'P') {
-          for (const auto& [from, to] : pulsed)
-            if (key == from) key = to, p.pulsed_beam = 1;
-        }
-        if (std::find(set_keywords.begin(), set_keywords.end(), key) != set_keywords.end()) {
-          s.units.backspace(p.input_unit);
-          break;
-        }
-      }
-      return false;
+}
+
+// The mean current density and the brightness of the set.
+void set_cathode_brightness(RaySetRecords& r) {
+  CathodeState2D& cs = r.cathode;
+  cs.cathode_density = cs.total_area > 0.0 ? r.set_total_current / cs.total_area : 0.0;
+  cs.cathode_brightness = cs.total_area > 0.0 ? 0.1 * r.set_total_current / (cathode_pi * cs.total_area) : 0.0;
+}
+
+// After the brightness stop of a focus trial: the input unit is left at the
+// first ray-set line, so that the next trial reads the sets again from there.
+void position_at_first_set(Session& s, RayPassState& p) {
+  s.units.rewind(p.input_unit);
+  static constexpr std::array<const char*, 12> set_keywords{"set", "rep", "ite", "bea", "the", "fie",
+                                                            "ext", "coe", "zer", "non", "us1", "us2"};
+  static constexpr std::array<std::pair<const char*, const char*>, 8> pulsed{
+      {{"Pet", "set"}, {"Pea", "bea"}, {"Phe", "the"}, {"Pie", "fie"}, {"Per", "zer"}, {"Ps1", "us1"},
+       {"Ps2", "us2"}, {"Pon", "non"}}};
+  while (true) {
+    std::string line;
+    if (s.units.read_record(p.input_unit, line) != fio::IoStat::ok) break;
+    std::string key = line_columns(line, 1, 3);
+    p.pulsed_beam = 0;
+    if (line_column(line, 1) == 'P') {
+      for (const auto& [from, to] : pulsed)
+        if (key == from) key = to, p.pulsed_beam = 1;
     }
-    MessageLines lines;
-    CLEAR_S(lines);
-    write_message_everywhere(
-        s, lines,
-        fio::write("('Average cathode brightness (see Help) = ',1P,E10.3,' A/ster.cm**2')", B) +
-            "\nCalculation is therefore stopped because its magnitude is less than 1.E-12\n"
-            "The most probable reason is that the field over whole surface of\n"
-            "the cathode is repulsive or too small.\n"
-            "-To see fields, copy data file and delete rays.\n"
-            "Or is this a space-charge iteration and there too much space-charge\n"
-            "in front of the cathode, perhaps because the current in the\n"
-            "previous iteration was too high\n"
-            "-in which case use a smaller maximum current density or a\n"
-            "larger damping factor.\n"
-            "Or is the calculation of the fields too inexact\n"
-            "(perhaps because the ray mesh spacing is too large)?\n"
-            "Or is the cathode test plane, the 1st test plane, in the wrong position?\n"
-            "The currents are given in the ray output file.");
-    currents();
-    STOP_MESSAGE2(s, lines);
+    if (std::find(set_keywords.begin(), set_keywords.end(), key) != set_keywords.end()) {
+      s.units.backspace(p.input_unit);
+      break;
+    }
   }
-  // 6. The damping of a cathode iteration.
+}
+
+// The average brightness below 1e-12: in a focus trial an artificial focus
+// size (false: the set is not traced); otherwise the run stops, the
+// currents in the ray output file.
+bool brightness_stop(CathodeContext2D& c, int n, double B) {
+  Session& s = c.session;
+  RaySetRecords& r = c.records;
+  CathodeState2D& cs = r.cathode;
+  const RaySetCall& call = c.call;
+  const bool headers = call.output_headers == 1;
+  // "Rays and currents:" and one line per ray to the ray output file.
+  const auto currents = [&] {
+    if (!s.units.is_open(channel::ray_output)) return;
+    s.units.write(channel::ray_output, "Rays and currents:");
+    for (int k = 1; k <= n; ++k) {
+      s.units.write(channel::ray_output, call.comma_output == 1
+                                             ? fio::write("(I5,',',1P,E10.3)", k, r.ray_current(1, k))
+                                             : fio::write("(I5,1P,E11.3)", k, r.ray_current(1, k)));
+    }
+  };
+  if (cs.focus_control >= 1) {
+    // A focus trial: an artificial focus size; the note says so and that
+    // the optimisation goes on.
+    r.artificial_focus = 1;
+    r.pass.run_stopped = 1;
+    if (call.print_level >= 1) {
+      const std::string note = fio::write(
+          "('Average cathode brightness (see Help) = ',1P,E10.3,' A/ster.cm**2'/"
+          "'is less than 1.E-12 in this focus trial.')",
+          B);
+      if (s.units.is_open(channel::info_box)) s.units.write(channel::info_box, note);
+      if (s.units.is_open(channel::ray_output)) {
+        s.units.write(channel::ray_output, headers ? note : fio::write("(1P,E10.3)", B));
+      }
+      if (headers) currents();
+    }
+    const std::string tail = "\nA high, artificial focus size will be returned";
+    if (s.units.is_open(channel::info_box)) s.units.write(channel::info_box, tail);
+    if (headers && s.units.is_open(channel::ray_output)) s.units.write(channel::ray_output, tail);
+    // The input stands again at the first ray-set line.
+    position_at_first_set(s, r.pass);
+    return false;
+  }
+  MessageLines lines;
+  CLEAR_S(lines);
+  write_message_everywhere(
+      s, lines,
+      fio::write("('Average cathode brightness (see Help) = ',1P,E10.3,' A/ster.cm**2')", B) +
+          "\nCalculation is therefore stopped because its magnitude is less than 1.E-12\n"
+          "The most probable reason is that the field over whole surface of\n"
+          "the cathode is repulsive or too small.\n"
+          "-To see fields, copy data file and delete rays.\n"
+          "Or is this a space-charge iteration and there too much space-charge\n"
+          "in front of the cathode, perhaps because the current in the\n"
+          "previous iteration was too high\n"
+          "-in which case use a smaller maximum current density or a\n"
+          "larger damping factor.\n"
+          "Or is the calculation of the fields too inexact\n"
+          "(perhaps because the ray mesh spacing is too large)?\n"
+          "Or is the cathode test plane, the 1st test plane, in the wrong position?\n"
+          "The currents are given in the ray output file.");
+  currents();
+  STOP_MESSAGE2(s, lines);
+}
+
+// 6. The damping of a cathode iteration.
+void damp_cathode_currents(CathodeContext2D& c, int n) {
+  RaySetRecords& r = c.records;
+  CathodeState2D& cs = r.cathode;
+  const RaySetCall& call = c.call;
   const bool last_scatter_pass =
       call.scatter_last_iteration_only == 1 && call.space_charge_iterations == call.space_charge_iteration;
   if (r.set_keyword == "ite" && !last_scatter_pass) {
@@ -468,8 +484,35 @@ bool cathode_emission_start(CathodeContext2D& c) {
       cs.previous_current[kk] = I;
       r.set_total_current += I;
     }
-    brightness();
+    set_cathode_brightness(r);
   }
+}
+
+}  // namespace
+
+bool cathode_emission_start(CathodeContext2D& c) {
+  RaySetRecords& r = c.records;
+  CathodeState2D& cs = r.cathode;
+  const RaySetCall& call = c.call;
+  const int n = std::min(r.ray_count, max_rays);
+  const bool emits = r.cathode_present == 1;
+  if (call.segment_table == nullptr) missing_law(c.session, "the segments of the cathode");
+  const geometry2d::SegmentTable& seg = *call.segment_table;
+  cs.total_area = 0.0;
+  cs.max_cathode_density = 0.0;
+  if (!emits) {
+    // Zero-energy rays: only the emitting areas.
+    for (int k = 1; k <= n; ++k) r.source_area[static_cast<std::size_t>(k - 1)] = cathode_source_area(seg[k], call.geometry_kind);
+    return true;
+  }
+  r.set_total_current = 0.0;
+  cs.emission_changed = 0;
+  cathode_start_potentials(c, seg, n);
+  emission_currents(c, seg, n);
+  set_cathode_brightness(r);
+  const double B = cs.cathode_brightness;
+  if (std::fabs(B) < least_brightness && !brightness_stop(c, n, B)) return false;
+  damp_cathode_currents(c, n);
   return true;
 }
 

@@ -426,170 +426,173 @@ void emit_secondary_2d(const StepTestSetup2D& setup, StepTestRay2D& ray, TestedS
   if (ray.turned_nonmeridional == 1) lambert_header(setup, ray);
 }
 
-int TESTS(const StepTestSetup2D& setup, StepTestRay2D& ray, TestedStep2D step, RayFieldSource2D& fields) {
-  int ray_going = 1;
-  ray.end_reason = 0;
-  ray.stop_label = "      ";
-  const RayPoint2D7 arrival = step.point_end;
-  const int small_step_at_entry = ray.small_step_at;
+namespace {
+
+// The kinetic energy after the first step: a negative one or one below
+// 0.01 percent of the expected energy error stops the ray (false), a small
+// one is warned about.
+bool first_step_energy(const StepTestSetup2D& setup, StepTestRay2D& ray, const TestedStep2D& step) {
   const bool report = setup.print_level >= 0;
-
-  // The stop lines of an earlier ray leave the ray table four stored points
-  // after the stop: two blank lines at its counter.
-  if (ray.stop_step + 4 == step.stored_points - step.stores_point) {
-    ray.status_lines.emplace_back();
-    ray.status_lines.emplace_back();
+  const double E = step.point_end[4];
+  if (E <= 0.0) {
+    if (report) ray.messages.push_back("Kinetic energy at end of step is negative\nIs the initial step length too large?");
+    ray.status_lines.push_back(" energy is negative");
+    ray.stop_step = -100;
+    return false;
   }
-
-  // The kinetic energy after the first step.
-  if (setup.cathode_present == 0 && step.step_count == 1) {
-    const double E = step.point_end[4];
-    if (E <= 0.0) {
-      if (report) ray.messages.push_back("Kinetic energy at end of step is negative\nIs the initial step length too large?");
-      ray.status_lines.push_back(" energy is negative");
-      ray.stop_step = -100;
-      return 0;
-    }
-    if (E < 1e-4 * setup.energy_tolerance && setup.allow_zero_field_start == 0) {
-      if (report) {
-        ray.messages.push_back(fio::write(
-            fio::Format("('The kinetic energy at the end of the step is ',1P,E11.4,'eV.'/"
-                        "'The expected error in this energy is the product of the voltage span'/"
-                        "'(',E11.4,'), the charge number (',E11.4,') and the'/"
-                        "'inaccuracy (',E8.1,'percent) being used to calculate the potentials.'/"
-                        "'The kinetic energy is less than 0.01 percent of this product,'/"
-                        "'so the ray has been stopped.'//"
-                        "'To disable go to \"Particle type\" in the data-builder menu'/"
-                        "'or search for \"disable...\" in the Help menu.')"),
-            E, setup.voltage_span, setup.charge_number, setup.inaccuracy_percent));
-      }
-      ray.status_lines.push_back(" energy is too small");
-      ray.stop_step = -100;
-      return 0;
-    }
-    if (E < setup.energy_tolerance && setup.print_level >= 1) {
+  if (E < 1e-4 * setup.energy_tolerance && setup.allow_zero_field_start == 0) {
+    if (report) {
       ray.messages.push_back(fio::write(
-          fio::Format("('Warning: kinetic energy at end of step (',1P,E11.4,'eV), is small when compared'/"
-                      "' with the product of the voltage span (',E11.4,'), the charge number'/"
-                      "'(',E11.4,') and the inaccuracy (',E8.1,'percent) being used to'/"
-                      "'calculate the potentials.'/"
-                      "'(This message does not appear at lower print levels)')"),
+          fio::Format("('The kinetic energy at the end of the step is ',1P,E11.4,'eV.'/"
+                      "'The expected error in this energy is the product of the voltage span'/"
+                      "'(',E11.4,'), the charge number (',E11.4,') and the'/"
+                      "'inaccuracy (',E8.1,'percent) being used to calculate the potentials.'/"
+                      "'The kinetic energy is less than 0.01 percent of this product,'/"
+                      "'so the ray has been stopped.'//"
+                      "'To disable go to \"Particle type\" in the data-builder menu'/"
+                      "'or search for \"disable...\" in the Help menu.')"),
           E, setup.voltage_span, setup.charge_number, setup.inaccuracy_percent));
     }
+    ray.status_lines.push_back(" energy is too small");
+    ray.stop_step = -100;
+    return false;
   }
+  if (E < setup.energy_tolerance && setup.print_level >= 1) {
+    ray.messages.push_back(fio::write(
+        fio::Format("('Warning: kinetic energy at end of step (',1P,E11.4,'eV), is small when compared'/"
+                    "' with the product of the voltage span (',E11.4,'), the charge number'/"
+                    "'(',E11.4,') and the inaccuracy (',E8.1,'percent) being used to'/"
+                    "'calculate the potentials.'/"
+                    "'(This message does not appear at lower print levels)')"),
+        E, setup.voltage_span, setup.charge_number, setup.inaccuracy_percent));
+  }
+  return true;
+}
 
-  // Electrode hits: every segment in its reflection images.
+// Electrode hits: every segment in its reflection images (hits allowed, a
+// hit within 0.1 of a ray's first step not taken, two hits within 1e-4 one
+// crossing); the crossing point, and a secondary from it.
+void electrode_hits(const StepTestSetup2D& setup, StepTestRay2D& ray, TestedStep2D& step, int small_step_at_entry,
+                    int& ray_going) {
+  const bool report = setup.print_level >= 0;
   const SecondarySetup2D& sec = setup.secondaries;
   ray.emitted = 0;
-  if (setup.hit_test_on != 0) {
-    ray.history_shift_request = 0;
-    const double P1[2] = {step.point_start[0], step.point_start[1]};
-    const double P2[2] = {step.point_end[0], step.point_end[1]};
-    const double L = std::hypot(P2[0] - P1[0], P2[1] - P1[1]);
-    const int k0 = ray.hits_allowed;
-    double smallest = 1e10, largest = -1e10, first_fraction = 0.0;
-    int hits = 0;
-    bool accepted = false;
-    TestPlane2D line{};
-    const bool early = step.step_count == 1 || step.step_count == ray.small_step_at + 1;
-    bool done = false;
-    int hit_segment = 0;
-    for (std::size_t gi = 0; gi < setup.segments.size(); ++gi) {
-      const SegmentEnds2D& g = setup.segments[gi];
-      const double Ls = setup.segment_lengths.size() == setup.segments.size() ? setup.segment_lengths[gi]
-                                                                              : std::hypot(g.r2 - g.r1, g.z2 - g.z1);
-      for (int image = 0; image < 4 && !done; ++image) {
-        const bool flip_r = (image & 1) != 0, flip_z = (image & 2) != 0;
-        if ((flip_r && setup.reflect_r == 0) || (flip_z && setup.reflect_z == 0)) continue;
-        const double sr = flip_r ? -1.0 : 1.0, sz = flip_z ? -1.0 : 1.0;
-        const double S1[2] = {sr * g.r1, sz * g.z1}, S2[2] = {sr * g.r2, sz * g.z2};
-        double f = 0.0;
-        int hit = 0;
-        HIT_SEGMENT(P1, P2, S1, S2, L, Ls, f, hit);
-        if (hit == 0) continue;
-        hit_segment = static_cast<int>(gi) + 1;
-        if (early && f < 0.1) continue;
-        accepted = true;
-        hits += 1;
-        if (hits == 2 && std::fabs(f - first_fraction) < 1e-4) {
-          hits = 1;
-          continue;
-        }
-        if (hits == 1) first_fraction = f;
-        const bool nearest = ((k0 == 1 || sec.secondaries_on != 0) && f < smallest);
-        const bool farthest = !nearest && k0 == 2 && f > largest;
-        if (nearest || farthest) {
-          line[0] = (S2[1] - S1[1]) / Ls;
-          line[1] = -(S2[0] - S1[0]) / Ls;
-          line[2] = line[0] * S1[0] + line[1] * S1[1];
-          if (nearest) smallest = f;
-          else largest = f;
-        }
-        ray.hits_allowed -= 1;
-        if (hits == 2) done = true;
+  if (setup.hit_test_on == 0) return;
+  ray.history_shift_request = 0;
+  const double P1[2] = {step.point_start[0], step.point_start[1]};
+  const double P2[2] = {step.point_end[0], step.point_end[1]};
+  const double L = std::hypot(P2[0] - P1[0], P2[1] - P1[1]);
+  const int k0 = ray.hits_allowed;
+  double smallest = 1e10, largest = -1e10, first_fraction = 0.0;
+  int hits = 0;
+  bool accepted = false;
+  TestPlane2D line{};
+  const bool early = step.step_count == 1 || step.step_count == ray.small_step_at + 1;
+  bool done = false;
+  int hit_segment = 0;
+  for (std::size_t gi = 0; gi < setup.segments.size(); ++gi) {
+    const SegmentEnds2D& g = setup.segments[gi];
+    const double Ls = setup.segment_lengths.size() == setup.segments.size() ? setup.segment_lengths[gi]
+                                                                            : std::hypot(g.r2 - g.r1, g.z2 - g.z1);
+    for (int image = 0; image < 4 && !done; ++image) {
+      const bool flip_r = (image & 1) != 0, flip_z = (image & 2) != 0;
+      if ((flip_r && setup.reflect_r == 0) || (flip_z && setup.reflect_z == 0)) continue;
+      const double sr = flip_r ? -1.0 : 1.0, sz = flip_z ? -1.0 : 1.0;
+      const double S1[2] = {sr * g.r1, sz * g.z1}, S2[2] = {sr * g.r2, sz * g.z2};
+      double f = 0.0;
+      int hit = 0;
+      HIT_SEGMENT(P1, P2, S1, S2, L, Ls, f, hit);
+      if (hit == 0) continue;
+      hit_segment = static_cast<int>(gi) + 1;
+      if (early && f < 0.1) continue;
+      accepted = true;
+      hits += 1;
+      if (hits == 2 && std::fabs(f - first_fraction) < 1e-4) {
+        hits = 1;
+        continue;
       }
-      if (done) break;
+      if (hits == 1) first_fraction = f;
+      const bool nearest = ((k0 == 1 || sec.secondaries_on != 0) && f < smallest);
+      const bool farthest = !nearest && k0 == 2 && f > largest;
+      if (nearest || farthest) {
+        line[0] = (S2[1] - S1[1]) / Ls;
+        line[1] = -(S2[0] - S1[0]) / Ls;
+        line[2] = line[0] * S1[0] + line[1] * S1[1];
+        if (nearest) smallest = f;
+        else largest = f;
+      }
+      ray.hits_allowed -= 1;
+      if (hits == 2) done = true;
     }
-    if (accepted) {
-      ray.history_shift_request = 1;
-      if (ray.hits_allowed < 1 || sec.secondaries_on != 0) {
-        const bool outside = sec.segment_range_on != 0 &&
-                             (hit_segment < sec.first_emitting_segment || hit_segment > sec.last_emitting_segment);
-        if (sec.secondaries_on == 0 || outside) {
+    if (done) break;
+  }
+  if (accepted) {
+    ray.history_shift_request = 1;
+    if (ray.hits_allowed < 1 || sec.secondaries_on != 0) {
+      const bool outside = sec.segment_range_on != 0 &&
+                           (hit_segment < sec.first_emitting_segment || hit_segment > sec.last_emitting_segment);
+      if (sec.secondaries_on == 0 || outside) {
+        ray_going = 0;
+        if (report) ray.end_reason = 1;
+      }
+      const int n = usable_points(step.step_count, ray.small_step_at, small_step_at_entry, step.last_event_step);
+      if (n > 1) {
+        CROSSING_POINT(n, line, step.history, 1.0);
+        std::copy(line.begin() + 3, line.begin() + 10, step.point_end.begin());
+        step.t_end = step.point_end[6];
+        move_azimuth_to(setup, step, n, step.t_end);
+      }
+      ray.end_point = step.point_end;
+      if (sec.secondaries_on != 0) {
+        ray.tracing_secondary = 1;
+        step.history[4] = step.point_end;
+        if (step.nonmeridional && step.phi_history != nullptr && step.phi_end != nullptr &&
+            step.phirate_end != nullptr)
+          (*step.phi_history)[4] = {*step.phi_end, *step.phirate_end};
+        if (step.point_end[4] < sec.emission_threshold) {
           ray_going = 0;
-          if (report) ray.end_reason = 1;
+          ray.end_reason = 5;
+        } else {
+          emit_secondary_2d(setup, ray, step, line, ray_going);
         }
-        const int n = usable_points(step.step_count, ray.small_step_at, small_step_at_entry, step.last_event_step);
-        if (n > 1) {
-          CROSSING_POINT(n, line, step.history, 1.0);
-          std::copy(line.begin() + 3, line.begin() + 10, step.point_end.begin());
-          step.t_end = step.point_end[6];
-          move_azimuth_to(setup, step, n, step.t_end);
-        }
-        ray.end_point = step.point_end;
-        if (sec.secondaries_on != 0) {
-          ray.tracing_secondary = 1;
-          step.history[4] = step.point_end;
-          if (step.nonmeridional && step.phi_history != nullptr && step.phi_end != nullptr &&
-              step.phirate_end != nullptr)
-            (*step.phi_history)[4] = {*step.phi_end, *step.phirate_end};
-          if (step.point_end[4] < sec.emission_threshold) {
-            ray_going = 0;
-            ray.end_reason = 5;
-          } else {
-            emit_secondary_2d(setup, ray, step, line, ray_going);
-          }
-          if (ray.hits_allowed < 1) ray_going = 0;
-        }
+        if (ray.hits_allowed < 1) ray_going = 0;
       }
     }
   }
+}
 
-  // Limits of r, z, vr, vz and of the time.
-  if (ray.history_shift_request == 0) {
-    const char* labels_c[4] = {"     r", "     z", "    vr", "    vz"};
-    const char* labels_p[4] = {"     x", "     z", "    vx", "    vz"};
-    const char* const* labels = setup.geometry_kind == 'p' ? labels_p : labels_c;
-    for (std::size_t i = 0; i < 4; ++i) {
-      const int code = step.point_end[i] < setup.limits[i] ? 2 : step.point_end[i] > setup.limits[4 + i] ? 3 : 0;
-      if (code == 0) continue;
-      if (report) {
-        ray.end_reason = code;
-        ray.stop_label = labels[i];
-      }
-      ray.status_lines.push_back(std::string(labels[i]) + (code == 2 ? " < lower limit" : " > upper limit"));
-      ray.stop_step = step.stored_points;
-      ray_going = 0;
+// The limits of r, z, vr, vz and of the time.
+void ray_limits(const StepTestSetup2D& setup, StepTestRay2D& ray, const TestedStep2D& step, int& ray_going) {
+  const bool report = setup.print_level >= 0;
+  const char* labels_c[4] = {"     r", "     z", "    vr", "    vz"};
+  const char* labels_p[4] = {"     x", "     z", "    vx", "    vz"};
+  const char* const* labels = setup.geometry_kind == 'p' ? labels_p : labels_c;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const int code = step.point_end[i] < setup.limits[i] ? 2 : step.point_end[i] > setup.limits[4 + i] ? 3 : 0;
+    if (code == 0) continue;
+    if (report) {
+      ray.end_reason = code;
+      ray.stop_label = labels[i];
     }
-    if (std::fabs(step.t_end) > std::fabs(setup.final_time)) {
-      if (report) ray.end_reason = 4;
-      ray.status_lines.push_back(step.t_end < 0.0 ? "  time < lower limit" : "  time > upper limit");
-      ray.stop_step = step.stored_points;
-      ray_going = 0;
-    }
+    ray.status_lines.push_back(std::string(labels[i]) + (code == 2 ? " < lower limit" : " > upper limit"));
+    ray.stop_step = step.stored_points;
+    ray_going = 0;
   }
+  if (std::fabs(step.t_end) > std::fabs(setup.final_time)) {
+    if (report) ray.end_reason = 4;
+    ray.status_lines.push_back(step.t_end < 0.0 ? "  time < lower limit" : "  time > upper limit");
+    ray.stop_step = step.stored_points;
+    ray_going = 0;
+  }
+}
 
-  // Test lines.
+// The test lines: the n-th crossing, recorded one step later, or at once
+// when the ray stops, with secondaries, or at the stopping line, with the
+// potential and energy at the crossing evaluated afresh in static fields.
+void test_planes(const StepTestSetup2D& setup, StepTestRay2D& ray, TestedStep2D& step, const RayPoint2D7& arrival,
+                 int small_step_at_entry, RayFieldSource2D& fields, int& ray_going) {
+  const bool report = setup.print_level >= 0;
+  const SecondarySetup2D& sec = setup.secondaries;
   const int plane_count = std::min<int>(static_cast<int>(setup.planes.size()), max_test_planes);
   for (int k = 1; k <= plane_count; ++k) {
     const std::size_t ki = static_cast<std::size_t>(k - 1);
@@ -656,6 +659,28 @@ int TESTS(const StepTestSetup2D& setup, StepTestRay2D& ray, TestedStep2D step, R
       ray.history_shift_request = 1;
     }
   }
+}
+
+}  // namespace
+
+int TESTS(const StepTestSetup2D& setup, StepTestRay2D& ray, TestedStep2D step, RayFieldSource2D& fields) {
+  int ray_going = 1;
+  ray.end_reason = 0;
+  ray.stop_label = "      ";
+  const RayPoint2D7 arrival = step.point_end;
+  const int small_step_at_entry = ray.small_step_at;
+
+  // The stop lines of an earlier ray leave the ray table four stored points
+  // after the stop: two blank lines at its counter.
+  if (ray.stop_step + 4 == step.stored_points - step.stores_point) {
+    ray.status_lines.emplace_back();
+    ray.status_lines.emplace_back();
+  }
+
+  if (setup.cathode_present == 0 && step.step_count == 1 && !first_step_energy(setup, ray, step)) return 0;
+  electrode_hits(setup, ray, step, small_step_at_entry, ray_going);
+  if (ray.history_shift_request == 0) ray_limits(setup, ray, step, ray_going);
+  test_planes(setup, ray, step, arrival, small_step_at_entry, fields, ray_going);
   return ray_going;
 }
 

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 
 #include "common/constants.hpp"
 #include "common/vec3.hpp"
@@ -21,6 +22,17 @@ namespace tyx {
 
 // x, y, z (mm), vx, vy, vz (m/s).
 using RayState = std::array<double, 6>;
+
+// The speed (m/s) of kinetic energy E (eV) for rest mass m (kg), corrected
+// for relativity when the classical speed is above `relativistic_above`
+// (m/s; tyx3d's tracer 3e6, tyx2d's the speed fraction of its accuracy
+// thresholds times 3e8).
+inline double speed_of_energy(double E, double m, double relativistic_above) {
+  const double v = std::sqrt(2.0 * elementary_charge * E / m);
+  if (v <= relativistic_above) return v;
+  const double r = elementary_charge * E / (m * speed_of_light_squared);
+  return v * std::sqrt(1.0 + 0.5 * r) / (1.0 + r);
+}
 
 inline Vec3 position_of(const RayState& y) { return {y[0], y[1], y[2]}; }
 inline Vec3 velocity_of(const RayState& y) { return {y[3], y[4], y[5]}; }

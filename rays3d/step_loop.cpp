@@ -39,15 +39,6 @@ void write_both(Session& session, int output_headers, const std::string& records
   session.units.write(channel::info_box, records);
 }
 
-// The speed (m/s) of kinetic energy E (eV) for rest mass m (kg), corrected
-// for relativity above 3e6 m/s.
-double speed_of_energy(double E, double m) {
-  const double v = std::sqrt(2.0 * elementary_charge * E / m);
-  if (v <= relativistic_speed) return v;
-  const double r = elementary_charge * E / (m * speed_of_light_squared);
-  return v * std::sqrt(1.0 + 0.5 * r) / (1.0 + r);
-}
-
 double sign_of(double s) { return s < 0.0 ? -1.0 : 1.0; }
 
 bool individual_ray(const RayPassState& p) { return p.set_keyword == "set"; }
@@ -411,7 +402,7 @@ bool balance_energy(Session& session, RayFieldSource& fields, bool balance, cons
       const Vec3 v = velocity_of(y);
       const double vabs = norm(v);
       double vE = std::sqrt(2.0 * elementary_charge * Ek / s.m0);
-      if (vabs > relativistic_speed) vE = speed_of_energy(Ek, s.m0);
+      if (vabs > relativistic_speed) vE = speed_of_energy(Ek, s.m0, relativistic_speed);
       if (vabs > 0.0) {
         const Vec3 scaled = (vE / vabs) * v;
         y[3] = scaled.x, y[4] = scaled.y, y[5] = scaled.z;
@@ -1447,7 +1438,7 @@ void StepLoopTracer::RayStages::start_checks() {
                           "'for an assumed initial potential ',1P,E12.5,'V  -see Help.'/' ')",
                           r.particle.energy_potential));
   }
-  vstart = speed_of_energy(E, m0);
+  vstart = speed_of_energy(E, m0, relativistic_speed);
   Vec3 direction{start[3], start[4], start[5]};
   double speed = vstart;
   if (E < rest_energy) {
