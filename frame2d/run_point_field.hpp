@@ -36,6 +36,8 @@ class RunPointField2d final : public plots2d::PointField2d {
                   const double& averaging_radius, const double& tube_time);
   // The run's own charges (a field of the run as solved).
   RunPointField2d(Session& session, Run2DState& run, const int& near_correction);
+  // The switch is held by reference: a temporary would end with the call.
+  RunPointField2d(Session& session, Run2DState& run, int&& near_correction) = delete;
 
   double potential(double r, double z) const override;
   std::array<double, 2> electric_field(double r, double z) const override;

@@ -12,6 +12,7 @@
 #include "frame2d/main_window.hpp"
 #include "frame2d/run_point_field.hpp"
 #include "tests/frame2d/frame2d_test_support.hpp"
+#include "tests/support/posted_steps.hpp"
 
 namespace tyx::frame2d {
 namespace {
@@ -80,15 +81,13 @@ TEST(LimitedContours2D, TheMapStaysWhereItsLimitsAre) {
   LensRun run;
   Tyx2dState& s = run.s();
   auto moves = std::make_shared<int>(0);
-  auto move = std::make_shared<std::function<void()>>();
-  *move = [&s, moves, move] {
+  tyx::testing::post_until_done(s.gui, [&s, moves] {
     if (s.gui.find_window("Setting up contours")) {
       s.gui.region_event(graphics_region_id_2d, gui::RegionEvent{gui::RegionEvent::Kind::mouse, 100 + *moves, 100, 0, 0, 0});
       ++*moves;
     }
-    if (*moves < 5) s.gui.post(*move);
-  };
-  s.gui.post(*move);
+    return *moves < 5;
+  });
   s.gui.answer_next("Contouring parameters")
       .type("Number of grid points", "30")
       .type("z from", "20")
@@ -116,7 +115,8 @@ TEST(LimitedContours2D, TheMapStaysWhereItsLimitsAre) {
   const double r = map.grid_origin[1] + (j - 1) * map.grid_step_r;
   EXPECT_NEAR(z, 45.0, map.grid_step_z);
   EXPECT_NEAR(r, 3.0, map.grid_step_r);
-  const RunPointField2d field(s.session, s.run_records, 1);
+  const int corrected = 1;
+  const RunPointField2d field(s.session, s.run_records, corrected);
   const std::string line = s.status_lines[1];
   ASSERT_EQ(line.substr(0, 16), "Grid potential =");
   EXPECT_NEAR(std::stod(line.substr(16, 11)), field.potential(r, z), 1e-3 * field.potential(r, z)) << line;

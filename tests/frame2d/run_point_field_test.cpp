@@ -47,7 +47,8 @@ TEST(RunPointField2D, SpheresGiveTheClosedFormPotentialAndField) {
       EXPECT_NEAR(E[1], e * c.z / rho, 2e-3 * e) << c.r << " " << c.z;
     }
   }
-  EXPECT_TRUE(RunPointField2d(s.session, s.run_records, 1).thread_safe());
+  const int corrected = 1;
+  EXPECT_TRUE(RunPointField2d(s.session, s.run_records, corrected).thread_safe());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "frame2d/run_driver.hpp"
 #include "run2d/run_loop_2d.hpp"
 #include "tests/frame2d/frame2d_test_support.hpp"
+#include "tests/support/posted_steps.hpp"
 
 namespace tyx::frame2d {
 namespace {
@@ -36,16 +37,12 @@ std::vector<std::string> block_from(const std::string& text, const std::string& 
 // a while (the tracer yields after every drawn step).
 void press_stop_in_ray(Tyx2dState& s, int ray) {
   auto polls = std::make_shared<int>(0);
-  auto press = std::make_shared<std::function<void()>>();
-  *press = [&s, ray, polls, press] {
+  tyx::testing::post_until_done(s.gui, [&s, ray, polls] {
     const gui::WindowId w = s.gui.find_window(frame3d::ray_tracing_caption);
-    if (!w || s.run_records.run_loop->rays.ray_count < ray || ++*polls < 20) {
-      s.gui.post(*press);
-      return;
-    }
+    if (!w || s.run_records.run_loop->rays.ray_count < ray || ++*polls < 20) return true;
     s.gui.press(w, "St&op");
-  };
-  s.gui.post(*press);
+    return false;
+  });
 }
 
 TEST(RunStop2D, StopIsReportedWhereItStoppedAndTheRaysSoFarStayDrawn) {

@@ -22,6 +22,7 @@
 #include "frame2d/main_window.hpp"
 #include "tests/frame2d/diode_potentials.hpp"
 #include "tests/frame2d/frame2d_test_support.hpp"
+#include "tests/support/posted_steps.hpp"
 #include "tests/support/window_nodes.hpp"
 
 namespace tyx::frame2d {
@@ -39,34 +40,26 @@ bool inside(const gui::Rect& r, const gui::Rect& frame) {
 // Presses `button` of the window `caption` as soon as it is open (the
 // posted events run while a modal window or a run waits for the user).
 void press_when_open(Tyx2dState& s, std::string caption, std::string button) {
-  auto once = std::make_shared<std::function<void()>>();
-  *once = [&s, caption, button, once] {
+  tyx::testing::post_until_done(s.gui, [&s, caption, button] {
     const gui::WindowId w = s.gui.find_window(caption);
-    if (!w) {
-      s.gui.post(*once);
-      return;
-    }
+    if (!w) return true;
     s.gui.press(w, button);
-  };
-  s.gui.post(*once);
+    return false;
+  });
 }
 
 // Types into the fields of the window `caption` as soon as it is open, then
 // runs `seen` (if given) on it and presses `button`.
 void answer_when_open(Tyx2dState& s, std::string caption, std::vector<std::pair<std::string, std::string>> fields,
                       std::string button, std::function<void(gui::WindowId)> seen = {}) {
-  auto once = std::make_shared<std::function<void()>>();
-  *once = [&s, caption, fields, button, seen, once] {
+  tyx::testing::post_until_done(s.gui, [&s, caption, fields, button, seen] {
     const gui::WindowId w = s.gui.find_window(caption);
-    if (!w) {
-      s.gui.post(*once);
-      return;
-    }
+    if (!w) return true;
     for (const auto& [field, text] : fields) EXPECT_TRUE(s.gui.type(w, field, text)) << caption << ": " << field;
     if (seen) seen(w);
     s.gui.press(w, button);
-  };
-  s.gui.post(*once);
+    return false;
+  });
 }
 
 // The program on the X server with a data file opened through pathpick:
@@ -112,10 +105,13 @@ TEST(Tyx2dDesktop, LiveDrawingEndsOnThePictureOfTheRunWithoutAWindow) {
     desktop = d.s->gui.canvas(graphics_region_id_2d).image();
     // The window shows its drawing area's picture.
     const gui::Image shot = d.s->gui.screenshot(d.s->windows.graphics);
-    const gui::Node* region = window_node(d.s->gui.native_snapshot(), graphics_caption_2d)->find("", "graphics_region");
+    const gui::Node shown = d.s->gui.native_snapshot();
+    const gui::Node* graphics = window_node(shown, graphics_caption_2d);
+    ASSERT_NE(graphics, nullptr);
+    const gui::Node* region = graphics->find("", "graphics_region");
     ASSERT_NE(region, nullptr);
     const gui::Rect at = screen_rect(*region);
-    const gui::Rect window = screen_rect(*window_node(d.s->gui.native_snapshot(), graphics_caption_2d));
+    const gui::Rect window = screen_rect(*graphics);
     for (int y = 0; y < desktop.height; y += 7) {
       for (int x = 0; x < desktop.width; x += 7) {
         ASSERT_EQ(shot.pixel(at.x - window.x + x, at.y - window.y + y), desktop.pixel(x, y)) << x << " " << y;
@@ -144,22 +140,17 @@ TEST(Tyx2dDesktop, StopInTheRayTracingWindowIsReportedWhereItStopped) {
   Tyx2dState& s = *d.s;
   // Pause at the first drawn step, then Stop.
   auto paused = std::make_shared<bool>(false);
-  auto step = std::make_shared<std::function<void()>>();
-  *step = [&s, paused, step] {
+  tyx::testing::post_until_done(s.gui, [&s, paused] {
     const gui::WindowId w = s.gui.find_window(frame3d::ray_tracing_caption);
-    if (!w) {
-      s.gui.post(*step);
-      return;
-    }
+    if (!w) return true;
     if (!*paused) {
       s.gui.press(w, "&Pause");
       *paused = true;
-      s.gui.post(*step);
-      return;
+      return true;
     }
     s.gui.press(w, "St&op");
-  };
-  s.gui.post(*step);
+    return false;
+  });
   ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&Run"}));
   EXPECT_EQ(s.run.tracing_stopped, 1);
   const std::string line = "Ray tracing stopped by the user after ray 1 of 3.";

@@ -20,6 +20,7 @@
 #include "rays3d/trajint.hpp"
 #include "run3d/run_tracer.hpp"
 #include "tests/frame3d/frame_test_support.hpp"
+#include "tests/support/posted_steps.hpp"
 
 namespace tyx::frame3d {
 namespace {
@@ -294,8 +295,7 @@ TEST(TracingPassInTheFrame, EachStepIsShownInTheTableAndTheWindow) {
   std::vector<std::string> z_lines;
   std::vector<long long> drawn;
   int pressed = 0;
-  auto poll = std::make_shared<std::function<void()>>();
-  *poll = [&, poll] {
+  tyx::testing::post_until_done(s.gui, [&] {
     const gui::WindowId w = s.gui.find_window(ray_tracing_caption);
     if (w && s.session.flags.run_control == -1 && pressed == 0) {
       s.gui.press(w, "&Pause");
@@ -305,11 +305,10 @@ TEST(TracingPassInTheFrame, EachStepIsShownInTheTableAndTheWindow) {
       z_lines.push_back(s.ray_table.lines[3]);
       drawn.push_back(s.gui.canvas(plots3d::graphics_region_id).image().count_not(gui::colour::white));
       s.gui.press(w, z_lines.size() < 4 ? "&Step" : "St&op");
-      if (z_lines.size() >= 4) return;
+      if (z_lines.size() >= 4) return false;
     }
-    s.gui.post(*poll);
-  };
-  s.gui.post(*poll);
+    return true;
+  });
   ::testing::internal::CaptureStdout();
   ZXVIEW_CALLBACK(s);
   ::testing::internal::GetCapturedStdout();

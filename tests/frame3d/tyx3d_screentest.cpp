@@ -332,8 +332,10 @@ TEST(Tyx3dScreen, ChildWindowsAreInViewAfterStartUpAndAfterARun) {
   ::unsetenv("TYX_PATHPICK_REPLY");
   ASSERT_EQ(s.frame.manual_editor_open, 1);
   settle(s);
-  const gui::Node* editor = window_node(s.gui.native_snapshot(), "Editor");
-  ASSERT_NE(editor, nullptr);
+  {
+    const gui::Node windows = s.gui.native_snapshot();
+    ASSERT_NE(window_node(windows, "Editor"), nullptr);
+  }
   FakeInput input;
   if (input.ready()) {
     const gui::Node shown = s.gui.native_snapshot();

@@ -17,6 +17,9 @@ inline const gui::Node* window_node(const gui::Node& all, const std::string& cap
   }
   return nullptr;
 }
+// The node found lies inside the tree: a tree that ends with the expression
+// (a snapshot taken in the call) would leave it dangling.
+const gui::Node* window_node(gui::Node&& all, const std::string& caption) = delete;
 
 // "x,y wxh" of a node's "screen" state.
 inline gui::Rect screen_rect(const gui::Node& n) {
