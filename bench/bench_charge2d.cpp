@@ -6,6 +6,12 @@
 // and 8 threads, and the matrix fill alone. The charges of 1 and 8 threads
 // are compared (counter "identical" 1 when every bit agrees).
 //
+// The stages of the charge phase at one thread, on the same matrix:
+// BM_MatrixStorage the working storage of the matrix taken and written
+// once (the pages that the system gives it), BM_LuFactorise the LU
+// decomposition of the filled matrix, BM_UnitSolves the four solutions
+// with its factors.
+//
 // BM_SphereCapacitance prints the capacitance error of an isolated sphere
 // (a half-sphere of arc segments with the plane z = 0) at 250, 500, 1000
 // and 1500 segments, requested inaccuracy 1e-7, and the order fitted to the
@@ -22,6 +28,8 @@
 
 #include "common/whole_numbers.hpp"
 #include "fields2d/charge_solution_2d.hpp"
+#include "fields3d/lu_decomposition.hpp"
+#include "fields3d/matrix_storage.hpp"
 #include "fields2d/gauss_three_point_table.hpp"
 #include "fields2d/planar_reference_length.hpp"
 #include "geometry2d/segment_subdivision.hpp"
@@ -151,6 +159,59 @@ void BM_MatrixFill(benchmark::State& state) {
   state.counters["elements/s"] = benchmark::Counter(static_cast<double>(n) * n, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_MatrixFill)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The filled matrix of the lens and its order.
+struct FilledLens {
+  Charge2dRun run{1e-4, 0};
+  int n = 0;
+  std::vector<double> A;
+  FilledLens() {
+    omp_set_num_threads(1);
+    add_lens(run);
+    geometry2d::SUBDIV_SEG(run.session, run.electrodes, run.n_elec, n, 0.0);
+    A.resize(static_cast<std::size_t>(n) * n);
+    build_charge_matrix_2d(run.field, A, n, {});
+  }
+};
+
+void BM_MatrixStorage(benchmark::State& state) {
+  const std::size_t n = 1500;
+  for (auto _ : state) {
+    MatrixStorage storage(n * n);
+    std::fill(storage.span().begin(), storage.span().end(), 1.0);
+    benchmark::DoNotOptimize(storage.data());
+  }
+}
+BENCHMARK(BM_MatrixStorage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LuFactorise(benchmark::State& state) {
+  FilledLens lens;
+  MatrixStorage storage(lens.A.size());
+  std::vector<int> pivot(static_cast<std::size_t>(lens.n));
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::copy(lens.A.begin(), lens.A.end(), storage.data());
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(crout_lu_factorise(storage.span(), lens.n, lens.n, pivot, nullptr));
+  }
+}
+BENCHMARK(BM_LuFactorise)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_UnitSolves(benchmark::State& state) {
+  FilledLens lens;
+  std::vector<int> pivot(static_cast<std::size_t>(lens.n));
+  crout_lu_factorise(lens.A, lens.n, lens.n, pivot, nullptr);
+  std::vector<double> b(static_cast<std::size_t>(lens.n));
+  for (auto _ : state) {
+    for (int v = 1; v <= 4; ++v) {
+      for (int i = 1; i <= lens.n; ++i)
+        b[static_cast<std::size_t>(i - 1)] = unit_voltage_at_middle(lens.run.electrodes.segments[i], v);
+      LUBKSB(lens.A, lens.n, lens.n, pivot, b);
+      benchmark::DoNotOptimize(b.data());
+    }
+  }
+}
+BENCHMARK(BM_UnitSolves)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SphereCapacitance(benchmark::State& state) {
   const double R = 10.0;

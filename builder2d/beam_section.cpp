@@ -135,8 +135,8 @@ ReadResult read_lens_coefficients(LineCursor& cursor, lens& rays, builder3d::Bui
   return ReadResult::ok;
 }
 
-void write_lens_coefficients(std::string& out, const lens& rays) {
-  put_line(out, "coefficients, aberration - definition of rays");
+void write_lens_coefficients(std::string& out, const lens& rays, const std::string& keyword_line) {
+  put_line(out, keyword_line);
   std::string line;
   for (const double v : rays.median_ray) line += builder3d::lg(v, 8) + ' ';
   put_line(out, line + "    r,z,vr,vz,eV,I of median ray");

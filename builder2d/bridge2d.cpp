@@ -130,6 +130,7 @@ void initialise(DataBuilder2d& b) {
   b.repeat_elements.number = 0;
   b.symmetries = RaySymmetries{};
   b.symmetries_read = false;
+  b.symmetries_line_absent = false;
   b.footnote.clear();
   b.quick_view_running = false;
   b.no_save = false;
@@ -141,6 +142,7 @@ int FILEOPEN(DataBuilder2d& b) {
   b.file_open = false;
   b.partial_read = false;
   b.read_incomplete = false;
+  b.misread_notes.clear();
 
   std::string error;
   const auto content = builder3d::load_text_file(b.data_file_name, error);
@@ -170,7 +172,8 @@ int FILEOPEN(DataBuilder2d& b) {
   b.reading = false;
   b.file_open = true;
   b.partial_read = result == ReadResult::stopped;
-  b.read_incomplete = b.partial_read || b.voltages.lines_misread;
+  b.misread_notes = cursor.misread_notes();
+  b.read_incomplete = b.partial_read || b.voltages.lines_misread || !b.misread_notes.empty();
   if (result == ReadResult::stopped && stop == Stop::keep_backup) return 1;
   b.output_name = backup_file;
   save_callback(b);
@@ -304,9 +307,7 @@ int HOST_TEMP_FILE(DataBuilder2d& b) { return builder3d::write_temp_file(b); }
 int batch_open(DataBuilder2d& b, const CurrentDataFile& file) {
   if (HOST_FO(b, file) != 1) return 1;
   if (b.read_incomplete) {
-    b.ui.warning("The data builder passed over or misread part of the data file\n" + b.data_file_name +
-                 "\n(the warnings above say where), so the batch run stops before the run.\nPlease mend the file and "
-                 "run it again.");
+    b.ui.warning(builder3d::incomplete_reading_text(b));
     return 1;
   }
   return HOST_TEMP_FILE(b) == 1 ? 0 : 1;

@@ -1,8 +1,11 @@
 #include "builder2d/cathode_section.hpp"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "builder3d/cathode_section.hpp"
+#include "common/count_limits.hpp"
 #include "builder3d/number_text.hpp"
 
 namespace tyx::builder2d {
@@ -45,15 +48,19 @@ std::string nano_keyword_line(const std::string& kind, const RaySourceSettings& 
   return std::string(fie_heads[form]) + c_format(tail, s.nano_value);
 }
 
+// The count's magnitude, formed without overflow for any count a dialog
+// may have stored.
+long long count_magnitude(int n) { return std::llabs(static_cast<long long>(n)); }
+
 void write_count_line(std::string& out, const std::string& kind, const cathode_source& c) {
-  const int n = c.by_electrodes ? -std::abs(c.n) : std::abs(c.n);
+  const long long n = c.by_electrodes ? -count_magnitude(c.n) : count_magnitude(c.n);
   const bool electrodes = c.by_electrodes != 0;
   if (carries_particle_line(kind) && c.temperature_form) {
-    const char* pattern = electrodes ? (kind == "us1" ? "%d %.8lg %.8lg %.8lg  -(nmbr electrodes), initial temp, work "
+    const char* pattern = electrodes ? (kind == "us1" ? "%lld %.8lg %.8lg %.8lg  -(nmbr electrodes), initial temp, work "
                                                         "fn, richardsons const (A/sq-cm)"
-                                                      : "%d %.8lg %.8lg %.8lg -(nmbr electrodes), initial temp, work "
+                                                      : "%lld %.8lg %.8lg %.8lg -(nmbr electrodes), initial temp, work "
                                                         "fn, richardsons const (A/sq-cm)")
-                                     : "%d %.8lg %.8lg %.8lg  nmbr segments, initial temp, work fn, richardsons const "
+                                     : "%lld %.8lg %.8lg %.8lg  nmbr segments, initial temp, work fn, richardsons const "
                                        "(A/sq-cm)";
     put_line(out, c_format(pattern, n, c.first_value, c.work_function, c.richardson_constant));
     return;
@@ -62,8 +69,8 @@ void write_count_line(std::string& out, const std::string& kind, const cathode_s
   if (kind == "fie" || kind == "ext") what = "work function(eV) ";
   if (kind == "zer") what = "current density";
   if (kind == "us2") what = "factor for starting distance";
-  put_line(out, electrodes ? c_format("%d %.8lg  -(number of electrodes), %s", n, c.first_value, what)
-                           : c_format("%d %.8lg   number of segments, %s", n, c.first_value, what));
+  put_line(out, electrodes ? c_format("%lld %.8lg  -(number of electrodes), %s", n, c.first_value, what)
+                           : c_format("%lld %.8lg   number of segments, %s", n, c.first_value, what));
 }
 
 }  // namespace cathode_lines
@@ -132,6 +139,7 @@ ReadResult read_cathode(LineCursor& cursor, const std::string& kind, cathode_sou
   {
     Numbers numbers(line);
     c.n = numbers.integer();
+    if (c.n < -most_cathode_count_2d || c.n > most_cathode_count_2d) refuse(line, cathode_count_limit_text_2d);
     c.first_value = numbers.real();
     c.by_electrodes = c.n < 0 ? 1 : 0;
     c.by_segments = c.n < 0 ? 0 : 1;
@@ -230,7 +238,7 @@ void write_cathode(std::string& out, const RaySourceSettings& s, cathode_source&
     put_line(out, c_format("%.8lg %.8lg      particle charge and atomic mass", particle.charge, particle.mass));
   }
   write_count_line(out, kind, c);
-  c.n = std::abs(c.n);
+  c.n = static_cast<int>(std::min<long long>(count_magnitude(c.n), INT_MAX));
   put_line(out, c_format(c.inside ? "i  %.8lg %.8lg  i for inside, and r,z of reference point"
                                   : "o  %.8lg %.8lg  o for outside, and r,z of reference point",
                          c.reference_r, c.reference_z));

@@ -97,6 +97,10 @@ struct DataBuilder2d : builder3d::BridgeState {
   // The ray-symmetries line was read (after "n     calculate space-charges? "
   // or "finish of space-charge iterations").
   bool symmetries_read = false;
+  // A cathode file without space charge whose line after "n     calculate
+  // space-charges? " is no ray-symmetries line (the run reads none there for
+  // a cathode): it is written without one.
+  bool symmetries_line_absent = false;
   // The free text after the last section, kept exactly as read: after "no
   // ray information", after the ray-symmetries line or the closing line of
   // the space-charge section, after the own ray data lines, or from a first
@@ -159,12 +163,14 @@ void write_header(std::string& out, const DataBuilder2d& builder);
 // Returns "" or the reason why a value does not fit its columns.
 std::string write_electrodes(std::string& out, DataBuilder2d& builder);
 // Why the writer cannot write `e` as electrode `number` (from 1): a users-
-// equation electrode without a variable name, or a stretch line whose 'x'
-// would leave column 12. "" when it can be written.
+// equation electrode without a variable name, or a stretch line whose
+// numbers would not leave the 'x' in column 12 with all their digits. ""
+// when it can be written.
 std::string electrode_write_fault(const Electrode& e, int number);
 // Restores exact multiples and fractions of pi that "%lg" wrote with six
 // digits in the users-equation limits and parameter values.
 void snap_to_pi(Electrode& e);
+double snap_value_to_pi(double value);
 // Reads the header and the electrode section.
 ReadResult read_electrodes(LineCursor& cursor, DataBuilder2d& builder);
 
@@ -208,5 +214,13 @@ void write_ray_part(std::string& out, DataBuilder2d& builder);
 // symmetry, with a warning.
 void write_symmetries(std::string& out, RaySymmetries& symmetries, const HeaderSettings& header, BuilderUi& ui);
 void read_symmetries(const FileLine& line, RaySymmetries& symmetries);
+// Whether `line` begins with two whole numbers, as a ray-symmetries line.
+bool is_ray_symmetries_line(const FileLine& line);
+// Notes on `cursor` a ray-symmetries line that the run reads otherwise
+// than the builder writes it: numbers other than two whole numbers 0 or 1,
+// or a ray symmetry in a plane without voltage symmetry, which the writer
+// clears.
+void check_ray_symmetries(LineCursor& cursor, const FileLine& line, const RaySymmetries& symmetries,
+                          const HeaderSettings& header);
 
 }  // namespace tyx::builder2d

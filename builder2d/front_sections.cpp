@@ -143,21 +143,10 @@ void read_import_filename(LineCursor& cursor, ImportSettings& imports) {
 // would change a voltage such as 5/3 V, entered to full precision, by 2e-6
 // of itself in every run that reads the file the builder wrote (a batch
 // run reads its working copy), and the fields and rays with it. The
-// comment stays in column 21, where the reader takes it from: a value of
-// more than 16 characters takes blanks of the separation, and one of more
-// than 19 keeps the digits that fit.
-namespace {
-std::string constant_voltage_text(double value) {
-  std::string text = lg(value);
-  for (int digits = 7; digits <= 17 && std::strtod(text.c_str(), nullptr) != value; ++digits) text = lg(value, digits);
-  if (text.size() <= 16) return left_justified(text, 16) + "    ";
-  if (text.size() > 19) text = lg_within(value, 17, 19);
-  return left_justified(text, 20);
-}
-}  // namespace
-
+// comment stays in column 21, where the reader takes it from, or follows a
+// value that reaches column 20 after one blank.
 std::string voltage_line_2d(const voltages& v) {
-  if (v.constant) return constant_voltage_text(v.values[0]) + v.comment;
+  if (v.constant) return builder3d::constant_voltage_line(builder3d::lg_exact(v.values[0], 6), v.comment);
   if (v.sinusoidal || v.line_section) return builder3d::voltage_line(v);
   return left_justified(lg(v.values[0]), 4) + "                " + v.comment;
 }
@@ -668,6 +657,33 @@ void read_symmetries(const FileLine& line, RaySymmetries& s) {
   for (int& flag : s.ray_symmetry) {
     const std::optional<int> value = n.try_integer();
     flag = value && *value != 0 ? 1 : 0;
+  }
+}
+
+bool is_ray_symmetries_line(const FileLine& line) {
+  Numbers n(line);
+  return n.try_integer() && n.try_integer();
+}
+
+void check_ray_symmetries(LineCursor& cursor, const FileLine& line, const RaySymmetries& s, const HeaderSettings& h) {
+  Numbers n(line);
+  bool whole = true;
+  for (int k = 0; k < 2; ++k) {
+    const std::optional<int> value = n.try_integer();
+    whole = whole && value && (*value == 0 || *value == 1);
+  }
+  if (!whole) {
+    cursor.note_misread(line, c_format("The ray symmetries are two whole numbers, each 0 or 1; the data builder\n"
+                                       "would write %d %d.",
+                                       s.ray_symmetry[0], s.ray_symmetry[1]));
+    return;
+  }
+  for (int k = 0; k < 2; ++k) {
+    if (s.ray_symmetry[k] != 0 && h.voltage_reflection[k] == 0) {
+      cursor.note_misread(line, "A ray symmetry needs the voltages to be reflected in its plane; the data\n"
+                                "builder would write 0 for it.");
+      return;
+    }
   }
 }
 

@@ -1,6 +1,8 @@
 // The header lines and the electrode section of the 2D input data file.
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
+#include <string_view>
 
 #include "builder2d/data_builder2d.hpp"
 #include "builder3d/number_text.hpp"
@@ -11,7 +13,7 @@ using builder3d::c_format;
 using builder3d::column;
 using builder3d::first_word;
 using builder3d::lg;
-using builder3d::lg_within;
+using builder3d::lg_exact;
 using builder3d::left_justified;
 using builder3d::number_of_numbers;
 using builder3d::Numbers;
@@ -51,12 +53,38 @@ std::string written_title(const HeaderSettings& h) {
   return t;
 }
 
+// The numbers of the electrode lines keep the digits they were given: eight
+// ("%.8lg") where those are exact, else as many as they need (the run reads
+// the file the builder writes).
+std::string exact(double value) { return lg_exact(value, 8); }
+
 std::string pair_line(const std::array<double, 2>& p, const char* words) {
-  std::string line = lg(p[0], 8);
+  std::string line = exact(p[0]);
   line += ' ';
-  line += lg(p[1], 8);
+  line += exact(p[1]);
   line += words;
   return line;
+}
+
+// A value of a users-equation line: six digits ("%lg") where they read back
+// as the value once snapped to pi, else the digits the value needs.
+std::string users_value(double value) {
+  const std::string text = lg(value);
+  return snap_value_to_pi(std::strtod(text.c_str(), nullptr)) == value ? text : lg_exact(value, 6);
+}
+
+// The numbers of a stretched electrode's subdivision line, before its 'x' in
+// column 12: the count in columns 1 to 4 and the type in 6 to 10, or, for a
+// type that needs more room to keep its digits, the two together in columns
+// 1 to 10; always a blank before the 'x'. Empty when they do not fit.
+std::string stretch_numbers(const Electrode& e) {
+  const std::string count = c_format("%u", e.subdivisions);
+  const std::string type = builder3d::lg_exact_within(e.subdivision_type, 6, 5);
+  if (count.size() <= 4 && !type.empty()) return left_justified(count, 4) + ' ' + left_justified(type, 6);
+  if (count.size() + 2 > 10) return {};
+  const std::string wider = builder3d::lg_exact_within(e.subdivision_type, 6, 10 - count.size() - 1);
+  if (wider.empty()) return {};
+  return left_justified(count + ' ' + wider, 11);
 }
 
 bool parameter_unused(const std::string& name) { return name.empty() || name == " " || name[0] == '0'; }
@@ -142,33 +170,24 @@ void read_two_voltages(LineCursor& cursor, Electrode& e, BuilderUi& ui, bool& en
 
 }  // namespace
 
-// Restores exact multiples and fractions of pi that "%lg" wrote with six
-// digits.
-void snap_to_pi(Electrode& e) {
+// Restores an exact multiple or fraction of pi that "%lg" wrote with six
+// digits. Each value is snapped on its own (the tests of the two limits of
+// one m do not depend on each other).
+double snap_value_to_pi(double v) {
   constexpr double pi = std::numbers::pi;
   constexpr double tolerance = 0.001 * pi;
-  {
-    double& lo = e.variable_limits[0];
-    double& hi = e.variable_limits[1];
-    const double s_lo = lo >= 0 ? 1.0 : -1.0;
-    const double s_hi = hi >= 0 ? 1.0 : -1.0;
-    const double a_lo = std::fabs(lo);
-    const double a_hi = std::fabs(hi);
-    for (int m = 1; m <= 8; ++m) {
-      if (std::fabs(a_lo / m - pi) < tolerance) lo = s_lo * m * pi;
-      if (std::fabs(a_hi / m - pi) < tolerance) hi = s_hi * m * pi;
-      if (std::fabs(m * a_lo - pi) < tolerance) lo = s_lo * pi / m;
-      if (std::fabs(m * a_hi - pi) < tolerance) hi = s_hi * pi / m;
-    }
+  const double s = v >= 0 ? 1.0 : -1.0;
+  const double a = std::fabs(v);
+  for (int m = 1; m <= 8; ++m) {
+    if (std::fabs(a / m - pi) < tolerance) v = s * m * pi;
+    if (std::fabs(m * a - pi) < tolerance) v = s * pi / m;
   }
-  for (double& v : e.parameter_values) {
-    const double s = v >= 0 ? 1.0 : -1.0;
-    const double a = std::fabs(v);
-    for (int m = 1; m <= 8; ++m) {
-      if (std::fabs(a / m - pi) < tolerance) v = s * m * pi;
-      if (std::fabs(m * a - pi) < tolerance) v = s * pi / m;
-    }
-  }
+  return v;
+}
+
+void snap_to_pi(Electrode& e) {
+  for (double& v : e.variable_limits) v = snap_value_to_pi(v);
+  for (double& v : e.parameter_values) v = snap_value_to_pi(v);
 }
 
 void Electrode::clear_entry() {
@@ -199,7 +218,7 @@ void write_header(std::string& out, const DataBuilder2d& b) {
   out += '\n';
   put_line(out, h.processed_file_name + " name of hidden output file, for processed data ");
   put_line(out, h.ray_output_name + "  name of main output file, for ray data ");
-  const char level = h.print_level;
+  const char level = h.print_level == 'n' && h.numbered_print_level ? 'N' : h.print_level;
   if (!h.blank_comment_start) {
     put_line(out, h.cumulative_output
                       ? c_format("%c c       n/p/m/a for nearlyzero/partial/most/all print level, cumulative output file",
@@ -235,11 +254,10 @@ std::string electrode_write_fault(const Electrode& e, int number) {
     return c_format("Electrode %d has %u subdivisions: with the stretch option at most 9999 can be written.", number,
                     e.subdivisions);
   }
-  const std::string type = lg_within(e.subdivision_type, 6, 5);
-  if (type.size() > 5) {
-    return c_format("Electrode %d: its type of subdivision %s cannot be written in the five columns that the "
-                    "stretch option leaves it.",
-                    number, type.c_str());
+  if (stretch_numbers(e).empty()) {
+    return c_format("Electrode %d: its type of subdivision %s cannot be written with all its digits in the columns "
+                    "that the stretch option leaves it.",
+                    number, lg_exact(e.subdivision_type, 6).c_str());
   }
   return {};
 }
@@ -276,15 +294,15 @@ std::string write_electrodes(std::string& out, DataBuilder2d& b) {
       if (e.type_letter == 'c') put_line(out, pair_line(e.centre, centre_words));
     } else {
       const std::string& variable = e.names[0];
-      put_line(out, c_format("%-7.6s %lg  %lg     name of variable number 1 and its limits", variable.c_str(),
-                             e.variable_limits[0], e.variable_limits[1]));
+      put_line(out, c_format("%-7.6s %s  %s     name of variable number 1 and its limits", variable.c_str(),
+                             users_value(e.variable_limits[0]).c_str(), users_value(e.variable_limits[1]).c_str()));
       for (int p = 1; p <= 4; ++p) {
         const std::string& name = e.names[p];
         if (parameter_unused(name)) {
           put_line(out, c_format("        0   name of parameter number %d and its fixed value", p));
         } else {
-          put_line(out, c_format("%-7.6s %lg   name of parameter number %d and its fixed value", name.c_str(),
-                                 e.parameter_values[p - 1], p));
+          put_line(out, c_format("%-7.6s %s   name of parameter number %d and its fixed value", name.c_str(),
+                                 users_value(e.parameter_values[p - 1]).c_str(), p));
         }
       }
       put_line(out, e.equations[0]);
@@ -293,19 +311,17 @@ std::string write_electrodes(std::string& out, DataBuilder2d& b) {
     put_line(out, c_format("%u %u  numbers of 2 applied voltages (can be same, for equipotential electrode) ",
                            e.voltage_numbers[0], e.voltage_numbers[1]));
     if (e.voltage_numbers[0] != e.voltage_numbers[1]) {
-      put_line(out, c_format("%u ", e.along_r ? 1u : 2u) + lg(e.application_points[0], 8) + ' ' +
-                        lg(e.application_points[1], 8) + "   dir of voltage gradient,  r's or z's of application points");
+      put_line(out, c_format("%u ", e.along_r ? 1u : 2u) + exact(e.application_points[0]) + ' ' +
+                        exact(e.application_points[1]) + "   dir of voltage gradient,  r's or z's of application points");
     }
     if (!e.stretched) {
-      put_line(out, c_format("%u ", e.subdivisions) + lg(e.subdivision_type, 8) +
+      put_line(out, c_format("%u ", e.subdivisions) + exact(e.subdivision_type) +
                         "  number of subdivisions, type of subdivision");
     } else {
-      // The solver finds the stretch by the 'x' in column 12; the type keeps
-      // to columns 6 to 10, so that a blank parts it from the 'x'.
-      const std::string type = lg_within(e.subdivision_type, 6, 5);
-      put_line(out, left_justified(c_format("%u", e.subdivisions), 4) + ' ' + left_justified(type, 6) +
-                        "x number of subdivisions, type of subdivision");
-      put_line(out, lg(e.stretch_factor, 8) + "  stretching factor, triggered by the 'x' in 12th space in previous line");
+      // The solver finds the stretch by the 'x' in column 12, with a blank
+      // before it that parts it from the type.
+      put_line(out, stretch_numbers(e) + "x number of subdivisions, type of subdivision");
+      put_line(out, exact(e.stretch_factor) + "  stretching factor, triggered by the 'x' in 12th space in previous line");
       if (cyl) {
         put_line(out, pair_line(e.stretch_start, "  r and z of 1st end of vector that defines direction of stretch"));
         put_line(out, pair_line(e.stretch_end, "  r and z of 2nd end"));
@@ -338,6 +354,10 @@ ReadResult read_electrodes(LineCursor& cursor, DataBuilder2d& b) {
   line = needed_line(cursor, ui, ended);
   if (ended) return ReadResult::stopped;
   h.cylindrical = column(line.text, 1) == 'c';
+  if (!h.cylindrical && column(line.text, 1) != 'p') {
+    cursor.note_misread(line, "The letter for the symmetry is c or p in column 1; the data builder\n"
+                              "takes planar symmetry.");
+  }
   for (std::string* name : {&h.processed_file_name, &h.ray_output_name}) {
     line = needed_line(cursor, ui, ended);
     if (ended) return ReadResult::stopped;
@@ -353,6 +373,13 @@ ReadResult read_electrodes(LineCursor& cursor, DataBuilder2d& b) {
                     : (letter == 'p' || letter == 'P') ? 'p'
                     : (letter == 'm' || letter == 'M') ? 'm'
                                                        : 'a';
+    h.numbered_print_level = letter == 'N';
+    // The run takes n, N, p, m or a; the builder would write another letter
+    // as one of these.
+    if (std::string_view("nNpma").find(letter) == std::string_view::npos) {
+      cursor.note_misread(line, "The printing level is n, N, p, m or a in column 1; the data builder\nwould write " +
+                                    std::string(1, h.print_level) + ".");
+    }
     const std::size_t option = line.text.find_first_not_of(' ', 1);
     h.cumulative_output = option != std::string::npos && line.text[option] == 'c';
     h.blank_comment_start = builder3d::columns(line.text, 5, 7) == "bbb";
@@ -360,13 +387,21 @@ ReadResult read_electrodes(LineCursor& cursor, DataBuilder2d& b) {
   line = needed_line(cursor, ui, ended);
   if (ended) return ReadResult::stopped;
   {
-    const auto choice = [](int v) { return v >= -1 && v <= 1 ? v : 0; };
+    bool misread = false;
+    const auto choice = [&misread](int v) {
+      if (v >= -1 && v <= 1) return v;
+      misread = true;
+      return 0;
+    };
     Numbers n(line);
     if (h.cylindrical) {
       h.voltage_reflection = {1, choice(n.integer())};
     } else {
       const int x = n.integer();
       h.voltage_reflection = {choice(x), choice(n.integer())};
+    }
+    if (misread) {
+      cursor.note_misread(line, "A voltage reflection symmetry is 0, 1 or -1; the data builder would write 0.");
     }
   }
   line = needed_line(cursor, ui, ended);
@@ -392,7 +427,12 @@ ReadResult read_electrodes(LineCursor& cursor, DataBuilder2d& b) {
     if (ended) return ReadResult::stopped;
     const char letter = column(line.text, 1);
     if (letter == 'n') return ReadResult::ok;
-    if (letter != 's' && letter != 'c' && letter != 'u') continue;
+    if (letter != 's' && letter != 'c' && letter != 'u') {
+      // The run stops at such a line; the builder passes over it.
+      cursor.note_misread(line, "The line does not begin an electrode (s, c, u or n in column 1),\n"
+                                "so the data builder passes over it.");
+      continue;
+    }
     if (!first_done) {
       char symbol = ' ';
       comment_column = find_comment_symbols(line.text, symbol);

@@ -145,7 +145,7 @@ void read_method_line(LineCursor& cursor, const FileLine& line, ray_info& r, bui
   for (double& v : r.near_axis_range) v = values.real();
 }
 
-void read_printing_line(const FileLine& line, ray_info& r, RayInfoSettings& s) {
+void read_printing_line(LineCursor& cursor, const FileLine& line, ray_info& r, RayInfoSettings& s) {
   r.printing.fill(0);
   s.print_xyz = false;
   switch (column(line.text, 1)) {
@@ -160,12 +160,20 @@ void read_printing_line(const FileLine& line, ray_info& r, RayInfoSettings& s) {
       break;
     case 'a': r.printing[5] = 1; break;
     case 'f': r.printing[6] = 1; break;
-    default: break;  // no letter: written back as a
+    default:  // no letter: written back as a
+      cursor.note_misread(line, "The ray printing level is z, n, N, p, m, M, a or f in column 1; the data\n"
+                                "builder would write a.");
+      break;
   }
   const char c3 = column(line.text, 3);
   r.print_s_letter = c3 == 's' || c3 == 'S' ? 1 : 0;
   const char c4 = column(line.text, 4);
   s.output_minmax = c4 == 'x' || c4 == 'X';
+  // The run takes only a small x; the builder writes one.
+  if (c4 == 'X') {
+    cursor.note_misread(line, "The run asks for the least and greatest ray coordinates with a small x in\n"
+                              "column 4; the data builder would write x.");
+  }
 }
 
 void read_pair(const FileLine& line, double& minimum, double& maximum) {
@@ -457,6 +465,12 @@ RayInfoRead read_ray_info(LineCursor& cursor, ray_info& r, RayInfoSettings& s, b
       found = true;
       break;
     }
+    // The run passes over the same lines; a blank one holds nothing it would
+    // read.
+    if (line.text.find_first_not_of(" \t") != std::string::npos) {
+      cursor.note_misread(line, "The line stands where the trace-rays line (y, p or n in column 1) is\n"
+                                "expected, so the data builder passes over it.");
+    }
   }
   if (!found) {
     ui.warning(
@@ -477,11 +491,12 @@ RayInfoRead read_ray_info(LineCursor& cursor, ray_info& r, RayInfoSettings& s, b
   if (!next_line(cursor, line, ui)) return RayInfoRead::stopped;
   read_method_line(cursor, line, r, ui, stopped);
   if (stopped || !next_line(cursor, line, ui)) return RayInfoRead::stopped;
-  read_printing_line(line, r, s);
+  read_printing_line(cursor, line, r, s);
   if (!next_line(cursor, line, ui)) return RayInfoRead::stopped;
   read_pair(line, r.screen_minimum[0], r.screen_maximum[0]);
   if (!next_line(cursor, line, ui)) return RayInfoRead::stopped;
   read_screen_z_line(line, r);
+  std::array<FileLine, 2> velocity_lines;
   for (int k = 0; k < 4; ++k) {
     if (!next_line(cursor, line, ui)) return RayInfoRead::stopped;
     const auto i = static_cast<std::size_t>(k % 2);
@@ -489,6 +504,15 @@ RayInfoRead read_ray_info(LineCursor& cursor, ray_info& r, RayInfoSettings& s, b
       read_pair(line, r.ray_minimum[i], r.ray_maximum[i]);
     } else {
       read_pair(line, r.velocity_minimum[i], r.velocity_maximum[i]);
+      velocity_lines[i] = line;
+    }
+  }
+  // A range of no width is the file's way of giving no limits; a minimum
+  // above its maximum is a mistake that the reading would turn into that.
+  for (std::size_t k = 0; k < 2; ++k) {
+    if (r.velocity_maximum[k] - r.velocity_minimum[k] < -zero_width) {
+      cursor.note_misread(velocity_lines[k], "The minimum velocity is greater than the maximum; the data builder\n"
+                                             "would write -1e10 to 1e10 for both components.");
     }
   }
   if (r.velocity_maximum[0] - r.velocity_minimum[0] < zero_width ||

@@ -91,8 +91,22 @@ ReadResult read_ray_part(LineCursor& cursor, DataBuilder2d& b) {
       b.ui.warning("Premature end-of-file reached reading the ray symmetries.\nAre you using a 3D data file?");
       return ReadResult::stopped;
     }
+    // Without space charge a cathode's rays take the voltages' symmetries
+    // and the run reads no line here: a line that is no ray-symmetries line
+    // (the cathode-iteration lines, say) stays where it is, in the footnote.
+    const bool cathode = is_cathode_kind(kind);
+    if (cathode && !b.space_charge_on && !is_ray_symmetries_line(line)) {
+      cursor.unread();
+      b.symmetries_line_absent = true;
+      return ReadResult::ok;
+    }
     read_symmetries(line, b.symmetries);
     b.symmetries_read = true;
+    // The run reads the line itself without space charge, a cathode, time
+    // dependence or previous rays.
+    const bool run_reads_line = !b.space_charge_on && !cathode && b.voltages.shown.constant != 0 &&
+                                !b.ray_settings.previous_rays;
+    if (run_reads_line) check_ray_symmetries(cursor, line, b.symmetries, b.header);
   }
   return ReadResult::ok;
 }
@@ -104,7 +118,7 @@ void write_trajectory_sources(std::string& out, DataBuilder2d& b) {
   } else if (is_cathode_kind(kind)) {
     write_cathode(out, b.ray_sources, b.cathode, b.particle);
   } else if (kind == "coe") {
-    write_lens_coefficients(out, b.lens_rays);
+    write_lens_coefficients(out, b.lens_rays, own_keyword_line(b.ray_sources, b.beam_settings));
   } else if (kind == "bea") {
     write_disc_source(out, b.beam, b.beam_settings, b.ray_sources, b.particle.variable);
   }
@@ -125,7 +139,12 @@ void write_ray_part(std::string& out, DataBuilder2d& b) {
     write_space_charge_switches(out, b.space_charge, context);
     symmetries_follow = b.repeat_elements.write_space_charge(out, b.repeat_settings, context);
   } else {
-    put_line(out, "n     calculate space-charges? ");
+    // The d of column 3 (low-current rays kept) is read by the run with space
+    // charge off too.
+    put_line(out, b.space_charge.keep_low_current_rays ? "n d   calculate space-charges? "
+                                                       : "n     calculate space-charges? ");
+    // A cathode file without the ray-symmetries line keeps without it.
+    if (b.symmetries_line_absent && is_cathode_kind(kind)) symmetries_follow = false;
   }
   if (symmetries_follow) write_symmetries(out, b.symmetries, b.header, b.ui);
 }

@@ -142,18 +142,42 @@ ReadResult read_single_ray_sets(LineCursor& cursor, trajectory_class& rays, cons
 
 std::string own_keyword_line(const RaySourceSettings& s, const BeamSettings& beam) {
   const std::string& kind = s.kind;
-  if (kind == "set") return s.pulsed_beam ? "Pet pulsed set of single rays: " : "set of single rays: ";
+  const char* pulsed_head = kind == "set" ? "Pet" : kind == "non" ? "Pon" : "Pea";
+  const std::string head = s.pulsed_beam ? pulsed_head : kind;
+  // The run takes n in column 5 of any keyword line for no space-charge
+  // iterations: a line that had it keeps it (the beam's starting z, with z
+  // in column 5, leaves no room for it).
+  const bool no_iterations = s.no_iterations && !(kind == "bea" && beam.beam_start_given);
+  if (kind == "set") {
+    if (no_iterations) {
+      return head + (s.pulsed_beam ? " no iterations -ie pulsed set of single rays: "
+                                   : " no iterations -ie set of single rays: ");
+    }
+    return s.pulsed_beam ? "Pet pulsed set of single rays: " : "set of single rays: ";
+  }
   if (kind == "non") {
+    // "plot" stands in columns 36 to 39.
+    if (no_iterations) {
+      return head + (s.plot_rcosphi ? " no iterations, meridional set, plot r*cos(phi) and z instead of usual r and z"
+                                    : " no iterations, meridional set of single rays");
+    }
     const char* plot = s.plot_rcosphi ? ", plot r*cos(phi) and z instead of usual r and z" : "";
-    return std::string(s.pulsed_beam ? "Pon" : "non") + " meridional set of single rays" + plot;
+    return head + " meridional set of single rays" + plot;
   }
   if (kind == "bea") {
     if (beam.beam_start_given) {
       return c_format("%s z=%.8lg beam source of rays, starting z", s.pulsed_beam ? "Pea" : "bea", beam.beam_start_z);
     }
+    if (no_iterations) {
+      return head + (s.pulsed_beam ? " no iterations -ie pulsed beam source of rays"
+                                   : " no iterations -ie beam source of rays");
+    }
     return s.pulsed_beam ? "Peam source of rays" : "beam source of rays";
   }
-  if (kind == "coe") return "coefficients, aberration - definition of rays";
+  if (kind == "coe") {
+    return no_iterations ? "coe no iterations -ie coefficients, aberration - definition of rays"
+                         : "coefficients, aberration - definition of rays";
+  }
   if (is_cathode_kind(kind)) return cathode_keyword_line(s);
   return "";
 }

@@ -172,9 +172,10 @@ void write_disc_source(std::string& out, const Source& beam, const BeamSettings&
 // The window and pupil lines of a beam (also of a beam repeat element).
 void write_beam_window_and_pupil(std::string& out, const Source& beam);
 
-// The lens-coefficient item after its keyword line, and the whole item.
+// The lens-coefficient item after its keyword line, and the whole item
+// after `keyword_line`.
 builder3d::ReadResult read_lens_coefficients(builder3d::LineCursor& cursor, lens& rays, builder3d::BuilderUi& ui);
-void write_lens_coefficients(std::string& out, const lens& rays);
+void write_lens_coefficients(std::string& out, const lens& rays, const std::string& keyword_line);
 
 // The builder's own keyword line of the item ("" for no item and "own").
 std::string own_keyword_line(const RaySourceSettings& settings, const BeamSettings& beam);

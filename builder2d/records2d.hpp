@@ -42,6 +42,9 @@ struct HeaderSettings {
   std::string processed_file_name = "temp.dat";
   std::string ray_output_name = "ray.dat";
   char print_level = 'p';  // n, p, m or a
+  // The level n written N, as a file had it: the run then also numbers the
+  // rays and test planes in its output.
+  bool numbered_print_level = false;
   bool cumulative_output = false;
   bool no_headers = false;
   bool commas = false;

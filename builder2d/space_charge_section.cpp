@@ -73,13 +73,14 @@ ReadResult read_space_charge_switches(LineCursor& cursor, SpaceChargeSwitches& s
   const char c1 = column(line.text, 1);
   s.no_surface_recalculation = c1 == 'D' || c1 == 'd';
   on = c1 == 'Y' || c1 == 'y' || c1 == 'D' || c1 == 'd';
+  // The run reads column 3 whether space charge is on or off.
+  s.keep_low_current_rays = column(line.text, 3) == 'd';
   if (!on) {
     s.tube_method = false;
     return ReadResult::ok;
   }
   s.save_space_charges = column(line.text, 2) == 's';
   s.tube_method = c1 == 'Y' || c1 == 'D';
-  s.keep_low_current_rays = column(line.text, 3) == 'd';
   s.tube_advanced = false;
   s.tube_parameters_enabled = false;
   if (s.tube_method && column(line.text, 5) == 'z') {
@@ -324,7 +325,13 @@ ReadResult space_charge_class::read_space_charge(LineCursor& cursor, RepeatSetti
       if (c1 == 'P' || std::find(other_items.begin(), other_items.end(), keyword) != other_items.end()) {
         refuse(line, "A ray source of this kind cannot be a repeat element of the space-charge section.");
       }
-      continue;  // passed over, as the run passes over it
+      // Passed over, as the run passes over it; the builder does not write
+      // it again.
+      if (line.text.find_first_not_of(" \t") != std::string::npos) {
+        cursor.note_misread(line, "The line begins no repeat element of the space-charge section, so the\n"
+                                  "data builder passes over it.");
+      }
+      continue;
     }
     if (list.add(e) == 0) return ReadResult::list_full;
   }

@@ -14,6 +14,24 @@ std::string given_name(const CurrentDataFile& file) {
   return file.name.substr(0, length);
 }
 
+std::string incomplete_reading_text(const BridgeState& b) {
+  std::string text = "The data builder passed over or misread part of the data file\n" + b.data_file_name;
+  if (b.misread_notes.empty()) {
+    text += "\n(the warnings above say where), so the batch run stops before the run.";
+  } else {
+    // Enough of them to find the fault, within the twenty lines of a
+    // message; the rest are counted.
+    constexpr std::size_t shown = 5;
+    text += ":";
+    for (std::size_t k = 0; k < b.misread_notes.size() && k < shown; ++k) text += "\n" + b.misread_notes[k];
+    if (b.misread_notes.size() > shown) {
+      text += c_format("\n(and %zu more lines)", b.misread_notes.size() - shown);
+    }
+    text += "\nSo the batch run stops before the run.";
+  }
+  return text + "\nPlease mend the file and run it again.";
+}
+
 std::string refused_file_text(const UnreadableNumber& unreadable, const std::string& file_name) {
   if (unreadable.reason.empty()) {
     return c_format("Error, a number cannot be read from line %d of the data file %s:\n%s\nThe file has not been opened.",

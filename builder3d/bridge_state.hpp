@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "builder3d/builder_settings.hpp"
 #include "builder3d/builder_ui.hpp"
@@ -45,6 +46,10 @@ struct BridgeState {
   // lines or took a line for what it is not; the warnings have said where.
   // The data held then differ from the file, and a batch run refuses them.
   bool read_incomplete = false;
+  // The lines of the data file that the reading passed over or could not
+  // hold as the run reads them, each with its reason
+  // (`LineCursor::note_misread`); any of them makes the reading incomplete.
+  std::vector<std::string> misread_notes;
   bool reading = false;        // FILEOPEN is reading a file
   bool no_save = false;        // set by the quick view while it runs: save_callback writes nothing
 };
@@ -56,6 +61,11 @@ std::string given_name(const CurrentDataFile& file);
 // file is refused with a box, and the data file itself is replaced only once
 // its new content is complete. 1 when written, 0 after a reported failure.
 int write_data_text(BridgeState& builder, const std::string& text);
+
+// The text with which a batch run refuses data that the builder did not
+// read as the data file holds them: the lines noted, else a pointer to the
+// warnings shown while the file was read.
+std::string incomplete_reading_text(const BridgeState& builder);
 
 // The box text of a file refused for the line that `unreadable` names.
 std::string refused_file_text(const UnreadableNumber& unreadable, const std::string& file_name);
@@ -108,6 +118,7 @@ int refuse_file(Builder& builder) {
   builder.file_open = false;
   builder.partial_read = false;
   builder.read_incomplete = false;
+  builder.misread_notes.clear();
   return 0;
 }
 

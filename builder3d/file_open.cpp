@@ -136,6 +136,7 @@ int FILEOPEN(DataBuilder& b) {
   b.file_open = false;
   b.partial_read = false;
   b.read_incomplete = false;
+  b.misread_notes.clear();
   // What the sections' readers note of this file alone.
   b.electrode_reading.lines_passed_over = false;
   b.rays_part_skipped = false;
@@ -206,7 +207,9 @@ int FILEOPEN(DataBuilder& b) {
   // Electrode lines passed over count as not read, like an early stop.
   b.partial_read = result == ReadResult::stopped || b.electrode_reading.lines_passed_over || b.rays_part_skipped ||
                    b.ray_settings.start_lines_passed_over;
-  b.read_incomplete = b.partial_read || b.electrode_reading.lines_misread || b.voltages.lines_misread;
+  b.misread_notes = cursor.misread_notes();
+  b.read_incomplete = b.partial_read || b.electrode_reading.lines_misread || b.voltages.lines_misread ||
+                      !b.misread_notes.empty();
   // The first electrode is the current one.
   show_electrode(b.electrodes, 0, b.ui);
   // backup.tmp holds the data as opened (after an early stop: what was read,

@@ -1,5 +1,7 @@
 #include "builder3d/header_section.hpp"
 
+#include <string_view>
+
 namespace tyx::builder3d {
 
 namespace {
@@ -41,7 +43,7 @@ void write_header(std::string& out, header_info& h, symmetry_info& symmetry, con
   put_line(out, c_format("%s  name of main ray output file, for ray data", h.ray_file.c_str()));
 
   char level = 'a';
-  if (h.level_nearly_zero) level = 'n';
+  if (h.level_nearly_zero) level = h.level_numbered ? 'N' : 'n';
   else if (h.level_partial) level = 'p';
   else if (h.level_most) level = 'm';
   const int mode = settings.word[colouring_mode_word];
@@ -110,10 +112,16 @@ ReadResult read_header(LineCursor& cursor, header_info& h, symmetry_info& symmet
     }
     h.cumulative = cumulative == 'c';
     h.level_nearly_zero = h.level_partial = h.level_most = h.level_all = false;
-    if (level == 'n') h.level_nearly_zero = true;
+    if (level == 'n' || level == 'N') h.level_nearly_zero = true;
     else if (level == 'p') h.level_partial = true;
     else if (level == 'm') h.level_most = true;
     else h.level_all = true;
+    h.level_numbered = level == 'N';
+    // The run takes n, N, p, m or a; the builder would write another letter
+    // as a.
+    if (level == '\0' || std::string_view("nNpma").find(level) == std::string_view::npos) {
+      cursor.note_misread(line, "The printing level is n, N, p, m or a in column 1; the data builder\nwould write a.");
+    }
     const char colour = column(t, 8);
     h.colour_letter_read = colour == 'v' || colour == 'e' || colour == 'i';
     h.colouring_mode = colour == 'e' ? 2 : colour == 'i' ? 3 : 1;
@@ -123,6 +131,12 @@ ReadResult read_header(LineCursor& cursor, header_info& h, symmetry_info& symmet
   // Line 5: the reflection symmetries.
   if (!next()) return ReadResult::stopped;
   read_symmetry_line(line, symmetry);
+  for (const int value : symmetry.plane_value) {
+    if (value < -1 || value > 1) {
+      cursor.note_misread(line, "A voltage reflection symmetry is 0, 1 or -1; the data builder would write 0.");
+      break;
+    }
+  }
 
   // Line 6: the number of voltages and the time-dependence letter.
   if (!next()) return ReadResult::stopped;

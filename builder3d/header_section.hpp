@@ -23,6 +23,9 @@ struct header_info {
   bool level_partial = true;
   bool level_most = false;
   bool level_all = false;
+  // The level n written N, as a file had it: the run then also numbers the
+  // rays in its output.
+  bool level_numbered = false;
   bool cumulative = false;  // the ray output file is appended to
   int colouring_mode = 1;   // 1 by voltage number (v), 2 by electrode number (e), 3 custom (i)
   bool colour_letter_read = false;

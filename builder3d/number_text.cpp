@@ -2,6 +2,8 @@
 
 #include <array>
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 
 namespace tyx::builder3d {
 
@@ -17,6 +19,29 @@ void append_lg(std::string& out, double value, int precision) {
 std::string lg(double value, int precision) {
   std::string text;
   append_lg(text, value, precision);
+  return text;
+}
+
+namespace {
+
+bool reads_back_as(const std::string& text, double value) { return std::strtod(text.c_str(), nullptr) == value; }
+
+}  // namespace
+
+std::string lg_exact(double value, int precision) {
+  std::string text = lg(value, precision);
+  for (int p = precision + 1; p <= 17 && !reads_back_as(text, value); ++p) text = lg(value, p);
+  return text;
+}
+
+std::string exponent_exact(double value, int decimals) {
+  std::array<char, 48> buffer{};
+  std::string text;
+  for (int d = decimals; d <= 16; ++d) {
+    std::snprintf(buffer.data(), buffer.size(), "%.*E", d, value);
+    text = buffer.data();
+    if (reads_back_as(text, value)) break;
+  }
   return text;
 }
 
@@ -38,6 +63,16 @@ std::string short_exponent(std::string text) {
 }
 
 }  // namespace
+
+std::string lg_exact_within(double value, int precision, std::size_t width) {
+  std::string text = lg_exact(value, precision);
+  if (text.size() <= width) return text;
+  text = short_exponent(text);
+  if (text.size() <= width) return text;
+  const bool negative = text.compare(0, 1, "-") == 0;
+  if (text.compare(negative ? 1 : 0, 2, "0.") == 0) text.erase(negative ? 1 : 0, 1);
+  return text.size() <= width ? text : std::string();
+}
 
 std::string lg_within(double value, int precision, std::size_t width) {
   std::string text = lg(value, precision);

@@ -21,6 +21,22 @@ void append_lg(std::string& out, double value, int precision);
 
 std::string lg(double value, int precision = 6);
 
+// The "%.{p}lg" text of `value` with the fewest digits p, from `precision`
+// up to 17, that reads back as `value` itself: the usual text wherever it
+// is exact, and the digits a value was given with where it is not, since
+// the run reads the file the builder writes.
+std::string lg_exact(double value, int precision);
+
+// The `lg_exact` text of `value` in at most `width` characters: as it
+// stands, else with a short exponent ("1e-7" for "1e-07"), else without the
+// zero before its point (".125" for "0.125"). Empty when none fits: the
+// value cannot keep its digits there.
+std::string lg_exact_within(double value, int precision, std::size_t width);
+
+// Likewise the "%.{d}E" text with the fewest decimals d, from `decimals` up
+// to 16, that reads back as `value`.
+std::string exponent_exact(double value, int decimals);
+
 // The "%.{precision}lg" text of `value` with as many of its `precision`
 // digits as fit in `width` characters (at least one digit; with one digit,
 // the exponent without its "+" and leading zeros if need be).

@@ -42,9 +42,14 @@ ReadResult read_particle_type(LineCursor& cursor, particle_info& p, ParticleOpti
       ui.warning(texts.particle_eof);
       return ReadResult::stopped;
     }
-    if (!is_particle_line(line.text) && !warned) {
-      ui.warning("Error, unknown particle type.\nShould be 'co', 'va' or 'el'.\n");
+    if (!is_particle_line(line.text)) {
+      if (!warned) ui.warning("Error, unknown particle type.\nShould be 'co', 'va' or 'el'.\n");
       warned = true;
+      // A blank line holds nothing the run would read.
+      if (line.text.find_first_not_of(" \t") != std::string::npos) {
+        cursor.note_misread(line, "The line stands where the particle line (el, co or va in columns 1-2) is\n"
+                                  "expected, so the data builder passes over it.");
+      }
     }
   } while (!is_particle_line(line.text));
 

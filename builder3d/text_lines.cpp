@@ -1,6 +1,7 @@
 #include "builder3d/text_lines.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -73,6 +74,19 @@ void LineCursor::return_to(std::size_t place, int line_number) {
   last_start_ = place;
   can_unread_ = false;
   line_number_ = line_number;
+}
+
+void LineCursor::note_misread(const FileLine& line, std::string_view reason) {
+  std::string note = c_format("Line %d: ", line.number);
+  note += line.text;
+  // The reason indented under the line, a line of it at a time.
+  for (std::size_t start = 0; start <= reason.size();) {
+    const std::size_t end = std::min(reason.find('\n', start), reason.size());
+    note += "\n  ";
+    note += reason.substr(start, end - start);
+    start = end + 1;
+  }
+  misread_notes_.push_back(std::move(note));
 }
 
 char column(std::string_view text, int k) {
@@ -183,8 +197,12 @@ std::string_view Numbers::next_token() {
 void Numbers::fail() const { throw UnreadableNumber{line_}; }
 
 double Numbers::real() {
-  const auto value = parse_real(next_token());
-  if (!value) fail();
+  const std::string_view token = next_token();
+  const auto value = parse_real(token);
+  if (!value) {
+    refuse_non_finite(token);
+    fail();
+  }
   return *value;
 }
 
@@ -206,17 +224,52 @@ int Numbers::count() {
   return static_cast<int>(*value);
 }
 
+namespace {
+
+// A word that the run reads as a number that is not finite: "NaN",
+// "Infinity" and the like in any case, with or without a sign, or digits
+// beyond the largest number. Never a comment: the builder would otherwise
+// take the number for absent and write a value of its own.
+bool is_non_finite_number(std::string_view word) {
+  std::string lower;
+  for (char c : word) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  std::string_view w = lower;
+  if (!w.empty() && (w.front() == '+' || w.front() == '-')) w.remove_prefix(1);
+  if (w == "nan" || w == "inf" || w == "infinity" || w.starts_with("nan(")) return true;
+  if (w.empty() || !(std::isdigit(static_cast<unsigned char>(w.front())) || w.front() == '.')) return false;
+  for (char c : w) {
+    if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e')) return false;
+  }
+  char* end = nullptr;
+  const double value = std::strtod(lower.c_str(), &end);
+  return end == lower.c_str() + lower.size() && std::isinf(value);
+}
+
+}  // namespace
+
+void Numbers::refuse_non_finite(std::string_view token) const {
+  if (is_non_finite_number(token)) {
+    throw UnreadableNumber{line_, "The number " + std::string(token) + " is not a finite number."};
+  }
+}
+
 std::optional<double> Numbers::try_real() {
   const std::string_view before = rest_;
-  const auto value = parse_real(next_token());
-  if (!value) rest_ = before;
+  const std::string_view token = next_token();
+  const auto value = parse_real(token);
+  if (!value) {
+    refuse_non_finite(token);
+    rest_ = before;
+  }
   return value;
 }
 
 std::optional<int> Numbers::try_integer() {
   const std::string_view before = rest_;
-  const auto value = parse_integer(next_token());
+  const std::string_view token = next_token();
+  const auto value = parse_integer(token);
   if (!value || *value < INT_MIN || *value > INT_MAX) {
+    refuse_non_finite(token);
     rest_ = before;
     return std::nullopt;
   }

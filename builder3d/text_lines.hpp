@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tyx::builder3d {
 
@@ -57,8 +58,16 @@ class LineCursor {
   // Whether every line has been read.
   bool at_end() const { return position_ >= content_.size(); }
 
+  // A line that the reading passed over, or that the builder cannot hold
+  // as the run reads it (it writes the line back otherwise, or not at all):
+  // the line with its number and `reason`. The builder's data then differ
+  // from the file, and a batch run names these lines when it refuses them.
+  void note_misread(const FileLine& line, std::string_view reason);
+  const std::vector<std::string>& misread_notes() const { return misread_notes_; }
+
  private:
   std::string content_;
+  std::vector<std::string> misread_notes_;
   std::size_t position_ = 0;
   std::size_t last_start_ = 0;
   bool can_unread_ = false;
@@ -123,6 +132,8 @@ class Numbers {
  private:
   std::string_view next_token();
   [[noreturn]] void fail() const;
+  // Refuses the line when `token` is a number that is not finite.
+  void refuse_non_finite(std::string_view token) const;
 
   const FileLine& line_;
   std::string_view rest_;

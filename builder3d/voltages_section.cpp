@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "builder3d/number_text.hpp"
+
 namespace tyx::builder3d {
 
 namespace {
@@ -41,6 +43,9 @@ constexpr const char* mixed_form_text =
     "\nThese conditions are violated.\n";
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// The column at which the builder writes the comment of a constant voltage.
+constexpr std::size_t comment_column = 21;
 
 void set_form(voltages& v, int constant, int sinusoidal, int line_section, int user_defined) {
   v.constant = constant;
@@ -141,12 +146,12 @@ ReadResult read_voltage_lines(LineCursor& cursor, VoltageLines target, BuilderUi
     TimeDependence& mode = target.mode;
     if (mode == TimeDependence::constant) {
       set_form(v, 1, 0, 0, 0);
-      v.comment = line.text.size() > 20 ? line.text.substr(20) : std::string();
+      v.comment = constant_voltage_comment(line.text);
       Numbers numbers(line);
       v.values[0] = numbers.real();
     } else {
       if (!read_time_dependent_voltage_line(line, v, mode, ui)) target.lines_misread = true;
-      if (v.comment.empty() && texts.blank_missing_comment) v.comment = " ";
+      if (v.comment.empty() && texts.blank_missing_comment) v.comment.assign(1, ' ');
       const bool constant_form = v.constant != 0;
       const bool wave_form = v.sinusoidal != 0 || v.line_section != 0;
       if (k == 0) {
@@ -177,13 +182,32 @@ ReadResult voltage_class::read_voltages(LineCursor& cursor, BuilderUi& ui) {
 std::string voltage_line(const voltages& v) {
   const auto& x = v.values;
   const char* comment = v.comment.c_str();
-  if (v.constant) return c_format("%-14.7E      %s", x[0], comment);
+  // Seven decimals where they give the value, so that the run reads the
+  // voltage the file holds.
+  if (v.constant) return constant_voltage_line(exponent_exact(x[0], 7), v.comment);
   if (v.sinusoidal) return c_format("%.8lg %.8lg %.8lg %.8lg  %s", x[0], x[1], x[2], x[3], comment);
   if (v.line_section) {
     return c_format("%.8lg %.8lg %.8lg %.8lg %.8lg %.8lg %.8lg %.8lg %.8lg %.8lg %.8lg %s", x[0], x[1], x[2], x[3],
                     x[4], x[5], x[6], x[7], x[8], x[9], x[10], comment);
   }
   return c_format("%-8.8lg                %s", x[0], comment);
+}
+
+std::string constant_voltage_line(const std::string& value_text, const std::string& comment) {
+  if (value_text.size() < comment_column - 1) return left_justified(value_text, comment_column - 1) + comment;
+  return value_text + " " + comment;
+}
+
+std::string constant_voltage_comment(std::string_view line) {
+  std::size_t value_end = 0;
+  while (value_end < line.size() && is_blank(line[value_end])) ++value_end;
+  while (value_end < line.size() && !is_blank(line[value_end])) ++value_end;
+  std::size_t word = value_end;
+  while (word < line.size() && is_blank(line[word])) ++word;
+  const std::size_t column_21 = comment_column - 1;
+  std::size_t start = column_21;
+  if (word < column_21 || value_end >= column_21) start = word;
+  return start < line.size() ? std::string(line.substr(start)) : std::string();
 }
 
 void voltage_class::write_voltages(std::string& out, bool electrodes_present, BuilderUi& ui) {

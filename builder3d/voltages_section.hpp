@@ -98,4 +98,14 @@ ReadResult read_voltage_lines(LineCursor& cursor, VoltageLines target, BuilderUi
 // One voltage line by the form flags of `record`.
 std::string voltage_line(const voltages& record);
 
+// The line of a constant voltage written as `value_text` (the value with
+// all its digits): the comment from column 21, where the reader takes it
+// from, or, after a value that reaches column 20, one blank after it.
+std::string constant_voltage_line(const std::string& value_text, const std::string& comment);
+
+// The comment of a constant voltage line: the text from column 21, or from
+// the first word after the value where that stands before column 21 (a
+// hand-written line) or where the value itself reaches column 20.
+std::string constant_voltage_comment(std::string_view line);
+
 }  // namespace tyx::builder3d

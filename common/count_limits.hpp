@@ -47,6 +47,7 @@ inline constexpr int most_set_iterations = 9000;
 // A cathode is given by its number of segments, or minus its number of
 // electrodes: neither can exceed the segments of a run.
 inline constexpr int most_cathode_count = 3000;
+inline constexpr int most_cathode_count_2d = most_segments_2d;
 
 // What the limits are, in the words of the messages that refuse a count
 // (lines separated by '\n').
@@ -80,6 +81,9 @@ inline constexpr const char* set_iterations_limit_text_2d =
     "The number of iterations of a cathode set can be from 1 to 9000.";
 inline constexpr const char* cathode_count_limit_text =
     "The count of a cathode can be at most 3000 segments (or -3000 for a\n"
+    "number of electrodes), the maximum number of segments of a run.";
+inline constexpr const char* cathode_count_limit_text_2d =
+    "The count of a cathode can be at most 1500 segments (or -1500 for a\n"
     "number of electrodes), the maximum number of segments of a run.";
 
 // The reals of the data file whose fields have no range of their own

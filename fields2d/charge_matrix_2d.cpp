@@ -65,41 +65,26 @@ double unit_voltage_at_middle(const geometry2d::SegmentRecord& s, int v) {
   return Ua + (c - p1) * (Ub - Ua) / (p2 - p1);
 }
 
-// Each row is built by one thread alone, so the matrix does not depend on
-// the number of threads; a thread takes 8 neighbouring rows at a time, which
-// share the cache lines of the matrix's columns.
+// Each column is built by one thread alone, so the matrix does not depend
+// on the number of threads. A column (the potentials at every middle of
+// one segment's unit charge) is contiguous in the column-major matrix and
+// written where it is computed.
 bool build_charge_matrix_2d(const FieldContext2d& field, std::span<double> A, int n,
-                            const std::function<bool(int rows_done)>& row_done) {
-  const geometry2d::SegmentTable& segments = field.kernels.segments;
-  std::atomic<int> rows_done{0};
+                            const std::function<bool(int lines_done)>& lines_done) {
+  const MatrixPoints2d points = matrix_points_2d(field, n);
+  std::atomic<int> columns_done{0};
   std::atomic<bool> stop{false};
   std::exception_ptr failure;
-  // Rows in chunks of eight: each chunk's rows are computed into a buffer
-  // of their own and written to the columns (column-major A) eight
-  // consecutive elements at a time.
-  constexpr int chunk = 8;
-  const int chunks = (n + chunk - 1) / chunk;
 #pragma omp parallel
   {
-    std::vector<double> rows(static_cast<std::size_t>(n) * chunk, 0.0);
-#pragma omp for schedule(dynamic, 1)
-    for (int c = 0; c < chunks; ++c) {
+    std::vector<double> work(static_cast<std::size_t>(n));
+#pragma omp for schedule(dynamic, 4)
+    for (int j = 1; j <= n; ++j) {
       if (stop) continue;
       try {
-        const int i0 = 1 + c * chunk;
-        const int in_chunk = std::min(chunk, n - i0 + 1);
-        for (int k = 0; k < in_chunk && !stop; ++k) {
-          const geometry2d::SegmentRecord& s = segments[i0 + k];
-          const Point2d middle{s(el::mid_point), s(el::mid_point + 1)};
-          unit_potentials_2d(field, middle, n, std::span<double>(rows).subspan(static_cast<std::size_t>(k) * n, n));
-          const int done = ++rows_done;
-          if (omp_get_thread_num() == 0 && row_done && !row_done(done)) stop = true;
-        }
-        if (stop) continue;
-        for (int j = 0; j < n; ++j)
-          for (int k = 0; k < in_chunk; ++k)
-            A[static_cast<std::size_t>(i0 - 1 + k) + static_cast<std::size_t>(j) * n] =
-                rows[static_cast<std::size_t>(k) * n + static_cast<std::size_t>(j)];
+        unit_charge_column_2d(field, points, j, A.subspan(static_cast<std::size_t>(j - 1) * n, n), work);
+        const int done = ++columns_done;
+        if (omp_get_thread_num() == 0 && lines_done && !lines_done(done)) stop = true;
       } catch (...) {
 #pragma omp critical(charge_matrix_2d_failure)
         if (!failure) failure = std::current_exception();
@@ -108,9 +93,9 @@ bool build_charge_matrix_2d(const FieldContext2d& field, std::span<double> A, in
     }
   }
   if (failure) std::rethrow_exception(failure);
-  // The first thread may have had few of the rows: the progress of the
+  // The first thread may have had few of the columns: the progress of the
   // whole matrix is shown once more at the end.
-  if (!stop && row_done && !row_done(n)) stop = true;
+  if (!stop && lines_done && !lines_done(n)) stop = true;
   return !stop;
 }
 

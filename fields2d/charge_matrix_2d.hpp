@@ -58,12 +58,13 @@ double unit_voltage_at_middle(const geometry2d::SegmentRecord& s, int v);
 
 // A(i, j) for i, j = 1..n, stored by columns (leading dimension n): the
 // potential at the middle of segment i of unit charge on segment j and its
-// images. `row_done(i)` runs on the first thread after each of its rows and
-// returns false to stop (the rows in hand are finished, the others skipped);
-// returns false when stopped. The matrix is the same for any number of
-// threads.
+// images. The matrix is built a column at a time; `lines_done(k)` runs on
+// the first thread after each of its columns, k the number of columns
+// done, and returns false to stop (the columns in hand are finished, the
+// others skipped); returns false when stopped. The matrix is the same for
+// any number of threads.
 bool build_charge_matrix_2d(const FieldContext2d& field, std::span<double> A, int n,
-                            const std::function<bool(int rows_done)>& row_done);
+                            const std::function<bool(int lines_done)>& lines_done);
 
 // Solves the unit charge sets of segments 1..n and voltages 1..nvolt.
 // printing_level -1..2; last = 1 in the last stage of the charge solution.

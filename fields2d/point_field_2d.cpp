@@ -225,27 +225,56 @@ double CALC_VF(const FieldContext2d& ctx, double a, double b, int count, std::sp
   return V;
 }
 
-void unit_potentials_2d(const FieldContext2d& ctx, const Point2d& point, int n, std::span<double> V) {
+MatrixPoints2d matrix_points_2d(const FieldContext2d& ctx, int n) {
   const ReflectionImages2d& im = ctx.records.images;
-  if (ctx.records.geometry_kind != 'c') {
-    for (int j = 1; j <= n; ++j) V[static_cast<std::size_t>(j - 1)] = CALC_V(ctx, point, n, {}, j);
-    return;
+  MatrixPoints2d p;
+  p.n = n;
+  for (int i = 1; i <= n; ++i) {
+    const geometry2d::SegmentRecord& s = ctx.kernels.segments[i];
+    p.middles.push_back({s(el::mid_point), s(el::mid_point + 1)});
   }
-  // CALC_V's sum for each segment, the images in its order.
-  for (int j = 0; j < n; ++j) V[static_cast<std::size_t>(j)] = 0.0;
-  std::array<double, ring_field_block> P;
   for (int ix = 0; ix < im.n_x; ++ix)
     for (int iz = 0; iz < im.n_z; ++iz) {
-      const double sign = im.S[0][static_cast<std::size_t>(ix)] * im.S[1][static_cast<std::size_t>(iz)];
-      const double a = im.T[static_cast<std::size_t>(ix)] * point[0];
-      const double b = im.T[static_cast<std::size_t>(iz)] * point[1];
-      for (int i0 = 1; i0 <= n; i0 += ring_field_block) {
-        const int count = std::min(ring_field_block, n - i0 + 1);
-        ring_potentials_at_point(ctx.kernels, a, b, a * a, i0, count, P.data());
-        for (int j = 0; j < count; ++j) V[static_cast<std::size_t>(i0 + j - 1)] += sign * P[static_cast<std::size_t>(j)];
+      p.sign.push_back(im.S[0][static_cast<std::size_t>(ix)] * im.S[1][static_cast<std::size_t>(iz)]);
+      for (const Point2d& m : p.middles) {
+        const double a = im.T[static_cast<std::size_t>(ix)] * m[0];
+        p.r.push_back(a);
+        p.z.push_back(im.T[static_cast<std::size_t>(iz)] * m[1]);
+        p.s.push_back(a * a);
       }
     }
-  for (int j = 0; j < n; ++j) V[static_cast<std::size_t>(j)] = coulomb_factor_2d * V[static_cast<std::size_t>(j)];
+  return p;
+}
+
+void unit_charge_column_2d(const FieldContext2d& ctx, const MatrixPoints2d& points, int j, std::span<double> V,
+                           std::span<double> work) {
+  const int n = points.n;
+  if (ctx.records.geometry_kind != 'c') {
+    for (int i = 0; i < n; ++i)
+      V[static_cast<std::size_t>(i)] = CALC_V(ctx, points.middles[static_cast<std::size_t>(i)], n, {}, j);
+    return;
+  }
+  // CALC_V's sum at each middle, from 0 and the images in its order, times
+  // the Coulomb factor (in the pass of the last image).
+  const std::size_t images = points.sign.size();
+  for (std::size_t m = 0; m < images; ++m) {
+    const std::size_t at = m * static_cast<std::size_t>(n);
+    ring_potentials_of_segment(ctx.kernels, j, points.r.data() + at, points.z.data() + at, points.s.data() + at, n,
+                               work.data());
+    const double sign = points.sign[m];
+    double* __restrict v = V.data();
+    const double* __restrict w = work.data();
+    const bool last = m + 1 == images;
+    if (m == 0 && last) {
+      for (int i = 0; i < n; ++i) v[i] = coulomb_factor_2d * (0.0 + sign * w[i]);
+    } else if (m == 0) {
+      for (int i = 0; i < n; ++i) v[i] = 0.0 + sign * w[i];
+    } else if (last) {
+      for (int i = 0; i < n; ++i) v[i] = coulomb_factor_2d * (v[i] + sign * w[i]);
+    } else {
+      for (int i = 0; i < n; ++i) v[i] += sign * w[i];
+    }
+  }
 }
 
 double CALC_V(const FieldContext2d& ctx, const Point2d& point, int nseg, std::span<const double> q, int k) {

@@ -25,6 +25,7 @@
 
 #include <array>
 #include <span>
+#include <vector>
 
 #include "common/session.hpp"
 #include "fields2d/charge_records_2d.hpp"
@@ -88,10 +89,23 @@ double CALC_VF(const FieldContext2d& ctx, double a, double b, int count, std::sp
 // cathode segments alone.
 double CALC_V(const FieldContext2d& ctx, const Point2d& point, int nseg, std::span<const double> q, int k);
 
-// The potentials (V) at the point of each segment j = 1..n alone with unit
-// charge, with its images: CALC_V(point, n, q, j) for every j (a row of the
-// charge matrix), the ring segments a block at a time.
-void unit_potentials_2d(const FieldContext2d& ctx, const Point2d& point, int n, std::span<double> V);
+// The points of the charge matrix: the middles of segments 1..n and, for
+// each reflection image in CALC_V's order, their images (r, z and r^2 of
+// image m's point i at m n + i) with the image's charge sign.
+struct MatrixPoints2d {
+  int n = 0;
+  std::vector<Point2d> middles;
+  std::vector<double> r, z, s;
+  std::vector<double> sign;
+};
+MatrixPoints2d matrix_points_2d(const FieldContext2d& ctx, int n);
+
+// The potentials (V) at the n middles of segment j alone with unit charge,
+// with its images: CALC_V(middle i, n, q, j) for every i, bit for bit (a
+// column of the charge matrix). In rotational symmetry the middles are
+// taken side by side in vector lanes; `work` holds n values.
+void unit_charge_column_2d(const FieldContext2d& ctx, const MatrixPoints2d& points, int j, std::span<double> V,
+                           std::span<double> work);
 
 // The field (V/mm) of the segments and their images; flag is the caller's
 // space-charge switch (2 or more includes the virtual cathode segments).

@@ -180,8 +180,6 @@ bool axis_end_field(double r1, double z1, double r2, double z2, double zm, doubl
   return true;
 }
 
-// The sub-pieces of the composite quadrature: at most 59 of three rings.
-constexpr int most_sub_pieces = 59;
 
 // pi times the ring fields at the n nodes (a[k], dz[k]), side by side.
 TYX_VECTOR_CLONES

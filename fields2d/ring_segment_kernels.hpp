@@ -25,6 +25,9 @@ double POT_CYL(const SegmentKernelInputs& in, double r, double z, double s, int 
 // strip's singular part in closed form. `in` is only read.
 void FIELD_CYL(const SegmentKernelInputs& in, double r, double z, double s, std::array<double, 2>& E, int i);
 
+// The most sub-pieces of the composite quadratures (odd numbers 3..59).
+inline constexpr int most_sub_pieces = 59;
+
 // The segments that ring_fields_at_point takes together: a caller that
 // sums a block at a time keeps its buffers of this size.
 inline constexpr int ring_field_block = 256;
@@ -45,5 +48,12 @@ void ring_fields_at_point(const SegmentKernelInputs& in, double r, double z, dou
 // segments at a time; the other regimes by POT_CYL.
 void ring_potentials_at_point(const SegmentKernelInputs& in, double r, double z, double s, int first, int n,
                               double* V);
+
+// The potentials of ring segment i at the n points (r[k], z[k]), s[k] =
+// r[k]^2: V[k] is POT_CYL's value at point k, bit for bit. The points are
+// taken side by side in vector lanes, the segment's values held across
+// them: a column of the charge matrix.
+void ring_potentials_of_segment(const SegmentKernelInputs& in, int i, const double* r, const double* z,
+                                const double* s, int n, double* V);
 
 }  // namespace tyx::fields2d

@@ -235,24 +235,71 @@ double sub_piece_value(const SegmentKernelInputs& in, const RingPiece& g, double
 // An odd point count: 2 INT(INT(v) / 2) + 1, within 3..59.
 int odd_count(double v) { return std::clamp(2 * (static_cast<int>(v) / 2) + 1, 3, 59); }
 
+// Sub-piece j of N of the piece from (a1, b1) to (a2, b2) of length len.
+[[gnu::always_inline]] inline RingPiece sub_piece(const SegmentHot2d& seg, double a1, double b1, double a2, double b2,
+                                                  double len, int N, int j) {
+  const double f0 = static_cast<double>(j) / N;
+  const double f1 = static_cast<double>(j + 1) / N;
+  RingPiece p{a1 + f0 * (a2 - a1), b1 + f0 * (b2 - b1), a1 + f1 * (a2 - a1), b1 + f1 * (b2 - b1), 0.0, 0.0,
+              len / N, seg.sr, seg.sz};
+  p.rc = 0.5 * (p.r1 + p.r2);
+  p.zc = 0.5 * (p.z1 + p.z2);
+  return p;
+}
+
+// The sub-pieces of a piece side by side: V[j] sub_piece_value's value of
+// sub-piece j where it is the three-point rule or the single ring, with
+// scalar[j] = 1 where it is another form (at or close to the sub-piece, on
+// the axis next to it, or within two of its lengths), and rc[j] its mid
+// radius.
+TYX_VECTOR_CLONES
+void sub_piece_lanes(const SegmentHot2d& seg, const GaussThreePointTable& gauss, const AccuracyThresholds& t,
+                     double a1, double b1, double a2, double b2, double len, int N, double r, double z, double q2,
+                     double q4, double* __restrict V, double* __restrict rc, double* __restrict scalar) {
+  const double e0 = t.e;
+  const double ea = q2 * t.e;
+  const double T9a = q4 * t.T9;
+#pragma omp simd
+  for (int j = 0; j < N; ++j) {
+    const RingPiece g = sub_piece(seg, a1, b1, a2, b2, len, N, j);
+    const double dr = r - g.rc;
+    const double dz = z - g.zc;
+    const double dist2 = dr * dr + dz * dz;
+    const double rho2 = dist2 / (g.L * g.L);
+    const bool close = (std::sqrt(rho2) < ea) | (rho2 < T9a + 0.25);
+    const bool axis_end = ((std::abs(g.r1) < 0.01 * g.L) | (std::abs(g.r2) < 0.01 * g.L)) & (r < 0.01 * g.L) &
+                          (std::abs(z - g.zc) < g.L);
+    const bool near = (dist2 < 4.0 * g.L * g.L) & (g.r1 >= 0.1 * g.L) & (g.r2 >= 0.1 * g.L);
+    const double Vc = ring_value(g.rc, r, dz);
+    double V1 = 0.0, V3 = 0.0;
+    const double V3p = three_point_value(g, gauss, r, z, Vc, V1, V3);
+    const bool rule = (g.L * g.L / dist2 >= 3.0 * ea) |
+                      (std::abs(g.sr) * g.L * g.L >= 12.0 * e0 * g.rc * std::sqrt(dist2));
+    V[j] = rule ? V3p : Vc / pi;
+    rc[j] = g.rc;
+    scalar[j] = close | axis_end | near ? 1.0 : 0.0;
+  }
+}
+
 // The mean over the N equal sub-pieces of the piece from (a1, b1) to
-// (a2, b2), each weighted by its mid radius (its share of the charge).
+// (a2, b2), each weighted by its mid radius (its share of the charge): the
+// sub-pieces side by side, those close to the point by sub_piece_value.
 double composite_piece(const SegmentKernelInputs& in, const SegmentHot2d& seg, double a1, double b1, double a2,
                        double b2, int N, double r, double z) {
   const double q2 = std::sqrt(static_cast<double>(N));
   const double q4 = std::sqrt(q2);
   const double len = std::hypot(a2 - a1, b2 - b1);
+  std::array<double, most_sub_pieces> V, rc, scalar;
+  sub_piece_lanes(seg, in.gauss, in.thresholds, a1, b1, a2, b2, len, N, r, z, q2, q4, V.data(), rc.data(),
+                  scalar.data());
   double sum = 0.0;
   double weights = 0.0;
   for (int j = 0; j < N; ++j) {
-    const double f0 = static_cast<double>(j) / N;
-    const double f1 = static_cast<double>(j + 1) / N;
-    RingPiece p{a1 + f0 * (a2 - a1), b1 + f0 * (b2 - b1), a1 + f1 * (a2 - a1), b1 + f1 * (b2 - b1), 0.0, 0.0,
-                len / N, seg.sr, seg.sz};
-    p.rc = 0.5 * (p.r1 + p.r2);
-    p.zc = 0.5 * (p.z1 + p.z2);
-    sum += sub_piece_value(in, p, r, z, q2, q4) * p.rc;
-    weights += p.rc;
+    const std::size_t k = static_cast<std::size_t>(j);
+    const double Vj = scalar[k] != 0.0 ? sub_piece_value(in, sub_piece(seg, a1, b1, a2, b2, len, N, j), r, z, q2, q4)
+                                       : V[k];
+    sum += Vj * rc[k];
+    weights += rc[k];
   }
   return sum / weights;
 }
@@ -408,6 +455,21 @@ bool on_axis_value(const SegmentHot2d& g, double e, double dz_in, double D2, boo
   return std::abs(M1) >= 0.11 * t.e * R ? Vd : Vq;
 }
 
+// The regime tests in the squared distance dist2 = (rho L)^2 of the point
+// from the centre, so that the block forms need no root or division for
+// them: rho > 2, rho < e, rho^2 < T9 + 0.25, and L^2 / dist2 <= 6 e (a
+// single ring at the centre suffices).
+[[gnu::always_inline]] inline bool far_from_centre(double dist2, double L) { return dist2 > 4.0 * (L * L); }
+[[gnu::always_inline]] inline bool at_centre(double e, double dist2, double L) {
+  return dist2 < (e * L) * (e * L);
+}
+[[gnu::always_inline]] inline bool near_strip(const AccuracyThresholds& t, double dist2, double L) {
+  return dist2 < (t.T9 + 0.25) * (L * L);
+}
+[[gnu::always_inline]] inline bool single_ring_suffices(double e, double dist2, double L) {
+  return L * L <= 6.0 * e * dist2;
+}
+
 // The single ring or the three-point rule away from the strip, with the
 // error measure m of the estimate: m of 0 where the result stands, else the
 // composite quadrature with this m takes the segment.
@@ -425,7 +487,7 @@ struct RulePotential {
   const double E0 = Vc * g.rc > 1e-6 ? (V1 + V3) / (Vc * g.rc) - 2.0 : fallback;
   const double E = std::min(std::abs(E0), 1e7 * e);
   const double f = std::max(E / (50.0 * e), 0.1);
-  const bool ring = g.L * g.L / dist2 <= 6.0 * e;
+  const bool ring = single_ring_suffices(e, dist2, g.L);
   const bool rule = E <= 5.0 * e;
   return {ring ? Vc / pi : V3p, ring | rule ? 0.0 : 0.24 / f};
 }
@@ -442,7 +504,7 @@ double POT_CYL(const SegmentKernelInputs& in, double r_in, double z, double s, i
   const auto [dz, dr, dist2, rho, D2, R2] = segment_offsets_2d(g, r, z, s);
 
   // 1. Far from the strip, near the axis.
-  if (rho > 2.0) {
+  if (far_from_centre(dist2, L)) {
     double V0 = 0.0;
     if (s < 0.5 * e * D2) {
       on_axis_value(g, e, dz, D2, true, V0);
@@ -468,13 +530,13 @@ double POT_CYL(const SegmentKernelInputs& in, double r_in, double z, double s, i
   double m = 0.0;  // error measure of the composite quadrature
   bool quadrature = false;
   const double b = L * L / (rc * rc);
-  if (rho < e) {  // the centre
+  if (at_centre(e, dist2, L)) {  // the centre
     const double Lambda0 = -0.5 * std::log(b / 256.0);
     if (0.012 * b < 0.2 * e) return (1.0 + Lambda0) / (pi * rc);
     if (0.0012 * b * b < 0.2 * e) return (1.0 + Lambda0 + (b / 256.0) * band_correction(g.sr, Lambda0)) / (pi * rc);
     m = 9.0 * t.T2 / b;
     quadrature = true;
-  } else if (rho * rho < t.T9 + 0.25) {
+  } else if (near_strip(t, dist2, L)) {
     if (L / rc > t.T1) {
       m = t.T1 * t.T1 * rc * rc / (L * L);
       quadrature = true;
@@ -509,11 +571,11 @@ constexpr int potential_done = 0, potential_rule = 1, potential_multipole = 2, p
 // the multipole, the forms that POT_CYL takes itself (the axis next to an
 // end, the centre, close to the strip) or the ring rule.
 [[gnu::always_inline]] inline double potential_regime_after_axis(const SegmentHot2d& g, const AccuracyThresholds& t,
-                                                                 double r, double z, double rho, double R2) {
+                                                                 double r, double z, double dist2, double R2) {
   const bool multipole = multipole_potential_applies(g, t, R2);
   const bool axis_end = ((std::abs(g.r1) < 0.01 * g.L) | (std::abs(g.r2) < 0.01 * g.L)) & (r < 0.01 * g.L) &
                         (std::abs(z - g.zc) < g.L);
-  const bool scalar = axis_end | (rho < t.e) | (rho * rho < t.T9 + 0.25);
+  const bool scalar = axis_end | at_centre(t.e, dist2, g.L) | near_strip(t, dist2, g.L);
   return multipole ? double{potential_multipole} : scalar ? double{potential_scalar} : double{potential_rule};
 }
 
@@ -530,18 +592,44 @@ void classify_potential_lanes(const geometry2d::SegmentRecord* __restrict record
     const SegmentHot2d g = hot_2d_values(v + stride * k);
     const double dz = z - g.zc;
     const double dr = r - g.rc;
-    const double rho = std::sqrt(dr * dr + dz * dz) / g.L;
+    const double dist2 = dr * dr + dz * dz;
     const double D2 = g.rc * g.rc + dz * dz;
-    const bool axis = (rho > 2.0) & ((s < 0.5 * e * D2) | paraxial_applies(true, t, g.rc, r, D2));
-    const double after = potential_regime_after_axis(g, t, r, z, rho, s + dz * dz);
+    const bool axis = far_from_centre(dist2, g.L) & ((s < 0.5 * e * D2) | paraxial_applies(true, t, g.rc, r, D2));
+    const double after = potential_regime_after_axis(g, t, r, z, dist2, s + dz * dz);
     regime[k] = axis ? double{potential_axis} : after;
   }
 }
 
-// The far segments on and near the axis: the on-axis value (the point ring
-// where 24 a > b, else its second order where 160 a > b^2; on_axis_value
-// without its closed form, without branches) or the paraxial series about
-// it; the regime of those that neither takes.
+// The far value on and near the axis (rho > 2): the on-axis value (the
+// point ring where 24 a > b, else its second order where 160 a > b^2;
+// on_axis_value without its closed form, without branches) or, off the
+// axis, the paraxial series about it; whether either stands, and whether
+// the point is on the axis.
+struct FarAxisPotential {
+  double V;
+  bool stands, on_axis;
+};
+
+[[gnu::always_inline]] inline FarAxisPotential far_axis_potential(const SegmentHot2d& g, double e, double r,
+                                                                  double dz, double s) {
+  const double D2 = g.rc * g.rc + dz * dz;
+  const double D = std::sqrt(D2);
+  const double a = g.rc * e / D;
+  const double b2 = g.L * g.L / D2;
+  const double adz = std::abs(dz);
+  const double sr = (dz < 0.0 ? -1.0 : 1.0) * g.sr;
+  const double p = sr * g.rc - g.sz * adz;
+  const double second = (1.0 + (b2 / 24.0) * (3.0 * p * p / D2 - 2.0 * p * sr / g.rc - 1.0)) / D;
+  const double ring = 1.0 / D;
+  const double V0 = 24.0 * a > b2 ? ring : second;
+  const bool stands = (24.0 * a > b2) | (160.0 * a > b2 * b2);
+  const bool on_axis = s < 0.5 * e * D2;
+  const double Vp = paraxial_potential(V0, g.rc, r, dz, D2);
+  return {on_axis ? V0 : Vp, stands, on_axis};
+}
+
+// The far segments on and near the axis: far_axis_potential, and the
+// regime of those that it leaves.
 TYX_VECTOR_CLONES
 void axis_potential_lanes(const geometry2d::SegmentRecord* __restrict records, const AccuracyThresholds& t,
                           const int* __restrict list, int n, double r, double z, double s, double* __restrict V,
@@ -552,23 +640,11 @@ void axis_potential_lanes(const geometry2d::SegmentRecord* __restrict records, c
     const SegmentHot2d g = hot_2d(records[list[j]]);
     const double dz = z - g.zc;
     const double dr = r - g.rc;
-    const double rho = std::sqrt(dr * dr + dz * dz) / g.L;
-    const double D2 = g.rc * g.rc + dz * dz;
-    const double D = std::sqrt(D2);
-    const double a = g.rc * e / D;
-    const double b2 = g.L * g.L / D2;
-    const double adz = std::abs(dz);
-    const double sr = (dz < 0.0 ? -1.0 : 1.0) * g.sr;
-    const double p = sr * g.rc - g.sz * adz;
-    const double second = (1.0 + (b2 / 24.0) * (3.0 * p * p / D2 - 2.0 * p * sr / g.rc - 1.0)) / D;
-    const double ring = 1.0 / D;
-    const double V0 = 24.0 * a > b2 ? ring : second;
-    const bool ok = (24.0 * a > b2) | (160.0 * a > b2 * b2);
-    const bool on_axis = s < 0.5 * e * D2;
-    const double Vp = paraxial_potential(V0, g.rc, r, dz, D2);
-    const double after = potential_regime_after_axis(g, t, r, z, rho, s + dz * dz);
-    V[j] = on_axis ? V0 : Vp;
-    regime[j] = ok ? double{potential_done} : on_axis ? double{potential_scalar} : after;
+    const double dist2 = dr * dr + dz * dz;
+    const FarAxisPotential f = far_axis_potential(g, e, r, dz, s);
+    const double after = potential_regime_after_axis(g, t, r, z, dist2, s + dz * dz);
+    V[j] = f.V;
+    regime[j] = f.stands ? double{potential_done} : f.on_axis ? double{potential_scalar} : after;
   }
 }
 
@@ -657,6 +733,250 @@ void ring_potentials_at_point(const SegmentKernelInputs& in, double r, double z,
                               double* V) {
   for (int k = 0; k < n; k += ring_field_block)
     ring_potential_block_at_point(in, r, z, s, first + k, std::min(ring_field_block, n - k), V + k);
+}
+
+namespace {
+
+// The regimes of a point in ring_potentials_of_segment: the single ring,
+// the three-point rule with its estimate, the multipole, POT_CYL itself;
+// the far points on and near the axis carry their regime after the axis
+// forms plus segment_axis.
+constexpr int segment_ring = 0, segment_rule = 1, segment_multipole = 2, segment_scalar = 3, segment_axis = 4;
+
+// The points of a block are taken in runs of this many for the far values:
+// neighbouring points (the middles of neighbouring segments) mostly share
+// a regime, so a run mostly needs one of the two forms.
+constexpr int far_run = 32;
+
+// What a run of points needs: the numbers of points that take the single
+// ring (rings) and the multipole (multipoles), and of the points that
+// neither takes (others).
+struct RunNeeds {
+  double rings, multipoles, others;
+};
+
+// One segment at a block of points, every point in a lane: the regime in
+// POT_CYL's order (no root or division), and what each run of far_run
+// points needs. The points that the multipole or the single ring takes
+// (most of a matrix column) are segment_multipole or segment_ring; the far
+// points on and near the axis carry their regime after the axis forms plus
+// segment_axis.
+TYX_VECTOR_CLONES
+void classify_segment_lanes(const SegmentHot2d& g, const AccuracyThresholds& t, const double* __restrict r_in,
+                            const double* __restrict z_in, const double* __restrict s_in, int n,
+                            double* __restrict regime, RunNeeds* __restrict needs) {
+  const double e = t.e;
+  // What the tests share across the points: the bounds of at_centre and
+  // near_strip (either sends the point to POT_CYL, so the larger serves),
+  // and the reach of the axis form next to an end (none when the segment
+  // does not reach the axis).
+  const double L2 = g.L * g.L;
+  const double centre_bound = std::max((e * g.L) * (e * g.L), (t.T9 + 0.25) * L2);
+  const bool reaches_axis = (std::abs(g.r1) < 0.01 * g.L) | (std::abs(g.r2) < 0.01 * g.L);
+  const double end_reach = reaches_axis ? 0.01 * g.L : -1.0;
+  const double extent2 = g.rc * g.rc + 0.25 * g.L * g.L;
+  for (int k0 = 0; k0 < n; k0 += far_run) {
+  const int k1 = std::min(n, k0 + far_run);
+  // Counts of whole numbers: exact in any order of the sums.
+  double rings = 0.0, multipoles = 0.0, others = 0.0;
+#pragma omp simd reduction(+ : rings, multipoles, others)
+  for (int k = k0; k < k1; ++k) {
+    const double r = std::abs(r_in[k]);
+    const double z = z_in[k];
+    const double s = s_in[k];
+    const double dz = z - g.zc;
+    const double dr = r - g.rc;
+    const double dist2 = dr * dr + dz * dz;
+    const double D2 = g.rc * g.rc + dz * dz;
+    const double R2 = s + dz * dz;
+    // Each test is taken into the regime as soon as it is made, the last
+    // (the first of POT_CYL's order) deciding.
+    double after = single_ring_suffices(e, dist2, g.L) ? double{segment_ring} : double{segment_rule};
+    after = (r < end_reach) & (std::abs(z - g.zc) < g.L) ? double{segment_scalar} : after;
+    after = dist2 < centre_bound ? double{segment_scalar} : after;
+    after = (R2 > 2.0 * extent2) & (extent2 < t.T4 * t.T4 * R2) ? double{segment_multipole} : after;
+    const double axis = (s < 0.5 * e * D2) | paraxial_applies(true, t, g.rc, r, D2) ? double{segment_axis} : 0.0;
+    const double c = far_from_centre(dist2, g.L) ? after + axis : after;
+    regime[k] = c;
+    rings += after == double{segment_ring} ? 1.0 : 0.0;
+    multipoles += after == double{segment_multipole} ? 1.0 : 0.0;
+    others += (c == double{segment_ring}) | (c == double{segment_multipole}) ? 0.0 : 1.0;
+  }
+  needs[k0 / far_run] = {rings, multipoles, others};
+  }
+}
+
+// The single ring at the centre (rule_potential's value where it suffices)
+// at points k0 .. k1 - 1, and with `multipole` the multipole where the
+// regime asks for it (both computed, one kept).
+template <bool ring, bool multipole>
+[[gnu::always_inline]] inline void far_segment_values(const SegmentHot2d& g, const AccuracyThresholds& t,
+                                                      const double* __restrict r_in, const double* __restrict z_in,
+                                                      const double* __restrict s_in, const double* __restrict regime,
+                                                      int k0, int k1, double* __restrict V) {
+#pragma omp simd
+  for (int k = k0; k < k1; ++k) {
+    const double r = std::abs(r_in[k]);
+    const double dz = z_in[k] - g.zc;
+    double Vr = 0.0, Vm = 0.0;
+    if constexpr (ring) Vr = ring_value(g.rc, r, dz) / pi;
+    if constexpr (multipole) Vm = multipole_potential(g, t, r, dz, s_in[k] + dz * dz);
+    if constexpr (ring && multipole) {
+      const double c = regime[k];
+      V[k] = (c == double{segment_multipole}) | (c == double{segment_multipole + segment_axis}) ? Vm : Vr;
+    } else {
+      V[k] = ring ? Vr : Vm;
+    }
+  }
+}
+
+TYX_VECTOR_CLONES
+void ring_segment_lanes(const SegmentHot2d& g, const AccuracyThresholds& t, const double* __restrict r,
+                        const double* __restrict z, const double* __restrict s, const double* __restrict regime,
+                        int k0, int k1, double* __restrict V) {
+  far_segment_values<true, false>(g, t, r, z, s, regime, k0, k1, V);
+}
+
+TYX_VECTOR_CLONES
+void multipole_segment_lanes(const SegmentHot2d& g, const AccuracyThresholds& t, const double* __restrict r,
+                             const double* __restrict z, const double* __restrict s, const double* __restrict regime,
+                             int k0, int k1, double* __restrict V) {
+  far_segment_values<false, true>(g, t, r, z, s, regime, k0, k1, V);
+}
+
+TYX_VECTOR_CLONES
+void ring_or_multipole_segment_lanes(const SegmentHot2d& g, const AccuracyThresholds& t, const double* __restrict r,
+                                     const double* __restrict z, const double* __restrict s,
+                                     const double* __restrict regime, int k0, int k1, double* __restrict V) {
+  far_segment_values<true, true>(g, t, r, z, s, regime, k0, k1, V);
+}
+
+// The far points on and near the axis of the list: the on-axis value (as
+// axis_potential_lanes) or the paraxial series about it, and whether it
+// stands.
+TYX_VECTOR_CLONES
+void axis_potential_of_segment_lanes(const SegmentHot2d& g, const AccuracyThresholds& t, const int* __restrict list,
+                                     int n, const double* __restrict r_in, const double* __restrict z_in,
+                                     const double* __restrict s_in, double* __restrict V, double* __restrict ok) {
+  const double e = t.e;
+#pragma omp simd
+  for (int j = 0; j < n; ++j) {
+    const double r = std::abs(r_in[list[j]]);
+    const double z = z_in[list[j]];
+    const double s = s_in[list[j]];
+    const FarAxisPotential f = far_axis_potential(g, e, r, z - g.zc, s);
+    V[j] = f.V;
+    // Where neither stands, the point on the axis takes POT_CYL (the closed
+    // form), the one off it the regime after the axis forms.
+    ok[j] = f.stands ? 1.0 : f.on_axis ? -1.0 : 0.0;
+  }
+}
+
+// The three-point rule with its estimate at the listed points.
+TYX_VECTOR_CLONES
+void rule_potential_of_segment_lanes(const SegmentHot2d& g, const GaussThreePointTable& gauss, double e,
+                                     const int* __restrict list, int n, const double* __restrict r_in,
+                                     const double* __restrict z_in, double* __restrict V, double* __restrict m) {
+#pragma omp simd
+  for (int j = 0; j < n; ++j) {
+    const double r = std::abs(r_in[list[j]]);
+    const double z = z_in[list[j]];
+    const double dz = z - g.zc;
+    const double dr = r - g.rc;
+    const RulePotential f = rule_potential(g, gauss, e, r, z, dz, dr * dr + dz * dz);
+    V[j] = f.V;
+    m[j] = f.m;
+  }
+}
+
+// One block of at most ring_field_block points.
+void segment_potential_block(const SegmentKernelInputs& in, int i, const SegmentHot2d& g, const double* r_in,
+                             const double* z, const double* s, int n, double* V) {
+  const AccuracyThresholds& t = in.thresholds;
+  std::array<double, ring_field_block> regime, value, m;
+  std::array<RunNeeds, ring_field_block / far_run> run;
+  classify_segment_lanes(g, t, r_in, z, s, n, regime.data(), run.data());
+  // The few points that the far values leave, listed without branches
+  // (in the runs that hold any).
+  std::array<int, ring_field_block> others;
+  int n_others = 0;
+  for (int k0 = 0; k0 < n; k0 += far_run) {
+    const int k1 = std::min(n, k0 + far_run);
+    const RunNeeds& needs = run[static_cast<std::size_t>(k0 / far_run)];
+    if (needs.others > 0) {
+      for (int k = k0; k < k1; ++k) {
+        const double c = regime[static_cast<std::size_t>(k)];
+        others[static_cast<std::size_t>(n_others)] = k;
+        n_others += (c != double{segment_ring}) & (c != double{segment_multipole}) ? 1 : 0;
+      }
+    }
+    const bool ring = needs.rings > 0, multipole = needs.multipoles > 0;
+    if (ring && multipole) {
+      ring_or_multipole_segment_lanes(g, t, r_in, z, s, regime.data(), k0, k1, V);
+    } else if (ring) {
+      ring_segment_lanes(g, t, r_in, z, s, regime.data(), k0, k1, V);
+    } else if (multipole) {
+      multipole_segment_lanes(g, t, r_in, z, s, regime.data(), k0, k1, V);
+    }
+  }
+  std::array<std::array<int, ring_field_block>, 3> list;  // the axis, the rule, POT_CYL
+  std::array<int, 3> count{};
+  constexpr int axis_list = 0, rule_list = 1, scalar_list = 2;
+  const auto add = [&](int l, int k) {
+    list[static_cast<std::size_t>(l)][static_cast<std::size_t>(count[static_cast<std::size_t>(l)]++)] = k;
+  };
+  for (int j = 0; j < n_others; ++j) {
+    const int k = others[static_cast<std::size_t>(j)];
+    const double c = regime[static_cast<std::size_t>(k)];
+    add(c >= double{segment_axis} ? axis_list : c == double{segment_rule} ? rule_list : scalar_list, k);
+  }
+  if (count[axis_list] > 0) {
+    const auto& axis = list[axis_list];
+    axis_potential_of_segment_lanes(g, t, axis.data(), count[axis_list], r_in, z, s, value.data(), m.data());
+    for (int j = 0; j < count[axis_list]; ++j) {
+      const int k = axis[static_cast<std::size_t>(j)];
+      const double ok = m[static_cast<std::size_t>(j)];
+      if (ok > 0.0) {
+        V[k] = value[static_cast<std::size_t>(j)];
+        continue;
+      }
+      const double after = ok < 0.0 ? double{segment_scalar} : regime[static_cast<std::size_t>(k)] - segment_axis;
+      if (after == double{segment_rule}) {
+        add(rule_list, k);
+      } else if (after == double{segment_scalar}) {
+        add(scalar_list, k);
+      }
+    }
+  }
+  if (count[rule_list] > 0) {
+    const auto& rules = list[rule_list];
+    rule_potential_of_segment_lanes(g, in.gauss, t.e, rules.data(), count[rule_list], r_in, z, value.data(),
+                                    m.data());
+    for (int j = 0; j < count[rule_list]; ++j) {
+      const int k = rules[static_cast<std::size_t>(j)];
+      const double mj = m[static_cast<std::size_t>(j)];
+      if (mj == 0.0) {
+        V[k] = value[static_cast<std::size_t>(j)];
+      } else {
+        const double r = std::abs(r_in[k]);
+        const double dr = r - g.rc, dz = z[k] - g.zc;
+        V[k] = composite_value(in, g, r, z[k], std::sqrt(dr * dr + dz * dz) / g.L, mj);
+      }
+    }
+  }
+  for (int j = 0; j < count[scalar_list]; ++j) {
+    const int k = list[scalar_list][static_cast<std::size_t>(j)];
+    V[k] = POT_CYL(in, r_in[k], z[k], s[k], i);
+  }
+}
+
+}  // namespace
+
+void ring_potentials_of_segment(const SegmentKernelInputs& in, int i, const double* r, const double* z,
+                                const double* s, int n, double* V) {
+  const SegmentHot2d g = hot_2d(in.segments[i]);
+  for (int k = 0; k < n; k += ring_field_block)
+    segment_potential_block(in, i, g, r + k, z + k, s + k, std::min(ring_field_block, n - k), V + k);
 }
 
 }  // namespace tyx::fields2d

@@ -1,5 +1,7 @@
 #include "fields3d/lu_decomposition.hpp"
 
+#include "common/vector_clones.hpp"
+
 #include <cblas.h>
 #include <omp.h>
 
@@ -56,6 +58,105 @@ void exchange_rows(const Factorisation& f, int first, int last, int c0, int c1) 
   }
 }
 
+// y[i] -= x[i] a for i < n.
+TYX_VECTOR_CLONES
+void subtract_multiple(double* __restrict y, const double* __restrict x, double a, int n) {
+#pragma omp simd
+  for (int i = 0; i < n; ++i) y[i] -= x[i] * a;
+}
+
+// y[i] *= a for i < n.
+TYX_VECTOR_CLONES
+void multiply_by(double* __restrict y, double a, int n) {
+#pragma omp simd
+  for (int i = 0; i < n; ++i) y[i] *= a;
+}
+
+// Eight doubles as one value of the compiler's vector extension: the
+// operations on it are element by element, the same at any vector width.
+typedef double Lanes8 __attribute__((vector_size(64)));
+typedef long long LaneMask8 __attribute__((vector_size(64)));
+
+// The most values of the packed triangle of solve_unit_lower: for the
+// width w of a panel, 8 values for each of the columns 0..8t+7 of each
+// full tile t of eight rows.
+constexpr int packed_triangle_size = 64 * (panel_width / 8) * (panel_width / 8 + 1) / 2;
+
+// The U block of the columns c0..c1-1 in the rows k0..k0+w-1 (w at most a
+// panel's width): forward substitution with the unit lower triangle of the
+// factorised columns k0..k0+w-1, each element receiving its products in
+// the order of the columns of the triangle, as in the column-by-column
+// algorithm. The rows are taken eight at a time for four columns at a
+// time, the triangle's rows of the eight packed one after another.
+TYX_VECTOR_CLONES
+void solve_unit_lower(double* __restrict a, std::ptrdiff_t ld, int k0, int w, int c0, int c1) {
+  const double* __restrict L = a + k0 + k0 * ld;
+  const int tiles = w <= panel_width ? w / 8 : 0;  // (wider: row by row)
+  alignas(64) double packed[packed_triangle_size];
+  {
+    double* p = packed;
+    for (int t = 0; t < tiles; ++t)
+      for (int q = 0; q < 8 * t + 8; ++q, p += 8)
+        for (int i = 0; i < 8; ++i) p[i] = L[8 * t + i + q * ld];
+  }
+  const LaneMask8 lane = {0, 1, 2, 3, 4, 5, 6, 7};
+  int c = c0;
+  for (; c + 4 <= c1; c += 4) {
+    double* __restrict b0 = a + k0 + c * ld;
+    double* __restrict b1 = b0 + ld;
+    double* __restrict b2 = b1 + ld;
+    double* __restrict b3 = b2 + ld;
+    const double* __restrict p = packed;
+    int i0 = 0;
+    for (; i0 < 8 * tiles; i0 += 8) {
+      Lanes8 t0, t1, t2, t3;
+      __builtin_memcpy(&t0, b0 + i0, sizeof t0);
+      __builtin_memcpy(&t1, b1 + i0, sizeof t1);
+      __builtin_memcpy(&t2, b2 + i0, sizeof t2);
+      __builtin_memcpy(&t3, b3 + i0, sizeof t3);
+      // The rows above the tile.
+      for (int q = 0; q < i0; ++q, p += 8) {
+        Lanes8 l;
+        __builtin_memcpy(&l, p, sizeof l);
+        t0 -= l * b0[q];
+        t1 -= l * b1[q];
+        t2 -= l * b2[q];
+        t3 -= l * b3[q];
+      }
+      // The triangle within the tile: row q's final value into the rows
+      // below it.
+      for (int q = 0; q < 8; ++q, p += 8) {
+        if (q == 7) continue;
+        Lanes8 l;
+        __builtin_memcpy(&l, p, sizeof l);
+        const LaneMask8 below = lane > q;
+        const Lanes8 u0 = t0 - l * t0[q], u1 = t1 - l * t1[q], u2 = t2 - l * t2[q], u3 = t3 - l * t3[q];
+        t0 = below ? u0 : t0;
+        t1 = below ? u1 : t1;
+        t2 = below ? u2 : t2;
+        t3 = below ? u3 : t3;
+      }
+      __builtin_memcpy(b0 + i0, &t0, sizeof t0);
+      __builtin_memcpy(b1 + i0, &t1, sizeof t1);
+      __builtin_memcpy(b2 + i0, &t2, sizeof t2);
+      __builtin_memcpy(b3 + i0, &t3, sizeof t3);
+    }
+    for (int i = i0; i < w; ++i)
+      for (int q = 0; q < i; ++q) {
+        const double l = L[i + q * ld];
+        b0[i] -= l * b0[q];
+        b1[i] -= l * b1[q];
+        b2[i] -= l * b2[q];
+        b3[i] -= l * b3[q];
+      }
+  }
+  for (; c < c1; ++c) {
+    double* __restrict b = a + k0 + c * ld;
+    for (int i = 1; i < w; ++i)
+      for (int q = 0; q < i; ++q) b[i] -= L[i + q * ld] * b[q];
+  }
+}
+
 // Tells the monitor that column j (0-based) is next; false stops the work.
 bool column_may_start(Factorisation& f, int j) {
   if (f.monitor == nullptr) return true;
@@ -78,11 +179,7 @@ bool factorise_leaf(Factorisation& f, int k0, int w) {
   for (int j = k0; j < k0 + w; ++j) {
     if (!column_may_start(f, j)) return false;
     double* cj = a.at(0, j);
-    for (int k = k0; k < j; ++k) {
-      const double ukj = cj[k];
-      const double* ck = a.at(0, k);
-      for (int i = k + 1; i < n; ++i) cj[i] -= ck[i] * ukj;
-    }
+    for (int k = k0; k < j; ++k) subtract_multiple(cj + k + 1, a.at(k + 1, k), cj[k], n - k - 1);
     // Pivot: largest scale(i) |a(i, j)|, the later row winning a tie.
     double big = 0.0;
     int p = j;
@@ -99,10 +196,7 @@ bool factorise_leaf(Factorisation& f, int k0, int w) {
     }
     f.pivot[j] = p + 1;
     if (std::fabs(cj[j]) < tiny_pivot) cj[j] = tiny_pivot;
-    if (j < n - 1) {
-      const double r = 1.0 / cj[j];
-      for (int i = j + 1; i < n; ++i) cj[i] *= r;
-    }
+    if (j < n - 1) multiply_by(cj + j + 1, 1.0 / cj[j], n - j - 1);
   }
   return true;
 }
@@ -115,8 +209,7 @@ void apply_columns(const Factorisation& f, int k0, int w, int c0, int c1) {
   const ColumnMatrix a = f.a;
   const int ld = static_cast<int>(a.ld);
   exchange_rows(f, k0, k0 + w, c0, c1);
-  cblas_dtrsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit, w, c1 - c0, 1.0, a.at(k0, k0), ld,
-              a.at(k0, c0), ld);
+  solve_unit_lower(a.data, a.ld, k0, w, c0, c1);
   const int below = f.n - k0 - w;
   if (below > 0) {
     cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, below, c1 - c0, w, -1.0, a.at(k0 + w, k0), ld,
@@ -252,6 +345,15 @@ bool factorise_matrix(Factorisation& f) {
   return true;
 }
 
+// scale[i] = the largest |a(i, j)| over the columns j < n, for the rows
+// i0 .. i1 - 1.
+void row_maxima(const ColumnMatrix& m, int i0, int i1, int n, double* __restrict scale) {
+  for (int j = 0; j < n; ++j) {
+    const double* __restrict cj = m.at(0, j);
+    for (int i = i0; i < i1; ++i) scale[i] = std::max(scale[i], std::fabs(cj[i]));
+  }
+}
+
 class ChargeWindowMonitor : public LuColumnMonitor {
  public:
   ChargeWindowMonitor(Session& session, ProgressWindow* window) : session_(session), window_(window) {}
@@ -273,16 +375,17 @@ LuOutcome crout_lu_factorise(std::span<double> a, int n, int np, std::span<int> 
                              LuColumnMonitor* monitor) {
   if (n <= 0) return LuOutcome::factorised;
   const ColumnMatrix m{a.data(), np};
-  // Row scales: 1 / the largest magnitude in each row.
+  // Row scales: 1 / the largest magnitude in each row. Each thread takes a
+  // range of rows and reads it down the columns in turn, so that the
+  // matrix streams through in its storage order.
   std::vector<double> scale(static_cast<std::size_t>(n), 0.0);
-  constexpr int rows_per_task = 256;
-#pragma omp parallel for schedule(static) if (n >= parallel_from)
-  for (int i0 = 0; i0 < n; i0 += rows_per_task) {
-    const int i1 = std::min(n, i0 + rows_per_task);
-    for (int j = 0; j < n; ++j) {
-      const double* cj = m.at(0, j);
-      for (int i = i0; i < i1; ++i) scale[i] = std::max(scale[i], std::fabs(cj[i]));
-    }
+#pragma omp parallel if (n >= parallel_from)
+  {
+    const int threads = omp_get_num_threads();
+    const int t = omp_get_thread_num();
+    const int i0 = static_cast<int>(static_cast<long long>(n) * t / threads);
+    const int i1 = static_cast<int>(static_cast<long long>(n) * (t + 1) / threads);
+    row_maxima(m, i0, i1, n, scale.data());
   }
   for (int i = 0; i < n; ++i) {
     if (!(scale[i] >= tiny_pivot)) return LuOutcome::singular_row;

@@ -13,9 +13,11 @@
 // so that a nearly singular system still gives finite charges.
 //
 // The work is done blocked: panels of columns, factorised by recursive
-// halving, and the updates of the rest of the matrix as level-3 BLAS
-// products spread over the OpenMP threads. The pivot choices and the stored
-// factors are those of the column-by-column algorithm, up to rounding.
+// halving, and the updates of the rest of the matrix spread over the
+// OpenMP threads: the rows of U by forward substitution in the order of
+// the column-by-column algorithm, the rows below as level-3 BLAS products.
+// The pivot choices and the stored factors are those of the
+// column-by-column algorithm, up to rounding.
 #pragma once
 
 #include <span>

@@ -48,10 +48,7 @@ void refuse_unreadable_data_file(Tyx3dState& s) {
 void refuse_incompletely_read_data(Tyx3dState& s) {
   MessageLines lines;
   CLEAR_S(lines);
-  lines.set_records(1, "The data builder passed over or misread part of the data file\n" +
-                           s.data_file.data_file_name +
-                           "\n(the warnings above say where), so the batch run stops before the run."
-                           "\nPlease mend the file and run it again.");
+  lines.set_records(1, builder3d::incomplete_reading_text(s.builder));
   STOP_MESSAGE2(s.session, lines);
 }
 

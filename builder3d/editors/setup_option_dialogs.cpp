@@ -386,7 +386,9 @@ int get_global_number(BuilderEditors& editors) {
   gui::Description d;
   d.caption("Stochastic scattering option");
   d.text("Number of global space-charge iterations before stochastic interactions start");
-  d.int_field(number, {.width = 6, .min = 1, .label = "Number of global space-charge iterations"});
+  // The run reads the number from the four columns 20 to 23 of the
+  // test-plane line.
+  d.int_field(number, {.width = 6, .min = 1, .max = 9999, .label = "Number of global space-charge iterations"});
   d.new_line();
   editors.requested_help_topic = "stochastic option";
   int accepted = 0;

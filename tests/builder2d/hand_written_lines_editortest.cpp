@@ -136,6 +136,89 @@ const std::vector<RoundTrip>& round_trips() {
          EXPECT_EQ(b.electrodes[0].comment, "");
          EXPECT_EQ(b.electrodes[1].comment, "anode");
        }},
+      // A voltage comment that begins before column 21 keeps its first
+      // letters.
+      {"VoltageCommentBeforeColumn21",
+       "zer_variable_particles.dat",
+       {{"1000                anode voltage", "1000              anode voltage"}},
+       {},
+       {"1000                anode voltage"},
+       [](const DataBuilder2d& b) { EXPECT_EQ(b.voltages.list[1].comment, "anode voltage"); }},
+      // The run reads the d of column 3 (keep low-current rays) with space
+      // charge off too.
+      {"OffSpaceChargeLineKeepsItsD",
+       "zer_variable_particles.dat",
+       {{"n     calculate space-charges? ", "n d   calculate space-charges? "}},
+       {},
+       {"n d   calculate space-charges? ", "0 0     symmetries of rays in r=0 (or x=0) and z=0 planes"},
+       [](const DataBuilder2d& b) {
+         EXPECT_FALSE(b.space_charge_on);
+         EXPECT_TRUE(b.space_charge.keep_low_current_rays);
+       }},
+      // A cathode without space charge: the run reads no ray-symmetries line
+      // after the space-charge line, and the iteration lines standing there
+      // are kept where they are, without a ray-symmetries line put before
+      // them.
+      {"CathodeIterationLinesAfterTheOffLine",
+       "the_variable_particles.dat",
+       {{"0 0     symmetries of rays in r=0 (or x=0) and z=0 planes",
+         "iterate previous cathode rays\n1 0.5 3    final max current density, damping factor, nmbr of iterations"}},
+       {},
+       {"n     calculate space-charges? ", "iterate previous cathode rays"},
+       [](const DataBuilder2d& b) {
+         EXPECT_FALSE(b.symmetries_read);
+         EXPECT_TRUE(b.symmetries_line_absent);
+         EXPECT_EQ(b.footnote.rfind("iterate previous cathode rays\n1 0.5 3    final max", 0), 0u) << b.footnote;
+       }},
+      // n in column 5 of the keyword lines of sets, beams and lens
+      // coefficients: no space-charge iterations, as the run reads it.
+      {"SetKeywordKeepsItsN",
+       "space_charge_zu.dat",
+       {{"set of single rays: ", "set n  hand-written set"}},
+       {},
+       {"set no iterations -ie set of single rays: "},
+       [](const DataBuilder2d& b) {
+         EXPECT_EQ(b.ray_sources.kind, "set");
+         EXPECT_TRUE(b.ray_sources.no_iterations);
+       }},
+      {"PulsedNonKeywordKeepsItsNAndItsPlot",
+       "non_pulsed_plot.dat",
+       {{"Pon meridional set of single rays, plot", "Pon n                              plot"}},
+       {},
+       {"Pon no iterations, meridional set, plot r*cos(phi) and z instead of usual r and z"},
+       [](const DataBuilder2d& b) {
+         EXPECT_EQ(b.ray_sources.kind, "non");
+         EXPECT_TRUE(b.ray_sources.pulsed_beam);
+         EXPECT_TRUE(b.ray_sources.plot_rcosphi);
+         EXPECT_TRUE(b.ray_sources.no_iterations);
+       }},
+      {"PulsedBeamKeywordKeepsItsN",
+       "bea_pulsed_uniform_variable_particles.dat",
+       {{"Peam source of rays", "Pea n  hand-written beam"}},
+       {},
+       {"Pea no iterations -ie pulsed beam source of rays"},
+       [](const DataBuilder2d& b) {
+         EXPECT_EQ(b.ray_sources.kind, "bea");
+         EXPECT_TRUE(b.ray_sources.no_iterations);
+       }},
+      {"LensCoefficientKeywordKeepsItsN",
+       "coe.dat",
+       {{"coefficients, aberration - definition of rays", "coe n  hand-written"}},
+       {},
+       {"coe no iterations -ie coefficients, aberration - definition of rays"},
+       [](const DataBuilder2d& b) {
+         EXPECT_EQ(b.ray_sources.kind, "coe");
+         EXPECT_TRUE(b.ray_sources.no_iterations);
+       }},
+      // An electrode end with more digits than eight keeps them.
+      {"ElectrodeEndKeepsItsDigits",
+       "zer_variable_particles.dat",
+       {{"5 10 r and z of second end", "5.123456789 10.000000001 r and z of second end"}},
+       {},
+       {"5.123456789 10.000000001 r and z of second end"},
+       [](const DataBuilder2d& b) {
+         EXPECT_EQ(b.electrodes[1].second_end, (std::array<double, 2>{5.123456789, 10.000000001}));
+       }},
   };
   return cases;
 }

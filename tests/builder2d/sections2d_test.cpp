@@ -39,11 +39,13 @@ TEST_F(Sections, TitleFollowsTheHeaderOptions) {
 
 TEST_F(Sections, HeaderLinesAsRead) {
   const std::string level = "p         n/p/m/a for nearlyzero/partial/most/all printing level";
+  // N is the level n with the rays numbered, as the run reads it: kept.
   ASSERT_EQ(open_text(changed("every_kind.dat", level, "N c bbb")), 1);
   EXPECT_EQ(builder.header.print_level, 'n');
+  EXPECT_TRUE(builder.header.numbered_print_level);
   EXPECT_TRUE(builder.header.cumulative_output);
   EXPECT_TRUE(builder.header.blank_comment_start);
-  EXPECT_TRUE(has_line(written(), "n c bbb   n/p/m/a for print level, cumulative option, blank electrode comment start"));
+  EXPECT_TRUE(has_line(written(), "N c bbb   n/p/m/a for print level, cumulative option, blank electrode comment start"));
   ASSERT_EQ(open_text(changed("every_kind.dat", level, "p C")), 1);
   EXPECT_FALSE(builder.header.cumulative_output);
 
@@ -138,8 +140,12 @@ TEST_F(Sections, StretchLetterStaysInColumn12) {
     double type;
     const char* line;
   } cases[] = {{10, 1.0, "10   1     x number of subdivisions, type of subdivision"},
-               {10, 0.123456789, "10   0.123 x number of subdivisions, type of subdivision"},
-               {9999, -1.5e-7, "9999 -1e-7 x number of subdivisions, type of subdivision"}};
+               {10, 0.123, "10   0.123 x number of subdivisions, type of subdivision"},
+               {9999, -1e-7, "9999 -1e-7 x number of subdivisions, type of subdivision"},
+               // A type with more digits keeps them: without its leading
+               // zero, or in columns 1 to 10 with the count.
+               {10, 0.1234, "10   .1234 x number of subdivisions, type of subdivision"},
+               {1, 0.1234567, "1 .1234567 x number of subdivisions, type of subdivision"}};
   for (const auto& c : cases) {
     e.subdivisions = c.subdivisions;
     e.subdivision_type = c.type;
@@ -149,6 +155,8 @@ TEST_F(Sections, StretchLetterStaysInColumn12) {
     EXPECT_TRUE(has_line(text, c.line)) << c.line;
     ASSERT_EQ(open_text(text, "stretched.dat"), 1);
     EXPECT_EQ(builder.electrodes[2].stretched, 1) << c.line;
+    EXPECT_EQ(builder.electrodes[2].subdivisions, c.subdivisions) << c.line;
+    EXPECT_EQ(builder.electrodes[2].subdivision_type, c.type) << c.line;
   }
   // Too many subdivisions for the four columns, or a type that no digit
   // count fits into five: the save is refused.
@@ -157,7 +165,9 @@ TEST_F(Sections, StretchLetterStaysInColumn12) {
     double type;
     const char* text;
   } refused[] = {{12345, 1.0, "Electrode 3 has 12345 subdivisions"},
-                 {10, -0.000123457, "its type of subdivision -0.0001 cannot be written"}};
+                 {10, -0.000123457, "its type of subdivision -0.000123457 cannot be written"},
+                 {10, 0.123456789, "its type of subdivision 0.123456789 cannot be written"},
+                 {9999, -1.5e-7, "its type of subdivision -1.5e-07 cannot be written"}};
   write_file("scratch.tmp", "kept");
   for (const auto& c : refused) {
     ui.warnings.clear();
@@ -248,11 +258,13 @@ TEST_F(Sections, ConstantVoltagesReadBackAsTheSameNumbers) {
     EXPECT_EQ(builder.voltages.list[1].comment, "anode") << c.entered;
     EXPECT_EQ(written(), text) << c.entered;
   }
-  // A value that does not fit 19 columns whole keeps the digits that fit.
+  // A value that reaches column 20 keeps its digits, with the comment one
+  // blank after it, where the reader takes it from.
+  ASSERT_EQ(open_text(changed("every_kind.dat", "1000                anode", "-1.2345678901234567e-05 anode")), 1);
+  EXPECT_EQ(builder.voltages.list[1].values[0], -1.2345678901234567e-05);
+  EXPECT_EQ(builder.voltages.list[1].comment, "anode");
   voltages v = builder.voltages.list[1];
-  v.values[0] = -1.2345678901234567e-05;
-  v.comment = "anode";
-  EXPECT_EQ(voltage_line_2d(v), "-1.234567890123e-05 anode");
+  EXPECT_EQ(voltage_line_2d(v), "-1.2345678901234568e-05 anode");
 }
 
 TEST_F(Sections, MagneticSectionEnds) {

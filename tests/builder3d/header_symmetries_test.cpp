@@ -18,8 +18,11 @@ struct Header {
 
   ReadResult read(const std::string& text) {
     LineCursor cursor(text);
-    return read_header(cursor, header, symmetry, voltages, settings, ui);
+    const ReadResult result = read_header(cursor, header, symmetry, voltages, settings, ui);
+    notes = cursor.misread_notes();
+    return result;
   }
+  std::vector<std::string> notes;  // the lines noted as misread
   std::vector<std::string> write() {
     std::string out;
     write_header(out, header, symmetry, voltages, settings);
@@ -66,7 +69,7 @@ TEST(HeaderPrintingLine, LettersComeFromTheirColumns) {
     int colouring;
   };
   for (const Case& c : {Case{"p c    v  n/p/m/a", true, false, true, 1}, Case{"p      v  n/p/m/a", true, false, false, 1},
-                        Case{"N c    e  n/p/m/a", false, true, true, 2}, Case{"m      i", false, false, false, 3},
+                        Case{"N c    e  n/p/m/a", false, false, true, 2}, Case{"m      i", false, false, false, 3},
                         Case{"a", false, true, false, 1}}) {
     Header h;
     ASSERT_EQ(h.read(header_text(c.line)), ReadResult::ok);
@@ -75,6 +78,33 @@ TEST(HeaderPrintingLine, LettersComeFromTheirColumns) {
     EXPECT_EQ(h.header.cumulative, c.cumulative) << c.line;
     EXPECT_EQ(h.settings.word[colouring_mode_word], c.colouring) << c.line;
   }
+}
+
+// N, the level n with the rays numbered as the run reads it, is kept; a
+// letter the run does not take, and a reflection symmetry other than 0, 1
+// or -1, which the builder would write otherwise, are noted.
+TEST(HeaderPrintingLine, NIsKeptAndOtherLettersAreNoted) {
+  Header h;
+  ASSERT_EQ(h.read(header_text("N c    e  n/p/m/a")), ReadResult::ok);
+  EXPECT_TRUE(h.header.level_nearly_zero);
+  EXPECT_TRUE(h.header.level_numbered);
+  EXPECT_TRUE(h.notes.empty());
+  EXPECT_EQ(h.write()[3], "N c    e  n/p/m/a for print level, cumulative, colour electrodes");
+
+  Header x;
+  ASSERT_EQ(x.read(header_text("x      v  n/p/m/a")), ReadResult::ok);
+  ASSERT_EQ(x.notes.size(), 1u);
+  EXPECT_EQ(x.notes[0], "Line 4: x      v  n/p/m/a\n  The printing level is n, N, p, m or a in column 1; the data "
+                        "builder\n  would write a.");
+
+  Header symmetric;
+  std::string text = header_text("p      v  n/p/m/a");
+  text.replace(text.find("0 0 0 0   voltage"), 17, "0 0 1000 0   voltage");
+  ASSERT_EQ(symmetric.read(text), ReadResult::ok);
+  ASSERT_EQ(symmetric.notes.size(), 1u);
+  EXPECT_NE(symmetric.notes[0].find("Line 5: 0 0 1000 0   voltage\n  A voltage reflection symmetry is 0, 1 or -1"),
+            std::string::npos)
+      << symmetric.notes[0];
 }
 
 TEST(HeaderVoltageLine, NumberInColumnOneLetterInColumnSix) {

@@ -132,6 +132,18 @@ TEST_F(SetUp, FractionOfBeamDiameterChoosesTheMeasure) {
   EXPECT_EQ(sc.diameter_or_spacing, 0.4);
 }
 
+// The run reads the iteration at which the stochastic option starts from
+// the four columns 20 to 23 of the test-plane line: the field holds at most
+// 9999.
+TEST_F(SetUp, GlobalIterationsBeforeStochasticInteractionsHaveFourDigits) {
+  constexpr const char* field = "Number of global space-charge iterations";
+  for (const auto& [typed, held] : {std::pair{"9999", 9999}, std::pair{"12345", 9999}, std::pair{"7", 7}}) {
+    b.gui.answer_next("Stochastic scattering option").type(field, typed).press("OK");
+    ASSERT_EQ(get_global_number(b.editors), 1);
+    EXPECT_EQ(b.builder.tests.options.stochastic_start, held) << typed;
+  }
+}
+
 TEST_F(SetUp, NumberOfIterationsSetsTheNoIterationsMark) {
   b.builder.sources.settings.kind = SourceKind::thermionic;
   for (const auto& [typed, mark] : {std::pair{"0", true}, std::pair{"5", false}}) {

@@ -23,12 +23,45 @@ struct Voltages {
 
 TEST(VoltagesSection, ConstantCommentStartsInColumnTwentyOne) {
   Voltages v;
-  ASSERT_EQ(v.read(TimeDependence::constant, "100.0               cathode\n100.0 cathode\n"), ReadResult::ok);
+  // A hand-written comment that begins before column 21 is kept whole, and
+  // written from column 21.
+  ASSERT_EQ(v.read(TimeDependence::constant, "100.0               cathode\n100.0 cathode\n100.0\n"), ReadResult::ok);
   EXPECT_DOUBLE_EQ(v.section.list[0].values[0], 100.0);
   EXPECT_EQ(v.section.list[0].comment, "cathode");
-  EXPECT_EQ(v.section.list[1].comment, "");
+  EXPECT_EQ(v.section.list[1].comment, "cathode");
+  EXPECT_EQ(v.section.list[2].comment, "");
   EXPECT_EQ(voltage_line(v.section.list[0]), "1.0000000E+02       cathode");
+  EXPECT_EQ(voltage_line(v.section.list[1]), "1.0000000E+02       cathode");
   EXPECT_TRUE(v.ui.warnings.empty());
+}
+
+// A constant voltage is written with seven decimals where they give the
+// value, else with the decimals it needs, so that the run reads the file's
+// own voltage; a value that reaches column 20 is followed by one blank and
+// the comment, which the reader takes from there.
+TEST(VoltagesSection, ConstantVoltageKeepsItsDigits) {
+  struct Case {
+    const char* line;
+    double value;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"400                 second tube", 400, "4.0000000E+02       second tube"},
+      {"300.123456789       second tube", 300.123456789, "3.00123456789E+02   second tube"},
+      {"-1.2345678901234567e-100 second tube", -1.2345678901234567e-100, "-1.2345678901234567E-100 second tube"},
+  };
+  for (const Case& c : cases) {
+    Voltages v;
+    ASSERT_EQ(v.read(TimeDependence::constant, std::string(c.line) + "\n"), ReadResult::ok) << c.line;
+    EXPECT_EQ(v.section.list[0].values[0], c.value) << c.line;
+    EXPECT_EQ(v.section.list[0].comment, "second tube") << c.line;
+    const std::string written = voltage_line(v.section.list[0]);
+    EXPECT_EQ(written, c.written);
+    Voltages again;
+    ASSERT_EQ(again.read(TimeDependence::constant, written + "\n"), ReadResult::ok) << written;
+    EXPECT_EQ(again.section.list[0].values[0], c.value) << written;
+    EXPECT_EQ(again.section.list[0].comment, "second tube") << written;
+  }
 }
 
 TEST(VoltagesSection, SinusoidalLineGivesFourValuesAndTheComment) {

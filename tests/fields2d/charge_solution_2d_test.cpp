@@ -8,6 +8,7 @@
 #include <omp.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "charge_run_2d.hpp"
@@ -18,6 +19,7 @@ namespace {
 using testing::arc;
 using testing::ChargeRun2d;
 using testing::line;
+namespace el = geometry2d::el;
 
 // The charge (program units, 1000 C) of a sphere of radius R (mm) at 1 V is
 // 4 pi eps0 R = R / 8.987552e9. The half-sphere z >= 0 with the plane z = 0
@@ -176,8 +178,42 @@ TEST(ChargeSolution2d, HalfSystemWithMirrorPlaneEqualsTheWhole) {
   }
 }
 
-// The rows of the matrix are built in parallel, and the whole solution
-// (rows, blocked LU, solves) gives the same charges on 1 and 8 threads.
+// Every element of the charge matrix is CALC_V of its segment alone at the
+// middle of its row's segment, bit for bit: ring segments with the plane
+// z = 0 and without it (two images and one), strips with both planes (four
+// images), at inaccuracies that take the far forms, the three-point rule and
+// the composite quadrature.
+TEST(ChargeSolution2d, MatrixElementsAreCalcVOfEachSegment) {
+  struct Case {
+    char kind;
+    int s1, s2;
+    double e;
+  };
+  for (const Case c : {Case{'c', 1, 1, 1e-4}, Case{'c', 1, 0, 1e-7}, Case{'c', 1, -1, 1e-3}, Case{'p', 1, 1, 1e-5}}) {
+    SCOPED_TRACE(std::string(1, c.kind) + " " + std::to_string(c.s2) + " " + std::to_string(c.e));
+    ChargeRun2d run(c.kind, c.s1, c.s2, c.e);
+    run.add(arc(0.0, 4.0, 4.0, 0.0, 0.0, 0.0, 40, 1));
+    run.add(line(6.0, 0.5, 6.0, 9.0, 50, 2));
+    run.add(line(0.0, 11.0, 3.0, 11.0, 30, 1));
+    run.add(line(1.0, 2.0, 2.5, 6.0, 20, 2));
+    const int n = run.subdivide();
+    std::vector<double> A(static_cast<std::size_t>(n) * n);
+    ASSERT_TRUE(build_charge_matrix_2d(run.field, A, n, {}));
+    int differing = 0;
+    for (int j = 1; j <= n; ++j)
+      for (int i = 1; i <= n; ++i) {
+        const geometry2d::SegmentRecord& s = run.electrodes.segments[i];
+        const double V = CALC_V(run.field, {s(el::mid_point), s(el::mid_point + 1)}, n, {}, j);
+        const double a = A[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(j - 1) * n];
+        if (std::memcmp(&V, &a, sizeof V) != 0 && ++differing < 10)
+          ADD_FAILURE() << "A(" << i << ", " << j << ") = " << a << " against " << V;
+      }
+    EXPECT_EQ(differing, 0);
+  }
+}
+
+// The columns of the matrix are built in parallel, and the whole solution
+// (columns, blocked LU, solves) gives the same charges on 1 and 8 threads.
 TEST(ChargeSolution2d, ChargesDoNotDependOnTheThreadCount) {
   std::vector<std::vector<double>> q;
   const int saved = omp_get_max_threads();

@@ -283,5 +283,52 @@ TEST(RingPotential, OnTheLineWithinRoundingOfAnEnd) {
   }
 }
 
+// The column form (ring_potentials_of_segment: one segment, the points in
+// lanes) gives POT_CYL's value at every point bit for bit: each segment of
+// the block-form table at all the block-form points at once, and in blocks
+// of 256 and less from an offset start, at e = 1e-3, 1e-4 and 1e-7.
+TEST(RingPotential, TheColumnFormIsPotCylBitForBit) {
+  geometry2d::SegmentTable table;
+  const int n = testing::put_block_test_segments(table);
+  const testing::BlockTestPoints p = testing::block_test_points();
+  std::vector<double> rs, zs, ss;
+  for (double r : p.rs)
+    for (double z : p.zs) {
+      rs.push_back(r);
+      zs.push_back(z);
+      ss.push_back(r * r);
+    }
+  const int points = static_cast<int>(rs.size());
+  const GaussThreePointTable gauss;
+  long long compared = 0, differing = 0;
+  for (double e : {1e-3, 1e-4, 1e-7}) {
+    const AccuracyThresholds thresholds = accuracy_thresholds(e, 1e-7);
+    const SegmentKernelInputs in{table, thresholds, gauss, 0.0};
+    std::vector<double> all(static_cast<std::size_t>(points)), part(static_cast<std::size_t>(points));
+    for (int i = 1; i <= n; ++i) {
+      ring_potentials_of_segment(in, i, rs.data(), zs.data(), ss.data(), points, all.data());
+      for (int k0 = 5; k0 < points; k0 += 200) {
+        const int count = std::min(200, points - k0);
+        ring_potentials_of_segment(in, i, rs.data() + k0, zs.data() + k0, ss.data() + k0, count, part.data() + k0);
+      }
+      for (int k = 0; k < points; ++k) {
+        const double P = POT_CYL(in, rs[static_cast<std::size_t>(k)], zs[static_cast<std::size_t>(k)],
+                                 ss[static_cast<std::size_t>(k)], i);
+        ++compared;
+        const bool in_part = k >= 5;
+        if (std::memcmp(&P, &all[static_cast<std::size_t>(k)], sizeof(double)) != 0 ||
+            (in_part && std::memcmp(&P, &part[static_cast<std::size_t>(k)], sizeof(double)) != 0)) {
+          if (++differing < 10)
+            ADD_FAILURE() << "segment " << i << " at (" << rs[static_cast<std::size_t>(k)] << ", "
+                          << zs[static_cast<std::size_t>(k)] << "), e = " << e << ": " << P << " against "
+                          << all[static_cast<std::size_t>(k)];
+        }
+      }
+    }
+  }
+  EXPECT_EQ(differing, 0) << "of " << compared;
+}
+
 }  // namespace
+
 }  // namespace tyx::fields2d

@@ -324,8 +324,18 @@ TEST(SegmentChecks2d, TreeSearchesFindWhatThePairwiseScansFind) {
 struct AutomaticChangeRun : ElectrodeInputRun {
   AutomaticChangeRun() {
     after_input = [this] {
-      run_segment_steps(session, records, electrode_count, symmetry, printing_level,
-                        data_file.empty() ? input_path() : data_file, segments, 100.0, builder_holds_data);
+      // The change writes its working copy (scratch2.tmp) in the working
+      // directory: each run in its own, as tests run side by side.
+      const std::filesystem::path old = std::filesystem::current_path();
+      std::filesystem::current_path(dir.path);
+      try {
+        run_segment_steps(session, records, electrode_count, symmetry, printing_level,
+                          data_file.empty() ? input_path() : data_file, segments, 100.0, builder_holds_data);
+      } catch (...) {
+        std::filesystem::current_path(old);
+        throw;
+      }
+      std::filesystem::current_path(old);
     };
   }
   // Runs as long as the run asks to be repeated; the number of runs.

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace tyx::testing {
 
@@ -36,6 +37,22 @@ inline int run_tyx3d(const std::string& arguments, const ProgramRunOptions& opti
 
 inline int run_tyx2d(const std::string& arguments, const ProgramRunOptions& options = {}) {
   return run_program("tyx2d", arguments, options);
+}
+
+// Whether a run's standard error holds a report of the address or the
+// undefined-behaviour sanitizer (under the sanitizer build).
+inline bool has_sanitizer_report(std::string_view errors) {
+  return errors.find("Sanitizer") != std::string_view::npos || errors.find("runtime error:") != std::string_view::npos;
+}
+
+// The name of a test of a data file: the file's name before its first
+// point, without underscores ("keyword_deleted.dat" gives "keyworddeleted").
+inline std::string data_file_test_name(std::string_view file) {
+  std::string name;
+  for (const char ch : file.substr(0, file.find('.'))) {
+    if (ch != '_') name += ch;
+  }
+  return name;
 }
 
 }  // namespace tyx::testing
