@@ -30,10 +30,10 @@ constexpr double negligible_component = 1.0e-10;
 // The user routine reports a failure by a time above this.
 constexpr double user_routine_failure = 1.0e9;
 
-[[noreturn]] void not_yet_available(Session& session, const char* what) {
-  charge_error(session, std::string(what) +
-                            "\nis not yet part of the 2D program, so this run cannot go on.\n"
-                            "Choose the direct method, without space charge and imported potentials.");
+// The space charge of the rays is bound by the run loop before a pass that
+// uses it; a sum asked for it unbound is stopped rather than left out.
+[[noreturn]] void space_charge_unbound(Session& session, const char* what) {
+  charge_error(session, std::string(what) + "\nhas not been formed for this evaluation, so this run cannot go on.");
 }
 
 // The number of segments a sum covers: with the virtual cathode segments
@@ -433,12 +433,12 @@ void ELECFIELD(FieldContext2d& ctx, char method, const Point2d& point, Point2d& 
 }
 
 double SPCH_V(FieldContext2d& ctx, const Point2d& point) {
-  if (ctx.space_charge == nullptr) not_yet_available(ctx.session, "The potential of the ray space charge");
+  if (ctx.space_charge == nullptr) space_charge_unbound(ctx.session, "The potential of the ray space charge");
   return ctx.space_charge->potential(point);
 }
 
 void SPCH_E(FieldContext2d& ctx, const Point2d& point, Point2d& E) {
-  if (ctx.space_charge == nullptr) not_yet_available(ctx.session, "The field of the ray space charge");
+  if (ctx.space_charge == nullptr) space_charge_unbound(ctx.session, "The field of the ray space charge");
   E = ctx.space_charge->field(point);
 }
 

@@ -23,8 +23,11 @@
 // compared with the copy in the processed data file: an unchanged geometry
 // reloads segments and unit charges from the binary file, a change
 // subdivides and solves again); the voltage section with the segment
-// charges for the applied voltages. The option sections after the voltages
-// and the run phase follow in the frame's later stages.
+// charges for the applied voltages; the option sections after the voltages
+// (the magnetic section, the lens and method lines, the ray printing level,
+// views and limits, crossing, time and step-length lines, the step regions,
+// test planes, focus and particle sections) and the run phase (the run loop
+// of the ray sets with its space-charge passes, then the field output).
 //
 // Returns normally at the end of the run. An error shows the error box and
 // unwinds by throwing `RunAborted` (exit code 1 in batch mode); `abort_run`

@@ -117,9 +117,9 @@ TEST(PointField2d, NegligibleComponentsAndUnknownMethods) {
   EXPECT_EQ(POTENTIAL(run.field, 'M', p, n, q, {0, 0}, 0), 0.0);
 }
 
-// What the 2D program cannot evaluate yet stops the run with a message,
-// never a silent direct sum: the mesh method, the space charge, the imported
-// grid, and the user time dependence without its plug-in.
+// What a sum cannot evaluate stops the run with a message, never a silent
+// direct sum: the space charge of the rays before it is formed, and the
+// user time dependence without its plug-in.
 TEST(PointField2d, MissingServicesStopTheRun) {
   struct Case {
     const char* name;
@@ -129,13 +129,13 @@ TEST(PointField2d, MissingServicesStopTheRun) {
   const std::vector<Case> cases = {
       {"space-charge potential",
        [](ChargeRun2d& r, std::vector<double>& q) { POTENTIAL(r.field, 'd', {1, 1}, 1, q, {0, 0}, 1); },
-       "The potential of the ray space charge\nis not yet part of the 2D program"},
+       "The potential of the ray space charge\nhas not been formed for this evaluation"},
       {"space-charge field",
        [](ChargeRun2d& r, std::vector<double>& q) {
          Point2d E{};
          ELECFIELD(r.field, 'd', {1, 1}, E, 1, q, {0, 0}, 1);
        },
-       "The field of the ray space charge\nis not yet part of the 2D program"},
+       "The field of the ray space charge\nhas not been formed for this evaluation"},
       {"user time dependence",
        [](ChargeRun2d& r, std::vector<double>& q) {
          r.field_records.near_electrode_correction = 1;

@@ -22,6 +22,7 @@
 #include <sstream>
 #include <vector>
 
+#include "fields2d/point_field_2d.hpp"
 #include "rays2d/beam_sources_2d.hpp"
 #include "tests/run2d/run2d_harness.hpp"
 #include "tests/support/program_run.hpp"
@@ -552,9 +553,6 @@ TEST(CathodeRuns2D, ThermionicIterationWritesItsIterationRecords) {
   const BatchRun2D run("child_iteration.dat");
   // The first pass is reported whatever follows it.
   EXPECT_NE(run.out.find("Information on the above cathode iteration   0"), std::string::npos) << run.out;
-  if (run.code != 0 && run.err.find("Space charge is not available in this build") != std::string::npos) {
-    GTEST_SKIP() << "the iterations need the space charge of the rays";
-  }
   ASSERT_EQ(run.code, 0) << run.err;
   for (const char* record : {"cathode iteration   1", "cathode iteration   2", "cathode iteration   3"})
     EXPECT_NE(run.out.find(record), std::string::npos) << record;
@@ -563,12 +561,14 @@ TEST(CathodeRuns2D, ThermionicIterationWritesItsIterationRecords) {
   EXPECT_GE(beam_section_points(run.coordinates), 10);
 }
 
-// The space charge of the iteration test in place: no deposit, the last
-// iteration ends the passes, and a line beginning with 'f' after the first
-// pass ends them when no "ite" line follows.
+// The space charge of the iteration test in place: no deposit (the passes
+// after the first see a space charge of no field), the last iteration ends
+// the passes, and a line beginning with 'f' after the first pass ends them
+// when no "ite" line follows.
 class IterationOnlySpaceCharge : public run2d::RunLoopServices2D {
  public:
   void ADD_SPACECHARGE(Session& session, Run2DState& state, run2d::RunLoop2D& loop, int& finished) override {
+    if (state.field) state.field->space_charge = &none_;
     passes.push_back(loop.last_iteration);
     dampings.push_back(loop.cathode_damping);
     if (loop.last_iteration == 10000) {
@@ -586,6 +586,13 @@ class IterationOnlySpaceCharge : public run2d::RunLoopServices2D {
   void CALC_CHARGESC(Session&, Run2DState&, run2d::RunLoop2D&) override {}
   std::vector<int> passes;
   std::vector<double> dampings;
+
+ private:
+  struct NoSpaceCharge final : fields2d::SpaceChargeField2d {
+    double potential(const fields2d::Point2d&) const override { return 0.0; }
+    fields2d::Point2d field(const fields2d::Point2d&) const override { return {0.0, 0.0}; }
+  };
+  NoSpaceCharge none_;
 };
 
 // The passes of a cathode iteration: the first "ite" pass reads the
@@ -599,16 +606,6 @@ TEST(CathodeRuns2D, TheLoopTakesTheIterationOfTheIteLine) {
   IterationOnlySpaceCharge& sc = *services;
   loop.services = std::move(services);
   const bool traced = run.run(fixture_text("child_iteration.dat"));
-  if (!traced && run.error().find("The potential of the ray space charge") != std::string::npos) {
-    // The passes after the first take the rays' space charge in their
-    // fields. Where that is not built, the cathode start of the second pass
-    // (whose potentials are evaluated side by side) stops once, in the run's
-    // own session, after the first pass and its record.
-    EXPECT_EQ(run.ui.errors.size(), 1u);
-    EXPECT_EQ(sc.passes, (std::vector<int>{10000}));
-    EXPECT_NE(run.text_of("child_iteration.out").find("cathode iteration   0"), std::string::npos);
-    GTEST_SKIP() << "the passes after the first need the space charge of the rays";
-  }
   ASSERT_TRUE(traced) << run.error();
   // Pass 0 before the "ite" line, then passes 1 to 3 with the last
   // iteration 3 that the line set.
