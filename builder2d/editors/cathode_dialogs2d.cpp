@@ -11,9 +11,7 @@
 
 namespace tyx::builder2d {
 
-using builder3d::accept_on_ok;
 using builder3d::flag;
-using builder3d::global_help;
 namespace colour = gui::colour;
 
 namespace {
@@ -261,13 +259,8 @@ int edit_cathode(Builder2dEditors& editors) {
   quick_help_lines(d, kind);
   d.end_sheet();
   d.new_line();
-  editors.requested_help_topic = kind == "zer" ? "rays, zero initial kinetic energy" : "cathodes";
-  int accepted = 0;
-  d.button("&OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("&Cancel");
-  d.button("&Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) c = copy;
+  const char* topic = kind == "zer" ? "rays, zero initial kinetic energy" : "cathodes";
+  if (!builder3d::run_dialog(editors, std::move(d), topic, {.access_keys = true})) c = copy;
   if (kind == "the" && (c.work_function < 0.001 || c.richardson_constant < 0.001)) {
     c.work_function = 0;
     c.richardson_constant = 0;

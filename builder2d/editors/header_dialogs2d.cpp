@@ -10,9 +10,7 @@
 
 namespace tyx::builder2d {
 
-using builder3d::accept_on_ok;
 using builder3d::flag;
-using builder3d::global_help;
 namespace colour = gui::colour;
 
 namespace {
@@ -61,17 +59,11 @@ int GET_FILENAMES(Builder2dEditors& editors) {
                               .max_length = std::max(99, static_cast<int>(h.data_title.size())),
                               .label = "Comment line = "});
   d.new_line();
-  const std::string topic_before = editors.requested_help_topic;
-  editors.requested_help_topic = "section 2.2, input and output files";
-  int accepted = 0;
-  d.button("&OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("&Cancel");
-  d.button("&Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  editors.requested_help_topic = topic_before;
+  const bool accepted = builder3d::run_dialog(editors, std::move(d), "section 2.2, input and output files",
+                                              {.access_keys = true, .restore_topic = true});
   // The cumulative box keeps its state on Cancel too.
   h.cumulative_output = cumulative != 0;
-  if (accepted == 0) {
+  if (!accepted) {
     h.processed_file_name = processed_copy;
     h.ray_output_name = ray_copy;
     h.data_title = title_copy;
@@ -207,18 +199,12 @@ int PRINTING_LEVEL_CALLBACK(Builder2dEditors& editors) {
   d.real_field(percent, {.width = 12, .label = "Allowed reading error, percent"});
   d.end_sheet();
   d.new_line();
-  const std::string topic_before = editors.requested_help_topic;
-  editors.requested_help_topic = "printing level sheets";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted, [&] { return builder3d::consistency_ok(editors.ui, percent); }),
-           {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  editors.requested_help_topic = topic_before;
+  const auto check = [&] { return builder3d::consistency_ok(editors.ui, percent); };
+  const bool accepted = builder3d::run_dialog(editors, std::move(d), "printing level sheets",
+                                              {.check = check, .restore_topic = true});
   // The min-and-max box keeps its state on Cancel too.
   ray_settings.output_minmax = minmax != 0;
-  if (accepted == 0) {
+  if (!accepted) {
     h = copy;
   } else {
     for (std::size_t k = 0; k < rays.printing.size(); ++k) rays.printing[k] = ray_level == static_cast<int>(k) + 1;
@@ -297,15 +283,9 @@ int EDIT_SYMMETRIES(Builder2dEditors& editors) {
     d.end_box();
     d.new_line();
   }
-  const std::string topic_before = editors.requested_help_topic;
-  editors.requested_help_topic = "symmetries, general";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  editors.requested_help_topic = topic_before;
-  if (accepted == 0) return 1;  // the settings were edited on copies
+  if (!builder3d::run_dialog(editors, std::move(d), "symmetries, general", {.restore_topic = true})) {
+    return 1;  // the settings were edited on copies
+  }
   h.cylindrical = cylindrical != 0;
   for (std::size_t p = 0; p < 2; ++p) {
     h.voltage_reflection[p] = reflection[p][1] != 0 ? 1 : reflection[p][2] != 0 ? -1 : 0;

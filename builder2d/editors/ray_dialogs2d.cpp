@@ -15,9 +15,7 @@
 
 namespace tyx::builder2d {
 
-using builder3d::accept_on_ok;
 using builder3d::flag;
-using builder3d::global_help;
 namespace colour = gui::colour;
 
 namespace {
@@ -90,13 +88,8 @@ int edit_near_axis(Builder2dEditors& editors, ray_info& backup) {
   d.text("maximum r");
   d.real_field(r.near_axis_range[2], {.width = 10, .label = "maximum r"});
   d.new_line();
-  editors.requested_help_topic = "near-axis field, improving, 2D";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted, [&editors] { return check_ray_data(editors); }), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) r = copy;
+  const auto check = [&editors] { return check_ray_data(editors); };
+  if (!builder3d::run_dialog(editors, std::move(d), "near-axis field, improving, 2D", {.check = check})) r = copy;
   return 1;
 }
 
@@ -286,13 +279,11 @@ int EDIT_RAY_INFO(Builder2dEditors& editors) {
   d.end_sheet();
   d.new_line();
 
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted, [&] {
+  const auto check = [&] {
     return builder3d::ray_inaccuracies_ok(editors, r.ray_inaccuracy_percent, r.field_inaccuracy_percent);
-  }), {.is_default = true});
-  d.button("Cancel", [&] { return builder3d::edit_ray_info_cancel(b.ui, r, backup); });
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
+  };
+  const auto cancel = [&] { return builder3d::edit_ray_info_cancel(b.ui, r, backup); };
+  const bool accepted = builder3d::run_dialog(editors, std::move(d), nullptr, {.check = check, .cancel_check = cancel});
 
   planes.stop_at_plane = stop_at_plane != 0;
   s.step_regions_on = step_regions != 0;
@@ -303,7 +294,7 @@ int EDIT_RAY_INFO(Builder2dEditors& editors) {
   if (planes.beam_section_points < 1 || planes.beam_section_points > default_beam_section_points) {
     planes.beam_section_points = default_beam_section_points;
   }
-  if (accepted == 0) {
+  if (!accepted) {
     // Closed by Cancel or by the close box: the record as it was (after the
     // near-axis dialog, as that dialog left it).
     r = backup;

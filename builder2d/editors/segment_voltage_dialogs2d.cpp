@@ -11,15 +11,12 @@
 
 namespace tyx::builder2d {
 
-using builder3d::accept_on_ok;
 using builder3d::flag;
-using builder3d::global_help;
 using builder3d::ListPage;
 namespace colour = gui::colour;
 
 int get_adaptive_parameters(Builder2dEditors& editors) {
   segment_info& s = editors.builder.segment;
-  const std::string topic_before = editors.requested_help_topic;
   gui::Description d;
   d.caption("Option for adaptive segmentation");
   d.text("This option is usually not recommended, see Help.").new_line();
@@ -30,11 +27,7 @@ int get_adaptive_parameters(Builder2dEditors& editors) {
   d.text("Weight");
   d.real_field(s.weight, {.width = 10, .label = "Weight"});
   d.new_line();
-  editors.requested_help_topic = "adaptive segmentation";
-  d.button("OK", {}, {.is_default = true});
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  editors.requested_help_topic = topic_before;
+  builder3d::run_dialog(editors, std::move(d), "adaptive segmentation", {.cancel = false, .restore_topic = true});
   if (s.adaptive_steps > 9) s.adaptive_steps = 9;
   return 1;
 }
@@ -45,7 +38,6 @@ namespace {
 // edited (the sheet's Cancel covers the segment record only).
 int get_import_filename(Builder2dEditors& editors) {
   ImportSettings& x = editors.builder.imports;
-  const std::string topic_before = editors.requested_help_topic;
   gui::Description d;
   d.caption("Option for importing User-supplied grid of potentials");
   d.text("File name:");
@@ -54,11 +46,8 @@ int get_import_filename(Builder2dEditors& editors) {
                 .max_length = static_cast<int>(std::max(max_file_name_length, x.import_file_name.size())),
                 .label = "File name:"});
   d.new_line();
-  editors.requested_help_topic = "importing grid of potentials";
-  d.button("OK", {}, {.is_default = true});
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  editors.requested_help_topic = topic_before;
+  builder3d::run_dialog(editors, std::move(d), "importing grid of potentials",
+                        {.cancel = false, .restore_topic = true});
   return 1;
 }
 
@@ -142,17 +131,13 @@ int EDIT_SEGMENT_INFO(Builder2dEditors& editors) {
   d.check_box("Allow 2 different voltages to be applied at points outside electrodes", allow_outside);
   d.end_sheet();
   d.new_line();
-  editors.requested_help_topic = "note 13/3D, total number of segments, automatic subdivision, charge inaccuracy";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
+  const bool accepted = builder3d::run_dialog(
+      editors, std::move(d), "note 13/3D, total number of segments, automatic subdivision, charge inaccuracy");
   // The import option and allow outside keep their edits on Cancel too.
   b.imports.import_potentials = import_potentials != 0;
   b.imports.button_enabled = import_potentials != 0;
   b.header.allow_outside = allow_outside != 0 ? 1u : 0u;
-  if (accepted == 0) s = copy;
+  if (!accepted) s = copy;
   return 1;
 }
 
@@ -211,11 +196,7 @@ int EDIT_VOLTAGES_CALLBACK(Builder2dEditors& editors) {
   d.text_field(shown.comment, {.width = 20, .max_length = std::max(79, static_cast<int>(shown.comment.size())),
                                .label = "Comment"});
   d.new_line();
-  d.button("Next", [&page] { return page.next(); }, {.enabled = &not_empty});
-  d.button("Previous", [&page] { return page.previous(); }, {.enabled = &not_empty});
-  d.button("Insert", [&] { return page.add(true, new_voltage); });
-  d.button("Delete", [&page] { return page.remove(); }, {.enabled = &not_empty});
-  d.button("Add", [&] { return page.add(false, new_voltage); });
+  builder3d::add_list_buttons(d, page.buttons(new_voltage), &not_empty);
   d.button("Time dependence", [&] {
     builder3d::time_dependence_callback(editors, {shown, v.form, v.time_data_file_name});
     return 1;
@@ -226,17 +207,12 @@ int EDIT_VOLTAGES_CALLBACK(Builder2dEditors& editors) {
   magnetic.add_to(d);
   d.end_sheet();
   d.new_line();
-  editors.requested_help_topic = "magnetic fields in tyx2d";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted, [&page, &magnetic] {
+  const auto store = [&page, &magnetic] {
     page.store();
     magnetic.ok();
     return 0;
-  }), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) {
+  };
+  if (!builder3d::run_dialog(editors, std::move(d), "magnetic fields in tyx2d", {.check = store})) {
     magnetic.cancel();
     page.cancel();
     v.form = form_copy;

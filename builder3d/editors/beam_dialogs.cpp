@@ -58,10 +58,7 @@ int get_starting_params(BuilderEditors& editors) {
   d.text("Value of the coordinate");
   d.real_field(s.start_coordinate, {.width = 12, .label = "Value of the coordinate"});
   d.new_line();
-  editors.requested_help_topic = "rays, specifying disc source";
-  d.button("OK", {}, {.is_default = true});
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
+  run_dialog(editors, std::move(d), "rays, specifying disc source", {.cancel = false});
   s.start_x = plane == 1;
   s.start_y = plane == 2;
   s.start_z = plane == 3;
@@ -91,12 +88,7 @@ int edit_random_callback(BuilderEditors& editors) {
   d.real_field(src.seed, {.width = 12, .enabled = &seed_enabled, .label = "seed"});
   d.new_line();
   d.radio("Completely random", choice, 3, {.action = same_controlled}).new_line();
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) {
+  if (!run_dialog(editors, std::move(d), nullptr)) {
     src = copy;
   } else {
     src.same = flag(choice == 1);
@@ -193,19 +185,14 @@ int edit_disc_source(BuilderEditors& editors) {
   d.text("Charge");
   d.real_field(s.beam_charge, {.width = 12, .enabled = &variable, .label = "Charge"});
   d.new_line();
-  editors.requested_help_topic = "rays, specifying disc source";
-  int accepted = 0;
   // The editor stays open until a distribution is chosen (or Cancel):
   // a beam without one could not be written.
-  d.button("OK", accept_on_ok(accepted, [&] {
+  const auto distribution_chosen = [&] {
     if (distribution != 0) return 0;
     b.ui.warning("Please set one of the source options\n");
     return 1;
-  }), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) {
+  };
+  if (!run_dialog(editors, std::move(d), "rays, specifying disc source", {.check = distribution_chosen})) {
     src = copy;
     s = settings_copy;
   }
@@ -329,13 +316,7 @@ int edit_rectangle_callback(BuilderEditors& editors) {
   d.real_field(r.current, {.width = 12, .label = "Current (mA)"});
   d.end_box();
   d.new_line();
-  editors.requested_help_topic = "rays, specifying disc source";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) {
+  if (!run_dialog(editors, std::move(d), "rays, specifying disc source")) {
     r = copy;
     s = settings_copy;
   }
@@ -375,13 +356,7 @@ int edit_rectangle_source(BuilderEditors& editors) {
   d.real_field(s.beam_charge, {.width = 12, .enabled = &variable, .label = "Charge"});
   d.end_box();
   d.new_line();
-  editors.requested_help_topic = "rays, specifying disc source";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) r = copy;
+  if (!run_dialog(editors, std::move(d), "rays, specifying disc source")) r = copy;
   return 1;
 }
 
@@ -424,13 +399,7 @@ int edit_lens_coeffs(BuilderEditors& editors) {
   d.text("Be careful in choosing the position of the first test plane -see Help.", colour::red).new_line();
   d.end_sheet();
   d.new_line();
-  editors.requested_help_topic = "lens coefficients, specifying";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) l = copy;
+  if (!run_dialog(editors, std::move(d), "lens coefficients, specifying")) l = copy;
   return 1;
 }
 
@@ -457,13 +426,7 @@ int edit_own_raydata(EditorContext& editors, std::string& name) {
                       .max_length = std::max(own_file_length, static_cast<int>(name.size())),
                       .label = "Name of file that holds users ray data"});
   d.new_line();
-  editors.requested_help_topic = "own ray data";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) name = copy;
+  if (!run_dialog(editors, std::move(d), "own ray data")) name = copy;
   return 1;
 }
 

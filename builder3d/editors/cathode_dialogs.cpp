@@ -138,14 +138,8 @@ int cathode_current(EditorContext& editors, const CathodeCurrentTarget& c) {
   }
   d.text("(If you have made changes, then remember that you might also have to change the final parameters.)")
       .new_line();
-  editors.requested_help_topic = "current densities, thermionic cathode";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted, [&editors, &c] { return check_current_density(editors.ui, c); }),
-           {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) {
+  const auto check = [&editors, &c] { return check_current_density(editors.ui, c); };
+  if (!run_dialog(editors, std::move(d), "current densities, thermionic cathode", {.check = check})) {
     c.main_value = main_value;
     c.work_function = work_function;
     c.richardson_constant = richardson_constant;
@@ -177,13 +171,7 @@ int fe_set_parameters(EditorContext& editors, char& nano_letter, double& nano_va
   d.text("Set the relevant parameter:");
   d.real_field(nano_value, {.width = 12, .label = "Set the relevant parameter:"});
   d.new_line();
-  editors.requested_help_topic = "nano-cathode options for field-emission";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) {
+  if (!run_dialog(editors, std::move(d), "nano-cathode options for field-emission")) {
     nano_letter = letter_copy;
     nano_value = value_copy;
   } else {
@@ -206,13 +194,7 @@ int schottky_set_parameters(EditorContext& editors, char& nano_letter, double& n
   d.text("Distance (mm):");
   d.real_field(nano_value, {.width = 12, .label = "Distance (mm):"});
   d.new_line();
-  editors.requested_help_topic = "nano-cathode options for field-emission";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) {
+  if (!run_dialog(editors, std::move(d), "nano-cathode options for field-emission")) {
     nano_letter = letter_copy;
     nano_value = value_copy;
   } else {
@@ -409,16 +391,12 @@ int edit_cathode(BuilderEditors& editors) {
   quick_help(d, kind);
   d.end_sheet();
   d.new_line();
-  editors.requested_help_topic = kind == SourceKind::zero_energy ? "rays, zero initial kinetic energy" : "cathodes";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted, [&] {
+  const char* topic = kind == SourceKind::zero_energy ? "rays, zero initial kinetic energy" : "cathodes";
+  const auto check = [&] {
     store();
     return 0;
-  }), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) c = copy;
+  };
+  if (!run_dialog(editors, std::move(d), topic, {.check = check})) c = copy;
   // A thermionic cathode without a usable Richardson law gives its current
   // density.
   if (kind == SourceKind::thermionic &&

@@ -60,6 +60,28 @@ const std::string& tip_topic(int n);
 // times" was ticked. Another n shows nothing and is returned as it is.
 int HINT(EditorContext& editors, int n);
 
+// ---- the foot of a dialog --------------------------------------------------------
+
+// The buttons under a builder dialog: OK (the default button), Cancel and
+// Help, in that order. `check` runs when OK is pressed and may keep the
+// dialog open (1), and so does `cancel_check` for Cancel; `cancel` false
+// leaves the Cancel button out; `access_keys` labels the buttons "&OK",
+// "&Cancel" and "&Help". `restore_topic`: the help topic requested before
+// the dialog opened is requested again when it closes (else the dialog's
+// topic stays).
+struct DialogFoot {
+  gui::Action check;
+  gui::Action cancel_check;
+  bool cancel = true;
+  bool access_keys = false;
+  bool restore_topic = false;
+};
+
+// Adds the foot to `d`, requests `topic` for its Help button (nullptr: the
+// topic as it is) and runs the dialog modally. True when OK closed it;
+// Cancel, the close box and Escape are all false.
+bool run_dialog(EditorContext& editors, gui::Description d, const char* topic, const DialogFoot& foot = {});
+
 // The OK check of the printing-level dialog on the reading error entered in
 // percent: 0 (close) inside 0.00001 .. 5 percent, else the warning and 1.
 int consistency_ok(BuilderUi& ui, double percent);

@@ -66,14 +66,7 @@ int GET_FILENAMES(BuilderEditors& editors) {
   d.text("Information --this is the comment line at the top of the input data file:").new_line();
   d.text_field(h.title, {.width = 80, .max_length = title_length, .label = "Title"});
   d.new_line();
-  editors.requested_help_topic = "section 2.2, input and output files";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) {
+  if (!run_dialog(editors, std::move(d), "section 2.2, input and output files")) {
     h.processed_file = processed_copy;
     h.ray_file = ray_copy;
     h.title = title_copy;
@@ -183,16 +176,9 @@ int PRINTING_LEVEL_CALLBACK(BuilderEditors& editors) {
   d.real_field(ratio, {.width = 12, .label = "Maximum aspect ratio"});
   d.end_sheet();
   d.new_line();
-  editors.requested_help_topic = "printing level sheets";
   BuilderUi& ui = editors.builder.ui;
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted, [&ui, &percent] { return consistency_ok(ui, percent); }),
-           {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) {
+  const auto check = [&ui, &percent] { return consistency_ok(ui, percent); };
+  if (!run_dialog(editors, std::move(d), "printing level sheets", {.check = check})) {
     h = header_copy;
     rays = rays_copy;
     ray_settings.output_minmax = minmax_copy;

@@ -11,6 +11,7 @@
 
 #include "builder3d/bridge_state.hpp"
 #include "builder3d/database.hpp"
+#include "builder3d/editors/dialog_support.hpp"
 
 namespace tyx::builder3d {
 
@@ -74,6 +75,12 @@ class ListPage {
       list_.add(fresh);
     }
     return load();
+  }
+  // The five list buttons on this page; Insert and Add make the new record
+  // with `make` as `add` does.
+  ListButtons buttons(const std::function<bool(Record&)>& make = {}) {
+    return {[this] { return next(); }, [this] { return previous(); }, [this, make] { return add(true, make); },
+            [this] { return remove(); }, [this, make] { return add(false, make); }};
   }
   // Cancel of the editor: the list as it was at `list.backup()`, shown from
   // its first record.

@@ -44,10 +44,7 @@ int ray_inaccuracies_ok(EditorContext& editors, double ray_percent, double field
   d.caption("Checking ray information");
   d.text(c_format("One of the ray inaccuracies lies outside permitted range %g to %g percent ", 1e-05, 10.0));
   d.new_line();
-  editors.requested_help_topic = "ray information, general";
-  d.button("OK", {}, {.is_default = true});
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
+  run_dialog(editors, std::move(d), "ray information, general", {.cancel = false});
   return 1;
 }
 
@@ -351,21 +348,18 @@ int EDIT_RAY_INFO(BuilderEditors& editors) {
   d.end_sheet();
   d.new_line();
 
-  editors.requested_help_topic = "tracing rays, databuilder";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted, [&] {
+  const auto check = [&] {
     store_record();
     return edit_ray_check(editors, copy);
-  }), {.is_default = true});
-  d.button("Cancel", [&] {
+  };
+  const auto cancel = [&] {
     store_record();
     return edit_ray_info_cancel(editors, copy);
-  });
-  d.button("Help", [&editors] { return global_help(editors); });
-
-  editors.gui.run_modal(std::move(d));
+  };
+  const bool accepted =
+      run_dialog(editors, std::move(d), "tracing rays, databuilder", {.check = check, .cancel_check = cancel});
   store_settings();
-  if (accepted == 0) {
+  if (!accepted) {
     // Closed by Cancel (after its check) or by the window's close box: the
     // record as it was when the dialog opened.
     r = copy;
@@ -374,7 +368,7 @@ int EDIT_RAY_INFO(BuilderEditors& editors) {
   if (plane_count > 0) {
     // A limit the user typed is written with the plane section; one below
     // 1 means as many as can be shown.
-    if (accepted != 0 && planes.point_limit != point_limit_before) planes.point_limit_given = true;
+    if (accepted && planes.point_limit != point_limit_before) planes.point_limit_given = true;
     if (planes.point_limit_given) {
       if (planes.point_limit < 1 || planes.point_limit > b.max_display_points) planes.point_limit = b.max_display_points;
     }

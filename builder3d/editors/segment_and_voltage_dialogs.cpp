@@ -18,12 +18,7 @@ namespace {
 // A sub-dialog of the segment dialog: OK and Help, no Cancel (its edits
 // stay; the segment dialog's Cancel covers the segment record).
 void run_sub_dialog(BuilderEditors& editors, gui::Description d, const char* topic) {
-  const std::string topic_before = editors.requested_help_topic;
-  editors.requested_help_topic = topic;
-  d.button("OK", {}, {.is_default = true});
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  editors.requested_help_topic = topic_before;
+  run_dialog(editors, std::move(d), topic, {.cancel = false, .restore_topic = true});
 }
 
 int name_length_for(const std::string& name) { return std::max(128, static_cast<int>(name.size())); }
@@ -286,13 +281,8 @@ int EDIT_SEGMENT_INFO(BuilderEditors& editors) {
   d.check_box("Allow 2 different voltages to be applied at points outside electrodes", allow_outside);
   d.end_sheet();
   d.new_line();
-  editors.requested_help_topic = "note 13/3D, total number of segments, automatic subdivision, charge inaccuracy";
-  int ok = 0;
-  d.button("OK", accept_on_ok(ok), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-
-  editors.gui.run_modal(std::move(d));
+  const bool ok =
+      run_dialog(editors, std::move(d), "note 13/3D, total number of segments, automatic subdivision, charge inaccuracy");
   const bool accepted = ok != 0;
   // The settings kept beside the record keep their edits on Cancel too:
   // allow outside, the imports, the near-axis option and net force.
@@ -333,16 +323,9 @@ namespace {
 // Help; Cancel puts back the values it shows.
 bool parameter_dialog(EditorContext& editors, gui::Description d, voltages& shown, const char* topic) {
   const voltages copy = shown;
-  const std::string topic_before = editors.requested_help_topic;
-  editors.requested_help_topic = topic;
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  editors.requested_help_topic = topic_before;
-  if (accepted == 0) shown = copy;
-  return accepted != 0;
+  const bool accepted = run_dialog(editors, std::move(d), topic, {.restore_topic = true});
+  if (!accepted) shown = copy;
+  return accepted;
 }
 
 void value_row(gui::Description& d, const char* label, double& value) {
@@ -406,7 +389,6 @@ void edit_linesection_data(EditorContext& editors, voltages& shown) {
 
 void edit_user_data(EditorContext& editors, std::string& name) {
   const std::string copy = name;
-  const std::string topic_before = editors.requested_help_topic;
   gui::Description d;
   d.caption("User-defined time dependence");
   d.text("Name of file that holds data that is read by User-supplied routine");
@@ -415,13 +397,10 @@ void edit_user_data(EditorContext& editors, std::string& name) {
                       .label = "Name of file that holds data that is read by User-supplied routine"});
   d.new_line();
   d.text("Click on Help below for detailed information.").new_line();
-  editors.requested_help_topic = "time dependence of voltages, User-supplied";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  editors.requested_help_topic = topic_before;
-  if (accepted == 0) name = copy;
+  if (!run_dialog(editors, std::move(d), "time dependence of voltages, User-supplied",
+                  {.cancel = false, .restore_topic = true})) {
+    name = copy;
+  }
 }
 
 // The time-dependence choice of the shown voltage, and then the
@@ -451,15 +430,7 @@ int time_dependence_callback(EditorContext& editors, const TimeDependenceTarget&
   d.radio("User-defined", shown.user_defined, 1, form);
   d.end_box();
   d.new_line();
-  const std::string topic_before = editors.requested_help_topic;
-  editors.requested_help_topic = "voltages, general information";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  editors.requested_help_topic = topic_before;
-  if (accepted == 0) {
+  if (!run_dialog(editors, std::move(d), "voltages, general information", {.restore_topic = true})) {
     shown = copy;
     mode = mode_copy;
   } else if (shown.sinusoidal != 0) {
@@ -531,11 +502,7 @@ int EDIT_VOLTAGES_CALLBACK(BuilderEditors& editors) {
   d.text_field(shown.comment, {.width = 50, .max_length = std::max(80, static_cast<int>(shown.comment.size())),
                                .label = "Comment"});
   d.new_line();
-  d.button("Next", [&page] { return page.next(); }, {.enabled = &not_empty});
-  d.button("Previous", [&page] { return page.previous(); }, {.enabled = &not_empty});
-  d.button("Insert", [&] { return page.add(true, new_voltage); });
-  d.button("Delete", [&page] { return page.remove(); }, {.enabled = &not_empty});
-  d.button("Add", [&] { return page.add(false, new_voltage); });
+  add_list_buttons(d, page.buttons(new_voltage), &not_empty);
   d.button("Time dependence", [&] {
     time_dependence_callback(editors, {shown, b.voltages.mode, b.voltages.timedata_file});
     show();
@@ -548,18 +515,12 @@ int EDIT_VOLTAGES_CALLBACK(BuilderEditors& editors) {
   add_magnetic_page(d, editors, magnetic);
   d.end_sheet();
   d.new_line();
-  editors.requested_help_topic = "applied voltages and magnetic fields";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted, [&] {
+  const auto store = [&] {
     page.store();
     store_magnetic_sheet(editors, magnetic);
     return 0;
-  }), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) {
+  };
+  if (!run_dialog(editors, std::move(d), "applied voltages and magnetic fields", {.check = store})) {
     cancel_magnetic_sheet(editors, magnetic);
     page.cancel();
     b.voltages.mode = mode_copy;

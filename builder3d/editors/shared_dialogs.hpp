@@ -5,10 +5,15 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
+#include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "builder3d/builder_ui.hpp"
+#include "builder3d/editors/dialog_support.hpp"
 #include "builder3d/editors/editor_context.hpp"
 #include "builder3d/particle_section.hpp"
 #include "builder3d/ray_info_section.hpp"
@@ -133,6 +138,35 @@ int repeat_factor(EditorContext& editors, double& factor, std::string& type_word
 // 1, or 0 when cancelled.
 int choose_space_charge_type(EditorContext& editors, const std::vector<std::string>& items);
 
+// ---- test planes ----------------------------------------------------------------------
+
+// What the "Test planes" window shows: the plane's position in the list and
+// the number of planes, the shown plane's coefficients (their names and
+// values) and the crossing recorded, greyed by `not_empty`; whether the
+// first plane tests a cathode; the list buttons, and the store of the shown
+// plane that OK runs.
+struct TestPlanesWindow {
+  std::string& position;
+  std::string& count;
+  int& not_empty;
+  std::vector<std::pair<const char*, double*>> coefficients;
+  int& crossing;
+  bool cathode = false;
+  ListButtons buttons;
+  gui::Action store;
+};
+// A program's window (tyx3d's by default): the equation of a plane, the
+// width of the position and count, the thin border, and the access keys of
+// the list buttons, OK and Cancel.
+struct TestPlanesForm {
+  const char* equation = "The test plane is defined by a*x + b*y + c*z = d,";
+  int count_width = 5;
+  bool thin_border = false;
+  bool access_keys = false;
+};
+// The window; true for OK.
+bool edit_test_planes(EditorContext& editors, const TestPlanesWindow& window, const TestPlanesForm& form);
+
 // ---- focusing ------------------------------------------------------------------------
 
 // The plane a point is tested against and the words of the warning: the
@@ -173,5 +207,173 @@ int check_ray_ranges(const Focus& f, int point_count, int max_points, BuilderUi&
 // "Parameters for maximising current at a focus"; Cancel puts both radii
 // back. Returns 1.
 int maximise_current_options(EditorContext& editors, double& acceptance_radius, double& second_radius);
+
+// What "Step through voltages" edits: the number of the voltage stepped,
+// the number of steps, the initial value and the step.
+struct StepThroughTarget {
+  int& voltage;
+  int& steps;
+  double& initial_value;
+  double& step;
+};
+// The fields of a program's dialog (the 3D ones by default): the widths
+// of the two numbers and of the two values, the fewest steps, and the
+// largest number that either number takes.
+struct StepThroughForm {
+  int number_width = 6;
+  int value_width = 12;
+  double fewest_steps = 2;
+  double largest_number = 0;
+};
+// "Step through voltages"; Cancel puts the four values back. True for OK.
+bool edit_step_data(EditorContext& editors, const StepThroughTarget& target, const StepThroughForm& form);
+
+// One row of "Voltage step": the number of a varied voltage and its first
+// step in the minimisation.
+struct VoltageStepRow {
+  int& voltage;
+  double& step;
+};
+// What the dialog's note says of the magnetic scale factors, which are
+// varied as the voltages after the last applied one.
+enum class VariedScale { none, total, components };
+// The rows' fields of a program's dialog (the 3D ones by default).
+struct VoltageStepsForm {
+  const char* number_text = "Voltage nr";
+  int number_width = 6;
+  int step_width = 12;
+};
+// "Voltage step" on rows 1..`rows` (`row(k)` from k = 0), with the note on
+// the scale factors after `applied_voltages`; Cancel puts the rows back.
+// True for OK.
+bool edit_focus_voltages(EditorContext& editors, int rows, const std::function<VoltageStepRow(int)>& row,
+                         VariedScale scale, int applied_voltages, const VoltageStepsForm& form);
+
+// One row of the focus-point dialogs: the range of rays and, for the
+// multiple points, the point's coordinates.
+struct FocusPointRow {
+  int& first_ray;
+  int& last_ray;
+  std::array<double*, 3> coordinates{};
+};
+// A program's focus-point dialogs (the 3D ones by default but for the
+// example lines): the example above the rows of the multiple and of the
+// free points, the names of the coordinates and the widths of the fields.
+struct FocusPointsForm {
+  std::vector<const char*> example;
+  std::vector<const char*> free_example;
+  std::vector<const char*> axes{"x", "y", "z"};
+  int ray_width = 6;
+  int coordinate_width = 10;
+};
+// "Edit multiple focus points" (with the coordinates) or "Edit free
+// multiple focus points" on rows 1..`rows`; OK through `check`, Cancel puts
+// the rows back. True for OK.
+bool edit_focus_points(EditorContext& editors, bool free_points, int rows,
+                       const std::function<FocusPointRow(int)>& row, const FocusPointsForm& form,
+                       const gui::Action& check);
+
+// One row of "Edit voltage limits": the voltage, its limit and the penalty.
+struct VoltageLimitRow {
+  int& voltage;
+  double& limit;
+  double& penalty;
+};
+// `number_width`: the voltage field's; `number_shown`: the constraint's
+// number in a read-only line (the 2D window) rather than as a text.
+struct VoltageLimitsForm {
+  int number_width = 6;
+  bool number_shown = false;
+};
+// "Edit voltage limits" on rows 1..`rows` with the kinds (1 lower, 2 upper,
+// 0 neither yet) in `kinds`; OK refuses a row of neither kind. Cancel puts
+// the rows back; the kinds are the caller's to store. True for OK.
+bool edit_v_limits(EditorContext& editors, int rows, const std::function<VoltageLimitRow(int)>& row,
+                   std::span<int> kinds, const VoltageLimitsForm& form);
+
+// ---- the pages of "Focus information" ---------------------------------------------
+//
+// The sheet's controls are bound by each program to its own record and
+// call-backs; the pages lay them out.
+
+// Page "Focus data": the rays considered, the voltages varied and the
+// centre of the focus (1 specified, 2 free, 3 multiple, 4 free multiple).
+struct FocusDataPage {
+  int& rays;
+  int& voltages_to_vary;
+  int& centre;
+  int& focus_points;
+  std::array<double*, 3> centre_coordinates{};
+  int* specify_enabled = nullptr;
+  int* multiple_enabled = nullptr;
+  int* free_multiple_enabled = nullptr;
+  gui::Action centre_changed;
+  gui::Action edit_voltages;
+  gui::Action edit_points;
+  gui::Action edit_free_points;
+};
+// The fields of a program's page (the 3D ones by default).
+struct FocusDataForm {
+  int rays_width = 8;
+  std::optional<double> fewest_rays = 1;
+  std::optional<double> most_rays;
+  int voltages_width = 4;
+  std::vector<std::string> axes{"x", "y", "z"};
+  std::vector<std::string> axis_labels{"centre x", "centre y", "centre z"};
+  int coordinate_width = 10;
+  const char* free_focus = "Free focus";
+  int points_width = 4;
+  double fewest_points = 1;
+  const char* points_label = "Number of multiple focus points";
+  const char* free_points_label = "Number of free multiple focus points";
+};
+void add_focus_data_page(gui::Description& d, const FocusDataPage& page, const FocusDataForm& form);
+
+// Page "Focus size and position": the measure of the distances (1 maximum,
+// 2 mean, 3 root-mean-square), the ray currents as weights (shown when
+// `weighting` is given), the maximised current and the penalty.
+struct FocusSizePage {
+  int& measure;
+  int* weighting = nullptr;
+  int& maximise;
+  double& maximum_distance;
+  double& penalty_factor;
+  int* parameters_enabled = nullptr;
+  gui::Action measure_changed;
+  gui::Action weighting_changed;
+  gui::Action maximise_changed;
+  gui::Action parameters;
+};
+// `measures_in_a_row`: the three measures on one row (the 2D page), else
+// one a row; `closing_row`: the page ends with a new row.
+void add_focus_size_page(gui::Description& d, const FocusSizePage& page, bool measures_in_a_row, bool closing_row);
+
+// Page "Constraints": the numbers of voltage and of angle constraints and
+// their dialogs.
+struct FocusConstraintsPage {
+  int& voltage_constraints;
+  int& angle_constraints;
+  int* voltage_limits_enabled = nullptr;
+  int* angle_limits_enabled = nullptr;
+  gui::Action voltage_constraints_changed;
+  gui::Action angle_constraints_changed;
+  gui::Action edit_voltage_limits;
+  gui::Action edit_angle_limits;
+};
+// The two number fields' width, the most voltage constraints, and whether
+// the page ends with a new row.
+struct FocusConstraintsForm {
+  int width = 4;
+  double most_voltage_constraints = 0;
+  bool closing_row = false;
+};
+void add_focus_constraints_page(gui::Description& d, const FocusConstraintsPage& page,
+                                const FocusConstraintsForm& form);
+
+// Page "Tolerances". `fractional`: the tolerance is said to be of the
+// fractional change (the 3D text); `two_rows`: the iterations on a row of
+// their own.
+void add_focus_tolerance_page(gui::Description& d, double& tolerance, int& iterations, bool fractional,
+                              bool two_rows);
 
 }  // namespace tyx::builder3d
