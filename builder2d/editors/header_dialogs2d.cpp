@@ -7,6 +7,7 @@
 
 #include "builder2d/editors/builder2d_editors.hpp"
 #include "builder3d/editors/dialog_support.hpp"
+#include "builder3d/editors/shared_dialogs.hpp"
 
 namespace tyx::builder2d {
 
@@ -26,11 +27,7 @@ int GET_FILENAMES(Builder2dEditors& editors) {
   const std::string title_copy = h.data_title;
   int cumulative = flag(h.cumulative_output);
   gui::Description d;
-  d.text("You need to specify the names of 2 files", colour::black, true).new_line();
-  d.text("(we recommend that the names should end in .dat)").new_line();
-  d.text("Also, for reasons beyond our control, data file names that include spaces cannot be read").new_line();
-  d.text("-so avoid file names such as ").text("temp 1.dat", colour::blue);
-  d.text(" or using folders in directories such as ").text("program files", colour::blue).new_line();
+  builder3d::add_file_name_advice(d);
   d.new_line();
   d.text("The first file is the ray output file, which will contain a copy of the output data:").new_line();
   d.text("Ray output data filename", colour::red);
@@ -123,9 +120,7 @@ int PRINTING_LEVEL_CALLBACK(Builder2dEditors& editors) {
   gui::Description d;
   d.caption("Printing levels");
   d.begin_sheet();
-  d.page("Segments and charges");
-  d.text("Select the amount of information to be printed", colour::black, true).new_line();
-  d.text("for the electrodes, segments and charges.", colour::black, true).new_line();
+  builder3d::add_segment_printing_heading(d);
   for (const char* line : {"(The 'printing level' controls many different outputs and messages",
                            "-such as outputs to the ray output file and warning and pause messages-",
                            "so a list of all the possibilities would be very long.  We therefore give",

@@ -8,6 +8,7 @@
 #include "builder2d/editors/magnet_page2d.hpp"
 #include "builder3d/editors/dialog_support.hpp"
 #include "builder3d/editors/list_page.hpp"
+#include "builder3d/editors/shared_dialogs.hpp"
 
 namespace tyx::builder2d {
 
@@ -21,12 +22,7 @@ int get_adaptive_parameters(Builder2dEditors& editors) {
   d.caption("Option for adaptive segmentation");
   d.text("This option is usually not recommended, see Help.").new_line();
   d.text("It is usually better to retain control of the subdivisions.").new_line();
-  d.text("Number of steps for adaptive segmentation (>1)");
-  d.int_field(s.adaptive_steps, {.width = 8, .label = "Number of steps for adaptive segmentation (>1)"});
-  d.new_line();
-  d.text("Weight");
-  d.real_field(s.weight, {.width = 10, .label = "Weight"});
-  d.new_line();
+  builder3d::add_adaptive_steps(d, s.adaptive_steps, s.weight, 8, "Weight");
   builder3d::run_dialog(editors, std::move(d), "adaptive segmentation", {.cancel = false, .restore_topic = true});
   if (s.adaptive_steps > 9) s.adaptive_steps = 9;
   return 1;
@@ -68,34 +64,23 @@ int EDIT_SEGMENT_INFO(Builder2dEditors& editors) {
   gui::Description d;
   d.caption("Segment information");
   d.begin_sheet();
-  d.page("Basic information");
-  d.text("Choose the final number of segments and whether to activate the option for adaptive segmentation",
-         colour::black, true)
-      .new_line();
-  d.text("A large number of segments gives better accuracy but takes a longer computing time.").new_line();
-  d.text("Final number of segments");
-  d.int_field(s.final_segments, {.width = 8, .label = "Final number of segments"});
-  d.new_line();
-  d.text("This is the requested final number of segments.").new_line();
-  d.text("Enter 0 to let the program simply add together the segments of all the electrodes", colour::black, true)
-      .new_line();
-  d.text("to obtain the total number N.", colour::black, true).new_line();
-  d.text("If a number different from N is entered, then all the original segment numbers will be").new_line();
-  d.text("changed by approximately the same factor to reach approximately the requested number.").new_line();
-  d.text("Warning: The process of subdivision can sometimes lead to to a number", colour::red, true).new_line();
-  d.text("greater than you have entered above, and so might exceed the maximum number, causing a crash.", colour::red,
-         true)
-      .new_line();
-  d.check_box("Use adaptive segmentation", s.adaptive, {.action = [&s] {
-                s.adaptive_enabled = s.adaptive;
-                if (s.adaptive == 0) s.adaptive_steps = 1;
-                return 1;
-              }});
-  d.button("Adaptive parameters", [&editors] { return get_adaptive_parameters(editors); },
-           {.enabled = &s.adaptive_enabled});
-  d.new_line();
-  d.text("Try to avoid using the adaptive segmentation option", colour::red).new_line();
-  d.text("-it is usually better to use a more controlled subdivision.", colour::red).new_line();
+  builder3d::add_segment_basic_page(
+      d,
+      {.final_segments = s.final_segments,
+       .adaptive = s.adaptive,
+       .parameters_enabled = &s.adaptive_enabled,
+       .adaptive_changed =
+           [&s] {
+             s.adaptive_enabled = s.adaptive;
+             if (s.adaptive == 0) s.adaptive_steps = 1;
+             return 1;
+           },
+       .parameters = [&editors] { return get_adaptive_parameters(editors); }},
+      {{"If a number different from N is entered, then all the original segment numbers will be"},
+       {"changed by approximately the same factor to reach approximately the requested number."},
+       {"Warning: The process of subdivision can sometimes lead to to a number", colour::red, true},
+       {"greater than you have entered above, and so might exceed the maximum number, causing a crash.", colour::red,
+        true}});
   d.page("Advanced options");
   d.text("Miscellaneous advanced options.", colour::black, true).new_line();
   d.check_box("Disable zero total charge option", s.no_zero_total_charge);
@@ -148,14 +133,7 @@ int EDIT_VOLTAGES_CALLBACK(Builder2dEditors& editors) {
   voltages& shown = v.shown;
   const TimeDependence form_copy = v.form;
   const std::string timedata_copy = v.time_data_file_name;
-  list.backup();
-  list.beginning();
-  if (list.number() > 0) {
-    list.current(shown);
-  } else {
-    shown.clear_entry();
-    shown.constant = 1;
-  }
+  builder3d::open_voltage_list(list, shown);
   std::string position_text;
   std::string count_text;
   int not_empty = 0;
@@ -169,15 +147,6 @@ int EDIT_VOLTAGES_CALLBACK(Builder2dEditors& editors) {
   };
   show();
   ListPage<voltages> page(list, shown, b, show);
-  // A new voltage of a section without time dependence is constant.
-  const auto new_voltage = [&v](voltages& fresh) {
-    fresh.clear_entry();
-    if (v.form == TimeDependence::constant) {
-      fresh.constant = 1;
-      fresh.sinusoidal = fresh.line_section = fresh.user_defined = 0;
-    }
-    return true;
-  };
 
   gui::Description d;
   d.caption("Editing applied voltages and magnetic fields");
@@ -196,7 +165,7 @@ int EDIT_VOLTAGES_CALLBACK(Builder2dEditors& editors) {
   d.text_field(shown.comment, {.width = 20, .max_length = std::max(79, static_cast<int>(shown.comment.size())),
                                .label = "Comment"});
   d.new_line();
-  builder3d::add_list_buttons(d, page.buttons(new_voltage), &not_empty);
+  builder3d::add_list_buttons(d, page.buttons(builder3d::new_voltage(v.form)), &not_empty);
   d.button("Time dependence", [&] {
     builder3d::time_dependence_callback(editors, {shown, v.form, v.time_data_file_name});
     return 1;

@@ -147,8 +147,7 @@ int edit_single_rays(Builder2dEditors& editors, bool nonmeridional) {
   d.text("(enabled when variable mass particles are selected)").new_line();
   d.text("for example for C+, mass = 12.0, charge number = +1,");
   d.text(" for electron, mass = 5.4858E-4").new_line();
-  field("Atomic mass", shown.values[energy_index + 3], &variable);
-  field("Charge", shown.values[energy_index + 2], &variable);
+  builder3d::add_particle_fields(d, shown.values[energy_index + 3], shown.values[energy_index + 2], &variable);
   d.end_box();
   d.new_line();
   d.button("&Next", [&page] { return page.next(); }, {.enabled = &list_enabled});

@@ -211,14 +211,8 @@ int edit_random_callback(Builder2dEditors& editors) {
   d.text("(ie a repeatable randomisation, always with the same sequence), ").new_line();
   d.text("then select 'same'.  If you want to control").new_line();
   d.text("and vary the sequence, select 'controlled' and enter a controlling number -a seed.").new_line();
-  d.text("If the seed is > 0 and is always the same then the same").new_line();
-  d.text("randomisation sequence will appear each time.").new_line();
-  d.text("But if the seed = 0 then there will be complete randomisation.").new_line();
-  d.radio("&Same", kind, 1, {.group = "random", .action = same_controlled}).new_line();
-  d.radio("&Controlled", kind, 2, {.group = "random", .action = same_controlled});
-  d.real_field(s.random_seed, {.width = 12, .enabled = &seed_enabled, .label = "seed"});
-  d.new_line();
-  d.radio("C&ompletely random", kind, 3, {.group = "random", .action = same_controlled}).new_line();
+  builder3d::add_random_choices(d, kind, s.random_seed, &seed_enabled, same_controlled,
+                                {.access_keys = true, .group = "random"});
   const bool accepted = builder3d::run_dialog(editors, std::move(d), "rays, specifying disc source");
   // The random kind and the seed are held beside the record and keep their
   // edits; Cancel puts the record back.
@@ -311,10 +305,7 @@ int edit_disc_source(Builder2dEditors& editors) {
   d.text("(enabled when variable mass particles are selected),");
   d.text("so for singly charged atomic carbon,").new_line();
   d.text("mass = 12.0, charge number = +1, or for electron, mass = 5.4858E-4, charge number = -1").new_line();
-  d.text("Atomic mass");
-  d.real_field(s.beam_mass, {.width = 12, .enabled = &variable, .label = "Atomic mass"});
-  d.text("Charge");
-  d.real_field(s.beam_charge, {.width = 12, .enabled = &variable, .label = "Charge"});
+  builder3d::add_particle_fields(d, s.beam_mass, s.beam_charge, &variable);
   d.end_box();
   d.new_line();
   const bool accepted =

@@ -118,8 +118,7 @@ int single_ray(Builder2dEditors& editors) {
   d.text("(enabled when variable mass particles are selected)").new_line();
   d.text("For example, mass = 12.0 for C+ ion, charge = 1, mass = 5.4858E-4 for electron, charge = -1.").new_line();
   const std::size_t charge = k++;
-  field("Atomic mass", ray[k], &variable);
-  field("Charge", ray[charge], &variable);
+  builder3d::add_particle_fields(d, ray[k], ray[charge], &variable);
   d.end_box();
   d.new_line();
   const int result = run_element_dialog(editors, std::move(d), "iterating sets of rays", copy);
@@ -162,13 +161,9 @@ int uniform_disc_source(Builder2dEditors& editors) {
   d.real_field(e.beam.current, {.width = 12, .label = "Current(mA)"});
   d.new_line();
   d.begin_box("Mass and charge");
-  d.text("(enabled when variable mass particles are selected)").new_line();
-  d.text("eg for singly charged atomic carbon, mass = 12.0, charge number = +1").new_line();
-  d.text("or for electron, mass = 5.4858E-4, charge number = -1").new_line();
-  d.text("Atomic mass");
-  d.real_field(b.repeat_settings.repeat_beam_mass, {.width = 12, .enabled = &variable, .label = "Atomic mass"});
-  d.text("Charge");
-  d.real_field(b.repeat_settings.repeat_beam_charge, {.width = 12, .enabled = &variable, .label = "Charge"});
+  builder3d::add_particle_example(d, "(enabled when variable mass particles are selected)");
+  builder3d::add_particle_fields(d, b.repeat_settings.repeat_beam_mass, b.repeat_settings.repeat_beam_charge,
+                                 &variable);
   d.end_box();
   d.new_line();
   return run_element_dialog(editors, std::move(d), "beam source of rays", copy);

@@ -39,6 +39,32 @@ void point_fields(gui::Description& d, const std::string& name, std::array<doubl
 
 }  // namespace
 
+void add_particle_fields(gui::Description& d, double& mass, double& charge, int* enabled) {
+  d.text("Atomic mass");
+  d.real_field(mass, {.width = 12, .enabled = enabled, .label = "Atomic mass"});
+  d.text("Charge");
+  d.real_field(charge, {.width = 12, .enabled = enabled, .label = "Charge"});
+}
+
+void add_particle_example(gui::Description& d, const char* heading) {
+  d.text(heading).new_line();
+  d.text("eg for singly charged atomic carbon, mass = 12.0, charge number = +1").new_line();
+  d.text("or for electron, mass = 5.4858E-4, charge number = -1").new_line();
+}
+
+void add_random_choices(gui::Description& d, int& choice, double& seed, int* seed_enabled,
+                        const gui::Action& changed, const RandomChoiceForm& form) {
+  d.text("If the seed is > 0 and is always the same then the same").new_line();
+  d.text("randomisation sequence will appear each time.").new_line();
+  d.text("But if the seed = 0 then there will be complete randomisation.").new_line();
+  const gui::RadioOptions options{.group = form.group, .action = changed};
+  d.radio(form.access_keys ? "&Same" : "Same", choice, 1, options).new_line();
+  d.radio(form.access_keys ? "&Controlled" : "Controlled", choice, 2, options);
+  d.real_field(seed, {.width = 12, .enabled = seed_enabled, .label = "seed"});
+  d.new_line();
+  d.radio(form.access_keys ? "C&ompletely random" : "Completely random", choice, 3, options).new_line();
+}
+
 int get_starting_params(BuilderEditors& editors) {
   SourceSettings& s = editors.builder.sources.settings;
   // A rectangular beam starts from a z plane only: the tracer refuses x
@@ -80,14 +106,7 @@ int edit_random_callback(BuilderEditors& editors) {
   d.text("-ie a repeatable randomisation, always with the same sequence.").new_line();
   d.text("Select 'controlled' if you want to control and vary the sequence").new_line();
   d.text("and enter a controlling number  -a seed.").new_line();
-  d.text("If the seed is > 0 and is always the same then the same").new_line();
-  d.text("randomisation sequence will appear each time.").new_line();
-  d.text("But if the seed = 0 then there will be complete randomisation.").new_line();
-  d.radio("Same", choice, 1, {.action = same_controlled}).new_line();
-  d.radio("Controlled", choice, 2, {.action = same_controlled});
-  d.real_field(src.seed, {.width = 12, .enabled = &seed_enabled, .label = "seed"});
-  d.new_line();
-  d.radio("Completely random", choice, 3, {.action = same_controlled}).new_line();
+  add_random_choices(d, choice, src.seed, &seed_enabled, same_controlled, {});
   if (!run_dialog(editors, std::move(d), nullptr)) {
     src = copy;
   } else {
@@ -177,13 +196,8 @@ int edit_disc_source(BuilderEditors& editors) {
               }});
   d.button("Parameters", [&editors] { return get_starting_params(editors); }, {.enabled = &away_enabled});
   d.new_line();
-  d.text("Mass and charge (enabled when variable mass particles are selected)").new_line();
-  d.text("eg for singly charged atomic carbon, mass = 12.0, charge number = +1").new_line();
-  d.text("or for electron, mass = 5.4858E-4, charge number = -1").new_line();
-  d.text("Atomic mass");
-  d.real_field(s.beam_mass, {.width = 12, .enabled = &variable, .label = "Atomic mass"});
-  d.text("Charge");
-  d.real_field(s.beam_charge, {.width = 12, .enabled = &variable, .label = "Charge"});
+  add_particle_example(d, "Mass and charge (enabled when variable mass particles are selected)");
+  add_particle_fields(d, s.beam_mass, s.beam_charge, &variable);
   d.new_line();
   // The editor stays open until a distribution is chosen (or Cancel):
   // a beam without one could not be written.
@@ -347,13 +361,8 @@ int edit_rectangle_source(BuilderEditors& editors) {
   d.end_box();
   d.new_line();
   d.begin_box("Mass and charge");
-  d.text("(enabled when variable mass particles are selected)").new_line();
-  d.text("eg for singly charged atomic carbon, mass = 12.0, charge number = +1").new_line();
-  d.text("or for electron, mass = 5.4858E-4, charge number = -1").new_line();
-  d.text("Atomic mass");
-  d.real_field(s.beam_mass, {.width = 12, .enabled = &variable, .label = "Atomic mass"});
-  d.text("Charge");
-  d.real_field(s.beam_charge, {.width = 12, .enabled = &variable, .label = "Charge"});
+  add_particle_example(d, "(enabled when variable mass particles are selected)");
+  add_particle_fields(d, s.beam_mass, s.beam_charge, &variable);
   d.end_box();
   d.new_line();
   if (!run_dialog(editors, std::move(d), "rays, specifying disc source")) r = copy;

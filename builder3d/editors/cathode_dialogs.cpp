@@ -203,6 +203,49 @@ int schottky_set_parameters(EditorContext& editors, char& nano_letter, double& n
   return 1;
 }
 
+void drop_unusable_richardson_law(const CathodeCurrentTarget& c) {
+  if (c.work_function < richardson_threshold || c.richardson_constant < richardson_threshold) {
+    c.temperature_form = 0;
+    c.current_density_form = 1;
+    c.work_function = 0;
+    c.richardson_constant = 0;
+  }
+}
+
+void add_cathode_particle(gui::Description& d, double& charge, double& mass) {
+  d.text("Particle charge");
+  d.real_field(charge, {.width = 12, .label = "Particle charge"});
+  d.text("atomic mass");
+  d.real_field(mass, {.width = 12, .label = "atomic mass"});
+  d.new_line();
+}
+
+void add_cathode_extent(gui::Description& d, const CathodeExtent& e) {
+  d.text("Define cathode by:");
+  d.radio("first N electrodes", e.by_electrodes, e.electrodes_value, {.group = "define", .action = e.changed});
+  d.radio("first N segments", e.by_segments, e.segments_value, {.group = "define", .action = e.changed});
+  d.new_line();
+  d.text("Number N of cathode electrodes or segments");
+  d.int_field(e.count, {.width = 8, .label = "Number N of cathode electrodes or segments"});
+  d.new_line();
+}
+
+void add_starting_distance_factor(gui::Description& d, double& factor, int width) {
+  d.text("Factor for starting distance");
+  d.real_field(factor, {.width = width, .label = "Factor for starting distance"});
+  d.new_line();
+  d.text("-the starting distance for a ray from a cathode segment").new_line();
+  d.text("will be this factor times the width of the segment.").new_line();
+}
+
+void add_user_cathode_file(gui::Description& d, std::string& file_name) {
+  d.text("File name for Users cathode data");
+  d.text_field(file_name, {.width = 20,
+                           .max_length = std::max(file_name_length, static_cast<int>(file_name.size())),
+                           .label = "File name for Users cathode data"});
+  d.new_line();
+}
+
 // ---- the 3D cathode ------------------------------------------------------------------
 
 namespace {
@@ -277,20 +320,8 @@ int edit_cathode(BuilderEditors& editors) {
     d.text("Cathodes for which space charge in front of cathode is not significant.").new_line();
     d.text("The following parameters do not have to be used by the User-supplied routine.").new_line();
   }
-  if (variable != 0) {
-    d.text("Particle charge");
-    d.real_field(b.particle.charge, {.width = 12, .label = "Particle charge"});
-    d.text("atomic mass");
-    d.real_field(b.particle.mass, {.width = 12, .label = "atomic mass"});
-    d.new_line();
-  }
-  d.text("Define cathode by:");
-  d.radio("first N electrodes", define_by, 1, {.group = "define", .action = store});
-  d.radio("first N segments", define_by, 2, {.group = "define", .action = store});
-  d.new_line();
-  d.text("Number N of cathode electrodes or segments");
-  d.int_field(c.n, {.width = 8, .label = "Number N of cathode electrodes or segments"});
-  d.new_line();
+  if (variable != 0) add_cathode_particle(d, b.particle.charge, b.particle.mass);
+  add_cathode_extent(d, {define_by, 1, define_by, 2, c.n, store});
   if (richardson) {
     d.text("You have the choice of specifying either ").new_line();
     d.text("(1) the temperature, work function and Richardsons constant").new_line();
@@ -309,11 +340,7 @@ int edit_cathode(BuilderEditors& editors) {
     d.real_field(c.main_value, {.width = 12, .label = "Work function, in eV"});
     d.new_line();
   } else if (kind == SourceKind::user_type2) {
-    d.text("Factor for starting distance");
-    d.real_field(c.main_value, {.width = 12, .label = "Factor for starting distance"});
-    d.new_line();
-    d.text("-the starting distance for a ray from a cathode segment").new_line();
-    d.text("will be this factor times the width of the segment.").new_line();
+    add_starting_distance_factor(d, c.main_value, 12);
   } else {
     d.text("Current density, in mA/sq-mm");
     d.real_field(c.main_value, {.width = 12, .label = "Current density, in mA/sq-mm"});
@@ -360,8 +387,6 @@ int edit_cathode(BuilderEditors& editors) {
     d.end_box();
     d.new_line();
   }
-  std::string& user_file = s.user_cathode_file;
-  const int user_file_length = std::max(file_name_length, static_cast<int>(user_file.size()));
   if (richardson) {
     d.text("Depth of cathode region");
     d.real_field(c.depth, {.width = 12, .min = 0, .max = 1000, .label = "Depth of cathode region"});
@@ -382,11 +407,7 @@ int edit_cathode(BuilderEditors& editors) {
     d.real_field(c.depth, {.width = 12, .min = 0, .max = 1000, .label = "Starting distance from cathode"});
     depth_note(d);
   }
-  if (kind == SourceKind::user_type1 || kind == SourceKind::user_type2) {
-    d.text("File name for Users cathode data");
-    d.text_field(user_file, {.width = 20, .max_length = user_file_length, .label = "File name for Users cathode data"});
-    d.new_line();
-  }
+  if (kind == SourceKind::user_type1 || kind == SourceKind::user_type2) add_user_cathode_file(d, s.user_cathode_file);
   d.page(names.help_sheet);
   quick_help(d, kind);
   d.end_sheet();
@@ -397,15 +418,7 @@ int edit_cathode(BuilderEditors& editors) {
     return 0;
   };
   if (!run_dialog(editors, std::move(d), topic, {.check = check})) c = copy;
-  // A thermionic cathode without a usable Richardson law gives its current
-  // density.
-  if (kind == SourceKind::thermionic &&
-      (c.work_function < richardson_threshold || c.richardson_constant < richardson_threshold)) {
-    c.temperature_form = 0;
-    c.current_density_form = 1;
-    c.work_function = 0;
-    c.richardson_constant = 0;
-  }
+  if (kind == SourceKind::thermionic) drop_unusable_richardson_law(current_of(c));
   return 1;
 }
 

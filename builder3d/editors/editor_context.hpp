@@ -110,4 +110,11 @@ void edit_user_data(EditorContext& editors, std::string& timedata_file);
 // the form chosen; Cancel puts back the voltage and the form. Returns 1.
 int time_dependence_callback(EditorContext& editors, const TimeDependenceTarget& target);
 
+// The voltage list of a voltages editor as it opens: its backup taken and
+// the first voltage shown, or a cleared constant voltage when there is none.
+void open_voltage_list(database<voltages>& list, voltages& shown);
+// Insert and Add of a voltages editor make a cleared voltage, a constant
+// one when the section (`form` as it is then) has no time dependence.
+std::function<bool(voltages&)> new_voltage(const TimeDependence& form);
+
 }  // namespace tyx::builder3d

@@ -63,12 +63,7 @@ int get_adaptive_parameters(BuilderEditors& editors) {
   d.text("This option is often useful or necessary.").new_line();
   d.text("But if possible it is better not to use it but instead").new_line();
   d.text("retain control of the subdivisions  -see Help.").new_line();
-  d.text("Number of steps for adaptive segmentation (>1)");
-  d.int_field(s.steps, {.width = 6, .label = "Number of steps for adaptive segmentation (>1)"});
-  d.new_line();
-  d.text("Weight ");
-  d.real_field(s.weight, {.width = 10, .label = "Weight "});
-  d.new_line();
+  add_adaptive_steps(d, s.steps, s.weight, 6, "Weight ");
   d.check_box("Advanced options", advanced, {.action = [&] {
                 advanced_button = advanced;
                 if (advanced == 0) {
@@ -164,6 +159,36 @@ int get_elec_forcens(BuilderEditors& editors) {
 
 }  // namespace
 
+void add_adaptive_steps(gui::Description& d, int& steps, double& weight, int steps_width, const char* weight_label) {
+  d.text("Number of steps for adaptive segmentation (>1)");
+  d.int_field(steps, {.width = steps_width, .label = "Number of steps for adaptive segmentation (>1)"});
+  d.new_line();
+  d.text(weight_label);
+  d.real_field(weight, {.width = 10, .label = weight_label});
+  d.new_line();
+}
+
+void add_segment_basic_page(gui::Description& d, const SegmentBasicPage& page, const std::vector<gui::TextRun>& notes) {
+  d.page("Basic information");
+  d.text("Choose the final number of segments and whether to activate the option for adaptive segmentation",
+         colour::black, true)
+      .new_line();
+  d.text("A large number of segments gives better accuracy but takes a longer computing time.").new_line();
+  d.text("Final number of segments");
+  d.int_field(page.final_segments, {.width = 8, .label = "Final number of segments"});
+  d.new_line();
+  d.text("This is the requested final number of segments.").new_line();
+  d.text("Enter 0 to let the program simply add together the segments of all the electrodes", colour::black, true)
+      .new_line();
+  d.text("to obtain the total number N.", colour::black, true).new_line();
+  for (const gui::TextRun& note : notes) d.text(note.text, note.colour, note.bold).new_line();
+  d.check_box("Use adaptive segmentation", page.adaptive, {.action = page.adaptive_changed});
+  d.button("Adaptive parameters", page.parameters, {.enabled = page.parameters_enabled});
+  d.new_line();
+  d.text("Try to avoid using the adaptive segmentation option", colour::red).new_line();
+  d.text("-it is usually better to use a more controlled subdivision.", colour::red).new_line();
+}
+
 int EDIT_SEGMENT_INFO(BuilderEditors& editors) {
   DataBuilder& b = editors.builder;
   segment_info& s = b.segment;
@@ -186,32 +211,22 @@ int EDIT_SEGMENT_INFO(BuilderEditors& editors) {
   gui::Description d;
   d.caption("Segment and charge information");
   d.begin_sheet();
-  d.page("Basic information");
-  d.text("Choose the final number of segments and whether to activate the option for adaptive segmentation",
-         colour::black, true)
-      .new_line();
-  d.text("A large number of segments gives better accuracy but takes a longer computing time.").new_line();
-  d.text("Final number of segments");
-  d.int_field(final_segments, {.width = 8, .label = "Final number of segments"});
-  d.new_line();
-  d.text("This is the requested final number of segments.").new_line();
-  d.text("Enter 0 to let the program simply add together the segments of all the electrodes", colour::black, true)
-      .new_line();
-  d.text("to obtain the total number N.", colour::black, true).new_line();
-  d.text("If a number larger than N is entered, then all the original segments will be").new_line();
-  d.text("subdivided by approximately the same factor to reach approximately the requested number.").new_line();
-  d.text("If a number smaller than N is required then please start by entering 0 above").new_line();
-  d.text("and then use the conversion program described in Help to combine segments.").new_line();
   int adaptive_button = flag(s.adaptive_button_enabled);
-  d.check_box("Use adaptive segmentation", use_adaptive, {.action = [&] {
-                adaptive_button = use_adaptive;
-                return 1;
-              }});
-  d.button("Adaptive parameters", [&editors] { return get_adaptive_parameters(editors); },
-           {.enabled = &adaptive_button});
-  d.new_line();
-  d.text("Try to avoid using the adaptive segmentation option", colour::red).new_line();
-  d.text("-it is usually better to use a more controlled subdivision.", colour::red).new_line();
+  add_segment_basic_page(
+      d,
+      {.final_segments = final_segments,
+       .adaptive = use_adaptive,
+       .parameters_enabled = &adaptive_button,
+       .adaptive_changed =
+           [&] {
+             adaptive_button = use_adaptive;
+             return 1;
+           },
+       .parameters = [&editors] { return get_adaptive_parameters(editors); }},
+      {{"If a number larger than N is entered, then all the original segments will be"},
+       {"subdivided by approximately the same factor to reach approximately the requested number."},
+       {"If a number smaller than N is required then please start by entering 0 above"},
+       {"and then use the conversion program described in Help to combine segments."}});
   d.text("Inaccuracy for calculating fields at dielectric interfaces, percent");
   d.real_field(percent, {.width = 12, .label = "Inaccuracy for calculating fields at dielectric interfaces, percent"});
   d.page("Inscribing correction");
@@ -447,12 +462,7 @@ int time_dependence_callback(EditorContext& editors, const TimeDependenceTarget&
   return 1;
 }
 
-int EDIT_VOLTAGES_CALLBACK(BuilderEditors& editors) {
-  DataBuilder& b = editors.builder;
-  database<voltages>& list = b.voltages.list;
-  voltages& shown = b.voltages.shown;
-  const TimeDependence mode_copy = b.voltages.mode;
-  const std::string timedata_copy = b.voltages.timedata_file;
+void open_voltage_list(database<voltages>& list, voltages& shown) {
   list.backup();
   list.beginning();
   if (list.number() > 0) {
@@ -461,6 +471,26 @@ int EDIT_VOLTAGES_CALLBACK(BuilderEditors& editors) {
     shown.clear_entry();
     shown.constant = 1;
   }
+}
+
+std::function<bool(voltages&)> new_voltage(const TimeDependence& form) {
+  return [&form](voltages& fresh) {
+    fresh.clear_entry();
+    if (form == TimeDependence::constant) {
+      fresh.constant = 1;
+      fresh.sinusoidal = fresh.line_section = fresh.user_defined = 0;
+    }
+    return true;
+  };
+}
+
+int EDIT_VOLTAGES_CALLBACK(BuilderEditors& editors) {
+  DataBuilder& b = editors.builder;
+  database<voltages>& list = b.voltages.list;
+  voltages& shown = b.voltages.shown;
+  const TimeDependence mode_copy = b.voltages.mode;
+  const std::string timedata_copy = b.voltages.timedata_file;
+  open_voltage_list(list, shown);
   std::string position_text;
   std::string count_text;
   int not_empty = 0;
@@ -474,16 +504,7 @@ int EDIT_VOLTAGES_CALLBACK(BuilderEditors& editors) {
     editors.gui.refresh();
   };
   show();
-  // A new voltage of a section without time dependence is constant.
   ListPage<voltages> page(list, shown, b, show);
-  const auto new_voltage = [&b](voltages& fresh) {
-    fresh.clear_entry();
-    if (b.voltages.mode == TimeDependence::constant) {
-      fresh.constant = 1;
-      fresh.sinusoidal = fresh.line_section = fresh.user_defined = 0;
-    }
-    return true;
-  };
 
   gui::Description d;
   d.caption("Editing applied voltages and magnetic fields");
@@ -502,7 +523,7 @@ int EDIT_VOLTAGES_CALLBACK(BuilderEditors& editors) {
   d.text_field(shown.comment, {.width = 50, .max_length = std::max(80, static_cast<int>(shown.comment.size())),
                                .label = "Comment"});
   d.new_line();
-  add_list_buttons(d, page.buttons(new_voltage), &not_empty);
+  add_list_buttons(d, page.buttons(new_voltage(b.voltages.mode)), &not_empty);
   d.button("Time dependence", [&] {
     time_dependence_callback(editors, {shown, b.voltages.mode, b.voltages.timedata_file});
     show();

@@ -1,6 +1,7 @@
-// The ray-part dialogs that both data builders show: each takes the editor
+// The dialogs and pages that both data builders show: each takes the editor
 // context and the values it edits (their records differ between the two
-// programs), and the few words in which the programs' texts differ.
+// programs), and the few words, widths and rows in which the programs'
+// dialogs differ.
 #pragma once
 
 #include <array>
@@ -19,6 +20,33 @@
 #include "builder3d/ray_info_section.hpp"
 
 namespace tyx::builder3d {
+
+// ---- file names and printing levels ----------------------------------------------------
+
+// The advice at the top of the file-name dialog: the two files, and the
+// names that cannot be read.
+void add_file_name_advice(gui::Description& d);
+// The heading of the printing-level sheet's page "Segments and charges".
+void add_segment_printing_heading(gui::Description& d);
+
+// ---- segments ----------------------------------------------------------------------
+
+// The page "Basic information" of the segment sheet: the final number of
+// segments and the notes on it, then the option of adaptive segmentation
+// and the button of its parameters.
+struct SegmentBasicPage {
+  int& final_segments;
+  int& adaptive;
+  int* parameters_enabled = nullptr;
+  gui::Action adaptive_changed;
+  gui::Action parameters;
+};
+// `notes`: the program's lines on a number other than the total, each on a
+// row of its own.
+void add_segment_basic_page(gui::Description& d, const SegmentBasicPage& page, const std::vector<gui::TextRun>& notes);
+// The rows of the adaptive segmentation's steps (in a field of
+// `steps_width`) and weight (the text and field name `weight_label`).
+void add_adaptive_steps(gui::Description& d, int& steps, double& weight, int steps_width, const char* weight_label);
 
 // ---- tracing options --------------------------------------------------------------
 
@@ -67,6 +95,22 @@ int get_change_dlmax(EditorContext& editors, const StepRegionsTarget& target, St
 int get_hitting_range(EditorContext& editors, int& first_segment, int& last_segment);
 
 // ---- rays and particles ------------------------------------------------------------
+
+// The atomic mass and the charge of a beam's or a ray's particles, greyed
+// by `enabled` (they are edited for variable-mass particles only).
+void add_particle_fields(gui::Description& d, double& mass, double& charge, int* enabled);
+// The line `heading` and the example of a mass and charge below it.
+void add_particle_example(gui::Description& d, const char* heading);
+// The choice of a beam's randomisation (1 the same each time, 2 controlled
+// by the seed, 3 complete) under the lines on the seed; `changed` runs on
+// each choice. `access_keys`: "&Same", "&Controlled", "C&ompletely
+// random"; `group`: the radio group ("": the radios of `choice`).
+struct RandomChoiceForm {
+  bool access_keys = false;
+  const char* group = "";
+};
+void add_random_choices(gui::Description& d, int& choice, double& seed, int* seed_enabled,
+                        const gui::Action& changed, const RandomChoiceForm& form);
 
 // "Go to a specified ray": 1 with `number` (1..count) set on OK, else 0.
 int edit_goto_ray(EditorContext& editors, int count, int& number);
@@ -119,6 +163,29 @@ struct CathodeCurrentTarget {
 };
 // 0 when the current values may be taken, else the warning and 1.
 int check_current_density(BuilderUi& ui, const CathodeCurrentTarget& cathode);
+// After "Cathodes" of a thermionic cathode: a work function or Richardson
+// constant below 0.001 gives no current by Richardson's law, so both are
+// cleared and the cathode gives its current density instead.
+void drop_unusable_richardson_law(const CathodeCurrentTarget& cathode);
+
+// The rows of "Cathodes" that both programs show alike: the charge and mass
+// of variable-mass particles; the part of the electrodes that is the
+// cathode (the radios of the first N electrodes and of the first N
+// segments, each with its variable and the value it takes, and N); the
+// factor of the starting distance (type-2 user cathodes, in a field of
+// `width`); the file of a user cathode's data.
+void add_cathode_particle(gui::Description& d, double& charge, double& mass);
+struct CathodeExtent {
+  int& by_electrodes;
+  int electrodes_value;
+  int& by_segments;
+  int segments_value;
+  int& count;
+  gui::Action changed;
+};
+void add_cathode_extent(gui::Description& d, const CathodeExtent& extent);
+void add_starting_distance_factor(gui::Description& d, double& factor, int width);
+void add_user_cathode_file(gui::Description& d, std::string& file_name);
 // "Set cathode current parameters" in the form chosen; OK through the
 // check, Cancel puts the values back. Returns 1.
 int cathode_current(EditorContext& editors, const CathodeCurrentTarget& cathode);

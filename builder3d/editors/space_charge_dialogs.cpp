@@ -29,10 +29,7 @@ void mass_and_charge(gui::Description& d, space_charge_items& e, int& variable) 
   d.begin_box("Mass and charge");
   d.text("(enabled when variable mass particles are selected)").new_line();
   d.text("E.g. mass = 12.0 for atomic carbon, +1 for singly charged ion").new_line();
-  d.text("Atomic mass");
-  d.real_field(e.mass, {.width = 12, .enabled = &variable, .label = "Atomic mass"});
-  d.text("Charge");
-  d.real_field(e.charge, {.width = 12, .enabled = &variable, .label = "Charge"});
+  add_particle_fields(d, e.mass, e.charge, &variable);
   d.end_box();
   d.new_line();
 }
@@ -151,10 +148,7 @@ int single_ray(BuilderEditors& editors) {
   d.begin_box("Mass and charge");
   d.text("(enabled when variable mass particles are selected)").new_line();
   d.text("E.g. mass = 12.0 for atomic carbon, +1 for singly charged ion").new_line();
-  d.text("Atomic mass");
-  d.real_field(ray[9], {.width = 12, .enabled = &variable, .label = "Atomic mass"});
-  d.text("Charge");
-  d.real_field(ray[8], {.width = 12, .enabled = &variable, .label = "Charge"});
+  add_particle_fields(d, ray[9], ray[8], &variable);
   d.end_box();
   d.new_line();
   e.kind = "ray";
@@ -274,10 +268,7 @@ int uniform_rectangle_source(BuilderEditors& editors) {
   d.new_line();
   d.text("Mass and charge (enabled when variable mass particles are selected)").new_line();
   d.text("E.g. mass = 12.0 for atomic carbon, +1 for singly charged ion").new_line();
-  d.text("Atomic mass");
-  d.real_field(e.mass, {.width = 12, .enabled = &variable, .label = "Atomic mass"});
-  d.text("Charge");
-  d.real_field(e.charge, {.width = 12, .enabled = &variable, .label = "Charge"});
+  add_particle_fields(d, e.mass, e.charge, &variable);
   d.new_line();
   const int result = run_item_dialog(editors, std::move(d), "disc source of rays", e, copy);
   if (result == 2) {

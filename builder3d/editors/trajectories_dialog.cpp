@@ -242,10 +242,7 @@ int edit_individual_rays(BuilderEditors& editors) {
   d.text("(Enabled only when variable mass particles are selected)").new_line();
   d.text("eg for singly charged atomic carbon, mass = 12.0, charge number = +1, ").new_line();
   d.text("or for electron, mass = 5.4858E-4, charge number = -1").new_line();
-  d.text("Atomic mass");
-  d.real_field(shown.m, {.width = 12, .enabled = &variable_enabled, .label = "Atomic mass"});
-  d.text("Charge");
-  d.real_field(shown.q, {.width = 12, .enabled = &variable_enabled, .label = "Charge"});
+  add_particle_fields(d, shown.m, shown.q, &variable_enabled);
   d.end_box();
   d.new_line();
   d.button("Next", [&] {
