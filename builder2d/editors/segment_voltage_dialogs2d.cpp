@@ -134,44 +134,32 @@ int EDIT_VOLTAGES_CALLBACK(Builder2dEditors& editors) {
   const TimeDependence form_copy = v.form;
   const std::string timedata_copy = v.time_data_file_name;
   builder3d::open_voltage_list(list, shown);
-  std::string position_text;
-  std::string count_text;
-  int not_empty = 0;
-  const std::string dependence_note = shown.constant != 0 || list.number() == 0 ? "" : "    (this voltage is time-dependent)";
+  builder3d::ListAddress address;
+  // The note on the voltage shown as the editor opens; it stays as it is.
+  std::string dependence_note = shown.constant != 0 || list.number() == 0 ? "" : "    (this voltage is time-dependent)";
   const auto show = [&] {
-    const int count = list.number();
-    position_text = std::to_string(count > 0 ? list.position() + 1 : 0);
-    count_text = std::to_string(count);
-    not_empty = count > 0 ? 1 : 0;
+    address.show(list);
     editors.gui.refresh();
   };
   show();
   ListPage<voltages> page(list, shown, b, show);
 
   gui::Description d;
-  d.caption("Editing applied voltages and magnetic fields");
-  d.begin_sheet();
-  d.page("Edit applied voltages");
-  d.text("Voltage address", colour::blue);
-  d.status_text(position_text, 3);
-  d.text(" of ");
-  d.status_text(count_text, 3);
-  d.new_line();
-  d.text("Voltage");
-  d.real_field(shown.values[0], {.width = 12, .label = "Voltage"});
-  if (!dependence_note.empty()) d.text(dependence_note);
-  d.new_line();
-  d.text("Comment");
-  d.text_field(shown.comment, {.width = 20, .max_length = std::max(79, static_cast<int>(shown.comment.size())),
-                               .label = "Comment"});
-  d.new_line();
-  builder3d::add_list_buttons(d, page.buttons(builder3d::new_voltage(v.form)), &not_empty);
-  d.button("Time dependence", [&] {
+  const auto time_dependence = [&] {
     builder3d::time_dependence_callback(editors, {shown, v.form, v.time_data_file_name});
     return 1;
-  }, {.enabled = &not_empty});
-  d.new_line();
-  d.text("Please use File|Save after 'Insert', 'Delete' or 'Add'", colour::red, true);
+  };
+  builder3d::add_voltage_page(d,
+                              {shown, address, dependence_note, page.buttons(builder3d::new_voltage(v.form)),
+                               time_dependence},
+                              {.address_colour = colour::blue,
+                               .address_width = 3,
+                               .of_text = " of ",
+                               .value_width = 12,
+                               .fixed_note = true,
+                               .comment_width = 20,
+                               .comment_length = 79,
+                               .red_reminder = true});
   MagnetPage magnetic(editors);
   magnetic.add_to(d);
   d.end_sheet();

@@ -484,6 +484,39 @@ std::function<bool(voltages&)> new_voltage(const TimeDependence& form) {
   };
 }
 
+void add_voltage_page(gui::Description& d, const VoltagePage& page, const VoltagePageForm& form) {
+  d.caption("Editing applied voltages and magnetic fields");
+  d.begin_sheet();
+  d.page("Edit applied voltages");
+  d.text("Voltage address", form.address_colour);
+  d.status_text(page.address.position, form.address_width);
+  d.text(form.of_text);
+  d.status_text(page.address.count, form.address_width);
+  d.new_line();
+  d.text("Voltage");
+  d.real_field(page.shown.values[0], {.width = form.value_width, .label = "Voltage"});
+  if (!form.fixed_note) {
+    d.status_text(page.dependence_note, 36);
+  } else if (!page.dependence_note.empty()) {
+    d.text(page.dependence_note);
+  }
+  d.new_line();
+  d.text("Comment");
+  d.text_field(page.shown.comment,
+               {.width = form.comment_width,
+                .max_length = std::max(form.comment_length, static_cast<int>(page.shown.comment.size())),
+                .label = "Comment"});
+  d.new_line();
+  add_list_buttons(d, page.buttons, &page.address.not_empty);
+  d.button("Time dependence", page.time_dependence, {.enabled = &page.address.not_empty});
+  d.new_line();
+  if (form.red_reminder) {
+    d.text("Please use File|Save after 'Insert', 'Delete' or 'Add'", colour::red, true);
+  } else {
+    d.text("(Please use File|Save after 'Insert', 'Delete' or 'Add')");
+  }
+}
+
 int EDIT_VOLTAGES_CALLBACK(BuilderEditors& editors) {
   DataBuilder& b = editors.builder;
   database<voltages>& list = b.voltages.list;
@@ -491,46 +524,24 @@ int EDIT_VOLTAGES_CALLBACK(BuilderEditors& editors) {
   const TimeDependence mode_copy = b.voltages.mode;
   const std::string timedata_copy = b.voltages.timedata_file;
   open_voltage_list(list, shown);
-  std::string position_text;
-  std::string count_text;
-  int not_empty = 0;
+  ListAddress address;
   std::string dependence_note;
   const auto show = [&] {
-    const int count = list.number();
-    position_text = std::to_string(count > 0 ? list.position() + 1 : 0);
-    count_text = std::to_string(count);
-    not_empty = count > 0 ? 1 : 0;
-    dependence_note = shown.constant != 0 || count == 0 ? "" : "    (this voltage is time-dependent)";
+    address.show(list);
+    dependence_note = shown.constant != 0 || list.number() == 0 ? "" : "    (this voltage is time-dependent)";
     editors.gui.refresh();
   };
   show();
   ListPage<voltages> page(list, shown, b, show);
 
   gui::Description d;
-  d.caption("Editing applied voltages and magnetic fields");
-  d.begin_sheet();
-  d.page("Edit applied voltages");
-  d.text("Voltage address");
-  d.status_text(position_text, 5);
-  d.text("of");
-  d.status_text(count_text, 5);
-  d.new_line();
-  d.text("Voltage");
-  d.real_field(shown.values[0], {.width = 14, .label = "Voltage"});
-  d.status_text(dependence_note, 36);
-  d.new_line();
-  d.text("Comment");
-  d.text_field(shown.comment, {.width = 50, .max_length = std::max(80, static_cast<int>(shown.comment.size())),
-                               .label = "Comment"});
-  d.new_line();
-  add_list_buttons(d, page.buttons(new_voltage(b.voltages.mode)), &not_empty);
-  d.button("Time dependence", [&] {
+  const auto time_dependence = [&] {
     time_dependence_callback(editors, {shown, b.voltages.mode, b.voltages.timedata_file});
     show();
     return 1;
-  }, {.enabled = &not_empty});
-  d.new_line();
-  d.text("(Please use File|Save after 'Insert', 'Delete' or 'Add')");
+  };
+  add_voltage_page(d, {shown, address, dependence_note, page.buttons(new_voltage(b.voltages.mode)), time_dependence},
+                   {});
   MagneticSheet magnetic;
   prepare_magnetic_sheet(editors, magnetic);
   add_magnetic_page(d, editors, magnetic);

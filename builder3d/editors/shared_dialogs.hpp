@@ -16,6 +16,7 @@
 #include "builder3d/builder_ui.hpp"
 #include "builder3d/editors/dialog_support.hpp"
 #include "builder3d/editors/editor_context.hpp"
+#include "builder3d/editors/list_page.hpp"
 #include "builder3d/particle_section.hpp"
 #include "builder3d/ray_info_section.hpp"
 
@@ -47,6 +48,38 @@ void add_segment_basic_page(gui::Description& d, const SegmentBasicPage& page, c
 // The rows of the adaptive segmentation's steps (in a field of
 // `steps_width`) and weight (the text and field name `weight_label`).
 void add_adaptive_steps(gui::Description& d, int& steps, double& weight, int steps_width, const char* weight_label);
+
+// ---- voltages ------------------------------------------------------------------------
+
+// The voltages editor as it opens: its caption, its sheet and the sheet's
+// page "Edit applied voltages" with the shown voltage's address, value,
+// note on time dependence and comment, the list buttons, the button of the
+// voltage's time dependence (greyed with the list buttons) and the
+// reminder to save the file after a change of the list.
+struct VoltagePage {
+  voltages& shown;
+  ListAddress& address;
+  std::string& dependence_note;
+  ListButtons buttons;
+  gui::Action time_dependence;
+};
+// A program's page (tyx3d's by default): the colour of the word "Voltage
+// address", the width of the position and count and the word between
+// them, the widths of the value and the comment and the comment's length;
+// `fixed_note`: the note is a text written as the page opens (the 2D page)
+// rather than a line that follows the shown voltage; `red_reminder`: the
+// reminder in bold red without brackets (the 2D text).
+struct VoltagePageForm {
+  gui::Rgb address_colour = colour::black;
+  int address_width = 5;
+  const char* of_text = "of";
+  int value_width = 14;
+  bool fixed_note = false;
+  int comment_width = 50;
+  int comment_length = 80;
+  bool red_reminder = false;
+};
+void add_voltage_page(gui::Description& d, const VoltagePage& page, const VoltagePageForm& form);
 
 // ---- tracing options --------------------------------------------------------------
 
