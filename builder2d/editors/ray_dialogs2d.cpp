@@ -149,25 +149,15 @@ int EDIT_RAY_INFO(Builder2dEditors& editors) {
   d.text("(To force a constant step length, see advanced options.)").new_line();
   d.text("Number of interpolation points for displaying steps,");
   d.text("-use 0 to 3 unless rays bend significantly inside a step", colour::red);
-  d.int_field(r.interpolation_points,
-              {.width = 8, .min = 0, .max = 10, .label = "Number of interpolation points for displaying steps,"});
-  d.new_line();
-  d.text("-a non-zero number increases plotting times unless graphics and information boxes are minimized.");
+  builder3d::add_interpolation_points(d, r.interpolation_points, 8);
   d.end_box();
   d.new_line();
-  d.begin_box("Requested inaccuracies");
-  d.text("Inaccuracy for ray tracing, percent (usually 0.1 or 0.01)");
-  d.real_field(r.ray_inaccuracy_percent, {.width = 10, .min = 1e-5, .max = 10,
-                                          .label = "Inaccuracy for ray tracing, percent (usually 0.1 or 0.01)"});
-  d.new_line();
-  d.text("Inaccuracy for potentials and fields used in ray tracing, percent (usually 0.1 or 0.01)");
-  d.real_field(r.field_inaccuracy_percent,
-               {.width = 10, .min = 1e-5, .max = 10,
-                .label = "Inaccuracy for potentials and fields used in ray tracing, percent (usually 0.1 or 0.01)"});
-  d.new_line();
-  d.text("(excluding contribution due to limited number of segments)").new_line();
-  d.check_box("Faster computation but less accurate near electrodes", r.faster_near_electrodes);
-  d.end_box();
+  builder3d::add_requested_inaccuracies(
+      d, {r.ray_inaccuracy_percent, r.field_inaccuracy_percent, r.faster_near_electrodes},
+      {.field_text = "Inaccuracy for potentials and fields used in ray tracing, percent (usually 0.1 or 0.01)",
+       .faster_text = "Faster computation but less accurate near electrodes",
+       .width = 10,
+       .limited = true});
 
   d.page("Ray limits");
   d.text("Choose the spatial and time limits etc of the rays.", colour::black, true).new_line();

@@ -48,6 +48,32 @@ int ray_inaccuracies_ok(EditorContext& editors, double ray_percent, double field
   return 1;
 }
 
+void add_interpolation_points(gui::Description& d, int& points, int width) {
+  d.int_field(points,
+              {.width = width, .min = 0, .max = 10, .label = "Number of interpolation points for displaying steps,"});
+  d.new_line();
+  d.text("-a non-zero number increases plotting times unless graphics and information boxes are minimized.");
+}
+
+void add_requested_inaccuracies(gui::Description& d, const RequestedInaccuracies& box,
+                                const RequestedInaccuraciesForm& form) {
+  const auto field = [&](double& percent, const char* text) {
+    d.text(text);
+    if (form.limited) {
+      d.real_field(percent, {.width = form.width, .min = 1e-5, .max = 10, .label = text});
+    } else {
+      d.real_field(percent, {.width = form.width});
+    }
+    d.new_line();
+  };
+  d.begin_box("Requested inaccuracies");
+  field(box.ray_percent, "Inaccuracy for ray tracing, percent (usually 0.1 or 0.01)");
+  field(box.field_percent, form.field_text);
+  d.text("(excluding contribution due to limited number of segments)").new_line();
+  d.check_box(form.faster_text, box.faster);
+  d.end_box();
+}
+
 int edit_ray_check(BuilderEditors& editors, const ray_info& opened) {
   ray_info& r = editors.builder.rays;
   if (ray_inaccuracies_ok(editors, r.ray_inaccuracy_percent, r.field_inaccuracy_percent) != 0) return 1;
@@ -186,22 +212,10 @@ int EDIT_RAY_INFO(BuilderEditors& editors) {
   d.text(" (To force a constant step length, see advanced options.)").new_line();
   d.text("Number of interpolation points for displaying steps,").new_line();
   d.text(" -use 0 to 3 unless rays bend significantly inside a step ", colour::red);
-  d.int_field(r.interpolation_points,
-              {.width = 4, .min = 0, .max = 10, .label = "Number of interpolation points for displaying steps,"});
-  d.new_line();
-  d.text("-a non-zero number increases plotting times unless graphics and information boxes are minimized.");
+  add_interpolation_points(d, r.interpolation_points, 4);
   d.end_box();
   d.new_line();
-  d.begin_box("Requested inaccuracies");
-  d.text("Inaccuracy for ray tracing, percent (usually 0.1 or 0.01)");
-  d.real_field(r.ray_inaccuracy_percent, {.width = 12});
-  d.new_line();
-  d.text("Inaccuracy for potentials and fields used in ray tracing, percent (usually 0.01 or 0.001)");
-  d.real_field(r.field_inaccuracy_percent, {.width = 12});
-  d.new_line();
-  d.text("(excluding contribution due to limited number of segments)").new_line();
-  d.check_box("Faster computation but slightly less accurate very near electrodes", faster);
-  d.end_box();
+  add_requested_inaccuracies(d, {r.ray_inaccuracy_percent, r.field_inaccuracy_percent, faster}, {});
 
   d.page("Ray limits");
   d.text("Choose the spatial and time limits etc of the rays.", colour::black, true).new_line();

@@ -83,6 +83,32 @@ void add_voltage_page(gui::Description& d, const VoltagePage& page, const Voltag
 
 // ---- tracing options --------------------------------------------------------------
 
+// The end of the row of the interpolation points shown between the steps
+// of a traced ray (0 to 10, in a field of `width`) and the note under it on
+// the plotting times they cost.
+void add_interpolation_points(gui::Description& d, int& points, int width);
+
+// The box "Requested inaccuracies": the inaccuracies of the ray tracing
+// and of the potentials and fields in percent, and the faster computation
+// near the electrodes.
+struct RequestedInaccuracies {
+  double& ray_percent;
+  double& field_percent;
+  int& faster;
+};
+// A program's box (tyx3d's by default): the line of the fields'
+// inaccuracy, the faster computation's text and the fields' width;
+// `limited`: the fields keep to 0.00001 .. 10 percent and are named by
+// their lines (the 2D box).
+struct RequestedInaccuraciesForm {
+  const char* field_text = "Inaccuracy for potentials and fields used in ray tracing, percent (usually 0.01 or 0.001)";
+  const char* faster_text = "Faster computation but slightly less accurate very near electrodes";
+  int width = 12;
+  bool limited = false;
+};
+void add_requested_inaccuracies(gui::Description& d, const RequestedInaccuracies& box,
+                                const RequestedInaccuraciesForm& form);
+
 // The range test of the two requested inaccuracies in percent: 0 inside
 // 0.00001 .. 10 percent, else the box "Checking ray information" and 1.
 int ray_inaccuracies_ok(EditorContext& editors, double ray_percent, double field_percent);
