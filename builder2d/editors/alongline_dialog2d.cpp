@@ -10,9 +10,7 @@
 
 namespace tyx::builder2d {
 
-using builder3d::accept_on_ok;
 using builder3d::flag;
-using builder3d::global_help;
 using builder3d::ListPage;
 namespace colour = gui::colour;
 
@@ -190,9 +188,7 @@ int edit_alongline(Builder2dEditors& editors) {
   d.button("&Insert", [&page] { return page.add(true); });
   d.button("&Add", [&page] { return page.add(false); });
   d.new_line();
-  editors.requested_help_topic = "preliminary potential and field information";
-  int accepted = 0;
-  d.button("&OK", accept_on_ok(accepted, [&] {
+  const auto check = [&] {
     if (shown.axial_derivatives != 0) {
       const char* fault = shown.grid != 0 || shown.user_points != 0 || shown.arc != 0
                               ? "Axial derivatives option needs potentials along a straight line.  Please correct.\n"
@@ -206,11 +202,9 @@ int edit_alongline(Builder2dEditors& editors) {
       }
     }
     return page.store() ? 0 : 1;
-  }), {.is_default = true});
-  d.button("&Cancel");
-  d.button("&Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) {
+  };
+  if (!builder3d::run_dialog(editors, std::move(d), "preliminary potential and field information",
+                             {.check = check, .access_keys = true})) {
     page.cancel();
   } else {
     b.ray_settings.repeat_field_output = repeat_after != 0;

@@ -11,9 +11,7 @@
 
 namespace tyx::builder2d {
 
-using builder3d::accept_on_ok;
 using builder3d::flag;
-using builder3d::global_help;
 namespace colour = gui::colour;
 
 namespace {
@@ -138,20 +136,8 @@ int edit_cathode(Builder2dEditors& editors) {
     d.text("The following parameters do not have to be used by the User-supplied routine.").new_line();
     d.new_line();
   }
-  if (variable != 0) {
-    d.text("Particle charge");
-    d.real_field(b.particle.charge, {.width = 12, .label = "Particle charge"});
-    d.text("atomic mass");
-    d.real_field(b.particle.mass, {.width = 12, .label = "atomic mass"});
-    d.new_line();
-  }
-  d.text("Define cathode by:");
-  d.radio("first N electrodes", c.by_electrodes, 1, {.group = "define"});
-  d.radio("first N segments", c.by_segments, 1, {.group = "define"});
-  d.new_line();
-  d.text("Number N of cathode electrodes or segments");
-  d.int_field(c.n, {.width = 8, .label = "Number N of cathode electrodes or segments"});
-  d.new_line();
+  if (variable != 0) builder3d::add_cathode_particle(d, b.particle.charge, b.particle.mass);
+  builder3d::add_cathode_extent(d, {c.by_electrodes, 1, c.by_segments, 1, c.n, {}});
   if (richardson) {
     d.text("You have the choice of specifying either").new_line();
     d.text("(1) the temperature, work function and Richardsons constant").new_line();
@@ -172,11 +158,7 @@ int edit_cathode(Builder2dEditors& editors) {
     d.real_field(c.first_value, {.width = 12, .label = "Work function, in eV"});
     d.new_line();
   } else if (kind == "us2") {
-    d.text("Factor for starting distance");
-    d.real_field(c.first_value, {.width = 10, .label = "Factor for starting distance"});
-    d.new_line();
-    d.text("-the starting distance for a ray from a cathode segment").new_line();
-    d.text("will be this factor times the width of the segment.").new_line();
+    builder3d::add_starting_distance_factor(d, c.first_value, 10);
   } else {
     d.text("Current density (mA/sq-mm)");
     d.real_field(c.first_value, {.width = 10, .label = "Current density (mA/sq-mm)"});
@@ -244,13 +226,7 @@ int edit_cathode(Builder2dEditors& editors) {
       d.text("-the recommended number is 10, but should be smaller in initial exploratory runs, see Help").new_line();
     }
   }
-  if (kind == "us1" || kind == "us2") {
-    d.text("File name for Users cathode data");
-    d.text_field(s.user_cathode_file,
-                 {.width = 20, .max_length = std::max(128, static_cast<int>(s.user_cathode_file.size())),
-                  .label = "File name for Users cathode data"});
-    d.new_line();
-  }
+  if (kind == "us1" || kind == "us2") builder3d::add_user_cathode_file(d, s.user_cathode_file);
   if (kind == "zer") {
     d.text("Starting distance from cathode");
     d.real_field(c.depth, {.width = 10, .min = 0, .max = 1000, .label = "Starting distance from cathode"});
@@ -261,19 +237,9 @@ int edit_cathode(Builder2dEditors& editors) {
   quick_help_lines(d, kind);
   d.end_sheet();
   d.new_line();
-  editors.requested_help_topic = kind == "zer" ? "rays, zero initial kinetic energy" : "cathodes";
-  int accepted = 0;
-  d.button("&OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("&Cancel");
-  d.button("&Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) c = copy;
-  if (kind == "the" && (c.work_function < 0.001 || c.richardson_constant < 0.001)) {
-    c.work_function = 0;
-    c.richardson_constant = 0;
-    c.temperature_form = 0;
-    c.current_density_form = 1;
-  }
+  const char* topic = kind == "zer" ? "rays, zero initial kinetic energy" : "cathodes";
+  if (!builder3d::run_dialog(editors, std::move(d), topic, {.access_keys = true})) c = copy;
+  if (kind == "the") builder3d::drop_unusable_richardson_law(current_of_2d(c));
   return 1;
 }
 

@@ -376,7 +376,6 @@ int regular_parameters(Builder2dEditors& editors) {
   Electrode& e = editors.builder.electrode;
   const Electrode copy = e;
   const int subdivisions_copy = editors.subdivisions;
-  const std::string topic_before = editors.requested_help_topic;
   gui::Description d;
   d.caption("Edit regular electrode");
   d.status_text(editors.electrode_status, 30);
@@ -387,14 +386,8 @@ int regular_parameters(Builder2dEditors& editors) {
   regular_fields(d, editors);
   voltages_and_zs(d, editors);
   subdivision_row(d, editors, "Advanced options");
-  editors.requested_help_topic = "note 09/2D, types of electrodes";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  editors.requested_help_topic = topic_before;
-  if (accepted == 0) {
+  if (!builder3d::run_dialog(editors, std::move(d), "note 09/2D, types of electrodes",
+                             {.restore_topic = true})) {
     e = copy;
     editors.subdivisions = subdivisions_copy;
   }
@@ -408,7 +401,6 @@ int users_parameters(Builder2dEditors& editors) {
   const Electrode copy = e;
   const int subdivisions_copy = editors.subdivisions;
   e.type_letter = 'u';
-  const std::string topic_before = editors.requested_help_topic;
   gui::Description d;
   d.caption("Surface defined by users equations");
   d.begin_sheet();
@@ -472,14 +464,7 @@ int users_parameters(Builder2dEditors& editors) {
   }
   d.end_sheet();
   d.new_line();
-  editors.requested_help_topic = "users equations";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  editors.requested_help_topic = topic_before;
-  if (accepted == 0) {
+  if (!builder3d::run_dialog(editors, std::move(d), "users equations", {.restore_topic = true})) {
     e = copy;
     editors.subdivisions = subdivisions_copy;
     return 1;
@@ -521,15 +506,7 @@ int transform_callback(Builder2dEditors& editors) {
   d.text("Note that the electrodes are scaled before they are shifted.").new_line();
   d.text("To see the transformation click on 'Quickview'").new_line();
   d.text("and afterwards click on 'Edit electrodes' on the bottom bar.").new_line();
-  const std::string topic_before = editors.requested_help_topic;
-  editors.requested_help_topic = "transform electrodes";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  editors.requested_help_topic = topic_before;
-  if (accepted != 0) {
+  if (builder3d::run_dialog(editors, std::move(d), "transform electrodes", {.restore_topic = true})) {
     editors.transform_first = first;
     Electrode e;
     const auto move = [scale](std::array<double, 2>& p, double sr, double sz) {

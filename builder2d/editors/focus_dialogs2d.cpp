@@ -14,21 +14,13 @@
 
 namespace tyx::builder2d {
 
-using builder3d::accept_on_ok;
 using builder3d::flag;
-using builder3d::global_help;
 using builder3d::ListPage;
-namespace colour = gui::colour;
+using builder3d::VariedScale;
 
 namespace {
 
 constexpr const char* focus_topic = "focus iteration";
-
-const char* const ordinal_rays[3] = {"1st ray", "Last ray", ""};
-
-void help_button_2d(gui::Description& d, Builder2dEditors& editors) {
-  d.button("Help", [&editors] { return global_help(editors); });
-}
 
 }  // namespace
 
@@ -64,53 +56,26 @@ int edit_test(Builder2dEditors& editors) {
   show();
   ListPage<test> page(list, shown, b, show);
 
-  gui::Description d;
-  d.caption("Test planes");
-  d.style(gui::Style::thin_3d);
-  d.text("You can set up 'test planes' at which the ray data are saved", colour::black, true).new_line();
-  d.text("and put into the ray output file.", colour::black, true).new_line();
-  d.text("Test plane");
-  d.status_text(position_text, 3);
-  d.text("of");
-  d.status_text(count_text, 3);
-  d.new_line();
-  d.text(b.header.cylindrical ? "The test plane is defined by a*r + b*z = c,"
-                              : "The test plane is defined by a*x + b*z = c,")
-      .new_line();
-  d.text("and information is recorded for the nth crossing").new_line();
-  d.text("a");
-  d.real_field(shown.a, {.width = 12, .enabled = &not_empty, .label = "a"});
-  d.text("b");
-  d.real_field(shown.b, {.width = 12, .enabled = &not_empty, .label = "b"});
-  d.text("c");
-  d.real_field(shown.c, {.width = 12, .enabled = &not_empty, .label = "c"});
-  d.text("n");
-  d.int_field(shown.n, {.width = 3, .enabled = &not_empty, .label = "n"});
-  d.new_line();
-  if (cathode_source_2d(b)) {
-    d.text("When a cathode is in use the first test plane is used to test the cathode").new_line();
-    d.text("while the second test plane is the beam section and is included in the screen plots.").new_line();
-  } else {
-    d.text("The first test plane is the beam section and is included in the screen plots.").new_line();
-  }
-  d.text("(To limit the number of points displayed in the beam section").new_line();
-  d.text("go to Tracing method/Field of view.)").new_line();
-  d.button("&Next", [&page] { return page.next(); }, {.enabled = &not_empty});
-  d.button("&Previous", [&page] { return page.previous(); }, {.enabled = &not_empty});
-  d.button("&Insert", [&page] { return page.add(true); });
-  d.button("&Delete", [&page] { return page.remove(); }, {.enabled = &not_empty});
-  d.button("&Add", [&page] { return page.add(false); });
-  d.new_line();
-  editors.requested_help_topic = "note 26/3D, test planes, beam section, focus optimisation";
-  int accepted = 0;
-  d.button("&OK", accept_on_ok(accepted, [&page] {
-    page.store();
-    return 0;
-  }), {.is_default = true});
-  d.button("&Cancel");
-  help_button_2d(d, editors);
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) {
+  const bool accepted = builder3d::edit_test_planes(
+      editors,
+      {.position = position_text,
+       .count = count_text,
+       .not_empty = not_empty,
+       .coefficients = {{"a", &shown.a}, {"b", &shown.b}, {"c", &shown.c}},
+       .crossing = shown.n,
+       .cathode = cathode_source_2d(b),
+       .buttons = page.buttons(),
+       .store =
+           [&page] {
+             page.store();
+             return 0;
+           }},
+      {.equation = b.header.cylindrical ? "The test plane is defined by a*r + b*z = c,"
+                                        : "The test plane is defined by a*x + b*z = c,",
+       .count_width = 3,
+       .thin_border = true,
+       .access_keys = true});
+  if (!accepted) {
     page.cancel();
     shown = shown_copy;
   }
@@ -166,117 +131,48 @@ int check_focus_data(Builder2dEditors& editors) {
 
 int edit_step_data(Builder2dEditors& editors) {
   focus_data& f = editors.builder.focus;
-  const focus_data copy = f;
-  gui::Description d;
-  d.caption("Step through voltages");
-  d.text("Number of voltage to be stepped");
-  d.int_field(f.step_voltage, {.width = 3, .min = 1, .max = 1000, .label = "Number of voltage to be stepped"});
-  d.new_line();
-  d.text("Number of steps");
-  d.int_field(f.steps, {.width = 3, .min = 1, .max = 1000, .label = "Number of steps"});
-  d.new_line();
-  d.text("Initial value");
-  d.real_field(f.initial_value, {.width = 10, .label = "Initial value"});
-  d.new_line();
-  d.text("Step");
-  d.real_field(f.step, {.width = 10, .label = "Step"});
-  d.new_line();
-  editors.requested_help_topic = "stepping through a voltage";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  help_button_2d(d, editors);
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) f = copy;
+  builder3d::edit_step_data(editors, {f.step_voltage, f.steps, f.initial_value, f.step},
+                            {.number_width = 3, .value_width = 10, .fewest_steps = 1, .largest_number = 1000});
   return 1;
 }
 
 int edit_focus_voltages(Builder2dEditors& editors) {
-  DataBuilder2d& b = editors.builder;
-  focus_data& f = b.focus;
-  const focus_data copy = f;
-  gui::Description d;
-  d.caption("Voltage step");
-  d.text("The specified voltages are initially varied by the minimisation routine by the amounts 'Step'.").new_line();
-  d.text("These step sizes will be modified by the program as the minimisation proceeds.").new_line();
-  d.text("If the step size is too small or too large the routine may fail.").new_line();
-  const int rows = std::clamp(f.voltages_to_vary, 1, max_focus_entries);
-  for (int k = 0; k < rows; ++k) {
-    VariedVoltage& v = f.varied[static_cast<std::size_t>(k)];
-    const std::string row = std::to_string(k + 1);
-    d.text("voltage nr");
-    d.int_field(v.voltage, {.width = 2, .label = "voltage nr " + row});
-    d.text("Step");
-    d.real_field(v.step, {.width = 10, .label = "Step " + row});
-    d.new_line();
-  }
+  const DataBuilder2d& b = editors.builder;
+  focus_data& f = editors.builder.focus;
   const magnet_class& m = b.magnets;
-  const int n = b.voltages.list.number();
-  if (m.magnetic_scale_on) {
-    if (m.scale_total) {
-      d.text("To vary scale factor of magnetic field then in last entry use voltage nr = " + std::to_string(n + 1))
-          .new_line();
-    } else if (m.scale_components) {
-      d.text("To vary the 4 scale factors of magnetic field then ").new_line();
-      d.text("use voltage numbers " + std::to_string(n + 1) + " to " + std::to_string(n + 4) + " at the end of the list.")
-          .new_line();
-    }
-  }
-  editors.requested_help_topic = focus_topic;
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  help_button_2d(d, editors);
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) f = copy;
+  const VariedScale scale = !m.magnetic_scale_on ? VariedScale::none
+                            : m.scale_total      ? VariedScale::total
+                            : m.scale_components ? VariedScale::components
+                                                 : VariedScale::none;
+  const auto row = [&f](int k) {
+    VariedVoltage& v = f.varied[static_cast<std::size_t>(k)];
+    return builder3d::VoltageStepRow{v.voltage, v.step};
+  };
+  builder3d::edit_focus_voltages(editors, std::clamp(f.voltages_to_vary, 1, max_focus_entries), row, scale,
+                                 b.voltages.list.number(),
+                                 {.number_text = "voltage nr", .number_width = 2, .step_width = 10});
   return 1;
 }
 
 // The multiple focus points (with their r and z) or the free ones.
 int edit_focus_points(Builder2dEditors& editors, bool free_points) {
-  DataBuilder2d& b = editors.builder;
-  focus_data& f = b.focus;
-  const focus_data copy = f;
-  gui::Description d;
-  if (free_points) {
-    d.caption("Edit free multiple focus points");
-    d.text("For example, if there are 6 rays, the first 3 ").new_line();
-    d.text("of which should focus at one point on the first test plane").new_line();
-    d.text("and the last 3 on another point, the set of lines would be:").new_line();
-    d.text("1  3  ").new_line();
-    d.text("4  6  ").new_line();
-  } else {
-    d.caption("Edit multiple focus points");
-    d.text("For example, if there are 6 rays, the first 3 ").new_line();
-    d.text("of which should focus at (r,z) = (0,1) and the last 3 at").new_line();
-    d.text("(0,1.1), the set of lines would be:").new_line();
-    d.text("1  3   0. 1.0").new_line();
-    d.text("4  6   0. 1.1").new_line();
-  }
-  const int rows = std::clamp(f.focus_points, 0, max_focus_entries);
-  const std::string radial = b.header.cylindrical ? "r" : "x";
-  for (int k = 0; k < rows; ++k) {
+  focus_data& f = editors.builder.focus;
+  const builder3d::FocusPointsForm form{
+      .example = {"For example, if there are 6 rays, the first 3 ",
+                  "of which should focus at (r,z) = (0,1) and the last 3 at", "(0,1.1), the set of lines would be:",
+                  "1  3   0. 1.0", "4  6   0. 1.1"},
+      .free_example = {"For example, if there are 6 rays, the first 3 ",
+                       "of which should focus at one point on the first test plane",
+                       "and the last 3 on another point, the set of lines would be:", "1  3  ", "4  6  "},
+      .axes = {editors.builder.header.cylindrical ? "r" : "x", "z"},
+      .ray_width = 3,
+      .coordinate_width = 12};
+  const auto row = [&f](int k) {
     FocusPoint& p = f.points[static_cast<std::size_t>(k)];
-    const std::string row = " " + std::to_string(k + 1);
-    d.text(ordinal_rays[0]);
-    d.int_field(p.first_ray, {.width = 3, .label = ordinal_rays[0] + row});
-    d.text(ordinal_rays[1]);
-    d.int_field(p.last_ray, {.width = 3, .label = ordinal_rays[1] + row});
-    if (!free_points) {
-      d.text("Focus point " + radial);
-      d.real_field(p.r, {.width = 12, .label = "Focus point " + radial + row});
-      d.text("z");
-      d.real_field(p.z, {.width = 12, .label = "z" + row});
-    }
-    d.new_line();
-  }
-  editors.requested_help_topic = focus_topic;
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted, [&editors] { return check_ray_data(editors); }), {.is_default = true});
-  d.button("Cancel");
-  help_button_2d(d, editors);
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) f = copy;
+    return builder3d::FocusPointRow{p.first_ray, p.last_ray, {&p.r, &p.z}};
+  };
+  builder3d::edit_focus_points(editors, free_points, std::clamp(f.focus_points, 0, max_focus_entries), row, form,
+                               [&editors] { return check_ray_data(editors); });
   return 1;
 }
 
@@ -285,7 +181,6 @@ int edit_freemultiple_callback(Builder2dEditors& editors) { return edit_focus_po
 
 int edit_v_limits(Builder2dEditors& editors) {
   focus_data& f = editors.builder.focus;
-  const focus_data copy = f;
   const int rows = std::clamp(f.voltage_constraints, 0, max_focus_entries);
   // Lower (1) or upper (2); a constraint added by raising the number (no
   // voltage yet) has neither until one is chosen.
@@ -294,47 +189,12 @@ int edit_v_limits(Builder2dEditors& editors) {
     const FocusConstraint& c = f.constraints[static_cast<std::size_t>(k)];
     kind[static_cast<std::size_t>(k)] = c.upper ? 2 : (c.voltage != 0 ? 1 : 0);
   }
-  gui::Description d;
-  d.caption("Edit voltage limits");
-  std::array<std::string, max_focus_entries> numbers{};
-  for (int k = 0; k < rows; ++k) {
-    const auto i = static_cast<std::size_t>(k);
-    FocusConstraint& c = f.constraints[i];
-    numbers[i] = std::to_string(k + 1);
-    const std::string row = " " + numbers[i];
-    d.text("Constraint");
-    d.status_text(numbers[i], 2);
-    d.radio("Lower", kind[i], 1, {.group = "kind" + row});
-    d.radio("Upper", kind[i], 2, {.group = "kind" + row});
-    d.text("Voltage nr");
-    d.int_field(c.voltage, {.width = 2, .min = 1, .max = 110, .label = "Voltage nr" + row});
-    d.text("Limit");
-    d.real_field(c.limit, {.width = 10, .label = "Limit" + row});
-    d.text("Penalty");
-    d.real_field(c.penalty, {.width = 10, .label = "Penalty" + row});
-    d.new_line();
-  }
-  editors.requested_help_topic = focus_topic;
-  int accepted = 0;
-  BuilderUi& ui = editors.builder.ui;
-  // check_lower_upper: every constraint is lower or upper.
-  d.button("OK", accept_on_ok(accepted, [&] {
-    for (int k = 0; k < rows; ++k) {
-      if (kind[static_cast<std::size_t>(k)] == 0) {
-        ui.warning("Please set constraint to be either lower or upper?");
-        return 1;
-      }
-    }
-    return 0;
-  }), {.is_default = true});
-  d.button("Cancel");
-  help_button_2d(d, editors);
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) {
-    f = copy;
-    return 1;
-  }
-  for (int k = 0; k < rows; ++k) f.constraints[static_cast<std::size_t>(k)].upper = kind[static_cast<std::size_t>(k)] == 2;
+  const auto row = [&f](int k) {
+    FocusConstraint& c = f.constraints[static_cast<std::size_t>(k)];
+    return builder3d::VoltageLimitRow{c.voltage, c.limit, c.penalty};
+  };
+  if (!builder3d::edit_v_limits(editors, rows, row, kind, {.number_width = 2, .number_shown = true})) return 1;
+  for (std::size_t k = 0; k < static_cast<std::size_t>(rows); ++k) f.constraints[k].upper = kind[k] == 2;
   return 1;
 }
 
@@ -356,13 +216,7 @@ int edit_angle_limits(Builder2dEditors& editors) {
   d.text("Conversion factor (mm/rad)");
   d.real_field(f.angle_factor, {.width = 12, .label = "Conversion factor (mm/rad)"});
   d.new_line();
-  editors.requested_help_topic = focus_topic;
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  help_button_2d(d, editors);
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) f = copy;
+  if (!builder3d::run_dialog(editors, std::move(d), focus_topic)) f = copy;
   return 1;
 }
 
@@ -371,7 +225,7 @@ int edit_focus_data(Builder2dEditors& editors) {
   focus_data& f = b.focus;
   const focus_data copy = f;
   if (f.voltages_to_vary < 1 || f.voltages_to_vary > max_focus_entries) f.voltages_to_vary = 1;
-  const std::string radial = b.header.cylindrical ? "r" : "x";
+  const char* radial = b.header.cylindrical ? "r" : "x";
 
   // The focus flags on the sheet's controls; `store` puts them back before
   // every sub-dialog and check.
@@ -403,6 +257,13 @@ int edit_focus_data(Builder2dEditors& editors) {
     return 1;
   };
   store();
+  // A sub-dialog opens on the flags as the sheet shows them.
+  const auto after_store = [&store](int (*dialog)(Builder2dEditors&), Builder2dEditors& e) {
+    return [&store, dialog, &e] {
+      store();
+      return dialog(e);
+    };
+  };
   // enable_specify_centre, enable_multiple_focus, enable_freemultiple_focus.
   const auto centre_callback = [&] { return store(); };
   // focus_distance_callback: a treatment clears the others and maximising;
@@ -424,133 +285,72 @@ int edit_focus_data(Builder2dEditors& editors) {
   gui::Description d;
   d.caption("Focus information");
   d.begin_sheet();
-  d.page("Focus data");
-  d.text("Number of rays to consider");
-  d.int_field(f.rays, {.width = 5, .label = "Number of rays to consider"});
-  d.new_line();
-  d.begin_box("Voltage information");
-  d.text("Number of voltages to vary");
-  d.int_field(f.voltages_to_vary, {.width = 6, .min = 1, .max = max_focus_entries, .label = "Number of voltages to vary"});
-  d.button("Edit the voltages", [&] {
-    store();
-    return edit_focus_voltages(editors);
-  });
-  d.end_box();
-  d.new_line();
-  d.begin_box("Centre of focus");
-  const gui::RadioOptions centre_options{.group = "centre", .action = centre_callback};
-  d.radio("Specify centre", centre, 1, centre_options);
-  d.text(radial);
-  d.real_field(f.centre_r, {.width = 12, .enabled = &specify_enabled, .label = radial});
-  d.text("z");
-  d.real_field(f.centre_z, {.width = 12, .enabled = &specify_enabled, .label = "z"});
-  d.new_line();
-  d.radio("Free focus (on test plane)", centre, 2, centre_options).new_line();
-  d.radio("Multiple focus points", centre, 3, centre_options);
-  d.text("Number of focus points");
-  d.int_field(f.focus_points, {.width = 2, .min = 0, .max = max_focus_entries, .enabled = &multiple_enabled,
-                               .label = "Number of focus points"});
-  d.button("Edit points", [&] {
-    store();
-    return edit_multiple_callback(editors);
-  }, {.enabled = &multiple_enabled});
-  d.new_line();
-  d.radio("F&ree multiple focus points", centre, 4, centre_options);
-  d.text("Number of focus points");
-  d.int_field(f.focus_points, {.width = 2, .min = 0, .max = max_focus_entries, .enabled = &free_multiple_enabled,
-                               .label = "Number of free focus points"});
-  d.button("Edit points", [&] {
-    store();
-    return edit_freemultiple_callback(editors);
-  }, {.enabled = &free_multiple_enabled});
-  d.end_box();
-
-  d.page("Focus size and position");
-  d.text("Minimise the size of the focus:").new_line();
-  d.text("Choose treatment of distances of rays from the centre of the focus").new_line();
-  const gui::RadioOptions measure_options{.group = "measure", .action = focus_distance_callback};
-  d.radio("Use maximum distance", measure, 1, measure_options);
-  d.radio("Mean distance", measure, 2, measure_options);
-  d.radio("Root-mean-square distance", measure, 3, measure_options);
-  d.new_line();
-  if (b.space_charge_on) {
-    // Shown only with space charge and the cathode iterations or the
-    // repeat elements, which the ray-part records will tell.
-    d.check_box("Use ray currents as weighting factors", weighting, {.action = centre_callback});
-    d.new_line();
-  }
-  d.check_box("Alternatively, maximise current within a given radius", maximise,
-              {.action = maximise_current_callback});
-  d.button("Parameters", [&] {
-    store();
-    return builder3d::maximise_current_options(editors, f.acceptance_radius, f.second_radius);
-  }, {.enabled = &maximise});
-  d.new_line();
-  d.text("When minimising, a 'penalty factor' will be applied to all rays that").new_line();
-  d.text("go beyond the 'maximum distance' specified below.").new_line();
-  d.text("These parameters can be used to help prevent the minimisation").new_line();
-  d.text("routine from being misled by such rays.").new_line();
-  d.text("Maximum distance");
-  d.real_field(f.maximum_distance, {.width = 10, .label = "Maximum distance"});
-  d.text("Penalty factor");
-  d.real_field(f.penalty_factor, {.width = 10, .label = "Penalty factor"});
-  d.new_line();
-
-  d.page("Constraints");
-  d.text("Two kinds of constraint are available, for voltages and angles").new_line();
-  d.text("respectively.").new_line();
-  d.text("Enter 2 integers, the number of voltage constraints").new_line();
-  d.text("(in the range 0 to 20) and the number of angle constraints (0 or 1).").new_line();
-  d.text("Number of voltage constraints");
-  d.int_field(f.voltage_constraints, {.width = 1, .min = 0, .max = max_focus_entries,
-                                      .label = "Number of voltage constraints", .on_change = centre_callback});
-  d.button("Edit voltage constraints", [&] {
-    store();
-    return edit_v_limits(editors);
-  }, {.enabled = &voltage_limits_enabled});
-  d.new_line();
-  d.text("Number of angle constraints");
-  d.int_field(f.angle_constraints, {.width = 1, .min = 0, .max = 1, .label = "Number of angle constraints",
-                                    .on_change = centre_callback});
-  d.button("Edit angle constraints", [&] {
-    store();
-    return edit_angle_limits(editors);
-  }, {.enabled = &angle_limits_enabled});
-  d.new_line();
-
-  d.page("Tolerances");
-  d.text("The simplex technique is used for minimisation.").new_line();
-  d.text("The tolerance level refers to the change in the").new_line();
-  d.text("quantity being minimised (be careful not to set this too").new_line();
-  d.text("high, particularly when there is only 1 adjustable voltage).").new_line();
-  d.text("If the routine reaches the maximum number of iterations").new_line();
-  d.text("before it reaches the tolerance level, then the previous").new_line();
-  d.text("best set of voltages is saved.").new_line();
-  d.text("Beware: the simplex technique is efficient at finding", colour::red).new_line();
-  d.text("a minimum that is in the region of the initial variables,", colour::red).new_line();
-  d.text("but if there is a deeper minimum that is further away", colour::red).new_line();
-  d.text("the simplex technique might fail to find it.", colour::red).new_line();
-  d.text("Tolerance");
-  d.real_field(f.tolerance, {.width = 10, .label = "Tolerance"});
-  d.new_line();
-  d.text("Maximum number of iterations");
-  d.int_field(f.iterations, {.width = 6, .label = "Maximum number of iterations"});
+  builder3d::add_focus_data_page(d,
+                                 {.rays = f.rays,
+                                  .voltages_to_vary = f.voltages_to_vary,
+                                  .centre = centre,
+                                  .focus_points = f.focus_points,
+                                  .centre_coordinates = {&f.centre_r, &f.centre_z},
+                                  .specify_enabled = &specify_enabled,
+                                  .multiple_enabled = &multiple_enabled,
+                                  .free_multiple_enabled = &free_multiple_enabled,
+                                  .centre_changed = centre_callback,
+                                  .edit_voltages = after_store(edit_focus_voltages, editors),
+                                  .edit_points = after_store(edit_multiple_callback, editors),
+                                  .edit_free_points = after_store(edit_freemultiple_callback, editors)},
+                                 {.rays_width = 5,
+                                  .fewest_rays = std::nullopt,
+                                  .voltages_width = 6,
+                                  .axes = {radial, "z"},
+                                  .axis_labels = {radial, "z"},
+                                  .coordinate_width = 12,
+                                  .free_focus = "Free focus (on test plane)",
+                                  .points_width = 2,
+                                  .fewest_points = 0,
+                                  .points_label = "Number of focus points",
+                                  .free_points_label = "Number of free focus points"});
+  // The weighting is shown only with space charge and the cathode
+  // iterations or the repeat elements, which the ray-part records will tell.
+  builder3d::add_focus_size_page(d,
+                                 {.measure = measure,
+                                  .weighting = b.space_charge_on ? &weighting : nullptr,
+                                  .maximise = maximise,
+                                  .maximum_distance = f.maximum_distance,
+                                  .penalty_factor = f.penalty_factor,
+                                  .parameters_enabled = &maximise,
+                                  .measure_changed = focus_distance_callback,
+                                  .weighting_changed = centre_callback,
+                                  .maximise_changed = maximise_current_callback,
+                                  .parameters =
+                                      [&] {
+                                        store();
+                                        return builder3d::maximise_current_options(editors, f.acceptance_radius,
+                                                                                   f.second_radius);
+                                      }},
+                                 true, true);
+  builder3d::add_focus_constraints_page(d,
+                                        {.voltage_constraints = f.voltage_constraints,
+                                         .angle_constraints = f.angle_constraints,
+                                         .voltage_limits_enabled = &voltage_limits_enabled,
+                                         .angle_limits_enabled = &angle_limits_enabled,
+                                         .voltage_constraints_changed = centre_callback,
+                                         .angle_constraints_changed = centre_callback,
+                                         .edit_voltage_limits = after_store(edit_v_limits, editors),
+                                         .edit_angle_limits = after_store(edit_angle_limits, editors)},
+                                        {.width = 1,
+                                         .most_voltage_constraints = max_focus_entries,
+                                         .closing_row = true});
+  builder3d::add_focus_tolerance_page(d, f.tolerance, f.iterations, false, true);
   d.end_sheet();
   d.new_line();
-
-  editors.requested_help_topic = "focussing";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted, [&] {
+  const auto check = [&] {
     store();
     return check_focus_data(editors);
-  }), {.is_default = true});
-  d.button("Cancel");
-  help_button_2d(d, editors);
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) {
-    f = copy;
-  } else {
+  };
+  if (builder3d::run_dialog(editors, std::move(d), "focussing", {.check = check})) {
     store();
+  } else {
+    f = copy;
   }
   return 1;
 }
@@ -563,17 +363,12 @@ int SET_FOCUS_STATE(Builder2dEditors& editors) {
   d.radio("Do not use step or automatic focussing options", method, 1, {.group = "method"}).new_line();
   d.radio("Step through a single voltage", method, 2, {.group = "method"}).new_line();
   d.radio("Automatic focussing by varying one or more voltages", method, 3, {.group = "method"}).new_line();
-  editors.requested_help_topic = "focussing autormatically";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  help_button_2d(d, editors);
-  editors.gui.run_modal(std::move(d));
+  const bool accepted = builder3d::run_dialog(editors, std::move(d), "focussing autormatically");
   // The method chosen stays chosen after Cancel too.
   f.method_none = method == 1;
   f.method_step = method == 2;
   f.method_automatic = method == 3;
-  if (accepted != 0) {
+  if (accepted) {
     if (f.method_step) edit_step_data(editors);
     if (f.method_automatic) edit_focus_data(editors);
   }

@@ -7,12 +7,11 @@
 
 #include "builder2d/editors/builder2d_editors.hpp"
 #include "builder3d/editors/dialog_support.hpp"
+#include "builder3d/editors/shared_dialogs.hpp"
 
 namespace tyx::builder2d {
 
-using builder3d::accept_on_ok;
 using builder3d::flag;
-using builder3d::global_help;
 namespace colour = gui::colour;
 
 namespace {
@@ -28,11 +27,7 @@ int GET_FILENAMES(Builder2dEditors& editors) {
   const std::string title_copy = h.data_title;
   int cumulative = flag(h.cumulative_output);
   gui::Description d;
-  d.text("You need to specify the names of 2 files", colour::black, true).new_line();
-  d.text("(we recommend that the names should end in .dat)").new_line();
-  d.text("Also, for reasons beyond our control, data file names that include spaces cannot be read").new_line();
-  d.text("-so avoid file names such as ").text("temp 1.dat", colour::blue);
-  d.text(" or using folders in directories such as ").text("program files", colour::blue).new_line();
+  builder3d::add_file_name_advice(d);
   d.new_line();
   d.text("The first file is the ray output file, which will contain a copy of the output data:").new_line();
   d.text("Ray output data filename", colour::red);
@@ -61,17 +56,11 @@ int GET_FILENAMES(Builder2dEditors& editors) {
                               .max_length = std::max(99, static_cast<int>(h.data_title.size())),
                               .label = "Comment line = "});
   d.new_line();
-  const std::string topic_before = editors.requested_help_topic;
-  editors.requested_help_topic = "section 2.2, input and output files";
-  int accepted = 0;
-  d.button("&OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("&Cancel");
-  d.button("&Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  editors.requested_help_topic = topic_before;
+  const bool accepted = builder3d::run_dialog(editors, std::move(d), "section 2.2, input and output files",
+                                              {.access_keys = true, .restore_topic = true});
   // The cumulative box keeps its state on Cancel too.
   h.cumulative_output = cumulative != 0;
-  if (accepted == 0) {
+  if (!accepted) {
     h.processed_file_name = processed_copy;
     h.ray_output_name = ray_copy;
     h.data_title = title_copy;
@@ -131,9 +120,7 @@ int PRINTING_LEVEL_CALLBACK(Builder2dEditors& editors) {
   gui::Description d;
   d.caption("Printing levels");
   d.begin_sheet();
-  d.page("Segments and charges");
-  d.text("Select the amount of information to be printed", colour::black, true).new_line();
-  d.text("for the electrodes, segments and charges.", colour::black, true).new_line();
+  builder3d::add_segment_printing_heading(d);
   for (const char* line : {"(The 'printing level' controls many different outputs and messages",
                            "-such as outputs to the ray output file and warning and pause messages-",
                            "so a list of all the possibilities would be very long.  We therefore give",
@@ -207,18 +194,12 @@ int PRINTING_LEVEL_CALLBACK(Builder2dEditors& editors) {
   d.real_field(percent, {.width = 12, .label = "Allowed reading error, percent"});
   d.end_sheet();
   d.new_line();
-  const std::string topic_before = editors.requested_help_topic;
-  editors.requested_help_topic = "printing level sheets";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted, [&] { return builder3d::consistency_ok(editors.ui, percent); }),
-           {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  editors.requested_help_topic = topic_before;
+  const auto check = [&] { return builder3d::consistency_ok(editors.ui, percent); };
+  const bool accepted = builder3d::run_dialog(editors, std::move(d), "printing level sheets",
+                                              {.check = check, .restore_topic = true});
   // The min-and-max box keeps its state on Cancel too.
   ray_settings.output_minmax = minmax != 0;
-  if (accepted == 0) {
+  if (!accepted) {
     h = copy;
   } else {
     for (std::size_t k = 0; k < rays.printing.size(); ++k) rays.printing[k] = ray_level == static_cast<int>(k) + 1;
@@ -297,15 +278,9 @@ int EDIT_SYMMETRIES(Builder2dEditors& editors) {
     d.end_box();
     d.new_line();
   }
-  const std::string topic_before = editors.requested_help_topic;
-  editors.requested_help_topic = "symmetries, general";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  editors.requested_help_topic = topic_before;
-  if (accepted == 0) return 1;  // the settings were edited on copies
+  if (!builder3d::run_dialog(editors, std::move(d), "symmetries, general", {.restore_topic = true})) {
+    return 1;  // the settings were edited on copies
+  }
   h.cylindrical = cylindrical != 0;
   for (std::size_t p = 0; p < 2; ++p) {
     h.voltage_reflection[p] = reflection[p][1] != 0 ? 1 : reflection[p][2] != 0 ? -1 : 0;

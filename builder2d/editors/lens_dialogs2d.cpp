@@ -11,9 +11,7 @@
 
 namespace tyx::builder2d {
 
-using builder3d::accept_on_ok;
 using builder3d::c_format;
-using builder3d::global_help;
 using builder3d::ListPage;
 namespace colour = gui::colour;
 
@@ -23,17 +21,12 @@ constexpr const char* lens_topic = "lens properties, 2D";
 
 int get_users_z(Builder2dEditors& editors) {
   LensSection& lens = editors.builder.lens;
-  const std::string topic_before = editors.requested_help_topic;
-  editors.requested_help_topic = lens_topic;
   gui::Description d;
   d.caption("Option for explicit Q,M,Cs,Cc");
   d.text("Value of z for objective");
   d.real_field(lens.object_z, {.width = 12, .label = "Value of z for objective"});
   d.new_line();
-  d.button("OK", {}, {.is_default = true});
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  editors.requested_help_topic = topic_before;
+  builder3d::run_dialog(editors, std::move(d), lens_topic, {.cancel = false, .restore_topic = true});
   return 1;
 }
 
@@ -114,24 +107,16 @@ int edit_focusvolts(Builder2dEditors& editors) {
     d.real_field(shown.values[k], {.width = 10, .enabled = &not_empty, .label = "Voltage " + std::to_string(k + 1)});
   }
   d.new_line();
-  d.button("Next", [&page] { return page.next(); }, {.enabled = &not_empty});
-  d.button("Previous", [&page] { return page.previous(); }, {.enabled = &not_empty});
-  d.button("Insert", [&page] { return page.add(true); });
-  d.button("Delete", [&page] { return page.remove(); }, {.enabled = &not_empty});
-  d.button("Add", [&page] { return page.add(false); });
+  builder3d::add_list_buttons(d, page.buttons(), &not_empty);
   d.new_line();
-  const std::string topic_before = editors.requested_help_topic;
-  editors.requested_help_topic = "note 26/3D, test planes, beam section, focus optimisation";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted, [&page] {
+  const auto store = [&page] {
     page.store();
     return 0;
-  }), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  editors.requested_help_topic = topic_before;
-  if (accepted == 0) page.cancel();
+  };
+  if (!builder3d::run_dialog(editors, std::move(d), "note 26/3D, test planes, beam section, focus optimisation",
+                             {.check = store, .restore_topic = true})) {
+    page.cancel();
+  }
   return 1;
 }
 
@@ -148,12 +133,8 @@ int EDIT_FOCAL_PROPERTIES(Builder2dEditors& editors) {
     d.caption("Lens properties");
     d.check_box("C&alculate lens properties", on);
     d.new_line();
-    int accepted = 0;
-    d.button("OK", accept_on_ok(accepted), {.is_default = true});
-    d.button("Cancel");
-    d.button("Help", [&editors] { return global_help(editors); });
-    editors.gui.run_modal(std::move(d));
-    if (accepted == 0) {
+    const bool accepted = builder3d::run_dialog(editors, std::move(d), nullptr);
+    if (!accepted) {
       lens.lens_properties_on = on_copy;
       return 1;
     }
@@ -214,12 +195,8 @@ int EDIT_FOCAL_PROPERTIES(Builder2dEditors& editors) {
               }});
   d.button("z of objective)", [&editors] { return get_users_z(editors); }, {.enabled = &object_on});
   d.new_line();
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  if (accepted != 0) {
+  const bool accepted = builder3d::run_dialog(editors, std::move(d), nullptr);
+  if (accepted) {
     for (int k = 0; k < 4; ++k) {
       if (level[static_cast<std::size_t>(k)] != 0) s.print_level = k;
     }

@@ -12,8 +12,6 @@
 
 namespace tyx::builder2d {
 
-using builder3d::accept_on_ok;
-using builder3d::global_help;
 namespace colour = gui::colour;
 
 namespace {
@@ -89,15 +87,7 @@ int type_dialog(Builder2dEditors& editors, char letter) {
       return 2;
   }
   m.type = letter;
-  const std::string topic_before = editors.requested_help_topic;
-  editors.requested_help_topic = magnet_topic;
-  int accepted = 0;
-  d.button("&OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("&Cancel");
-  d.button("&Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  editors.requested_help_topic = topic_before;
-  if (accepted == 0) {
+  if (!builder3d::run_dialog(editors, std::move(d), magnet_topic, {.access_keys = true, .restore_topic = true})) {
     m = copy;
     return 2;
   }
@@ -169,18 +159,12 @@ int get_magnetic_scale(Builder2dEditors& editors) {
   d.new_line();
   d.text("If the total number N is not a multiple of 4 then the formula").new_line();
   d.text("used for the component number of item m is 1+(m-1)/(N/4)").new_line();
-  const std::string topic_before = editors.requested_help_topic;
-  editors.requested_help_topic = "scaling magnetic field";
-  int accepted = 0;
-  d.button("&OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("&Cancel");
-  d.button("&Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  editors.requested_help_topic = topic_before;
+  const bool accepted = builder3d::run_dialog(editors, std::move(d), "scaling magnetic field",
+                                              {.access_keys = true, .restore_topic = true});
   // The radio choice keeps what was clicked; Cancel puts the factors back.
   mc.scale_total = total != 0;
   mc.scale_components = components != 0;
-  if (accepted == 0) {
+  if (!accepted) {
     mc.total_scale_factor = total_copy;
     mc.component_scale_factors = components_copy;
   }
@@ -229,11 +213,7 @@ void MagnetPage::add_to(gui::Description& d) {
     fresh = editors.builder.magnets.shown;
     return true;
   };
-  d.button("&Next", [this] { return page.next(); }, {.enabled = &not_empty});
-  d.button("&Previous", [this] { return page.previous(); }, {.enabled = &not_empty});
-  d.button("&Insert", [this, make] { return page.add(true, make); });
-  d.button("&Delete", [this] { return page.remove(); }, {.enabled = &not_empty});
-  d.button("&Add", [this, make] { return page.add(false, make); });
+  builder3d::add_list_buttons(d, page.buttons(make), &not_empty, true);
   d.button("&Edit", [this] {
     edit_magnet_type(editors);
     page.store();

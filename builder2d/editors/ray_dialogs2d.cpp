@@ -15,9 +15,7 @@
 
 namespace tyx::builder2d {
 
-using builder3d::accept_on_ok;
 using builder3d::flag;
-using builder3d::global_help;
 namespace colour = gui::colour;
 
 namespace {
@@ -90,13 +88,8 @@ int edit_near_axis(Builder2dEditors& editors, ray_info& backup) {
   d.text("maximum r");
   d.real_field(r.near_axis_range[2], {.width = 10, .label = "maximum r"});
   d.new_line();
-  editors.requested_help_topic = "near-axis field, improving, 2D";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted, [&editors] { return check_ray_data(editors); }), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) r = copy;
+  const auto check = [&editors] { return check_ray_data(editors); };
+  if (!builder3d::run_dialog(editors, std::move(d), "near-axis field, improving, 2D", {.check = check})) r = copy;
   return 1;
 }
 
@@ -156,25 +149,15 @@ int EDIT_RAY_INFO(Builder2dEditors& editors) {
   d.text("(To force a constant step length, see advanced options.)").new_line();
   d.text("Number of interpolation points for displaying steps,");
   d.text("-use 0 to 3 unless rays bend significantly inside a step", colour::red);
-  d.int_field(r.interpolation_points,
-              {.width = 8, .min = 0, .max = 10, .label = "Number of interpolation points for displaying steps,"});
-  d.new_line();
-  d.text("-a non-zero number increases plotting times unless graphics and information boxes are minimized.");
+  builder3d::add_interpolation_points(d, r.interpolation_points, 8);
   d.end_box();
   d.new_line();
-  d.begin_box("Requested inaccuracies");
-  d.text("Inaccuracy for ray tracing, percent (usually 0.1 or 0.01)");
-  d.real_field(r.ray_inaccuracy_percent, {.width = 10, .min = 1e-5, .max = 10,
-                                          .label = "Inaccuracy for ray tracing, percent (usually 0.1 or 0.01)"});
-  d.new_line();
-  d.text("Inaccuracy for potentials and fields used in ray tracing, percent (usually 0.1 or 0.01)");
-  d.real_field(r.field_inaccuracy_percent,
-               {.width = 10, .min = 1e-5, .max = 10,
-                .label = "Inaccuracy for potentials and fields used in ray tracing, percent (usually 0.1 or 0.01)"});
-  d.new_line();
-  d.text("(excluding contribution due to limited number of segments)").new_line();
-  d.check_box("Faster computation but less accurate near electrodes", r.faster_near_electrodes);
-  d.end_box();
+  builder3d::add_requested_inaccuracies(
+      d, {r.ray_inaccuracy_percent, r.field_inaccuracy_percent, r.faster_near_electrodes},
+      {.field_text = "Inaccuracy for potentials and fields used in ray tracing, percent (usually 0.1 or 0.01)",
+       .faster_text = "Faster computation but less accurate near electrodes",
+       .width = 10,
+       .limited = true});
 
   d.page("Ray limits");
   d.text("Choose the spatial and time limits etc of the rays.", colour::black, true).new_line();
@@ -286,13 +269,11 @@ int EDIT_RAY_INFO(Builder2dEditors& editors) {
   d.end_sheet();
   d.new_line();
 
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted, [&] {
+  const auto check = [&] {
     return builder3d::ray_inaccuracies_ok(editors, r.ray_inaccuracy_percent, r.field_inaccuracy_percent);
-  }), {.is_default = true});
-  d.button("Cancel", [&] { return builder3d::edit_ray_info_cancel(b.ui, r, backup); });
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
+  };
+  const auto cancel = [&] { return builder3d::edit_ray_info_cancel(b.ui, r, backup); };
+  const bool accepted = builder3d::run_dialog(editors, std::move(d), nullptr, {.check = check, .cancel_check = cancel});
 
   planes.stop_at_plane = stop_at_plane != 0;
   s.step_regions_on = step_regions != 0;
@@ -303,7 +284,7 @@ int EDIT_RAY_INFO(Builder2dEditors& editors) {
   if (planes.beam_section_points < 1 || planes.beam_section_points > default_beam_section_points) {
     planes.beam_section_points = default_beam_section_points;
   }
-  if (accepted == 0) {
+  if (!accepted) {
     // Closed by Cancel or by the close box: the record as it was (after the
     // near-axis dialog, as that dialog left it).
     r = backup;

@@ -8,33 +8,22 @@
 #include "builder2d/editors/magnet_page2d.hpp"
 #include "builder3d/editors/dialog_support.hpp"
 #include "builder3d/editors/list_page.hpp"
+#include "builder3d/editors/shared_dialogs.hpp"
 
 namespace tyx::builder2d {
 
-using builder3d::accept_on_ok;
 using builder3d::flag;
-using builder3d::global_help;
 using builder3d::ListPage;
 namespace colour = gui::colour;
 
 int get_adaptive_parameters(Builder2dEditors& editors) {
   segment_info& s = editors.builder.segment;
-  const std::string topic_before = editors.requested_help_topic;
   gui::Description d;
   d.caption("Option for adaptive segmentation");
   d.text("This option is usually not recommended, see Help.").new_line();
   d.text("It is usually better to retain control of the subdivisions.").new_line();
-  d.text("Number of steps for adaptive segmentation (>1)");
-  d.int_field(s.adaptive_steps, {.width = 8, .label = "Number of steps for adaptive segmentation (>1)"});
-  d.new_line();
-  d.text("Weight");
-  d.real_field(s.weight, {.width = 10, .label = "Weight"});
-  d.new_line();
-  editors.requested_help_topic = "adaptive segmentation";
-  d.button("OK", {}, {.is_default = true});
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  editors.requested_help_topic = topic_before;
+  builder3d::add_adaptive_steps(d, s.adaptive_steps, s.weight, 8, "Weight");
+  builder3d::run_dialog(editors, std::move(d), "adaptive segmentation", {.cancel = false, .restore_topic = true});
   if (s.adaptive_steps > 9) s.adaptive_steps = 9;
   return 1;
 }
@@ -45,7 +34,6 @@ namespace {
 // edited (the sheet's Cancel covers the segment record only).
 int get_import_filename(Builder2dEditors& editors) {
   ImportSettings& x = editors.builder.imports;
-  const std::string topic_before = editors.requested_help_topic;
   gui::Description d;
   d.caption("Option for importing User-supplied grid of potentials");
   d.text("File name:");
@@ -54,11 +42,8 @@ int get_import_filename(Builder2dEditors& editors) {
                 .max_length = static_cast<int>(std::max(max_file_name_length, x.import_file_name.size())),
                 .label = "File name:"});
   d.new_line();
-  editors.requested_help_topic = "importing grid of potentials";
-  d.button("OK", {}, {.is_default = true});
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  editors.requested_help_topic = topic_before;
+  builder3d::run_dialog(editors, std::move(d), "importing grid of potentials",
+                        {.cancel = false, .restore_topic = true});
   return 1;
 }
 
@@ -79,34 +64,23 @@ int EDIT_SEGMENT_INFO(Builder2dEditors& editors) {
   gui::Description d;
   d.caption("Segment information");
   d.begin_sheet();
-  d.page("Basic information");
-  d.text("Choose the final number of segments and whether to activate the option for adaptive segmentation",
-         colour::black, true)
-      .new_line();
-  d.text("A large number of segments gives better accuracy but takes a longer computing time.").new_line();
-  d.text("Final number of segments");
-  d.int_field(s.final_segments, {.width = 8, .label = "Final number of segments"});
-  d.new_line();
-  d.text("This is the requested final number of segments.").new_line();
-  d.text("Enter 0 to let the program simply add together the segments of all the electrodes", colour::black, true)
-      .new_line();
-  d.text("to obtain the total number N.", colour::black, true).new_line();
-  d.text("If a number different from N is entered, then all the original segment numbers will be").new_line();
-  d.text("changed by approximately the same factor to reach approximately the requested number.").new_line();
-  d.text("Warning: The process of subdivision can sometimes lead to to a number", colour::red, true).new_line();
-  d.text("greater than you have entered above, and so might exceed the maximum number, causing a crash.", colour::red,
-         true)
-      .new_line();
-  d.check_box("Use adaptive segmentation", s.adaptive, {.action = [&s] {
-                s.adaptive_enabled = s.adaptive;
-                if (s.adaptive == 0) s.adaptive_steps = 1;
-                return 1;
-              }});
-  d.button("Adaptive parameters", [&editors] { return get_adaptive_parameters(editors); },
-           {.enabled = &s.adaptive_enabled});
-  d.new_line();
-  d.text("Try to avoid using the adaptive segmentation option", colour::red).new_line();
-  d.text("-it is usually better to use a more controlled subdivision.", colour::red).new_line();
+  builder3d::add_segment_basic_page(
+      d,
+      {.final_segments = s.final_segments,
+       .adaptive = s.adaptive,
+       .parameters_enabled = &s.adaptive_enabled,
+       .adaptive_changed =
+           [&s] {
+             s.adaptive_enabled = s.adaptive;
+             if (s.adaptive == 0) s.adaptive_steps = 1;
+             return 1;
+           },
+       .parameters = [&editors] { return get_adaptive_parameters(editors); }},
+      {{"If a number different from N is entered, then all the original segment numbers will be"},
+       {"changed by approximately the same factor to reach approximately the requested number."},
+       {"Warning: The process of subdivision can sometimes lead to to a number", colour::red, true},
+       {"greater than you have entered above, and so might exceed the maximum number, causing a crash.", colour::red,
+        true}});
   d.page("Advanced options");
   d.text("Miscellaneous advanced options.", colour::black, true).new_line();
   d.check_box("Disable zero total charge option", s.no_zero_total_charge);
@@ -142,17 +116,13 @@ int EDIT_SEGMENT_INFO(Builder2dEditors& editors) {
   d.check_box("Allow 2 different voltages to be applied at points outside electrodes", allow_outside);
   d.end_sheet();
   d.new_line();
-  editors.requested_help_topic = "note 13/3D, total number of segments, automatic subdivision, charge inaccuracy";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
+  const bool accepted = builder3d::run_dialog(
+      editors, std::move(d), "note 13/3D, total number of segments, automatic subdivision, charge inaccuracy");
   // The import option and allow outside keep their edits on Cancel too.
   b.imports.import_potentials = import_potentials != 0;
   b.imports.button_enabled = import_potentials != 0;
   b.header.allow_outside = allow_outside != 0 ? 1u : 0u;
-  if (accepted == 0) s = copy;
+  if (!accepted) s = copy;
   return 1;
 }
 
@@ -163,80 +133,43 @@ int EDIT_VOLTAGES_CALLBACK(Builder2dEditors& editors) {
   voltages& shown = v.shown;
   const TimeDependence form_copy = v.form;
   const std::string timedata_copy = v.time_data_file_name;
-  list.backup();
-  list.beginning();
-  if (list.number() > 0) {
-    list.current(shown);
-  } else {
-    shown.clear_entry();
-    shown.constant = 1;
-  }
-  std::string position_text;
-  std::string count_text;
-  int not_empty = 0;
-  const std::string dependence_note = shown.constant != 0 || list.number() == 0 ? "" : "    (this voltage is time-dependent)";
+  builder3d::open_voltage_list(list, shown);
+  builder3d::ListAddress address;
+  // The note on the voltage shown as the editor opens; it stays as it is.
+  std::string dependence_note = shown.constant != 0 || list.number() == 0 ? "" : "    (this voltage is time-dependent)";
   const auto show = [&] {
-    const int count = list.number();
-    position_text = std::to_string(count > 0 ? list.position() + 1 : 0);
-    count_text = std::to_string(count);
-    not_empty = count > 0 ? 1 : 0;
+    address.show(list);
     editors.gui.refresh();
   };
   show();
   ListPage<voltages> page(list, shown, b, show);
-  // A new voltage of a section without time dependence is constant.
-  const auto new_voltage = [&v](voltages& fresh) {
-    fresh.clear_entry();
-    if (v.form == TimeDependence::constant) {
-      fresh.constant = 1;
-      fresh.sinusoidal = fresh.line_section = fresh.user_defined = 0;
-    }
-    return true;
-  };
 
   gui::Description d;
-  d.caption("Editing applied voltages and magnetic fields");
-  d.begin_sheet();
-  d.page("Edit applied voltages");
-  d.text("Voltage address", colour::blue);
-  d.status_text(position_text, 3);
-  d.text(" of ");
-  d.status_text(count_text, 3);
-  d.new_line();
-  d.text("Voltage");
-  d.real_field(shown.values[0], {.width = 12, .label = "Voltage"});
-  if (!dependence_note.empty()) d.text(dependence_note);
-  d.new_line();
-  d.text("Comment");
-  d.text_field(shown.comment, {.width = 20, .max_length = std::max(79, static_cast<int>(shown.comment.size())),
-                               .label = "Comment"});
-  d.new_line();
-  d.button("Next", [&page] { return page.next(); }, {.enabled = &not_empty});
-  d.button("Previous", [&page] { return page.previous(); }, {.enabled = &not_empty});
-  d.button("Insert", [&] { return page.add(true, new_voltage); });
-  d.button("Delete", [&page] { return page.remove(); }, {.enabled = &not_empty});
-  d.button("Add", [&] { return page.add(false, new_voltage); });
-  d.button("Time dependence", [&] {
+  const auto time_dependence = [&] {
     builder3d::time_dependence_callback(editors, {shown, v.form, v.time_data_file_name});
     return 1;
-  }, {.enabled = &not_empty});
-  d.new_line();
-  d.text("Please use File|Save after 'Insert', 'Delete' or 'Add'", colour::red, true);
+  };
+  builder3d::add_voltage_page(d,
+                              {shown, address, dependence_note, page.buttons(builder3d::new_voltage(v.form)),
+                               time_dependence},
+                              {.address_colour = colour::blue,
+                               .address_width = 3,
+                               .of_text = " of ",
+                               .value_width = 12,
+                               .fixed_note = true,
+                               .comment_width = 20,
+                               .comment_length = 79,
+                               .red_reminder = true});
   MagnetPage magnetic(editors);
   magnetic.add_to(d);
   d.end_sheet();
   d.new_line();
-  editors.requested_help_topic = "magnetic fields in tyx2d";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted, [&page, &magnetic] {
+  const auto store = [&page, &magnetic] {
     page.store();
     magnetic.ok();
     return 0;
-  }), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) {
+  };
+  if (!builder3d::run_dialog(editors, std::move(d), "magnetic fields in tyx2d", {.check = store})) {
     magnetic.cancel();
     page.cancel();
     v.form = form_copy;

@@ -17,10 +17,8 @@
 
 namespace tyx::builder2d {
 
-using builder3d::accept_on_ok;
 using builder3d::c_format;
 using builder3d::flag;
-using builder3d::global_help;
 using builder3d::ListPage;
 namespace colour = gui::colour;
 
@@ -149,8 +147,7 @@ int edit_single_rays(Builder2dEditors& editors, bool nonmeridional) {
   d.text("(enabled when variable mass particles are selected)").new_line();
   d.text("for example for C+, mass = 12.0, charge number = +1,");
   d.text(" for electron, mass = 5.4858E-4").new_line();
-  field("Atomic mass", shown.values[energy_index + 3], &variable);
-  field("Charge", shown.values[energy_index + 2], &variable);
+  builder3d::add_particle_fields(d, shown.values[energy_index + 3], shown.values[energy_index + 2], &variable);
   d.end_box();
   d.new_line();
   d.button("&Next", [&page] { return page.next(); }, {.enabled = &list_enabled});
@@ -169,17 +166,12 @@ int edit_single_rays(Builder2dEditors& editors, bool nonmeridional) {
     return 1;
   }, {.enabled = &goto_enabled});
   d.new_line();
-  editors.requested_help_topic =
-      nonmeridional ? "note 03/2d, planar and cylindrical symmetry" : "rays, specifying individual";
-  int accepted = 0;
-  d.button("&OK", accept_on_ok(accepted, [&page] {
+  const char* topic = nonmeridional ? "note 03/2d, planar and cylindrical symmetry" : "rays, specifying individual";
+  const auto store = [&page] {
     page.store();
     return 0;
-  }), {.is_default = true});
-  d.button("&Cancel");
-  d.button("&Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) page.cancel();
+  };
+  if (!builder3d::run_dialog(editors, std::move(d), topic, {.check = store, .access_keys = true})) page.cancel();
   rays.number = list.number();
   return 1;
 }
@@ -444,17 +436,14 @@ int EDIT_TRAJECTORIES_CALLBACK(Builder2dEditors& editors) {
   d.end_sheet();
   d.new_line();
 
-  editors.requested_help_topic = "setting up rays";
-  int accepted = 0;
-  d.button("&OK", accept_on_ok(accepted, [&] {
+  const auto check = [&] {
     store();
     return builder3d::edit_save_check(b.ui, sc.save_space_charges, b.ray_settings.previous_rays);
-  }), {.is_default = true});
-  d.button("&Cancel");
-  d.button("&Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
+  };
+  const bool accepted =
+      builder3d::run_dialog(editors, std::move(d), "setting up rays", {.check = check, .access_keys = true});
   store();
-  if (accepted == 0) {
+  if (!accepted) {
     builder3d::edit_particle_type_cancel(b.ui, b.particle, snapshot.particle, true);
     b.ray_settings.no_ray_information = snapshot.no_ray_information;
     b.ray_settings.previous_rays = snapshot.previous_rays;

@@ -12,21 +12,13 @@
 
 namespace tyx::builder2d {
 
-using builder3d::accept_on_ok;
 using builder3d::flag;
-using builder3d::global_help;
 namespace colour = gui::colour;
 
 namespace {
 
 constexpr const char* region_ordinals[max_step_regions] = {"1st", "2nd", "3rd", "4th", "5th",
                                                            "6th", "7th", "8th", "9th"};
-
-void help_and_ok(gui::Description& d, Builder2dEditors& editors, int& accepted, bool with_cancel) {
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  if (with_cancel) d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-}
 
 // The example lines of the region dialogs by the region letter.
 void region_examples(gui::Description& d, char letter) {
@@ -102,11 +94,7 @@ int get_change_tube(Builder2dEditors& editors) {
                  {.width = 12, .enabled = &values_enabled, .label = std::string(region_ordinals[k]) + " region"});
     if (k % 3 == 2) d.new_line();
   }
-  editors.requested_help_topic = "note 31c/3D, variable tube radius";
-  int accepted = 0;
-  help_and_ok(d, editors, accepted, true);
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) {
+  if (!builder3d::run_dialog(editors, std::move(d), "note 31c/3D, variable tube radius")) {
     sc.new_diameters = copy.new_diameters;
     sc.diameter_fraction = copy.diameter_fraction;
     sc.diameter_by_fraction = copy.diameter_by_fraction;
@@ -157,11 +145,9 @@ int get_change_range(Builder2dEditors& editors) {
                  {.width = 12, .label = std::string(region_ordinals[k]) + " region averaging radius"});
     d.new_line();
   }
-  editors.requested_help_topic = "variable radius for averaging space-charge density";
-  int accepted = 0;
-  help_and_ok(d, editors, accepted, true);
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) sc.new_averaging_radii = copy;
+  if (!builder3d::run_dialog(editors, std::move(d), "variable radius for averaging space-charge density")) {
+    sc.new_averaging_radii = copy;
+  }
   return 1;
 }
 
@@ -187,10 +173,7 @@ int get_stochastic_radius(Builder2dEditors& editors) {
   d.button("Advanced option for changing averaging radius", [&editors] { return get_change_range(editors); },
            {.width = 45, .enabled = &button_enabled});
   d.new_line();
-  editors.requested_help_topic = "stochastic option";
-  int accepted = 0;
-  help_and_ok(d, editors, accepted, false);
-  editors.gui.run_modal(std::move(d));
+  builder3d::run_dialog(editors, std::move(d), "stochastic option", {.cancel = false});
   return 1;
 }
 
@@ -202,10 +185,7 @@ int get_starting_param(Builder2dEditors& editors) {
   d.text("Value of the z coordinate");
   d.real_field(s.beam_start_z, {.width = 10, .label = "Value of the z coordinate"});
   d.new_line();
-  editors.requested_help_topic = "rays, specifying disc source";
-  int accepted = 0;
-  help_and_ok(d, editors, accepted, false);
-  editors.gui.run_modal(std::move(d));
+  builder3d::run_dialog(editors, std::move(d), "rays, specifying disc source", {.cancel = false});
   return 1;
 }
 
@@ -231,22 +211,13 @@ int edit_random_callback(Builder2dEditors& editors) {
   d.text("(ie a repeatable randomisation, always with the same sequence), ").new_line();
   d.text("then select 'same'.  If you want to control").new_line();
   d.text("and vary the sequence, select 'controlled' and enter a controlling number -a seed.").new_line();
-  d.text("If the seed is > 0 and is always the same then the same").new_line();
-  d.text("randomisation sequence will appear each time.").new_line();
-  d.text("But if the seed = 0 then there will be complete randomisation.").new_line();
-  d.radio("&Same", kind, 1, {.group = "random", .action = same_controlled}).new_line();
-  d.radio("&Controlled", kind, 2, {.group = "random", .action = same_controlled});
-  d.real_field(s.random_seed, {.width = 12, .enabled = &seed_enabled, .label = "seed"});
-  d.new_line();
-  d.radio("C&ompletely random", kind, 3, {.group = "random", .action = same_controlled}).new_line();
-  editors.requested_help_topic = "rays, specifying disc source";
-  int accepted = 0;
-  help_and_ok(d, editors, accepted, true);
-  editors.gui.run_modal(std::move(d));
+  builder3d::add_random_choices(d, kind, s.random_seed, &seed_enabled, same_controlled,
+                                {.access_keys = true, .group = "random"});
+  const bool accepted = builder3d::run_dialog(editors, std::move(d), "rays, specifying disc source");
   // The random kind and the seed are held beside the record and keep their
   // edits; Cancel puts the record back.
   same_controlled();
-  if (accepted == 0) beam = copy;
+  if (!accepted) beam = copy;
   return 1;
 }
 
@@ -334,22 +305,15 @@ int edit_disc_source(Builder2dEditors& editors) {
   d.text("(enabled when variable mass particles are selected),");
   d.text("so for singly charged atomic carbon,").new_line();
   d.text("mass = 12.0, charge number = +1, or for electron, mass = 5.4858E-4, charge number = -1").new_line();
-  d.text("Atomic mass");
-  d.real_field(s.beam_mass, {.width = 12, .enabled = &variable, .label = "Atomic mass"});
-  d.text("Charge");
-  d.real_field(s.beam_charge, {.width = 12, .enabled = &variable, .label = "Charge"});
+  builder3d::add_particle_fields(d, s.beam_mass, s.beam_charge, &variable);
   d.end_box();
   d.new_line();
-  editors.requested_help_topic = "rays, specifying disc source";
-  int accepted = 0;
-  d.button("&OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("&Cancel");
-  d.button("&Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
+  const bool accepted =
+      builder3d::run_dialog(editors, std::move(d), "rays, specifying disc source", {.access_keys = true});
   s.nonmeridional_beam = nonmeridional != 0;
   s.beam_start_given = start_given != 0;
   s.starting_parameters_enabled = start_given != 0;
-  if (accepted == 0) {
+  if (!accepted) {
     beam = copy;
     s.distribution_spacing = spacing_copy;
     s.distribution_intensity = intensity_copy;
@@ -421,13 +385,9 @@ int edit_lens_coeffs(Builder2dEditors& editors) {
   d.text("Be careful in choosing the position of the first test plane -see Help.", colour::red).new_line();
   d.end_sheet();
   d.new_line();
-  editors.requested_help_topic = "lens coefficients, specifying";
-  int accepted = 0;
-  d.button("&OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("&Cancel");
-  d.button("&Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) rays = copy;
+  if (!builder3d::run_dialog(editors, std::move(d), "lens coefficients, specifying", {.access_keys = true})) {
+    rays = copy;
+  }
   return 1;
 }
 

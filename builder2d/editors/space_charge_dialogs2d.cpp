@@ -14,7 +14,6 @@
 
 namespace tyx::builder2d {
 
-using builder3d::accept_on_ok;
 using builder3d::c_format;
 using builder3d::flag;
 using builder3d::global_help;
@@ -27,13 +26,9 @@ constexpr std::size_t max_display_lines = 20;
 
 // OK, Cancel and Help of an element dialog: 1 for OK; 2 for Cancel, which
 // puts the working record back.
-int run_element_dialog(Builder2dEditors& editors, gui::Description& d, const space_charge_items& copy) {
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) {
+int run_element_dialog(Builder2dEditors& editors, gui::Description d, const char* topic,
+                       const space_charge_items& copy) {
+  if (!builder3d::run_dialog(editors, std::move(d), topic)) {
     editors.builder.repeat_elements.shown = copy;
     return 2;
   }
@@ -123,12 +118,10 @@ int single_ray(Builder2dEditors& editors) {
   d.text("(enabled when variable mass particles are selected)").new_line();
   d.text("For example, mass = 12.0 for C+ ion, charge = 1, mass = 5.4858E-4 for electron, charge = -1.").new_line();
   const std::size_t charge = k++;
-  field("Atomic mass", ray[k], &variable);
-  field("Charge", ray[charge], &variable);
+  builder3d::add_particle_fields(d, ray[k], ray[charge], &variable);
   d.end_box();
   d.new_line();
-  editors.requested_help_topic = "iterating sets of rays";
-  const int result = run_element_dialog(editors, d, copy);
+  const int result = run_element_dialog(editors, std::move(d), "iterating sets of rays", copy);
   e.type = "ray";
   return result;
 }
@@ -168,17 +161,12 @@ int uniform_disc_source(Builder2dEditors& editors) {
   d.real_field(e.beam.current, {.width = 12, .label = "Current(mA)"});
   d.new_line();
   d.begin_box("Mass and charge");
-  d.text("(enabled when variable mass particles are selected)").new_line();
-  d.text("eg for singly charged atomic carbon, mass = 12.0, charge number = +1").new_line();
-  d.text("or for electron, mass = 5.4858E-4, charge number = -1").new_line();
-  d.text("Atomic mass");
-  d.real_field(b.repeat_settings.repeat_beam_mass, {.width = 12, .enabled = &variable, .label = "Atomic mass"});
-  d.text("Charge");
-  d.real_field(b.repeat_settings.repeat_beam_charge, {.width = 12, .enabled = &variable, .label = "Charge"});
+  builder3d::add_particle_example(d, "(enabled when variable mass particles are selected)");
+  builder3d::add_particle_fields(d, b.repeat_settings.repeat_beam_mass, b.repeat_settings.repeat_beam_charge,
+                                 &variable);
   d.end_box();
   d.new_line();
-  editors.requested_help_topic = "beam source of rays";
-  return run_element_dialog(editors, d, copy);
+  return run_element_dialog(editors, std::move(d), "beam source of rays", copy);
 }
 
 int repeat_factor(Builder2dEditors& editors) {
@@ -241,12 +229,13 @@ int edit_space_charge(Builder2dEditors& editors) {
   d.new_line();
   d.text_area(editors.space_charge_text, {.width = 60, .rows = 6, .read_only = true, .label = "element"});
   d.new_line();
-  d.button("Next", [&editors] { return element_page(editors).next(); }, {.enabled = &editors.space_charge_enabled});
-  d.button("Previous", [&editors] { return element_page(editors).previous(); },
-           {.enabled = &editors.space_charge_enabled});
-  d.button("Insert", [add_element] { return add_element(true); });
-  d.button("Delete", [&editors] { return element_page(editors).remove(); }, {.enabled = &editors.space_charge_enabled});
-  d.button("Add", [add_element] { return add_element(false); });
+  builder3d::add_list_buttons(d,
+                              {.next = [&editors] { return element_page(editors).next(); },
+                               .previous = [&editors] { return element_page(editors).previous(); },
+                               .insert = [add_element] { return add_element(true); },
+                               .remove = [&editors] { return element_page(editors).remove(); },
+                               .add = [add_element] { return add_element(false); }},
+                              &editors.space_charge_enabled);
   d.button("Edit", [&editors] {
     space_charge_class& e = editors.builder.repeat_elements;
     if (e.list.number() == 0) return 1;
@@ -308,13 +297,7 @@ int iteration_options(Builder2dEditors& editors) {
                                return 1;
                              }});
   d.new_line();
-  editors.requested_help_topic = "rays, cathode iteration";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) {
+  if (!builder3d::run_dialog(editors, std::move(d), "rays, cathode iteration")) {
     r.final_value = final_copy;
     r.damping = damping_copy;
     r.iterations = iterations_copy;

@@ -198,21 +198,13 @@ int EDIT_ALONGLINE_CALLBACK(BuilderEditors& editors) {
     d.real_field(shown.time, {.width = 10, .min = -1, .max = 1, .label = "Need time if voltages are time-dependent:"});
     d.new_line();
   }
-  d.button("Next", [&page] { return page.next(); }, {.enabled = &not_empty});
-  d.button("Previous", [&page] { return page.previous(); }, {.enabled = &not_empty});
-  d.button("Insert", [&page] { return page.add(true); });
-  d.button("Delete", [&page] { return page.remove(); }, {.enabled = &not_empty});
-  d.button("Add", [&page] { return page.add(false); });
+  add_list_buttons(d, page.buttons(), &not_empty);
   d.new_line();
   if (list.number() == 0) d.text("Click Insert when top line reads 0 of 0").new_line();
-  editors.requested_help_topic = "preliminary potential and field information";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted, [&page] { return page.store() ? 0 : 1; }), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
+  const auto check = [&page] { return page.store() ? 0 : 1; };
+  const bool accepted = run_dialog(editors, std::move(d), "preliminary potential and field information", {.check = check});
 
-  if (accepted == 0) {
+  if (!accepted) {
     list.cancel();
     shown = shown_copy;
     b.ray_settings.output_fields_after = repeat_copy;

@@ -39,6 +39,32 @@ void point_fields(gui::Description& d, const std::string& name, std::array<doubl
 
 }  // namespace
 
+void add_particle_fields(gui::Description& d, double& mass, double& charge, int* enabled) {
+  d.text("Atomic mass");
+  d.real_field(mass, {.width = 12, .enabled = enabled, .label = "Atomic mass"});
+  d.text("Charge");
+  d.real_field(charge, {.width = 12, .enabled = enabled, .label = "Charge"});
+}
+
+void add_particle_example(gui::Description& d, const char* heading) {
+  d.text(heading).new_line();
+  d.text("eg for singly charged atomic carbon, mass = 12.0, charge number = +1").new_line();
+  d.text("or for electron, mass = 5.4858E-4, charge number = -1").new_line();
+}
+
+void add_random_choices(gui::Description& d, int& choice, double& seed, int* seed_enabled,
+                        const gui::Action& changed, const RandomChoiceForm& form) {
+  d.text("If the seed is > 0 and is always the same then the same").new_line();
+  d.text("randomisation sequence will appear each time.").new_line();
+  d.text("But if the seed = 0 then there will be complete randomisation.").new_line();
+  const gui::RadioOptions options{.group = form.group, .action = changed};
+  d.radio(form.access_keys ? "&Same" : "Same", choice, 1, options).new_line();
+  d.radio(form.access_keys ? "&Controlled" : "Controlled", choice, 2, options);
+  d.real_field(seed, {.width = 12, .enabled = seed_enabled, .label = "seed"});
+  d.new_line();
+  d.radio(form.access_keys ? "C&ompletely random" : "Completely random", choice, 3, options).new_line();
+}
+
 int get_starting_params(BuilderEditors& editors) {
   SourceSettings& s = editors.builder.sources.settings;
   // A rectangular beam starts from a z plane only: the tracer refuses x
@@ -58,10 +84,7 @@ int get_starting_params(BuilderEditors& editors) {
   d.text("Value of the coordinate");
   d.real_field(s.start_coordinate, {.width = 12, .label = "Value of the coordinate"});
   d.new_line();
-  editors.requested_help_topic = "rays, specifying disc source";
-  d.button("OK", {}, {.is_default = true});
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
+  run_dialog(editors, std::move(d), "rays, specifying disc source", {.cancel = false});
   s.start_x = plane == 1;
   s.start_y = plane == 2;
   s.start_z = plane == 3;
@@ -83,20 +106,8 @@ int edit_random_callback(BuilderEditors& editors) {
   d.text("-ie a repeatable randomisation, always with the same sequence.").new_line();
   d.text("Select 'controlled' if you want to control and vary the sequence").new_line();
   d.text("and enter a controlling number  -a seed.").new_line();
-  d.text("If the seed is > 0 and is always the same then the same").new_line();
-  d.text("randomisation sequence will appear each time.").new_line();
-  d.text("But if the seed = 0 then there will be complete randomisation.").new_line();
-  d.radio("Same", choice, 1, {.action = same_controlled}).new_line();
-  d.radio("Controlled", choice, 2, {.action = same_controlled});
-  d.real_field(src.seed, {.width = 12, .enabled = &seed_enabled, .label = "seed"});
-  d.new_line();
-  d.radio("Completely random", choice, 3, {.action = same_controlled}).new_line();
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) {
+  add_random_choices(d, choice, src.seed, &seed_enabled, same_controlled, {});
+  if (!run_dialog(editors, std::move(d), nullptr)) {
     src = copy;
   } else {
     src.same = flag(choice == 1);
@@ -185,27 +196,17 @@ int edit_disc_source(BuilderEditors& editors) {
               }});
   d.button("Parameters", [&editors] { return get_starting_params(editors); }, {.enabled = &away_enabled});
   d.new_line();
-  d.text("Mass and charge (enabled when variable mass particles are selected)").new_line();
-  d.text("eg for singly charged atomic carbon, mass = 12.0, charge number = +1").new_line();
-  d.text("or for electron, mass = 5.4858E-4, charge number = -1").new_line();
-  d.text("Atomic mass");
-  d.real_field(s.beam_mass, {.width = 12, .enabled = &variable, .label = "Atomic mass"});
-  d.text("Charge");
-  d.real_field(s.beam_charge, {.width = 12, .enabled = &variable, .label = "Charge"});
+  add_particle_example(d, "Mass and charge (enabled when variable mass particles are selected)");
+  add_particle_fields(d, s.beam_mass, s.beam_charge, &variable);
   d.new_line();
-  editors.requested_help_topic = "rays, specifying disc source";
-  int accepted = 0;
   // The editor stays open until a distribution is chosen (or Cancel):
   // a beam without one could not be written.
-  d.button("OK", accept_on_ok(accepted, [&] {
+  const auto distribution_chosen = [&] {
     if (distribution != 0) return 0;
     b.ui.warning("Please set one of the source options\n");
     return 1;
-  }), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) {
+  };
+  if (!run_dialog(editors, std::move(d), "rays, specifying disc source", {.check = distribution_chosen})) {
     src = copy;
     s = settings_copy;
   }
@@ -329,13 +330,7 @@ int edit_rectangle_callback(BuilderEditors& editors) {
   d.real_field(r.current, {.width = 12, .label = "Current (mA)"});
   d.end_box();
   d.new_line();
-  editors.requested_help_topic = "rays, specifying disc source";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) {
+  if (!run_dialog(editors, std::move(d), "rays, specifying disc source")) {
     r = copy;
     s = settings_copy;
   }
@@ -366,22 +361,11 @@ int edit_rectangle_source(BuilderEditors& editors) {
   d.end_box();
   d.new_line();
   d.begin_box("Mass and charge");
-  d.text("(enabled when variable mass particles are selected)").new_line();
-  d.text("eg for singly charged atomic carbon, mass = 12.0, charge number = +1").new_line();
-  d.text("or for electron, mass = 5.4858E-4, charge number = -1").new_line();
-  d.text("Atomic mass");
-  d.real_field(s.beam_mass, {.width = 12, .enabled = &variable, .label = "Atomic mass"});
-  d.text("Charge");
-  d.real_field(s.beam_charge, {.width = 12, .enabled = &variable, .label = "Charge"});
+  add_particle_example(d, "(enabled when variable mass particles are selected)");
+  add_particle_fields(d, s.beam_mass, s.beam_charge, &variable);
   d.end_box();
   d.new_line();
-  editors.requested_help_topic = "rays, specifying disc source";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) r = copy;
+  if (!run_dialog(editors, std::move(d), "rays, specifying disc source")) r = copy;
   return 1;
 }
 
@@ -424,13 +408,7 @@ int edit_lens_coeffs(BuilderEditors& editors) {
   d.text("Be careful in choosing the position of the first test plane -see Help.", colour::red).new_line();
   d.end_sheet();
   d.new_line();
-  editors.requested_help_topic = "lens coefficients, specifying";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) l = copy;
+  if (!run_dialog(editors, std::move(d), "lens coefficients, specifying")) l = copy;
   return 1;
 }
 
@@ -457,13 +435,7 @@ int edit_own_raydata(EditorContext& editors, std::string& name) {
                       .max_length = std::max(own_file_length, static_cast<int>(name.size())),
                       .label = "Name of file that holds users ray data"});
   d.new_line();
-  editors.requested_help_topic = "own ray data";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) name = copy;
+  if (!run_dialog(editors, std::move(d), "own ray data")) name = copy;
   return 1;
 }
 

@@ -138,14 +138,8 @@ int cathode_current(EditorContext& editors, const CathodeCurrentTarget& c) {
   }
   d.text("(If you have made changes, then remember that you might also have to change the final parameters.)")
       .new_line();
-  editors.requested_help_topic = "current densities, thermionic cathode";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted, [&editors, &c] { return check_current_density(editors.ui, c); }),
-           {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) {
+  const auto check = [&editors, &c] { return check_current_density(editors.ui, c); };
+  if (!run_dialog(editors, std::move(d), "current densities, thermionic cathode", {.check = check})) {
     c.main_value = main_value;
     c.work_function = work_function;
     c.richardson_constant = richardson_constant;
@@ -177,13 +171,7 @@ int fe_set_parameters(EditorContext& editors, char& nano_letter, double& nano_va
   d.text("Set the relevant parameter:");
   d.real_field(nano_value, {.width = 12, .label = "Set the relevant parameter:"});
   d.new_line();
-  editors.requested_help_topic = "nano-cathode options for field-emission";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) {
+  if (!run_dialog(editors, std::move(d), "nano-cathode options for field-emission")) {
     nano_letter = letter_copy;
     nano_value = value_copy;
   } else {
@@ -206,19 +194,56 @@ int schottky_set_parameters(EditorContext& editors, char& nano_letter, double& n
   d.text("Distance (mm):");
   d.real_field(nano_value, {.width = 12, .label = "Distance (mm):"});
   d.new_line();
-  editors.requested_help_topic = "nano-cathode options for field-emission";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) {
+  if (!run_dialog(editors, std::move(d), "nano-cathode options for field-emission")) {
     nano_letter = letter_copy;
     nano_value = value_copy;
   } else {
     nano_letter = fixed != 0 ? 'm' : ' ';
   }
   return 1;
+}
+
+void drop_unusable_richardson_law(const CathodeCurrentTarget& c) {
+  if (c.work_function < richardson_threshold || c.richardson_constant < richardson_threshold) {
+    c.temperature_form = 0;
+    c.current_density_form = 1;
+    c.work_function = 0;
+    c.richardson_constant = 0;
+  }
+}
+
+void add_cathode_particle(gui::Description& d, double& charge, double& mass) {
+  d.text("Particle charge");
+  d.real_field(charge, {.width = 12, .label = "Particle charge"});
+  d.text("atomic mass");
+  d.real_field(mass, {.width = 12, .label = "atomic mass"});
+  d.new_line();
+}
+
+void add_cathode_extent(gui::Description& d, const CathodeExtent& e) {
+  d.text("Define cathode by:");
+  d.radio("first N electrodes", e.by_electrodes, e.electrodes_value, {.group = "define", .action = e.changed});
+  d.radio("first N segments", e.by_segments, e.segments_value, {.group = "define", .action = e.changed});
+  d.new_line();
+  d.text("Number N of cathode electrodes or segments");
+  d.int_field(e.count, {.width = 8, .label = "Number N of cathode electrodes or segments"});
+  d.new_line();
+}
+
+void add_starting_distance_factor(gui::Description& d, double& factor, int width) {
+  d.text("Factor for starting distance");
+  d.real_field(factor, {.width = width, .label = "Factor for starting distance"});
+  d.new_line();
+  d.text("-the starting distance for a ray from a cathode segment").new_line();
+  d.text("will be this factor times the width of the segment.").new_line();
+}
+
+void add_user_cathode_file(gui::Description& d, std::string& file_name) {
+  d.text("File name for Users cathode data");
+  d.text_field(file_name, {.width = 20,
+                           .max_length = std::max(file_name_length, static_cast<int>(file_name.size())),
+                           .label = "File name for Users cathode data"});
+  d.new_line();
 }
 
 // ---- the 3D cathode ------------------------------------------------------------------
@@ -295,20 +320,8 @@ int edit_cathode(BuilderEditors& editors) {
     d.text("Cathodes for which space charge in front of cathode is not significant.").new_line();
     d.text("The following parameters do not have to be used by the User-supplied routine.").new_line();
   }
-  if (variable != 0) {
-    d.text("Particle charge");
-    d.real_field(b.particle.charge, {.width = 12, .label = "Particle charge"});
-    d.text("atomic mass");
-    d.real_field(b.particle.mass, {.width = 12, .label = "atomic mass"});
-    d.new_line();
-  }
-  d.text("Define cathode by:");
-  d.radio("first N electrodes", define_by, 1, {.group = "define", .action = store});
-  d.radio("first N segments", define_by, 2, {.group = "define", .action = store});
-  d.new_line();
-  d.text("Number N of cathode electrodes or segments");
-  d.int_field(c.n, {.width = 8, .label = "Number N of cathode electrodes or segments"});
-  d.new_line();
+  if (variable != 0) add_cathode_particle(d, b.particle.charge, b.particle.mass);
+  add_cathode_extent(d, {define_by, 1, define_by, 2, c.n, store});
   if (richardson) {
     d.text("You have the choice of specifying either ").new_line();
     d.text("(1) the temperature, work function and Richardsons constant").new_line();
@@ -327,11 +340,7 @@ int edit_cathode(BuilderEditors& editors) {
     d.real_field(c.main_value, {.width = 12, .label = "Work function, in eV"});
     d.new_line();
   } else if (kind == SourceKind::user_type2) {
-    d.text("Factor for starting distance");
-    d.real_field(c.main_value, {.width = 12, .label = "Factor for starting distance"});
-    d.new_line();
-    d.text("-the starting distance for a ray from a cathode segment").new_line();
-    d.text("will be this factor times the width of the segment.").new_line();
+    add_starting_distance_factor(d, c.main_value, 12);
   } else {
     d.text("Current density, in mA/sq-mm");
     d.real_field(c.main_value, {.width = 12, .label = "Current density, in mA/sq-mm"});
@@ -378,8 +387,6 @@ int edit_cathode(BuilderEditors& editors) {
     d.end_box();
     d.new_line();
   }
-  std::string& user_file = s.user_cathode_file;
-  const int user_file_length = std::max(file_name_length, static_cast<int>(user_file.size()));
   if (richardson) {
     d.text("Depth of cathode region");
     d.real_field(c.depth, {.width = 12, .min = 0, .max = 1000, .label = "Depth of cathode region"});
@@ -400,34 +407,18 @@ int edit_cathode(BuilderEditors& editors) {
     d.real_field(c.depth, {.width = 12, .min = 0, .max = 1000, .label = "Starting distance from cathode"});
     depth_note(d);
   }
-  if (kind == SourceKind::user_type1 || kind == SourceKind::user_type2) {
-    d.text("File name for Users cathode data");
-    d.text_field(user_file, {.width = 20, .max_length = user_file_length, .label = "File name for Users cathode data"});
-    d.new_line();
-  }
+  if (kind == SourceKind::user_type1 || kind == SourceKind::user_type2) add_user_cathode_file(d, s.user_cathode_file);
   d.page(names.help_sheet);
   quick_help(d, kind);
   d.end_sheet();
   d.new_line();
-  editors.requested_help_topic = kind == SourceKind::zero_energy ? "rays, zero initial kinetic energy" : "cathodes";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted, [&] {
+  const char* topic = kind == SourceKind::zero_energy ? "rays, zero initial kinetic energy" : "cathodes";
+  const auto check = [&] {
     store();
     return 0;
-  }), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) c = copy;
-  // A thermionic cathode without a usable Richardson law gives its current
-  // density.
-  if (kind == SourceKind::thermionic &&
-      (c.work_function < richardson_threshold || c.richardson_constant < richardson_threshold)) {
-    c.temperature_form = 0;
-    c.current_density_form = 1;
-    c.work_function = 0;
-    c.richardson_constant = 0;
-  }
+  };
+  if (!run_dialog(editors, std::move(d), topic, {.check = check})) c = copy;
+  if (kind == SourceKind::thermionic) drop_unusable_richardson_law(current_of(c));
   return 1;
 }
 

@@ -60,6 +60,28 @@ const std::string& tip_topic(int n);
 // times" was ticked. Another n shows nothing and is returned as it is.
 int HINT(EditorContext& editors, int n);
 
+// ---- the foot of a dialog --------------------------------------------------------
+
+// The buttons under a builder dialog: OK (the default button), Cancel and
+// Help, in that order. `check` runs when OK is pressed and may keep the
+// dialog open (1), and so does `cancel_check` for Cancel; `cancel` false
+// leaves the Cancel button out; `access_keys` labels the buttons "&OK",
+// "&Cancel" and "&Help". `restore_topic`: the help topic requested before
+// the dialog opened is requested again when it closes (else the dialog's
+// topic stays).
+struct DialogFoot {
+  gui::Action check;
+  gui::Action cancel_check;
+  bool cancel = true;
+  bool access_keys = false;
+  bool restore_topic = false;
+};
+
+// Adds the foot to `d`, requests `topic` for its Help button (nullptr: the
+// topic as it is) and runs the dialog modally. True when OK closed it;
+// Cancel, the close box and Escape are all false.
+bool run_dialog(EditorContext& editors, gui::Description d, const char* topic, const DialogFoot& foot = {});
+
 // The OK check of the printing-level dialog on the reading error entered in
 // percent: 0 (close) inside 0.00001 .. 5 percent, else the warning and 1.
 int consistency_ok(BuilderUi& ui, double percent);
@@ -87,5 +109,12 @@ void edit_user_data(EditorContext& editors, std::string& timedata_file);
 // The time-dependence choice of the shown voltage, then the parameters of
 // the form chosen; Cancel puts back the voltage and the form. Returns 1.
 int time_dependence_callback(EditorContext& editors, const TimeDependenceTarget& target);
+
+// The voltage list of a voltages editor as it opens: its backup taken and
+// the first voltage shown, or a cleared constant voltage when there is none.
+void open_voltage_list(database<voltages>& list, voltages& shown);
+// Insert and Add of a voltages editor make a cleared voltage, a constant
+// one when the section (`form` as it is then) has no time dependence.
+std::function<bool(voltages&)> new_voltage(const TimeDependence& form);
 
 }  // namespace tyx::builder3d

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "builder3d/editors/builder_editors.hpp"
-#include "builder3d/editors/dialog_support.hpp"
 #include "builder3d/electrode_extent.hpp"
 #include "builder3d/electrode_reader.hpp"
 #include "builder3d/text_lines.hpp"
@@ -369,7 +368,6 @@ int conductor_or_dielectric(BuilderEditors& editors) {
   const double apply2 = e.apply2;
   const Point ref_point = e.ref_point;
   const auto field_numbers = e.field_numbers;
-  const std::string topic_before = editors.requested_help_topic;
 
   gui::Description d;
   if (e.is_dielectric == 0) {
@@ -435,13 +433,7 @@ int conductor_or_dielectric(BuilderEditors& editors) {
               "Similarly an outside reference point must lie somewhere on the side of the electrode",
               "where the second medium is located."});
   }
-  editors.requested_help_topic = "dielectrics";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) {
+  if (!run_dialog(editors, std::move(d), "dielectrics", {.restore_topic = true})) {
     e.volt1 = volt1;
     e.volt2 = volt2;
     e.apply1 = apply1;
@@ -449,7 +441,6 @@ int conductor_or_dielectric(BuilderEditors& editors) {
     e.ref_point = ref_point;
     e.field_numbers = field_numbers;
   }
-  editors.requested_help_topic = topic_before;
   return 1;
 }
 
@@ -469,7 +460,6 @@ void voltages_and_zs(gui::Description& d, BuilderEditors& editors) {
 
 int stretch_electrode(BuilderEditors& editors) {
   Electrode& e = editors.builder.electrodes.work;
-  const std::string topic_before = editors.requested_help_topic;
   gui::Description d;
   d.caption("Stretching");
   const auto enable_stretch = [] { return 1; };  // the greying follows the switch
@@ -483,11 +473,7 @@ int stretch_electrode(BuilderEditors& editors) {
   point_row(d, "2nd end of vector", e.stretch_to, &e.stretch_on);
   d.text("Mid point about which stretching occurs:").new_line();
   point_row(d, "Mid point", e.stretch_mid, &e.stretch_on);
-  editors.requested_help_topic = "stretching an electrode";
-  d.button("OK", {}, {.is_default = true});
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  editors.requested_help_topic = topic_before;
+  run_dialog(editors, std::move(d), "stretching an electrode", {.cancel = false, .restore_topic = true});
   return 1;
 }
 
@@ -496,7 +482,6 @@ int enable_clipping(BuilderEditors& editors) {
   const symmetry_info& sym = editors.builder.symmetry;
   const bool users = e.is_users != 0 || e.type_word == "usr";
   const int planes = users ? max_clip_planes - 1 : max_clip_planes;
-  const std::string topic_before = editors.requested_help_topic;
   gui::Description d;
   d.caption("Clipping");
   const auto enable_clip = [] { return 1; };  // the greying follows the switch
@@ -532,17 +517,12 @@ int enable_clipping(BuilderEditors& editors) {
     }
     d.new_line();
   }
-  editors.requested_help_topic = "clipping an electrode, 3D";
-  d.button("OK", {}, {.is_default = true});
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  editors.requested_help_topic = topic_before;
+  run_dialog(editors, std::move(d), "clipping an electrode, 3D", {.cancel = false, .restore_topic = true});
   return 1;
 }
 
 int get_s_offsphere(BuilderEditors& editors) {
   Electrode& e = editors.builder.electrodes.work;
-  const std::string topic_before = editors.requested_help_topic;
   gui::Description d;
   d.caption("Option for converting a sphere to an off-centred sphere");
   d.text("Off-set distance:");
@@ -553,17 +533,12 @@ int get_s_offsphere(BuilderEditors& editors) {
             "The offset distance is the distance between the axis and the centre of the circle,",
             "and is positive when the arc and its centre are on opposite sides of the axis.",
             "Cannot be used for a sphere that has a closed end."});
-  editors.requested_help_topic = "sphere, off-centred";
-  d.button("OK", {}, {.is_default = true});
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  editors.requested_help_topic = topic_before;
+  run_dialog(editors, std::move(d), "sphere, off-centred", {.cancel = false, .restore_topic = true});
   return 1;
 }
 
 int specialized_options(BuilderEditors& editors) {
   Electrode& e = editors.builder.electrodes.work;
-  const std::string topic_before = editors.requested_help_topic;
   gui::Description d;
   d.caption("Solid or hollow electrode, and off-centre sphere");
   lines(d, {"An electrode can be made 'solid' to ensure that the field inside the electrode is exactly zero.",
@@ -592,11 +567,7 @@ int specialized_options(BuilderEditors& editors) {
     d.button("Off-set distance", [&editors] { return get_s_offsphere(editors); }, {.enabled = &e.offset_on});
     d.new_line();
   }
-  editors.requested_help_topic = "specialized options";
-  d.button("OK", {}, {.is_default = true});
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  editors.requested_help_topic = topic_before;
+  run_dialog(editors, std::move(d), "specialized options", {.cancel = false, .restore_topic = true});
   return 1;
 }
 
@@ -634,7 +605,6 @@ int user_electrode(BuilderEditors& editors) {
   Electrode& e = b.electrodes.work;
   e.type_word = "usr";
   e.is_users = 1;
-  const std::string topic_before = editors.requested_help_topic;
 
   gui::Description d;
   d.caption("Surface defined by users equations");
@@ -697,14 +667,7 @@ int user_electrode(BuilderEditors& editors) {
             "Messages are given for obvious errors only."});
   d.end_sheet();
   d.new_line();
-  editors.requested_help_topic = "users equations";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  editors.requested_help_topic = topic_before;
-  if (accepted == 0) return 2;
+  if (!run_dialog(editors, std::move(d), "users equations", {.restore_topic = true})) return 2;
 
   // A parameter left blank (or named from '0') is not used: it gets the
   // reader's and the writer's mark of an unused parameter, the name "0",
@@ -775,7 +738,6 @@ int open_type_dialog(BuilderEditors& editors, const std::string& type_word) {
   Electrode& e = b.electrodes.work;
   e.type_word = type_word;
   if (type_word == "dis" && e.radius2 > e.radius1) std::swap(e.radius1, e.radius2);
-  const std::string topic_before = editors.requested_help_topic;
 
   gui::Description d;
   d.caption(t.caption);
@@ -791,19 +753,11 @@ int open_type_dialog(BuilderEditors& editors, const std::string& type_word) {
   if (t.specialized) d.button("S&pecialized options", [&editors] { return specialized_options(editors); });
   if (t.stretching || t.clipping || t.specialized) d.new_line();
   colour_by_numbers(d, editors);
-  editors.requested_help_topic = t.help_topic;
   BuilderUi& ui = b.ui;
   const double ratio = b.header.side_length_ratio;
   gui::Action check;
   if (t.triangle_check) check = [&e, &ui, ratio] { return edit_triangle_check(e, ratio, ui); };
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted, check), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-
-  editors.gui.run_modal(std::move(d));
-  editors.requested_help_topic = topic_before;
-  if (accepted == 0) return 2;
+  if (!run_dialog(editors, std::move(d), t.help_topic, {.check = check, .restore_topic = true})) return 2;
   if (type_word == "cyl" && e.radius1 < smallest_radius) e.radius1 = smallest_radius;
   if (type_word == "con") {
     if (std::fabs(e.radius1) < smallest_radius) e.radius1 = smallest_radius;

@@ -80,7 +80,6 @@ std::string choose_type(BuilderEditors& editors) {
   for (const TypeChoice& c : type_choices) items.emplace_back(c.text);
   editors.chosen_type = 1;
   int activated = 0;
-  const std::string topic_before = editors.requested_help_topic;
   gui::Description d;
   d.caption("Electrode types");
   d.text("Select an electrode type:").new_line();
@@ -89,15 +88,9 @@ std::string choose_type(BuilderEditors& editors) {
                                             return 0;
                                           }});
   d.new_line();
-  editors.requested_help_topic = "types of electrode, 3D";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  editors.requested_help_topic = topic_before;
+  const bool accepted = run_dialog(editors, std::move(d), "types of electrode, 3D", {.restore_topic = true});
   // A double click on an item closes the chooser as OK does.
-  if (accepted == 0 && activated == 0) return {};
+  if (!accepted && activated == 0) return {};
   if (editors.chosen_type < 1 || editors.chosen_type > static_cast<int>(type_choices.size())) return {};
   return type_choices[static_cast<std::size_t>(editors.chosen_type - 1)].word;
 }

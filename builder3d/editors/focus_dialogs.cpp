@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "builder3d/editors/builder_editors.hpp"
 #include "builder3d/editors/dialog_support.hpp"
@@ -20,11 +23,6 @@ constexpr int max_run_voltage_constraints = 7;
 bool cathode_source(SourceKind kind) {
   return kind == SourceKind::thermionic || kind == SourceKind::field_emission || kind == SourceKind::schottky ||
          kind == SourceKind::user_type1 || kind == SourceKind::user_type2;
-}
-
-int help_button(gui::Description& d, BuilderEditors& editors) {
-  d.button("Help", [&editors] { return global_help(editors); });
-  return 1;
 }
 
 }  // namespace
@@ -114,197 +112,275 @@ int check_focus_data(BuilderEditors& editors) {
   return 0;
 }
 
-int edit_step_data(BuilderEditors& editors) {
-  focus_data& f = editors.builder.focus;
-  const focus_data copy = f;
-  const int n = editors.builder.max_voltages;
+// ---- the dialogs both programs show ------------------------------------------------
+
+namespace {
+
+void value_field(gui::Description& d, const char* label, double& value, int width) {
+  d.text(label);
+  d.real_field(value, {.width = width, .label = label});
+}
+
+}  // namespace
+
+bool edit_step_data(EditorContext& editors, const StepThroughTarget& t, const StepThroughForm& form) {
+  const int voltage = t.voltage;
+  const int steps = t.steps;
+  const double initial_value = t.initial_value;
+  const double step = t.step;
   gui::Description d;
   d.caption("Step through voltages");
   d.text("Number of voltage to be stepped");
-  d.int_field(f.step_voltage, {.width = 6, .min = 1, .max = static_cast<double>(n), .label = "Number of voltage to be stepped"});
+  d.int_field(t.voltage, {.width = form.number_width, .min = 1, .max = form.largest_number,
+                          .label = "Number of voltage to be stepped"});
   d.new_line();
   d.text("Number of steps");
-  d.int_field(f.steps, {.width = 6, .min = 2, .max = static_cast<double>(n), .label = "Number of steps"});
+  d.int_field(t.steps, {.width = form.number_width, .min = form.fewest_steps, .max = form.largest_number,
+                        .label = "Number of steps"});
   d.new_line();
-  d.text("Initial value");
-  d.real_field(f.initial_value, {.width = 12, .label = "Initial value"});
+  value_field(d, "Initial value", t.initial_value, form.value_width);
   d.new_line();
-  d.text("Step");
-  d.real_field(f.step, {.width = 12, .label = "Step"});
+  value_field(d, "Step", t.step, form.value_width);
   d.new_line();
-  editors.requested_help_topic = "stepping through a voltage";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  help_button(d, editors);
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) f = copy;
-  return 1;
+  if (run_dialog(editors, std::move(d), "stepping through a voltage")) return true;
+  t.voltage = voltage;
+  t.steps = steps;
+  t.initial_value = initial_value;
+  t.step = step;
+  return false;
 }
 
-int edit_focus_voltages(BuilderEditors& editors) {
-  focus_data& f = editors.builder.focus;
-  const auto copy = f.varied;
+bool edit_focus_voltages(EditorContext& editors, int rows, const std::function<VoltageStepRow(int)>& row,
+                         VariedScale scale, int applied_voltages, const VoltageStepsForm& form) {
+  std::vector<std::pair<int, double>> copy;
+  for (int k = 0; k < rows; ++k) {
+    const VoltageStepRow r = row(k);
+    copy.emplace_back(r.voltage, r.step);
+  }
   gui::Description d;
   d.caption("Voltage step");
   d.text("The specified voltages are initially varied by the minimisation routine by the amounts 'Step'.").new_line();
   d.text("These step sizes will be modified by the program as the minimisation proceeds.").new_line();
   d.text("If the step size is too small or too large the routine may fail.").new_line();
-  const int rows = std::clamp(f.voltages_to_vary, 1, max_focus_entries);
   for (int k = 0; k < rows; ++k) {
-    VariedVoltage& v = f.varied[static_cast<std::size_t>(k)];
-    const std::string row = std::to_string(k + 1);
-    d.text("Voltage nr");
-    d.int_field(v.voltage, {.width = 6, .label = "Voltage nr " + row});
+    const VoltageStepRow r = row(k);
+    const std::string number = std::to_string(k + 1);
+    d.text(form.number_text);
+    d.int_field(r.voltage, {.width = form.number_width, .label = std::string(form.number_text) + " " + number});
     d.text("Step");
-    d.real_field(v.excursion, {.width = 12, .label = "Step " + row});
+    d.real_field(r.step, {.width = form.step_width, .label = "Step " + number});
     d.new_line();
   }
-  // The magnetic scale factors are varied as the voltages after the last
-  // applied one.
-  const magnet_class& magnets = editors.builder.magnets;
-  if (magnets.scaling) {
-    const int N = editors.builder.voltages.header_count;
-    if (magnets.scale_total) {
-      d.text("To vary scale factor of magnetic field then in last entry use voltage nr = " + std::to_string(N + 1))
-          .new_line();
-    } else {
-      d.text("To vary the 4 scale factors of magnetic field then ").new_line();
-      d.text("use voltage numbers " + std::to_string(N + 1) + " to " + std::to_string(N + 4) + " at the end of the list.")
-          .new_line();
-    }
+  const int n = applied_voltages;
+  if (scale == VariedScale::total) {
+    d.text("To vary scale factor of magnetic field then in last entry use voltage nr = " + std::to_string(n + 1))
+        .new_line();
+  } else if (scale == VariedScale::components) {
+    d.text("To vary the 4 scale factors of magnetic field then ").new_line();
+    d.text("use voltage numbers " + std::to_string(n + 1) + " to " + std::to_string(n + 4) + " at the end of the list.")
+        .new_line();
   }
-  editors.requested_help_topic = "focus iteration";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  help_button(d, editors);
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) f.varied = copy;
-  return 1;
+  if (run_dialog(editors, std::move(d), "focus iteration")) return true;
+  for (int k = 0; k < rows; ++k) {
+    const VoltageStepRow r = row(k);
+    std::tie(r.voltage, r.step) = copy[static_cast<std::size_t>(k)];
+  }
+  return false;
 }
 
-int edit_focus_points(BuilderEditors& editors, bool free_points) {
-  focus_data& f = editors.builder.focus;
-  const auto copy = f.points;
-  const int rows = std::clamp(f.focus_points, 1, max_focus_entries);
+bool edit_focus_points(EditorContext& editors, bool free_points, int rows,
+                       const std::function<FocusPointRow(int)>& row, const FocusPointsForm& form,
+                       const gui::Action& check) {
+  const std::size_t axes = form.axes.size();
+  std::vector<std::array<double, 5>> copy;
+  for (int k = 0; k < rows; ++k) {
+    const FocusPointRow r = row(k);
+    std::array<double, 5> values{static_cast<double>(r.first_ray), static_cast<double>(r.last_ray)};
+    for (std::size_t a = 0; a < axes; ++a) values[a + 2] = *r.coordinates[a];
+    copy.push_back(values);
+  }
   gui::Description d;
-  if (!free_points) {
-    d.caption("Edit multiple focus points");
-    d.text("For example, if there are 6 rays, the first 3 ").new_line();
-    d.text("of which should focus at (x,y,z) = (0,1,0) and the last 3 at").new_line();
-    d.text("(0,1.05,0), as in the 'example' file xmpl3d18.dat, then the").new_line();
-    d.text("set of lines would be:").new_line();
-    d.text("1  3  0.0  1.0  0.0").new_line();
-    d.text("4  6  0.0  1.05 0.0 ").new_line();
-  } else {
-    d.caption("Edit free multiple focus points");
-    d.text("For example, if there are 6 rays, the first 3 ").new_line();
-    d.text("of which should focus at one point on the first test plane").new_line();
-    d.text("and the last 3 at another point, the set of lines would be:").new_line();
-    d.text("1  3").new_line();
-    d.text("4  6").new_line();
-  }
+  d.caption(free_points ? "Edit free multiple focus points" : "Edit multiple focus points");
+  for (const char* line : free_points ? form.free_example : form.example) d.text(line).new_line();
   for (int k = 0; k < rows; ++k) {
-    FocusPoint& p = f.points[static_cast<std::size_t>(k)];
-    const std::string row = " " + std::to_string(k + 1);
+    const FocusPointRow r = row(k);
+    const std::string number = std::string(" ").append(std::to_string(k + 1));
     d.text("1st ray");
-    d.int_field(p.first_ray, {.width = 6, .label = "1st ray" + row});
+    d.int_field(r.first_ray, {.width = form.ray_width, .label = "1st ray" + number});
     d.text("Last ray");
-    d.int_field(p.last_ray, {.width = 6, .label = "Last ray" + row});
-    if (!free_points) {
-      d.text("Focus point x");
-      d.real_field(p.x, {.width = 10, .label = "Focus point x" + row});
-      d.text("y");
-      d.real_field(p.y, {.width = 10, .label = "y" + row});
-      d.text("z");
-      d.real_field(p.z, {.width = 10, .label = "z" + row});
+    d.int_field(r.last_ray, {.width = form.ray_width, .label = "Last ray" + number});
+    for (std::size_t a = 0; a < axes && !free_points; ++a) {
+      const std::string name = (a == 0 ? "Focus point " : "") + std::string(form.axes[a]);
+      d.text(name);
+      d.real_field(*r.coordinates[a], {.width = form.coordinate_width, .label = name + number});
     }
     d.new_line();
   }
-  editors.requested_help_topic = "focus iteration";
-  BuilderUi& ui = editors.builder.ui;
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted, [&f, &ui, rows] { return check_ray_data(f, rows, ui); }), {.is_default = true});
-  d.button("Cancel");
-  help_button(d, editors);
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) f.points = copy;
-  return 1;
+  if (run_dialog(editors, std::move(d), "focus iteration", {.check = check})) return true;
+  for (int k = 0; k < rows; ++k) {
+    const FocusPointRow r = row(k);
+    const std::array<double, 5>& values = copy[static_cast<std::size_t>(k)];
+    r.first_ray = static_cast<int>(values[0]);
+    r.last_ray = static_cast<int>(values[1]);
+    for (std::size_t a = 0; a < axes; ++a) *r.coordinates[a] = values[a + 2];
+  }
+  return false;
 }
 
-int edit_v_limits(BuilderEditors& editors) {
-  focus_data& f = editors.builder.focus;
-  const auto copy = f.constraints;
-  const int rows = std::clamp(f.voltage_constraints, 0, max_focus_entries);
-  std::array<int, max_focus_entries> kind{};
+bool edit_v_limits(EditorContext& editors, int rows, const std::function<VoltageLimitRow(int)>& row,
+                   std::span<int> kinds, const VoltageLimitsForm& form) {
+  std::vector<std::array<double, 3>> copy;
   for (int k = 0; k < rows; ++k) {
-    const FocusConstraint& c = f.constraints[static_cast<std::size_t>(k)];
-    kind[static_cast<std::size_t>(k)] = c.lower ? 1 : c.upper ? 2 : 0;
+    const VoltageLimitRow r = row(k);
+    copy.push_back({static_cast<double>(r.voltage), r.limit, r.penalty});
   }
-  const auto store = [&] {
-    for (int k = 0; k < rows; ++k) {
-      FocusConstraint& c = f.constraints[static_cast<std::size_t>(k)];
-      c.lower = kind[static_cast<std::size_t>(k)] == 1;
-      c.upper = kind[static_cast<std::size_t>(k)] == 2;
-    }
-  };
+  std::vector<std::string> numbers(static_cast<std::size_t>(std::max(rows, 0)));
   gui::Description d;
   d.caption("Edit voltage limits");
   for (int k = 0; k < rows; ++k) {
-    FocusConstraint& c = f.constraints[static_cast<std::size_t>(k)];
-    const std::string row = std::to_string(k + 1);
-    d.text("Constraint").text(row);
-    d.radio("Lower", kind[static_cast<std::size_t>(k)], 1, {.group = "kind " + row});
-    d.radio("Upper", kind[static_cast<std::size_t>(k)], 2, {.group = "kind " + row});
+    const auto i = static_cast<std::size_t>(k);
+    const VoltageLimitRow r = row(k);
+    numbers[i] = std::to_string(k + 1);
+    d.text("Constraint");
+    if (form.number_shown) {
+      d.status_text(numbers[i], 2);
+    } else {
+      d.text(numbers[i]);
+    }
+    d.radio("Lower", kinds[i], 1, {.group = "kind " + numbers[i]});
+    d.radio("Upper", kinds[i], 2, {.group = "kind " + numbers[i]});
     d.text("Voltage nr");
-    d.int_field(c.voltage, {.width = 6, .min = 1, .max = 110, .label = "Voltage nr " + row});
+    d.int_field(r.voltage, {.width = form.number_width, .min = 1, .max = 110, .label = "Voltage nr " + numbers[i]});
     d.text("Limit");
-    d.real_field(c.limit, {.width = 10, .label = "Limit " + row});
+    d.real_field(r.limit, {.width = 10, .label = "Limit " + numbers[i]});
     d.text("Penalty");
-    d.real_field(c.penalty, {.width = 10, .label = "Penalty " + row});
+    d.real_field(r.penalty, {.width = 10, .label = "Penalty " + numbers[i]});
     d.new_line();
   }
-  editors.requested_help_topic = "focus iteration";
-  BuilderUi& ui = editors.builder.ui;
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted, [&] {
-    store();
-    return check_lower_upper(f, ui);
-  }), {.is_default = true});
-  d.button("Cancel");
-  help_button(d, editors);
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) f.constraints = copy;
-  return 1;
+  BuilderUi& ui = editors.ui;
+  const auto lower_or_upper = [&] {
+    for (int k = 0; k < rows; ++k) {
+      if (kinds[static_cast<std::size_t>(k)] == 0) {
+        ui.warning("Please set constraint to be either lower or upper?");
+        return 1;
+      }
+    }
+    return 0;
+  };
+  if (run_dialog(editors, std::move(d), "focus iteration", {.check = lower_or_upper})) return true;
+  for (int k = 0; k < rows; ++k) {
+    const VoltageLimitRow r = row(k);
+    const std::array<double, 3>& values = copy[static_cast<std::size_t>(k)];
+    r.voltage = static_cast<int>(values[0]);
+    r.limit = values[1];
+    r.penalty = values[2];
+  }
+  return false;
 }
 
-int edit_angle_limits(BuilderEditors& editors) {
-  focus_data& f = editors.builder.focus;
-  const auto copy = f.angle_constraint;
-  gui::Description d;
-  d.caption("Edit angle limits");
-  d.text("Direction cosines of reference direction  x");
-  d.real_field(f.angle_constraint[0], {.width = 10, .label = "reference direction x"});
-  d.text("y");
-  d.real_field(f.angle_constraint[1], {.width = 10, .label = "reference direction y"});
-  d.text("z");
-  d.real_field(f.angle_constraint[2], {.width = 10, .label = "reference direction z"});
+void add_focus_data_page(gui::Description& d, const FocusDataPage& p, const FocusDataForm& form) {
+  d.page("Focus data");
+  d.text("Number of rays to consider");
+  d.int_field(p.rays, {.width = form.rays_width, .min = form.fewest_rays, .max = form.most_rays,
+                       .label = "Number of rays to consider"});
   d.new_line();
-  d.text("Angle limit (rad)");
-  d.real_field(f.angle_constraint[4], {.width = 10, .label = "Angle limit (rad)"});
-  d.text("Conversion factor (mm/rad)");
-  d.real_field(f.angle_constraint[3], {.width = 10, .label = "Conversion factor (mm/rad)"});
+  d.begin_box("Voltage information");
+  d.text("Number of voltages to vary");
+  d.int_field(p.voltages_to_vary, {.width = form.voltages_width, .min = 1, .max = max_focus_entries,
+                                   .label = "Number of voltages to vary"});
+  d.button("Edit the voltages", p.edit_voltages);
+  d.end_box();
   d.new_line();
-  d.text("-Excess angles over the limit are converted to distances when calculating the focus size.").new_line();
-  editors.requested_help_topic = "focus iteration";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  help_button(d, editors);
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) f.angle_constraint = copy;
-  return 1;
+  d.begin_box("Centre of focus");
+  const gui::RadioOptions centre{.group = "centre", .action = p.centre_changed};
+  d.radio("Specify centre", p.centre, 1, centre);
+  for (std::size_t a = 0; a < form.axes.size(); ++a) {
+    d.text(form.axes[a]);
+    d.real_field(*p.centre_coordinates[a],
+                 {.width = form.coordinate_width, .enabled = p.specify_enabled, .label = form.axis_labels[a]});
+  }
+  d.new_line();
+  d.radio(form.free_focus, p.centre, 2, centre).new_line();
+  const auto points = [&](const char* radio, int value, int* enabled, const char* label, const gui::Action& edit) {
+    d.radio(radio, p.centre, value, centre);
+    d.text("Number of focus points");
+    d.int_field(p.focus_points, {.width = form.points_width, .min = form.fewest_points, .max = max_focus_entries,
+                                 .enabled = enabled, .label = label});
+    d.button("Edit points", edit, {.enabled = enabled});
+  };
+  points("Multiple focus points", 3, p.multiple_enabled, form.points_label, p.edit_points);
+  d.new_line();
+  points("F&ree multiple focus points", 4, p.free_multiple_enabled, form.free_points_label, p.edit_free_points);
+  d.end_box();
+}
+
+void add_focus_size_page(gui::Description& d, const FocusSizePage& p, bool measures_in_a_row, bool closing_row) {
+  d.page("Focus size and position");
+  d.text("Minimise the size of the focus:").new_line();
+  d.text("Choose treatment of distances of rays from the centre of the focus").new_line();
+  const gui::RadioOptions measure{.group = "measure", .action = p.measure_changed};
+  int value = 1;
+  for (const char* label : {"Use maximum distance", "Mean distance", "Root-mean-square distance"}) {
+    d.radio(label, p.measure, value++, measure);
+    if (!measures_in_a_row) d.new_line();
+  }
+  if (measures_in_a_row) d.new_line();
+  if (p.weighting != nullptr) {
+    d.check_box("Use ray currents as weighting factors", *p.weighting, {.action = p.weighting_changed});
+    d.new_line();
+  }
+  d.check_box("Alternatively, maximise current within a given radius", p.maximise, {.action = p.maximise_changed});
+  d.button("Parameters", p.parameters, {.enabled = p.parameters_enabled});
+  d.new_line();
+  d.text("When minimising, a 'penalty factor' will be applied to all rays that").new_line();
+  d.text("go beyond the 'maximum distance' specified below.").new_line();
+  d.text("These parameters can be used to help prevent the minimisation").new_line();
+  d.text("routine from being misled by such rays.").new_line();
+  value_field(d, "Maximum distance", p.maximum_distance, 10);
+  value_field(d, "Penalty factor", p.penalty_factor, 10);
+  if (closing_row) d.new_line();
+}
+
+void add_focus_constraints_page(gui::Description& d, const FocusConstraintsPage& p,
+                                const FocusConstraintsForm& form) {
+  d.page("Constraints");
+  d.text("Two kinds of constraint are available, for voltages and angles").new_line();
+  d.text("respectively.").new_line();
+  d.text("Enter 2 integers, the number of voltage constraints").new_line();
+  d.text("(in the range 0 to 20) and the number of angle constraints (0 or 1).").new_line();
+  d.text("Number of voltage constraints");
+  d.int_field(p.voltage_constraints, {.width = form.width, .min = 0, .max = form.most_voltage_constraints,
+                                      .label = "Number of voltage constraints",
+                                      .on_change = p.voltage_constraints_changed});
+  d.button("Edit voltage constraints", p.edit_voltage_limits, {.enabled = p.voltage_limits_enabled});
+  d.new_line();
+  d.text("Number of angle constraints");
+  d.int_field(p.angle_constraints, {.width = form.width, .min = 0, .max = 1, .label = "Number of angle constraints",
+                                    .on_change = p.angle_constraints_changed});
+  d.button("Edit angle constraints", p.edit_angle_limits, {.enabled = p.angle_limits_enabled});
+  if (form.closing_row) d.new_line();
+}
+
+void add_focus_tolerance_page(gui::Description& d, double& tolerance, int& iterations, bool fractional,
+                              bool two_rows) {
+  d.page("Tolerances");
+  d.text("The simplex technique is used for minimisation.").new_line();
+  d.text(fractional ? "The tolerance level refers to the fractional change in the"
+                    : "The tolerance level refers to the change in the")
+      .new_line();
+  d.text("quantity being minimised (be careful not to set this too").new_line();
+  d.text("high, particularly when there is only 1 adjustable voltage).").new_line();
+  d.text("If the routine reaches the maximum number of iterations").new_line();
+  d.text("before it reaches the tolerance level, then the previous").new_line();
+  d.text("best set of voltages is saved.").new_line();
+  d.text("Beware: the simplex technique is efficient at finding", colour::red).new_line();
+  d.text("a minimum that is in the region of the initial variables,", colour::red).new_line();
+  d.text("but if there is a deeper minimum that is further away", colour::red).new_line();
+  d.text("the simplex technique might fail to find it.", colour::red).new_line();
+  value_field(d, "Tolerance", tolerance, 10);
+  if (two_rows) d.new_line();
+  d.text("Maximum number of iterations");
+  d.int_field(iterations, {.width = 6, .label = "Maximum number of iterations"});
 }
 
 int maximise_current_options(EditorContext& editors, double& acceptance_radius, double& second_radius) {
@@ -324,16 +400,94 @@ int maximise_current_options(EditorContext& editors, double& acceptance_radius, 
   d.real_field(second_radius,
                {.width = 10, .label = "Second radius (make zero or make equal to first if grading is not wanted)"});
   d.new_line();
-  editors.requested_help_topic = "maximising the current at a focus";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) {
+  if (!run_dialog(editors, std::move(d), "maximising the current at a focus")) {
     acceptance_radius = first;
     second_radius = second;
   }
+  return 1;
+}
+
+// ---- tyx3d's focusing dialogs -------------------------------------------------------
+
+int edit_step_data(BuilderEditors& editors) {
+  focus_data& f = editors.builder.focus;
+  edit_step_data(editors, {f.step_voltage, f.steps, f.initial_value, f.step},
+                 {.largest_number = static_cast<double>(editors.builder.max_voltages)});
+  return 1;
+}
+
+int edit_focus_voltages(BuilderEditors& editors) {
+  const DataBuilder& b = editors.builder;
+  focus_data& f = editors.builder.focus;
+  const VariedScale scale =
+      !b.magnets.scaling ? VariedScale::none : b.magnets.scale_total ? VariedScale::total : VariedScale::components;
+  const auto row = [&f](int k) {
+    VariedVoltage& v = f.varied[static_cast<std::size_t>(k)];
+    return VoltageStepRow{v.voltage, v.excursion};
+  };
+  edit_focus_voltages(editors, std::clamp(f.voltages_to_vary, 1, max_focus_entries), row, scale,
+                      b.voltages.header_count, {});
+  return 1;
+}
+
+int edit_focus_points(BuilderEditors& editors, bool free_points) {
+  focus_data& f = editors.builder.focus;
+  const int rows = std::clamp(f.focus_points, 1, max_focus_entries);
+  const FocusPointsForm form{
+      .example = {"For example, if there are 6 rays, the first 3 ",
+                  "of which should focus at (x,y,z) = (0,1,0) and the last 3 at",
+                  "(0,1.05,0), as in the 'example' file xmpl3d18.dat, then the", "set of lines would be:",
+                  "1  3  0.0  1.0  0.0", "4  6  0.0  1.05 0.0 "},
+      .free_example = {"For example, if there are 6 rays, the first 3 ",
+                       "of which should focus at one point on the first test plane",
+                       "and the last 3 at another point, the set of lines would be:", "1  3", "4  6"}};
+  const auto row = [&f](int k) {
+    FocusPoint& p = f.points[static_cast<std::size_t>(k)];
+    return FocusPointRow{p.first_ray, p.last_ray, {&p.x, &p.y, &p.z}};
+  };
+  BuilderUi& ui = editors.builder.ui;
+  edit_focus_points(editors, free_points, rows, row, form, [&f, &ui, rows] { return check_ray_data(f, rows, ui); });
+  return 1;
+}
+
+int edit_v_limits(BuilderEditors& editors) {
+  focus_data& f = editors.builder.focus;
+  const int rows = std::clamp(f.voltage_constraints, 0, max_focus_entries);
+  std::array<int, max_focus_entries> kind{};
+  for (int k = 0; k < rows; ++k) {
+    const FocusConstraint& c = f.constraints[static_cast<std::size_t>(k)];
+    kind[static_cast<std::size_t>(k)] = c.lower ? 1 : c.upper ? 2 : 0;
+  }
+  const auto row = [&f](int k) {
+    FocusConstraint& c = f.constraints[static_cast<std::size_t>(k)];
+    return VoltageLimitRow{c.voltage, c.limit, c.penalty};
+  };
+  if (!edit_v_limits(editors, rows, row, kind, {})) return 1;
+  for (int k = 0; k < rows; ++k) {
+    FocusConstraint& c = f.constraints[static_cast<std::size_t>(k)];
+    c.lower = kind[static_cast<std::size_t>(k)] == 1;
+    c.upper = kind[static_cast<std::size_t>(k)] == 2;
+  }
+  return 1;
+}
+
+int edit_angle_limits(BuilderEditors& editors) {
+  focus_data& f = editors.builder.focus;
+  const auto copy = f.angle_constraint;
+  gui::Description d;
+  d.caption("Edit angle limits");
+  d.text("Direction cosines of reference direction  x");
+  d.real_field(f.angle_constraint[0], {.width = 10, .label = "reference direction x"});
+  d.text("y");
+  d.real_field(f.angle_constraint[1], {.width = 10, .label = "reference direction y"});
+  d.text("z");
+  d.real_field(f.angle_constraint[2], {.width = 10, .label = "reference direction z"});
+  d.new_line();
+  value_field(d, "Angle limit (rad)", f.angle_constraint[4], 10);
+  value_field(d, "Conversion factor (mm/rad)", f.angle_constraint[3], 10);
+  d.new_line();
+  d.text("-Excess angles over the limit are converted to distances when calculating the focus size.").new_line();
+  if (!run_dialog(editors, std::move(d), "focus iteration")) f.angle_constraint = copy;
   return 1;
 }
 
@@ -396,109 +550,60 @@ int edit_focus_data(BuilderEditors& editors) {
   gui::Description d;
   d.caption("Focus information");
   d.begin_sheet();
-  d.page("Focus data");
-  d.text("Number of rays to consider");
-  d.int_field(f.rays, {.width = 8, .min = 1, .max = static_cast<double>(b.max_display_points), .label = "Number of rays to consider"});
-  d.new_line();
-  d.begin_box("Voltage information");
-  d.text("Number of voltages to vary");
-  d.int_field(f.voltages_to_vary, {.width = 4, .min = 1, .max = max_focus_entries, .label = "Number of voltages to vary"});
-  d.button("Edit the voltages", [&editors] { return edit_focus_voltages(editors); });
-  d.end_box();
-  d.new_line();
-  d.begin_box("Centre of focus");
-  d.radio("Specify centre", centre, 1, {.group = "centre", .action = centre_callback});
-  d.text("x");
-  d.real_field(f.centre[0], {.width = 10, .enabled = &specified, .label = "centre x"});
-  d.text("y");
-  d.real_field(f.centre[1], {.width = 10, .enabled = &specified, .label = "centre y"});
-  d.text("z");
-  d.real_field(f.centre[2], {.width = 10, .enabled = &specified, .label = "centre z"});
-  d.new_line();
-  d.radio("Free focus", centre, 2, {.group = "centre", .action = centre_callback}).new_line();
-  d.radio("Multiple focus points", centre, 3, {.group = "centre", .action = centre_callback});
-  d.text("Number of focus points");
-  d.int_field(f.focus_points, {.width = 4, .min = 1, .max = max_focus_entries, .enabled = &multiple, .label = "Number of multiple focus points"});
-  d.button("Edit points", [&editors] { return edit_focus_points(editors, false); }, {.enabled = &multiple});
-  d.new_line();
-  d.radio("F&ree multiple focus points", centre, 4, {.group = "centre", .action = centre_callback});
-  d.text("Number of focus points");
-  d.int_field(f.focus_points, {.width = 4, .min = 1, .max = max_focus_entries, .enabled = &free_multiple, .label = "Number of free multiple focus points"});
-  d.button("Edit points", [&editors] { return edit_focus_points(editors, true); }, {.enabled = &free_multiple});
-  d.end_box();
-
-  d.page("Focus size and position");
-  d.text("Minimise the size of the focus:").new_line();
-  d.text("Choose treatment of distances of rays from the centre of the focus").new_line();
-  d.radio("Use maximum distance", measure, 1, {.group = "measure", .action = focus_distance_callback}).new_line();
-  d.radio("Mean distance", measure, 2, {.group = "measure", .action = focus_distance_callback}).new_line();
-  d.radio("Root-mean-square distance", measure, 3, {.group = "measure", .action = focus_distance_callback}).new_line();
-  if (weighting_shown) d.check_box("Use ray currents as weighting factors", weighting).new_line();
-  d.check_box("Alternatively, maximise current within a given radius", maximise, {.action = maximise_current_callback});
-  d.button("Parameters", [&editors] { return maximise_current_options(editors); }, {.enabled = &maximise_enabled});
-  d.new_line();
-  d.text("When minimising, a 'penalty factor' will be applied to all rays that").new_line();
-  d.text("go beyond the 'maximum distance' specified below.").new_line();
-  d.text("These parameters can be used to help prevent the minimisation").new_line();
-  d.text("routine from being misled by such rays.").new_line();
-  d.text("Maximum distance");
-  d.real_field(f.maximum_distance, {.width = 10, .label = "Maximum distance"});
-  d.text("Penalty factor");
-  d.real_field(f.penalty_factor, {.width = 10, .label = "Penalty factor"});
-
-  d.page("Constraints");
-  d.text("Two kinds of constraint are available, for voltages and angles").new_line();
-  d.text("respectively.").new_line();
-  d.text("Enter 2 integers, the number of voltage constraints").new_line();
-  d.text("(in the range 0 to 20) and the number of angle constraints (0 or 1).").new_line();
-  d.text("Number of voltage constraints");
+  add_focus_data_page(d,
+                      {.rays = f.rays,
+                       .voltages_to_vary = f.voltages_to_vary,
+                       .centre = centre,
+                       .focus_points = f.focus_points,
+                       .centre_coordinates = {&f.centre[0], &f.centre[1], &f.centre[2]},
+                       .specify_enabled = &specified,
+                       .multiple_enabled = &multiple,
+                       .free_multiple_enabled = &free_multiple,
+                       .centre_changed = centre_callback,
+                       .edit_voltages = [&editors] { return edit_focus_voltages(editors); },
+                       .edit_points = [&editors] { return edit_focus_points(editors, false); },
+                       .edit_free_points = [&editors] { return edit_focus_points(editors, true); }},
+                      {.most_rays = static_cast<double>(b.max_display_points)});
+  add_focus_size_page(d,
+                      {.measure = measure,
+                       .weighting = weighting_shown ? &weighting : nullptr,
+                       .maximise = maximise,
+                       .maximum_distance = f.maximum_distance,
+                       .penalty_factor = f.penalty_factor,
+                       .parameters_enabled = &maximise_enabled,
+                       .measure_changed = focus_distance_callback,
+                       .maximise_changed = maximise_current_callback,
+                       .parameters = [&editors] { return maximise_current_options(editors); }},
+                      false, false);
   // The run takes at most 7 voltage constraints (more stop it), so the
   // field takes no more, whatever the text says.
-  d.int_field(f.voltage_constraints, {.width = 4, .min = 0, .max = max_run_voltage_constraints, .label = "Number of voltage constraints",
-                                      .on_change = [&] {
-                                        voltage_limits_enabled = flag(f.voltage_constraints > 0);
-                                        return 1;
-                                      }});
-  d.button("Edit voltage constraints", [&editors] { return edit_v_limits(editors); }, {.enabled = &voltage_limits_enabled});
-  d.new_line();
-  d.text("Number of angle constraints");
-  d.int_field(f.angle_constraints, {.width = 4, .min = 0, .max = 1, .label = "Number of angle constraints",
-                                    .on_change = [&] {
-                                      angle_limits_enabled = flag(f.angle_constraints == 1);
-                                      return 1;
-                                    }});
-  d.button("Edit angle constraints", [&editors] { return edit_angle_limits(editors); }, {.enabled = &angle_limits_enabled});
-
-  d.page("Tolerances");
-  d.text("The simplex technique is used for minimisation.").new_line();
-  d.text("The tolerance level refers to the fractional change in the").new_line();
-  d.text("quantity being minimised (be careful not to set this too").new_line();
-  d.text("high, particularly when there is only 1 adjustable voltage).").new_line();
-  d.text("If the routine reaches the maximum number of iterations").new_line();
-  d.text("before it reaches the tolerance level, then the previous").new_line();
-  d.text("best set of voltages is saved.").new_line();
-  d.text("Beware: the simplex technique is efficient at finding", colour::red).new_line();
-  d.text("a minimum that is in the region of the initial variables,", colour::red).new_line();
-  d.text("but if there is a deeper minimum that is further away", colour::red).new_line();
-  d.text("the simplex technique might fail to find it.", colour::red).new_line();
-  d.text("Tolerance");
-  d.real_field(f.tolerance, {.width = 10, .label = "Tolerance"});
-  d.text("Maximum number of iterations");
-  d.int_field(f.iterations, {.width = 6, .label = "Maximum number of iterations"});
+  add_focus_constraints_page(d,
+                             {.voltage_constraints = f.voltage_constraints,
+                              .angle_constraints = f.angle_constraints,
+                              .voltage_limits_enabled = &voltage_limits_enabled,
+                              .angle_limits_enabled = &angle_limits_enabled,
+                              .voltage_constraints_changed =
+                                  [&] {
+                                    voltage_limits_enabled = flag(f.voltage_constraints > 0);
+                                    return 1;
+                                  },
+                              .angle_constraints_changed =
+                                  [&] {
+                                    angle_limits_enabled = flag(f.angle_constraints == 1);
+                                    return 1;
+                                  },
+                              .edit_voltage_limits = [&editors] { return edit_v_limits(editors); },
+                              .edit_angle_limits = [&editors] { return edit_angle_limits(editors); }},
+                             {.most_voltage_constraints = max_run_voltage_constraints});
+  add_focus_tolerance_page(d, f.tolerance, f.iterations, true, false);
   d.end_sheet();
   d.new_line();
-
-  editors.requested_help_topic = "focussing";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted, [&] {
+  const auto check = [&] {
     centre_callback();
     if (weighting_shown) f.use_ray_currents = weighting != 0;
     return check_focus_data(editors);
-  }), {.is_default = true});
-  d.button("Cancel");
-  help_button(d, editors);
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) f = copy;
+  };
+  if (!run_dialog(editors, std::move(d), "focussing", {.check = check})) f = copy;
   return 1;
 }
 
@@ -511,13 +616,7 @@ int SET_FOCUS_STATE(BuilderEditors& editors) {
   d.radio("Do not use step or automatic focussing options", method, 1).new_line();
   d.radio("Step through a single voltage", method, 2).new_line();
   d.radio("Automatic focussing by varying one or more voltages", method, 3).new_line();
-  editors.requested_help_topic = "note 26/3D, test planes, beam section, focus optimisation";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  help_button(d, editors);
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) {
+  if (!run_dialog(editors, std::move(d), "note 26/3D, test planes, beam section, focus optimisation")) {
     f = copy;
     return 1;
   }

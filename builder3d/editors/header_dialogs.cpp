@@ -28,6 +28,20 @@ int field_length_for(const std::string& value, int length) {
 
 }  // namespace
 
+void add_file_name_advice(gui::Description& d) {
+  d.text("You need to specify the names of 2 files", colour::black, true).new_line();
+  d.text("(we recommend that the names should end in .dat)").new_line();
+  d.text("Also, for reasons beyond our control, data file names that include spaces cannot be read").new_line();
+  d.text("-so avoid file names such as ").text("temp 1.dat", colour::blue);
+  d.text(" or using folders in directories such as ").text("program files", colour::blue).new_line();
+}
+
+void add_segment_printing_heading(gui::Description& d) {
+  d.page("Segments and charges");
+  d.text("Select the amount of information to be printed", colour::black, true).new_line();
+  d.text("for the electrodes, segments and charges.", colour::black, true).new_line();
+}
+
 int GET_FILENAMES(BuilderEditors& editors) {
   header_info& h = editors.builder.header;
   const std::string processed_copy = h.processed_file;
@@ -37,11 +51,7 @@ int GET_FILENAMES(BuilderEditors& editors) {
 
   gui::Description d;
   d.caption("File names");
-  d.text("You need to specify the names of 2 files", colour::black, true).new_line();
-  d.text("(we recommend that the names should end in .dat)").new_line();
-  d.text("Also, for reasons beyond our control, data file names that include spaces cannot be read").new_line();
-  d.text("-so avoid file names such as ").text("temp 1.dat", colour::blue);
-  d.text(" or using folders in directories such as ").text("program files", colour::blue).new_line();
+  add_file_name_advice(d);
   d.text("The first file is the ray output file, which is in the same diectory as tyx3d.exe,").new_line();
   d.text("and which will contain a copy of the output data:").new_line();
   d.text("Ray output data filename");
@@ -66,14 +76,7 @@ int GET_FILENAMES(BuilderEditors& editors) {
   d.text("Information --this is the comment line at the top of the input data file:").new_line();
   d.text_field(h.title, {.width = 80, .max_length = title_length, .label = "Title"});
   d.new_line();
-  editors.requested_help_topic = "section 2.2, input and output files";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) {
+  if (!run_dialog(editors, std::move(d), "section 2.2, input and output files")) {
     h.processed_file = processed_copy;
     h.ray_file = ray_copy;
     h.title = title_copy;
@@ -123,9 +126,7 @@ int PRINTING_LEVEL_CALLBACK(BuilderEditors& editors) {
   gui::Description d;
   d.caption("Printing levels");
   d.begin_sheet();
-  d.page("Segments and charges");
-  d.text("Select the amount of information to be printed", colour::black, true).new_line();
-  d.text("for the electrodes, segments and charges.", colour::black, true).new_line();
+  add_segment_printing_heading(d);
   d.text("(The 'printing level' controls many different outputs and messages").new_line();
   d.text("of the program, and the amount of information written to the information box.)").new_line();
   d.begin_box("Printing level");
@@ -183,16 +184,9 @@ int PRINTING_LEVEL_CALLBACK(BuilderEditors& editors) {
   d.real_field(ratio, {.width = 12, .label = "Maximum aspect ratio"});
   d.end_sheet();
   d.new_line();
-  editors.requested_help_topic = "printing level sheets";
   BuilderUi& ui = editors.builder.ui;
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted, [&ui, &percent] { return consistency_ok(ui, percent); }),
-           {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) {
+  const auto check = [&ui, &percent] { return consistency_ok(ui, percent); };
+  if (!run_dialog(editors, std::move(d), "printing level sheets", {.check = check})) {
     h = header_copy;
     rays = rays_copy;
     ray_settings.output_minmax = minmax_copy;

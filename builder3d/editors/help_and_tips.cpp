@@ -1,6 +1,7 @@
-// Help buttons, the tips box and the footnote editor.
+// Help buttons, the foot of the dialogs, the tips box and the footnote editor.
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "builder3d/editors/builder_editors.hpp"
@@ -51,6 +52,18 @@ int global_help(EditorContext& editors) {
     editors.ui.warning("Warning, Unable to open requested help topic\n" + editors.requested_help_topic);
   }
   return 1;
+}
+
+bool run_dialog(EditorContext& editors, gui::Description d, const char* topic, const DialogFoot& foot) {
+  const std::string topic_before = editors.requested_help_topic;
+  if (topic != nullptr) editors.requested_help_topic = topic;
+  int accepted = 0;
+  d.button(foot.access_keys ? "&OK" : "OK", accept_on_ok(accepted, foot.check), {.is_default = true});
+  if (foot.cancel) d.button(foot.access_keys ? "&Cancel" : "Cancel", foot.cancel_check);
+  d.button(foot.access_keys ? "&Help" : "Help", [&editors] { return global_help(editors); });
+  editors.gui.run_modal(std::move(d));
+  if (foot.restore_topic) editors.requested_help_topic = topic_before;
+  return accepted != 0;
 }
 
 int BUILDER_HELP(BuilderEditors& editors) {

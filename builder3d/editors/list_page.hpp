@@ -7,12 +7,31 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <utility>
 
 #include "builder3d/bridge_state.hpp"
 #include "builder3d/database.hpp"
+#include "builder3d/editors/dialog_support.hpp"
 
 namespace tyx::builder3d {
+
+// The address line of a list editor page: the position of the shown record
+// (from 1; 0 in an empty list), the number of records, and 1 while the list
+// has a record (what greys the buttons that need one).
+struct ListAddress {
+  std::string position;
+  std::string count;
+  int not_empty = 0;
+
+  template <class Record>
+  void show(const database<Record>& list) {
+    const int number = list.number();
+    position = std::to_string(number > 0 ? list.position() + 1 : 0);
+    count = std::to_string(number);
+    not_empty = number > 0 ? 1 : 0;
+  }
+};
 
 template <class Record>
 class ListPage {
@@ -74,6 +93,12 @@ class ListPage {
       list_.add(fresh);
     }
     return load();
+  }
+  // The five list buttons on this page; Insert and Add make the new record
+  // with `make` as `add` does.
+  ListButtons buttons(const std::function<bool(Record&)>& make = {}) {
+    return {[this] { return next(); }, [this] { return previous(); }, [this, make] { return add(true, make); },
+            [this] { return remove(); }, [this, make] { return add(false, make); }};
   }
   // Cancel of the editor: the list as it was at `list.backup()`, shown from
   // its first record.

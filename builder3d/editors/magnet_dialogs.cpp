@@ -196,18 +196,10 @@ int type_dialog(BuilderEditors& editors, char letter) {
   magnets& m = editors.builder.magnets.shown;
   const magnets copy = m;
   m.type_letter = letter;
-  const std::string topic_before = editors.requested_help_topic;
   gui::Description d;
   d.caption(found->second.title);
   found->second.fields(d, m);
-  editors.requested_help_topic = magnet_topic;
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  editors.requested_help_topic = topic_before;
-  if (accepted == 0) {
+  if (!run_dialog(editors, std::move(d), magnet_topic, {.restore_topic = true})) {
     m = copy;
     return 2;
   }
@@ -277,7 +269,6 @@ int get_magnetic_scale(BuilderEditors& editors) {
   const bool total_copy = mc.scale_total;
   int total = mc.scale_total ? 1 : 0;
   int components = mc.scale_total ? 0 : 1;
-  const std::string topic_before = editors.requested_help_topic;
   gui::Description d;
   d.caption("Scale factors");
   d.radio("Scale total field", total, 1, {.group = "scale"});
@@ -307,14 +298,7 @@ int get_magnetic_scale(BuilderEditors& editors) {
   d.text("-but any of these items could be dummies that have a zero current.", colour::red).new_line();
   d.text("If the total number N is not a multiple of 4 then the formula").new_line();
   d.text("used for the component number of item m is 1+(m-1)/(N/4)").new_line();
-  editors.requested_help_topic = "scaling magnetic field";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  editors.requested_help_topic = topic_before;
-  if (accepted == 0) {
+  if (!run_dialog(editors, std::move(d), "scaling magnetic field", {.restore_topic = true})) {
     mc.scale_factor = factor_copy;
     mc.scale_factors = factors_copy;
     mc.scale_total = total_copy;
@@ -355,11 +339,13 @@ void add_magnetic_page(gui::Description& d, BuilderEditors& editors, MagneticShe
       return 1;
     };
   };
-  d.button("Next", move([](magnet_class& m) { m.list.next(); }), {.enabled = &sheet.not_empty});
-  d.button("Previous", move([](magnet_class& m) { m.list.previous(); }), {.enabled = &sheet.not_empty});
-  d.button("Insert", [&editors, &sheet] { return new_magnet(editors, sheet, true); });
-  d.button("Delete", move([](magnet_class& m) { m.list.del(); }), {.enabled = &sheet.not_empty});
-  d.button("Add", [&editors, &sheet] { return new_magnet(editors, sheet, false); });
+  add_list_buttons(d,
+                   {.next = move([](magnet_class& m) { m.list.next(); }),
+                    .previous = move([](magnet_class& m) { m.list.previous(); }),
+                    .insert = [&editors, &sheet] { return new_magnet(editors, sheet, true); },
+                    .remove = move([](magnet_class& m) { m.list.del(); }),
+                    .add = [&editors, &sheet] { return new_magnet(editors, sheet, false); }},
+                   &sheet.not_empty);
   d.button("Edit", [&editors, &sheet] {
     edit_magnet_type(editors);
     store_shown(editors.builder.magnets);

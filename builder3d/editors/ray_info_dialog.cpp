@@ -44,11 +44,34 @@ int ray_inaccuracies_ok(EditorContext& editors, double ray_percent, double field
   d.caption("Checking ray information");
   d.text(c_format("One of the ray inaccuracies lies outside permitted range %g to %g percent ", 1e-05, 10.0));
   d.new_line();
-  editors.requested_help_topic = "ray information, general";
-  d.button("OK", {}, {.is_default = true});
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
+  run_dialog(editors, std::move(d), "ray information, general", {.cancel = false});
   return 1;
+}
+
+void add_interpolation_points(gui::Description& d, int& points, int width) {
+  d.int_field(points,
+              {.width = width, .min = 0, .max = 10, .label = "Number of interpolation points for displaying steps,"});
+  d.new_line();
+  d.text("-a non-zero number increases plotting times unless graphics and information boxes are minimized.");
+}
+
+void add_requested_inaccuracies(gui::Description& d, const RequestedInaccuracies& box,
+                                const RequestedInaccuraciesForm& form) {
+  const auto field = [&](double& percent, const char* text) {
+    d.text(text);
+    if (form.limited) {
+      d.real_field(percent, {.width = form.width, .min = 1e-5, .max = 10, .label = text});
+    } else {
+      d.real_field(percent, {.width = form.width});
+    }
+    d.new_line();
+  };
+  d.begin_box("Requested inaccuracies");
+  field(box.ray_percent, "Inaccuracy for ray tracing, percent (usually 0.1 or 0.01)");
+  field(box.field_percent, form.field_text);
+  d.text("(excluding contribution due to limited number of segments)").new_line();
+  d.check_box(form.faster_text, box.faster);
+  d.end_box();
 }
 
 int edit_ray_check(BuilderEditors& editors, const ray_info& opened) {
@@ -189,22 +212,10 @@ int EDIT_RAY_INFO(BuilderEditors& editors) {
   d.text(" (To force a constant step length, see advanced options.)").new_line();
   d.text("Number of interpolation points for displaying steps,").new_line();
   d.text(" -use 0 to 3 unless rays bend significantly inside a step ", colour::red);
-  d.int_field(r.interpolation_points,
-              {.width = 4, .min = 0, .max = 10, .label = "Number of interpolation points for displaying steps,"});
-  d.new_line();
-  d.text("-a non-zero number increases plotting times unless graphics and information boxes are minimized.");
+  add_interpolation_points(d, r.interpolation_points, 4);
   d.end_box();
   d.new_line();
-  d.begin_box("Requested inaccuracies");
-  d.text("Inaccuracy for ray tracing, percent (usually 0.1 or 0.01)");
-  d.real_field(r.ray_inaccuracy_percent, {.width = 12});
-  d.new_line();
-  d.text("Inaccuracy for potentials and fields used in ray tracing, percent (usually 0.01 or 0.001)");
-  d.real_field(r.field_inaccuracy_percent, {.width = 12});
-  d.new_line();
-  d.text("(excluding contribution due to limited number of segments)").new_line();
-  d.check_box("Faster computation but slightly less accurate very near electrodes", faster);
-  d.end_box();
+  add_requested_inaccuracies(d, {r.ray_inaccuracy_percent, r.field_inaccuracy_percent, faster}, {});
 
   d.page("Ray limits");
   d.text("Choose the spatial and time limits etc of the rays.", colour::black, true).new_line();
@@ -351,21 +362,18 @@ int EDIT_RAY_INFO(BuilderEditors& editors) {
   d.end_sheet();
   d.new_line();
 
-  editors.requested_help_topic = "tracing rays, databuilder";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted, [&] {
+  const auto check = [&] {
     store_record();
     return edit_ray_check(editors, copy);
-  }), {.is_default = true});
-  d.button("Cancel", [&] {
+  };
+  const auto cancel = [&] {
     store_record();
     return edit_ray_info_cancel(editors, copy);
-  });
-  d.button("Help", [&editors] { return global_help(editors); });
-
-  editors.gui.run_modal(std::move(d));
+  };
+  const bool accepted =
+      run_dialog(editors, std::move(d), "tracing rays, databuilder", {.check = check, .cancel_check = cancel});
   store_settings();
-  if (accepted == 0) {
+  if (!accepted) {
     // Closed by Cancel (after its check) or by the window's close box: the
     // record as it was when the dialog opened.
     r = copy;
@@ -374,7 +382,7 @@ int EDIT_RAY_INFO(BuilderEditors& editors) {
   if (plane_count > 0) {
     // A limit the user typed is written with the plane section; one below
     // 1 means as many as can be shown.
-    if (accepted != 0 && planes.point_limit != point_limit_before) planes.point_limit_given = true;
+    if (accepted && planes.point_limit != point_limit_before) planes.point_limit_given = true;
     if (planes.point_limit_given) {
       if (planes.point_limit < 1 || planes.point_limit > b.max_display_points) planes.point_limit = b.max_display_points;
     }

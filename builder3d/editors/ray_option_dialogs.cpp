@@ -41,13 +41,7 @@ int get_hitting_range(EditorContext& editors, int& first_segment, int& last_segm
   d.text("Last segment");
   d.int_field(last_segment, {.width = 8, .label = "Last segment"});
   d.new_line();
-  editors.requested_help_topic = "note 22b/2D, restricting active range";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) {
+  if (!run_dialog(editors, std::move(d), "note 22b/2D, restricting active range")) {
     first_segment = first;
     last_segment = last;
   }
@@ -105,10 +99,7 @@ int get_change_dlmax(EditorContext& editors, const StepRegionsTarget& target, St
       d.new_line();
     }
   }
-  editors.requested_help_topic = "note 24d/2D, variable maximum step length";
-  d.button("OK", {}, {.is_default = true});
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
+  run_dialog(editors, std::move(d), "note 24d/2D, variable maximum step length", {.cancel = false});
   return 1;
 }
 
@@ -164,10 +155,8 @@ int get_change_zte(EditorContext& editors, const StepRegionsTarget& target, Step
     return get_change_dlmax(editors, target, texts);
   });
   d.new_line();
-  editors.requested_help_topic = "note 24d/2D, variable maximum step length";
-  int accepted = 0;
   BuilderUi& ui = editors.ui;
-  d.button("OK", accept_on_ok(accepted, [&] {
+  const auto check = [&] {
     store_kind();
     // Regions without the quantity that marks them could not be written:
     // the dialog asks for the choice.
@@ -176,11 +165,8 @@ int get_change_zte(EditorContext& editors, const StepRegionsTarget& target, Step
       return 1;
     }
     return 0;
-  }), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) {
+  };
+  if (!run_dialog(editors, std::move(d), "note 24d/2D, variable maximum step length", {.check = check})) {
     target.letter = kind_copy;
     target.count = count_copy;
     target.regions = regions_copy;
@@ -248,16 +234,11 @@ int get_limit_rhorad(BuilderEditors& editors) {
   d.real_field(r.minimum_distance, {.width = 12, .enabled = &fields_enabled, .label = "minimum distance"});
   d.real_field(r.maximum_distance, {.width = 12, .enabled = &fields_enabled, .label = "maximum distance"});
   d.new_line();
-  editors.requested_help_topic = "limits on ranges of rays";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted, [&] {
+  const auto check = [&] {
     limit_callback();
     return 0;
-  }), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) {
+  };
+  if (!run_dialog(editors, std::move(d), "limits on ranges of rays", {.check = check})) {
     s.from_origin = settings_copy.from_origin;
     s.from_axis = settings_copy.from_axis;
     s.do_not_limit = settings_copy.do_not_limit;
@@ -281,10 +262,7 @@ int get_helical_parameters(BuilderEditors& editors) {
   d.text("-which is in mm if the program is using step lengths or ms if using step durations.").new_line();
   d.text("(enter a negative value if you want to force the first step of each trajectory to be helical").new_line();
   d.text("-when the inital field is non-uniform, perhaps due to the presence of space-charge tubes)").new_line();
-  editors.requested_help_topic = "rays, specifying disc source";
-  d.button("OK", {}, {.is_default = true});
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
+  run_dialog(editors, std::move(d), "rays, specifying disc source", {.cancel = false});
   return 1;
 }
 

@@ -18,12 +18,7 @@ namespace {
 // A sub-dialog of the segment dialog: OK and Help, no Cancel (its edits
 // stay; the segment dialog's Cancel covers the segment record).
 void run_sub_dialog(BuilderEditors& editors, gui::Description d, const char* topic) {
-  const std::string topic_before = editors.requested_help_topic;
-  editors.requested_help_topic = topic;
-  d.button("OK", {}, {.is_default = true});
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  editors.requested_help_topic = topic_before;
+  run_dialog(editors, std::move(d), topic, {.cancel = false, .restore_topic = true});
 }
 
 int name_length_for(const std::string& name) { return std::max(128, static_cast<int>(name.size())); }
@@ -68,12 +63,7 @@ int get_adaptive_parameters(BuilderEditors& editors) {
   d.text("This option is often useful or necessary.").new_line();
   d.text("But if possible it is better not to use it but instead").new_line();
   d.text("retain control of the subdivisions  -see Help.").new_line();
-  d.text("Number of steps for adaptive segmentation (>1)");
-  d.int_field(s.steps, {.width = 6, .label = "Number of steps for adaptive segmentation (>1)"});
-  d.new_line();
-  d.text("Weight ");
-  d.real_field(s.weight, {.width = 10, .label = "Weight "});
-  d.new_line();
+  add_adaptive_steps(d, s.steps, s.weight, 6, "Weight ");
   d.check_box("Advanced options", advanced, {.action = [&] {
                 advanced_button = advanced;
                 if (advanced == 0) {
@@ -169,6 +159,36 @@ int get_elec_forcens(BuilderEditors& editors) {
 
 }  // namespace
 
+void add_adaptive_steps(gui::Description& d, int& steps, double& weight, int steps_width, const char* weight_label) {
+  d.text("Number of steps for adaptive segmentation (>1)");
+  d.int_field(steps, {.width = steps_width, .label = "Number of steps for adaptive segmentation (>1)"});
+  d.new_line();
+  d.text(weight_label);
+  d.real_field(weight, {.width = 10, .label = weight_label});
+  d.new_line();
+}
+
+void add_segment_basic_page(gui::Description& d, const SegmentBasicPage& page, const std::vector<gui::TextRun>& notes) {
+  d.page("Basic information");
+  d.text("Choose the final number of segments and whether to activate the option for adaptive segmentation",
+         colour::black, true)
+      .new_line();
+  d.text("A large number of segments gives better accuracy but takes a longer computing time.").new_line();
+  d.text("Final number of segments");
+  d.int_field(page.final_segments, {.width = 8, .label = "Final number of segments"});
+  d.new_line();
+  d.text("This is the requested final number of segments.").new_line();
+  d.text("Enter 0 to let the program simply add together the segments of all the electrodes", colour::black, true)
+      .new_line();
+  d.text("to obtain the total number N.", colour::black, true).new_line();
+  for (const gui::TextRun& note : notes) d.text(note.text, note.colour, note.bold).new_line();
+  d.check_box("Use adaptive segmentation", page.adaptive, {.action = page.adaptive_changed});
+  d.button("Adaptive parameters", page.parameters, {.enabled = page.parameters_enabled});
+  d.new_line();
+  d.text("Try to avoid using the adaptive segmentation option", colour::red).new_line();
+  d.text("-it is usually better to use a more controlled subdivision.", colour::red).new_line();
+}
+
 int EDIT_SEGMENT_INFO(BuilderEditors& editors) {
   DataBuilder& b = editors.builder;
   segment_info& s = b.segment;
@@ -191,32 +211,22 @@ int EDIT_SEGMENT_INFO(BuilderEditors& editors) {
   gui::Description d;
   d.caption("Segment and charge information");
   d.begin_sheet();
-  d.page("Basic information");
-  d.text("Choose the final number of segments and whether to activate the option for adaptive segmentation",
-         colour::black, true)
-      .new_line();
-  d.text("A large number of segments gives better accuracy but takes a longer computing time.").new_line();
-  d.text("Final number of segments");
-  d.int_field(final_segments, {.width = 8, .label = "Final number of segments"});
-  d.new_line();
-  d.text("This is the requested final number of segments.").new_line();
-  d.text("Enter 0 to let the program simply add together the segments of all the electrodes", colour::black, true)
-      .new_line();
-  d.text("to obtain the total number N.", colour::black, true).new_line();
-  d.text("If a number larger than N is entered, then all the original segments will be").new_line();
-  d.text("subdivided by approximately the same factor to reach approximately the requested number.").new_line();
-  d.text("If a number smaller than N is required then please start by entering 0 above").new_line();
-  d.text("and then use the conversion program described in Help to combine segments.").new_line();
   int adaptive_button = flag(s.adaptive_button_enabled);
-  d.check_box("Use adaptive segmentation", use_adaptive, {.action = [&] {
-                adaptive_button = use_adaptive;
-                return 1;
-              }});
-  d.button("Adaptive parameters", [&editors] { return get_adaptive_parameters(editors); },
-           {.enabled = &adaptive_button});
-  d.new_line();
-  d.text("Try to avoid using the adaptive segmentation option", colour::red).new_line();
-  d.text("-it is usually better to use a more controlled subdivision.", colour::red).new_line();
+  add_segment_basic_page(
+      d,
+      {.final_segments = final_segments,
+       .adaptive = use_adaptive,
+       .parameters_enabled = &adaptive_button,
+       .adaptive_changed =
+           [&] {
+             adaptive_button = use_adaptive;
+             return 1;
+           },
+       .parameters = [&editors] { return get_adaptive_parameters(editors); }},
+      {{"If a number larger than N is entered, then all the original segments will be"},
+       {"subdivided by approximately the same factor to reach approximately the requested number."},
+       {"If a number smaller than N is required then please start by entering 0 above"},
+       {"and then use the conversion program described in Help to combine segments."}});
   d.text("Inaccuracy for calculating fields at dielectric interfaces, percent");
   d.real_field(percent, {.width = 12, .label = "Inaccuracy for calculating fields at dielectric interfaces, percent"});
   d.page("Inscribing correction");
@@ -286,13 +296,8 @@ int EDIT_SEGMENT_INFO(BuilderEditors& editors) {
   d.check_box("Allow 2 different voltages to be applied at points outside electrodes", allow_outside);
   d.end_sheet();
   d.new_line();
-  editors.requested_help_topic = "note 13/3D, total number of segments, automatic subdivision, charge inaccuracy";
-  int ok = 0;
-  d.button("OK", accept_on_ok(ok), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-
-  editors.gui.run_modal(std::move(d));
+  const bool ok =
+      run_dialog(editors, std::move(d), "note 13/3D, total number of segments, automatic subdivision, charge inaccuracy");
   const bool accepted = ok != 0;
   // The settings kept beside the record keep their edits on Cancel too:
   // allow outside, the imports, the near-axis option and net force.
@@ -333,16 +338,9 @@ namespace {
 // Help; Cancel puts back the values it shows.
 bool parameter_dialog(EditorContext& editors, gui::Description d, voltages& shown, const char* topic) {
   const voltages copy = shown;
-  const std::string topic_before = editors.requested_help_topic;
-  editors.requested_help_topic = topic;
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  editors.requested_help_topic = topic_before;
-  if (accepted == 0) shown = copy;
-  return accepted != 0;
+  const bool accepted = run_dialog(editors, std::move(d), topic, {.restore_topic = true});
+  if (!accepted) shown = copy;
+  return accepted;
 }
 
 void value_row(gui::Description& d, const char* label, double& value) {
@@ -406,7 +404,6 @@ void edit_linesection_data(EditorContext& editors, voltages& shown) {
 
 void edit_user_data(EditorContext& editors, std::string& name) {
   const std::string copy = name;
-  const std::string topic_before = editors.requested_help_topic;
   gui::Description d;
   d.caption("User-defined time dependence");
   d.text("Name of file that holds data that is read by User-supplied routine");
@@ -415,13 +412,10 @@ void edit_user_data(EditorContext& editors, std::string& name) {
                       .label = "Name of file that holds data that is read by User-supplied routine"});
   d.new_line();
   d.text("Click on Help below for detailed information.").new_line();
-  editors.requested_help_topic = "time dependence of voltages, User-supplied";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  editors.requested_help_topic = topic_before;
-  if (accepted == 0) name = copy;
+  if (!run_dialog(editors, std::move(d), "time dependence of voltages, User-supplied",
+                  {.cancel = false, .restore_topic = true})) {
+    name = copy;
+  }
 }
 
 // The time-dependence choice of the shown voltage, and then the
@@ -451,15 +445,7 @@ int time_dependence_callback(EditorContext& editors, const TimeDependenceTarget&
   d.radio("User-defined", shown.user_defined, 1, form);
   d.end_box();
   d.new_line();
-  const std::string topic_before = editors.requested_help_topic;
-  editors.requested_help_topic = "voltages, general information";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  editors.requested_help_topic = topic_before;
-  if (accepted == 0) {
+  if (!run_dialog(editors, std::move(d), "voltages, general information", {.restore_topic = true})) {
     shown = copy;
     mode = mode_copy;
   } else if (shown.sinusoidal != 0) {
@@ -476,12 +462,7 @@ int time_dependence_callback(EditorContext& editors, const TimeDependenceTarget&
   return 1;
 }
 
-int EDIT_VOLTAGES_CALLBACK(BuilderEditors& editors) {
-  DataBuilder& b = editors.builder;
-  database<voltages>& list = b.voltages.list;
-  voltages& shown = b.voltages.shown;
-  const TimeDependence mode_copy = b.voltages.mode;
-  const std::string timedata_copy = b.voltages.timedata_file;
+void open_voltage_list(database<voltages>& list, voltages& shown) {
   list.backup();
   list.beginning();
   if (list.number() > 0) {
@@ -490,76 +471,88 @@ int EDIT_VOLTAGES_CALLBACK(BuilderEditors& editors) {
     shown.clear_entry();
     shown.constant = 1;
   }
-  std::string position_text;
-  std::string count_text;
-  int not_empty = 0;
-  std::string dependence_note;
-  const auto show = [&] {
-    const int count = list.number();
-    position_text = std::to_string(count > 0 ? list.position() + 1 : 0);
-    count_text = std::to_string(count);
-    not_empty = count > 0 ? 1 : 0;
-    dependence_note = shown.constant != 0 || count == 0 ? "" : "    (this voltage is time-dependent)";
-    editors.gui.refresh();
-  };
-  show();
-  // A new voltage of a section without time dependence is constant.
-  ListPage<voltages> page(list, shown, b, show);
-  const auto new_voltage = [&b](voltages& fresh) {
+}
+
+std::function<bool(voltages&)> new_voltage(const TimeDependence& form) {
+  return [&form](voltages& fresh) {
     fresh.clear_entry();
-    if (b.voltages.mode == TimeDependence::constant) {
+    if (form == TimeDependence::constant) {
       fresh.constant = 1;
       fresh.sinusoidal = fresh.line_section = fresh.user_defined = 0;
     }
     return true;
   };
+}
 
-  gui::Description d;
+void add_voltage_page(gui::Description& d, const VoltagePage& page, const VoltagePageForm& form) {
   d.caption("Editing applied voltages and magnetic fields");
   d.begin_sheet();
   d.page("Edit applied voltages");
-  d.text("Voltage address");
-  d.status_text(position_text, 5);
-  d.text("of");
-  d.status_text(count_text, 5);
+  d.text("Voltage address", form.address_colour);
+  d.status_text(page.address.position, form.address_width);
+  d.text(form.of_text);
+  d.status_text(page.address.count, form.address_width);
   d.new_line();
   d.text("Voltage");
-  d.real_field(shown.values[0], {.width = 14, .label = "Voltage"});
-  d.status_text(dependence_note, 36);
+  d.real_field(page.shown.values[0], {.width = form.value_width, .label = "Voltage"});
+  if (!form.fixed_note) {
+    d.status_text(page.dependence_note, 36);
+  } else if (!page.dependence_note.empty()) {
+    d.text(page.dependence_note);
+  }
   d.new_line();
   d.text("Comment");
-  d.text_field(shown.comment, {.width = 50, .max_length = std::max(80, static_cast<int>(shown.comment.size())),
-                               .label = "Comment"});
+  d.text_field(page.shown.comment,
+               {.width = form.comment_width,
+                .max_length = std::max(form.comment_length, static_cast<int>(page.shown.comment.size())),
+                .label = "Comment"});
   d.new_line();
-  d.button("Next", [&page] { return page.next(); }, {.enabled = &not_empty});
-  d.button("Previous", [&page] { return page.previous(); }, {.enabled = &not_empty});
-  d.button("Insert", [&] { return page.add(true, new_voltage); });
-  d.button("Delete", [&page] { return page.remove(); }, {.enabled = &not_empty});
-  d.button("Add", [&] { return page.add(false, new_voltage); });
-  d.button("Time dependence", [&] {
+  add_list_buttons(d, page.buttons, &page.address.not_empty);
+  d.button("Time dependence", page.time_dependence, {.enabled = &page.address.not_empty});
+  d.new_line();
+  if (form.red_reminder) {
+    d.text("Please use File|Save after 'Insert', 'Delete' or 'Add'", colour::red, true);
+  } else {
+    d.text("(Please use File|Save after 'Insert', 'Delete' or 'Add')");
+  }
+}
+
+int EDIT_VOLTAGES_CALLBACK(BuilderEditors& editors) {
+  DataBuilder& b = editors.builder;
+  database<voltages>& list = b.voltages.list;
+  voltages& shown = b.voltages.shown;
+  const TimeDependence mode_copy = b.voltages.mode;
+  const std::string timedata_copy = b.voltages.timedata_file;
+  open_voltage_list(list, shown);
+  ListAddress address;
+  std::string dependence_note;
+  const auto show = [&] {
+    address.show(list);
+    dependence_note = shown.constant != 0 || list.number() == 0 ? "" : "    (this voltage is time-dependent)";
+    editors.gui.refresh();
+  };
+  show();
+  ListPage<voltages> page(list, shown, b, show);
+
+  gui::Description d;
+  const auto time_dependence = [&] {
     time_dependence_callback(editors, {shown, b.voltages.mode, b.voltages.timedata_file});
     show();
     return 1;
-  }, {.enabled = &not_empty});
-  d.new_line();
-  d.text("(Please use File|Save after 'Insert', 'Delete' or 'Add')");
+  };
+  add_voltage_page(d, {shown, address, dependence_note, page.buttons(new_voltage(b.voltages.mode)), time_dependence},
+                   {});
   MagneticSheet magnetic;
   prepare_magnetic_sheet(editors, magnetic);
   add_magnetic_page(d, editors, magnetic);
   d.end_sheet();
   d.new_line();
-  editors.requested_help_topic = "applied voltages and magnetic fields";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted, [&] {
+  const auto store = [&] {
     page.store();
     store_magnetic_sheet(editors, magnetic);
     return 0;
-  }), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) {
+  };
+  if (!run_dialog(editors, std::move(d), "applied voltages and magnetic fields", {.check = store})) {
     cancel_magnetic_sheet(editors, magnetic);
     page.cancel();
     b.voltages.mode = mode_copy;

@@ -126,23 +126,20 @@ int secondary_options(EditorContext& editors, SecondarySettings& sec) {
   d.int_field(sec.productions, {.width = 6, .enabled = &more_enabled,
                                 .label = "Number of secondary productions before stopping at next electrode"});
   d.new_line();
-  editors.requested_help_topic = "note 22a/2D, creating secondary rays";
-  int accepted = 0;
   // The parameter line of the secondaries is written from a direction and
   // an energy kind: OK waits for both.
-  d.button("OK", accept_on_ok(accepted, [&] {
+  const auto check = [&] {
     if (direction != 0 && energy != 0) return 0;
     editors.ui.warning("Please choose a direction and an energy for the secondaries.");
     return 1;
-  }), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
+  };
+  const bool accepted =
+      run_dialog(editors, std::move(d), "note 22a/2D, creating secondary rays", {.check = check});
   // The change of mass and the hits keep their edits on Cancel too.
   sec.change_mass_and_charge = change != 0;
   sec.change_fields_enabled = change != 0;
   sec.more_than_one_hit = more != 0;
-  if (accepted == 0) {
+  if (!accepted) {
     sec.specular = copy.specular;
     sec.backward = copy.backward;
     sec.normal = copy.normal;
@@ -201,10 +198,7 @@ int get_time_info(EditorContext& editors, double& pulse_length, bool full_stop) 
   d.text(full_stop ? "-use databuilder/sources of rays/advanced options, and refer to Help."
                    : "-use databuilder/sources of rays/advanced options, and refer to Help")
       .new_line();
-  editors.requested_help_topic = "pulsed beams";
-  d.button("OK", {}, {.is_default = true});
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
+  run_dialog(editors, std::move(d), "pulsed beams", {.cancel = false});
   return 1;
 }
 
@@ -236,10 +230,7 @@ int get_prop_diam(EditorContext& editors, const ProportionalDiameterTarget& sc) 
   d.real_field(sc.tube_size, {.width = 12, .label = "Note that the original pre-set tube diameter"});
   d.text("is treated here", colour::red).new_line();
   d.text("as a minimum value, so care should be taken with its value.", colour::red).new_line();
-  editors.requested_help_topic = "proportional diameter";
-  d.button("OK", {}, {.is_default = true});
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
+  run_dialog(editors, std::move(d), "proportional diameter", {.cancel = false});
   prop_type_callback();
   return 1;
 }
@@ -310,13 +301,7 @@ int get_change_tube(BuilderEditors& editors) {
     d.real_field(sc.new_diameters[static_cast<std::size_t>(k)], {.width = 12, .enabled = &rows_enabled, .label = label});
     d.new_line();
   }
-  editors.requested_help_topic = "note 31c/3D, variable tube radius";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) {
+  if (!run_dialog(editors, std::move(d), "note 31c/3D, variable tube radius")) {
     sc.new_diameters = copy.new_diameters;
     sc.fraction = copy.fraction;
     sc.proportional = copy.proportional;
@@ -334,13 +319,7 @@ int get_scattering_filename(EditorContext& editors, std::string& name) {
                       .max_length = std::max(file_name_length, static_cast<int>(name.size())),
                       .label = "File that holds control data:"});
   d.new_line();
-  editors.requested_help_topic = "scattering option";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) name = copy;
+  if (!run_dialog(editors, std::move(d), "scattering option")) name = copy;
   return 1;
 }
 
@@ -390,13 +369,7 @@ int get_global_number(BuilderEditors& editors) {
   // test-plane line.
   d.int_field(number, {.width = 6, .min = 1, .max = 9999, .label = "Number of global space-charge iterations"});
   d.new_line();
-  editors.requested_help_topic = "stochastic option";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  if (accepted != 0) o.stochastic_start = number;
+  if (run_dialog(editors, std::move(d), "stochastic option")) o.stochastic_start = number;
   return 1;
 }
 
@@ -416,13 +389,9 @@ int get_change_range(BuilderEditors& editors) {
     d.real_field(sc.new_averaging_radii[static_cast<std::size_t>(k)], {.width = 12, .label = label});
     d.new_line();
   }
-  editors.requested_help_topic = "variable radius for averaging space-charge density";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) sc.new_averaging_radii = copy;
+  if (!run_dialog(editors, std::move(d), "variable radius for averaging space-charge density")) {
+    sc.new_averaging_radii = copy;
+  }
   return 1;
 }
 
@@ -464,13 +433,7 @@ int get_stochastic_choice(BuilderEditors& editors) {
   d.new_line();
   d.check_box("Combine stochastic scattering with simulated lens action", lens_action, {.enabled = &choices_enabled});
   d.new_line();
-  editors.requested_help_topic = "stochastic option";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) {
+  if (!run_dialog(editors, std::move(d), "stochastic option")) {
     o = copy;
     sc.averaging_radius = radius_copy;
     return 1;

@@ -29,10 +29,7 @@ void mass_and_charge(gui::Description& d, space_charge_items& e, int& variable) 
   d.begin_box("Mass and charge");
   d.text("(enabled when variable mass particles are selected)").new_line();
   d.text("E.g. mass = 12.0 for atomic carbon, +1 for singly charged ion").new_line();
-  d.text("Atomic mass");
-  d.real_field(e.mass, {.width = 12, .enabled = &variable, .label = "Atomic mass"});
-  d.text("Charge");
-  d.real_field(e.charge, {.width = 12, .enabled = &variable, .label = "Charge"});
+  add_particle_fields(d, e.mass, e.charge, &variable);
   d.end_box();
   d.new_line();
 }
@@ -44,14 +41,9 @@ void take_starting_plane(space_charge_items& e, const SourceSettings& s) {
   e.start_coordinate = e.start_axis == ' ' ? 0 : s.start_coordinate;
 }
 
-int run_item_dialog(BuilderEditors& editors, gui::Description& d, space_charge_items& shown,
+int run_item_dialog(BuilderEditors& editors, gui::Description d, const char* topic, space_charge_items& shown,
                     const space_charge_items& copy) {
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) {
+  if (!run_dialog(editors, std::move(d), topic)) {
     shown = copy;
     return 2;
   }
@@ -103,13 +95,7 @@ int iteration_options(BuilderEditors& editors) {
   d.int_field(sc.iterations, {.width = 6, .label = "Number of iterations",
                               .on_change = [&editors] { return no_cathode_iterations_callback(editors); }});
   d.new_line();
-  editors.requested_help_topic = "rays, cathode iteration";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) {
+  if (!run_dialog(editors, std::move(d), "rays, cathode iteration")) {
     sc.final_value = final_copy;
     sc.damping = damping_copy;
     sc.iterations = iterations_copy;
@@ -162,15 +148,11 @@ int single_ray(BuilderEditors& editors) {
   d.begin_box("Mass and charge");
   d.text("(enabled when variable mass particles are selected)").new_line();
   d.text("E.g. mass = 12.0 for atomic carbon, +1 for singly charged ion").new_line();
-  d.text("Atomic mass");
-  d.real_field(ray[9], {.width = 12, .enabled = &variable, .label = "Atomic mass"});
-  d.text("Charge");
-  d.real_field(ray[8], {.width = 12, .enabled = &variable, .label = "Charge"});
+  add_particle_fields(d, ray[9], ray[8], &variable);
   d.end_box();
   d.new_line();
   e.kind = "ray";
-  editors.requested_help_topic = "iterating sets of rays";
-  return run_item_dialog(editors, d, e, copy);
+  return run_item_dialog(editors, std::move(d), "iterating sets of rays", e, copy);
 }
 
 int uniform_disc_source(BuilderEditors& editors) {
@@ -218,8 +200,7 @@ int uniform_disc_source(BuilderEditors& editors) {
   d.real_field(src.current, {.width = 12, .label = "Current (mA)"});
   d.new_line();
   mass_and_charge(d, e, variable);
-  editors.requested_help_topic = "disc source of rays";
-  return run_item_dialog(editors, d, e, copy);
+  return run_item_dialog(editors, std::move(d), "disc source of rays", e, copy);
 }
 
 int uniform_rectangle_source(BuilderEditors& editors) {
@@ -287,13 +268,9 @@ int uniform_rectangle_source(BuilderEditors& editors) {
   d.new_line();
   d.text("Mass and charge (enabled when variable mass particles are selected)").new_line();
   d.text("E.g. mass = 12.0 for atomic carbon, +1 for singly charged ion").new_line();
-  d.text("Atomic mass");
-  d.real_field(e.mass, {.width = 12, .enabled = &variable, .label = "Atomic mass"});
-  d.text("Charge");
-  d.real_field(e.charge, {.width = 12, .enabled = &variable, .label = "Charge"});
+  add_particle_fields(d, e.mass, e.charge, &variable);
   d.new_line();
-  editors.requested_help_topic = "disc source of rays";
-  const int result = run_item_dialog(editors, d, e, copy);
+  const int result = run_item_dialog(editors, std::move(d), "disc source of rays", e, copy);
   if (result == 2) {
     s = settings_copy;
   } else if (fresh || s.do_not_start_at_window != settings_copy.do_not_start_at_window || s.start_x != settings_copy.start_x ||
@@ -319,13 +296,7 @@ int repeat_factor(EditorContext& editors, double& factor, std::string& type_word
   d.text("Factor to multiply ORIGINAL currents");
   d.real_field(factor, {.width = 12, .label = "Factor to multiply ORIGINAL currents"});
   d.new_line();
-  editors.requested_help_topic = "iterating space charge rays";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) {
+  if (!run_dialog(editors, std::move(d), "iterating space charge rays")) {
     factor = factor_copy;
     type_word = type_copy;
     return 2;
@@ -340,20 +311,16 @@ int choose_space_charge_type(EditorContext& editors, const std::vector<std::stri
   d.style(gui::Style::thin_3d);
   d.text("Select a space-charge repeat type:").new_line();
   // ls_space_charge: a double click closes the chooser as OK.
-  int accepted = 0;
+  int activated = 0;
   d.list_box(items, choice,
              {.width = items.size() > 3 ? 45 : 40, .rows = static_cast<int>(items.size()),
-              .label = "Select a space-charge repeat type:", .on_activate = [&accepted] {
-                accepted = 1;
+              .label = "Select a space-charge repeat type:", .on_activate = [&activated] {
+                activated = 1;
                 return 0;
               }});
   d.new_line();
-  editors.requested_help_topic = "space-charge iteration, rays";
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  return accepted == 0 ? 0 : choice;
+  const bool accepted = run_dialog(editors, std::move(d), "space-charge iteration, rays");
+  return accepted || activated != 0 ? choice : 0;
 }
 
 int repeat_factor(BuilderEditors& editors) {
@@ -433,33 +400,27 @@ int space_charge_class::edit_space_charge(BuilderEditors& editors) {
   d.new_line();
   d.text_area(text, {.width = 60, .rows = 11, .read_only = true, .label = "element"});
   d.new_line();
-  d.button("Next", [&] {
-    list.next();
-    return show();
-  }, {.enabled = &not_empty});
-  d.button("Previous", [&] {
-    list.previous();
-    return show();
-  }, {.enabled = &not_empty});
-  d.button("Insert", [&] { return add_new(true); });
-  d.button("Delete", [&] {
-    list.del();
-    return show();
-  }, {.enabled = &not_empty});
-  d.button("Add", [&] { return add_new(false); });
+  // A list button that moves to another element or removes the shown one.
+  const auto step_and_show = [&](auto step) {
+    return [&, step] {
+      step();
+      return show();
+    };
+  };
+  add_list_buttons(d,
+                   {.next = step_and_show([&] { list.next(); }),
+                    .previous = step_and_show([&] { list.previous(); }),
+                    .insert = [&] { return add_new(true); },
+                    .remove = step_and_show([&] { list.del(); }),
+                    .add = [&] { return add_new(false); }},
+                   &not_empty);
   d.button("Edit", [&] {
     if (list.number() == 0) return 1;
     if (edit_space_charge_type(editors) != 2) list.update_database(shown);
     return show();
   }, {.enabled = &not_empty});
   d.new_line();
-  editors.requested_help_topic = "space-charge iteration, rays";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) list.cancel();
+  if (!run_dialog(editors, std::move(d), "space-charge iteration, rays")) list.cancel();
   list.beginning();
   if (list.number() > 0) list.current(shown);
   return 1;

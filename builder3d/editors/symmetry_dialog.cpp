@@ -103,19 +103,14 @@ int EDIT_SYMMETRIES(BuilderEditors& editors) {
     d.check_box("anti-symmetric +-+-+-, instead of symmetric ++++++", sign_box, {.enabled = &sign_enabled});
     d.new_line();
   }
-  editors.requested_help_topic = "symmetries, general";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
+  const bool accepted = run_dialog(editors, std::move(d), "symmetries, general");
 
   // Cancel puts back the whole record as it was when the dialog opened.
   const auto cancel_symmetry = [&sym, &copy] {
     sym = copy;
     return 0;
   };
-  if (accepted == 0) {
+  if (!accepted) {
     cancel_symmetry();
     return 1;
   }

@@ -5,6 +5,7 @@
 // sake; the window shows such a list as 0 of 0 with greyed fields and never
 // stores the placeholder: OK with no plane added keeps the file at 0 planes.
 #include <string>
+#include <utility>
 
 #include "builder3d/editors/builder_editors.hpp"
 #include "builder3d/editors/dialog_support.hpp"
@@ -51,6 +52,11 @@ int test_class::edit_test(BuilderEditors& editors) {
     show();
     return 1;
   };
+  const auto move = [&](const auto& step) {
+    store();
+    step();
+    return load();
+  };
   const auto add_new = [&](bool insert) {
     store();
     if (list.full()) {
@@ -67,29 +73,56 @@ int test_class::edit_test(BuilderEditors& editors) {
     return load();
   };
 
+  const bool accepted = edit_test_planes(
+      editors,
+      {.position = position_text,
+       .count = count_text,
+       .not_empty = not_empty,
+       .coefficients = {{"a", &shown.a}, {"b", &shown.b}, {"c", &shown.c}, {"d", &shown.d}},
+       .crossing = shown.n,
+       .cathode = cathode_tested_on_first_plane(b.sources.settings.kind),
+       .buttons = {.next = [&] { return move([&] { list.next(); }); },
+                   .previous = [&] { return move([&] { list.previous(); }); },
+                   .insert = [&] { return add_new(true); },
+                   .remove = [&] { return move([&] { list.del(); }); },
+                   .add = [&] { return add_new(false); }},
+       .store =
+           [&] {
+             store();
+             return 0;
+           }},
+      {});
+
+  if (!accepted) {
+    list.cancel();
+    list.beginning();
+    no_planes = no_planes_copy;
+    shown = shown_copy;
+  }
+  return 1;
+}
+
+bool edit_test_planes(EditorContext& editors, const TestPlanesWindow& w, const TestPlanesForm& form) {
   gui::Description d;
   d.caption("Test planes");
+  if (form.thin_border) d.style(gui::Style::thin_3d);
   d.text("You can set up 'test planes' at which the ray data are saved", colour::black, true).new_line();
   d.text("and put into the ray output file.", colour::black, true).new_line();
   d.text("Test plane");
-  d.status_text(position_text, 5);
+  d.status_text(w.position, form.count_width);
   d.text("of");
-  d.status_text(count_text, 5);
+  d.status_text(w.count, form.count_width);
   d.new_line();
-  d.text("The test plane is defined by a*x + b*y + c*z = d,").new_line();
+  d.text(form.equation).new_line();
   d.text("and information is recorded for the nth crossing").new_line();
-  d.text("a");
-  d.real_field(shown.a, {.width = 12, .enabled = &not_empty, .label = "a"});
-  d.text("b");
-  d.real_field(shown.b, {.width = 12, .enabled = &not_empty, .label = "b"});
-  d.text("c");
-  d.real_field(shown.c, {.width = 12, .enabled = &not_empty, .label = "c"});
-  d.text("d");
-  d.real_field(shown.d, {.width = 12, .enabled = &not_empty, .label = "d"});
+  for (const auto& [name, value] : w.coefficients) {
+    d.text(name);
+    d.real_field(*value, {.width = 12, .enabled = &w.not_empty, .label = name});
+  }
   d.text("n");
-  d.int_field(shown.n, {.width = 3, .enabled = &not_empty, .label = "n"});
+  d.int_field(w.crossing, {.width = 3, .enabled = &w.not_empty, .label = "n"});
   d.new_line();
-  if (cathode_tested_on_first_plane(b.sources.settings.kind)) {
+  if (w.cathode) {
     d.text("When a cathode is in use the first test plane is used to test the cathode").new_line();
     d.text("while the second test plane is the beam section and is included in the screen plots.").new_line();
   } else {
@@ -97,41 +130,15 @@ int test_class::edit_test(BuilderEditors& editors) {
   }
   d.text("(To limit the number of points displayed in the beam section").new_line();
   d.text("go to Tracing method/Field of view.)").new_line();
-  d.button("Next", [&] {
-    store();
-    list.next();
-    return load();
-  }, {.enabled = &not_empty});
-  d.button("Previous", [&] {
-    store();
-    list.previous();
-    return load();
-  }, {.enabled = &not_empty});
-  d.button("Insert", [&] { return add_new(true); });
-  d.button("Delete", [&] {
-    store();
-    list.del();
-    return load();
-  }, {.enabled = &not_empty});
-  d.button("Add", [&] { return add_new(false); });
+  add_list_buttons(d, w.buttons, &w.not_empty, form.access_keys);
   d.new_line();
   editors.requested_help_topic = "note 26/3D, test planes, beam section, focus optimisation";
   int accepted = 0;
-  d.button("OK", accept_on_ok(accepted, [&] {
-    store();
-    return 0;
-  }), {.is_default = true});
-  d.button("Cancel");
+  d.button(form.access_keys ? "&OK" : "OK", accept_on_ok(accepted, w.store), {.is_default = true});
+  d.button(form.access_keys ? "&Cancel" : "Cancel");
   d.button("Help", [&editors] { return global_help(editors); });
   editors.gui.run_modal(std::move(d));
-
-  if (accepted == 0) {
-    list.cancel();
-    list.beginning();
-    no_planes = no_planes_copy;
-    shown = shown_copy;
-  }
-  return 1;
+  return accepted;
 }
 
 int EDIT_SPECIAL_CALLBACK(BuilderEditors& editors) {

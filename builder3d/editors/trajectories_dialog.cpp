@@ -242,10 +242,7 @@ int edit_individual_rays(BuilderEditors& editors) {
   d.text("(Enabled only when variable mass particles are selected)").new_line();
   d.text("eg for singly charged atomic carbon, mass = 12.0, charge number = +1, ").new_line();
   d.text("or for electron, mass = 5.4858E-4, charge number = -1").new_line();
-  d.text("Atomic mass");
-  d.real_field(shown.m, {.width = 12, .enabled = &variable_enabled, .label = "Atomic mass"});
-  d.text("Charge");
-  d.real_field(shown.q, {.width = 12, .enabled = &variable_enabled, .label = "Charge"});
+  add_particle_fields(d, shown.m, shown.q, &variable_enabled);
   d.end_box();
   d.new_line();
   d.button("Next", [&] {
@@ -279,13 +276,8 @@ int edit_individual_rays(BuilderEditors& editors) {
     return moved();
   }, {.enabled = &several});
   d.new_line();
-  editors.requested_help_topic = "rays, specifying individual";
-  int accepted = 0;
-  d.button("OK", accept_on_ok(accepted, [&] { return store() ? 0 : 1; }), {.is_default = true});
-  d.button("Cancel");
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
-  if (accepted == 0) {
+  const auto check = [&] { return store() ? 0 : 1; };
+  if (!run_dialog(editors, std::move(d), "rays, specifying individual", {.check = check})) {
     list.cancel();
     list.beginning();
     list.current(shown);
@@ -530,24 +522,22 @@ int EDIT_TRAJECTORIES_CALLBACK(BuilderEditors& editors) {
   d.end_sheet();
   d.new_line();
 
-  editors.requested_help_topic = "setting up rays";
-  int accepted = 0;
   bool cancel_pressed = false;
-  d.button("OK", accept_on_ok(accepted, [&] {
+  const auto check = [&] {
     store_particle();
     store_source();
     rs.previously_calculated = previous != 0;
     refresh();
     return edit_save_check(editors);
-  }), {.is_default = true});
-  d.button("Cancel", [&] {
+  };
+  const auto cancel = [&] {
     cancel_pressed = true;
     store_particle();
     edit_particle_type_cancel(editors, particle_copy);
     return 0;
-  });
-  d.button("Help", [&editors] { return global_help(editors); });
-  editors.gui.run_modal(std::move(d));
+  };
+  const bool accepted =
+      run_dialog(editors, std::move(d), "setting up rays", {.check = check, .cancel_check = cancel});
 
   // The energy form and the ticks of the advanced sheet keep their edits
   // on Cancel too.
@@ -556,7 +546,7 @@ int EDIT_TRAJECTORIES_CALLBACK(BuilderEditors& editors) {
   po.kinetic_energy = energy == 1;
   po.total_energy = energy == 2;
   src.pulsed = pulsed != 0;
-  if (accepted != 0) {
+  if (accepted) {
     store_particle();
     store_source();
     rs.previously_calculated = previous != 0;
