@@ -172,6 +172,12 @@ void SetTracer::run() {
   // asks for fields.
   if (method_letter_ == 'm' && !individual_ && rec_.ray_count >= 1)
     start_mesh_for_set(rec_.ray_start(1, 1), rec_.ray_start(2, 1));
+  // The coefficient rays are one particle's (checked at the top of the
+  // first ray).
+  if (call_.variable_charge_mass == 1 && rec_.set_keyword == "coe")
+    stop_ray_pass(session_,
+                  "Particles of different mass are not allowed for the \"coefficients\" option.\n"
+                  "Search for \"specifying rays...\" in the Help menu.");
   // The emission laws and the cathode region rest on static fields (the
   // check of the top of the first ray, before its emission).
   if (rec_.cathode_present == 1 && (call_.time_letter == 's' || call_.time_letter == 't'))

@@ -303,6 +303,20 @@ TEST(CathodeRuns2D, FinalTimeBeforeTheCathodeStartTimeStopsTheRun) {
   }
 }
 
+// The coefficient rays are one particle's: a run of variable particles
+// ("va") with a coefficient set stops before its first ray.
+TEST(CoefficientRuns2D, VariableParticlesAreRefused) {
+  const std::string text = replaced(fixture_text("drift_coe.dat"),
+                                    "el      'el' for electron; or 'co' or 'va' for other particles\n",
+                                    "va      'el' for electron; or 'co' or 'va' for other particles\n");
+  const BatchRun2D run("drift_coe.dat", text);
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.err.find("Particles of different mass are not allowed for the \"coefficients\" option."),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.out.find("Ray number"), std::string::npos);
+}
+
 // The emission laws rest on static fields: a cathode set in a run with
 // oscillating voltages stops before its emission.
 TEST(CathodeRuns2D, CathodeWithTimeVaryingVoltagesStopsTheRun) {
