@@ -23,9 +23,10 @@ namespace {
 constexpr int input_channel = channel::input_data;
 constexpr int most_axial_points = 12000;
 
-std::span<double> present_charges(Run2DState& state) {
-  return {state.segment_charges.data() + 1, static_cast<std::size_t>(state.geometry.segment_count)};
-}
+// The charges of the segments, segment k at k - 1, with the virtual cathode
+// segments after the ordinary ones (the sums read them while they are in
+// use).
+std::span<double> present_charges(Run2DState& state) { return std::span<double>(state.segment_charges).subspan(1); }
 
 // The requested inaccuracy as a fraction (the run holds it multiplied by
 // the inaccuracy factor, the reference voltage 3).
@@ -542,7 +543,10 @@ class FieldSection2d {
       double time = 0.0;
       if (fio::read_list(time_text, time) == fio::IoStat::ok) {
         state_.field_records.time = time;
-        charges_at_time(session_, state_, time, present_charges(state_));
+        // The voltages form the ordinary segments' charges (a cathode,
+        // whose virtual segments hold the rest, has static voltages).
+        charges_at_time(session_, state_, time,
+                        present_charges(state_).first(static_cast<std::size_t>(state_.geometry.segment_count)));
       } else {
         state_.field_records.time = 0.0;
       }
