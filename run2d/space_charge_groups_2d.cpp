@@ -77,7 +77,7 @@ PlanarGroups2d::PlanarGroups2d(const SpaceChargeSum2d& s, double eps) : accept_(
     strips_.reserve(members_.size());
     for (const Member& m : members_) {
       tubes_.push_back(s.tubes[m.index]);
-      strips_.push_back(planar_strip(s.tubes[m.index]));
+      strips_.add(s.tubes[m.index]);
     }
   }
 }
@@ -211,7 +211,7 @@ Point2 PlanarGroups2d::field(const SpaceChargeSum2d& s, const Point2& p) const {
           // The leaf's tubes a block at a time (their strips in vector
           // lanes), added in the members' order.
           Point2 f[leaf_size];
-          FIELD_PLA_TUBES(k, p, &strips_[static_cast<std::size_t>(n.begin)], n.end - n.begin, f);
+          FIELD_PLA_TUBES(k, p, strips_, n.begin, n.end - n.begin, f);
           for (int i = n.begin; i < n.end; ++i) {
             const double q = members_[static_cast<std::size_t>(i)].q;
             E[0] += q * f[i - n.begin][0];
