@@ -53,23 +53,32 @@ struct TubeRecord2d {
 // The values of planar tubes that their field reads, a column each, in the
 // tubes' order, for the grouped sums: the centre ((x1 + x2) / 2, (z1 + z2) / 2),
 // the ends' offset (x2 - x1, z2 - z1), the length, direction and thickness.
+// Each column holds `padding` copies of its last tube after it, so that
+// vector lanes may run over whole vectors past any tube.
 struct PlanarStripColumns2d {
+  static constexpr int padding = 8;
   std::vector<double> xm, zm, ex, ez, L, sin_t, cos_t, d;
 
   void add(const TubeRecord2d& t) {
     const double x1 = t(tube2d::first_end), z1 = t(tube2d::first_end + 1);
     const double x2 = t(tube2d::second_end), z2 = t(tube2d::second_end + 1);
-    xm.push_back(0.5 * (x1 + x2));
-    zm.push_back(0.5 * (z1 + z2));
-    ex.push_back(x2 - x1);
-    ez.push_back(z2 - z1);
-    L.push_back(t(tube2d::length));
-    sin_t.push_back(t(tube2d::sin_angle));
-    cos_t.push_back(t(tube2d::cos_angle));
-    d.push_back(t(tube2d::thickness));
+    put(xm, 0.5 * (x1 + x2));
+    put(zm, 0.5 * (z1 + z2));
+    put(ex, x2 - x1);
+    put(ez, z2 - z1);
+    put(L, t(tube2d::length));
+    put(sin_t, t(tube2d::sin_angle));
+    put(cos_t, t(tube2d::cos_angle));
+    put(d, t(tube2d::thickness));
   }
   void reserve(std::size_t n) {
-    for (std::vector<double>* c : {&xm, &zm, &ex, &ez, &L, &sin_t, &cos_t, &d}) c->reserve(n);
+    for (std::vector<double>* c : {&xm, &zm, &ex, &ez, &L, &sin_t, &cos_t, &d}) c->reserve(n + padding);
+  }
+
+ private:
+  static void put(std::vector<double>& c, double v) {
+    if (!c.empty()) c.resize(c.size() - padding);
+    c.insert(c.end(), padding + 1, v);
   }
 };
 

@@ -70,6 +70,8 @@ PlanarGroups2d::PlanarGroups2d(const SpaceChargeSum2d& s, double eps) : accept_(
     }
   }
   if (!members_.empty()) build(0, static_cast<int>(members_.size()));
+  charges_.reserve(members_.size());
+  for (const Member& m : members_) charges_.push_back(m.q);
   // The tubes' records in the members' (the tree's) order, so that a leaf's
   // near members are read one after another rather than across the table.
   if (s.use_tubes) {
@@ -212,11 +214,14 @@ Point2 PlanarGroups2d::field(const SpaceChargeSum2d& s, const Point2& p) const {
           // lanes), added in the members' order.
           Point2 f[leaf_size];
           FIELD_PLA_TUBES(k, p, strips_, n.begin, n.end - n.begin, f);
-          for (int i = n.begin; i < n.end; ++i) {
-            const double q = members_[static_cast<std::size_t>(i)].q;
-            E[0] += q * f[i - n.begin][0];
-            E[1] += q * f[i - n.begin][1];
+          const double* q = charges_.data() + n.begin;
+          double E0 = E[0];
+          double E1 = E[1];
+          for (int i = 0; i < n.end - n.begin; ++i) {
+            E0 += q[i] * f[i][0];
+            E1 += q[i] * f[i][1];
           }
+          E = {E0, E1};
           return;
         }
         for (int i = n.begin; i < n.end; ++i) {

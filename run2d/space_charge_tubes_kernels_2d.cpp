@@ -410,6 +410,11 @@ void planar_choice_lanes(int n, double near_factor, double x, double z, const do
 void FIELD_PLA_TUBES(const SpaceChargeKernels2d& k, const Point2& point, const PlanarStripColumns2d& tubes,
                      int first_tube, int n, Point2* fields) {
   constexpr int most = fields2d::strip_lanes_most / 2;  // a near tube puts at most two strips in the lanes
+  // The lanes run over whole vectors of 8 (past the last tube into the
+  // columns' padding, and past the last outer part into repeats of the
+  // first), so that no part of them is taken one by one.
+  constexpr int vector = PlanarStripColumns2d::padding;
+  auto whole_vectors = [](int m) { return (m + vector - 1) / vector * vector; };
   alignas(64) double kind[most], wEx[most], wEz[most];
   alignas(64) double sxc[fields2d::strip_lanes_most], szc[fields2d::strip_lanes_most];
   alignas(64) double sL[fields2d::strip_lanes_most], sst[fields2d::strip_lanes_most], sct[fields2d::strip_lanes_most];
@@ -427,10 +432,11 @@ void FIELD_PLA_TUBES(const SpaceChargeKernels2d& k, const Point2& point, const P
     const double* L = tubes.L.data() + at;
     const double* st = tubes.sin_t.data() + at;
     const double* ct = tubes.cos_t.data() + at;
-    planar_choice_lanes(count, near_factor, x, z, xm, zm, tubes.ex.data() + at, tubes.ez.data() + at, L,
+    const int count_v = whole_vectors(count);
+    planar_choice_lanes(count_v, near_factor, x, z, xm, zm, tubes.ex.data() + at, tubes.ez.data() + at, L,
                         tubes.d.data() + at, kind);
     // Every tube's whole strip (kept where the tube takes it).
-    fields2d::strip_field_lanes(count, xm, zm, L, st, ct, k.thresholds, k.gauss.field_cap, x, z, wEx, wEz);
+    fields2d::strip_field_lanes(count_v, xm, zm, L, st, ct, k.thresholds, k.gauss.field_cap, x, z, wEx, wEz);
     int lanes = 0;
     auto strip = [&](double xc, double zc, double len, double s, double c) {
       sxc[lanes] = xc;
@@ -467,8 +473,16 @@ void FIELD_PLA_TUBES(const SpaceChargeKernels2d& k, const Point2& point, const P
         (which == 0 ? lower_share : upper_share)[m] = len / L[i];
       });
     }
-    if (nears == 0) continue;
-    fields2d::strip_field_lanes(lanes, sxc, szc, sL, sst, sct, k.thresholds, k.gauss.field_cap, x, z, sEx, sEz);
+    if (lanes == 0) continue;
+    const int lanes_v = whole_vectors(lanes);
+    for (int j = lanes; j < lanes_v; ++j) {
+      sxc[j] = sxc[0];
+      szc[j] = szc[0];
+      sL[j] = sL[0];
+      sst[j] = sst[0];
+      sct[j] = sct[0];
+    }
+    fields2d::strip_field_lanes(lanes_v, sxc, szc, sL, sst, sct, k.thresholds, k.gauss.field_cap, x, z, sEx, sEz);
     // The outer parts' fields into their tubes', in the kernel's order.
     for (int m = 0; m < nears; ++m) {
       Point2& field = fields[first + near[m]];
