@@ -18,15 +18,18 @@ namespace tyx::fields2d {
 double strip_potential(const SegmentHot2d& g, const AccuracyThresholds& t, double H, double x, double z);
 
 // The field (Ex, Ez) at (x, z) (mm) of the strip of values g (centre,
-// length, direction), the exact form's logarithm capped at field_cap.
+// length, direction), the exact form's logarithm capped at field_cap. The
+// exact form's logarithm and arc cosine are tyx3d's lane functions
+// (lane_log; the arc cosine from lane_atan2), within a few ulps of the C
+// library's.
 void strip_field(const SegmentHot2d& g, const AccuracyThresholds& t, double field_cap, double x, double z,
                  std::array<double, 2>& E);
 
 // The fields (Ex[j], Ez[j]) of n strips (at most strip_lanes_most; centres
 // xc, zc, lengths L, directions sr, sz) at (x, z): strip_field's operations
 // in the same order for every strip side by side in vector lanes, its
-// logarithm and arc cosine taken one by one for the strips whose exact form
-// needs them, so that each field is strip_field's to the bit.
+// logarithm and arc cosine included, so that each field is strip_field's
+// to the bit.
 constexpr int strip_lanes_most = 128;
 void strip_field_lanes(int n, const double* xc, const double* zc, const double* L, const double* sr,
                        const double* sz, const AccuracyThresholds& t, double field_cap, double x, double z,

@@ -50,16 +50,37 @@ struct TubeRecord2d {
   double operator()(int e) const { return v[static_cast<std::size_t>(e - 1)]; }
 };
 
-// The values of a planar tube that its field reads (the ends, length,
-// direction and thickness) in one cache line, for the grouped sums.
-struct alignas(64) PlanarStrip2d {
-  double x1, z1, x2, z2, L, sin_t, cos_t, d;
-};
+// The values of planar tubes that their field reads, a column each, in the
+// tubes' order, for the grouped sums: the centre ((x1 + x2) / 2, (z1 + z2) / 2),
+// the ends' offset (x2 - x1, z2 - z1), the length, direction and thickness.
+// Each column holds `padding` copies of its last tube after it, so that
+// vector lanes may run over whole vectors past any tube.
+struct PlanarStripColumns2d {
+  static constexpr int padding = 8;
+  std::vector<double> xm, zm, ex, ez, L, sin_t, cos_t, d;
 
-inline PlanarStrip2d planar_strip(const TubeRecord2d& t) {
-  return {t(tube2d::first_end),     t(tube2d::first_end + 1), t(tube2d::second_end), t(tube2d::second_end + 1),
-          t(tube2d::length),        t(tube2d::sin_angle),     t(tube2d::cos_angle),  t(tube2d::thickness)};
-}
+  void add(const TubeRecord2d& t) {
+    const double x1 = t(tube2d::first_end), z1 = t(tube2d::first_end + 1);
+    const double x2 = t(tube2d::second_end), z2 = t(tube2d::second_end + 1);
+    put(xm, 0.5 * (x1 + x2));
+    put(zm, 0.5 * (z1 + z2));
+    put(ex, x2 - x1);
+    put(ez, z2 - z1);
+    put(L, t(tube2d::length));
+    put(sin_t, t(tube2d::sin_angle));
+    put(cos_t, t(tube2d::cos_angle));
+    put(d, t(tube2d::thickness));
+  }
+  void reserve(std::size_t n) {
+    for (std::vector<double>* c : {&xm, &zm, &ex, &ez, &L, &sin_t, &cos_t, &d}) c->reserve(n + padding);
+  }
+
+ private:
+  static void put(std::vector<double>& c, double v) {
+    if (!c.empty()) c.resize(c.size() - padding);
+    c.insert(c.end(), padding + 1, v);
+  }
+};
 
 inline constexpr int most_space_charge_members_2d = 250000;
 inline constexpr int most_deposit_pieces_2d = 500000;
@@ -190,11 +211,12 @@ void POTFIELD_PLA_TUBE(const SpaceChargeKernels2d& k, char mode, const Point2& p
                        double& potential, Point2& field);
 void POTFIELD_PLA_FAR(const SpaceChargeKernels2d& k, char mode, double x, double z, double xc, double zc, double L,
                       double sin_t, double cos_t, double& potential, Point2& field);
-// The fields of the n tubes at the point, each POTFIELD_PLA_TUBE's ('f') to
-// the bit: the whole strips and the outer parts of the strips the point is
-// near side by side in vector lanes, the rods one by one.
-void FIELD_PLA_TUBES(const SpaceChargeKernels2d& k, const Point2& point, const PlanarStrip2d* tubes, int n,
-                     Point2* fields);
+// The fields of the n tubes first .. first + n - 1 of the columns at the
+// point, each POTFIELD_PLA_TUBE's ('f') to the bit: the tubes' choices and
+// their whole strips side by side in vector lanes, then the rods near the
+// point one by one and the outer parts of those strips in lanes.
+void FIELD_PLA_TUBES(const SpaceChargeKernels2d& k, const Point2& point, const PlanarStripColumns2d& tubes,
+                     int first, int n, Point2* fields);
 
 // ---- the sums ------------------------------------------------------------------
 

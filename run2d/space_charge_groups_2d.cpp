@@ -70,6 +70,8 @@ PlanarGroups2d::PlanarGroups2d(const SpaceChargeSum2d& s, double eps) : accept_(
     }
   }
   if (!members_.empty()) build(0, static_cast<int>(members_.size()));
+  charges_.reserve(members_.size());
+  for (const Member& m : members_) charges_.push_back(m.q);
   // The tubes' records in the members' (the tree's) order, so that a leaf's
   // near members are read one after another rather than across the table.
   if (s.use_tubes) {
@@ -77,7 +79,7 @@ PlanarGroups2d::PlanarGroups2d(const SpaceChargeSum2d& s, double eps) : accept_(
     strips_.reserve(members_.size());
     for (const Member& m : members_) {
       tubes_.push_back(s.tubes[m.index]);
-      strips_.push_back(planar_strip(s.tubes[m.index]));
+      strips_.add(s.tubes[m.index]);
     }
   }
 }
@@ -211,12 +213,15 @@ Point2 PlanarGroups2d::field(const SpaceChargeSum2d& s, const Point2& p) const {
           // The leaf's tubes a block at a time (their strips in vector
           // lanes), added in the members' order.
           Point2 f[leaf_size];
-          FIELD_PLA_TUBES(k, p, &strips_[static_cast<std::size_t>(n.begin)], n.end - n.begin, f);
-          for (int i = n.begin; i < n.end; ++i) {
-            const double q = members_[static_cast<std::size_t>(i)].q;
-            E[0] += q * f[i - n.begin][0];
-            E[1] += q * f[i - n.begin][1];
+          FIELD_PLA_TUBES(k, p, strips_, n.begin, n.end - n.begin, f);
+          const double* q = charges_.data() + n.begin;
+          double E0 = E[0];
+          double E1 = E[1];
+          for (int i = 0; i < n.end - n.begin; ++i) {
+            E0 += q[i] * f[i][0];
+            E1 += q[i] * f[i][1];
           }
+          E = {E0, E1};
           return;
         }
         for (int i = n.begin; i < n.end; ++i) {

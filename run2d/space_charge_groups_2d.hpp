@@ -89,7 +89,8 @@ class PlanarGroups2d {
   std::vector<Member> members_;
   std::vector<Node> nodes_;
   std::vector<TubeRecord2d> tubes_;     // tubes only: the members' records, in their order
-  std::vector<PlanarStrip2d> strips_;   // and the values of them that the field reads
+  PlanarStripColumns2d strips_;         // and the values of them that the field reads
+  std::vector<double> charges_;         // the members' charges, in their order
   PlanarAcceptance2d accept_;
   double rod_radius_ = 0.0;
 };

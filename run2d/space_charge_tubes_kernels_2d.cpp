@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "common/vector_clones.hpp"
 #include "fields2d/strip_segment_kernels.hpp"
 #include "run2d/space_charge_2d.hpp"
 #include "run2d/space_charge_bands_2d.hpp"
@@ -270,18 +271,20 @@ struct PlanarTubeParts {
 // The near distance in tube thicknesses, min(0.3 / elliptic_limit, 5).
 double planar_near_factor(const SpaceChargeKernels2d& k) { return std::min(0.3 / k.thresholds.T19, 5.0); }
 
-PlanarTubeParts planar_tube_parts(double near_factor, double x, double z, double x1, double z1, double x2,
-                                  double z2, double L, double d) {
+// The choice with the strip's centre (xm, zm) and its ends' offset
+// (ex, ez) = (x2 - x1, z2 - z1) given.
+PlanarTubeParts planar_tube_parts_from_centre(double near_factor, double x, double z, double xm, double zm, double ex,
+                                              double ez, double L, double d) {
   PlanarTubeParts t;
-  t.xm = 0.5 * (x1 + x2);
-  t.zm = 0.5 * (z1 + z2);
+  t.xm = xm;
+  t.zm = zm;
   if (!(L > 0.0)) return t;
   const double ux = x - t.xm;
   const double uz = z - t.zm;
   // The offsets across and along the strip times L: the far test without
   // its divisions, which only a point near the strip needs.
-  const double pL = ux * (z2 - z1) - uz * (x2 - x1);
-  const double sL = uz * (z2 - z1) + ux * (x2 - x1);
+  const double pL = ux * ez - uz * ex;
+  const double sL = uz * ez + ux * ex;
   const double delta = near_factor * d;
   if (std::abs(pL) >= delta * L || std::abs(sL) >= (0.5 * L + delta) * L) {
     t.kind = PlanarTubeParts::whole;
@@ -295,6 +298,11 @@ PlanarTubeParts planar_tube_parts(double near_factor, double x, double z, double
   t.step = (t.a - t.b) / t.n;
   t.w = ((t.a - t.b) / L) / t.n;
   return t;
+}
+
+PlanarTubeParts planar_tube_parts(double near_factor, double x, double z, double x1, double z1, double x2,
+                                  double z2, double L, double d) {
+  return planar_tube_parts_from_centre(near_factor, x, z, 0.5 * (x1 + x2), 0.5 * (z1 + z2), x2 - x1, z2 - z1, L, d);
 }
 
 // The field of the rods (their weights included) at (x, z), the strip's
@@ -375,69 +383,116 @@ void POTFIELD_PLA_TUBE(const SpaceChargeKernels2d& k, char mode, const Point2& p
   }
 }
 
-void FIELD_PLA_TUBES(const SpaceChargeKernels2d& k, const Point2& point, const PlanarStrip2d* tubes, int n,
-                     Point2* fields) {
-  constexpr int most = fields2d::strip_lanes_most / 2;  // a tube puts at most two strips in the lanes
+namespace {
+
+// The choices of POTFIELD_PLA_TUBE for n tubes of the columns at (x, z),
+// planar_tube_parts' tests in the same order: 0 a rod (a strip of no
+// length), 1 the whole strip, 2 the rods near the point and the outer parts.
+TYX_VECTOR_CLONES
+void planar_choice_lanes(int n, double near_factor, double x, double z, const double* __restrict xm,
+                         const double* __restrict zm, const double* __restrict ex, const double* __restrict ez,
+                         const double* __restrict L, const double* __restrict d, double* __restrict kind) {
+#pragma omp simd
+  for (int i = 0; i < n; ++i) {
+    const double ux = x - xm[i];
+    const double uz = z - zm[i];
+    const double pL = ux * ez[i] - uz * ex[i];
+    const double sL = uz * ez[i] + ux * ex[i];
+    const double Li = L[i];
+    const double delta = near_factor * d[i];
+    const bool whole = (std::abs(pL) >= delta * Li) | (std::abs(sL) >= (0.5 * Li + delta) * Li);
+    kind[i] = !(Li > 0.0) ? 0.0 : whole ? 1.0 : 2.0;
+  }
+}
+
+}  // namespace
+
+void FIELD_PLA_TUBES(const SpaceChargeKernels2d& k, const Point2& point, const PlanarStripColumns2d& tubes,
+                     int first_tube, int n, Point2* fields) {
+  constexpr int most = fields2d::strip_lanes_most / 2;  // a near tube puts at most two strips in the lanes
+  // The lanes run over whole vectors of 8 (past the last tube into the
+  // columns' padding, and past the last outer part into repeats of the
+  // first), so that no part of them is taken one by one.
+  constexpr int vector = PlanarStripColumns2d::padding;
+  auto whole_vectors = [](int m) { return (m + vector - 1) / vector * vector; };
+  alignas(64) double kind[most], wEx[most], wEz[most];
   alignas(64) double sxc[fields2d::strip_lanes_most], szc[fields2d::strip_lanes_most];
   alignas(64) double sL[fields2d::strip_lanes_most], sst[fields2d::strip_lanes_most], sct[fields2d::strip_lanes_most];
   alignas(64) double sEx[fields2d::strip_lanes_most], sEz[fields2d::strip_lanes_most];
-  int whole[most], lower[most], upper[most];  // each tube's strips in the lanes (-1: none)
+  int near[most], lower[most], upper[most];  // the near tubes and their outer parts in the lanes (-1: none)
   double lower_share[most], upper_share[most];
   const double x = point[0];
   const double z = point[1];
   const double near_factor = planar_near_factor(k);
   for (int first = 0; first < n; first += most) {
     const int count = std::min(most, n - first);
+    const std::size_t at = static_cast<std::size_t>(first_tube + first);
+    const double* xm = tubes.xm.data() + at;
+    const double* zm = tubes.zm.data() + at;
+    const double* L = tubes.L.data() + at;
+    const double* st = tubes.sin_t.data() + at;
+    const double* ct = tubes.cos_t.data() + at;
+    const int count_v = whole_vectors(count);
+    planar_choice_lanes(count_v, near_factor, x, z, xm, zm, tubes.ex.data() + at, tubes.ez.data() + at, L,
+                        tubes.d.data() + at, kind);
+    // Every tube's whole strip (kept where the tube takes it).
+    fields2d::strip_field_lanes(count_v, xm, zm, L, st, ct, k.thresholds, k.gauss.field_cap, x, z, wEx, wEz);
     int lanes = 0;
-    auto strip = [&](double xc, double zc, double len, double st, double ct) {
+    auto strip = [&](double xc, double zc, double len, double s, double c) {
       sxc[lanes] = xc;
       szc[lanes] = zc;
       sL[lanes] = len;
-      sst[lanes] = st;
-      sct[lanes] = ct;
+      sst[lanes] = s;
+      sct[lanes] = c;
       return lanes++;
     };
-    // Each tube's choice as POTFIELD_PLA_TUBE makes it: a rod, the whole
-    // strip, or the rods near the point (summed here) and the outer parts.
+    int nears = 0;
     for (int i = 0; i < count; ++i) {
-      const PlanarStrip2d& tube = tubes[first + i];
       Point2& field = fields[first + i];
-      whole[i] = lower[i] = upper[i] = -1;
-      const double L = tube.L;
-      const PlanarTubeParts t = planar_tube_parts(near_factor, x, z, tube.x1, tube.z1, tube.x2, tube.z2, L, tube.d);
-      if (t.kind == PlanarTubeParts::rod) {
-        FIELD_PLA_SC(x, z, field, t.xm, t.zm, k.rod_radius_sq);
+      if (kind[i] == 1.0) {
+        field = {wEx[i], wEz[i]};
         continue;
       }
-      const double st = tube.sin_t;
-      const double ct = tube.cos_t;
-      if (t.kind == PlanarTubeParts::whole) {
-        whole[i] = strip(t.xm, t.zm, L, st, ct);
+      if (kind[i] == 0.0) {
+        FIELD_PLA_SC(x, z, field, xm[i], zm[i], k.rod_radius_sq);
         continue;
       }
-      field = rods_field(k, x, z, t, st, ct);
-      for_each_outer_part(t, L, [&](double from, double to, int which) {
+      // The rods near the point (summed here) and the outer parts, as
+      // POTFIELD_PLA_TUBE takes them.
+      const std::size_t ti = at + static_cast<std::size_t>(i);
+      const PlanarTubeParts t = planar_tube_parts_from_centre(near_factor, x, z, xm[i], zm[i], tubes.ex[ti],
+                                                              tubes.ez[ti], L[i], tubes.d[ti]);
+      const int m = nears++;
+      near[m] = i;
+      lower[m] = upper[m] = -1;
+      field = rods_field(k, x, z, t, st[i], ct[i]);
+      for_each_outer_part(t, L[i], [&](double from, double to, int which) {
         const double len = to - from;
         const double c = 0.5 * (from + to);
-        (which == 0 ? lower : upper)[i] = strip(t.xm + c * st, t.zm + c * ct, len, st, ct);
-        (which == 0 ? lower_share : upper_share)[i] = len / L;
+        (which == 0 ? lower : upper)[m] = strip(t.xm + c * st[i], t.zm + c * ct[i], len, st[i], ct[i]);
+        (which == 0 ? lower_share : upper_share)[m] = len / L[i];
       });
     }
-    fields2d::strip_field_lanes(lanes, sxc, szc, sL, sst, sct, k.thresholds, k.gauss.field_cap, x, z, sEx, sEz);
-    // The strips' fields into their tubes', the outer parts in the kernel's order.
-    for (int i = 0; i < count; ++i) {
-      Point2& field = fields[first + i];
-      if (whole[i] >= 0) {
-        field = {sEx[whole[i]], sEz[whole[i]]};
-        continue;
+    if (lanes == 0) continue;
+    const int lanes_v = whole_vectors(lanes);
+    for (int j = lanes; j < lanes_v; ++j) {
+      sxc[j] = sxc[0];
+      szc[j] = szc[0];
+      sL[j] = sL[0];
+      sst[j] = sst[0];
+      sct[j] = sct[0];
+    }
+    fields2d::strip_field_lanes(lanes_v, sxc, szc, sL, sst, sct, k.thresholds, k.gauss.field_cap, x, z, sEx, sEz);
+    // The outer parts' fields into their tubes', in the kernel's order.
+    for (int m = 0; m < nears; ++m) {
+      Point2& field = fields[first + near[m]];
+      if (lower[m] >= 0) {
+        field[0] += lower_share[m] * sEx[lower[m]];
+        field[1] += lower_share[m] * sEz[lower[m]];
       }
-      if (lower[i] >= 0) {
-        field[0] += lower_share[i] * sEx[lower[i]];
-        field[1] += lower_share[i] * sEz[lower[i]];
-      }
-      if (upper[i] >= 0) {
-        field[0] += upper_share[i] * sEx[upper[i]];
-        field[1] += upper_share[i] * sEz[upper[i]];
+      if (upper[m] >= 0) {
+        field[0] += upper_share[m] * sEx[upper[m]];
+        field[1] += upper_share[m] * sEz[upper[m]];
       }
     }
   }

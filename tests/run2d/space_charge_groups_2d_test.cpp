@@ -83,8 +83,8 @@ TEST(SpaceChargeGroups2d, PlanarTubeBlocksAreTheTubeByTubeFields) {
     points.push_back({x1 + 1e-3 * (x1 - x2), z1 + 1e-3 * (z1 - z2)});
     points.push_back({0.75 * x1 + 0.25 * x2 + 2.0 * d, 0.75 * z1 + 0.25 * z2});
   }
-  std::vector<PlanarStrip2d> strips;
-  for (const TubeRecord2d& t : tubes) strips.push_back(planar_strip(t));
+  PlanarStripColumns2d strips;
+  for (const TubeRecord2d& t : tubes) strips.add(t);
   for (double e : {1.0e-2, 3.0e-4, 1.0e-6}) {
     SpaceChargeKernels2d k;
     k.geometry_kind = 'p';
@@ -104,7 +104,7 @@ TEST(SpaceChargeGroups2d, PlanarTubeBlocksAreTheTubeByTubeFields) {
         std::vector<Point2> block(tubes.size());
         for (int first = 0; first < static_cast<int>(tubes.size()); first += size) {
           const int n = std::min(size, static_cast<int>(tubes.size()) - first);
-          FIELD_PLA_TUBES(k, p, &strips[static_cast<std::size_t>(first)], n, &block[static_cast<std::size_t>(first)]);
+          FIELD_PLA_TUBES(k, p, strips, first, n, &block[static_cast<std::size_t>(first)]);
         }
         for (std::size_t t = 0; t < tubes.size(); ++t) {
           EXPECT_EQ(std::memcmp(&one[t], &block[t], sizeof(Point2)), 0)
