@@ -434,12 +434,12 @@ void ELECFIELD(FieldContext2d& ctx, char method, const Point2d& point, Point2d& 
 
 double SPCH_V(FieldContext2d& ctx, const Point2d& point) {
   if (ctx.space_charge == nullptr) space_charge_unbound(ctx.session, "The potential of the ray space charge");
-  return ctx.space_charge->potential(point);
+  return ctx.space_charge->potential(point, ctx.space_charge_time);
 }
 
 void SPCH_E(FieldContext2d& ctx, const Point2d& point, Point2d& E) {
   if (ctx.space_charge == nullptr) space_charge_unbound(ctx.session, "The field of the ray space charge");
-  E = ctx.space_charge->field(point);
+  E = ctx.space_charge->field(point, ctx.space_charge_time);
 }
 
 }  // namespace tyx::fields2d

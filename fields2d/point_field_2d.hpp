@@ -42,12 +42,15 @@ namespace tyx::fields2d {
 using Point2d = std::array<double, 2>;  // (r, z) or (x, z), mm
 
 // The ray space charge of a run at a point: the potential (V) and the field
-// (V/mm). Called from several threads at once; it only reads its records.
+// (V/mm). `pulse_time` (ms) is the centre of a pulsed beam's window of tube
+// times (the time of the ray being traced, or the plots' time); a beam that
+// is not pulsed ignores it. Called from several threads at once, each with
+// its own time; it only reads its records.
 class SpaceChargeField2d {
  public:
   virtual ~SpaceChargeField2d() = default;
-  virtual double potential(const Point2d& point) const = 0;
-  virtual Point2d field(const Point2d& point) const = 0;
+  virtual double potential(const Point2d& point, double pulse_time) const = 0;
+  virtual Point2d field(const Point2d& point, double pulse_time) const = 0;
 };
 
 // What the point sums work on. The kernels and the records are read only,
@@ -67,14 +70,19 @@ struct FieldContext2d {
   UserRoutineBlock* user_block = nullptr;
   // The ray space charge, bound by the run loop once charges are deposited.
   const SpaceChargeField2d* space_charge = nullptr;
+  // The time (ms) at which a pulsed beam's space charge is taken: kept by
+  // the ray tracer at the time of the ray it traces in the context it
+  // traces with, the plots' time otherwise (0 until set).
+  double space_charge_time = 0.0;
 };
 
 // The fields of context c in another session, through the given kernels and
 // point records: every other binding (the voltages, the plug-ins, the ray
-// space charge) as c has it.
+// space charge and its time) as c has it.
 inline FieldContext2d rebound_field_context(const FieldContext2d& c, Session& session,
                                             const SegmentKernelInputs& kernels, PointFieldRecords2d& records) {
-  return {session, kernels, records, c.voltages, c.voltage_count, c.plugins, c.user_block, c.space_charge};
+  return {session,      kernels,       records, c.voltages, c.voltage_count, c.plugins, c.user_block,
+          c.space_charge, c.space_charge_time};
 }
 
 // The image-free sum at (a, b), without the Coulomb factor: k > 0 the kernel

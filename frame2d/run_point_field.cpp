@@ -54,15 +54,26 @@ int RunPointField2d::space_charge_switch() const {
   return run_space_charge(run_) != nullptr ? run_.iteration_counter : 0;
 }
 
+// A pulsed beam's tubes are taken in the window around the plots' time: a
+// copy of the context with that time for each evaluation, so that rows
+// evaluated on several threads share no written value.
+fields2d::FieldContext2d RunPointField2d::context_at_plot_time() const {
+  fields2d::FieldContext2d c = context();
+  c.space_charge_time = tube_time_;
+  return c;
+}
+
 double RunPointField2d::potential(double r, double z) const {
   // The direct method never writes the charges (only the mesh method does).
-  return fields2d::POTENTIAL(context(), 'd', {r, z}, run_.geometry.segment_count, charges_, run_.geometry.symmetry,
+  fields2d::FieldContext2d c = context_at_plot_time();
+  return fields2d::POTENTIAL(c, 'd', {r, z}, run_.geometry.segment_count, charges_, run_.geometry.symmetry,
                              space_charge_switch());
 }
 
 std::array<double, 2> RunPointField2d::electric_field(double r, double z) const {
   fields2d::Point2d e{0.0, 0.0};
-  fields2d::ELECFIELD(context(), 'd', {r, z}, e, run_.geometry.segment_count, charges_, run_.geometry.symmetry,
+  fields2d::FieldContext2d c = context_at_plot_time();
+  fields2d::ELECFIELD(c, 'd', {r, z}, e, run_.geometry.segment_count, charges_, run_.geometry.symmetry,
                       space_charge_switch());
   return e;
 }

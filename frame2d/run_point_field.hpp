@@ -8,7 +8,8 @@
 // The space charge enters the potentials and fields as it entered the last
 // tracing: through the run's iteration counter (1 or more after a deposit,
 // 2 or more with the virtual cathode segments), the switch that the field
-// output after the run takes too.
+// output after the run takes too; a pulsed beam's tubes count within the
+// pulse length around the time the plots show its tubes at (`tube_time`).
 //
 // The near-electrode correction follows the plot dialogs' switch ("Faster
 // computation but less accurate near electrodes" turns it off). Two copies
@@ -30,8 +31,8 @@ class RunPointField2d final : public plots2d::PointField2d {
   // `near_correction` is read at every evaluation (1: corrected);
   // `charges` are the plots' charges, segment k at k - 1 (the virtual
   // cathode segments after the ordinary ones), kept by the caller; the
-  // averaging radius of tubes (mm) and the time (ms) at which a pulsed
-  // beam's tubes are shown are read at every density.
+  // averaging radius of tubes (mm) is read at every density, the time (ms)
+  // at which a pulsed beam's tubes are shown at every evaluation.
   RunPointField2d(Session& session, Run2DState& run, const int& near_correction, std::span<double> charges,
                   const double& averaging_radius, const double& tube_time);
   // The run's own charges (a field of the run as solved).
@@ -54,6 +55,7 @@ class RunPointField2d final : public plots2d::PointField2d {
 
  private:
   fields2d::FieldContext2d& context() const;
+  fields2d::FieldContext2d context_at_plot_time() const;
   int space_charge_switch() const;
 
   Session& session_;

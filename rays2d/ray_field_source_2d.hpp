@@ -10,7 +10,11 @@
 // Time. Oscillating or user-supplied voltages are set for a time by
 // `voltages_at` (the tracer does so once per step, or the derivative routine
 // at every evaluation at the tightest accuracies); the fields then come from
-// those voltages.
+// those voltages. The ray's current time is kept apart (`ray_time`): the
+// tracer sets it when the ray starts, at the start of every step attempt
+// and at the end of every step, and a pulsed beam's space charge takes its
+// tubes' window around it (not around the times of the evaluations inside
+// a step).
 //
 // The mesh method. The first ray of a set starts the node caches at its
 // start point (`start_mesh`); `improve_near_axis` then fits the radial mesh
@@ -31,6 +35,9 @@ class RayFieldSource2D {
   // the user routine for time-dependent voltages reports a failure. Sources
   // without time-dependent voltages do nothing.
   virtual bool voltages_at(double t) { return true; }
+  // The ray's current time t (see the head of this file); sources without
+  // ray space charge ignore it.
+  virtual void ray_time(double /*t*/) {}
 
   virtual double potential(double r, double z, double t) = 0;
   // (Er, Ez) or (Ex, Ez).

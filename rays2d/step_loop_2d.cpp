@@ -214,6 +214,7 @@ bool SetTracer::RayStages::start_ray(RayPoint7 start) {
                                           .individual = t.individual_},
                                          "Ray "));
   t0 = r.start_times[static_cast<std::size_t>(k - 1)];
+  fields.ray_time(t0);
   if (c.time_letter == 's' || c.time_letter == 't') {
     if (!fields.voltages_at(t0)) {
       stop_ray_pass(session, "Stopped because of an error in User-supplied\nroutine for time-dependent voltages.");
@@ -315,6 +316,7 @@ void SetTracer::RayStages::start_checks() {
   }
   point[6] = t0;
   s.t = t0;
+  fields.ray_time(s.t);
   check_oscillation_periods();
   s.point_start = point;
   s.ray_minmax = {point[0], point[0], point[1], point[1], point[2], point[2], point[3], point[3]};
@@ -413,7 +415,9 @@ void SetTracer::RayStages::check_oscillation_periods() {
 void SetTracer::RayStages::first_step() {
   // Loop set-up and the first step. Time-dependent voltages take their
   // values at the ray's start time (with its pulse offset) for the first
-  // fields, whichever source, thread or earlier ray set them last.
+  // fields, whichever source, thread or earlier ray set them last; so does
+  // the ray's time.
+  fields.ray_time(s.t);
   if ((c.time_letter == 's' || c.time_letter == 't') && !fields.voltages_at(s.t)) user_voltages_stop(session);
   s.fields_static = c.time_letter == 's' && t.oscillating_voltage_departs(s.t) ? 0 : 1;
   ray.tests.start_ray(t.tests_setup_);
@@ -509,6 +513,7 @@ bool SetTracer::RayStages::integrate_step() {
   if (std::fabs(s.h_try) < 0.2 * hmax) s.h_try = with_sign(0.2 * hmax, s.h_try);
   s.step_saved = s.step_base;
   s.t_step_start = s.t;
+  fields.ray_time(s.t);
   const double vsq = s.step_base[3] * s.step_base[3] + s.step_base[4] * s.step_base[4] + w2(s.step_base);
   s.speed2_prev = s.step_count == 1 ? std::max(s.speed2_prev, vsq) : vsq;
   if (s.speed2_prev < 1e-10 && c.allow_zero_field_start == 0) {
@@ -672,6 +677,7 @@ bool SetTracer::RayStages::control_speed_change() {
 void SetTracer::RayStages::end_of_step() {
   ++ray.steps;
   s.t_end = s.t_step_start + s.h_did;
+  fields.ray_time(s.t_end);
   s.point_end[6] = s.t_end;
   s.point_end[0] = s.step_base[0];
   s.point_end[1] = s.step_base[1];

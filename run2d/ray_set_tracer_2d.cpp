@@ -36,7 +36,7 @@ class CathodePotentials2D {
         context_(fields2d::rebound_field_context(*state.field, session, kernels_, records_)) {
     records_.near_electrode_correction = 0;
   }
-  double potential(Run2DState& state, double r, double z, double inaccuracy, int space_charge_switch) {
+  double potential(Run2DState& state, double r, double z, double t, double inaccuracy, int space_charge_switch) {
     if (inaccuracy != general_.potential_inaccuracy) {
       general_.potential_inaccuracy = inaccuracy;
       fields2d::EVAL_THRESHOLDS(general_, thresholds_);
@@ -48,6 +48,8 @@ class CathodePotentials2D {
     // The space charge of the run's latest deposit, as the run's own fields
     // see it (a deposit after this record was made binds another).
     context_.space_charge = state.field->space_charge;
+    // A pulsed beam's tubes in the window around the ray's start time.
+    context_.space_charge_time = t;
     return fields2d::POTENTIAL(context_, 'd', {r, z}, n, q, state.geometry.symmetry, space_charge_switch);
   }
 
@@ -69,8 +71,13 @@ class CathodePotentials2D {
 // for the plots and the field output. Every evaluation takes the time of its
 // point into the field records (the near-electrode correction compares with
 // the voltages at that time, and the mesh method's time factor follows it);
-// the records' time is given back when the source goes. One source serves
-// one ray at a time.
+// the records' time is given back when the source goes.
+//
+// A pulsed beam: the ray's current time (`ray_time`) goes into the
+// context's space-charge time, which the tubes' pulse window is centred
+// on; a worker's context is its own, so rays traced side by side each have
+// theirs. The context's time is given back when the source goes. One
+// source serves one ray at a time.
 class RunFields2D : public rays2d::RayFieldSource2D {
  public:
   RunFields2D(Run2DState& state, int space_charge_switch) : RunFields2D(state, space_charge_switch, *state.field) {}
@@ -83,13 +90,15 @@ class RunFields2D : public rays2d::RayFieldSource2D {
         sc_(space_charge_switch),
         time_dependent_(state.voltages.time_dependence_letter == 's' || state.voltages.time_dependence_letter == 't'),
         time_before_(context.records.time),
-        factor_before_(context.records.mesh_time_factor) {
+        factor_before_(context.records.mesh_time_factor),
+        space_charge_time_before_(context.space_charge_time) {
     if (time_dependent_) {
       own_charges_.assign(q_.begin(), q_.end());
       q_ = own_charges_;
     }
   }
   ~RunFields2D() override {
+    context_.space_charge_time = space_charge_time_before_;
     if (!time_dependent_) return;
     context_.records.time = time_before_;
     context_.records.mesh_time_factor = factor_before_;
@@ -111,6 +120,8 @@ class RunFields2D : public rays2d::RayFieldSource2D {
     charges_at_time(context_.session, state_, t, q_.first(static_cast<std::size_t>(std::max(n_, 0))));
     return true;
   }
+  // The ray's time in the context, for the space charge of a pulsed beam.
+  void ray_time(double t) override { context_.space_charge_time = t; }
   double potential(double r, double z, double t) override {
     set_time(t);
     return fields2d::POTENTIAL(context_, method_, {r, z}, n_, q_, state_.geometry.symmetry, sc_);
@@ -147,9 +158,9 @@ class RunFields2D : public rays2d::RayFieldSource2D {
     fields2d::PARAXIAL_IMPROVEMENT(*state_.field, q_, n_, state_.geometry.symmetry, print_level, state_.general);
     return m.record_limit - 1;
   }
-  double cathode_potential(double r, double z, double, double inaccuracy) override {
+  double cathode_potential(double r, double z, double t, double inaccuracy) override {
     if (!cathode_) cathode_ = std::make_unique<CathodePotentials2D>(state_, context_.session);
-    return cathode_->potential(state_, r, z, inaccuracy, sc_);
+    return cathode_->potential(state_, r, z, t, inaccuracy, sc_);
   }
   // A cathode set traces at its own requested inaccuracy: the thresholds
   // follow it (set before the rays start, read only while they run).
@@ -170,6 +181,7 @@ class RunFields2D : public rays2d::RayFieldSource2D {
   std::vector<double> own_charges_;
   double time_before_ = 0.0;
   double factor_before_ = 0.0;
+  double space_charge_time_before_ = 0.0;
 
   // The time of the point for the field routines; with the mesh method's
   // one wave form, its value then (static runs leave the records alone).
@@ -207,6 +219,7 @@ class WorkerFields2D : public rays2d::RayFieldSource2D {
     session_.units.detach_sink(channel::info_box);
   }
   bool voltages_at(double t) override { return fields_.voltages_at(t); }
+  void ray_time(double t) override { fields_.ray_time(t); }
   double potential(double r, double z, double t) override { return fields_.potential(r, z, t); }
   std::array<double, 2> electric_field(double r, double z, double t) override {
     return fields_.electric_field(r, z, t);

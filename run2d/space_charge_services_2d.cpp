@@ -26,19 +26,41 @@ namespace tyx::run2d {
 namespace {
 
 // The deposit's potential (V) and field (V/mm) at a point, for the point
-// fields of the tracer.
+// fields of the tracer. A pulsed beam in rotational symmetry takes its
+// tubes in the window around the caller's time: the sum of that one
+// evaluation works on a copy of the kernels' settings with the window's
+// centre, so rays traced side by side at different times share nothing
+// that changes. Any other beam sums with the bound settings as they are.
 class DepositField2d : public fields2d::SpaceChargeField2d {
  public:
-  explicit DepositField2d(const SpaceChargeSum2d& sum) : sum_(sum) {}
-  double potential(const fields2d::Point2d& p) const override { return SPCH_V(sum_, p); }
-  fields2d::Point2d field(const fields2d::Point2d& p) const override {
+  explicit DepositField2d(const SpaceChargeSum2d& sum)
+      : sum_(sum), windowed_(sum.kernels.pulsed_beam && sum.kernels.geometry_kind == 'c' && sum.use_tubes) {}
+  double potential(const fields2d::Point2d& p, double pulse_time) const override {
+    if (!windowed_) return SPCH_V(sum_, p);
+    SpaceChargeKernels2d k = sum_.kernels;
+    k.window_centre = pulse_time;
+    return SPCH_V(at_window(k), p);
+  }
+  fields2d::Point2d field(const fields2d::Point2d& p, double pulse_time) const override {
     Point2 E{};
-    SPCH_E(sum_, p, E);
+    if (!windowed_) {
+      SPCH_E(sum_, p, E);
+      return E;
+    }
+    SpaceChargeKernels2d k = sum_.kernels;
+    k.window_centre = pulse_time;
+    SPCH_E(at_window(k), p, E);
     return E;
   }
 
  private:
+  // The bound sum with the kernels' settings k.
+  SpaceChargeSum2d at_window(const SpaceChargeKernels2d& k) const {
+    return {k, sum_.mesh, sum_.run, sum_.tubes, sum_.use_tubes, sum_.images_1, sum_.images_z, sum_.groups};
+  }
+
   const SpaceChargeSum2d& sum_;
+  bool windowed_;
 };
 
 class SpaceChargeServices2D : public RunLoopServices2D {
@@ -197,7 +219,10 @@ void SpaceChargeServices2D::bind_field(Run2DState& state, RunLoop2D& loop) {
   groups_.reset();
   sum_.reset();
   kernels_ = space_charge_kernels_of_run(state, sc);
+  // A pulsed beam's tubes count within the pulse length around the time
+  // each evaluation gives (see DepositField2d).
   kernels_.pulsed_beam = loop.rays.pass.pulsed_beam != 0;
+  kernels_.pulse_length = loop.rays.pass.pulse_length;
   sum_.emplace(space_charge_sum_of_run(state, kernels_, sc, loop.flags.space_charge_tubes == 1));
   // Grouped at the tubes' own working inaccuracy: a node's remainder is
   // then below what the kernels leave of each member.
@@ -217,7 +242,10 @@ void SpaceChargeServices2D::CALC_CHARGESC(Session& session, Run2DState& state, R
   r.inaccuracy_in_use = state.general.field_inaccuracy;
   if (field_) {
     const DepositField2d* f = field_.get();
-    r.space_charge_potential = [f](const Point2& p) { return f->potential(p); };
+    // No tracing is under way: a pulsed beam's tubes are taken at the run's
+    // time outside the tracings.
+    const double time = state.field ? state.field->space_charge_time : 0.0;
+    r.space_charge_potential = [f, time](const Point2& p) { return f->potential(p, time); };
   }
   const int n = state.geometry.segment_count;
   // A space-charge-limited cathode: its segments keep their potential with

@@ -9,7 +9,9 @@
 
 #include "frame2d/commands.hpp"
 #include "frame2d/run_point_field.hpp"
+#include "run2d/run_loop_2d.hpp"
 #include "tests/frame2d/frame2d_test_support.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 namespace tyx::frame2d {
 namespace {
@@ -90,6 +92,60 @@ TEST(RunPointField2D, PotentialGridOfTheContoursMenuListsTheRunsPotentials) {
     ++rows;
   }
   EXPECT_EQ(rows, 4);
+}
+
+}  // namespace
+}  // namespace tyx::frame2d
+
+namespace tyx::frame2d {
+namespace {
+
+// A pulsed beam's tubes in the plots' field: the window is centred on the
+// time the plot dialogs show the tubes at. The beam of the run2d fixture
+// space_charge_beam_tube.dat (20 rays, 1000 eV, flight time tau about
+// 1.02e-5 ms) with a pulse of w = 2e-6 ms: at 5e-6 ms the window lies
+// inside every ray's flight and holds w / tau of its charge, so 5 m off the
+// axis the potential is the unpulsed run's times w / tau; at 1 ms it holds
+// nothing.
+double far_potential_of_run(const std::string& pulse, double tube_time, double* flight_time) {
+  WorkingDirectory2D dir;
+  Frame2D f;
+  std::string text = tyx::testing::file_text(std::string(TYX_TEST_DATA_DIR) + "/run2d/space_charge_beam_tube.dat");
+  for (int k = 0; k < 2 && !pulse.empty(); ++k) {
+    const std::size_t at = text.find("set of single rays\n");
+    text.replace(at, 19, "Pet of single rays\n" + pulse + "   pulse length (ms)\n");
+  }
+  tyx::testing::make_file("beam.dat", text);
+  f.start();
+  Tyx2dState& s = f.s();
+  f.selector.replies = {"beam.dat"};
+  FILE_OPEN(s);
+  RUN(s);
+  EXPECT_TRUE(s.run_records.run_loop != nullptr);
+  if (!s.run_records.run_loop) return 0.0;
+  const run2d::RunLoop2D& loop = *s.run_records.run_loop;
+  EXPECT_EQ(loop.space_charge.tube_count, 800);
+  if (flight_time != nullptr) {
+    *flight_time = 0.0;
+    for (int i = 0; i < 20; ++i) {
+      *flight_time += (loop.tubes[(i + 1) * 40](run2d::tube2d::end_time) - loop.tubes[i * 40 + 1](run2d::tube2d::start_time)) / 20.0;
+    }
+  }
+  const int near = 0;
+  const double radius = 1.0;
+  const RunPointField2d field(s.session, s.run_records, near,
+                              std::span<double>(s.run_records.segment_charges).subspan(1), radius, tube_time);
+  return field.potential(5000.0, -18.0);
+}
+
+TEST(RunPointField2D, PulsedTubesCountInTheWindowAroundThePlotTime) {
+  const double w = 2.0e-6;
+  const double full = far_potential_of_run("", 5.0e-6, nullptr);
+  ASSERT_LT(full, 0.0);
+  double tau = 0.0;
+  const double pulsed = far_potential_of_run("2e-6", 5.0e-6, &tau);
+  EXPECT_NEAR(pulsed, full * w / tau, 3e-3 * std::abs(full * w / tau));
+  EXPECT_EQ(far_potential_of_run("2e-6", 1.0, nullptr), 0.0);
 }
 
 }  // namespace

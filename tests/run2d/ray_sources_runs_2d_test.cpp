@@ -603,8 +603,8 @@ class IterationOnlySpaceCharge : public run2d::RunLoopServices2D {
 
  private:
   struct NoSpaceCharge final : fields2d::SpaceChargeField2d {
-    double potential(const fields2d::Point2d&) const override { return 0.0; }
-    fields2d::Point2d field(const fields2d::Point2d&) const override { return {0.0, 0.0}; }
+    double potential(const fields2d::Point2d&, double) const override { return 0.0; }
+    fields2d::Point2d field(const fields2d::Point2d&, double) const override { return {0.0, 0.0}; }
   };
   NoSpaceCharge none_;
 };

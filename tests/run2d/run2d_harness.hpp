@@ -126,6 +126,16 @@ struct ProgramRun2D {
   }
 };
 
+// A ray output without its elapsed-time lines, for comparing runs.
+inline std::string without_time_lines(const std::string& text) {
+  std::istringstream in(text);
+  std::string out, line;
+  while (std::getline(in, line)) {
+    if (line.find("secs") == std::string::npos && line.find("time for") == std::string::npos) out += line + "\n";
+  }
+  return out;
+}
+
 // The numbers of the line after each "At test plane" line of a ray output,
 // in order (one per crossing line).
 inline std::vector<std::vector<double>> crossing_rows(const std::string& out) {

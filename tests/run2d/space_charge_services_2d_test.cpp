@@ -247,14 +247,6 @@ TEST_F(SpaceChargeServicesTest, IterationsOfARunFeelTheEarlierDeposits) {
 // rays start, where its field is lower). The ray output does not depend on
 // the number of threads the rays are traced with, and beside one another the
 // rays are traced by the workers, which see the space charge too.
-std::string without_time_lines(const std::string& text) {
-  std::istringstream in(text);
-  std::string out, line;
-  while (std::getline(in, line)) {
-    if (line.find("secs") == std::string::npos && line.find("time for") == std::string::npos) out += line + "\n";
-  }
-  return out;
-}
 
 struct BeamRunCase {
   const char* fixture;
