@@ -58,8 +58,9 @@ struct HelicalStepState {
 };
 
 // The energies of the ray that the potential test compares: the kinetic
-// energy (eV) and potential (V) of its start point and the energy gained
-// from time-dependent fields or plug-ins (eV).
+// energy (eV) and potential (V) of the point its energy is conserved from
+// (its start, or the first static step end after varying voltages) and the
+// energy gained from scattering plug-ins since (eV).
 struct RayEnergies {
   double start_energy = 0.0;
   double start_potential = 0.0;

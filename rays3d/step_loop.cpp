@@ -374,9 +374,10 @@ bool control_speed_change(RayRun& ray, double& htry, const BulirschStoerStep& bs
   return redo;
 }
 
-// The particle and the start values of a ray's energy balance: kinetic
-// energy E (eV) and potential V0 (V) of the start point, charge number Z,
-// rest mass m0 (kg) and the energy gained from scattering events (eV).
+// The particle and the values a ray's energy balance starts from: kinetic
+// energy E (eV) and potential V0 (V) of the start point (or of the first
+// static step end after varying voltages), charge number Z, rest mass m0
+// (kg) and the energy gained from scattering events since that point (eV).
 struct StartEnergy {
   double E = 0.0;
   double V0 = 0.0;
@@ -1305,6 +1306,9 @@ class StepLoopTracer::RayStages {
   std::optional<ScatterContext> scatter;
   StepDrawing drawing;
   CoordinateRanges ranges;
+  // Whether an oscillating voltage departed from its constant part at the
+  // last step end (at the start, before the first step).
+  bool voltages_varied = false;
   // The point before the present step, the point after it, and the stop.
   RayPoint previous{};
   RayPoint point{};
@@ -1599,6 +1603,7 @@ void StepLoopTracer::RayStages::prepare_step_loop() {
     test_ctx.planes_written = &rc.planes_written;
   }
   tested = TestedRay{.ray = n, .charge_number = Z, .start_energy = E, .start_potential = V0};
+  voltages_varied = td == 's' && oscillation_departs(r.voltages, t0);
   emission.particle_mass = m0;
   emission.charge_number = Z;
   if (secondaries) test_ctx.emission = &emission;
@@ -1717,7 +1722,7 @@ bool StepLoopTracer::RayStages::integrate_step() {
   // 7. The helical step.
   helical = false;
   if (env_.helix.increased_accuracy != 0 && magnetic && kin.relativistic == 0) {
-    const RayEnergies energies{E, V0, tested.energy_gain};
+    const RayEnergies energies{tested.start_energy, tested.start_potential, tested.energy_gain};
     const std::optional<HelicalStep> hs =
         helical_step(motion, env_.helix, ray.helix, ray.y, ray.t, st.step_number == 1, energies);
     if (hs) {
@@ -1786,11 +1791,27 @@ StepTestResult StepLoopTracer::RayStages::end_of_step() {
   next[ray_value::radius] = point_radius(next[0], next[1], next[2], radius_letter);
   next[ray_value::t] = ray.t;
 
-  // 15. Energy balance.
-  const bool energy_balance = energy_balance_possible && secondary_created_ == 0 && mass_changed_ == 0 &&
-                              !(td == 's' && oscillation_departs(r.voltages, ray.t));
-  const bool energy_stop = balance_energy(session, fields, energy_balance, StartEnergy{E, V0, Z, m0, tested.energy_gain},
+  // 15. Energy balance. The fields are static when no oscillating voltage
+  // departs from its constant part at the step end. The energy follows from
+  // the speed while they vary and at the first static step end after them:
+  // the voltages did work on the ray, so from then on its energy is
+  // conserved from that point (its energy from the speed, which holds the
+  // scattering gains so far, and the potential of the static charges, set
+  // for its time: the step's own were those of a time inside it).
+  const bool varied = voltages_varied;
+  voltages_varied = td == 's' && oscillation_departs(r.voltages, ray.t);
+  const bool balance_kept = energy_balance_possible && secondary_created_ == 0 && mass_changed_ == 0;
+  const bool static_again = balance_kept && varied && !voltages_varied;
+  if (static_again && !fields.voltages_at(ray.t)) user_time_dependence_stop(session);
+  const bool energy_balance = balance_kept && !varied && !voltages_varied;
+  const StartEnergy balance_start{tested.start_energy, tested.start_potential, Z, m0, tested.energy_gain};
+  const bool energy_stop = balance_energy(session, fields, energy_balance, balance_start,
                                           env_.helix.increased_accuracy != 0, ray.y, ray.t, next);
+  if (static_again) {
+    tested.start_energy = next[ray_value::energy];
+    tested.start_potential = next[ray_value::potential];
+    tested.energy_gain = 0.0;
+  }
 
   // 16. Next-step limits.
   if (!helical) {

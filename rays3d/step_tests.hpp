@@ -159,13 +159,16 @@ struct StepTestContext {
   std::array<int, TestPlaneOptions::max_planes>* planes_written = nullptr;
 };
 
-// The ray being tested: its number, its particle and the energy at its start.
+// The ray being tested: its number, its particle and the energy and
+// potential its energy is conserved from: those of its start, or after
+// oscillating voltages that did work on it those of the first static step
+// end after them.
 struct TestedRay {
   int ray = 0;
   double charge_number = -1.0;
   double start_energy = 0.0;     // eV
   double start_potential = 0.0;  // V
-  double energy_gain = 0.0;      // eV, from scattering events
+  double energy_gain = 0.0;      // eV, from scattering events since that point
 };
 
 // The tests of the step from `start` to `end` (the newest of
