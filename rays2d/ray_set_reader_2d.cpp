@@ -22,15 +22,6 @@ namespace {
 
 constexpr std::array<std::string_view, 13> ray_set_keywords{"set", "bea", "the", "fie", "ext", "coe", "zer",
                                                             "us1", "us2", "non", "ite", "***", "rep"};
-constexpr std::array<std::pair<std::string_view, std::string_view>, 9> pulsed_forms_2d{{{"Pet", "set"},
-                                                                                         {"Pea", "bea"},
-                                                                                         {"Phe", "the"},
-                                                                                         {"Pie", "fie"},
-                                                                                         {"Per", "zer"},
-                                                                                         {"Ps1", "us1"},
-                                                                                         {"Ps2", "us2"},
-                                                                                         {"Pon", "non"},
-                                                                                         {"Pwn", "own"}}};
 constexpr std::array<std::string_view, 10> colour_keywords{"set", "bea", "the", "fie", "ext",
                                                            "coe", "zer", "us1", "us2", "non"};
 
@@ -190,7 +181,7 @@ void SetTracer::read_set_line() {
                     "The direct method must be used.");
     }
     p.pulsed_beam = 1;
-    for (const auto& [pulsed, plain] : pulsed_forms_2d)
+    for (const auto& [pulsed, plain] : pulsed_set_keywords_2d)
       if (keyword == pulsed) keyword = std::string(plain);
     read_ray_set_values(session_, p, p.pulse_length);
     if (p.pulse_length < 1.0e-11) stop_ray_pass(session_, "The pulse length cannot be less than 1E-11 ms.");

@@ -50,6 +50,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/session.hpp"
@@ -71,6 +73,21 @@ inline constexpr int max_rays = 3000;
 // Points of the drawn-ray store of a set, and of one not-started cathode ray.
 inline constexpr int plot_store_capacity = 500000;
 inline constexpr int max_ray_points = 1500;
+
+// The pulsed forms of the ray-set keywords: a 'P' and the keyword's second
+// and third letters. "Pxt" is the pulsed extended Schottky cathode that the
+// data builder writes; "Pwn" the pulsed own-ray line.
+inline constexpr std::array<std::pair<std::string_view, std::string_view>, 10> pulsed_set_keywords_2d{
+    {{"Pet", "set"},
+     {"Pea", "bea"},
+     {"Phe", "the"},
+     {"Pie", "fie"},
+     {"Pxt", "ext"},
+     {"Per", "zer"},
+     {"Ps1", "us1"},
+     {"Ps2", "us2"},
+     {"Pon", "non"},
+     {"Pwn", "own"}}};
 
 // One step region: the region value (z, time or kinetic energy) between
 // `low` and `high` gives the longest step `max_step` (a region counts only

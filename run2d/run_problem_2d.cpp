@@ -14,6 +14,7 @@
 
 #include "common/fortran_format.hpp"
 #include "geometry3d/format_error_report.hpp"
+#include "rays2d/trajint2d.hpp"
 #include "run2d/mainpr.hpp"
 #include "run2d/run_loop_2d.hpp"
 #include "run3d/elapsed_time.hpp"
@@ -236,18 +237,10 @@ void reflect_traced_rays(Session& session, Run2DState& state, RunLoop2D& loop) {
 void position_on_first_set(Session& session, Run2DState& state, RunLoop2D& loop) {
   const int unit = loop.rays.pass.input_unit;
   session.units.rewind(unit);
-  static constexpr std::array<std::pair<const char*, const char*>, 8> pulsed{{{"Pet", "set"},
-                                                                              {"Pea", "bea"},
-                                                                              {"Phe", "the"},
-                                                                              {"Pie", "fie"},
-                                                                              {"Per", "zer"},
-                                                                              {"Ps1", "us1"},
-                                                                              {"Ps2", "us2"},
-                                                                              {"Pon", "non"}}};
   while (true) {
     std::string word = read_loop_line(session, unit, 3, false);
-    for (const auto& [form, plain] : pulsed)
-      if (word == form) word = plain;
+    for (const auto& [form, plain] : rays2d::pulsed_set_keywords_2d)
+      if (word == form) word = std::string(plain);
     if (is_one_of(word, {"set", "rep", "ite", "bea", "the", "fie", "ext", "coe", "zer", "us1", "us2", "non"})) break;
   }
   session.units.backspace(unit);

@@ -513,24 +513,29 @@ double extended_schottky_density(double F, double W, double kT) {
   return kT * kT * std::exp(-(W - lowering) / kT) * x / std::sin(x) * 1.6183e11;
 }
 
+// The pulsed form "Pxt", which the data builder writes for a pulsed
+// cathode of this kind, emits the same currents.
 TEST(CathodeRuns2D, ExtendedSchottkyCathodeEmitsTheSchottkyCurrentOfEachRing) {
-  Run2D run;
-  run.trace_rays();
-  run2d::RunLoop2D& loop = *run.state.run_loop;
-  // As for the Langmuir cathode: thermal starts, traced in the meridional plane here.
-  trace_cathodes_meridionally(run);
-  std::string text = replaced(fixture_text("fe_gap.dat"), "136100              anode voltage",
-                              "10000               anode voltage");
-  text = replaced(text, "field emission cathode\n10 2.0  number of segments, work function\n",
-                  "extended Schottky cathode\n10 2.8  number of segments, work function\n");
-  text = replaced(text, "0        s   kT in eV; same random", "1800     s   T, or kT in eV; same random");
-  ASSERT_TRUE(run.run(text)) << run.error();
-  // 10000 V across 0.1 mm at 1800 K.
-  const double J = extended_schottky_density(1.0e5, 2.8, 1800.0 / 11604.4);
-  for (int k = 1; k <= 5; ++k) {
-    const double r1 = 0.025 * (k - 1), r2 = r1 + 0.025;
-    const double area = pi * (r1 + r2) * 0.025;
-    EXPECT_NEAR(loop.rays.ray_current(1, k), -J * area, 0.005 * J * area) << k;
+  for (const char* keyword : {"extended Schottky cathode\n", "Pxt schottky cathode\n1e-9   pulse length (ms)\n"}) {
+    SCOPED_TRACE(keyword);
+    Run2D run;
+    run.trace_rays();
+    run2d::RunLoop2D& loop = *run.state.run_loop;
+    // As for the Langmuir cathode: thermal starts, traced in the meridional plane here.
+    trace_cathodes_meridionally(run);
+    std::string text = replaced(fixture_text("fe_gap.dat"), "136100              anode voltage",
+                                "10000               anode voltage");
+    text = replaced(text, "field emission cathode\n10 2.0  number of segments, work function\n",
+                    std::string(keyword) + "10 2.8  number of segments, work function\n");
+    text = replaced(text, "0        s   kT in eV; same random", "1800     s   T, or kT in eV; same random");
+    ASSERT_TRUE(run.run(text)) << run.error();
+    // 10000 V across 0.1 mm at 1800 K.
+    const double J = extended_schottky_density(1.0e5, 2.8, 1800.0 / 11604.4);
+    for (int k = 1; k <= 5; ++k) {
+      const double r1 = 0.025 * (k - 1), r2 = r1 + 0.025;
+      const double area = pi * (r1 + r2) * 0.025;
+      EXPECT_NEAR(loop.rays.ray_current(1, k), -J * area, 0.005 * J * area) << k;
+    }
   }
 }
 
