@@ -101,7 +101,9 @@ TEST_P(MisreadLinesBatchRun, NamesTheLineAndLeavesTheFile) {
     EXPECT_NE(errors.find(phrase), std::string::npos) << phrase << "\n" << errors;
   }
   EXPECT_EQ(read_file(c.file), original);
-  if (c.exit_code != 0) EXPECT_FALSE(std::filesystem::exists("scratch.tmp"));
+  if (c.exit_code != 0) {
+    EXPECT_FALSE(std::filesystem::exists("scratch.tmp"));
+  }
   const std::string scratch = c.scratch.empty() ? std::string() : read_file("scratch.tmp");
   for (const std::string& line : c.scratch) EXPECT_TRUE(has_line(scratch, line)) << line << "\n" << scratch;
   EXPECT_FALSE(tyx::testing::has_sanitizer_report(errors)) << errors;
