@@ -94,7 +94,7 @@ class RestartUi : public frame3d::FrameUserInterface {
 // ends the re-run loop at once instead of repeating its box on every pass.
 TEST(RunResults2D, AnErrorBoxDuringAnAutomaticDecreaseEndsTheReRunLoop) {
   Session2D session;
-  copy_in(data_2d("frame2d", "axis_arc_nearness.dat"), "axis_arc_nearness.dat");
+  testing::copy_fixture_2d("axis_arc_nearness.dat", "axis_arc_nearness.dat");
   Tyx2dState& s = session.s();
   RestartUi ui(s, 2);
   s.session.ui = &ui;
@@ -603,7 +603,7 @@ TEST(RunResults2D, SpaceChargeDialogsNameTheRunsCellSide) {
 // closed form (1/rho - 1/r2) / (1/r1 - 1/r2) gives them.
 TEST(RunResults2D, CoordsDatListingGivesThePotentialsAtItsPoints) {
   Session2D session;
-  copy_in(data_2d("frame2d", "spheres.dat"), "spheres.dat");
+  testing::copy_fixture_2d("spheres.dat", "spheres.dat");
   make_file("coords.dat", "6.0 0.0\n0.0 8.0\nend of the points\n4.0 4.0\n");
   Tyx2dState& s = session.run("spheres.dat");
   const std::size_t before = file_text("spheres.out").size();
