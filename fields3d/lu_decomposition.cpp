@@ -1,6 +1,7 @@
 #include "fields3d/lu_decomposition.hpp"
 
 #include "common/vector_clones.hpp"
+#include "fields3d/blas_work_space.hpp"
 
 #include <cblas.h>
 #include <omp.h>
@@ -392,6 +393,10 @@ LuOutcome crout_lu_factorise(std::span<double> a, int n, int np, std::span<int> 
     scale[i] = 1.0 / scale[i];
   }
   Factorisation f{m, n, pivot.data(), scale.data(), monitor, nullptr};
+  // The level-3 products run from every thread of a large matrix at once,
+  // from the first thread alone for a smaller one; a matrix of one leaf
+  // needs none.
+  if (n > leaf_width) reserve_blas_work_space(n >= parallel_from ? omp_get_max_threads() : 1);
   const bool complete = factorise_matrix(f);
   if (f.monitor_error) std::rethrow_exception(f.monitor_error);
   return complete ? LuOutcome::factorised : LuOutcome::cancelled;
@@ -429,6 +434,7 @@ void exchange_rhs(std::span<const int> pivot, int n, double* b) {
 
 void LUBKSB(std::span<const double> a, int n, int np, std::span<const int> pivot, std::span<double> b) {
   if (n <= 0) return;
+  if (n > leaf_width) reserve_blas_work_space(1);
   SingleThreadedBlas single_threaded;
   double* x = b.data();
   exchange_rhs(pivot, n, x);
@@ -446,6 +452,7 @@ void LUBKSB(std::span<const double> a, int n, int np, std::span<const int> pivot
 void lu_solve_columns(std::span<const double> a, int n, int np, std::span<const int> pivot,
                       std::span<double> b, int ldb, int nrhs) {
   if (n <= 0 || nrhs <= 0) return;
+  if (n > leaf_width) reserve_blas_work_space(1);
   SingleThreadedBlas single_threaded;
   for (int c = 0; c < nrhs; ++c) exchange_rhs(pivot, n, b.data() + static_cast<std::ptrdiff_t>(c) * ldb);
   cblas_dtrsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit, n, nrhs, 1.0, a.data(), np,

@@ -267,6 +267,27 @@ const BatchFault2D batch_faults_2d[] = {
 INSTANTIATE_TEST_SUITE_P(Reproducers, BatchFaults2D, ::testing::ValuesIn(batch_faults_2d),
                          [](const ::testing::TestParamInfo<BatchFault2D>& info) { return std::string(info.param.label); });
 
+// Runs of the gap of a Child diode that run out of memory: the program's
+// state cannot be built (once an uncaught std::bad_alloc, exit 134), and
+// the work buffer of the BLAS library does not fit beside the run's data
+// (once retried for ever: the run never ended). Not under the address
+// sanitizer, whose shadow memory lies far beyond such a limit.
+class OutOfMemory2D : public ::testing::TestWithParam<tyx::testing::OutOfMemoryRun> {};
+
+TEST_P(OutOfMemory2D, EndsWithItsMessageAndExitCode1) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under a data-size limit";
+#endif
+  testing::WorkingDirectory2D dir;
+  std::filesystem::copy_file(batch_fault_fixture("child_gap.dat"), "child_gap.dat");
+  tyx::testing::expect_out_of_memory_end("tyx2d", "child_gap.dat", GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, OutOfMemory2D,
+                         ::testing::Values(tyx::testing::OutOfMemoryRun{"StateOfTheProgram", 30000},
+                                           tyx::testing::OutOfMemoryRun{"WorkBufferOfTheChargeSolution", 120000}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 // The potential at the points of a line that meets sloping segments at their
 // ends (there it was NaN), between two coaxial cones from the origin: inner
 // r = z/2 at 100 V, outer r = z at 0 V, each in 200 segments from z = 1 to
