@@ -275,9 +275,6 @@ INSTANTIATE_TEST_SUITE_P(Reproducers, BatchFaults2D, ::testing::ValuesIn(batch_f
 class OutOfMemory2D : public ::testing::TestWithParam<tyx::testing::OutOfMemoryRun> {};
 
 TEST_P(OutOfMemory2D, EndsWithItsMessageAndExitCode1) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under a data-size limit";
-#endif
   testing::WorkingDirectory2D dir;
   std::filesystem::copy_file(batch_fault_fixture("child_gap.dat"), "child_gap.dat");
   tyx::testing::expect_out_of_memory_end("tyx2d", "child_gap.dat", GetParam());

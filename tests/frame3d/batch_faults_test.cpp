@@ -98,9 +98,6 @@ TEST_P(BatchFaults, EndWithExitCode1AndTheirCauseAndNoNaN) {
 class OutOfMemory : public ::testing::TestWithParam<tyx::testing::OutOfMemoryRun> {};
 
 TEST_P(OutOfMemory, EndsWithItsMessageAndExitCode1) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under a data-size limit";
-#endif
   WorkingDirectory dir;
   std::filesystem::copy_file(bad_input("plates_rays.dat"), "plates_rays.dat");
   tyx::testing::expect_out_of_memory_end("tyx3d", "plates_rays.dat", GetParam());

@@ -106,9 +106,13 @@ inline void PrintTo(const OutOfMemoryRun& c, std::ostream* os) { *os << c.label;
 // Runs `program` on the data file `data_file` of the working directory under
 // the limit of `c`: it ends with exit code 1 and says that memory ran out
 // (the data builder's text says so too), within a minute, with no uncaught
-// exception, and leaves the data file as it was.
+// exception, and leaves the data file as it was. Skipped under the address
+// sanitizer, whose shadow memory lies far beyond such a limit.
 inline void expect_out_of_memory_end(const std::string& program, const std::string& data_file,
                                      const OutOfMemoryRun& c) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under a data-size limit";
+#endif
   std::string original;
   {
     std::ifstream in(data_file, std::ios::binary);
