@@ -213,6 +213,7 @@ void apply_columns(const Factorisation& f, int k0, int w, int c0, int c1) {
   solve_unit_lower(a.data, a.ld, k0, w, c0, c1);
   const int below = f.n - k0 - w;
   if (below > 0) {
+    const BlasWorkBuffer buffer;
     cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, below, c1 - c0, w, -1.0, a.at(k0 + w, k0), ld,
                 a.at(k0, c0), ld, 1.0, a.at(k0 + w, c0), ld);
   }
@@ -393,10 +394,6 @@ LuOutcome crout_lu_factorise(std::span<double> a, int n, int np, std::span<int> 
     scale[i] = 1.0 / scale[i];
   }
   Factorisation f{m, n, pivot.data(), scale.data(), monitor, nullptr};
-  // The level-3 products run from every thread of a large matrix at once,
-  // from the first thread alone for a smaller one; a matrix of one leaf
-  // needs none.
-  if (n > leaf_width) reserve_blas_work_space(n >= parallel_from ? omp_get_max_threads() : 1);
   const bool complete = factorise_matrix(f);
   if (f.monitor_error) std::rethrow_exception(f.monitor_error);
   return complete ? LuOutcome::factorised : LuOutcome::cancelled;
@@ -434,8 +431,8 @@ void exchange_rhs(std::span<const int> pivot, int n, double* b) {
 
 void LUBKSB(std::span<const double> a, int n, int np, std::span<const int> pivot, std::span<double> b) {
   if (n <= 0) return;
-  if (n > leaf_width) reserve_blas_work_space(1);
   SingleThreadedBlas single_threaded;
+  const BlasWorkBuffer buffer;
   double* x = b.data();
   exchange_rhs(pivot, n, x);
   // The rows above the first non-zero value stay zero in the forward
@@ -452,8 +449,8 @@ void LUBKSB(std::span<const double> a, int n, int np, std::span<const int> pivot
 void lu_solve_columns(std::span<const double> a, int n, int np, std::span<const int> pivot,
                       std::span<double> b, int ldb, int nrhs) {
   if (n <= 0 || nrhs <= 0) return;
-  if (n > leaf_width) reserve_blas_work_space(1);
   SingleThreadedBlas single_threaded;
+  const BlasWorkBuffer buffer;
   for (int c = 0; c < nrhs; ++c) exchange_rhs(pivot, n, b.data() + static_cast<std::ptrdiff_t>(c) * ldb);
   cblas_dtrsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit, n, nrhs, 1.0, a.data(), np,
               b.data(), ldb);
