@@ -98,5 +98,55 @@ TEST(RunStop2D, StopIsReportedWhereItStoppedAndTheRaysSoFarStayDrawn) {
   EXPECT_EQ(s.gui.modal_log().back().window.find(line), nullptr);
 }
 
+
+// Presses Stop once status line 2 begins with `status` (the tracer writes
+// it at the start of every ray and yields after every drawn step), a few
+// steps into that ray.
+void press_stop_at_status(Tyx2dState& s, const std::string& status) {
+  auto polls = std::make_shared<int>(0);
+  tyx::testing::post_until_done(s.gui, [&s, status, polls] {
+    const gui::WindowId w = s.gui.find_window(frame3d::ray_tracing_caption);
+    if (!w || s.status_lines[1].rfind(status, 0) != 0 || ++*polls < 5) return true;
+    s.gui.press(w, "St&op");
+    return false;
+  });
+}
+
+// The planar diode of tests/data/frame2d/stop_diode_xz.dat: a
+// space-charge-limited cathode of 8 rays, 3 iterations after the first
+// pass. Stop in ray 3 of the pass that the status line calls "space-charge
+// run 2 of 3": the box names the pass; the ray output file reports the
+// passes before it (0 and 1) as cathode iterations and ends the cut pass
+// with the stop line and the set's summary, as a ray set does, with no
+// iteration report of its 2 rays and no "Next cathode iteration:".
+TEST(RunStop2D, StopInsideASpaceChargePassNamesThePassAndReportsNoIteration) {
+  WorkingDirectory2D dir;
+  copy_fixture_2d("stop_diode_xz.dat", "diode.dat");
+  Frame2D f;
+  f.start();
+  Tyx2dState& s = f.s();
+  f.selector.replies = {"diode.dat"};
+  FILE_OPEN(s);
+  press_stop_at_status(s, "space-charge run   2 of   3, ray   3");
+  RUN(s);
+
+  const std::string line = "Ray tracing stopped by the user after ray 3 of 8 in space-charge run 2 of 3.";
+  EXPECT_EQ(s.run.tracing_stopped, 1);
+  ASSERT_FALSE(s.gui.modal_log().empty());
+  EXPECT_NE(s.gui.modal_log().back().window.find(line), nullptr);
+  for (const std::string& text : {s.gui.text_of(channel::info_box), tyx::testing::file_text("diode.ray")}) {
+    const std::size_t at = text.find(line);
+    ASSERT_NE(at, std::string::npos) << text.substr(text.size() > 2000 ? text.size() - 2000 : 0);
+    const std::string before = text.substr(0, at);
+    const std::string after = text.substr(at + line.size());
+    EXPECT_NE(before.find("Information on the cathode iteration   1"), std::string::npos);
+    EXPECT_EQ(before.find("Information on the cathode iteration   2"), std::string::npos);
+    // The cut pass: its summary at test line 2, then nothing of an iteration.
+    EXPECT_NE(after.find("not finished: stopped by the user"), std::string::npos);
+    EXPECT_EQ(after.find("cathode iteration"), std::string::npos) << after;
+    EXPECT_EQ(after.find("Next cathode"), std::string::npos) << after;
+  }
+}
+
 }  // namespace
 }  // namespace tyx::frame2d
