@@ -33,28 +33,32 @@ std::vector<std::string> block_from(const std::string& text, const std::string& 
   return out;
 }
 
-// Presses Stop in the ray-tracing window once ray `ray` has been traced for
-// a while (the tracer yields after every drawn step).
-void press_stop_in_ray(Tyx2dState& s, int ray) {
-  auto polls = std::make_shared<int>(0);
-  tyx::testing::post_until_done(s.gui, [&s, ray, polls] {
+// Opens the fixture `name` for running as `as` and runs it, pressing Stop
+// in the ray-tracing window once `ready` has held for `polls` polls (the
+// tracer yields after every drawn step).
+void run_and_stop(Frame2D& f, const std::string& name, const std::string& as, std::function<bool()> ready,
+                  int polls) {
+  copy_fixture_2d(name, as);
+  Tyx2dState& s = f.s();
+  f.selector.replies = {as};
+  FILE_OPEN(s);
+  auto seen = std::make_shared<int>(0);
+  tyx::testing::post_until_done(s.gui, [&s, ready, polls, seen] {
     const gui::WindowId w = s.gui.find_window(frame3d::ray_tracing_caption);
-    if (!w || s.run_records.run_loop->rays.ray_count < ray || ++*polls < 20) return true;
+    if (!w || !ready() || ++*seen < polls) return true;
     s.gui.press(w, "St&op");
     return false;
   });
+  RUN(s);
 }
 
 TEST(RunStop2D, StopIsReportedWhereItStoppedAndTheRaysSoFarStayDrawn) {
   WorkingDirectory2D dir;
-  copy_fixture_2d("lens_rays.dat", "rays.dat");
   Frame2D f;
   f.start();
   Tyx2dState& s = f.s();
-  f.selector.replies = {"rays.dat"};
-  FILE_OPEN(s);
-  press_stop_in_ray(s, 2);
-  RUN(s);
+  // Stop a while into ray 2.
+  run_and_stop(f, "lens_rays.dat", "rays.dat", [&s] { return s.run_records.run_loop->rays.ray_count >= 2; }, 20);
 
   const std::string line = "Ray tracing stopped by the user after ray 2 of 3.";
   const std::string box = s.gui.text_of(channel::info_box);
@@ -99,19 +103,6 @@ TEST(RunStop2D, StopIsReportedWhereItStoppedAndTheRaysSoFarStayDrawn) {
 }
 
 
-// Presses Stop once status line 2 begins with `status` (the tracer writes
-// it at the start of every ray and yields after every drawn step), a few
-// steps into that ray.
-void press_stop_at_status(Tyx2dState& s, const std::string& status) {
-  auto polls = std::make_shared<int>(0);
-  tyx::testing::post_until_done(s.gui, [&s, status, polls] {
-    const gui::WindowId w = s.gui.find_window(frame3d::ray_tracing_caption);
-    if (!w || s.status_lines[1].rfind(status, 0) != 0 || ++*polls < 5) return true;
-    s.gui.press(w, "St&op");
-    return false;
-  });
-}
-
 // The planar diode of tests/data/frame2d/stop_diode_xz.dat: a
 // space-charge-limited cathode of 8 rays, 3 iterations after the first
 // pass. Stop in ray 3 of the pass that the status line calls "space-charge
@@ -121,14 +112,12 @@ void press_stop_at_status(Tyx2dState& s, const std::string& status) {
 // iteration report of its 2 rays and no "Next cathode iteration:".
 TEST(RunStop2D, StopInsideASpaceChargePassNamesThePassAndReportsNoIteration) {
   WorkingDirectory2D dir;
-  copy_fixture_2d("stop_diode_xz.dat", "diode.dat");
   Frame2D f;
   f.start();
   Tyx2dState& s = f.s();
-  f.selector.replies = {"diode.dat"};
-  FILE_OPEN(s);
-  press_stop_at_status(s, "space-charge run   2 of   3, ray   3");
-  RUN(s);
+  // Status line 2 is written at the start of every ray.
+  run_and_stop(f, "stop_diode_xz.dat", "diode.dat",
+               [&s] { return s.status_lines[1].rfind("space-charge run   2 of   3, ray   3", 0) == 0; }, 5);
 
   const std::string line = "Ray tracing stopped by the user after ray 3 of 8 in space-charge run 2 of 3.";
   EXPECT_EQ(s.run.tracing_stopped, 1);
