@@ -258,7 +258,7 @@ void form_charge_matrix(Run2DState& state) {
 
 void SpaceChargeServices2D::CALC_CHARGESC(Session& session, Run2DState& state, RunLoop2D& loop) {
   const int n = state.geometry.segment_count;
-  if (loop.flags.form_charge_matrix != 0 && !matrix_.holds(n)) {
+  if (n > 0 && loop.flags.form_charge_matrix != 0 && !matrix_.holds(n)) {
     form_charge_matrix(state);
     loop.flags.form_charge_matrix = 0;
   }
