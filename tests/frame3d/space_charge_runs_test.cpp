@@ -17,6 +17,7 @@
 #include "tests/frame3d/frame_test_support.hpp"
 #include "tests/support/cathode_summary.hpp"
 #include "tests/support/posted_steps.hpp"
+#include "tests/support/program_run.hpp"
 
 namespace tyx::frame3d {
 namespace {
@@ -26,6 +27,9 @@ using testing::WorkingDirectory;
 using tyx::testing::cathode_iteration_reports;
 using tyx::testing::file_text;
 using tyx::testing::make_file;
+
+const std::string matrix_letter_line = "1e-07            x  0.001      Q inacc";
+const std::string without_the_letter = "1e-07               0.001      Q inacc";
 
 // The fixture's text, with `from` replaced by `to` where they differ.
 std::string diode_text(const std::string& from = "", const std::string& to = "") {
@@ -101,6 +105,57 @@ TEST(SpaceChargeRuns, StopInsideALaterPassNamesThePassAndReportsNoIteration) {
     for (const char* part : {"cathode iteration", "Beam brightness", "Next cathode", "Maximum current density"})
       EXPECT_EQ(after.find(part), std::string::npos) << part << " in\n" << after;
   }
+}
+
+// The fixture with 2 passes (one iteration after the first pass) and
+// without the letter that keeps the charge matrix for the recomputed
+// surface charges: run as it stands on the desktop and in batch (whose
+// data builder writes the file as it reads it, without the letter), it
+// gives the cathode iterations and the Inverse matrix file of the same file
+// with the letter, digit for digit and byte for byte: the matrix is formed
+// and kept at the first recomputation. Neither run names a corrupted file,
+// shows an error box or deletes the side files. The second iteration rests
+// on the recomputed surface charges: its current differs from the first.
+TEST(SpaceChargeRuns, CathodeFileWithoutTheMatrixLetterRunsAsWithIt) {
+  const std::string one_iteration = "1000 0.5 1 ";
+  struct Results {
+    std::vector<std::string> reports;
+    std::string matrix;
+  };
+  const auto batch_run = [](const std::string& text) {
+    WorkingDirectory dir;
+    make_file("diode.dat", text);
+    EXPECT_EQ(tyx::testing::run_tyx3d("diode.dat"), 0) << file_text("stderr.txt");
+    EXPECT_EQ(file_text("stderr.txt").find("corrupted"), std::string::npos) << file_text("stderr.txt");
+    return Results{cathode_iteration_reports(file_text("diode.ray")), file_text("diode.yyy")};
+  };
+  const std::string kept = diode_text("1000 0.5 3 ", one_iteration);
+  std::string formed = kept;
+  ASSERT_NE(formed.find(matrix_letter_line), std::string::npos);
+  formed.replace(formed.find(matrix_letter_line), matrix_letter_line.size(), without_the_letter);
+
+  const Results reference = batch_run(kept);
+  ASSERT_EQ(reference.reports.size(), 2u);
+  const auto current_line = [](const std::string& report) { return report.substr(report.find('\n') + 1, 70); };
+  EXPECT_NE(current_line(reference.reports[0]), current_line(reference.reports[1]));
+  // The LU factors of the 32 segments' matrix, each column with its pivot.
+  EXPECT_EQ(reference.matrix.size(), 32u * 33u * 8u);
+
+  const Results batch = batch_run(formed);
+  EXPECT_EQ(batch.reports, reference.reports);
+  EXPECT_TRUE(batch.matrix == reference.matrix);
+
+  WorkingDirectory dir;
+  make_file("diode.dat", formed);
+  DesktopRun run("diode.dat");
+  Tyx3dState& s = run.s();
+  EXPECT_FALSE(run.error_box_shown());
+  EXPECT_EQ(s.gui.text_of(channel::info_box).find("corrupted"), std::string::npos);
+  for (const char* side : {"diode.pro", "diode.yxx", "diode.yyy"}) EXPECT_TRUE(std::filesystem::exists(side)) << side;
+  EXPECT_EQ(cathode_iteration_reports(file_text("diode.ray")), reference.reports);
+  EXPECT_TRUE(file_text("diode.yyy") == reference.matrix);
+  // As after a run that kept the matrix: the Run command sees space charge.
+  EXPECT_EQ(s.run_results.space_charge_matrix, 1);
 }
 
 }  // namespace
