@@ -7,7 +7,6 @@
 // of a session, and the end of the re-run loop at an error.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -790,6 +789,19 @@ double beam_disc_average(const testing::PrintedRay& ray, double J, double z, dou
   return sum / (std::numbers::pi * R * R);
 }
 
+// Whether a box shown after the first `boxes` of the modal log says that
+// the averaging radius must exceed the tubes' thickness (0.25 mm).
+::testing::AssertionResult names_the_tube_thickness(const Tyx2dState& s, std::size_t boxes) {
+  const std::vector<gui::ModalRecord>& log = s.gui.modal_log();
+  for (std::size_t k = boxes; k < log.size(); ++k) {
+    if (box_says(log[k], "The range for evaluating space charge densities") &&
+        box_says(log[k], "must be greater than the tube thickness,  2.50E-01") &&
+        box_says(log[k], "when space charge tubes are in use."))
+      return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "no box names the tubes' thickness";
+}
+
 // The space-charge-limited planar diode, run once, its rays printed at every
 // step: after the run the Contours menu's grid listing, contour range and
 // colour map give the potential that the run's rays met at the test planes
@@ -886,16 +898,9 @@ TEST(RunResults2D, DiodePotentialsAfterTheRunAreTheRunsAlongItsRays) {
         {"1.75", "2.25", std::to_string(across), std::to_string(c.heights.front()), std::to_string(c.heights.back()),
          std::to_string(c.heights.size())},
         "space charge density (Coul/m^3):", 3, {{"Average over radius", c.radius}}, "diode.ray");
-    const std::vector<gui::ModalRecord>& log = s.gui.modal_log();
     if (c.refused) {
       EXPECT_TRUE(rows.empty());
-      ASSERT_GT(log.size(), boxes + 1) << "no error box";
-      const bool told = std::any_of(log.begin() + static_cast<std::ptrdiff_t>(boxes), log.end(), [](const auto& box) {
-        return box_says(box, "The range for evaluating space charge densities") &&
-               box_says(box, "must be greater than the tube thickness,  2.50E-01") &&
-               box_says(box, "when space charge tubes are in use.");
-      });
-      EXPECT_TRUE(told) << "the error box does not name the tube thickness";
+      EXPECT_TRUE(names_the_tube_thickness(s, boxes));
       continue;
     }
     ASSERT_EQ(rows.size(), across * c.heights.size());
@@ -911,6 +916,14 @@ TEST(RunResults2D, DiodePotentialsAfterTheRunAreTheRunsAlongItsRays) {
       const double beam = beam_disc_average(ray, J, c.heights[h], R, testing::diode_gap);
       EXPECT_NEAR(-mean, beam, 0.02 * beam) << "height " << c.heights[h];
     }
+  }
+  {
+    SCOPED_TRACE("Contours > Ray space charge > Colour at a radius below the tubes' thickness");
+    const std::size_t boxes = s.gui.modal_log().size();
+    s.gui.answer_next("Contouring parameters").type("Number of grid points", "5").type("Average over radius", "0.2");
+    PLOT_MENU_ITEM(s, "SPCHRGCOL_CALL");
+    EXPECT_NE(s.plots.map.plot_kind, 8) << "a density map was drawn";
+    EXPECT_TRUE(names_the_tube_thickness(s, boxes));
   }
 }
 
