@@ -18,6 +18,7 @@
 #include "common/constants.hpp"
 #include "fields2d/magnetic_field_2d.hpp"
 #include "frame2d/commands.hpp"
+#include "frame3d/message_boxes.hpp"
 #include "frame2d/plot_calls.hpp"
 #include "frame2d/run_point_field.hpp"
 #include "run2d/run_loop_2d.hpp"
@@ -485,6 +486,60 @@ TEST(RunResults2D, BatchRunWithTheAfterRunLetterWritesTheFieldOutputTwice) {
   EXPECT_NEAR(after[1][2], middle, 0.005 * std::fabs(middle));
   EXPECT_LT(after[0][2], 0.0);
   EXPECT_LT(after[2][2], 0.0);
+}
+
+// The five-line reports of the cathode iterations in `text`.
+std::vector<std::string> cathode_iteration_reports(const std::string& text) {
+  const std::string first = "Information on the above cathode iteration";
+  std::vector<std::string> out;
+  for (std::size_t at = text.find(first); at != std::string::npos; at = text.find(first, at + 1)) {
+    std::size_t end = at;
+    for (int k = 0; k < 5 && end != std::string::npos; ++k) end = text.find('\n', end + 1);
+    out.push_back(text.substr(at, end - at));
+  }
+  return out;
+}
+
+// A Child diode in r-z with a space-charge-limited cathode whose
+// charge-inaccuracy line has no 'x' in column 17, the letter that keeps the
+// charge matrix for the surface charges of the space-charge iterations
+// (tests/data/frame2d/cathode_without_x_rz.dat). A batch run (through the
+// data builder, whose rewrite puts the letter in because the file switches
+// space charge on) and a run of the file as it stands on the desktop (Open
+// for running) give the same two cathode iterations, digit for digit; the
+// second pass rests on the recomputed surface charges (its current differs
+// from the first), and leave the same Inverse matrix file. Neither run
+// reports a corrupted file or deletes the side files.
+TEST(RunResults2D, CathodeFileWithoutTheMatrixLetterRunsAlikeInBatchAndOnTheDesktop) {
+  const std::string fixture = data_2d("frame2d", "cathode_without_x_rz.dat");
+  std::vector<std::string> batch;
+  std::string batch_matrix;
+  {
+    WorkingDirectory2D dir;
+    copy_in(fixture, "diode.dat");
+    ASSERT_EQ(tyx::testing::run_program("tyx2d", "diode.dat"), 0) << file_text("stderr.txt");
+    const std::string out = file_text("no_x_diode.out");
+    EXPECT_EQ(out.find("corrupted"), std::string::npos);
+    EXPECT_EQ(file_text("stderr.txt").find("corrupted"), std::string::npos);
+    batch = cathode_iteration_reports(out);
+    batch_matrix = file_text("no_x_diode.yyy");
+  }
+  ASSERT_EQ(batch.size(), 2u);
+  EXPECT_NE(batch[0].substr(batch[0].find('\n')), batch[1].substr(batch[1].find('\n')));
+
+  Session2D session;
+  copy_in(fixture, "diode.dat");
+  Tyx2dState& s = session.run("diode.dat");
+  const std::string out = file_text("no_x_diode.out");
+  EXPECT_EQ(s.gui.text_of(channel::info_box).find("corrupted"), std::string::npos);
+  EXPECT_EQ(out.find("corrupted"), std::string::npos);
+  for (const gui::ModalRecord& box : s.gui.modal_log()) EXPECT_NE(box.window.label, frame3d::error_caption);
+  for (const char* side : {"no_x_diode.pro", "no_x_diode.yxx", "no_x_diode.yyy"})
+    EXPECT_TRUE(std::filesystem::exists(side)) << side;
+  EXPECT_EQ(cathode_iteration_reports(out), batch);
+  // The Inverse matrix file: the LU factors of 33 segments with their pivots.
+  EXPECT_EQ(batch_matrix.size(), 33u * 34u * 8u);
+  EXPECT_TRUE(file_text("no_x_diode.yyy") == batch_matrix);
 }
 
 }  // namespace
