@@ -103,6 +103,12 @@ inline constexpr const char* inaccuracy_limit_text =
     "An inaccuracy is a fraction (0.001 is 0.1 percent): it can be at most 1\n"
     "(100 percent) in magnitude.";
 
+// The shortest maximum step of a ray given as a length, as a fraction of
+// the typical size of the electrodes: a ray could not cross them within the
+// bound on a ray's steps (50000; a ray through a system a metre long at a
+// step of 0.5 mm takes 2000).
+inline constexpr double least_step_fraction = 1.0e-6;
+
 // Whether every one of `values` is a number of magnitude at most
 // `largest_data_real` (a NaN is not).
 template <class... T>
