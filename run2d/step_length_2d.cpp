@@ -71,8 +71,9 @@ void step_length_line(Session& session, Run2DState& state) {
                       "The maximum step and the initial step of ray tracing\n"
                       "must be greater than 0.");
   }
-  // A ray could not cross the electrodes within the bound on its steps (a
-  // ray through a system a metre long at a step of 0.5 mm takes 2000).
+  // A ray would take more than a million steps to cross the electrodes (a
+  // ray through a system a metre long at a step of 0.5 mm takes 2000); the
+  // guard of a batch run on rays that never end builds on that million.
   if (r.step_is_length == 1 && r.max_step < least_step_fraction * state.geometry.reference_length) {
     report_number_out_of_range(
         session, fio::write("('The maximum step length can be no shorter than a millionth of the',/,"
