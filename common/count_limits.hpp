@@ -104,9 +104,10 @@ inline constexpr const char* inaccuracy_limit_text =
     "(100 percent) in magnitude.";
 
 // The shortest maximum step of a ray given as a length, as a fraction of
-// the typical size of the electrodes: a ray could not cross them within the
-// bound on a ray's steps (50000; a ray through a system a metre long at a
-// step of 0.5 mm takes 2000).
+// the typical size of the electrodes: a ray would take more than a million
+// steps to cross them (a ray through a system a metre long at a step of
+// 0.5 mm takes 2000); the guard of a batch run on rays that never end
+// builds on that million.
 inline constexpr double least_step_fraction = 1.0e-6;
 
 // Whether every one of `values` is a number of magnitude at most
