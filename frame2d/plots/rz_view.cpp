@@ -222,7 +222,11 @@ void PLOT2D_SUB(RzViewContext& ctx, int print_flag) {
   }
   bool map_group = !partial || rf.redraw_map != 0;
   if (map_group && !segments_only && v.show_test_plane != 0 && run.ray_count > 0) {
-    if (run.beam_section_points.size() > 1) {
+    // Drawn from the first crossing on: a single ray's section line is as
+    // long as the run's reference length either side of its crossing, as
+    // the section of rays that cross at one point is (the completion box
+    // promises the test plane in every picture of a run with rays).
+    if (!run.beam_section_points.empty()) {
       const double radius = (v.view_max[0] - v.view_min[0]) / 140.0;
       for (const auto& p : run.beam_section_points) d.CIRCLE(p[1], p[0], radius, 0);
       const auto& l = run.test_plane_line;

@@ -12,13 +12,14 @@
 #include "frame2d/run_driver.hpp"
 #include "run2d/run_loop_2d.hpp"
 #include "tests/frame2d/frame2d_test_support.hpp"
-#include "tests/support/posted_steps.hpp"
+#include "tests/frame2d/stop_in_ray.hpp"
 
 namespace tyx::frame2d {
 namespace {
 
 using testing::copy_fixture_2d;
 using testing::Frame2D;
+using testing::press_stop_in_ray;
 using testing::WorkingDirectory2D;
 
 // The lines of `text` from the one that starts with `first` on, up to an
@@ -31,18 +32,6 @@ std::vector<std::string> block_from(const std::string& text, const std::string& 
   std::string line;
   while (std::getline(in, line) && !line.empty()) out.push_back(line);
   return out;
-}
-
-// Presses Stop in the ray-tracing window once ray `ray` has been traced for
-// a while (the tracer yields after every drawn step).
-void press_stop_in_ray(Tyx2dState& s, int ray) {
-  auto polls = std::make_shared<int>(0);
-  tyx::testing::post_until_done(s.gui, [&s, ray, polls] {
-    const gui::WindowId w = s.gui.find_window(frame3d::ray_tracing_caption);
-    if (!w || s.run_records.run_loop->rays.ray_count < ray || ++*polls < 20) return true;
-    s.gui.press(w, "St&op");
-    return false;
-  });
 }
 
 TEST(RunStop2D, StopIsReportedWhereItStoppedAndTheRaysSoFarStayDrawn) {
