@@ -101,6 +101,9 @@ void SetTracer::end_set_after_stop(int ray) {
   rec_.ray_count = ray;
   p.stopped_after_ray = ray;
   p.stopped_set_rays = set_rays;
+  // The pass as the status line names it.
+  p.stopped_in_pass = call_.space_charge_iteration;
+  p.stopped_pass_limit = call_.space_charge_iterations;
   report_user_stop(session_, p);
 }
 
@@ -244,7 +247,9 @@ void SetTracer::run() {
   trace_queue();
   if (rec_.negative_r_ray == 1 && call_.print_level >= 0) negative_r_warning();
   set_end_summaries();
-  if (rec_.cathode_present == 1 && rec_.plane_count >= 2) CATHODE_ITERATION_REPORT(session_, rec_, call_);
+  // A pass that Stop cut short is no iteration: its currents are those of
+  // the rays traced before the stop, and no iteration follows it.
+  if (rec_.cathode_present == 1 && rec_.plane_count >= 2 && !stopped_) CATHODE_ITERATION_REPORT(session_, rec_, call_);
   // A field-emission or Schottky set gives back the inaccuracy it lowered.
   if (rec_.cathode_present == 1 && rec_.cathode.thermionic_cathode == 0 && rec_.cathode.set_inaccuracy > 0.0) {
     rec_.cathode.set_inaccuracy = 0.0;
@@ -289,6 +294,8 @@ void RaySetRecords::start_run() {
   pass.rays_aborted = 0;
   pass.stopped_after_ray = 0;
   pass.stopped_set_rays = 0;
+  pass.stopped_in_pass = 0;
+  pass.stopped_pass_limit = ray_pass::no_iteration;
   pass.ray_record_count = 0;
   ray_set_calls = 0;
   voltage_span = 0.0;

@@ -190,6 +190,17 @@ void read_space_charge_line(Session& session, Run2DState& state, RunLoop2D& loop
                       "space-charge tube method.\n"
                       "It cannot be used with space-charge cells.");
   }
+  // Space charge keeps the charge matrix for the surface charges of the
+  // iterations, whether or not the segment options asked for it with 'x'
+  // in column 17 of the charge-inaccuracy line: the data builder writes the
+  // letter into every file that switches space charge on, so a file run as
+  // it stands gives what its batch run gives. The charge solution is over:
+  // the matrix is formed at the first recomputation that needs it.
+  ChargeOptions& charge = state.electrodes.charge;
+  if (f.space_charge_on == 1 && charge.space_charge_matrix == 0) {
+    charge.space_charge_matrix = 1;
+    f.form_charge_matrix = 1;
+  }
 }
 
 // The ray symmetries of a run without space charge, from the voltages for

@@ -19,7 +19,7 @@
 #include "platform/bitmap_file.hpp"
 #include "run2d/run_loop_2d.hpp"
 #include "tests/frame2d/frame2d_test_support.hpp"
-#include "tests/frame2d/stop_in_ray.hpp"
+#include "tests/frame2d/press_stop.hpp"
 
 namespace tyx::frame2d {
 namespace {
@@ -208,7 +208,11 @@ TEST(RunDrawing2D, EveryPictureOfARunWithRaysDrawsItsTestLine) {
     Tyx2dState& s = f.s();
     f.selector.replies = {"rays.dat"};
     FILE_OPEN(s);
-    if (c.stop_in_ray > 0) testing::press_stop_in_ray(s, c.stop_in_ray);
+    if (c.stop_in_ray > 0) {
+      // A while into the ray.
+      const int ray = c.stop_in_ray;
+      testing::press_stop_when(s, [&s, ray] { return s.run_records.run_loop->rays.ray_count >= ray; }, 20);
+    }
     RUN(s);
     ASSERT_EQ(s.session.flags.abort_run, 0);
     EXPECT_EQ(s.run.tracing_stopped, c.stop_in_ray > 0 ? 1 : 0);
