@@ -10,6 +10,7 @@
 #include <omp.h>
 
 #include <array>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -20,6 +21,7 @@
 #include "platform/bitmap_file.hpp"
 #include "run2d/run_loop_2d.hpp"
 #include "tests/frame2d/frame2d_test_support.hpp"
+#include "tests/frame2d/press_stop.hpp"
 
 namespace tyx::frame2d {
 namespace {
@@ -178,6 +180,67 @@ TEST(RunDrawing2D, ViewMarksTheCrossingsOfTheFirstTestLine) {
     // The circle about the crossing, radius 1/140 of the view's width.
     const double radius = (f.s().view.view_max.z - f.s().view.view_min.z) / 140.0;
     EXPECT_GT(marked_near(shown, f.pixel(80.0 + radius, p[0])), 0) << p[0];
+  }
+}
+
+// A picture of a run with rays draws its first test line over two crossings
+// or more, also after a Stop: the lens stopped in its third ray shows the
+// crossings of the two rays traced before the stop. With one crossing (the
+// current loop's one electron) neither the crossing nor the line is drawn.
+TEST(RunDrawing2D, ThePictureDrawsTheTestLineOverTwoCrossingsOrMore) {
+  struct Case {
+    const char* name;
+    std::string file;  // copied in as rays.dat
+    int stop_in_ray;   // 0: the run is not stopped
+    double plane_z;    // the test line z = plane_z
+    std::size_t crossings;
+    bool line_drawn;
+  };
+  const Case cases[] = {
+      {"the current loop", (std::filesystem::path(TYX_SOURCE_DIR) / "examples" / "current_loop_rz.dat").string(), 0,
+       60.0, 1, false},
+      {"the lens stopped in ray 3", testing::fixture_2d("lens_rays.dat"), 3, 80.0, 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorkingDirectory2D dir;
+    std::filesystem::copy_file(c.file, "rays.dat");
+    make_file("splash3.ini", "1\n");
+    Frame2D f;
+    f.start();
+    Tyx2dState& s = f.s();
+    f.selector.replies = {"rays.dat"};
+    FILE_OPEN(s);
+    if (c.stop_in_ray > 0) {
+      // A while into the ray.
+      const int ray = c.stop_in_ray;
+      testing::press_stop_when(s, [&s, ray] { return s.run_records.run_loop->rays.ray_count >= ray; }, 20);
+    }
+    RUN(s);
+    ASSERT_EQ(s.session.flags.abort_run, 0);
+    EXPECT_EQ(s.run.tracing_stopped, c.stop_in_ray > 0 ? 1 : 0);
+    const plots2d::RunForPlots2d& run = s.plots.run;
+    ASSERT_EQ(run.beam_section_points.size(), c.crossings);
+    for (const auto& p : run.beam_section_points) EXPECT_NEAR(p[1], c.plane_z, 1e-6);
+    EXPECT_NEAR(run.test_plane_line[1], c.plane_z, 1e-6);
+    EXPECT_NEAR(run.test_plane_line[3], c.plane_z, 1e-6);
+    // The line in the test-plane colour across the picture, on both sides
+    // of the crossings.
+    const gui::Image shown = s.gui.canvas(graphics_region_id_2d).image();
+    const gui::Rgb plane = plots2d::vga_rgb(s.plots.colours.test_plane_colour);
+    plots2d::CanvasPainter painter(s.gui.canvas(graphics_region_id_2d));
+    const plots2d::RzDrawing map(s.plots.window, painter);
+    const int column = map.column(c.plane_z);
+    int rows = 0;
+    for (int y = 0; y < shown.height; ++y) {
+      bool on = false;
+      for (int dx = -1; dx <= 1; ++dx) on = on || shown.pixel(column + dx, y) == plane;
+      rows += on ? 1 : 0;
+    }
+    if (c.line_drawn)
+      EXPECT_GT(rows, shown.height / 4);
+    else
+      EXPECT_EQ(rows, 0);
   }
 }
 
