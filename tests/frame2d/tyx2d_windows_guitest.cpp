@@ -45,12 +45,22 @@ bool holds_title(::Display* d, ::Window w, const std::string& title) {
   return found;
 }
 
+// Xlib's default error handler ends the process. A window that the program
+// closes while the tree is walked (a progress or ray-tracing window going
+// away) answers BadWindow: such a window is not shown, so the error is
+// passed over.
+int pass_over_x_error(::Display*, ::XErrorEvent*) { return 0; }
+
 // The place of the top-level window `title` in the X server's stacking
 // order, 0 the lowest (a window manager's frame around it counts as the
 // window); -1 when no such window is shown.
 int stacking_place(const std::string& title) {
   ::Display* d = XOpenDisplay(nullptr);
   if (d == nullptr) return -1;
+  struct ErrorHandler {
+    XErrorHandler previous = XSetErrorHandler(pass_over_x_error);
+    ~ErrorHandler() { XSetErrorHandler(previous); }
+  } handler;
   ::Window root = 0, parent = 0;
   ::Window* children = nullptr;
   unsigned int n = 0;
