@@ -24,9 +24,11 @@ namespace tyx::rays2d {
 
 namespace {
 
-// The boxes of a worker that integrates a ray beside others show nothing: a
-// ray that stops there is traced again in order, and stops in the run's
-// own session.
+// The boxes of a worker that integrates a ray beside others show nothing
+// and its information box goes nowhere: a ray that stops there is traced
+// again in order, and stops in the run's own session; one that the guard
+// on endless rays stopped has its lines written and its stop given in
+// order, without being traced again.
 class SilentUserInterface : public ConsoleUserInterface {
  public:
   void error_box(const MessageLines&) override {}
@@ -64,7 +66,7 @@ void SetTracer::trace_queue() {
     std::unique_ptr<RayFieldSource2D> fields = call_.make_worker_fields();
     SilentUserInterface silent;
     Session worker_session(silent);
-    worker_session.flags.batch_mode = 1;
+    worker_session.units.detach_sink(channel::info_box);
 #pragma omp for schedule(dynamic, 1)
     for (int i = 0; i < n; ++i) {
       StartedRay& ray = queue_[traced[static_cast<std::size_t>(i)]];
@@ -76,6 +78,12 @@ void SetTracer::trace_queue() {
     }
   }
   for (StartedRay& ray : queue_) {
+    if (ray.failed && ray.endless != EndlessRay::none) {
+      // What a serial run writes: the ray's lines up to the step the guard
+      // stopped it at, then the stop.
+      ray.lines.flush_to(session_);
+      stop_ray_pass(session_, endless_ray_text(ray.endless, ray.ray, ray.endless_steps, ray.guard));
+    }
     if (ray.failed) {
       // Traced again in order, so that its stop is that of a serial run.
       rec_.rays_traced_again += 1;

@@ -7,12 +7,13 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "frame2d/commands.hpp"
 #include "frame2d/run_driver.hpp"
 #include "run2d/run_loop_2d.hpp"
 #include "tests/frame2d/frame2d_test_support.hpp"
-#include "tests/support/posted_steps.hpp"
+#include "tests/frame2d/press_stop.hpp"
 
 namespace tyx::frame2d {
 namespace {
@@ -42,13 +43,7 @@ void run_and_stop(Frame2D& f, const std::string& name, const std::string& as, st
   Tyx2dState& s = f.s();
   f.selector.replies = {as};
   FILE_OPEN(s);
-  auto seen = std::make_shared<int>(0);
-  tyx::testing::post_until_done(s.gui, [&s, ready, polls, seen] {
-    const gui::WindowId w = s.gui.find_window(frame3d::ray_tracing_caption);
-    if (!w || !ready() || ++*seen < polls) return true;
-    s.gui.press(w, "St&op");
-    return false;
-  });
+  testing::press_stop_when(s, std::move(ready), polls);
   RUN(s);
 }
 
