@@ -40,7 +40,7 @@ using builder3d::ReadResult;
 // The particle lines of the 2D file: those of the 3D file (read and written
 // by the 3D builder's routines) but for the image-force letter, which the 2D
 // file has not, two comments, the end-of-file texts and the energy letters t
-// and x, which count in either case.
+// and x, which are written in small letters.
 using builder3d::particle_info;
 using builder3d::ParticleOptions;
 inline constexpr builder3d::ParticleLineTexts particle_texts_2d{
@@ -48,7 +48,7 @@ inline constexpr builder3d::ParticleLineTexts particle_texts_2d{
     "Premature end-of-file reached reading the particle type:\nno line begins with el, co or va.\nAre you using a 3D "
     "data file?",
     "Premature end-of-file reached reading the particle type.\nAre you using a 3D data file?",
-    "   particle charge and atomic mass", "  kinetic energy (k); or total energy (t) and potential", true};
+    "   particle charge and atomic mass", "  kinetic energy (k); or total energy (t) and potential", false};
 
 struct DataBuilder2d : builder3d::BridgeState {
   explicit DataBuilder2d(BuilderUi& user_interface) : BridgeState(user_interface) {}

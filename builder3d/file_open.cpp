@@ -55,6 +55,12 @@ ReadResult read_rays_part(DataBuilder& b, LineCursor& cursor, int& full_capacity
     FileLine line;
     cursor.next(line);
     read_symmetries(line, b.symmetry, false);
+    // The run reads the line itself but for a cathode (whose rays take the
+    // voltage symmetries; a zero-energy set is traced as an ordinary one)
+    // and time-dependent voltages.
+    const SourceKind kind = b.sources.settings.kind;
+    const bool cathode = is_cathode(kind) && kind != SourceKind::zero_energy;
+    if (!cathode && b.voltages.mode == TimeDependence::constant) check_ray_symmetries(cursor, line, b.symmetry);
   } else if (b.space_charge.on) {
     result = b.repeats.read_space_charge(cursor, b.space_charge, context, b.ui);
     if (result == ReadResult::list_full) full_capacity = b.repeats.list.capacity();
@@ -173,7 +179,10 @@ int FILEOPEN(DataBuilder& b) {
     }
     if (ok() && b.magnets.list.number() > 0) {
       FileLine line;
-      if (cursor.next(line)) read_symmetries(line, b.symmetry, true);
+      if (cursor.next(line)) {
+        read_symmetries(line, b.symmetry, true);
+        check_ray_symmetries(cursor, line, b.symmetry);
+      }
     }
     if (ok()) {
       // One line: the near-axis option line, or the first line of the

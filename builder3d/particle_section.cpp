@@ -23,11 +23,15 @@ void write_particle_type(std::string& out, const particle_info& p, const Particl
   if (!p.variable && p.constant_mass) {
     put_line(out, c_format("%.8lg %.8lg", p.charge, p.mass) + texts.charge_line_comment);
   }
+  const char t = texts.energy_letters_as_written ? s.total_energy_letter : 't';
+  const char x = texts.energy_letters_as_written ? s.small_energy_letter : 'x';
   if (s.total_energy) {
-    put_line(out, c_format("t %s%.8lg      kinetic energy (k); or total energy (t) and potential",
-                           p.no_small_energy_tests ? "x    " : "     ", p.initial_potential));
+    put_line(out, c_format("%c %s%.8lg      kinetic energy (k); or total energy (t) and potential", t,
+                           p.no_small_energy_tests ? (std::string(1, x) + "    ").c_str() : "     ",
+                           p.initial_potential));
   } else {
-    put_line(out, std::string("k ") + (p.no_small_energy_tests ? "x       " : "") + texts.kinetic_line_comment);
+    put_line(out, std::string("k ") + (p.no_small_energy_tests ? std::string(1, x) + "       " : "") +
+                      texts.kinetic_line_comment);
   }
 }
 
@@ -72,13 +76,18 @@ ReadResult read_particle_type(LineCursor& cursor, particle_info& p, ParticleOpti
     ui.warning(texts.energy_eof);
     return ReadResult::stopped;
   }
+  // Each letter in either case: the letter as read, or none.
   const auto letter = [&](int k, char small) {
     const char c = column(line.text, k);
-    return c == small || (texts.energy_letters_either_case && c == small - 'a' + 'A');
+    return c == small || c == small - 'a' + 'A' ? c : '\0';
   };
-  p.no_small_energy_tests = letter(3, 'x');
-  s.total_energy = letter(1, 't');
+  const char x = letter(3, 'x');
+  const char t = letter(1, 't');
+  p.no_small_energy_tests = x != '\0';
+  s.total_energy = t != '\0';
   s.kinetic_energy = !s.total_energy;
+  s.small_energy_letter = p.no_small_energy_tests ? x : 'x';
+  s.total_energy_letter = s.total_energy ? t : 't';
   // The potential of a total energy: the first number from column 2, or
   // from column 4 after the x of column 3.
   if (s.total_energy) p.initial_potential = Numbers(line, p.no_small_energy_tests ? 4 : 2).real();

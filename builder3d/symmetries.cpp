@@ -1,5 +1,7 @@
 #include "builder3d/symmetries.hpp"
 
+#include <optional>
+
 namespace tyx::builder3d {
 
 void write_symmetry_line(std::string& out, symmetry_info& s) {
@@ -102,6 +104,30 @@ int read_symmetries(const FileLine& line, symmetry_info& s, bool magnets_present
   if (magnets_present) s.compounding_disabled = column(line.text, 9) == 'n';
   for (int k = 0; k < plane_count; ++k) s.ray[k] = value[k] != 0;
   return 1;
+}
+
+void check_ray_symmetries(LineCursor& cursor, const FileLine& line, const symmetry_info& s) {
+  Numbers numbers(line);
+  bool whole = true;
+  for (int k = 0; k < plane_count; ++k) {
+    const std::optional<int> value = numbers.try_integer();
+    whole = whole && value && (*value == 0 || *value == 1);
+  }
+  std::array<int, plane_count> written{};
+  for (int k = 0; k < plane_count; ++k) written[k] = s.ray[k] && s.plane_value[k] != 0 ? 1 : 0;
+  if (!whole) {
+    cursor.note_misread(line, c_format("The ray symmetries are four whole numbers, each 0 or 1; the data builder\n"
+                                       "would write %d %d %d %d.",
+                                       written[0], written[1], written[2], written[3]));
+    return;
+  }
+  for (int k = 0; k < plane_count; ++k) {
+    if (s.ray[k] && s.plane_value[k] == 0) {
+      cursor.note_misread(line, "A ray symmetry needs the voltages to be reflected in its plane; the data\n"
+                                "builder would write 0 for it.");
+      return;
+    }
+  }
 }
 
 }  // namespace tyx::builder3d

@@ -53,4 +53,10 @@ int write_symmetries(std::string& out, symmetry_info& symmetry, bool magnets_pre
 // Reads the ray-symmetries line. Returns 1.
 int read_symmetries(const FileLine& line, symmetry_info& symmetry, bool magnets_present);
 
+// A ray-symmetries line that the run reads, read into `symmetry`, is noted
+// on `cursor` when the builder would write it otherwise (the run refuses
+// both): a number other than 0 or 1, which the builder writes as 1, or a ray
+// symmetry in a plane without voltage reflection symmetry, which it clears.
+void check_ray_symmetries(LineCursor& cursor, const FileLine& line, const symmetry_info& symmetry);
+
 }  // namespace tyx::builder3d

@@ -103,6 +103,13 @@ inline constexpr const char* inaccuracy_limit_text =
     "An inaccuracy is a fraction (0.001 is 0.1 percent): it can be at most 1\n"
     "(100 percent) in magnitude.";
 
+// The shortest maximum step of a ray given as a length, as a fraction of
+// the typical size of the electrodes: a ray would take more than a million
+// steps to cross them (a ray through a system a metre long at a step of
+// 0.5 mm takes 2000); the guard of a batch run on rays that never end
+// builds on that million.
+inline constexpr double least_step_fraction = 1.0e-6;
+
 // Whether every one of `values` is a number of magnitude at most
 // `largest_data_real` (a NaN is not).
 template <class... T>

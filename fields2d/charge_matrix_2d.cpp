@@ -99,6 +99,26 @@ bool build_charge_matrix_2d(const FieldContext2d& field, std::span<double> A, in
   return !stop;
 }
 
+void write_kept_charge_matrix_2d(ChargeMatrixContext2d& ctx, int n) {
+  if (n <= 0) return;
+  Session& session = ctx.session;
+  ImportSwitchOff2d import_off(ctx.field.records.import_potentials);
+  auto window = session.ui->open_progress("Calculating surface charges", "Setting up calculation of surface charges",
+                                          nullptr);
+  MatrixStorage storage(static_cast<std::size_t>(n) * n);
+  const std::span<double> A = storage.span();
+  build_charge_matrix_2d(ctx.field, A, n, [&](int done) {
+    window->set_fraction(static_cast<double>(done) / n);
+    return true;
+  });
+  window->set_status(fio::write("(A,I5,A)", "Solving equation for surface charges on ", n, " segments"));
+  std::vector<int> pivot(static_cast<std::size_t>(n), 0);
+  LUDCMP(session, window.get(), A, n, n, pivot, singular_matrix_text_2d);
+  session.flags.charge_progress = 1.01;
+  window.reset();
+  write_inverse_matrix_file(session, A, false, n, pivot, false);
+}
+
 void superpose_unit_charges_2d(const UnitChargeSets2d& U, int n, std::span<const double> f, std::span<double> q) {
   const int nv = static_cast<int>(f.size());
   if (n <= 0) return;

@@ -70,6 +70,16 @@ bool build_charge_matrix_2d(const FieldContext2d& field, std::span<double> A, in
 // printing_level -1..2; last = 1 in the last stage of the charge solution.
 void CALC_CHARGE(ChargeMatrixContext2d& ctx, int n, int nvolt, int printing_level, int last);
 
+// The charge matrix of segments 1..n, built and factorised as the charge
+// solution does it, written to the Inverse matrix file as its last stage
+// writes it when the matrix is kept ('x'): column i of the LU factors, then
+// pivot(i) + 0.1, for i = 1..n. For a run whose rays switch space charge on
+// (the surface charges are then recomputed from that file between the
+// passes) while its segment options did not keep the matrix. The
+// thresholds in force must be those of the charge solution's last stage;
+// a singular matrix stops the run with its box.
+void write_kept_charge_matrix_2d(ChargeMatrixContext2d& ctx, int n);
+
 // q(i) = sum over v of U(i, v) f(v) for i = 1..n, v = 1..f.size(): the
 // segment charges of the voltages f (V).
 void superpose_unit_charges_2d(const UnitChargeSets2d& U, int n, std::span<const double> f, std::span<double> q);

@@ -327,6 +327,27 @@ void write_inverse_matrix_file(Session& session, std::span<const double> values,
   out.finish();
 }
 
+void write_kept_charge_matrix(ChargeSolutionContext& ctx, int n, const std::array<int, 4>& plane_codes) {
+  if (n <= 0) return;
+  Session& session = ctx.session;
+  ImportedPotentialsOff imported_potentials_off(ctx.records.import);
+  ctx.cache.invalidate();
+  const int conductors = scan_interface_segments(ctx, n, n);
+  const std::vector<double> unit(static_cast<std::size_t>(SegmentTable::max_segments), 1.0);
+  // The solution is over: closing this window cancels nothing.
+  auto window = session.ui->open_progress("Calculating surface charges", "Setting up calculation of surface charges",
+                                          nullptr);
+  MatrixStorage storage(static_cast<std::size_t>(n) * n);
+  const std::span<double> A = storage.span();
+  build_matrix(ctx, window.get(), A, n, n, conductors, unit);
+  window->set_status(solving_status(n, plane_codes));
+  std::vector<int> pivot(static_cast<std::size_t>(n), 0);
+  LUDCMP(session, window.get(), A, n, n, pivot);
+  session.flags.charge_progress = 1.01;
+  window.reset();
+  write_inverse_matrix_file(session, A, false, n, pivot, true);
+}
+
 double interface_curvature_factor(const SegmentRecord& s, const CurvatureTable& curvature, int neumann_present) {
   const int t = whole(s(seg::type_code));
   if (t < 2 || t > 7 || t == segment_type::flat_rectangle || neumann_present != 0) return 1.0;

@@ -40,6 +40,19 @@ inline bool charges_left_unsolved(const GeneralOptions& g) {
 void CALC_CHARGE(ChargeSolutionContext& ctx, int n, const std::array<int, 4>& plane_codes, int nv,
                  int printing_level, int last_stage);
 
+// The charge matrix of final segments 1..n (all ordinary: no imported
+// charges), built and factorised as the last stage of the charge solution
+// builds it, written to the Inverse matrix file as that stage writes it when
+// the segment options keep the matrix ('x' in column 18 of the
+// charge-inaccuracy line): column i of the LU factors, then pivot(i) + 0.1,
+// for i = 1..n. For a run whose space-charge line recomputes the surface
+// charges between passes (from that file) while its segment options did not
+// keep the matrix. The working inaccuracy in force must be that of the
+// solution's last stage; the pivots of the solution are left as they are.
+// Errors (a singular matrix, options that exclude space charge) stop the
+// run through the error box.
+void write_kept_charge_matrix(ChargeSolutionContext& ctx, int n, const std::array<int, 4>& plane_codes);
+
 // The factor by which the normal field at the centre of a curved interface
 // segment is corrected for the curvature of the surface (1 for flat
 // segments and when the data contain neumann surfaces).

@@ -14,6 +14,7 @@
 #include "fields3d/linear_charges.hpp"
 #include "fields3d/subdivision_rescaling.hpp"
 #include "geometry3d/final_subdivision.hpp"
+#include "geometry3d/format_error_report.hpp"
 #include "geometry3d/segment_checks.hpp"
 
 namespace tyx {
@@ -348,6 +349,7 @@ void read_inaccuracy_line(Driver& d, const std::array<int, 4>& plane_codes, int 
   const std::string line = read_line(session, 80);
   double u = 0.0;
   if (fio::read_list(columns(line, 1, 12), u) != fio::IoStat::ok) format_error(session);
+  limit_inaccuracies(session, {u});
   g.charge_inaccuracy = u;
   u = accepted_inaccuracy(d, u);
   g.potential_inaccuracy = u * g.inaccuracy_factor;

@@ -369,7 +369,10 @@ int TRACING_FINISHED(Tyx2dState& s, int& flag) {
   if (s.run.tracing_stopped != 0) {
     // Stop cut the tracing short: the box says so, and what the picture shows.
     d.caption("Ray tracing");
-    d.text(user_stop_line(s.run.stopped_after_ray, s.run.stopped_set_rays)).new_line().new_line();
+    d.text(user_stop_line(s.run.stopped_after_ray, s.run.stopped_set_rays, s.run.stopped_in_pass,
+                          s.run.stopped_pass_limit))
+        .new_line()
+        .new_line();
     d.text(frame3d::stopped_picture_line).new_line().new_line();
     d.text(frame3d::stopped_click_line).new_line();
   } else if (s.run.rays_requested != 0) {

@@ -94,9 +94,17 @@ Builder2dBridge::~Builder2dBridge() = default;
 void Builder2dBridge::open_editor(BuilderEditor2D editor) {
   if (!editors_) {
     editors_ = std::make_unique<builder2d::Builder2dEditors>(frame_.gui, builder, builder.settings);
-    // The quick view is a run of the frame; tyx2d's frame is its state.
+    // The quick view is a run of the frame; tyx2d's frame is its state. The
+    // run ends with the main window in front; the electrode editor, whose
+    // button started the view, comes back in front of it.
     if (auto* state = dynamic_cast<Tyx2dState*>(&frame_)) {
-      editors_->quick_view = [state] { RUN(*state); };
+      builder2d::Builder2dEditors* editors = editors_.get();
+      editors_->quick_view = [state, editors] {
+        RUN(*state);
+        if (editors->electrode_editor_open != 0 && state->gui.is_open(editors->electrode_window)) {
+          state->gui.focus(editors->electrode_window);
+        }
+      };
     }
   }
   builder2d::Builder2dEditors& e = *editors_;

@@ -10,6 +10,7 @@
 #include "frame2d/plot_calls.hpp"
 #include "frame2d/tyx2d_state.hpp"
 #include "frame3d/message_boxes.hpp"
+#include "plots3d/colour_scale_place.hpp"
 
 namespace tyx::frame2d {
 
@@ -64,9 +65,14 @@ void show_status(Tyx2dState& s, const std::string& line1) {
   frame3d::set_status_line(s, 2, frame3d::upper_case(s.data_file_name));
 }
 
+// The Graphics window cleared: its field map and the map's colour scale go
+// with the picture.
 void clear_display(Tyx2dState& s) {
   DISABLE_DW_CALLBACK(s);
   if (s.gui.has_region(graphics_region_id_2d)) s.gui.canvas(graphics_region_id_2d).clear();
+  s.plots.map.plot_kind = 0;
+  s.view.plot_kind = 0;
+  plots3d::close_colour_scale(s.gui, s.view.scale_window_open);
   frame3d::set_status_line(s, 1, "");
   frame3d::set_status_line(s, 2, "");
 }

@@ -231,9 +231,19 @@ int ARRANGE(Tyx2dState& s) {
                                           {colour_scale_offset_2d, colour_scale_beyond_2d.y});
   s.windows.height = side;
   s.windows.width = side;
+  // A resize of the drawing area drops the field map (the mouse call-back's
+  // rule for a window the user resizes); Arrange keeps it. The map stays on
+  // its own grid whatever view it is drawn in.
+  const int map_kind = s.plots.map.plot_kind;
   const gui::Point frame_of = s.gui.decoration_size(s.windows.graphics);
   s.gui.move(s.windows.graphics, at.x, at.y);
   s.gui.resize(s.windows.graphics, side + frame_of.x, side + frame_of.y);
+  if (map_kind != 0 && s.run_busy == 0) {
+    // The picture again, with its map and the colour scale beside the
+    // window's new place.
+    s.plots.map.plot_kind = map_kind;
+    PLOT2D_SUB(s);
+  }
   s.gui.focus(s.windows.graphics);
   return 1;
 }

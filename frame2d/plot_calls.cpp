@@ -151,10 +151,7 @@ class ColourScaleWindow2D final : public plots2d::Painter {
   }
   void open() {
     Tyx2dState& s = s_;
-    if (s.view.scale_window_open != 0) {
-      s.view.scale_window_open = 0;
-      s.gui.update(s.view.scale_window_open);
-    }
+    plots3d::close_colour_scale(s.gui, s.view.scale_window_open);
     const plots2d::GraphicsWindow& g = s.plots.window;
     const int w = g.width_px / 2 + colour_scale_beyond_2d.x;
     const int h = g.height_px + colour_scale_beyond_2d.y;
@@ -233,10 +230,7 @@ void with_plots(Tyx2dState& s, const std::function<void(plots2d::ZoomContext&)>&
   if (p.view.pictures != pictures) zc.set_graphics_selection(1);
   // A redraw closes the colour-scale window (and a colour map opens it
   // again, painted).
-  if (vc.scale_window_open == 0 && s.view.scale_window_open != 0) {
-    s.view.scale_window_open = 0;
-    s.gui.update(s.view.scale_window_open);
-  }
+  if (vc.scale_window_open == 0) plots3d::close_colour_scale(s.gui, s.view.scale_window_open);
   if (scale.opened() && s.gui.has_region(plots2d::colour_scale_region)) s.gui.show_region(plots2d::colour_scale_region);
   view_from_plots(s);
   if (shown) s.gui.show_region(graphics_region_id_2d);

@@ -9,6 +9,7 @@
 #include "frame2d/commands.hpp"
 #include "frame2d/plot_calls.hpp"
 #include "frame2d/tyx2d_state.hpp"
+#include "plots3d/colour_scale_place.hpp"
 
 namespace tyx::frame2d {
 
@@ -194,10 +195,7 @@ int RUN(Tyx2dState& s) {
   // A Run chosen while the ray tracer lets the window handle menu commands.
   if (s.run_busy == 1) return 1;
   RunBusy busy(s);
-  if (s.view.scale_window_open == -1) {
-    s.view.scale_window_open = 0;
-    s.gui.update(s.view.scale_window_open);
-  }
+  plots3d::close_colour_scale(s.gui, s.view.scale_window_open);
   s.run.previous_rays = s.run.auto_focus_used = s.run.nonmeridional_flag = 0;
   s.run.meridional_flag = 1;
   s.view.contour_grid_stale = 1;

@@ -119,6 +119,8 @@ void copy_results(Tyx2dState& s) {
   run.tracing_stopped = pass != nullptr ? pass->rays_aborted : 0;
   run.stopped_after_ray = run.tracing_stopped != 0 ? pass->stopped_after_ray : 0;
   run.stopped_set_rays = run.tracing_stopped != 0 ? pass->stopped_set_rays : 0;
+  run.stopped_in_pass = run.tracing_stopped != 0 ? pass->stopped_in_pass : 0;
+  run.stopped_pass_limit = run.tracing_stopped != 0 ? pass->stopped_pass_limit : ray_pass::no_iteration;
   run.ray_output_name = r.file_names.ray_output_name;
   // The picture file that the run's view lines ask for, written at every
   // redraw from now on.

@@ -17,6 +17,7 @@
 #include "frame2d/plot_calls.hpp"
 #include "frame3d/frame_core.hpp"
 #include "records3d/drawing_windows.hpp"
+#include "records3d/ray_pass_records.hpp"
 #include "run2d/run_state_2d.hpp"
 
 namespace tyx::frame2d {
@@ -90,9 +91,12 @@ struct RunValues2D {
   int field_output_repeat = 0;
   int tracing_stopped = 0;
   // Where Stop ended the tracing: the ray being traced and the rays of its
-  // set (0: not known).
+  // set (0: not known), the space-charge pass and the pass at which its
+  // iteration was to end (as `RayPassState` keeps them).
   int stopped_after_ray = 0;
   int stopped_set_rays = 0;
+  int stopped_in_pass = 0;
+  int stopped_pass_limit = ray_pass::no_iteration;
   int space_charge_switch = 0;  // letter x in column 17 of the segment options
   int ray_count = 0;
   int segment_total = 0;

@@ -13,6 +13,7 @@
 #include "frame3d/message_boxes.hpp"
 #include "frame3d/plot_commands.hpp"
 #include "frame3d/tyx3d_state.hpp"
+#include "plots3d/colour_scale_place.hpp"
 
 namespace tyx::frame3d {
 
@@ -66,7 +67,8 @@ builder3d::CurrentDataFile bridge_name(const std::string& name) {
   return {name, static_cast<int>(name.size())};
 }
 
-// Clears the Graphics window and the 3D-Display and the status lines.
+// Clears the Graphics window (closing a map's colour scale) and the
+// 3D-Display and the status lines.
 void reset_display(Tyx3dState& s) {
   DISABLE_CONTOURS(s);
   DISABLE_DW_CALLBACK(s);
@@ -74,6 +76,8 @@ void reset_display(Tyx3dState& s) {
     s.gui.canvas(graphics_region_id).clear();
     s.gui.show_region(graphics_region_id);
   }
+  // The colour scale goes with the map it labels.
+  plots3d::close_colour_scale(s.gui, s.plot.colour_scale_open);
   CLEAR(s);
   if (s.windows.main_window) s.gui.focus(s.windows.main_window);
   set_status_line(s, 1, "");

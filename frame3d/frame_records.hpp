@@ -47,9 +47,13 @@ struct RunResults {
   int focus_optimisation = 0;
   int tracing_stopped = 0;
   // Where Stop ended the tracing: the ray, and the rays of its set (0 when
-  // not known).
+  // not known); the space-charge pass (0: the first, or none) and the pass
+  // at which its iteration was to end (10000, ray_pass::no_iteration: not
+  // known), as `RayPassState` keeps them.
   int stopped_after_ray = 0;
   int stopped_set_rays = 0;
+  int stopped_in_pass = 0;
+  int stopped_pass_limit = 10000;
   int rays_traced = 0;
   std::string ray_output_name;  // the run's ray output file
   // The picture file the field-of-view lines asked for.

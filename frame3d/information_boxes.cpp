@@ -87,9 +87,10 @@ int TRACING_FINISHED(Tyx3dState& s, int& do_not_show) {
   const RunResults& r = s.run_results;
   if (r.tracing_stopped != 0) {
     // Stop cut the tracing short: the box says so, and what the picture shows.
+    const std::string line =
+        user_stop_line(r.stopped_after_ray, r.stopped_set_rays, r.stopped_in_pass, r.stopped_pass_limit);
     return completion_box(s, "Ray tracing",
-                          {user_stop_line(r.stopped_after_ray, r.stopped_set_rays), "OK goes to 2D view.", "",
-                           stopped_picture_line, "", stopped_click_line, ""},
+                          {line, "OK goes to 2D view.", "", stopped_picture_line, "", stopped_click_line, ""},
                           do_not_show);
   }
   if (r.rays_traced == 1) {

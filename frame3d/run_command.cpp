@@ -9,6 +9,7 @@
 #include "frame3d/plot_commands.hpp"
 #include "frame3d/space_charge_map_values.hpp"
 #include "frame3d/tyx3d_state.hpp"
+#include "plots3d/colour_scale_place.hpp"
 
 namespace tyx::frame3d {
 
@@ -176,10 +177,7 @@ int RUN(Tyx3dState& s) {
   MenuStates& m = s.menu;
 
   flags.charge_cancel = 0;
-  if (s.plot.colour_scale_open == -1) {
-    s.plot.colour_scale_open = 0;
-    s.gui.update(s.plot.colour_scale_open);
-  }
+  plots3d::close_colour_scale(s.gui, s.plot.colour_scale_open);
   s.plot.recompute_range = 1;
   s.plot.colour_levels = 16;
   if (m.two_d == 1 || m.three_d == 1) RESET_VIEW(s);

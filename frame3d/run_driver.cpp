@@ -61,6 +61,8 @@ RunDriver mainpr_run_driver() {
     results.tracing_stopped = r.pass.rays_aborted;
     results.stopped_after_ray = r.pass.stopped_after_ray;
     results.stopped_set_rays = r.pass.stopped_set_rays;
+    results.stopped_in_pass = r.pass.stopped_in_pass;
+    results.stopped_pass_limit = r.pass.stopped_pass_limit;
     results.rays_traced = r.ray_options.rays_requested;
     results.ray_output_name = r.file_names.ray_output_name;
     // The picture file of the field-of-view lines ("file=NAME"), without

@@ -92,6 +92,16 @@ void limit_inaccuracies(Session& session, std::initializer_list<double> values, 
   }
 }
 
+void limit_step_length(Session& session, double max_step, double reference_length, int unit) {
+  if (!(max_step < least_step_fraction * reference_length)) return;
+  report_number_out_of_range(session,
+                             fio::write("('The maximum step length can be no shorter than a millionth of the',/,"
+                                        "'typical size of the electrodes,',1P,E10.3,' mm: a ray would take more',/,"
+                                        "'than a million steps to cross them.')",
+                                        reference_length),
+                             unit);
+}
+
 void limit_line_point_count(Session& session, int count, int unit) {
   if (count < 0 || count > most_line_points)
     report_number_out_of_range(session, std::string_view(line_points_limit_text), unit);

@@ -49,6 +49,10 @@ namespace tyx {
 void limit_data_reals(Session& session, std::initializer_list<double> values, int unit = channel::input_data);
 // - inaccuracies: at most `largest_inaccuracy` in magnitude, not a NaN;
 void limit_inaccuracies(Session& session, std::initializer_list<double> values, int unit = channel::input_data);
+// - the maximum step of a ray given as a length (mm): at least
+//   `least_step_fraction` of `reference_length`, the typical size of the
+//   electrodes (mm);
+void limit_step_length(Session& session, double max_step, double reference_length, int unit = channel::input_data);
 // - the points along a line or an arc: 0 to `most_line_points`;
 void limit_line_point_count(Session& session, int count, int unit = channel::input_data);
 // - the points of a grid: 0 to `most_grid_points_along_axis` along each

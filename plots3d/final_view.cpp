@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/bitmap_file.hpp"
+#include "plots3d/colour_scale_place.hpp"
 #include "plots3d/electrode_plot.hpp"
 #include "common/polint.hpp"
 
@@ -183,10 +184,7 @@ void PLOT2D_SUB(const PlotContext& ctx) {
     g.palette_redraw_pending = 0;
     return;
   }
-  if (plot.colour_scale_open == -1) {
-    plot.colour_scale_open = 0;
-    ctx.gui.update(plot.colour_scale_open);
-  }
+  close_colour_scale(ctx.gui, plot.colour_scale_open);
   if (!ctx.has_target()) return;
   set_view_axes(ctx.view, ctx.menu);
   const int view_code = ctx.view.view_axes[3];

@@ -158,6 +158,8 @@ void SetTracer::entry_setup() {
   r.plane_phi.assign(static_cast<std::size_t>(2 * max_rays * r.plane_count), not_set);
   r.plane_currents.fill(0.0);
   r.ray_plane_flags.fill(0);
+  guard_on_ = session_.flags.batch_mode != 0;
+  electrode_box_ = electrode_box(call_.segments, call_.reflect_r, call_.reflect_z, call_.geometry_kind);
   parallel_ = call_.trace_in_parallel && static_cast<bool>(call_.make_worker_fields) && session_.flags.batch_mode != 0 &&
               call_.method_letter == 'd' && call_.time_letter != 't' && call_.secondaries_on == 0 &&
               call_.variable_charge_mass == 0 && call_.scattering_on == 0 && call_.reuse_saved_rays == 0;

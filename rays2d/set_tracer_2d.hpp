@@ -22,6 +22,7 @@
 
 #include "common/constants.hpp"
 #include "rays2d/cathode_start_2d.hpp"
+#include "rays2d/endless_ray_guard_2d.hpp"
 #include "rays2d/ray_lines_2d.hpp"
 #include "rays2d/trajint2d.hpp"
 #include "rays3d/run_control_poll.hpp"
@@ -114,7 +115,15 @@ class SetTracer {
     std::vector<double> crossing_time;
     long long lines_written = 0;
     bool drawn = false;  // its steps were drawn as they were traced
+    // The guard of a batch run on rays that never end, and what the ray
+    // exceeded after how many steps (beside other rays, the stop is
+    // written when the ray's turn comes in ray order).
+    EndlessRayGuard2D guard;
+    EndlessRay endless = EndlessRay::none;
+    long long endless_steps = 0;
   };
+  // Thrown by a ray beside other rays that the guard stopped.
+  struct EndlessRayBesideOthers {};
 
   // ---- the set (rays2d/trajint2d.cpp)
   // The warning at the end of a set of a rotationally symmetric system in
@@ -260,6 +269,10 @@ class SetTracer {
   double charge_sign_ = -1.0;
   bool individual_ = false;
   bool parallel_ = false;
+  // A batch run guards against rays that never end (the desktop has Stop);
+  // the box of the call's electrodes is their system's.
+  bool guard_on_ = false;
+  PlaneBox2D electrode_box_;
   bool stopped_ = false;
   // The set's rays leave the meridional plane, and how they are printed.
   bool non_ = false;

@@ -45,8 +45,8 @@ class SetTracer::RayStages {
   // The Ray coordinates records, the step base, the speed rules and the
   // start of the step loop.
   void prepare_step_loop();
-  // One integration step: the step bound of a batch run, the step regions
-  // and clip, the mass and fields
+  // One integration step: the guard of a batch run on rays that never end,
+  // the step regions and clip, the mass and fields
   // at the step start, the error scales, the meridional or non-meridional
   // Bulirsch-Stoer step and the speed-change control; false when the step
   // is to be redone from its start.
@@ -89,6 +89,10 @@ class SetTracer::RayStages {
   // a decelerating ray never overshooting its turning point by more than a
   // step): true when the step is to be redone with the new trial step.
   bool control_speed_change();
+  // The guard's stop of the ray after `steps` steps: in the run's own
+  // session the stop; beside other rays the ray keeps what it exceeded and
+  // ends its worker's part, the stop coming in ray order.
+  [[noreturn]] void endless_ray_stop(EndlessRay kind, long long steps);
   // The kinetic energy and potential of the step end: from the speed while
   // the voltages vary (or the particle changed), else conserved from the
   // start with the speed rescaled to it (a negative energy ends the ray).
@@ -425,6 +429,8 @@ void SetTracer::RayStages::first_step() {
   s.step_count = 0;
   // The direction of time: from the start time towards the final time.
   sign_time = (c.final_time - s.t) < 0.0 ? -1.0 : 1.0;
+  if (t.guard_on_)
+    ray.guard.start(t.electrode_box_, s.point_start[0], s.point_start[1], s.t, c.final_time, c.geometry_kind == 'c');
   s.max_step = c.default_max_step;
   s.step_length = c.step_length;
   // Rays of a field-emission or Schottky cathode take their first step over
@@ -491,9 +497,12 @@ void SetTracer::RayStages::prepare_step_loop() {
 bool SetTracer::RayStages::integrate_step() {
   s.step_count += 1;
   // A batch run has nobody to stop a ray that never ends (an orbit that no
-  // limit cuts, a step far too small, a final time far off): it is
-  // stopped at the bound of tyx3d's step loop, named.
-  if (s.step_count > most_ray_steps && session.flags.batch_mode != 0) stop_ray_of_too_many_steps(session, k);
+  // limit cuts, a speed or a step far too small, a final time far off):
+  // the guard stops it, naming what it exceeded.
+  if (t.guard_on_ && s.step_count > 1) {
+    const EndlessRay kind = ray.guard.verdict(s.step_count - 1);
+    if (kind != EndlessRay::none) endless_ray_stop(kind, s.step_count - 1);
+  }
   s.history_shift_request = 0;
   if (!c.step_regions.empty()) {
     const double value = c.step_region_letter == 'z' ? s.point_start[1]
@@ -609,6 +618,13 @@ bool SetTracer::RayStages::integrate_step() {
   return true;
 }
 
+void SetTracer::RayStages::endless_ray_stop(EndlessRay kind, long long steps) {
+  ray.endless = kind;
+  ray.endless_steps = steps;
+  if (&session != &t.session_) throw EndlessRayBesideOthers{};
+  stop_ray_pass(session, endless_ray_text(kind, k, steps, ray.guard));
+}
+
 bool SetTracer::RayStages::control_speed_change() {
   const double vsq_after = s.step_base[3] * s.step_base[3] + s.step_base[4] * s.step_base[4] + w2(s.step_base);
   const double R = vsq_after / s.speed2_prev;
@@ -695,6 +711,11 @@ void SetTracer::RayStages::end_of_step() {
   // last set inside the step).
   if ((c.time_letter == 's' || c.time_letter == 't') && !fields.voltages_at(s.t_end)) user_voltages_stop(session);
   balance_energy(varied);
+  if (t.guard_on_) {
+    // The step's length (m/s times ms is mm) in the plane and round the axis.
+    const double v = std::sqrt(s.point_end[2] * s.point_end[2] + s.point_end[3] * s.point_end[3] + w2(s.step_base));
+    ray.guard.step(s.point_end[0], s.point_end[1], v * std::fabs(s.h_did), s.t_end, c.geometry_kind == 'c');
+  }
   limit_next_step();
   // History and the end-of-step tests.
   for (int i = 0; i < 4; ++i) s.point_history[static_cast<std::size_t>(i)] = s.point_history[static_cast<std::size_t>(i + 1)];

@@ -24,9 +24,11 @@ namespace tyx::rays2d {
 
 namespace {
 
-// The boxes of a worker that integrates a ray beside others show nothing: a
-// ray that stops there is traced again in order, and stops in the run's
-// own session.
+// The boxes of a worker that integrates a ray beside others show nothing
+// and its information box goes nowhere: a ray that stops there is traced
+// again in order, and stops in the run's own session; one that the guard
+// on endless rays stopped has its lines written and its stop given in
+// order, without being traced again.
 class SilentUserInterface : public ConsoleUserInterface {
  public:
   void error_box(const MessageLines&) override {}
@@ -64,7 +66,7 @@ void SetTracer::trace_queue() {
     std::unique_ptr<RayFieldSource2D> fields = call_.make_worker_fields();
     SilentUserInterface silent;
     Session worker_session(silent);
-    worker_session.flags.batch_mode = 1;
+    worker_session.units.detach_sink(channel::info_box);
 #pragma omp for schedule(dynamic, 1)
     for (int i = 0; i < n; ++i) {
       StartedRay& ray = queue_[traced[static_cast<std::size_t>(i)]];
@@ -76,6 +78,12 @@ void SetTracer::trace_queue() {
     }
   }
   for (StartedRay& ray : queue_) {
+    if (ray.failed && ray.endless != EndlessRay::none) {
+      // What a serial run writes: the ray's lines up to the step the guard
+      // stopped it at, then the stop.
+      ray.lines.flush_to(session_);
+      stop_ray_pass(session_, endless_ray_text(ray.endless, ray.ray, ray.endless_steps, ray.guard));
+    }
     if (ray.failed) {
       // Traced again in order, so that its stop is that of a serial run.
       rec_.rays_traced_again += 1;
@@ -101,6 +109,9 @@ void SetTracer::end_set_after_stop(int ray) {
   rec_.ray_count = ray;
   p.stopped_after_ray = ray;
   p.stopped_set_rays = set_rays;
+  // The pass as the status line names it.
+  p.stopped_in_pass = call_.space_charge_iteration;
+  p.stopped_pass_limit = call_.space_charge_iterations;
   report_user_stop(session_, p);
 }
 
@@ -244,7 +255,9 @@ void SetTracer::run() {
   trace_queue();
   if (rec_.negative_r_ray == 1 && call_.print_level >= 0) negative_r_warning();
   set_end_summaries();
-  if (rec_.cathode_present == 1 && rec_.plane_count >= 2) CATHODE_ITERATION_REPORT(session_, rec_, call_);
+  // A pass that Stop cut short is no iteration: its currents are those of
+  // the rays traced before the stop, and no iteration follows it.
+  if (rec_.cathode_present == 1 && rec_.plane_count >= 2 && !stopped_) CATHODE_ITERATION_REPORT(session_, rec_, call_);
   // A field-emission or Schottky set gives back the inaccuracy it lowered.
   if (rec_.cathode_present == 1 && rec_.cathode.thermionic_cathode == 0 && rec_.cathode.set_inaccuracy > 0.0) {
     rec_.cathode.set_inaccuracy = 0.0;
@@ -289,6 +302,8 @@ void RaySetRecords::start_run() {
   pass.rays_aborted = 0;
   pass.stopped_after_ray = 0;
   pass.stopped_set_rays = 0;
+  pass.stopped_in_pass = 0;
+  pass.stopped_pass_limit = ray_pass::no_iteration;
   pass.ray_record_count = 0;
   ray_set_calls = 0;
   voltage_span = 0.0;

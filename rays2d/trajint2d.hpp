@@ -177,7 +177,9 @@ struct RaySetCall {
   SecondarySetup2D secondaries;
   // Where the steps are drawn (z across, r or x up); none when null.
   DrawingWindows* drawing = nullptr;
-  int plot_step_limit = 1000000000;
+  // The drawn points of the set at most: the set's point store. Where it
+  // fills, the drawing stops with its note at the step and after the set.
+  int plot_step_limit = plot_store_capacity;
   // The drawn points of one ray at most: beyond them drawing stops.
   int plot_ray_point_limit = plot_store_capacity;
   // Rays side by side (see the head of this file), each worker with the

@@ -358,7 +358,11 @@ void write_pass_summaries(Session& session, TracerRecords& r, const PassTables& 
     }
     session.units.write(channel::ray_output, "\n");
     session.units.write(channel::info_box, "\n");
-    if (cathode_set) {
+    // A cathode pass that Stop cut short is no iteration: its currents are
+    // those of the rays traced before the stop, no iteration follows it and
+    // it is not the last one, so it gets no iteration report (it ends as a
+    // ray set that Stop cut short does).
+    if (cathode_set && p.rays_aborted == 0) {
       cathode_report(session, r, tables, segments, started, end, L);
       session.units.write(channel::ray_output, "\n");
       session.units.write(channel::info_box, "\n");

@@ -125,14 +125,20 @@ int skip_rest_of_set(Session& session, const RayPassState& pass) {
   }
 }
 
-std::string user_stop_line(int stopped_after_ray, int stopped_set_rays) {
+std::string user_stop_line(int stopped_after_ray, int stopped_set_rays, int stopped_in_pass,
+                           int stopped_pass_limit) {
   std::string text = "Ray tracing stopped by the user after ray " + std::to_string(stopped_after_ray);
   if (stopped_set_rays > 0) text += " of " + std::to_string(stopped_set_rays);
+  if (stopped_in_pass >= 1) {
+    text += " in space-charge run " + std::to_string(stopped_in_pass);
+    if (stopped_pass_limit != ray_pass::no_iteration) text += " of " + std::to_string(stopped_pass_limit);
+  }
   return text + ".";
 }
 
 void report_user_stop(Session& session, const RayPassState& pass) {
-  const std::string text = user_stop_line(pass.stopped_after_ray, pass.stopped_set_rays);
+  const std::string text =
+      user_stop_line(pass.stopped_after_ray, pass.stopped_set_rays, pass.stopped_in_pass, pass.stopped_pass_limit);
   if (session.units.is_open(channel::ray_output)) session.units.write(channel::ray_output, text);
   session.units.write(channel::info_box, text);
 }

@@ -95,12 +95,19 @@ int skip_rest_of_set(Session& session, const RayPassState& pass);
 
 // "Ray tracing stopped by the user after ray N of M.": N the ray being
 // traced when Stop was pressed, M the rays of its set (0: not known, as for
-// previously calculated rays; the line then ends after "ray N").
-std::string user_stop_line(int stopped_after_ray, int stopped_set_rays);
+// previously calculated rays; the line then ends after "ray N"). A Stop in
+// a later pass of a space-charge iteration names the pass as the status
+// line does: "... after ray N of M in space-charge run P of L." (L the
+// pass at which the iteration was to end; "in space-charge run P." when
+// that is not known). The first pass (P = 0) is not named, as on the status
+// line.
+std::string user_stop_line(int stopped_after_ray, int stopped_set_rays, int stopped_in_pass = 0,
+                           int stopped_pass_limit = ray_pass::no_iteration);
 
 // The line that tells the information box and the ray output file (when
-// open) that Stop cut the tracing short, from `stopped_after_ray` and
-// `stopped_set_rays` of the pass.
+// open) that Stop cut the tracing short, from `stopped_after_ray`,
+// `stopped_set_rays`, `stopped_in_pass` and `stopped_pass_limit` of the
+// pass.
 void report_user_stop(Session& session, const RayPassState& pass);
 
 }  // namespace tyx

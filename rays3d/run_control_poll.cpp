@@ -25,6 +25,10 @@ bool RunControlPoll::after_drawn_step() {
   }
   const bool stop_pressed = run_control == stop;
   if (stop_pressed) {
+    // The pass as the status line numbers it, for the stop line, before
+    // the counters are cleared to end the run.
+    pass_.stopped_in_pass = pass_.pass_count;
+    pass_.stopped_pass_limit = pass_.last_pass;
     pass_.pass_count = 0;
     pass_.last_pass = 0;
     pass_.stop_run = 1;

@@ -6,8 +6,10 @@
 // Pause holds the pass inside the step until Resume; Step lets exactly one
 // more step run and pauses again; Stop ends the ray, the set and the run
 // without an error box (the pass counters are set so that the run loop
-// ends). The pause loop waits in the frame's `wait_for_input` at every
-// repetition, where the window layer sleeps until the next event.
+// ends; the pass they held is kept in `stopped_in_pass` and
+// `stopped_pass_limit` for the stop line). The pause loop waits in the
+// frame's `wait_for_input` at every repetition, where the window layer
+// sleeps until the next event.
 #pragma once
 
 #include "common/session.hpp"

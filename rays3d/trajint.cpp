@@ -146,6 +146,8 @@ void TRAJINT(Session& session, TracerRecords& r, TracerFrame& frame, RaySetSourc
   p.rays_aborted = 0;
   p.stopped_after_ray = 0;
   p.stopped_set_rays = 0;
+  p.stopped_in_pass = 0;
+  p.stopped_pass_limit = ray_pass::no_iteration;
   p.ray_record_count = 0;
   p.store_points = 1;
   r.ray_start_data.clear();

@@ -55,6 +55,11 @@ struct RayPassState {
   // (0 when the set's count is not known).
   int stopped_after_ray = 0;
   int stopped_set_rays = 0;
+  // The space-charge pass that Stop cut short, as the status line numbers
+  // it (0: the first pass, or no iteration), and the pass at which its
+  // iteration was to end (no_iteration: not known).
+  int stopped_in_pass = 0;
+  int stopped_pass_limit = ray_pass::no_iteration;
 
   // ---- where the sets are read
   // Channel 4 (input data file) or 54 (the user's own ray data file). After

@@ -73,6 +73,11 @@ struct RunFlags2D {
   int keep_ray_markers = 0;
   int rays_not_drawn = 1;
   std::array<int, 2> tracing_switches{0, 0};
+  // 1 when the rays switched space charge on while the segment options had
+  // not kept the charge matrix ('x' in column 17 of the charge-inaccuracy
+  // line): the first recomputation of the surface charges forms the
+  // Inverse matrix file first (cleared at the start of every run).
+  int form_charge_matrix = 0;
 };
 
 // The cathode of the run's cathode sets as the program's source routines

@@ -181,6 +181,7 @@ void run_phase(Session& session, Run2DState& state) {
   loop.flags.stochastic_last_only = planes.stochastic_on == 1 && planes.stochastic_negative_start == 1 ? 1 : 0;
   loop.flags.keep_ray_markers = loop.flags.stochastic_last_only;
   loop.flags.rays_not_drawn = 1;
+  loop.flags.form_charge_matrix = 0;
   loop.mirrored.ray_count = 0;
   state.focus.history_count = 0;
   run_phase(session, state, loop);

@@ -8,6 +8,7 @@
 // "bea". At the end the input goes back on the first ray set, so that a
 // voltage step or a focus trial traces the same rays again, and the time
 // taken is reported.
+#include <algorithm>
 #include <cmath>
 #include <span>
 #include <string>
@@ -189,6 +190,17 @@ void read_space_charge_line(Session& session, Run2DState& state, RunLoop2D& loop
                       "space-charge tube method.\n"
                       "It cannot be used with space-charge cells.");
   }
+  // Space charge keeps the charge matrix for the surface charges of the
+  // iterations, whether or not the segment options asked for it with 'x'
+  // in column 17 of the charge-inaccuracy line: the data builder writes the
+  // letter into every file that switches space charge on, so a file run as
+  // it stands gives what its batch run gives. The charge solution is over:
+  // the matrix is formed at the first recomputation that needs it.
+  ChargeOptions& charge = state.electrodes.charge;
+  if (f.space_charge_on == 1 && charge.space_charge_matrix == 0) {
+    charge.space_charge_matrix = 1;
+    f.form_charge_matrix = 1;
+  }
 }
 
 // The ray symmetries of a run without space charge, from the voltages for
@@ -231,6 +243,18 @@ void reflect_traced_rays(Session& session, Run2DState& state, RunLoop2D& loop) {
   REFLECT_IN_SYM(session, loop.mirrored, loop.rays.ray_count, loop.rays.ray_plot_end, loop.rays.plot_points,
                  loop.rays.focus_plane_record, a, b, loop.ray_symmetries, state.printing_level,
                  state.general.output_headers, state.message_lines);
+}
+
+// The rays of the pass as traced, without mirror images, as the rays the
+// view draws and whose crossings of the first test line make the beam
+// section.
+void take_rays_as_traced(RunLoop2D& loop) {
+  const rays2d::RaySetRecords& rays = loop.rays;
+  const int stored = std::min({rays.ray_count, static_cast<int>(rays.ray_plot_end.size()),
+                               static_cast<int>(loop.mirrored.ends.size()) - 1});
+  loop.mirrored.ray_count = std::max(stored, 0);
+  for (int i = 1; i <= stored; ++i)
+    loop.mirrored.ends[static_cast<std::size_t>(i)] = rays.ray_plot_end[static_cast<std::size_t>(i - 1)];
 }
 
 // The input back on the keyword line of the first ray set.
@@ -351,7 +375,10 @@ void RUN_PROBLEM(Session& session, Run2DState& state, RunLoop2D& loop) {
     if (loop.stop_flag == 1) {
       // Stopped by the user: no time line and no file list, but the input
       // goes back on the first ray set, so that the next voltage step or
-      // focus trial traces the rays again.
+      // focus trial traces the rays again. The rays traced before the stop
+      // are the pass's rays, not mirrored: the picture after the run draws
+      // them with their crossings of the first test line.
+      take_rays_as_traced(loop);
       position_on_first_set(session, state, loop);
       return;
     }
@@ -365,9 +392,7 @@ void RUN_PROBLEM(Session& session, Run2DState& state, RunLoop2D& loop) {
       services.ADD_SPACECHARGE(session, state, loop, iterations_finished);
     } else if (time_letter == 's' || time_letter == 't') {
       loop.ray_symmetries = {0, 0};
-      loop.mirrored.ray_count = rays.ray_count;
-      for (int i = 1; i <= rays.ray_count; ++i)
-        loop.mirrored.ends[static_cast<std::size_t>(i)] = rays.ray_plot_end[static_cast<std::size_t>(i - 1)];
+      take_rays_as_traced(loop);
     } else {
       if (state.iteration_counter == 0) obtain_ray_symmetries(session, state, loop);
       reflect_traced_rays(session, state, loop);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 
+#include "fields2d/charge_matrix_2d.hpp"
 #include "fields2d/point_field_2d.hpp"
 #include "rays2d/step_tests2d.hpp"
 #include "run2d/cathode_virtual_2d.hpp"
@@ -235,7 +236,32 @@ void SpaceChargeServices2D::bind_field(Run2DState& state, RunLoop2D& loop) {
   if (state.field) state.field->space_charge = field_.get();
 }
 
-void SpaceChargeServices2D::CALC_CHARGESC(Session& session, Run2DState& state, RunLoop2D&) {
+// The charge matrix that the segment options did not keep, written to the
+// Inverse matrix file as the charge solution's last stage writes a kept one,
+// with the thresholds of that stage's working inaccuracy (the tracing's are
+// put back afterwards).
+void form_charge_matrix(Run2DState& state) {
+  GeneralOptions& g = state.general;
+  const double tracing = g.potential_inaccuracy;
+  g.potential_inaccuracy = state.geometry.working_inaccuracy;
+  fields2d::EVAL_THRESHOLDS(g, state.thresholds);
+  struct Restore {
+    Run2DState& state;
+    double tracing;
+    ~Restore() {
+      state.general.potential_inaccuracy = tracing;
+      fields2d::EVAL_THRESHOLDS(state.general, state.thresholds);
+    }
+  } restore{state, tracing};
+  fields2d::write_kept_charge_matrix_2d(*state.matrix, state.geometry.segment_count);
+}
+
+void SpaceChargeServices2D::CALC_CHARGESC(Session& session, Run2DState& state, RunLoop2D& loop) {
+  const int n = state.geometry.segment_count;
+  if (n > 0 && loop.flags.form_charge_matrix != 0 && !matrix_.holds(n)) {
+    form_charge_matrix(state);
+    loop.flags.form_charge_matrix = 0;
+  }
   SurfaceChargeRecords2d r{.segments = state.electrodes.segments, .matrix = matrix_};
   r.inverse_stored = state.charge.inverse_ready;
   r.requested_inaccuracy = &state.general.potential_inaccuracy;
@@ -247,7 +273,6 @@ void SpaceChargeServices2D::CALC_CHARGESC(Session& session, Run2DState& state, R
     const double time = state.field ? state.field->space_charge_time : 0.0;
     r.space_charge_potential = [f, time](const Point2& p) { return f->potential(p, time); };
   }
-  const int n = state.geometry.segment_count;
   // A space-charge-limited cathode: its segments keep their potential with
   // the charge of the cathode region on the virtual segments present too.
   if (state.field && state.field_records.cathode.virtual_in_use()) {

@@ -14,10 +14,6 @@ namespace tyx::run2d {
 
 namespace {
 
-// The shortest maximum step length, as a fraction of the general reference
-// length.
-constexpr double least_step_fraction = 1.0e-6;
-
 void step_note(Session& session, const Run2DState& state, std::string_view text) {
   if (state.printing_level >= 0) mainpr::report_option(session, state.general.output_headers, text);
 }
@@ -71,15 +67,7 @@ void step_length_line(Session& session, Run2DState& state) {
                       "The maximum step and the initial step of ray tracing\n"
                       "must be greater than 0.");
   }
-  // A ray could not cross the electrodes within the bound on its steps (a
-  // ray through a system a metre long at a step of 0.5 mm takes 2000).
-  if (r.step_is_length == 1 && r.max_step < least_step_fraction * state.geometry.reference_length) {
-    report_number_out_of_range(
-        session, fio::write("('The maximum step length can be no shorter than a millionth of the',/,"
-                            "'typical size of the electrodes,',1P,E10.3,' mm: a ray would take more',/,"
-                            "'than a million steps to cross them.')",
-                            state.geometry.reference_length));
-  }
+  if (r.step_is_length == 1) limit_step_length(session, r.max_step, state.geometry.reference_length);
   if (r.step_is_length == 1 && state.printing_level >= 0 &&
       0.001 * state.geometry.reference_length > r.max_step) {
     warn_with_message(session, lines, mainpr::small_step_warning_text);

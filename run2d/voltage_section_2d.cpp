@@ -93,9 +93,10 @@ void read_voltage_line(Session& session, Run2DState& state, int k, int voltage_c
   VoltageSection2d& vs = state.voltage_section;
   const std::string line = read_input_line(session, state.message_lines, line_buffer_length);
   double v = 0.0;
-  read_line_values(session, state.message_lines, columns(line, 1, 20), v);
+  const VoltageLineFields fields = voltage_line_fields(line);
+  read_line_values(session, state.message_lines, fields.value, v);
   a.voltage(k) = v;
-  const std::string remainder = columns(line, 21, 60);
+  const std::string& remainder = fields.text;
   a.voltage_text(k) = remainder;
   if (std::fabs(v) > related_marker) {
     if (k > 1 && a.voltages_related == 0) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry3d/format_error_report.hpp"
 #include "run3d/input_lines.hpp"
 #include "run3d/mainpr_phases.hpp"
 
@@ -28,10 +29,14 @@ bool any_empty(const RayLimits& limits, int first) {
 
 void read_boundary_limits(Session& session, Run3DState& state) {
   RayLimits& limits = state.ray_limits;
-  for (int k = 1; k <= 6; ++k) read_input_values(session, state, limits.limit(k, 1), limits.limit(k, 2));
+  for (int k = 1; k <= 6; ++k) {
+    read_input_values(session, state, limits.limit(k, 1), limits.limit(k, 2));
+    limit_data_reals(session, {limits.limit(k, 1), limits.limit(k, 2)});
+  }
   const char radial = state.ray_options.radial_limit_kind;
   if (radial == 's' || radial == 'c') {
     read_input_values(session, state, limits.limit(7, 1), limits.limit(7, 2));
+    limit_data_reals(session, {limits.limit(7, 1), limits.limit(7, 2)});
   } else {
     limits.limit(7, 1) = -unlimited;
     limits.limit(7, 2) = unlimited;

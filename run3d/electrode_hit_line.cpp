@@ -14,6 +14,7 @@
 #include <string>
 
 #include "common/fortran_format.hpp"
+#include "geometry3d/format_error_report.hpp"
 #include "run3d/input_lines.hpp"
 #include "run3d/mainpr_phases.hpp"
 #include "run3d/option_reports.hpp"
@@ -55,6 +56,7 @@ void read_electrode_hit_line(Session& session, Run3DState& state) {
   const std::string start = line.substr(0, 2);
   if (start != "+ " && start != "- ") {
     read_line_values(session, state, line, limits.limit(7, 1), limits.limit(7, 2));
+    limit_data_reals(session, {limits.limit(7, 1), limits.limit(7, 2)});
     line = read_input_line(session, state, 120);
   }
   state.values.time_direction_letter = column(line, 1);

@@ -60,6 +60,8 @@ void set_entry_values(Session& session, Run3DState& state) {
 
   state.voltages = AppliedVoltages{};
   state.charge_options = ChargeOptions{};
+  // No charge matrix is waiting to be formed for the space charge.
+  state.space_charge_line.form_charge_matrix = 0;
   state.import_options = ImportOptions{};
   state.magnetic_items = MagneticItems{};
   state.magnetic_scale = MagneticScale{};

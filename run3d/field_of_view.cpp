@@ -7,6 +7,7 @@
 #include <array>
 #include <string>
 
+#include "geometry3d/format_error_report.hpp"
 #include "run3d/input_lines.hpp"
 #include "run3d/mainpr_phases.hpp"
 
@@ -35,6 +36,7 @@ void read_field_of_view(Session& session, Run3DState& state) {
   for (int j = 1; j <= 3; ++j) {
     const std::string line = read_input_line(session, state, picture_line_width);
     read_line_values(session, state, line, limits.view(j, 1), limits.view(j, 2));
+    limit_data_reals(session, {limits.view(j, 1), limits.view(j, 2)});
     const int k = named_projection(line);
     if (k >= 0) {
       projection = {0, 0, 0, 0};

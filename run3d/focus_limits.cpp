@@ -65,6 +65,7 @@ void read_focus_limits(Session& session, Run3DState& state) {
     warn_of_few_iterations(session, state.values.message_lines, f.variable_count, reports_at(state, 0));
   }
   read_input_values(session, state, f.maximum_distance, f.penalty_factor);
+  limit_data_reals(session, {f.maximum_distance, f.penalty_factor});
   read_input_values(session, state, f.voltage_limit_count, f.angle_limit_count);
   if (f.voltage_limit_count > 7) {
     stop_with_message(session, state, "Too many voltage constraints for focussing (maximum is 7)");

@@ -61,6 +61,7 @@ void read_grid_lines(FieldOutputCall& call) {
       d = {spacing, spacing, spacing};
     }
   }
+  limit_data_reals(session, {o.x, o.y, o.z, d.x, d.y, d.z});
 }
 
 void write_summary(FieldOutputCall& call) {

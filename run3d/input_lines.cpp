@@ -76,6 +76,21 @@ std::string as_line_buffer(std::string_view record, std::size_t width) {
   return line;
 }
 
+VoltageLineFields voltage_line_fields(std::string_view line) {
+  constexpr std::size_t value_width = 20;
+  constexpr std::size_t text_width = 40;
+  std::size_t end = value_width;
+  const std::size_t start = line.find_first_not_of(' ');
+  if (start != std::string_view::npos && start < value_width) {
+    const std::size_t word_end = std::min(line.find_first_of(" ,/", start), line.size());
+    double value = 0.0;
+    if (word_end > value_width && fio::read_list(line.substr(start, word_end - start), value) == fio::IoStat::ok) {
+      end = word_end;
+    }
+  }
+  return {columns(line, 1, end), columns(line, end + 1, end + text_width)};
+}
+
 void FORMAT_ERROR_STOP(Session& session, MessageLines& lines, fio::IoStat status, FormatAdvice advice) {
   CLEAR_S(lines);
   lines.set(2, offending_line(session, status));

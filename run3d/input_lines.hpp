@@ -51,6 +51,19 @@ std::string side_files_report(std::string_view processed, std::string_view binar
 // max(width, 120).
 std::string as_line_buffer(std::string_view record, std::size_t width);
 
+// The two fields of a constant voltage line (both run drivers): the voltage
+// in columns 1 to 20 and the text of the 40 columns after them (a comment,
+// or the source voltages and factors of a derived voltage). A number that
+// stands first on the line and runs on past column 20, as the data builder
+// writes a voltage that needs all its digits (1.6666666666666667E+00), is
+// taken whole, with the 40 columns after it as the text: cut at column 20
+// it would be no number, or another one (3.333333333333333E-0 for a third).
+struct VoltageLineFields {
+  std::string value;
+  std::string text;
+};
+VoltageLineFields voltage_line_fields(std::string_view line);
+
 // The advice lines of the format-error stop: none, or the reminder of the
 // ray reflection-symmetries line after magnetic field items.
 enum class FormatAdvice { none, ray_symmetries };

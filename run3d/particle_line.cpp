@@ -50,7 +50,11 @@ void read_energy_line(Session& session, Run3DState& state) {
   state.particle.energy_check_off = x_in_column_3 ? 1 : 0;
   std::string rest;
   PARSE_STRING(session, line, 1, rest);
-  if (column(line, 1) != 't') {
+  // Total energies from t or T in column 1, as the data builder reads the
+  // line and shows it: a capital T traced as kinetic energies would run
+  // another problem than the one the builder displays.
+  const bool total_energies = column(line, 1) == 't' || column(line, 1) == 'T';
+  if (!total_energies) {
     state.particle.energy_potential = 1.0e10;
     return;
   }

@@ -152,6 +152,7 @@ void line_request(FieldOutputCall& call) {
     read_line_values(session, state, columns(count_line, 1, 4), r.count);
     limit_line_point_count(session, r.count);
     read_line_values(session, state, columns(count_line, 6, 80), r.arc_centre.x, r.arc_centre.y, r.arc_centre.z);
+    limit_point(session, r.arc_centre);
     r.arc_letter = 'c';
   } else {
     session.units.backspace(unit4);
@@ -313,6 +314,7 @@ void read_inaccuracy_line(FieldOutputCall& call, RequestKind kind) {
   RunSwitches& sw = state.switches;
   double e = 0.0;
   read_input_values(session, state, e);
+  limit_inaccuracies(session, {e});
 
   if (e < 0.0) {
     sw.near_boundary_accuracy = 0;

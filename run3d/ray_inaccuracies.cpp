@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/fortran_format.hpp"
+#include "geometry3d/format_error_report.hpp"
 #include "run3d/input_lines.hpp"
 #include "run3d/mainpr_phases.hpp"
 #include "run3d/option_reports.hpp"
@@ -19,12 +20,15 @@ namespace tyx::mainpr {
 
 namespace {
 
-// r and f from the line; a line with r alone gives f = |r|.
+// r and f from the line; a line with r alone gives f = |r|. Each is a
+// fraction of at most 1 in magnitude.
 void read_inaccuracy_pair(Session& session, Run3DState& state, double& r, double& f) {
   const std::string line = read_input_line(session, state, 120);
-  if (fio::read_list(line, r, f) == fio::IoStat::ok) return;
-  read_line_values(session, state, line, r);
-  f = std::abs(r);
+  if (fio::read_list(line, r, f) != fio::IoStat::ok) {
+    read_line_values(session, state, line, r);
+    f = std::abs(r);
+  }
+  limit_inaccuracies(session, {r, f});
 }
 
 void set_evaluation_near_boundaries(Session& session, Run3DState& state, double& r) {

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <string>
 
+#include "geometry3d/format_error_report.hpp"
 #include "run3d/input_lines.hpp"
 #include "run3d/mainpr_phases.hpp"
 #include "run3d/option_reports.hpp"
@@ -45,6 +46,7 @@ void read_max_step_line(Session& session, Run3DState& state, const std::string& 
   double s = 0.0;
   int n = 0;
   read_line_values(session, state, line, s, n);
+  limit_data_reals(session, {s});
   v.quarter_step = 0.25 * std::abs(s);
   if (n < 0) {
     r.constant_step = 1;
@@ -73,6 +75,7 @@ void read_max_step_line(Session& session, Run3DState& state, const std::string& 
     r.step_is_length = 1;
     v.max_step = s;
   }
+  if (r.step_is_length == 1) limit_step_length(session, v.max_step, v.general_reference_length);
   if (r.step_is_length == 1 && reports_at(state, 0) && v.max_step < 0.001 * v.general_reference_length) {
     warn_of_small_step(session, state);
   }

@@ -5,7 +5,9 @@
 //   run's own records: the primary and final segments, the curvature table,
 //   the solid electrodes and subdivision numbers of the electrode reader,
 //   the field records (options, inaccuracies, counts) and the charge
-//   solution's record, which keeps the unit charge sets for the run;
+//   solution's record, which keeps the unit charge sets for the run; the
+//   same context forms the kept charge matrix for the space-charge passes
+//   when the segment options did not keep it;
 // - LOADLIB is the plug-in glue's, loading custom3d into the program's glue;
 //   it also binds the user magnetic field routine of the magnetic records
 //   to that glue (the time-dependent voltages and the user electric field
@@ -16,6 +18,7 @@
 #include <array>
 #include <string>
 
+#include "fields3d/charge_matrix.hpp"
 #include "fields3d/charge_solution_driver.hpp"
 #include "fields3d/linear_charges.hpp"
 #include "fields3d/neighbour_services.hpp"
@@ -40,16 +43,39 @@ void ProgramRunDriverServices::SEGCHRG(Session& session, Run3DState& state, int 
   // solution has in hand; the field routines' neighbours are the program's.
   SegmentCache cache;
   const NeighbourServices services(session, state.plugins);
-  ElectrodeReaderRecords& reader = state.electrode_records;
-  ChargeSolutionContext ctx{session,        state.primary_segments,     reader.curvature_table,
-                            state.segments, state.geometry,             reader.solid_electrodes,
-                            reader.subdivision_memory, state.field,     cache,
-                            services,       state.charge,               state.charge_run};
+  ChargeSolutionContext ctx = charge_solution_context(session, state, cache, services);
   // The plane codes x=0, y=0, z=0, x=y; the combined flags behind them are
   // the run driver's own.
   const std::array<int, 4> plane_codes{symmetry[0], symmetry[1], symmetry[2], symmetry[3]};
   ::tyx::SEGCHRG(ctx, printing_level, initial_number_of_segments, number_of_primary_segments, number_of_segments,
                  plane_codes, number_of_voltages, general_reference_length, shown_name);
+}
+
+ChargeSolutionContext ProgramRunDriverServices::charge_solution_context(Session& session, Run3DState& state,
+                                                                        SegmentCache& cache,
+                                                                        const NeighbourServices& services) {
+  ElectrodeReaderRecords& reader = state.electrode_records;
+  return ChargeSolutionContext{session,        state.primary_segments,     reader.curvature_table,
+                               state.segments, state.geometry,             reader.solid_electrodes,
+                               reader.subdivision_memory, state.field,     cache,
+                               services,       state.charge,               state.charge_run};
+}
+
+// The matrix is built at the working inaccuracy that the charge solution
+// left (its last stage's), which the ray-tracing inaccuracy replaced; the
+// tracing's is put back afterwards.
+void ProgramRunDriverServices::form_kept_charge_matrix(Session& session, Run3DState& state) {
+  GeneralOptions& g = state.general;
+  struct Restore {
+    GeneralOptions& g;
+    double tracing;
+    ~Restore() { g.potential_inaccuracy = tracing; }
+  } restore{g, g.potential_inaccuracy};
+  g.potential_inaccuracy = g.charge_inaccuracy_saved;
+  SegmentCache cache;
+  const NeighbourServices services(session, state.plugins);
+  ChargeSolutionContext ctx = charge_solution_context(session, state, cache, services);
+  write_kept_charge_matrix(ctx, state.values.number_of_segments, state.geometry.reflection.plane_codes);
 }
 
 // The neighbours of the segments the linear charge model covers: the final

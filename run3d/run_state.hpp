@@ -78,7 +78,12 @@ struct SpaceChargeSnapshot {
 // library and the later passes (columns 1 to 6 of the line).
 struct SpaceChargeLineSettings {
   int no_charge_recalculation = 0;  // d, D: surface charges kept between passes
-  int space_charge_matrix = 0;      // the charge matrix is kept for the iterations
+  // 1 when the line switched space charge on, with the surface charges
+  // recomputed between passes, while the segment options had not kept the
+  // charge matrix ('x' in column 18 of the charge-inaccuracy line): the
+  // first recomputation of the run forms the Inverse matrix file first.
+  // (The line keeps the matrix through `ChargeOptions::space_charge_matrix`.)
+  int form_charge_matrix = 0;
   int tube_diameter_change = 0;     // zw, zv, zu
   int diameter_from_beam = 0;       // zv, zu
   int diameter_rms = 0;             // zv
@@ -243,6 +248,14 @@ class ProgramRunDriverServices : public RunDriverServices {
   SpaceChargeSnapshot space_charge_snapshot(const Run3DState& state) override;
 
  private:
+  // The charge solution's context on the run's records, with the segment
+  // cache and neighbour services of the caller.
+  static ChargeSolutionContext charge_solution_context(Session& session, Run3DState& state, SegmentCache& cache,
+                                                       const NeighbourServices& services);
+  // The Inverse matrix file that the segment options did not keep, formed
+  // for the surface charges of the space-charge passes.
+  static void form_kept_charge_matrix(Session& session, Run3DState& state);
+
   std::unique_ptr<ElectrodeDivision> division_;
   // The cathode totals of this pass and the one before, and the reflection
   // planes of the deposits, kept from pass to pass of a call.

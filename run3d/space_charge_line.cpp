@@ -88,6 +88,19 @@ void check_minimum_sector(Session& session, Run3DState& state) {
   }
 }
 
+// Space charge keeps the charge matrix for the surface charges of its
+// passes, whether or not the segment options asked for it with 'x' in
+// column 18 of the charge-inaccuracy line, so that a file run as it stands
+// gives what the same file with the letter gives. The charge solution is
+// over: a matrix it did not keep is formed at the first recomputation of
+// the surface charges (none with 'd' or 'D').
+void keep_charge_matrix(Run3DState& state) {
+  ChargeOptions& charge = state.charge_options;
+  if (charge.space_charge_matrix != 0) return;
+  charge.space_charge_matrix = 1;
+  if (state.space_charge_line.no_charge_recalculation == 0) state.space_charge_line.form_charge_matrix = 1;
+}
+
 }  // namespace
 
 void run_loop_format_error(Session& session, Run3DState& state, int unit, fio::IoStat status,
@@ -122,12 +135,12 @@ void read_space_charge_line(Session& session, Run3DState& state) {
   if (c == 'd') c = 'y';
   if (c == 'y') {
     v.space_charge_switch = 1;
-    s.space_charge_matrix = 1;
+    keep_charge_matrix(state);
     sw.tube_method = 0;
     s.tube_diameter_change = 0;
   } else if (c == 'Y') {
     v.space_charge_switch = 1;
-    s.space_charge_matrix = 1;
+    keep_charge_matrix(state);
     sw.tube_method = 1;
     const std::string z = line.substr(4, 2);
     s.tube_diameter_change = 0;

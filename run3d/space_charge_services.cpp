@@ -130,6 +130,12 @@ void ProgramRunDriverServices::REFLECT_IN_SYM(Session& session, Run3DState& stat
 }
 
 void ProgramRunDriverServices::CALC_CHARGESC(Session& session, Run3DState& state) {
+  // The matrix that the segment options did not keep, formed at the first
+  // recomputation (the improved inverse is refused below, before any read).
+  if (state.space_charge_line.form_charge_matrix != 0 && state.charge_options.improve_inverse == 0) {
+    form_kept_charge_matrix(session, state);
+    state.space_charge_line.form_charge_matrix = 0;
+  }
   SurfaceChargeRecords r{.segments = state.segments};
   r.curvature = &state.electrode_records.curvature_table;
   r.neumann_present = state.switches.neumann_present;

@@ -89,16 +89,17 @@ void read_oscillating_line(Session& session, Run3DState& state, int k) {
 }
 
 // The line of voltage k otherwise: a voltage in columns 1 to 20 and a text
-// in columns 21 to 60. `derived_count` is the number of the last derived
+// in columns 21 to 60 (after a voltage written with all its digits, the 40
+// columns after it). `derived_count` is the number of the last derived
 // voltage so far.
 void read_constant_line(Session& session, Run3DState& state, int k, int& derived_count) {
   AppliedVoltages& a = state.voltages;
   std::string record;
   const fio::IoStat status = session.units.read_record(channel::input_data, record);
   if (status != fio::IoStat::ok) FORMAT_ERROR_STOP(session, state, status);
-  const std::string value_field = columns(record, 1, 20);
-  a.voltage_text(k) = columns(record, 21, 60);
-  read_line_values(session, state, value_field, a.voltage(k));
+  const VoltageLineFields fields = voltage_line_fields(record);
+  a.voltage_text(k) = fields.text;
+  read_line_values(session, state, fields.value, a.voltage(k));
 
   if (std::abs(a.voltage(k)) > derived_voltage_marker) {
     if (k != 1 && a.voltages_related == 0) {

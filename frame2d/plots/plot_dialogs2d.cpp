@@ -52,10 +52,15 @@ void inaccuracy_lines(gui::Description& d, double& percent) {
   d.new_line().text("(excluding contribution due to limited number of segments)       ").new_line();
 }
 
+// The averaging radius of tubes (mm) is taken as typed up to 1000 times the
+// tubes' smallest thickness: a radius below the thickness is not raised to
+// it (the window layer would set it to the limit without a word, and the
+// densities of that other radius would be listed), but reaches the density
+// routine, whose error box names the thickness.
 void radius_lines(gui::Description& d, PlotRunValues2d& v) {
   if (v.space_charge_tubes != 0) {
     d.new_line().text("Average over radius: ")
-        .real_field(v.averaging_radius, {.width = 12, .min = v.smallest_cell, .max = 1000.0 * v.smallest_cell, .label = "Average over radius"})
+        .real_field(v.averaging_radius, {.width = 12, .max = 1000.0 * v.smallest_cell, .label = "Average over radius"})
         .new_line();
   } else {
     d.text("(You are using cubic space-charge cells of side   " + fio::write("(1P,E12.4)", v.smallest_cell) + " mm.)").new_line();

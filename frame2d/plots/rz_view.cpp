@@ -222,6 +222,8 @@ void PLOT2D_SUB(RzViewContext& ctx, int print_flag) {
   }
   bool map_group = !partial || rf.redraw_map != 0;
   if (map_group && !segments_only && v.show_test_plane != 0 && run.ray_count > 0) {
+    // The crossings and the section line of two crossings or more; with 0
+    // or 1 neither is drawn.
     if (run.beam_section_points.size() > 1) {
       const double radius = (v.view_max[0] - v.view_min[0]) / 140.0;
       for (const auto& p : run.beam_section_points) d.CIRCLE(p[1], p[0], radius, 0);

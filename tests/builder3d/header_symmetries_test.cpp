@@ -218,6 +218,41 @@ TEST(RaySymmetries, PlanesWithoutVoltageSymmetryAreClearedWithAWarning) {
   EXPECT_TRUE(s.ray[2]);  // an antisymmetric plane keeps its ray symmetry
 }
 
+// A ray-symmetries line the run reads is noted when the builder would write
+// it otherwise: numbers other than 0 or 1 (the builder writes 1), and ray
+// symmetries in planes without voltage symmetry (cleared); a ray symmetry
+// of an antisymmetric plane is written as read (the run then says why it
+// refuses it).
+TEST(RaySymmetries, LinesWrittenOtherwiseThanReadAreNoted) {
+  const struct {
+    const char* line;
+    std::array<int, 4> planes;
+    const char* note;  // a phrase of the note; none when nullptr
+  } cases[] = {
+      {"1 1 0 0    symmetries of rays", {1, 1, 0, 0}, nullptr},
+      {"1 0 1 0    symmetries of rays", {1, 0, -1, 0}, nullptr},
+      {"2 0 0 0    symmetries of rays", {1, 1, 0, 0}, "four whole numbers, each 0 or 1; the data builder\n  would write 1 0 0 0."},
+      {"-1 0 0 0    symmetries of rays", {1, 1, 0, 0}, "would write 1 0 0 0."},
+      {"1 1 0 0    symmetries of rays", {1, 0, 0, 0}, "A ray symmetry needs the voltages to be reflected in its plane"},
+      {"0 0 1 0 n  symmetries of rays", {0, 0, 0, 0}, "A ray symmetry needs the voltages to be reflected in its plane"},
+  };
+  for (const auto& c : cases) {
+    symmetry_info s = choices(c.planes[0], c.planes[1], c.planes[2], c.planes[3]);
+    s.plane_value = c.planes;
+    const FileLine line{c.line, 64};
+    read_symmetries(line, s, false);
+    LineCursor cursor("");
+    check_ray_symmetries(cursor, line, s);
+    if (c.note == nullptr) {
+      EXPECT_TRUE(cursor.misread_notes().empty()) << c.line;
+      continue;
+    }
+    ASSERT_EQ(cursor.misread_notes().size(), 1u) << c.line;
+    EXPECT_EQ(cursor.misread_notes()[0].rfind("Line 64: " + std::string(c.line), 0), 0u) << cursor.misread_notes()[0];
+    EXPECT_NE(cursor.misread_notes()[0].find(c.note), std::string::npos) << cursor.misread_notes()[0];
+  }
+}
+
 TEST(RaySymmetries, CompoundingLetterStandsInColumnNine) {
   RecordingBuilderUi ui;
   symmetry_info s = choices(1, 0, 0, 0);

@@ -39,6 +39,19 @@ const MisreadRun misread_runs[] = {
     {"symmetry_1000.dat",
      {"Line 5: 0 0 1000 0   voltage reflection symmetries", "A voltage reflection symmetry is 0, 1 or -1",
       "So the batch run stops before the run."}},
+    // Ray symmetries that the builder would write otherwise than the run
+    // reads them: 2 (written 1), and a ray symmetry in a plane without
+    // voltage symmetry (cleared), at the end of the rays part and after the
+    // magnetic field items.
+    {"ray_symmetry_2.dat",
+     {"Line 64: 2 0 0 0    symmetries of rays", "The ray symmetries are four whole numbers, each 0 or 1",
+      "would write 1 0 0 0.", "So the batch run stops before the run."}},
+    {"ray_symmetry_without_voltage_symmetry.dat",
+     {"Line 64: 1 1 0 0    symmetries of rays", "A ray symmetry needs the voltages to be reflected in its plane",
+      "So the batch run stops before the run."}},
+    {"helix_ray_symmetry_without_voltage_symmetry.dat",
+     {"Line 24: 1 0 0 0 n  symmetries of rays", "A ray symmetry needs the voltages to be reflected in its plane",
+      "So the batch run stops before the run."}},
 };
 
 class MisreadLinesBatchRun3d : public ::testing::TestWithParam<MisreadRun> {};

@@ -47,6 +47,8 @@ bool traced_to_the_end(const std::string& fixture) {
                                                "lens_coefficients",
                                                "rec_nonrandom_plane",
                                                "rec_random_pupil_variable_mass",
+                                               "sc_mesh_stochastic_density",
+                                               "sc_repeat_ticked_empty",
                                                "focus_auto_specified",
                                                "focus_free_centre",
                                                "focus_step_voltage",
@@ -77,18 +79,19 @@ std::string expected_end(const std::string& fixture) {
     return "Information on the previous saved ray data is missing\n"
            "or has been corrupted in the binary output file:\n";
   }
-  // After the first set: the space charge of the first pass is deposited,
-  // but the surface charges cannot be corrected for it, because the segment
-  // line of these files does not keep the charge matrix (no x in column
-  // 18); a pulsed beam needs space-charge tubes; the current within a radius
-  // needs a fixed centre; current weights need ray currents at the focus
-  // plane.
-  static const std::vector<std::string> space_charge{"sc_focus_elements_footnote", "sc_mesh_stochastic_density",
-                                                     "sc_repeat_ticked_empty", "sc_tubes_regions_repeat_elements"};
-  if (std::find(space_charge.begin(), space_charge.end(), fixture) != space_charge.end()) {
-    return "Information on the previous saved ray data is missing\n"
-           "or has been corrupted in the Inverse matrix file\n";
+  // Space-charge passes (the charge matrix for their surface charges is
+  // formed, since the segment line of these files does not keep it: no x
+  // in column 18): the repeat pass of one file finds its footnote where its
+  // next line should be; the scattering of the other, from its second pass
+  // on, needs the deflex3 plug-in, which is not in the run's directories.
+  // After the first set: a pulsed beam needs space-charge tubes; the
+  // current within a radius needs a fixed centre; current weights need ray
+  // currents at the focus plane.
+  if (fixture == "sc_focus_elements_footnote") {
+    return "The following line in the input data file has a format error:\n"
+           "Footnote: the elements are followed by this footnote.\n";
   }
+  if (fixture == "sc_tubes_regions_repeat_elements") return "Unable to call the dll function\ndeflex3 of deflex3:";
   // A pulsed cathode whose pulse (1e-3 ms) outlasts the final time (1e-5
   // ms): its first ray starts after the final time, nearly surely.
   if (fixture == "the_density_segments_pulsed_variable") {

@@ -139,6 +139,39 @@ TEST_F(RaysFile, CylindricalBeamsByDistribution) {
   EXPECT_DOUBLE_EQ(builder.sources.settings.beam_charge, 2);
 }
 
+// The energy line in either case of its letters: t or T in column 1 gives
+// total energies with the potential after it, x or X in column 3 the letter
+// x (no tests of small kinetic energies), and the builder writes each
+// letter back as the file gave it (a capital X was once dropped from the
+// copy the run reads, and a capital T read as kinetic energies).
+TEST_F(RaysFile, EnergyLettersInEitherCaseComeBackAsWritten) {
+  const std::string comment = "      kinetic energy (k); or total energy (t) and potential";
+  const struct {
+    std::string line;
+    bool total;
+    bool x;
+  } cases[] = {
+      {"t x    -500" + comment, true, true},  {"T X    -500" + comment, true, true},
+      {"t X    -500" + comment, true, true},  {"T      -500" + comment, true, false},
+      {"k X " + comment, false, true},       {"k " + comment.substr(6), false, false},
+  };
+  const std::string original = read_file(rays_fixture("cyl_edge_plane_total_energy"));
+  const std::string fixture_line = "t x    -500" + comment;
+  ASSERT_NE(original.find(fixture_line), std::string::npos);
+  for (const auto& c : cases) {
+    std::string text = original;
+    text.replace(text.find(fixture_line), fixture_line.size(), c.line);
+    ASSERT_EQ(open_text(text), 1) << c.line;
+    EXPECT_TRUE(ui.warnings.empty()) << ui.warnings.front();
+    EXPECT_EQ(builder.particle_options.total_energy, c.total) << c.line;
+    EXPECT_EQ(builder.particle_options.kinetic_energy, !c.total) << c.line;
+    EXPECT_EQ(builder.particle.no_small_energy_tests, c.x) << c.line;
+    if (c.total) EXPECT_DOUBLE_EQ(builder.particle.initial_potential, -500) << c.line;
+    EXPECT_EQ(scratch(), text) << c.line;
+    ASSERT_EQ(HOST_FC(builder, settings), 0);
+  }
+}
+
 TEST_F(RaysFile, RectangularBeamsAndLensCoefficients) {
   ASSERT_EQ(open_fixture("rec_random_pupil_variable_mass"), 1);
   const Sourcerect& b = builder.sources.rectangle;

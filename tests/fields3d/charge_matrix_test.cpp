@@ -4,6 +4,8 @@
 #include <omp.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -435,6 +437,65 @@ TEST(ChargeMatrix, ConductorInDielectricShellCarriesAnalyticCharge) {
   EXPECT_NEAR(conductor / (free_charge / eps), 1.0, 0.006);
   EXPECT_NEAR(interface / (free_charge * (1.0 - 1.0 / eps)), 1.0, 0.006);
   EXPECT_NEAR((conductor + interface) / free_charge, 1.0, 0.002);
+}
+
+}  // namespace
+}  // namespace tyx
+
+namespace tyx {
+namespace {
+
+std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The charge matrix formed after the solution, for space-charge passes
+// whose segment options did not keep it, is the one the last stage keeps:
+// the same Inverse matrix file, byte for byte (the LU columns with their
+// pivots), for conductor rows alone and with the interface rows of a
+// dielectric shell; the solution's own pivots are left as they are.
+TEST(ChargeMatrix, MatrixFormedAfterTheSolutionIsTheKeptOne) {
+  struct Case {
+    const char* name;
+    bool dielectric_shell;
+  };
+  for (const Case& c : {Case{"sphere", false}, Case{"sphere in a dielectric shell", true}}) {
+    SCOPED_TRACE(c.name);
+    test::TemporaryDirectory dir;
+    test::ChargeRun r;
+    r.set_planes({1, 1, 1, 0});
+    r.records.charge_options.zero_total_charge = 'n';
+    r.records.general.potential_inaccuracy = 3.0e-4;  // 1e-4: the same matrix either way, sooner
+    r.sphere(1.0, 4, true, 1, 3000);
+    if (c.dielectric_shell) {
+      r.curvature[2999](curv::radius_or_angle) = -2.0;
+      PrimarySegmentRecord& p = r.add_primary(segment_type::spherical_triangle,
+                                              {Vec3{2.0, 0, 0}, Vec3{0, 2.0, 0}, Vec3{0, 0, 2.0}}, 4, 2999);
+      p(prim::curvature_radius) = 1.0;
+      p(prim::voltage1) = stored(-1);
+      p(prim::voltage2) = stored(-2);
+      p(prim::application1) = 4.0;
+      p(prim::application2) = 1.0;
+      p.set_vec(prim::reference_point, Vec3{0.0, 0.0, 0.0});
+    }
+    const int n = r.subdivide();
+    fio::OpenOptions direct;
+    direct.access = fio::Access::direct;
+    ASSERT_EQ(r.session.units.open(channel::inverse_matrix, dir.file("kept.yyy"), direct), fio::IoStat::ok);
+    r.records.charge_options.space_charge_matrix = 1;
+    CALC_CHARGE(r.ctx, n, {1, 1, 1, 0}, 1, -1, 1);
+    r.session.units.close(channel::inverse_matrix);
+    const std::vector<int> pivot = r.charge.pivot;
+
+    ASSERT_EQ(r.session.units.open(channel::inverse_matrix, dir.file("formed.yyy"), direct), fio::IoStat::ok);
+    write_kept_charge_matrix(r.ctx, n, {1, 1, 1, 0});
+    r.session.units.close(channel::inverse_matrix);
+    const std::string kept = file_bytes(dir.file("kept.yyy"));
+    EXPECT_EQ(kept.size(), static_cast<std::size_t>(n) * (n + 1) * 8);
+    EXPECT_TRUE(file_bytes(dir.file("formed.yyy")) == kept);
+    EXPECT_EQ(r.charge.pivot, pivot);
+  }
 }
 
 }  // namespace

@@ -93,6 +93,19 @@ std::vector<double> initial_energies(const std::string& out) {
   return energies;
 }
 
+// A stop's text stands once on standard error, in the information box
+// (standard output) and in the ray output file.
+void expect_written_once(const std::string& text, const std::string& ray_output) {
+  for (const std::string& file : {std::string("stderr.txt"), std::string("stdout.txt"), ray_output}) {
+    const std::string written = file_text(file);
+    const std::size_t at = written.find(text);
+    EXPECT_NE(at, std::string::npos) << file << ": " << written;
+    if (at != std::string::npos) {
+      EXPECT_EQ(written.find(text, at + 1), std::string::npos) << file << ": " << written;
+    }
+  }
+}
+
 int run_tyx2d_timed(const std::string& data_file) {
   return tyx::testing::run_tyx2d(data_file, {.time_limit_seconds = 120});
 }
@@ -210,11 +223,27 @@ const BatchFault2D batch_faults_2d[] = {
     {.label = "RayLimitZ1e308",
      .files = {"loop_z_limit.dat"},
      .phrases = {out_of_range, "-80 1e+308     minimum and maximum z", data_real_limit}},
-    // An electron given by its velocity, 1 m/s, gyrates in the field for
-    // ever: the batch run stops it at the bound on a ray's steps.
+    // An electron given by its velocity, 1 m/s, gyrates in the field: at
+    // its pace (0.11 mm in 50000 steps) it would take some 3e7 steps to
+    // cross its system, and the batch run stops it.
     {.label = "RayOfMinusOneEV",
      .files = {"larmor_energy_minus_one.dat"},
-     .phrases = {"Ray number    1 has taken   50000 steps without reaching its final time,"}},
+     .phrases = {"Ray number    1 has travelled only", "steps:\nat that pace it would take more than 1.0E+07 steps to cross its\nsystem"},
+     .check = [] { expect_written_once("has travelled", "lens.out"); }},
+    // An electron held between two coaxial cylinders (1000 V inside, 0 V
+    // outside, no electrode-crossing test) and an electron on its Kepler
+    // ellipse between two spheres with no least r of the rays (-1e29 mm),
+    // each with a final time far off: once a ray has travelled twenty times
+    // its system the batch run stops it (a few hundred and a few thousand
+    // steps), the stop written once.
+    {.label = "ElectronHeldBetweenTwoCylinders",
+     .files = {"held_ray.dat"},
+     .phrases = {"Ray number    1 has travelled", "steps, twenty\ntimes the size of its system"},
+     .check = [] { expect_written_once("has travelled", "held.out"); }},
+    {.label = "OrbitBetweenTwoSpheresWithoutALeastR",
+     .files = {"analyser_orbit.dat"},
+     .phrases = {"Ray number    1 has travelled", "steps, twenty\ntimes the size of its system"},
+     .check = [] { expect_written_once("has travelled", "analyser.ray"); }},
     {.label = "ImportedGridValueBeyond1e30",
      .files = {"coax_import.dat", "coax.grid"},
      .phrases = {"Error at line number     100 of file:\ncoax.grid", data_real_limit, "The line is:\n2.2 1e31 1 1 1"}},

@@ -39,8 +39,10 @@ TEST(BuilderEditors2D, MenuItemsOpenTheEditorsOnTheHeldData) {
   ASSERT_TRUE(editor);
   EXPECT_EQ(s.gui.pending_answers(), 0u);
   // The quick view runs the frame on the view file and leaves the
-  // builder's files to it only while it runs.
+  // builder's files to it only while it runs; the editor is in front again
+  // afterwards (the run ends with the main window in front).
   ASSERT_TRUE(s.gui.press(editor, "Quick view"));
+  EXPECT_EQ(s.gui.focused(), editor);
   EXPECT_TRUE(std::filesystem::exists("ray.tmp"));
   EXPECT_NE(file_text("scratch.tmp").find("processed.tmp"), std::string::npos);
   EXPECT_FALSE(builder_of(s).no_save);

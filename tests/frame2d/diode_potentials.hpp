@@ -40,15 +40,19 @@ inline constexpr double diode_start_energy = 0.0;  // eV, E0 at the cathode
 
 // The example with two more test planes, z = 1.0 and 1.5 mm, after the
 // file's own (0.5, and 1.9 where the current is summed): the run is the
-// example's.
-inline std::string diode_with_test_planes() {
+// example's. `ray_printing` is the letter of the rays' printing level
+// (the example's p; m prints every step of every ray).
+inline std::string diode_with_test_planes(char ray_printing = 'p') {
   std::string text = tyx::testing::file_text(
       (std::filesystem::path(TYX_SOURCE_DIR) / "examples" / "planar_diode_xz.dat").string());
   const std::string count = "2         number of test planes";
   const std::string last = "0 1 1.9      a,b,c of test plane\n";
+  const std::string printing = "\np    'n/p/m/a'";
   const std::size_t at = text.find(count);
   const std::size_t after = text.find(last);
-  if (at == std::string::npos || after == std::string::npos) return {};
+  const std::size_t level = text.find(printing);
+  if (at == std::string::npos || after == std::string::npos || level == std::string::npos) return {};
+  text[level + 1] = ray_printing;
   text.replace(after, last.size(), last + "0 1 1.0      a,b,c of test plane\n0 1 1.5      a,b,c of test plane\n");
   text.replace(at, 1, "4");
   return text;
@@ -94,6 +98,41 @@ inline std::map<int, DiodeRay> last_tracing_rays(const std::string& text) {
     }
   }
   return rays;
+}
+
+// A ray of the run's last tracing as the ray output file prints it at
+// printing level m: its current (mA, per mm of y in planar symmetry) and
+// source area, and every step (coordinate 1, z, their speeds in m/s, the
+// energy in eV, the potential in V, the time in ms).
+struct PrintedRay {
+  double current = 0.0;
+  double area = 0.0;
+  struct Point {
+    double c1 = 0.0, z = 0.0, v1 = 0.0, vz = 0.0, energy = 0.0, potential = 0.0, time = 0.0;
+  };
+  std::vector<Point> points;
+};
+
+inline PrintedRay printed_ray(const std::string& text, int number) {
+  PrintedRay ray;
+  const std::size_t last = text.rfind("Next cathode iteration:");
+  std::istringstream in(text.substr(last == std::string::npos ? 0 : last));
+  std::string line;
+  while (std::getline(in, line)) {
+    int k = 0;
+    if (std::sscanf(line.c_str(), "Ray number %d (current=%lfmA, source area=%lf", &k, &ray.current, &ray.area) == 3 &&
+        k == number)
+      break;
+  }
+  std::getline(in, line);  // the column heads
+  while (std::getline(in, line)) {
+    if (!line.empty() && line[0] == '*') line[0] = ' ';
+    std::istringstream row(line);
+    PrintedRay::Point p;
+    if (!(row >> p.c1 >> p.z >> p.v1 >> p.vz >> p.energy >> p.potential >> p.time)) break;
+    ray.points.push_back(p);
+  }
+  return ray;
 }
 
 // The rows (r or x, z, potential) below the last "r, z, potential:" of a

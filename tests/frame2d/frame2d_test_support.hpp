@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "frame2d/commands.hpp"
 #include "frame2d/startup.hpp"
 #include "frame2d/tyx2d_state.hpp"
 #include "tests/support/scratch_dir.hpp"
@@ -78,6 +79,12 @@ struct Frame2D {
     WINDOWS_SETUP(*state);
   }
   Tyx2dState& s() { return *state; }
+  // Open for running (the selector answers `name`), then Run.
+  void open_and_run(const std::string& name) {
+    selector.replies = {name};
+    FILE_OPEN(*state);
+    RUN(*state);
+  }
 
   SelectorScript selector;
   std::unique_ptr<Tyx2dState> state;

@@ -80,6 +80,34 @@ TEST(InformationBoxes2D, CompletionBoxForms) {
   EXPECT_NE(rays.find("You are using non-meridional rays and so the next view will show"), nullptr);
 }
 
+// The stopped form names the space-charge pass as the status line does:
+// not the first pass (0), and its end only when it is known.
+TEST(InformationBoxes2D, StoppedCompletionBoxNamesTheSpaceChargePass) {
+  struct Case {
+    int ray, set_rays, pass, pass_limit;
+    const char* line;
+  };
+  const std::vector<Case> cases{
+      {2, 3, 0, ray_pass::no_iteration, "Ray tracing stopped by the user after ray 2 of 3."},
+      {7, 16, 0, 8, "Ray tracing stopped by the user after ray 7 of 16."},
+      {7, 16, 6, 8, "Ray tracing stopped by the user after ray 7 of 16 in space-charge run 6 of 8."},
+      {7, 16, 6, ray_pass::no_iteration, "Ray tracing stopped by the user after ray 7 of 16 in space-charge run 6."},
+      {4, 0, 2, 3, "Ray tracing stopped by the user after ray 4 in space-charge run 2 of 3."}};
+  WorkingDirectory2D dir;
+  Frame2D f;
+  Tyx2dState& s = f.s();
+  for (const Case& c : cases) {
+    s.run.tracing_stopped = 1;
+    s.run.stopped_after_ray = c.ray;
+    s.run.stopped_set_rays = c.set_rays;
+    s.run.stopped_in_pass = c.pass;
+    s.run.stopped_pass_limit = c.pass_limit;
+    int flag = 0;
+    TRACING_FINISHED(s, flag);
+    EXPECT_NE(s.gui.modal_log().back().window.find(c.line), nullptr) << c.line;
+  }
+}
+
 TEST(MainWindow2D, ArrangeFitsTheSquareGraphicsWindowBesideTheInformationBox) {
   WorkingDirectory2D dir;
   Frame2D f;

@@ -63,7 +63,8 @@ TEST(ColourScale2D, AColourMapOpensItsScaleBesideTheGraphicsWindow) {
   EXPECT_EQ(bands.pixel(25, 10 + 13 * h + 2 + h / 2), plots2d::vga_rgb(32));
 
   // A redraw without a colour map closes it; the next colour map opens it
-  // again; a new run closes it.
+  // again; a new run closes it, and so does File > Close, with the picture
+  // and its map.
   NONZOOM_CALLBACK(s);
   EXPECT_FALSE(s.gui.find_window(colour_scale_caption_2d));
   EXPECT_EQ(s.view.scale_window_open, 0);
@@ -71,6 +72,14 @@ TEST(ColourScale2D, AColourMapOpensItsScaleBesideTheGraphicsWindow) {
   EXPECT_TRUE(s.gui.find_window(colour_scale_caption_2d));
   RUN(s);
   EXPECT_FALSE(s.gui.find_window(colour_scale_caption_2d));
+  PLOT_MENU_ITEM(s, "POTCOL_CALL");
+  ASSERT_TRUE(s.gui.find_window(colour_scale_caption_2d));
+  CLOSE_CALLBACK(s);
+  EXPECT_FALSE(s.gui.find_window(colour_scale_caption_2d));
+  EXPECT_EQ(s.view.scale_window_open, 0);
+  EXPECT_EQ(s.view.plot_kind, 0);
+  EXPECT_EQ(s.plots.map.plot_kind, 0);
+  EXPECT_EQ(s.gui.canvas(graphics_region_id_2d).image().count_not(gui::colour::white), 0);
 }
 
 // Contours limited to z 20..70, r -6..6 (the dialog's limits become the

@@ -9,7 +9,11 @@
 
 #include <omp.h>
 
+#include <array>
+#include <filesystem>
 #include <optional>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "frame2d/commands.hpp"
@@ -17,6 +21,7 @@
 #include "platform/bitmap_file.hpp"
 #include "run2d/run_loop_2d.hpp"
 #include "tests/frame2d/frame2d_test_support.hpp"
+#include "tests/frame2d/press_stop.hpp"
 
 namespace tyx::frame2d {
 namespace {
@@ -178,6 +183,67 @@ TEST(RunDrawing2D, ViewMarksTheCrossingsOfTheFirstTestLine) {
   }
 }
 
+// A picture of a run with rays draws its first test line over two crossings
+// or more, also after a Stop: the lens stopped in its third ray shows the
+// crossings of the two rays traced before the stop. With one crossing (the
+// current loop's one electron) neither the crossing nor the line is drawn.
+TEST(RunDrawing2D, ThePictureDrawsTheTestLineOverTwoCrossingsOrMore) {
+  struct Case {
+    const char* name;
+    std::string file;  // copied in as rays.dat
+    int stop_in_ray;   // 0: the run is not stopped
+    double plane_z;    // the test line z = plane_z
+    std::size_t crossings;
+    bool line_drawn;
+  };
+  const Case cases[] = {
+      {"the current loop", (std::filesystem::path(TYX_SOURCE_DIR) / "examples" / "current_loop_rz.dat").string(), 0,
+       60.0, 1, false},
+      {"the lens stopped in ray 3", testing::fixture_2d("lens_rays.dat"), 3, 80.0, 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorkingDirectory2D dir;
+    std::filesystem::copy_file(c.file, "rays.dat");
+    make_file("splash3.ini", "1\n");
+    Frame2D f;
+    f.start();
+    Tyx2dState& s = f.s();
+    f.selector.replies = {"rays.dat"};
+    FILE_OPEN(s);
+    if (c.stop_in_ray > 0) {
+      // A while into the ray.
+      const int ray = c.stop_in_ray;
+      testing::press_stop_when(s, [&s, ray] { return s.run_records.run_loop->rays.ray_count >= ray; }, 20);
+    }
+    RUN(s);
+    ASSERT_EQ(s.session.flags.abort_run, 0);
+    EXPECT_EQ(s.run.tracing_stopped, c.stop_in_ray > 0 ? 1 : 0);
+    const plots2d::RunForPlots2d& run = s.plots.run;
+    ASSERT_EQ(run.beam_section_points.size(), c.crossings);
+    for (const auto& p : run.beam_section_points) EXPECT_NEAR(p[1], c.plane_z, 1e-6);
+    EXPECT_NEAR(run.test_plane_line[1], c.plane_z, 1e-6);
+    EXPECT_NEAR(run.test_plane_line[3], c.plane_z, 1e-6);
+    // The line in the test-plane colour across the picture, on both sides
+    // of the crossings.
+    const gui::Image shown = s.gui.canvas(graphics_region_id_2d).image();
+    const gui::Rgb plane = plots2d::vga_rgb(s.plots.colours.test_plane_colour);
+    plots2d::CanvasPainter painter(s.gui.canvas(graphics_region_id_2d));
+    const plots2d::RzDrawing map(s.plots.window, painter);
+    const int column = map.column(c.plane_z);
+    int rows = 0;
+    for (int y = 0; y < shown.height; ++y) {
+      bool on = false;
+      for (int dx = -1; dx <= 1; ++dx) on = on || shown.pixel(column + dx, y) == plane;
+      rows += on ? 1 : 0;
+    }
+    if (c.line_drawn)
+      EXPECT_GT(rows, shown.height / 4);
+    else
+      EXPECT_EQ(rows, 0);
+  }
+}
+
 TEST(RunDrawing2D, PictureFileShowsWhatItShowedWithoutTheLiveDrawing) {
   WorkingDirectory2D dir;
   std::vector<gui::Image> pictures;
@@ -216,6 +282,56 @@ TEST(RunDrawing2D, RaysTracedSideBySideAreDrawnInRayOrderWithAnyThreadCount) {
   omp_set_num_threads(threads_before);
   ASSERT_GT(drawings[0].size(), 30u);
   EXPECT_EQ(drawings[0], drawings[1]);
+}
+
+// The number of times `text` stands in `where`.
+int occurrences(const std::string& where, const std::string& text) {
+  int n = 0;
+  for (std::size_t at = where.find(text); at != std::string::npos; at = where.find(text, at + 1)) ++n;
+  return n;
+}
+
+// Two electrons drifting 50 mm in steps of 0.0002 mm (250050 points each)
+// fill the set's store of 500000 drawn points near the end of the second:
+// the drawing stops there, with the note of the step (print level m) and
+// the note of the set's end, each once in the information box and the ray
+// output file, naming 500000 points and the time of the second ray's point
+// that was not drawn; the view holds the points up to it.
+TEST(RunDrawing2D, DrawingStopsWithItsNotesWhereTheSetsPointStoreFills) {
+  WorkingDirectory2D dir;
+  copy_fixture_2d("drawing_store_rz.dat", "store.dat");
+  Frame2D f;
+  f.start();
+  f.open_and_run("store.dat");
+  ASSERT_EQ(f.s().session.flags.abort_run, 0);
+  const plots2d::RunForPlots2d& run = f.s().plots.run;
+  ASSERT_EQ(run.ray_points.size(), 500000u);
+  ASSERT_GE(run.ray_end.size(), 1u);
+  const std::string step_note =
+      "Plotting at the interactive stage will stop at a total of 500000 ray\n"
+      "steps (although the rays appear on the screen at the time that they are\n"
+      "calculated, and information continues to be put in output data file";
+  const std::string set_note = "Plotting at the interactive stage will stop at a total of\n 500000 ray steps, at time = ";
+  const std::string info = f.s().gui.text_of(channel::info_box);
+  const std::string out = tyx::testing::file_text("drift.out");
+  for (const std::string* where : {&info, &out}) {
+    EXPECT_EQ(occurrences(*where, step_note), 1);
+    EXPECT_EQ(occurrences(*where, set_note), 1);
+  }
+  // The second ray's points in the ray output file, from its start: the
+  // first that was not drawn is number 500000 - (the first ray's points).
+  const int first_not_drawn = 500000 - run.ray_end[0];
+  std::size_t line = out.find('\n', out.find('\n', out.find("Ray number   2")) + 1) + 1;
+  for (int j = 0; j < first_not_drawn - 1 && line != std::string::npos; ++j) line = out.find('\n', line) + 1;
+  std::array<double, 7> before{}, at{};
+  std::istringstream rows(out.substr(line, 200));
+  for (double& x : before) rows >> x;
+  for (double& x : at) rows >> x;
+  // The last point drawn is the one before it (printed to six figures).
+  EXPECT_NEAR(run.ray_points.back()[1], before[1], 1e-5 * before[1]);
+  EXPECT_NEAR(run.ray_points.back()[2], before[6], 1e-5 * before[6]);
+  const double noted = std::stod(out.substr(out.find(set_note) + set_note.size()));
+  EXPECT_NEAR(noted, at[6], 0.006 * at[6]);  // printed to three figures
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // What a run of tyx2d leaves for the frame, its plots and the next run,
 // through the program: the completion box, the menus, the repeat of the
 // field output, the maps of the magnetic field, the ray space charge and
-// the potential with it (the planar diode's potential that its rays met),
-// the time markers and the view of the rays, a fresh start for every run
+// the potential with it (the planar diode's potential and density against
+// its rays, the r-z cap diode's potential along its central ray), the time
+// markers and the view of the rays, a fresh start for every run
 // of a session, and the end of the re-run loop at an error.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
@@ -16,6 +18,7 @@
 #include "common/constants.hpp"
 #include "fields2d/magnetic_field_2d.hpp"
 #include "frame2d/commands.hpp"
+#include "frame3d/message_boxes.hpp"
 #include "frame2d/plot_calls.hpp"
 #include "frame2d/run_point_field.hpp"
 #include "run2d/run_loop_2d.hpp"
@@ -235,11 +238,16 @@ struct GridRange {
 
 // A grid listing of the Contours menu's `item` over the ranges (and any
 // other fields typed in the dialog): the rows it adds to the information
-// box below `heading`.
+// box below `heading`, or to the ray output file `ray_output` when one is
+// named (a run that prints every step fills the box to its line limit).
 std::vector<std::vector<double>> grid_listing(Tyx2dState& s, const std::string& item, const GridRange& g,
                                               const std::string& heading, std::size_t columns,
-                                              const std::vector<std::pair<std::string, std::string>>& more = {}) {
-  const std::size_t before = s.gui.text_of(channel::info_box).size();
+                                              const std::vector<std::pair<std::string, std::string>>& more = {},
+                                              const std::string& ray_output = {}) {
+  const auto listed = [&s, &ray_output] {
+    return ray_output.empty() ? s.gui.text_of(channel::info_box) : file_text(ray_output);
+  };
+  const std::size_t before = listed().size();
   gui::Answer& answer = s.gui.answer_next("Output grid of values")
                             .type("r minimum", g.r_lo)
                             .type("r maximum", g.r_hi)
@@ -249,7 +257,7 @@ std::vector<std::vector<double>> grid_listing(Tyx2dState& s, const std::string& 
                             .type("z points", g.z_points);
   for (const auto& [field, text] : more) answer.type(field, text);
   PLOT_MENU_ITEM(s, item);
-  return listed_rows(s.gui.text_of(channel::info_box).substr(before), heading, columns);
+  return listed_rows(listed().substr(before), heading, columns);
 }
 
 // The grid point (i, j) of the map (1-based, i along z): its z and r.
@@ -478,6 +486,60 @@ TEST(RunResults2D, BatchRunWithTheAfterRunLetterWritesTheFieldOutputTwice) {
   EXPECT_NEAR(after[1][2], middle, 0.005 * std::fabs(middle));
   EXPECT_LT(after[0][2], 0.0);
   EXPECT_LT(after[2][2], 0.0);
+}
+
+// The five-line reports of the cathode iterations in `text`.
+std::vector<std::string> cathode_iteration_reports(const std::string& text) {
+  const std::string first = "Information on the above cathode iteration";
+  std::vector<std::string> out;
+  for (std::size_t at = text.find(first); at != std::string::npos; at = text.find(first, at + 1)) {
+    std::size_t end = at;
+    for (int k = 0; k < 5 && end != std::string::npos; ++k) end = text.find('\n', end + 1);
+    out.push_back(text.substr(at, end - at));
+  }
+  return out;
+}
+
+// A Child diode in r-z with a space-charge-limited cathode whose
+// charge-inaccuracy line has no 'x' in column 17, the letter that keeps the
+// charge matrix for the surface charges of the space-charge iterations
+// (tests/data/frame2d/cathode_without_x_rz.dat). A batch run (through the
+// data builder, whose rewrite puts the letter in because the file switches
+// space charge on) and a run of the file as it stands on the desktop (Open
+// for running) give the same two cathode iterations, digit for digit; the
+// second pass rests on the recomputed surface charges (its current differs
+// from the first), and leave the same Inverse matrix file. Neither run
+// reports a corrupted file or deletes the side files.
+TEST(RunResults2D, CathodeFileWithoutTheMatrixLetterRunsAlikeInBatchAndOnTheDesktop) {
+  const std::string fixture = data_2d("frame2d", "cathode_without_x_rz.dat");
+  std::vector<std::string> batch;
+  std::string batch_matrix;
+  {
+    WorkingDirectory2D dir;
+    copy_in(fixture, "diode.dat");
+    ASSERT_EQ(tyx::testing::run_program("tyx2d", "diode.dat"), 0) << file_text("stderr.txt");
+    const std::string out = file_text("no_x_diode.out");
+    EXPECT_EQ(out.find("corrupted"), std::string::npos);
+    EXPECT_EQ(file_text("stderr.txt").find("corrupted"), std::string::npos);
+    batch = cathode_iteration_reports(out);
+    batch_matrix = file_text("no_x_diode.yyy");
+  }
+  ASSERT_EQ(batch.size(), 2u);
+  EXPECT_NE(batch[0].substr(batch[0].find('\n')), batch[1].substr(batch[1].find('\n')));
+
+  Session2D session;
+  copy_in(fixture, "diode.dat");
+  Tyx2dState& s = session.run("diode.dat");
+  const std::string out = file_text("no_x_diode.out");
+  EXPECT_EQ(s.gui.text_of(channel::info_box).find("corrupted"), std::string::npos);
+  EXPECT_EQ(out.find("corrupted"), std::string::npos);
+  for (const gui::ModalRecord& box : s.gui.modal_log()) EXPECT_NE(box.window.label, frame3d::error_caption);
+  for (const char* side : {"no_x_diode.pro", "no_x_diode.yxx", "no_x_diode.yyy"})
+    EXPECT_TRUE(std::filesystem::exists(side)) << side;
+  EXPECT_EQ(cathode_iteration_reports(out), batch);
+  // The Inverse matrix file: the LU factors of 33 segments with their pivots.
+  EXPECT_EQ(batch_matrix.size(), 33u * 34u * 8u);
+  EXPECT_TRUE(file_text("no_x_diode.yyy") == batch_matrix);
 }
 
 }  // namespace
@@ -710,14 +772,100 @@ TEST(RunResults2D, VoltageDialogAfterARunWithTotalEnergies) {
 namespace tyx::frame2d {
 namespace {
 
-// The space-charge-limited planar diode, run once: after the run the
-// Contours menu's grid listing, contour range and colour map give the
-// potential that the run's rays met at the test planes (their energies in
-// the ray output file), the applied voltages on the plates and a range
-// within them, and Child's law inside the gap.
+// The potentials that the Contours menu's grid listing gives at the points
+// (coordinate 1, z) written to coords.dat: POTFLD's rows in the ray output
+// file `ray_output`, one per point.
+std::vector<double> potentials_at_points(Tyx2dState& s, const std::string& ray_output,
+                                         const std::vector<std::array<double, 2>>& points) {
+  std::ostringstream coords;
+  coords.precision(12);
+  for (const auto& p : points) coords << p[0] << " " << p[1] << "\n";
+  coords << "end of the points\n";
+  make_file("coords.dat", coords.str());
+  const std::size_t before = file_text(ray_output).size();
+  s.gui.answer_next("Output grid of values").tick("Use set of coordinates in file coords.dat");
+  PLOT_MENU_ITEM(s, "POTGRID_CALL");
+  std::istringstream listing(file_text(ray_output).substr(before));
+  std::vector<double> V;
+  std::string line;
+  while (std::getline(listing, line)) {
+    std::istringstream row(line);
+    double c1 = 0.0, z = 0.0, v = 0.0;
+    if (row >> c1 >> z >> v) V.push_back(v);
+  }
+  return V;
+}
+
+// Along ray `number` of the last tracing (every step it printed, from its
+// start in or at the edge of the cathode region), the potential of the
+// Contours menu is the ray's own within 0.5 per cent: the map takes every
+// charge the ray met, the segments', the virtual cathode segments' (the
+// charge of the cathode region) and the rays'. (It holds the deposit made
+// after the last tracing, which that tracing's rays did not see; in a run
+// whose iterations have settled it differs from the one they saw by far
+// less.)
+void expect_map_along_ray(Tyx2dState& s, const std::string& ray_output, int number) {
+  SCOPED_TRACE(::testing::Message() << "along ray " << number);
+  const testing::PrintedRay ray = testing::printed_ray(file_text(ray_output), number);
+  ASSERT_GT(ray.points.size(), 10u);
+  std::vector<std::array<double, 2>> points;
+  for (const auto& p : ray.points) points.push_back({p.c1, p.z});
+  const std::vector<double> V = potentials_at_points(s, ray_output, points);
+  ASSERT_EQ(V.size(), points.size());
+  for (std::size_t k = 0; k < V.size(); ++k) {
+    const double on_ray = ray.points[k].potential;
+    EXPECT_NEAR(V[k], on_ray, 0.005 * on_ray) << "at " << points[k][0] << ", " << points[k][1];
+  }
+}
+
+// The density (C/m^3) of a beam of current density J (A/m^2) moving with the
+// speeds of `ray` (m/s, interpolated in z between its steps), rho = J / v,
+// averaged over the disc of radius R (mm) about the height z: the beam from
+// the ray's start (the edge of the cathode region, whose charge the
+// density listing leaves out) to the anode at end_z, nothing outside.
+double beam_disc_average(const testing::PrintedRay& ray, double J, double z, double R, double end_z) {
+  const auto speed = [&ray](double at) {
+    const auto& p = ray.points;
+    std::size_t k = 1;
+    while (k + 1 < p.size() && p[k].z < at) ++k;
+    const double w = (at - p[k - 1].z) / (p[k].z - p[k - 1].z);
+    const double v0 = std::hypot(p[k - 1].v1, p[k - 1].vz);
+    const double v1 = std::hypot(p[k].v1, p[k].vz);
+    return v0 + w * (v1 - v0);
+  };
+  const int n = 4000;
+  const double dz = 2.0 * R / n;
+  double sum = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const double zi = z - R + (i + 0.5) * dz;
+    if (zi < ray.points.front().z || zi > end_z) continue;
+    sum += J / speed(zi) * 2.0 * std::sqrt(R * R - (zi - z) * (zi - z)) * dz;
+  }
+  return sum / (std::numbers::pi * R * R);
+}
+
+// Whether a box shown after the first `boxes` of the modal log says that
+// the averaging radius must exceed the tubes' thickness (0.25 mm).
+::testing::AssertionResult names_the_tube_thickness(const Tyx2dState& s, std::size_t boxes) {
+  const std::vector<gui::ModalRecord>& log = s.gui.modal_log();
+  for (std::size_t k = boxes; k < log.size(); ++k) {
+    if (box_says(log[k], "The range for evaluating space charge densities") &&
+        box_says(log[k], "must be greater than the tube thickness,  2.50E-01") &&
+        box_says(log[k], "when space charge tubes are in use."))
+      return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "no box names the tubes' thickness";
+}
+
+// The space-charge-limited planar diode, run once, its rays printed at every
+// step: after the run the Contours menu's grid listing, contour range and
+// colour map give the potential that the run's rays met at the test planes
+// (their energies in the ray output file), the applied voltages on the
+// plates and a range within them, Child's law inside the gap, and the rays'
+// own potential along them; the density listing is the beam's (below).
 TEST(RunResults2D, DiodePotentialsAfterTheRunAreTheRunsAlongItsRays) {
   Session2D session;
-  const std::string diode = testing::diode_with_test_planes();
+  const std::string diode = testing::diode_with_test_planes('m');
   ASSERT_FALSE(diode.empty());
   make_file("diode.dat", diode);
   Tyx2dState& s = session.run("diode.dat");
@@ -729,7 +877,7 @@ TEST(RunResults2D, DiodePotentialsAfterTheRunAreTheRunsAlongItsRays) {
 
   {
     SCOPED_TRACE("Contours > Potentials > Grid");
-    const std::size_t before = s.gui.text_of(channel::info_box).size();
+    const std::size_t before = file_text("diode.ray").size();
     const auto& g = testing::diode_listing_grid;
     s.gui.answer_next("Output grid of values")
         .type("r minimum", g[0])
@@ -739,7 +887,7 @@ TEST(RunResults2D, DiodePotentialsAfterTheRunAreTheRunsAlongItsRays) {
         .type("z maximum", g[4])
         .type("z points", g[5]);
     PLOT_MENU_ITEM(s, "POTGRID_CALL");
-    testing::expect_diode_listing(testing::listed_potentials(s.gui.text_of(channel::info_box).substr(before)), rays);
+    testing::expect_diode_listing(testing::listed_potentials(file_text("diode.ray").substr(before)), rays);
   }
   {
     SCOPED_TRACE("Contours > Potentials > Contour, the whole view");
@@ -765,6 +913,101 @@ TEST(RunResults2D, DiodePotentialsAfterTheRunAreTheRunsAlongItsRays) {
     ASSERT_EQ(s.plots.map.plot_kind, 1);
     testing::expect_diode_map(s.plots.map, rays);
   }
+  {
+    SCOPED_TRACE("Contours > Potentials > Grid at the points of coords.dat");
+    // The central ray (x = 0.25 mm, beside the mirror plane) and ray 4
+    // (x = 1.75 mm), from their start at the cathode region's edge.
+    expect_map_along_ray(s, "diode.ray", 1);
+    expect_map_along_ray(s, "diode.ray", 4);
+  }
+
+  // Contours > Ray space charge > Grid across one spacing of the rays
+  // (x = 1.75 to 2.25 mm, from ray 4 to ray 5), by averaging radius and
+  // height. The tubes are strips of the rays' steps, so the density at one
+  // point counts whole strips within the disc (at R = 0.25 mm the disc
+  // about x = 2 mm only touches rays 4 and 5 and holds next to nothing,
+  // the disc about a ray 29 per cent more than the beam); its mean across
+  // the spacing is the disc average of the beam's own density J / v, J of
+  // the rays' current over their source width and v their speeds. Discs
+  // inside the rays' part of the gap (0.25 to 2 mm) for radii of one to
+  // four tube thicknesses, and one that also covers the cathode region,
+  // whose charge the listing leaves out. A radius below the tubes'
+  // thickness (0.25 mm) lists nothing and says why.
+  const testing::PrintedRay ray = testing::printed_ray(file_text("diode.ray"), 4);
+  ASSERT_GT(ray.points.size(), 10u);
+  const double J = 1.0e3 * std::fabs(ray.current) / ray.area;  // A/m^2
+  struct DensityCase {
+    const char* radius;
+    std::vector<double> heights;  // equally spaced, mm
+    bool refused = false;
+  };
+  const std::vector<DensityCase> cases{{"0.2", {1.0}, true},    {"0.25", {0.5, 1.0, 1.5}},
+                                       {"0.5", {0.75, 1.0, 1.25, 1.5}}, {"0.75", {1.0, 1.25}},
+                                       {"1.0", {1.0}}};
+  constexpr int across = 33;
+  for (const DensityCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "averaging radius " << c.radius);
+    const std::size_t boxes = s.gui.modal_log().size();
+    const auto rows = grid_listing(
+        s, "SPCHRGGRID_CALL",
+        {"1.75", "2.25", std::to_string(across), std::to_string(c.heights.front()), std::to_string(c.heights.back()),
+         std::to_string(c.heights.size())},
+        "space charge density (Coul/m^3):", 3, {{"Average over radius", c.radius}}, "diode.ray");
+    if (c.refused) {
+      EXPECT_TRUE(rows.empty());
+      EXPECT_TRUE(names_the_tube_thickness(s, boxes));
+      continue;
+    }
+    ASSERT_EQ(rows.size(), across * c.heights.size());
+    const double R = std::stod(c.radius);
+    for (std::size_t h = 0; h < c.heights.size(); ++h) {
+      // x varies slowest: the row of x index i at height h is i * heights + h.
+      double mean = 0.0;
+      for (int i = 0; i < across; ++i) {
+        const std::vector<double>& row = rows[static_cast<std::size_t>(i) * c.heights.size() + h];
+        ASSERT_NEAR(row[1], c.heights[h], 1e-9);
+        mean += (i == 0 || i == across - 1 ? 0.5 : 1.0) * row[2] / (across - 1);
+      }
+      const double beam = beam_disc_average(ray, J, c.heights[h], R, testing::diode_gap);
+      EXPECT_NEAR(-mean, beam, 0.02 * beam) << "height " << c.heights[h];
+    }
+  }
+  {
+    SCOPED_TRACE("Contours > Ray space charge > Colour at a radius below the tubes' thickness");
+    const std::size_t boxes = s.gui.modal_log().size();
+    s.gui.answer_next("Contouring parameters").type("Number of grid points", "5").type("Average over radius", "0.2");
+    PLOT_MENU_ITEM(s, "SPCHRGCOL_CALL");
+    EXPECT_NE(s.plots.map.plot_kind, 8) << "a density map was drawn";
+    EXPECT_TRUE(names_the_tube_thickness(s, boxes));
+  }
+}
+
+// The spherical cap diode in r-z (tests/data/frame2d/cap_cathode_rz.dat):
+// its rays start inside the cathode region (at 0.1 of its 0.8 mm), whose
+// charge lies on the inner and the outer virtual cathode segments, and its
+// space charge is in ring tubes. After the run the Contours menu's
+// potential along the ray nearest the axis is the ray's own.
+TEST(RunResults2D, CathodeCapPotentialAlongItsCentralRayIsTheRays) {
+  Session2D session;
+  testing::copy_fixture_2d("cap_cathode_rz.dat", "cap.dat");
+  Tyx2dState& s = session.run("cap.dat");
+  ASSERT_EQ(s.run.space_charge_used, 1);
+  ASSERT_EQ(s.run.space_charge_tubes, 1);
+  const run2d::RunLoop2D& loop = *s.run_records.run_loop;
+  ASSERT_GT(loop.outer_points, 0);
+  const std::string text = file_text("cap.ray");
+  int central = 0;
+  double nearest = 1.0e10;
+  for (int k = 1; k <= 5; ++k) {
+    const testing::PrintedRay ray = testing::printed_ray(text, k);
+    ASSERT_FALSE(ray.points.empty()) << "ray " << k;
+    if (std::fabs(ray.points.front().c1) < nearest) {
+      nearest = std::fabs(ray.points.front().c1);
+      central = k;
+    }
+  }
+  EXPECT_LT(nearest, 0.2);
+  expect_map_along_ray(s, "cap.ray", central);
 }
 
 }  // namespace

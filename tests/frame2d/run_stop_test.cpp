@@ -7,12 +7,13 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "frame2d/commands.hpp"
 #include "frame2d/run_driver.hpp"
 #include "run2d/run_loop_2d.hpp"
 #include "tests/frame2d/frame2d_test_support.hpp"
-#include "tests/support/posted_steps.hpp"
+#include "tests/frame2d/press_stop.hpp"
 
 namespace tyx::frame2d {
 namespace {
@@ -33,28 +34,26 @@ std::vector<std::string> block_from(const std::string& text, const std::string& 
   return out;
 }
 
-// Presses Stop in the ray-tracing window once ray `ray` has been traced for
-// a while (the tracer yields after every drawn step).
-void press_stop_in_ray(Tyx2dState& s, int ray) {
-  auto polls = std::make_shared<int>(0);
-  tyx::testing::post_until_done(s.gui, [&s, ray, polls] {
-    const gui::WindowId w = s.gui.find_window(frame3d::ray_tracing_caption);
-    if (!w || s.run_records.run_loop->rays.ray_count < ray || ++*polls < 20) return true;
-    s.gui.press(w, "St&op");
-    return false;
-  });
+// Opens the fixture `name` for running as `as` and runs it, pressing Stop
+// in the ray-tracing window once `ready` has held for `polls` polls (the
+// tracer yields after every drawn step).
+void run_and_stop(Frame2D& f, const std::string& name, const std::string& as, std::function<bool()> ready,
+                  int polls) {
+  copy_fixture_2d(name, as);
+  Tyx2dState& s = f.s();
+  f.selector.replies = {as};
+  FILE_OPEN(s);
+  testing::press_stop_when(s, std::move(ready), polls);
+  RUN(s);
 }
 
 TEST(RunStop2D, StopIsReportedWhereItStoppedAndTheRaysSoFarStayDrawn) {
   WorkingDirectory2D dir;
-  copy_fixture_2d("lens_rays.dat", "rays.dat");
   Frame2D f;
   f.start();
   Tyx2dState& s = f.s();
-  f.selector.replies = {"rays.dat"};
-  FILE_OPEN(s);
-  press_stop_in_ray(s, 2);
-  RUN(s);
+  // Stop a while into ray 2.
+  run_and_stop(f, "lens_rays.dat", "rays.dat", [&s] { return s.run_records.run_loop->rays.ray_count >= 2; }, 20);
 
   const std::string line = "Ray tracing stopped by the user after ray 2 of 3.";
   const std::string box = s.gui.text_of(channel::info_box);
@@ -96,6 +95,41 @@ TEST(RunStop2D, StopIsReportedWhereItStoppedAndTheRaysSoFarStayDrawn) {
   EXPECT_EQ(s.run.ray_count, 3);
   EXPECT_EQ(tyx::testing::file_text("rays.ray").find("stopped by the user"), std::string::npos);
   EXPECT_EQ(s.gui.modal_log().back().window.find(line), nullptr);
+}
+
+
+// The planar diode of tests/data/frame2d/stop_diode_xz.dat: a
+// space-charge-limited cathode of 8 rays, 3 iterations after the first
+// pass. Stop in ray 3 of the pass that the status line calls "space-charge
+// run 2 of 3": the box names the pass; the ray output file reports the
+// passes before it (0 and 1) as cathode iterations and ends the cut pass
+// with the stop line and the set's summary, as a ray set does, with no
+// iteration report of its 2 rays and no "Next cathode iteration:".
+TEST(RunStop2D, StopInsideASpaceChargePassNamesThePassAndReportsNoIteration) {
+  WorkingDirectory2D dir;
+  Frame2D f;
+  f.start();
+  Tyx2dState& s = f.s();
+  // Status line 2 is written at the start of every ray.
+  run_and_stop(f, "stop_diode_xz.dat", "diode.dat",
+               [&s] { return s.status_lines[1].rfind("space-charge run   2 of   3, ray   3", 0) == 0; }, 5);
+
+  const std::string line = "Ray tracing stopped by the user after ray 3 of 8 in space-charge run 2 of 3.";
+  EXPECT_EQ(s.run.tracing_stopped, 1);
+  ASSERT_FALSE(s.gui.modal_log().empty());
+  EXPECT_NE(s.gui.modal_log().back().window.find(line), nullptr);
+  for (const std::string& text : {s.gui.text_of(channel::info_box), tyx::testing::file_text("diode.ray")}) {
+    const std::size_t at = text.find(line);
+    ASSERT_NE(at, std::string::npos) << text.substr(text.size() > 2000 ? text.size() - 2000 : 0);
+    const std::string before = text.substr(0, at);
+    const std::string after = text.substr(at + line.size());
+    EXPECT_NE(before.find("Information on the cathode iteration   1"), std::string::npos);
+    EXPECT_EQ(before.find("Information on the cathode iteration   2"), std::string::npos);
+    // The cut pass: its summary at test line 2, then nothing of an iteration.
+    EXPECT_NE(after.find("not finished: stopped by the user"), std::string::npos);
+    EXPECT_EQ(after.find("cathode iteration"), std::string::npos) << after;
+    EXPECT_EQ(after.find("Next cathode"), std::string::npos) << after;
+  }
 }
 
 }  // namespace

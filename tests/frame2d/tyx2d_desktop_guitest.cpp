@@ -3,8 +3,9 @@
 // drawing, whose screen refresh is bounded, ends on the picture of the same
 // run without a window; Stop in the ray-tracing window is reported where it
 // stopped; the zoom shows its rubber band; Window > Arrange leaves the
-// information box in view and room for a colour map's scale. After a run of
-// the space-charge-limited planar diode the Contours menu's potentials are
+// information box in view and room for a colour map's scale; a colour map's
+// scale stays on the screen, Arrange keeps the map and Close takes the scale
+// with the picture. After a run of the space-charge-limited planar diode the Contours menu's potentials are
 // the run's (tests/frame2d/diode_potentials.hpp). Skipped when there is no
 // display.
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 
 #include "frame2d/commands.hpp"
 #include "frame2d/main_window.hpp"
+#include "frame2d/plot_calls.hpp"
 #include "tests/frame2d/diode_potentials.hpp"
 #include "tests/frame2d/frame2d_test_support.hpp"
 #include "tests/support/posted_steps.hpp"
@@ -222,6 +224,78 @@ TEST(Tyx2dDesktop, ArrangeKeepsTheInformationBoxInViewAndTheColourScaleWhole) {
   // The information box keeps its 250 x 250 and shows its lines.
   EXPECT_EQ(info.width, 250);
   EXPECT_EQ(info.height, 250);
+}
+
+// A colour map at the start-up places: its scale window stands whole on the
+// screen, inside the frame region (where it cannot stand beside the Graphics
+// window, over that window's edge). Window > Arrange keeps the map and opens
+// the scale beside the window's new place; File > Close clears the picture
+// and closes the scale with it.
+TEST(Tyx2dDesktop, ColourMapAndItsScaleThroughArrangeAndClose) {
+  if (gui::choose_backend(false) != gui::BackendKind::fltk) GTEST_SKIP() << "no X display";
+  Desktop d;
+  ASSERT_TRUE(d.opened);
+  Tyx2dState& s = *d.s;
+  const gui::WindowId main = s.windows.main_window;
+  ASSERT_TRUE(s.gui.choose_menu(main, {"&Run"}));
+  answer_when_open(s, "Contouring parameters", {{"Number of grid points", "20"}}, "&OK");
+  ASSERT_TRUE(s.gui.choose_menu(main, {"&Contours", "&Potentials", "&Colour"}));
+  d.settle();
+  ASSERT_EQ(s.view.plot_kind, 1);
+  // The map's cells in the picture: the colours of its 14 bands.
+  const auto map_cells = [&s] {
+    const gui::Image picture = s.gui.canvas(graphics_region_id_2d).image();
+    long long cells = 0;
+    for (int band = 32; band <= 45; ++band) {
+      const gui::Rgb c = plots2d::vga_rgb(band);
+      cells += static_cast<long long>(picture.width) * picture.height - picture.count_not(c);
+    }
+    return cells;
+  };
+  const auto scale_on_screen = [&s](const char* when) {
+    const gui::Node shown = s.gui.native_snapshot();
+    const gui::Rect frame = screen_rect(*window_node(shown, main_caption_2d)->find("", "frame_region"));
+    const gui::Node* scale = window_node(shown, colour_scale_caption_2d);
+    ASSERT_NE(scale, nullptr) << when;
+    const gui::Rect r = screen_rect(*scale);
+    EXPECT_TRUE(inside(r, frame)) << when << ": " << r.x << "," << r.y << " " << r.width << "x" << r.height
+                                  << " in " << frame.x << "," << frame.y << " " << frame.width << "x" << frame.height;
+    const gui::ScreenSize screen = s.gui.screen_size();
+    EXPECT_LE(r.x + r.width, screen.width) << when;
+    EXPECT_LE(r.y + r.height, screen.height) << when;
+  };
+  const long long cells = map_cells();
+  EXPECT_GT(cells, s.windows.width * s.windows.height / 2);
+  scale_on_screen("at the start-up places");
+
+  ASSERT_TRUE(s.gui.choose_menu(main, {"&Window", "&Arrange windows"}));
+  d.settle();
+  EXPECT_EQ(s.view.plot_kind, 1);
+  EXPECT_EQ(s.view.scale_window_open, -1);
+  EXPECT_GT(map_cells(), s.windows.width * s.windows.height / 2);
+  scale_on_screen("after Arrange");
+  {
+    const gui::Node shown = s.gui.native_snapshot();
+    const gui::Rect graphics = screen_rect(*window_node(shown, graphics_caption_2d));
+    const gui::Node* scale = window_node(shown, colour_scale_caption_2d);
+    EXPECT_NE(scale, nullptr);
+    if (scale != nullptr) {
+      EXPECT_GE(screen_rect(*scale).x, graphics.x + graphics.width) << "the scale is not beside the Graphics window";
+    }
+  }
+
+  // The map chosen again (its grid is kept), then File > Close.
+  answer_when_open(s, "Contouring parameters", {{"Number of grid points", "20"}}, "&OK");
+  ASSERT_TRUE(s.gui.choose_menu(main, {"&Contours", "&Potentials", "&Colour"}));
+  d.settle();
+  ASSERT_TRUE(s.gui.find_window(colour_scale_caption_2d));
+  ASSERT_TRUE(s.gui.choose_menu(main, {"&File", "Close"}));
+  d.settle();
+  EXPECT_FALSE(s.data_file.builder_holds_data);
+  const gui::Node closed = s.gui.native_snapshot();
+  EXPECT_EQ(window_node(closed, colour_scale_caption_2d), nullptr);
+  EXPECT_EQ(s.view.scale_window_open, 0);
+  EXPECT_EQ(s.gui.canvas(graphics_region_id_2d).image().count_not(gui::colour::white), 0);
 }
 
 // The diode, run in the window, then the Contours menu as a user chooses it:

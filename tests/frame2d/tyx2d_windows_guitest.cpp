@@ -1,9 +1,12 @@
 // tyx2d's windows as real windows of an X server (CI: xvfb-run): the
 // start-up shows the main window, the information box and the Graphics
 // window; a file opened through pathpick runs from the menu bar's Run; Exit
-// closes every window. Skipped when there is no display.
+// closes every window; the electrode editor's quick view leaves the editor
+// in front of the main window (the X server's stacking order). Skipped when
+// there is no display.
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -11,7 +14,9 @@
 #include "frame2d/commands.hpp"
 #include "frame2d/main_window.hpp"
 #include "frame2d/run_driver.hpp"
+#include "frame3d/message_boxes.hpp"
 #include "tests/frame2d/frame2d_test_support.hpp"
+#include "tests/support/posted_steps.hpp"
 
 namespace tyx::frame2d {
 namespace {
@@ -23,6 +28,55 @@ const gui::Node* window_of(const gui::Node& all, const std::string& caption) {
     if (w.label == caption) return &w;
   }
   return nullptr;
+}
+
+// Whether the X window `w` or one below it is named `title`.
+bool holds_title(::Display* d, ::Window w, const std::string& title) {
+  char* name = nullptr;
+  bool found = XFetchName(d, w, &name) != 0 && name != nullptr && title == name;
+  if (name != nullptr) XFree(name);
+  ::Window root = 0, parent = 0;
+  ::Window* children = nullptr;
+  unsigned int n = 0;
+  if (!found && XQueryTree(d, w, &root, &parent, &children, &n) != 0) {
+    for (unsigned int k = 0; k < n && !found; ++k) found = holds_title(d, children[k], title);
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+// Xlib's default error handler ends the process. A window that the program
+// closes while the tree is walked (a progress or ray-tracing window going
+// away) answers BadWindow: such a window is not shown, so the error is
+// passed over.
+int pass_over_x_error(::Display*, ::XErrorEvent*) { return 0; }
+
+// The place of the top-level window `title` in the X server's stacking
+// order, 0 the lowest (a window manager's frame around it counts as the
+// window); -1 when no such window is shown.
+int stacking_place(const std::string& title) {
+  ::Display* d = XOpenDisplay(nullptr);
+  if (d == nullptr) return -1;
+  struct ErrorHandler {
+    XErrorHandler previous = XSetErrorHandler(pass_over_x_error);
+    ~ErrorHandler() { XSetErrorHandler(previous); }
+  } handler;
+  ::Window root = 0, parent = 0;
+  ::Window* children = nullptr;
+  unsigned int n = 0;
+  int place = -1;
+  if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n) != 0) {
+    for (unsigned int k = 0; k < n && place < 0; ++k) {
+      XWindowAttributes a;
+      if (XGetWindowAttributes(d, children[k], &a) != 0 && a.map_state == IsViewable &&
+          holds_title(d, children[k], title)) {
+        place = static_cast<int>(k);
+      }
+    }
+  }
+  if (children != nullptr) XFree(children);
+  XCloseDisplay(d);
+  return place;
 }
 
 TEST(Tyx2dWindows, StartUpOpenThroughPathpickRunAndExit) {
@@ -90,6 +144,46 @@ TEST(Tyx2dWindows, DataBuilderCloseQuestionWithCancelInRealWindows) {
   ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&File", "E&xit"}));
   s.gui.yield();
   EXPECT_TRUE(s.gui.windows().empty());
+}
+
+// The electrode editor's Quick view runs the electrodes in the frame, whose
+// run ends with the main window in front: the editor, where the user pressed
+// the button, is in front of it again.
+TEST(Tyx2dWindows, QuickViewLeavesTheElectrodeEditorInFront) {
+  if (gui::choose_backend(false) != gui::BackendKind::fltk) GTEST_SKIP() << "no X display";
+  WorkingDirectory2D dir;
+  tyx::testing::make_file("splash.ini", "-50\n0\n");
+  tyx::testing::make_file("splash2.ini", "-1\n");
+  std::filesystem::copy_file(std::string(TYX_TEST_DATA_DIR) + "/builder2d/planar_waves.dat", "plates.dat");
+  Tyx2dState s(gui::BackendKind::fltk, StartupEnvironment{"", testing::test_day_2d, std::nullopt});
+  WINDOWS_SETUP(s);
+  tyx::testing::make_file("splash3.ini", "1\n");
+  ::setenv("TYX_PATHPICK_REPLY", "plates.dat", 1);
+  ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&File", "&Open for running and databuilding"}));
+  ::unsetenv("TYX_PATHPICK_REPLY");
+  ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&Databuilder", "&Electrodes"}));
+  const gui::WindowId editor = s.gui.find_window("Edit electrodes");
+  ASSERT_TRUE(editor);
+  const auto settle = [&s] {
+    for (int k = 0; k < 5; ++k) s.gui.wait(0.02);
+  };
+  settle();
+  ASSERT_GT(stacking_place("Edit electrodes"), stacking_place(main_caption_2d));
+  // The view's run says that the overlap checks are off for it.
+  tyx::testing::post_until_done(s.gui, [&s] {
+    const gui::WindowId box = s.gui.find_window(frame3d::pause_caption);
+    if (!box) return true;
+    s.gui.press(box, "OK");
+    return false;
+  });
+  ASSERT_TRUE(s.gui.press(editor, "Quick view"));
+  settle();
+  EXPECT_GT(s.run.segment_total, 0);
+  EXPECT_GE(stacking_place(main_caption_2d), 0);
+  EXPECT_GT(stacking_place("Edit electrodes"), stacking_place(main_caption_2d));
+  ASSERT_TRUE(s.gui.press(editor, "OK"));
+  ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&File", "E&xit"}));
+  s.gui.yield();
 }
 
 // A run that traces rays draws them in the real Graphics window while they

@@ -88,6 +88,11 @@ TEST_P(BatchFaults, EndWithExitCode1AndTheirCauseAndNoNaN) {
   EXPECT_EQ(errors.find("runtime error:"), std::string::npos) << c.label << ": " << errors;
   EXPECT_EQ(lines_not_numbers(), "") << c.label;
   for (const char* file : c.deleted) EXPECT_FALSE(std::filesystem::exists(file)) << c.label << ": " << file;
+  // The data files are the user's: a run never changes them.
+  for (const char* file : c.files) {
+    const std::filesystem::path copy = std::filesystem::path(file).filename();
+    EXPECT_EQ(file_text(copy.string()), file_text(bad_input(file).string())) << c.label << ": " << file;
+  }
 }
 
 // Runs of two plates with rays that run out of memory: the data builder's
@@ -109,6 +114,9 @@ INSTANTIATE_TEST_SUITE_P(Limits, OutOfMemory,
                          [](const auto& info) { return std::string(info.param.label); });
 
 constexpr const char* binary_fault = "A fault has been encountered in reading one of the binary output files.";
+constexpr const char* out_of_range = "holds a number out of range";
+constexpr const char* data_real_limit = "A coordinate, coefficient or field value can be at most 1E+30 in magnitude.";
+constexpr const char* inaccuracy_limit = "An inaccuracy is a fraction (0.001 is 0.1 percent): it can be at most 1";
 constexpr const char* not_a_number = "handed back\na value that is not a finite number:";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -161,6 +169,37 @@ INSTANTIATE_TEST_SUITE_P(
         BatchFault{.label = "ArcEnd",
                    .files = {"field_arc_1e300.dat"},
                    .phrases = {"holds a number out of range", "at most 1E+30 in magnitude"}},
+        // Inaccuracies beyond 100 percent and a field of view to 1e308: the
+        // box and the ray output file said "Infinitypercent" or "rhomin=
+        // -Infinity", with exit code 0. (The line shown is the data
+        // builder's copy, which the run reads.)
+        BatchFault{.label = "ChargeInaccuracy1e308",
+                   .files = {"charge_inaccuracy_1e308.dat"},
+                   .phrases = {out_of_range, "1e+308        n     0.001      Q inacc", inaccuracy_limit}},
+        BatchFault{.label = "RayInaccuracy1e308",
+                   .files = {"ray_inaccuracy_1e308.dat"},
+                   .phrases = {out_of_range, "1e+308 0.0001  fractional inaccuracies", inaccuracy_limit}},
+        BatchFault{.label = "FieldInaccuracy1e308",
+                   .files = {"field_inaccuracy_1e308.dat"},
+                   .phrases = {out_of_range, "0.001 1e+308  fractional inaccuracies", inaccuracy_limit}},
+        BatchFault{.label = "RayInaccuracies5",
+                   .files = {"ray_inaccuracies_5.dat"},
+                   .phrases = {out_of_range, "5 5  fractional inaccuracies", inaccuracy_limit}},
+        BatchFault{.label = "LineOfPotentialsInaccuracy1e308",
+                   .files = {"evaluation_inaccuracy_1e308.dat"},
+                   .phrases = {out_of_range, "1e+308    inaccuracy of evaluation", inaccuracy_limit}},
+        BatchFault{.label = "FieldOfView1e308",
+                   .files = {"view_1e308.dat"},
+                   .phrases = {out_of_range, "-10 1e+308    minimum and maximum y", data_real_limit}},
+        // A step of 1e-10 mm took 50000 steps over a minute; ray limits of
+        // 1e308 mm let a ray fly on to that bound.
+        BatchFault{.label = "MaximumStepOf1eMinus10",
+                   .files = {"max_step_1e-10.dat"},
+                   .phrases = {out_of_range, "1e-10       3           =max step length",
+                               "The maximum step length can be no shorter than a millionth of the"}},
+        BatchFault{.label = "RayLimits1e308",
+                   .files = {"ray_limits_1e308.dat"},
+                   .phrases = {out_of_range, "-1e+308 1e+308     minimum and maximum x(mm) of rays", data_real_limit}},
         BatchFault{.label = "SecondariesMultiplication",
                    .files = {"secondaries_mult_2147483648.dat"},
                    .phrases = {"has grown beyond any number", "Is the multiplication factor far too large?"}},

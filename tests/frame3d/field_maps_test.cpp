@@ -11,6 +11,7 @@
 
 #include "common/fortran_format.hpp"
 #include "frame3d/field_maps.hpp"
+#include "frame3d/file_commands.hpp"
 #include "frame3d/main_window.hpp"
 #include "maps3d/map_layers.hpp"
 #include "frame3d/run_command.hpp"
@@ -128,6 +129,12 @@ TEST(FieldMaps, ColourScaleStandsBesideTheGraphicsWindowAndArrangeKeepsTheMap) {
   EXPECT_EQ(s.plot.plot_code, "PG");
   EXPECT_EQ(s.gui.canvas(plots3d::graphics_region_id).image(), map_picture);
   beside("after Arrange");
+
+  // File > Close clears the picture and closes the scale with it.
+  CLOSE_CALLBACK(s);
+  EXPECT_FALSE(s.gui.find_window("Color scale (right-click below to copy)"));
+  EXPECT_EQ(s.plot.colour_scale_open, 0);
+  EXPECT_EQ(s.plot.map_ready, 0);
 }
 
 TEST(FieldMaps, CancelLeavesNoMapAndTheNextRequestEvaluatesAfresh) {

@@ -127,6 +127,16 @@ struct ScriptedSelector {
 };
 
 // A frame started on the headless window layer in a fresh working directory.
+// The concentric spheres example as spheres.dat in the working directory,
+// with the start-up files that keep the welcome and tips boxes out of a
+// start in real windows.
+inline void spheres_without_start_up_boxes() {
+  tyx::testing::make_file("splash.ini", "-50\n0\n");
+  tyx::testing::make_file("splash2.ini", "-1\n");
+  std::filesystem::copy_file(std::filesystem::path(TYX_SOURCE_DIR) / "examples" / "sphere_in_sphere.dat",
+                             "spheres.dat");
+}
+
 struct StartedFrame {
   explicit StartedFrame(Date today = test_day, std::string command_line = {}) {
     state = std::make_unique<Tyx3dState>(gui::BackendKind::headless, StartupEnvironment{std::move(command_line), today});

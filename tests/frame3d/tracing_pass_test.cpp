@@ -186,6 +186,37 @@ TEST(TracingPassInTheFrame, StopInASetOfIndividualRaysSkipsToItsLastLine) {
   EXPECT_EQ(t.s().ui.error_boxes_shown, 0);
 }
 
+// Stop in a pass of an open-ended space-charge iteration (each pass reads
+// the set again): the stop line names the pass as the status line numbers
+// it, not the first one, and without an end, which is not known; the
+// counters are then cleared, so that the run loop ends. (A pass of a
+// cathode iteration, whose end is known, is stopped in
+// space_charge_runs_test.cpp.)
+TEST(TracingPassInTheFrame, StopInASpaceChargePassNamesThePass) {
+  struct Case {
+    int pass_count;
+    const char* line;
+  };
+  const std::vector<Case> cases{{0, "Ray tracing stopped by the user after ray 2 of 3.\n"},
+                                {4, "Ray tracing stopped by the user after ray 2 of 3 in space-charge run 4.\n"}};
+  for (const Case& c : cases) {
+    FramePass t;
+    t.source.steps_per_ray = 3;
+    t.frame.presses = {{5, "St&op"}};
+    RayPassState& p = t.s().run.pass;
+    p.pass_count = c.pass_count;
+    ASSERT_EQ(t.s().session.units.open(channel::ray_output, "rays.ray", {.status = fio::OpenStatus::replace}),
+              fio::IoStat::ok);
+    ASSERT_TRUE(t.trace("set\n" + ray + ray + ray + "l   last of this set of rays\n"));
+    t.s().session.units.close(channel::ray_output);
+    EXPECT_EQ(tyx::testing::file_text("rays.ray"), c.line);
+    EXPECT_EQ(p.stopped_in_pass, c.pass_count);
+    EXPECT_EQ(p.stopped_pass_limit, ray_pass::no_iteration);
+    EXPECT_EQ(p.pass_count, 0);
+    EXPECT_EQ(p.last_pass, 0);
+  }
+}
+
 // Stop while previously calculated rays are drawn: their count stands
 // after the last stored ray, which the stopped pass does not read, so the
 // line names the ray only.

@@ -1,16 +1,20 @@
 // tyx3d's windows as real windows of an X server (CI: xvfb-run): the start-up
 // shows the main window, the information box, the Graphics window and the
 // 3D-Display under their captions, and the program's own close path closes
-// them all. Skipped when there is no display.
+// them all; a colour map's scale window stays on the screen and goes with
+// File > Close. Skipped when there is no display.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "frame3d/main_window.hpp"
 #include "frame3d/startup.hpp"
 #include "tests/frame3d/frame_test_support.hpp"
+#include "tests/support/posted_steps.hpp"
+#include "tests/support/window_nodes.hpp"
 
 namespace tyx::frame3d {
 namespace {
@@ -151,6 +155,66 @@ TEST(Tyx3dWindows, EditorWindowTypingFindAndSave) {
   ASSERT_TRUE(s.gui.choose_menu(s.windows.main_window, {"&File", "E&xit"}));
   s.gui.yield();
   EXPECT_TRUE(s.gui.windows().empty());
+}
+
+// The concentric spheres run in the window, then a colour map of their
+// potential at the start-up places: its scale window stands whole inside the
+// frame region, so on the screen (over the Graphics window's edge, where it
+// cannot stand beside it); File > Close clears the picture and closes it.
+TEST(Tyx3dWindows, ColourScaleStaysOnTheScreenAndGoesWithClose) {
+  if (gui::choose_backend(false) != gui::BackendKind::fltk) GTEST_SKIP() << "no X display";
+  WorkingDirectory dir;
+  testing::spheres_without_start_up_boxes();
+  ::setenv("TYX_PATHPICK_REPLY", "spheres.dat", 1);
+  Tyx3dState s(gui::BackendKind::fltk, StartupEnvironment{"", testing::test_day});
+  ASSERT_TRUE(start_program(s));
+  tyx::testing::make_file("splash3.ini", "1 1\n");
+  const gui::WindowId main = s.windows.main_window;
+  ASSERT_TRUE(s.gui.choose_menu(main, {"&File", "&Open for running and databuilding"}));
+  ::unsetenv("TYX_PATHPICK_REPLY");
+  ASSERT_TRUE(s.gui.choose_menu(main, {"&Run", "&ZY view"}));
+  ASSERT_EQ(s.session.flags.abort_run, 0);
+  // The map's dialogs as the user answers them: 20 grid points, then OK.
+  auto answered = std::make_shared<int>(0);
+  tyx::testing::post_until_done(s.gui, [&s, answered] {
+    for (const gui::WindowId w : s.gui.windows()) {
+      const gui::Node n = s.gui.snapshot(w);
+      if (*answered == 0 && n.find("grid points", "int_field") != nullptr) {
+        s.gui.type(w, "grid points", "20");
+        s.gui.press(w, "OK");
+        *answered = 1;
+        return true;
+      }
+      if (*answered == 1 && n.label == "Contour parameters") {
+        s.gui.press(w, "OK");
+        return false;
+      }
+    }
+    return true;
+  });
+  ASSERT_TRUE(s.gui.choose_menu(main, {"&Contour", "&Potential", "&Colour"}));
+  for (int k = 0; k < 5; ++k) s.gui.wait(0.02);
+  ASSERT_EQ(s.plot.map_ready, 1);
+  const char* const scale_caption = "Color scale (right-click below to copy)";
+  {
+    const gui::Node shown = s.gui.native_snapshot();
+    const gui::Rect frame = tyx::testing::screen_rect(*window_node(shown, main_caption)->find("", "frame_region"));
+    const gui::Node* scale = window_node(shown, scale_caption);
+    ASSERT_NE(scale, nullptr);
+    const gui::Rect r = tyx::testing::screen_rect(*scale);
+    EXPECT_GE(r.x, frame.x);
+    EXPECT_LE(r.x + r.width, frame.x + frame.width) << r.x << " " << r.width;
+    EXPECT_LE(r.y + r.height, frame.y + frame.height);
+    EXPECT_LE(r.x + r.width, s.gui.screen_size().width);
+  }
+  ASSERT_TRUE(s.gui.choose_menu(main, {"&File", "&Close"}));
+  for (int k = 0; k < 5; ++k) s.gui.wait(0.02);
+  EXPECT_FALSE(s.data_file.builder_holds_data);
+  const gui::Node closed = s.gui.native_snapshot();
+  EXPECT_EQ(window_node(closed, scale_caption), nullptr);
+  EXPECT_EQ(s.plot.colour_scale_open, 0);
+  ASSERT_TRUE(s.gui.choose_menu(main, {"&File", "E&xit"}));
+  s.gui.yield();
 }
 
 }  // namespace

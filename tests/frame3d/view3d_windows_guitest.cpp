@@ -22,10 +22,7 @@ TEST(View3DWindows, ThreeDItemAfterARunShowsTheSphereInItsColour) {
   if (gui::choose_backend(false) != gui::BackendKind::fltk) GTEST_SKIP() << "no X display";
   WorkingDirectory dir;
   // No welcome or tips boxes: they would wait for a user.
-  tyx::testing::make_file("splash.ini", "-50\n0\n");
-  tyx::testing::make_file("splash2.ini", "-1\n");
-  std::filesystem::copy_file(std::filesystem::path(TYX_SOURCE_DIR) / "examples" / "sphere_in_sphere.dat",
-                             "spheres.dat");
+  testing::spheres_without_start_up_boxes();
   Tyx3dState s(gui::BackendKind::fltk, StartupEnvironment{"", testing::test_day});
   ASSERT_TRUE(start_program(s));
   // No completion box after the run either.

@@ -7,6 +7,7 @@
 
 #include <omp.h>
 
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "common/constants.hpp"
+#include "rays2d/endless_ray_guard_2d.hpp"
 #include "rays2d/meridional_integrator.hpp"
 #include "rays2d/trajint2d.hpp"
 #include "rays3d/ray_set_lines.hpp"
@@ -560,39 +562,184 @@ TEST(RaysSideBySide, OutputIsTheSerialOneOnOneAndEightThreads) {
   EXPECT_EQ(stores[2], stores[0]);
 }
 
-// A field that holds a proton near z = 0 (a harmonic well, Ez = -k z): the
-// ray swings until its final time, here about 60000 steps. A batch run,
-// which nobody can stop, stops it at the bound on a ray's steps, naming it
-// (with a final time far off it would swing for ever); a desktop run traces
-// it to its final time.
+// A field that holds a proton near z = 0 (a harmonic well, Ez = -k z):
+// the ray swings with the amplitude A = v0 / omega, omega^2 = (q/m) k, for
+// ever. It counts the field evaluations of all its copies.
 class HarmonicWell : public RayFieldSource2D {
  public:
+  explicit HarmonicWell(std::atomic<long long>* evaluations = nullptr) : evaluations_(evaluations) {}
   double potential(double, double z, double) override { return 0.5 * k * z * z; }
-  std::array<double, 2> electric_field(double, double z, double) override { return {0.0, -k * z}; }
+  std::array<double, 2> electric_field(double, double z, double) override {
+    if (evaluations_ != nullptr) ++*evaluations_;
+    return {0.0, -k * z};
+  }
   static constexpr double k = 1000.0;  // V/mm^2
+  // The amplitude (mm) of a proton of `energy` eV from z = 0.
+  static double amplitude(double energy) {
+    const double v0 = std::sqrt(2.0 * elementary_charge * energy / (electron_mass * 1822.858));
+    const double omega = std::sqrt(proton_q_over_m * k * 1.0e6);  // 1/s (k in V/m^2 is 1e6 k)
+    return 1000.0 * v0 / omega;
+  }
+
+ private:
+  std::atomic<long long>* evaluations_;
 };
 
-TEST(RaySteps, ABatchRunStopsARayThatNeverEndsAtTheBound) {
-  for (const int batch : {1, 0}) {
-    SCOPED_TRACE(batch);
+// The numbers of the guard's stop: "has travelled X mm in N steps" (or
+// "travelled only"), and the size of the system "( S mm)".
+struct GuardStop {
+  double path = 0.0, size = 0.0;
+  long long steps = 0;
+};
+GuardStop guard_stop_numbers(const std::string& text) {
+  GuardStop g;
+  std::size_t at = text.find("travelled");
+  if (at == std::string::npos) return g;
+  std::istringstream in(text.substr(at + 9));
+  std::string word;
+  in >> word;
+  if (word == "only") in >> g.path; else g.path = std::stod(word);
+  in >> word >> word >> g.steps;
+  at = text.find("system (");
+  if (at != std::string::npos) g.size = std::stod(text.substr(at + 8));
+  return g;
+}
+
+// A batch run has nobody to press Stop, so its guard stops a ray that
+// never ends: the proton of 100 eV swinging in the well with a final time
+// of 1e10 ms once it has travelled twenty times its system (r from -1 to 1
+// mm, z from -A to A: the size 2 sqrt(1 + A^2)), a few hundred steps; a
+// proton of 1e-9 eV (0.44 m/s) in field-free space with an electrode 1000
+// mm off, whose steps of 1e-5 ms would need about 5e8 of them to cross the
+// system, after 50000 steps. The same swing with a final time of 0.12 ms
+// (some 60000 steps) is traced to its end, in a batch run as on the desktop
+// (which has no guard).
+TEST(RaySteps, TheBatchGuardStopsOnlyRaysThatNeverEnd) {
+  struct Case {
+    const char* name;
+    int batch;
+    double energy;  // eV
+    double final_time;  // ms
+    bool well;
+    const char* stop;  // the stop's first words, none when traced to the end
+  };
+  const Case cases[] = {
+      {"held in batch", 1, 100.0, 1.0e10, true, "has travelled"},
+      {"near final time in batch", 1, 100.0, 0.12, true, nullptr},
+      {"near final time on the desktop", 0, 100.0, 0.12, true, nullptr},
+      {"creeping in batch", 1, 1.0e-9, 1.0e10, false, "has travelled only"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     Harness h;
-    h.session.flags.batch_mode = batch;
+    h.session.flags.batch_mode = c.batch;
     h.call.print_level = -1;
-    h.call.final_time = 0.12;
-    h.input("set\n1.0, 0.0, 0.0, 1.0, 100.0, 0.0\nl\n");
+    h.call.final_time = c.final_time;
+    if (!c.well) {
+      h.call.segments = {{1000.0, 0.0, 1000.0, 1.0}};
+      h.call.voltages = {0.0, 0.0};
+    }
+    std::ostringstream line;
+    line << "set\n1.0, 0.0, 0.0, 1.0, " << c.energy << ", 0.0\nl\n";
+    h.input(line.str());
     HarmonicWell well;
+    UniformGap free_space(0.0, 0.0, 100.0);
     // A batch run's error box goes to standard error.
     ::testing::internal::CaptureStderr();
-    std::string error = h.run(well);
+    std::string error = h.run(c.well ? static_cast<RayFieldSource2D&>(well) : free_space);
     error += ::testing::internal::GetCapturedStderr();
-    if (batch == 1) {
-      EXPECT_NE(error.find("Ray number    1 has taken   50000 steps without reaching its final time,"),
-                std::string::npos)
-          << error;
-    } else {
+    if (c.stop == nullptr) {
       EXPECT_EQ(error, "");
-      EXPECT_GT(h.records.steps, most_ray_steps) << "the desktop ray ended before the bound";
+      EXPECT_GT(h.records.steps, 50000) << "the ray ended before its final time";
+      continue;
     }
+    ASSERT_NE(error.find(std::string("Ray number    1 ") + c.stop), std::string::npos) << error;
+    const GuardStop g = guard_stop_numbers(error);
+    if (c.well) {
+      const double A = HarmonicWell::amplitude(c.energy);
+      EXPECT_NEAR(g.size, 2.0 * std::sqrt(1.0 + A * A), 0.02 * g.size) << error;
+      // Stopped at the first step beyond twenty sizes (a step is under an
+      // eighth of a swing, 4 A; the numbers are printed to four figures).
+      EXPECT_GT(g.path, 20.0 * g.size) << error;
+      EXPECT_LT(g.path, 20.0 * g.size + 0.5 * A) << error;
+      EXPECT_LT(g.steps, 1000) << error;
+    } else {
+      const double v = std::sqrt(2.0 * elementary_charge * c.energy / (electron_mass * 1822.858));
+      EXPECT_EQ(g.steps, 50001) << error;
+      EXPECT_NEAR(g.path, 50001 * v * 1.0e-5, 1e-3 * g.path) << error;
+      EXPECT_NEAR(g.size, std::hypot(2000.0, 1.0), 1e-3) << error;
+    }
+  }
+}
+
+// A straight ray far from its limits and final time (steps of 0.001 mm
+// from a system 10 mm across) is neither held nor creeping: its system
+// grows with it. The guard stops it at five million steps, naming them.
+TEST(RaySteps, AStraightRayWithNothingToEndItIsStoppedAtFiveMillionSteps) {
+  PlaneBox2D electrodes;
+  electrodes.take(5.0, 0.0, true);
+  electrodes.take(5.0, 10.0, true);
+  EndlessRayGuard2D guard;
+  guard.start(electrodes, 1.0, 0.0, 0.0, 1.0e10, true);
+  const long long most = EndlessRayGuard2D::most_steps;
+  for (long long n = 1; n < most; ++n) guard.step(1.0, 0.001 * static_cast<double>(n), 0.001, 1.0e-9 * n, true);
+  EXPECT_EQ(guard.verdict(most - 1), EndlessRay::none);
+  guard.step(1.0, 0.001 * static_cast<double>(most), 0.001, 1.0e-9 * most, true);
+  ASSERT_EQ(guard.verdict(most), EndlessRay::steps);
+  EXPECT_EQ(endless_ray_text(EndlessRay::steps, 3, most, guard).substr(0, 60),
+            "Ray number    3 has taken 5000000 steps without reaching its");
+}
+
+// Beside other rays a held ray is stopped once, where a serial run stops
+// it, and not traced a second time: the ray before it (100 eV, swinging
+// beyond the z limit of 0.3 mm) ends there, the held one (25 eV, A = 0.225
+// mm) is stopped; the files, the information box, the stop on standard
+// error and the field evaluations are those of the serial run, on 1 and 8
+// threads.
+TEST(RaySteps, AHeldRayBesideOthersIsStoppedOnceWithoutTracingItAgain) {
+  struct Result {
+    std::string out, box, error;
+    long long evaluations = 0;
+  };
+  auto trace = [](bool parallel, int threads) {
+    Result result;
+    std::atomic<long long> evaluations{0};
+    Harness h;
+    h.session.flags.batch_mode = 1;
+    h.call.print_level = 1;
+    h.call.final_time = 1.0e10;
+    h.call.ray_limits = {-1e10, -0.3, -1e30, -1e30, 1e10, 0.3, 1e30, 1e30};
+    h.call.trace_in_parallel = parallel;
+    h.call.make_worker_fields = [&evaluations] { return std::make_unique<HarmonicWell>(&evaluations); };
+    h.input("set\n1.0, 0.0, 0.0, 1.0, 100.0, 0.0\n1.0, 0.0, 0.0, 1.0, 25.0, 0.0\nl\n");
+    HarmonicWell well(&evaluations);
+    omp_set_num_threads(threads);
+    ::testing::internal::CaptureStderr();
+    h.run(well);
+    result.error = ::testing::internal::GetCapturedStderr();
+    result.out = h.output();
+    for (const std::string& b : h.box) result.box += b + "\n";
+    result.evaluations = evaluations;
+    return result;
+  };
+  const int threads_before = omp_get_max_threads();
+  const Result serial = trace(false, 1);
+  const Result one = trace(true, 1);
+  const Result eight = trace(true, 8);
+  omp_set_num_threads(threads_before);
+  const std::string stop = "Ray number    2 has travelled";
+  for (const std::string* where : {&serial.out, &serial.box, &serial.error}) {
+    const std::size_t at = where->find(stop);
+    ASSERT_NE(at, std::string::npos) << *where;
+    EXPECT_EQ(where->find(stop, at + 1), std::string::npos) << *where;
+  }
+  EXPECT_NE(serial.box.find("Ray   1 is stopped because     z is higher than upper limit"), std::string::npos)
+      << serial.box;
+  for (const Result* r : {&one, &eight}) {
+    EXPECT_EQ(r->out, serial.out);
+    EXPECT_EQ(r->box, serial.box);
+    EXPECT_EQ(r->error, serial.error);
+    EXPECT_EQ(r->evaluations, serial.evaluations) << "the held ray was traced again";
   }
 }
 

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "builder3d/data_builder.hpp"
+#include "builder_scratch.hpp"
 #include "run_driver_harness.hpp"
 
 namespace tyx::run3d_testing {
@@ -257,19 +258,6 @@ RunOutcome run_file(const std::string& file) {
   out.error = s.error_text();
   out.records = run_records(*s.state);
   return out;
-}
-
-// The data builder opens `file` and writes scratch.tmp; false when it
-// refused the file or stopped reading it early.
-bool builder_writes_scratch(const std::string& file) {
-  builder3d::RecordingBuilderUi ui;
-  builder3d::DataBuilder builder{ui};
-  builder3d::BuilderSettings settings;
-  int n = 3000;
-  if (!builder3d::HOST_INIT(builder, n)) return false;
-  if (builder3d::HOST_FO(builder, settings, builder3d::CurrentDataFile{file, static_cast<int>(file.size())}) != 1) return false;
-  if (builder.partial_read || !ui.warnings.empty()) return false;
-  return builder3d::HOST_TEMP_FILE(builder, settings) == 1;
 }
 
 // The records of the file's run and of the run of the builder's scratch.tmp.

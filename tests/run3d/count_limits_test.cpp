@@ -1,7 +1,8 @@
-// Counts of the input data file that no run can take, read by the run
-// driver itself (as from a file that did not pass through the data
-// builder): each is refused with the line that holds it and the limit, and
-// the run leaves no processed data file that a later run would blame.
+// Counts of the input data file that no run can take, and reals beyond
+// what a run computes with, read by the run driver itself (as from a file
+// that did not pass through the data builder): each is refused with the
+// line that holds it and the limit, and the run leaves no processed data
+// file that a later run would blame.
 #include <string>
 #include <vector>
 
@@ -39,6 +40,16 @@ TEST_P(CountLimits, CountIsRefusedWithItsLineAndItsLimit) {
 }
 
 std::string plates() { return fixture_text("plates.dat"); }
+std::string plates_rays() { return fixture_text("plates_rays.dat"); }
+std::string plates_focus() { return fixture_text("plates_focus.dat"); }
+
+// `text` with its first line that begins with `start` replaced by `line`.
+std::string with(const std::string& text, const std::string& start, const std::string& line) {
+  return with_line(text, line_number(text, start), line);
+}
+
+constexpr const char* real_limit = "at most 1E+30 in magnitude";
+constexpr const char* inaccuracy_limit = "An inaccuracy is a fraction (0.001 is 0.1 percent): it can be at most 1";
 std::string sphere() { return example_text("isolated_sphere.dat"); }
 
 std::string with_first_subdivision(const std::string& text, const std::string& line) {
@@ -84,7 +95,38 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{"ArcPointsBelowZero",
                   with_field_section(plates(), "y n n   arc\n20 0 0\n0 40 0\n-5  c 0 0 0   number of points\n1e-5\n"
                                                "n n n        no more potentials and fields along a line\n"),
-                  "-5  c 0 0 0   number of points", "from 0 to 99999 points"}),
+                  "-5  c 0 0 0   number of points", "from 0 to 99999 points"},
+        // Reals without a range of their own, held to 1e30, and inaccuracies
+        // to 1: beyond them the results held Infinity or NaN.
+        CountCase{"ArcCentre",
+                  with_field_section(plates(), "y n n   arc\n20 0 0\n0 40 0\n5   c 0 0 1e300   number of points\n"
+                                               "1e-5\nn n n        no more potentials and fields along a line\n"),
+                  "5   c 0 0 1e300   number of points", real_limit},
+        CountCase{"GridSpacing",
+                  with_field_section(plates(), "y n n    gd\n2 2 2    counts\n0 0 0 1 1 1e31\n1e-5\n"
+                                               "n n n        no more potentials and fields along a line\n"),
+                  "0 0 0 1 1 1e31", real_limit},
+        CountCase{"LineInaccuracy",
+                  with_field_section(plates(), "y n n   line\n-5 0 0\n5 1 0\n3   number of points\n-2   inaccuracy\n"
+                                               "n n n        no more potentials and fields along a line\n"),
+                  "-2   inaccuracy", inaccuracy_limit},
+        CountCase{"FieldOfView", with(plates_rays(), "-10 10    minimum and maximum x", "-1e31 10    view x"),
+                  "-1e31 10    view x", real_limit},
+        CountCase{"RayLimits", with(plates_rays(), "0 0     minimum and maximum z", "-1e308 1e308     ray z"),
+                  "-1e308 1e308     ray z", real_limit},
+        CountCase{"RadialRayLimits",
+                  with(plates_rays(), "+ y   direction of time", "0 1e300   radial limits\n+ y   direction of time"),
+                  "0 1e300   radial limits", real_limit},
+        CountCase{"MaximumStepLength", with(plates_rays(), "2           3", "1e31  3   max step"),
+                  "1e31  3   max step", real_limit},
+        CountCase{"ShortestStepLength", with(plates_rays(), "2           3", "1e-6  3   max step"),
+                  "1e-6  3   max step", "no shorter than a millionth of the"},
+        CountCase{"RayInaccuracy", with(plates_rays(), "0.001 0.0001", "-1.5 0.0001  inaccuracies"),
+                  "-1.5 0.0001  inaccuracies", inaccuracy_limit},
+        CountCase{"ChargeInaccuracy", with(plates(), "1e-07", "2             Q inacc"), "2             Q inacc",
+                  inaccuracy_limit},
+        CountCase{"FocusPenaltyFactor", with(plates_focus(), "1 2      focus data", "1 1e31      focus data"),
+                  "1 1e31      focus data", real_limit}),
     [](const ::testing::TestParamInfo<CountCase>& info) { return std::string(info.param.name); });
 
 // Counts within their limits, but more segments than the tables hold: the

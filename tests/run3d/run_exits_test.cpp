@@ -192,6 +192,8 @@ TEST_F(RunExits, ParticleLineAndEnergyLine) {
       {{"El   not a particle line", "el", "t 250"}, -1.758805e11, 0, 250, 0},
       {{"el", "k x       kinetic energy (k); or total energy (t) and potential"}, -1.758805e11, 0, 1e10, 1},
       {{"el", "t X -500  total energies"}, -1.758805e11, 0, -500, 1},
+      {{"el", "T 42  total energies, as the data builder reads a capital T"}, -1.758805e11, 0, 42, 0},
+      {{"el", "T X 7  total energies"}, -1.758805e11, 0, 7, 1},
       {{"co", "0 1", "k"}, 0.0, 0, 1e10, 0},
   };
   for (const Case& c : cases) {

@@ -251,6 +251,11 @@ TEST_F(RunProblem, SpaceChargePassesUntilTheDepositEndsThem) {
   EXPECT_EQ(s.state->values.segment_charges[0], 1003.0);
   EXPECT_EQ(s.state->switches.space_charge_active, 1);
   EXPECT_EQ(s.state->switches.tube_method, 0);
+  // The segment options did not keep the charge matrix (no x in column
+  // 18): the line keeps it, for the program's recomputation to form first
+  // (which these services leave to be done).
+  EXPECT_EQ(s.state->charge_options.space_charge_matrix, 1);
+  EXPECT_EQ(s.state->space_charge_line.form_charge_matrix, 1);
 
   // d: the surface charges stay between the passes; D: tubes as well.
   space_charge->deposits = 0;
@@ -262,6 +267,9 @@ TEST_F(RunProblem, SpaceChargePassesUntilTheDepositEndsThem) {
   EXPECT_EQ(space_charge->recalculations, 0);
   EXPECT_EQ(s.state->switches.tube_method, 1);
   EXPECT_EQ(s.state->space_charge_line.no_charge_recalculation, 1);
+  // Kept, but never formed: nothing recomputes the surface charges.
+  EXPECT_EQ(s.state->charge_options.space_charge_matrix, 1);
+  EXPECT_EQ(s.state->space_charge_line.form_charge_matrix, 0);
 }
 
 TEST_F(RunProblem, FineRayInaccuracyWithSpaceChargeIsWarnedAbout) {

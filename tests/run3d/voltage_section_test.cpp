@@ -1,6 +1,10 @@
 // The voltage section: constant, related and oscillating voltage lines with
 // their checks.
+#include <cstdlib>
+
+#include "builder_scratch.hpp"
 #include "run_driver_harness.hpp"
+#include "tests/support/voltage_texts.hpp"
 
 namespace tyx::run3d_testing {
 namespace {
@@ -44,11 +48,56 @@ TEST_F(VoltageSection, ConstantVoltagesAndTheRayTracingWindowPosition) {
   EXPECT_EQ(s.state->output.tracing_window_x, 0.3);
   EXPECT_EQ(s.state->output.tracing_window_y, 0.2);
 
-  // A text that holds no pair of numbers gives 0 and 0; a number is cut at column 20.
+  // A text that holds no pair of numbers gives 0 and 0; a number that runs
+  // on past column 20 is read whole, with the text after it.
   ASSERT_TRUE(run(plates_with(2, ' ', {"100", "-0.0000000000000012345 upper plate"}))) << s.error_text();
   EXPECT_EQ(s.state->output.tracing_window_x, 0.0);
   EXPECT_EQ(s.state->output.tracing_window_y, 0.0);
-  EXPECT_EQ(s.state->voltages.voltage(2), -0.00000000000000123);
+  EXPECT_EQ(s.state->voltages.voltage(2), -0.0000000000000012345);
+  EXPECT_EQ(trimmed(s.state->voltages.voltage_text(2)), " upper plate");
+  // A word that is no number as a whole leaves the value to columns 1 to 20.
+  ASSERT_TRUE(run(plates_with(2, ' ', {"100", "12.50000000000000000volts"}))) << s.error_text();
+  EXPECT_EQ(s.state->voltages.voltage(2), 12.5);
+  EXPECT_EQ(trimmed(s.state->voltages.voltage_text(2)), "volts");
+}
+
+// Voltages of 1 to 17 significant digits, both signs, with exponents, as a
+// user enters them: the data builder reads the file and writes its working
+// copy, keeping every digit, and the run of that copy takes each voltage
+// as written there, which is the voltage entered. (Cut at column 20, the
+// 17-digit ones were no number, and a third written 3.333333333333333E-01
+// would have been 3.33.)
+TEST_F(VoltageSection, TheRunTakesEveryVoltageAsTheBuilderWritesIt) {
+  const std::vector<std::string> entered = tyx::testing::voltage_texts_of_every_length();
+  std::vector<std::string> lines{"100                 lower plate", "0                   upper plate"};
+  for (const std::string& text : entered) lines.push_back(text + " table");
+  make_file("entered.dat", plates_with(static_cast<int>(lines.size()), ' ', lines));
+  ASSERT_TRUE(builder_writes_scratch("entered.dat"));
+  ASSERT_TRUE(s.run("scratch.tmp")) << s.error_text();
+  const std::string written = file_text("scratch.tmp");
+  const std::vector<std::string> written_lines = lines_of(written);
+  const int first = line_number(written, "end of segment information") + 3;
+  ASSERT_EQ(s.state->voltages.voltage_count, static_cast<int>(lines.size()));
+  for (std::size_t k = 0; k < entered.size(); ++k) {
+    const std::string& line = written_lines.at(static_cast<std::size_t>(first - 1) + k);
+    const double value = std::strtod(entered[k].c_str(), nullptr);
+    EXPECT_EQ(std::strtod(line.c_str(), nullptr), value) << line;
+    EXPECT_EQ(s.state->voltages.voltage(static_cast<int>(k) + 3), value) << line;
+    const std::string text = trimmed(s.state->voltages.voltage_text(static_cast<int>(k) + 3));
+    EXPECT_EQ(text.substr(text.find_first_not_of(' ')), "table") << line;
+  }
+}
+
+// A derived voltage written with all its digits keeps its sources and
+// factors in the text after it.
+TEST_F(VoltageSection, DerivedVoltageWithAllItsDigitsKeepsItsSources) {
+  ASSERT_TRUE(run(plates_with(4, ' ',
+                              {"1.0000000000000002E+11 3 4 4 0.5 0.5 0", "1e11                3 3 4 1 0 -1",
+                               "1000                source", "200                 source"})))
+      << s.error_text();
+  EXPECT_EQ(s.state->voltages.voltage_count, 2);
+  EXPECT_EQ(s.state->voltages.voltage(1), 600.0);
+  EXPECT_EQ(s.state->voltages.voltage(2), 800.0);
 }
 
 TEST_F(VoltageSection, DerivedVoltagesAreSumsOfSourceVoltagesTimesTheirFactors) {

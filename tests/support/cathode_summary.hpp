@@ -31,4 +31,17 @@ inline std::vector<std::vector<double>> cathode_summary_rows(const std::string& 
   return rows;
 }
 
+// The reports of tyx3d's cathode iterations in `text` (a ray output file or
+// the information box), in order: each from its "Information on cathode
+// iteration" line to the empty line after it.
+inline std::vector<std::string> cathode_iteration_reports(const std::string& text) {
+  const std::string head = "Information on cathode iteration";
+  std::vector<std::string> reports;
+  for (std::size_t at = text.find(head); at != std::string::npos; at = text.find(head, at + 1)) {
+    const std::size_t end = text.find("\n\n", at);
+    reports.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+  }
+  return reports;
+}
+
 }  // namespace tyx::testing
