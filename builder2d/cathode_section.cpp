@@ -243,8 +243,9 @@ void write_cathode(std::string& out, const RaySourceSettings& s, cathode_source&
                                   : "o  %.8lg %.8lg  o for outside, and r,z of reference point",
                          c.reference_r, c.reference_z));
   if (kind != "zer") {
-    // With a Richardson law the run takes kT from the temperature.
-    if ((kind == "the" || kind == "us1") && c.temperature_form) c.t = 0;
+    // The value is written as held, with a Richardson law too: the run takes
+    // kT from the temperature then, but reads the sign first (a negative
+    // value gives Lambertian directions of fixed energy).
     builder3d::write_cathode_thermal_line(out, {c.t, c.same != 0, c.controlled != 0, c.non_random != 0, c.seed});
   }
   if (kind == "the" || kind == "us1") {

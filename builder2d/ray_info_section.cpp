@@ -379,8 +379,10 @@ bool read_step_lines(LineCursor& cursor, const FileLine& line, ray_info& r, RayI
 void read_inaccuracy_line(const FileLine& line, ray_info& r) {
   Numbers numbers(line);
   const double ray = numbers.real();
-  const double field = numbers.try_real().value_or(std::fabs(ray));
-  r.field_inaccuracy = std::fabs(field) < zero_width ? std::fabs(ray) : std::fabs(field);
+  // The field inaccuracy is kept as written, sign and all: the run raises a
+  // value below the lowest allowed inaccuracy (a negative one or zero) to
+  // that lowest value, and reads the builder's rewrite of the line.
+  r.field_inaccuracy = numbers.try_real().value_or(std::fabs(ray));
   r.faster_near_electrodes = ray < 0 ? 1 : 0;
   r.ray_inaccuracy = std::fabs(ray);
 }

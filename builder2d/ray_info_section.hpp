@@ -61,7 +61,7 @@ struct ray_info {
   int limit_lengths = 1;
   int limit_times = 0;
   double ray_inaccuracy = 1e-4;  // kept positive
-  double field_inaccuracy = 1e-5;
+  double field_inaccuracy = 1e-5;  // as written, sign and all (the run raises one below its lowest)
   int print_s_letter = 0;  // s in column 3 of the printing line, kept as read
   int faster_near_electrodes = 1;
   int region_count = 0;

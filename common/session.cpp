@@ -1,6 +1,7 @@
 #include "common/session.hpp"
 
 #include <iostream>
+#include <new>
 
 #include "common/message_markup.hpp"
 
@@ -60,6 +61,17 @@ void STOP_MESSAGE2(Session& session, const MessageLines& lines) {
   session.ui->error_box(lines);
   session.flags.abort_run = 1;
   throw RunAborted(0);
+}
+
+void stop_run_when_memory_runs_out(Session& session, const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const std::bad_alloc&) {
+    MessageLines lines;
+    CLEAR_S(lines);
+    lines.set_records(1, out_of_memory_text);
+    STOP_MESSAGE2(session, lines);
+  }
 }
 
 void PAUSE_MESSAGE(Session& session, const MessageLines& lines) {

@@ -147,6 +147,20 @@ void PAUSE_MESSAGE(Session& session, const MessageLines& lines);
 // own): sets abort_run and throws RunAborted (exit code 1 in batch mode).
 [[noreturn]] void abort_run_now(Session& session);
 
+// The text of an allocation that failed, in the error box of a run and in
+// the message that ends a program (both programs).
+inline constexpr const char* out_of_memory_text =
+    "Error, unable to allocate sufficient memory:\n"
+    "the memory, or the address space that the program may use, has run out.\n"
+    "Fewer segments, rays or threads (OMP_NUM_THREADS) need less.";
+
+// Runs `run`; when an allocation fails inside it (std::bad_alloc), the run
+// ends as after any error: the error box of `out_of_memory_text` (standard
+// error in batch mode), abort_run, and RunAborted to the caller's handler,
+// from STOP_MESSAGE2. The run's own memory is given back on the way out, so
+// that the program can go on.
+void stop_run_when_memory_runs_out(Session& session, const std::function<void()>& run);
+
 // Writes `records` (separated by '\n') to the information box and the ray
 // output file and into `lines` from line 1 on: the usual triple of an error
 // text of the calculation code. Units that are not open are skipped.

@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "common/fortran_format.hpp"
+#include "fields3d/blas_work_space.hpp"
 #include "fields3d/charge_messages.hpp"
 #include "fields3d/lu_decomposition.hpp"
 
@@ -48,6 +49,7 @@ InverseImprovementReport improve_inverse(Session& session, ProgressWindow* windo
   std::vector<double> W(size);
   for (int r0 = 0; r0 < n; r0 += chunk) {
     const int rows = std::min(chunk, n - r0);
+    const BlasWorkBuffer buffer;
     cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, rows, n, n, -1.0, a0.data() + r0, n, Y.data(), n, 0.0,
                 W.data() + r0, n);
     for (int i = r0; i < r0 + rows; ++i) W[at(i, i)] += 2.0;
@@ -59,6 +61,7 @@ InverseImprovementReport improve_inverse(Session& session, ProgressWindow* windo
   double sum_change = 0.0, sum_size = 0.0, sum_fraction = 0.0, largest = 0.0;
   for (int r0 = 0; r0 < n; r0 += chunk) {
     const int rows = std::min(chunk, n - r0);
+    const BlasWorkBuffer buffer;
     cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, rows, n, n, 1.0, Y.data() + r0, n, W.data(), n, 0.0,
                 improved.data() + r0, n);
     for (int j = 0; j < n; ++j) {

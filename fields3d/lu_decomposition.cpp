@@ -1,6 +1,7 @@
 #include "fields3d/lu_decomposition.hpp"
 
 #include "common/vector_clones.hpp"
+#include "fields3d/blas_work_space.hpp"
 
 #include <cblas.h>
 #include <omp.h>
@@ -212,6 +213,7 @@ void apply_columns(const Factorisation& f, int k0, int w, int c0, int c1) {
   solve_unit_lower(a.data, a.ld, k0, w, c0, c1);
   const int below = f.n - k0 - w;
   if (below > 0) {
+    const BlasWorkBuffer buffer;
     cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, below, c1 - c0, w, -1.0, a.at(k0 + w, k0), ld,
                 a.at(k0, c0), ld, 1.0, a.at(k0 + w, c0), ld);
   }
@@ -430,6 +432,7 @@ void exchange_rhs(std::span<const int> pivot, int n, double* b) {
 void LUBKSB(std::span<const double> a, int n, int np, std::span<const int> pivot, std::span<double> b) {
   if (n <= 0) return;
   SingleThreadedBlas single_threaded;
+  const BlasWorkBuffer buffer;
   double* x = b.data();
   exchange_rhs(pivot, n, x);
   // The rows above the first non-zero value stay zero in the forward
@@ -447,6 +450,7 @@ void lu_solve_columns(std::span<const double> a, int n, int np, std::span<const 
                       std::span<double> b, int ldb, int nrhs) {
   if (n <= 0 || nrhs <= 0) return;
   SingleThreadedBlas single_threaded;
+  const BlasWorkBuffer buffer;
   for (int c = 0; c < nrhs; ++c) exchange_rhs(pivot, n, b.data() + static_cast<std::ptrdiff_t>(c) * ldb);
   cblas_dtrsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit, n, nrhs, 1.0, a.data(), np,
               b.data(), ldb);

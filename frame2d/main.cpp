@@ -33,6 +33,8 @@ int main(int argc, char** argv) {
     std::cerr << "tyx2d: no display can be opened. " << usage_text_2d;
     return 1;
   }
-  Tyx2dState state(backend, environment);
-  return MAIN(state);
+  return tyx::frame3d::run_program_body("tyx2d", [&] {
+    Tyx2dState state(backend, environment);
+    return MAIN(state);
+  });
 }

@@ -87,13 +87,13 @@ bool run_pass(Tyx2dState& s, int& exit_code) {
         STOP_MESSAGE2(s.session, lines);
       }
       s.gui.focus(s.windows.main_window);
-      s.run_driver(s, scratch_file, s.data_file_name);
+      stop_run_when_memory_runs_out(s.session, [&] { s.run_driver(s, scratch_file, s.data_file_name); });
     } else {
       s.gui.focus(s.windows.main_window);
       if (s.gui.has_region(graphics_region_id_2d)) s.gui.canvas(graphics_region_id_2d).clear();
       frame3d::set_status_line(s, 1, frame3d::upper_case(s.data_file_name));
       frame3d::set_status_line(s, 2, "");
-      s.run_driver(s, s.data_file_name, s.data_file_name);
+      stop_run_when_memory_runs_out(s.session, [&] { s.run_driver(s, s.data_file_name, s.data_file_name); });
     }
   } catch (const RunAborted& e) {
     s.session.flags.abort_run = 1;

@@ -169,7 +169,9 @@ int MAIN(Tyx2dState& s) {
   // The stored paraxial improvement is not valid at start.
   s.run.paraxial_reuse = 0;
   // The data builder's lists were allocated with the frame; without them
-  // the program ends before its windows open.
+  // the program ends before its windows open (saying so on standard error
+  // in a batch run, which has no windows).
+  s.session.flags.batch_mode = frame3d::names_a_batch_run(s.environment, 1) ? 1 : 0;
   if (!s.bridge->lists_allocated()) {
     s.exit_code = s.ui.end_requested && s.ui.end_code != 0 ? s.ui.end_code : 1;
     return s.exit_code;

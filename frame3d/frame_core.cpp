@@ -8,6 +8,7 @@
 #include <ctime>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <string_view>
 #include <utility>
 
@@ -249,6 +250,21 @@ std::string batch_command_refusal(const BatchCommand& c, const BatchProgram& pro
 
 bool asks_for_help(const std::vector<std::string>& arguments) {
   return !arguments.empty() && (arguments[0] == "--help" || arguments[0] == "-h");
+}
+
+bool names_a_batch_run(const StartupEnvironment& environment, std::size_t shortest) {
+  if (environment.arguments) return !environment.arguments->empty();
+  return trimmed_name(environment.command_line.substr(0, name_field_length)).size() >= shortest;
+}
+
+int run_program_body(std::string_view program, const std::function<int()>& body) {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    std::cerr << program << ": " << out_of_memory_text << '\n';
+    std::cerr.flush();
+    return 1;
+  }
 }
 
 std::string upper_case(std::string name) {

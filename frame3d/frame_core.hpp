@@ -149,6 +149,21 @@ std::string batch_command_refusal(const BatchCommand& command, const BatchProgra
 // output, and the program ends with exit code 0.
 bool asks_for_help(const std::vector<std::string>& arguments);
 
+// Whether the start-up environment names a data file for a batch run: an
+// argument, or a command line of at least `shortest` characters (tyx3d 2,
+// tyx2d 1), as each program's window set-up reads it. The data builder's
+// lists are checked before that set-up, and report in batch mode then.
+bool names_a_batch_run(const StartupEnvironment& environment, std::size_t shortest);
+
+// The program from its state on (the state built, then its MAIN), as both
+// programs' entry runs it: returns the body's exit code. An allocation that
+// fails and is not handled on the way (std::bad_alloc: the state itself,
+// the data builder, a plot) ends the program with `out_of_memory_text` on
+// standard error, after `program` and ": ", and exit code 1; by then the
+// state is gone, with its files closed. (A run that runs out of memory ends
+// with the error box of the run and the program goes on.)
+int run_program_body(std::string_view program, const std::function<int()>& body);
+
 // ---- file names -------------------------------------------------------------
 
 // The name in capital letters (for the word tests and the status line only;

@@ -34,6 +34,8 @@ int main(int argc, char** argv) {
     std::cerr << "tyx3d: no display can be opened. " << usage_text;
     return 1;
   }
-  Tyx3dState state(backend, environment);
-  return MAIN(state);
+  return run_program_body("tyx3d", [&] {
+    Tyx3dState state(backend, environment);
+    return MAIN(state);
+  });
 }

@@ -128,7 +128,7 @@ bool colours_unloaded(const Tyx3dState& s) {
 // error unwinds further.
 void call_run_driver(Tyx3dState& s, const std::string& run_name, const std::string& shown_name) {
   try {
-    s.run_driver(s, run_name, shown_name);
+    stop_run_when_memory_runs_out(s.session, [&] { s.run_driver(s, run_name, shown_name); });
   } catch (const RunAborted& e) {
     s.map_records.space_charge = held_space_charge_values(s.session, s.run);
     if (e.exit_code != 0) throw;

@@ -164,6 +164,9 @@ void WINDOWS_SETUP(Tyx3dState& s) {
 bool start_program(Tyx3dState& s) {
   // The space-charge carry-over value starts at 0.0 with the run records.
   int electrodes = 3000;
+  // A failed allocation of the data builder's lists is reported on standard
+  // error in a batch run, which has no windows.
+  s.session.flags.batch_mode = names_a_batch_run(s.environment, 2) ? 1 : 0;
   builder3d::HOST_INIT(s.builder, electrodes);
   if (s.ui.end_requested) {
     s.exit_code = s.ui.end_code;

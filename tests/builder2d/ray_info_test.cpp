@@ -149,6 +149,17 @@ const LineCase line_cases[] = {
     {"SingleInaccuracy",
      "-0.0001 1e-05 fractional inaccuracies for (1) ray tracing and (2) potentials and fields", "0.001",
      "0.001 0.001 fractional inaccuracies for (1) ray tracing and (2) potentials and fields"},
+    // The field inaccuracy as written, which the run raises to the lowest
+    // allowed when it is below it (negative or zero).
+    {"NegativeFieldInaccuracy",
+     "-0.0001 1e-05 fractional inaccuracies for (1) ray tracing and (2) potentials and fields",
+     "1e-07 -1 fractional inaccuracies for (1) ray tracing and (2) potentials and fields", ""},
+    {"BothInaccuraciesNegative",
+     "-0.0001 1e-05 fractional inaccuracies for (1) ray tracing and (2) potentials and fields",
+     "-0.0001 -1e-05 fractional inaccuracies for (1) ray tracing and (2) potentials and fields", ""},
+    {"ZeroFieldInaccuracy",
+     "-0.0001 1e-05 fractional inaccuracies for (1) ray tracing and (2) potentials and fields",
+     "0.0001 0 fractional inaccuracies for (1) ray tracing and (2) potentials and fields", ""},
     {"SecondariesDefaultsMultiplication", "y    stop when ray first hits an electrode",
      "s       secondaries option\nbc 1 20 1.5  min en, constant, mult\nconstant multiplication factor", ""},
 };

@@ -67,6 +67,7 @@ const FixtureEnd fixture_ends[] = {
     {"space_charge_zv_stochastic_repeats", 0, run_end},
     {"space_charge_zw_regions_stochastic", 0, run_end},
     {"the_iteration_D", 1, two_test_planes},
+    {"the_richardson_lambert", 1, two_test_planes},
     {"the_variable_particles", 1, variable_mass_secondaries},
     {"us1_variable_particles", 1, variable_mass_secondaries},
     {"us2_pulsed_no_iterations", 1, two_test_planes},

@@ -4,9 +4,18 @@
 #include <cblas.h>
 #include <omp.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <new>
 #include <random>
+#include <string>
 #include <vector>
+
+#include "fields3d/blas_work_space.hpp"
 
 #include "plain_crout_lu.hpp"
 #include "charge_recording_ui.hpp"
@@ -143,6 +152,87 @@ TEST(CroutLu, OneThreadGivesTheSameFactors) {
   }
   EXPECT_LE(worst, 1e-12 * largest);
 }
+
+// The BLAS library maps a work buffer of 128 MiB for each of its calls that
+// run at once, and retried the mapping for ever when a limit of the memory
+// could not take it. Each case runs in a fresh process (whose library holds
+// no buffer yet), the matrix and the threads made before the limit of the
+// data size is set, a minute's alarm ending a run that never ends; not under
+// the address sanitizer, whose shadow memory lies beyond such a limit.
+//  - Room for one buffer and not two: the products of a factorisation on
+//    four threads share the one buffer in turn, and the factors are those
+//    of one thread without the limit.
+//  - No room for one: std::bad_alloc before the library is called.
+struct MemoryLimitCase {
+  const char* label;
+  std::size_t room;  // bytes beyond the data size held when the limit is set
+  bool factorises;
+};
+
+void PrintTo(const MemoryLimitCase& c, std::ostream* os) { *os << c.label; }
+
+class FactorisationUnderAMemoryLimit : public ::testing::TestWithParam<MemoryLimitCase> {};
+
+// The data size of the process (VmData), bytes.
+std::size_t data_size() {
+  std::ifstream in("/proc/self/status");
+  std::string word;
+  while (in >> word) {
+    if (word == "VmData:") {
+      std::size_t kb = 0;
+      in >> kb;
+      return kb * 1024;
+    }
+  }
+  return 0;
+}
+
+int factorise_under_limit(const MemoryLimitCase& c) {
+  alarm(60);
+  const int n = 800;
+  const Matrix original = make_matrix(Kind::uniform, n, n, 7u);
+  Matrix limited = original, reference = original;
+  std::vector<int> pl(n), pr(n);
+  omp_set_num_threads(4);
+#pragma omp parallel
+  { (void)omp_get_thread_num(); }
+  rlimit unlimited{};
+  getrlimit(RLIMIT_DATA, &unlimited);
+  rlimit limit = unlimited;
+  limit.rlim_cur = data_size() + c.room;
+  setrlimit(RLIMIT_DATA, &limit);
+  try {
+    if (crout_lu_factorise(limited, n, n, pl, nullptr) != LuOutcome::factorised) return 3;
+  } catch (const std::bad_alloc&) {
+    return c.factorises ? 4 : 0;
+  }
+  if (!c.factorises) return 5;
+  setrlimit(RLIMIT_DATA, &unlimited);
+  omp_set_num_threads(1);
+  if (crout_lu_factorise(reference, n, n, pr, nullptr) != LuOutcome::factorised) return 6;
+  if (pl != pr) return 7;
+  double largest = 0.0, worst = 0.0;
+  for (std::size_t k = 0; k < limited.size(); ++k) {
+    largest = std::max(largest, std::fabs(reference[k]));
+    worst = std::max(worst, std::fabs(limited[k] - reference[k]));
+  }
+  return worst <= 1e-12 * largest ? 0 : 8;
+}
+
+TEST_P(FactorisationUnderAMemoryLimit, EndsAsTheMemoryAllows) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under a data-size limit";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const MemoryLimitCase c = GetParam();
+  EXPECT_EXIT(std::_Exit(factorise_under_limit(c)), ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, FactorisationUnderAMemoryLimit,
+    ::testing::Values(MemoryLimitCase{"RoomForOneBuffer", blas_work_buffer_bytes + (std::size_t{64} << 20), true},
+                      MemoryLimitCase{"NoRoomForOne", std::size_t{64} << 20, false}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // The substitutions give the same solutions to the bit whatever the BLAS
 // library's own thread count (which OMP_NUM_THREADS sets as well), so that

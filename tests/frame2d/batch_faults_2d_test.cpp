@@ -4,11 +4,13 @@
 // showed it: extreme values and counts of the input data file, side files
 // damaged between two runs, an imported grid with a value beyond the limit,
 // a picture that cannot be written, a point on the end of a sloping
-// segment. Each now ends with its exit code (1 but for the sloping segment)
-// and a message that names the line or the value, with no NaN or infinity in
-// the information box or the ray output file, no large file left behind and
-// the data files as they were; a damaged side file is deleted, so that the
-// next run solves again. The sanitizer suites run the same table against the
+// segment, values that the data builder's rewrite changed (a negative kT of
+// a Richardson cathode, a negative field inaccuracy). Each now ends with its
+// exit code (1 but for the sloping segment and the rewritten values, whose
+// runs check what they computed) and a message that names the line or the
+// value, with no NaN or infinity in the information box or the ray output
+// file, no large file left behind and the data files as they were; a
+// damaged side file is deleted, so that the next run solves again. The sanitizer suites run the same table against the
 // sanitized program.
 //
 // A new case is one row of `batch_faults_2d`: its files in
@@ -71,6 +73,24 @@ double potential_on_line(const std::string& out, double r, double z) {
     if ((row >> pr >> pz >> V) && std::fabs(pr - r) < 1e-9 && std::fabs(pz - z) < 1e-9) return V;
   }
   return NAN;
+}
+
+// The initial kinetic energy (eV) of every ray of a ray output file: the
+// energy less the potential at the first point of the ray (the two columns
+// after vphi).
+std::vector<double> initial_energies(const std::string& out) {
+  std::istringstream in(out);
+  std::vector<double> energies;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("Ray number", 0) != 0) continue;
+    std::getline(in, line);  // the column titles
+    std::getline(in, line);
+    std::istringstream row(line);
+    double x = 0, r = 0, z = 0, phi = 0, vr = 0, vz = 0, vphi = 0, E = 0, V = 0;
+    if (row >> x >> r >> z >> phi >> vr >> vz >> vphi >> E >> V) energies.push_back(E - V);
+  }
+  return energies;
 }
 
 // A stop's text stands once on standard error, in the information box
@@ -227,6 +247,32 @@ const BatchFault2D batch_faults_2d[] = {
     {.label = "ImportedGridValueBeyond1e30",
      .files = {"coax_import.dat", "coax.grid"},
      .phrases = {"Error at line number     100 of file:\ncoax.grid", data_real_limit, "The line is:\n2.2 1e31 1 1 1"}},
+    // A thermionic cathode of 1500 K with a Richardson law whose T-or-kT
+    // line is -1: Lambertian directions with the fixed energy kT of the
+    // temperature, 1500 K / 11604.4 K/eV = 0.12926 eV, for every ray (the
+    // builder's rewrite once held 0 there, and the rays took Maxwellian
+    // energies). Energies are printed to 1e-3 eV at the 200 V of the start.
+    {.label = "RichardsonCathodeWithNegativeKT",
+     .files = {"langmuir_lambert.dat"},
+     .exit_code = 0,
+     .check =
+         [] {
+           EXPECT_NE(file_text("scratch.tmp").find("\n-1       s   T, or kT in eV"), std::string::npos);
+           const std::vector<double> energies = initial_energies(file_text("langmuir_gap.out"));
+           EXPECT_EQ(energies.size(), 10u);
+           for (const double E : energies) EXPECT_NEAR(E, 1500.0 / 11604.4, 6e-4);
+         }},
+    // A field inaccuracy of -1 during ray tracing is raised to the lowest
+    // allowed, 1e-7 (the builder's rewrite once made it 1, 100 percent).
+    {.label = "NegativeFieldInaccuracyOfRayTracing",
+     .files = {"field_inaccuracy_minus_one.dat"},
+     .exit_code = 0,
+     .check =
+         [] {
+           EXPECT_NE(file_text("scratch.tmp").find("\n1e-07 -1 fractional inaccuracies"), std::string::npos);
+           EXPECT_NE(file_text("stdout.txt").find("Inaccuracy for potentials and fields =  1.0E-05 percent"),
+                     std::string::npos);
+         }},
     // The r of the first end of segment 1 (record 3) of the binary file.
     {.label = "BinaryFileSegmentEndOfAGap",
      .files = {"child_gap.dat"},
@@ -249,6 +295,24 @@ const BatchFault2D batch_faults_2d[] = {
 
 INSTANTIATE_TEST_SUITE_P(Reproducers, BatchFaults2D, ::testing::ValuesIn(batch_faults_2d),
                          [](const ::testing::TestParamInfo<BatchFault2D>& info) { return std::string(info.param.label); });
+
+// Runs of the gap of a Child diode that run out of memory: the program's
+// state cannot be built (once an uncaught std::bad_alloc, exit 134), and
+// the work buffer of the BLAS library does not fit beside the run's data
+// (once retried for ever: the run never ended). Not under the address
+// sanitizer, whose shadow memory lies far beyond such a limit.
+class OutOfMemory2D : public ::testing::TestWithParam<tyx::testing::OutOfMemoryRun> {};
+
+TEST_P(OutOfMemory2D, EndsWithItsMessageAndExitCode1) {
+  testing::WorkingDirectory2D dir;
+  std::filesystem::copy_file(batch_fault_fixture("child_gap.dat"), "child_gap.dat");
+  tyx::testing::expect_out_of_memory_end("tyx2d", "child_gap.dat", GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, OutOfMemory2D,
+                         ::testing::Values(tyx::testing::OutOfMemoryRun{"StateOfTheProgram", 30000},
+                                           tyx::testing::OutOfMemoryRun{"WorkBufferOfTheChargeSolution", 120000}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // The potential at the points of a line that meets sloping segments at their
 // ends (there it was NaN), between two coaxial cones from the origin: inner

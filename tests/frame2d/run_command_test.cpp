@@ -4,6 +4,8 @@
 // splash3.ini, and the end of a batch run.
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "frame2d/commands.hpp"
 #include "frame2d/run_driver.hpp"
 #include "platform/bitmap_file.hpp"
@@ -93,6 +95,29 @@ TEST(RunCommand2D, AnErrorEndsTheLoopAndLeavesMenusAndViewAsTheyWere) {
   EXPECT_EQ(f.s().view.mouse_disabled, 1);
   const std::vector<std::string> boxes = modal_captions(f.s());
   EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "Simulation"), 0);
+}
+
+// An allocation that fails in the run ends that run with the error box that
+// says memory ran out, as any error of a run; the program goes on.
+TEST(RunCommand2D, ARunThatRunsOutOfMemoryEndsWithItsErrorBoxAndTheProgramGoesOn) {
+  WorkingDirectory2D dir;
+  RunFrame f;
+  f.start();
+  f.open_for_running();
+  f.driver.during_run = [](Tyx2dState&) { throw std::bad_alloc(); };
+  RUN(f.s());
+  EXPECT_EQ(f.s().session.flags.abort_run, 0);
+  EXPECT_EQ(f.s().menu_states.view_enabled, 0);
+  ASSERT_FALSE(f.s().gui.modal_log().empty());
+  const gui::ModalRecord& box = f.s().gui.modal_log().back();
+  EXPECT_EQ(box.window.label, "Error message and advice for restarting");
+  EXPECT_NE(gui::print(box.window).find("unable to allocate sufficient memory"), std::string::npos)
+      << gui::print(box.window);
+  EXPECT_FALSE(f.s().ui.end_requested);
+  f.driver.during_run = nullptr;
+  RUN(f.s());
+  EXPECT_EQ(f.driver.calls.size(), 2u);
+  EXPECT_EQ(f.s().menu_states.view_enabled, 1);
 }
 
 // An error box of a plot dialog between runs leaves abort_run set; the

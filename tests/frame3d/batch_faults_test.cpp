@@ -95,6 +95,24 @@ TEST_P(BatchFaults, EndWithExitCode1AndTheirCauseAndNoNaN) {
   }
 }
 
+// Runs of two plates with rays that run out of memory: the data builder's
+// lists cannot be allocated (once exit code 1 and not a word), and the work
+// buffer of the BLAS library does not fit beside the run's data (once
+// retried for ever: the run never ended). Not under the address sanitizer,
+// whose shadow memory lies far beyond such a limit.
+class OutOfMemory : public ::testing::TestWithParam<tyx::testing::OutOfMemoryRun> {};
+
+TEST_P(OutOfMemory, EndsWithItsMessageAndExitCode1) {
+  WorkingDirectory dir;
+  std::filesystem::copy_file(bad_input("plates_rays.dat"), "plates_rays.dat");
+  tyx::testing::expect_out_of_memory_end("tyx3d", "plates_rays.dat", GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, OutOfMemory,
+                         ::testing::Values(tyx::testing::OutOfMemoryRun{"ListsOfTheDataBuilder", 30000},
+                                           tyx::testing::OutOfMemoryRun{"WorkBufferOfTheChargeSolution", 100000}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 constexpr const char* binary_fault = "A fault has been encountered in reading one of the binary output files.";
 constexpr const char* out_of_range = "holds a number out of range";
 constexpr const char* data_real_limit = "A coordinate, coefficient or field value can be at most 1E+30 in magnitude.";

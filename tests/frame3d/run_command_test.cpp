@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <new>
 
 #include "frame3d/file_commands.hpp"
 #include "frame3d/run_command.hpp"
@@ -88,6 +89,26 @@ TEST(RunCommand, RunThatEndsInAnErrorDrawsNothingAndChangesNoMenu) {
   EXPECT_EQ(r.s().menu.print_graphics, 0);
   EXPECT_EQ(r.s().gui.modal_log().back().window.label, "Error message and advice for restarting");
   // The Run item stays enabled: the user corrects the data and runs again.
+  ASSERT_TRUE(r.menu({"&Run", all_views}));
+  EXPECT_EQ(r.f.driver.calls.size(), 2u);
+  EXPECT_EQ(r.s().plot.plot2d_calls, 1);
+}
+
+// An allocation that fails in the run ends that run with the error box that
+// says memory ran out, as any error of a run; the program goes on.
+TEST(RunCommand, RunThatRunsOutOfMemoryEndsWithItsErrorBoxAndTheProgramGoesOn) {
+  RunFrame r;
+  r.open_for_builder();
+  r.f.driver.during_run = [](Tyx3dState&) { throw std::bad_alloc(); };
+  ASSERT_TRUE(r.menu({"&Run", all_views}));
+  EXPECT_EQ(r.s().session.flags.abort_run, 0);
+  EXPECT_EQ(r.s().plot.plot2d_calls, 0);
+  const gui::ModalRecord& box = r.s().gui.modal_log().back();
+  EXPECT_EQ(box.window.label, "Error message and advice for restarting");
+  EXPECT_NE(gui::print(box.window).find("unable to allocate sufficient memory"), std::string::npos)
+      << gui::print(box.window);
+  EXPECT_FALSE(r.s().ui.end_requested);
+  r.f.driver.during_run = nullptr;
   ASSERT_TRUE(r.menu({"&Run", all_views}));
   EXPECT_EQ(r.f.driver.calls.size(), 2u);
   EXPECT_EQ(r.s().plot.plot2d_calls, 1);

@@ -1,6 +1,7 @@
 // What the batch-fault tests of both programs check of a run in the working
 // directory: a side file damaged between two runs, the output lines that
-// hold a NaN or an infinity, and the largest file left behind.
+// hold a NaN or an infinity, the largest file left behind, and the end of a
+// run that runs out of memory.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,8 +12,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include "tests/support/program_run.hpp"
 
 namespace tyx::testing {
 
@@ -81,6 +85,50 @@ inline std::uintmax_t largest_file_in_working_directory(const std::string& but_f
     if (entry.is_regular_file()) largest = std::max(largest, entry.file_size());
   }
   return largest;
+}
+
+// A batch run that runs out of memory under a limit of its data size
+// (ulimit -d, which counts the heap and the private mappings but not the
+// code of the program and its libraries, so that the limits do not follow
+// the size of the libraries), on one thread: the BLAS library would map a
+// work buffer of 128 MiB at load for each thread of its own. The limits of
+// the cases are chosen well inside the ranges in which each failure is met,
+// the program's state or the data builder's lists at the start, the work
+// buffer of the BLAS library in the charge solution, which it once retried
+// for ever.
+struct OutOfMemoryRun {
+  const char* label;
+  int data_limit_kb;
+};
+
+inline void PrintTo(const OutOfMemoryRun& c, std::ostream* os) { *os << c.label; }
+
+// Runs `program` on the data file `data_file` of the working directory under
+// the limit of `c`: it ends with exit code 1 and says that memory ran out
+// (the data builder's text says so too), within a minute, with no uncaught
+// exception, and leaves the data file as it was. Skipped under the address
+// sanitizer, whose shadow memory lies far beyond such a limit.
+inline void expect_out_of_memory_end(const std::string& program, const std::string& data_file,
+                                     const OutOfMemoryRun& c) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under a data-size limit";
+#endif
+  std::string original;
+  {
+    std::ifstream in(data_file, std::ios::binary);
+    original.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const int code = run_program(
+      program, data_file,
+      {.environment = "OMP_NUM_THREADS=1", .time_limit_seconds = 60, .data_limit_kb = c.data_limit_kb});
+  std::ifstream err("stderr.txt");
+  const std::string errors((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(code, 1) << c.label << ": " << errors;
+  EXPECT_NE(errors.find("unable to allocate sufficient memory"), std::string::npos) << c.label << ": " << errors;
+  EXPECT_EQ(errors.find("terminate called"), std::string::npos) << c.label << ": " << errors;
+  std::ifstream in(data_file, std::ios::binary);
+  const std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(now, original) << c.label;
 }
 
 }  // namespace tyx::testing

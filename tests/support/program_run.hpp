@@ -16,6 +16,10 @@ struct ProgramRunOptions {
   std::string environment{};
   // When above zero, the run is stopped after this many seconds.
   int time_limit_seconds = 0;
+  // When above zero, the run's data size is limited to this many kilobytes
+  // (ulimit -d: the heap and every private mapping that can be written, not
+  // the code of the program and its libraries).
+  int data_limit_kb = 0;
 };
 
 // Runs the built program `program` (tyx3d, tyx2d) with `arguments` as the
@@ -23,7 +27,9 @@ struct ProgramRunOptions {
 // itself.
 inline int run_program(const std::string& program, const std::string& arguments,
                        const ProgramRunOptions& options = {}) {
-  std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY ";
+  std::string command;
+  if (options.data_limit_kb > 0) command += "ulimit -d " + std::to_string(options.data_limit_kb) + " && ";
+  command += "env -u DISPLAY -u WAYLAND_DISPLAY ";
   if (!options.environment.empty()) command += options.environment + " ";
   if (options.time_limit_seconds > 0) command += "timeout " + std::to_string(options.time_limit_seconds) + " ";
   command += std::string(TYX_BIN_DIR) + "/" + program + " " + arguments + " </dev/null >stdout.txt 2>stderr.txt";
