@@ -41,6 +41,7 @@
 #include "geometry3d/reflection_symmetry.hpp"
 #include "geometry3d/segment_tables.hpp"
 #include "plugin_glue/plugin_glue.hpp"
+#include "rays3d/endless_ray_guard.hpp"
 #include "rays3d/helical_step.hpp"
 #include "rays3d/pass_summaries.hpp"
 #include "rays3d/ray_field_source.hpp"
@@ -156,6 +157,8 @@ class StepLoopTracer : public RayTracer {
     long long& steps;
     RunControlPoll* poll;  // none beside other rays
     void* events = nullptr;
+    // A batch run's guard on rays that never end (the desktop has Stop).
+    bool guarded = false;
     double last_time = 0.0;
     int drawn_steps = 0;
     std::array<int, TestPlaneOptions::max_planes> planes_written{};
@@ -202,6 +205,10 @@ class StepLoopTracer : public RayTracer {
   int mass_changed_ = 0;
   RayCoordinatesReader reader_;
   PassEndValues pass_end_;
+  // Of the set being traced: the box of the electrodes and what ends its
+  // rays besides them, for the guard of a batch run.
+  SpaceBox electrode_box_;
+  RayEnds ray_ends_;
 };
 
 // The stop of the program when a view window cannot be selected.
