@@ -15,9 +15,13 @@
 #include "platform/bitmap_file.hpp"
 #include "tests/frame2d/frame2d_test_support.hpp"
 #include "tests/support/program_run.hpp"
+#include "tests/support/text_lines.hpp"
 
 namespace tyx::frame2d {
 namespace {
+
+using tyx::testing::line_beside;
+using tyx::testing::numbers_of;
 
 using testing::copy_fixture_2d;
 using testing::Frame2D;
@@ -207,28 +211,6 @@ TEST(Batch2D, SecondRunReusesTheChargesAndADamagedBinaryFileEndsWithExitCode1) {
       << file_text("stderr.txt");
 }
 
-// The line after the first line holding `marker` of `text` (after = true),
-// or the line before it; "" when there is none.
-std::string line_beside(const std::string& text, const std::string& marker, bool after) {
-  const std::size_t at = text.find(marker);
-  if (at == std::string::npos) return "";
-  if (after) {
-    const std::size_t from = text.find('\n', at);
-    if (from == std::string::npos) return "";
-    return text.substr(from + 1, text.find('\n', from + 1) - from - 1);
-  }
-  const std::size_t end = text.rfind('\n', at);
-  if (end == std::string::npos || end == 0) return "";
-  const std::size_t from = text.rfind('\n', end - 1);
-  return text.substr(from == std::string::npos ? 0 : from + 1, end - (from == std::string::npos ? 0 : from + 1));
-}
-
-std::vector<double> numbers_of(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<double> v;
-  for (double x = 0; in >> x;) v.push_back(x);
-  return v;
-}
 
 // A 10 eV electron drifting 70 mm through a field-free region in steps of
 // at most 0.001 mm (about 70000 steps) is a real ray: the batch run traces
