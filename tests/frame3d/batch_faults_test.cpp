@@ -30,6 +30,7 @@
 #include "tests/frame3d/frame_test_support.hpp"
 #include "tests/support/batch_run_checks.hpp"
 #include "tests/support/program_run.hpp"
+#include "tests/support/drift_lines.hpp"
 #include "tests/support/text_lines.hpp"
 
 namespace tyx::frame3d {
@@ -39,7 +40,6 @@ using testing::WorkingDirectory;
 using tyx::testing::damage_side_file;
 using tyx::testing::file_text;
 using tyx::testing::line_beside;
-using tyx::testing::numbers_of;
 using tyx::testing::SideFileDamage;
 
 // The plug-in a case puts into the working directory: a built test library
@@ -129,14 +129,7 @@ void expect_the_drift_to_its_end() {
   const std::string crossing = line_beside(batch, "crossing number  1:", true);
   const std::string end = line_beside(batch, stopped, false);
   const double v = std::sqrt(2.0 * elementary_charge * 10.0 / electron_mass);
-  const std::vector<double> at_plane = numbers_of(crossing), at_end = numbers_of(end);
-  ASSERT_EQ(at_plane.size(), 10u) << batch;
-  ASSERT_EQ(at_end.size(), 10u) << batch;
-  EXPECT_NEAR(at_plane[2], 50.0, 1e-5);
-  EXPECT_NEAR(at_plane[9], 50.0 / v, 1e-5 * 50.0 / v);  // ms
-  EXPECT_GE(at_end[2], 55.0);
-  EXPECT_LE(at_end[2], 55.001);
-  EXPECT_NEAR(at_end[9], at_end[2] / v, 1e-5 * at_end[2] / v);
+  tyx::testing::expect_drift_lines(crossing, end, {.values = 10, .z = 2, .t = 9}, 50.0, 55.0, 0.001, v);
 
   std::filesystem::remove("drift.ray");
   testing::StartedFrame f;
