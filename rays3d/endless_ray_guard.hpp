@@ -33,8 +33,8 @@
 // it: a limit far off that the ray never nears (1e29 mm) says nothing of
 // where the ray goes. The measures are lengths, times, velocities and step
 // counts of the ray alone, never the time a step takes, so a run ends alike
-// on any machine (docs/rays2d.md, "Bounds of a batch run", says why none of
-// them can stop a real ray).
+// on any machine (docs/rays2d.md, "The guard on endless rays, for both
+// programs", says why none of them can stop a real ray).
 //
 // tyx3d passes its points (x, y, z) in mm; tyx2d passes (r or x, 0, z),
 // its velocities (vr or vx, the azimuthal speed, vz) and, for a

@@ -20,6 +20,10 @@
 //   the set's first pass.
 // - The point store's limits (50000 points a pass, 500 a ray) stop only the
 //   storing of points for the plots; the rays are traced to their ends.
+// - A ray is traced until its step tests end it or the user stops the run;
+//   a batch run, which nobody watches, stops a ray that would never end
+//   (held, creeping, flying away, or at five million steps) through the
+//   guard of rays3d/endless_ray_guard.hpp, naming the ray.
 // - A view window that cannot be selected ends the program with "error,
 //   window not defined" (exit code 1 in batch runs); the run's files are
 //   closed by their owners on the way out.
