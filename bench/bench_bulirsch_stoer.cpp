@@ -7,6 +7,9 @@
 // inaccuracies 3e-4 and 3e-7: the integrator's own work per step, with the
 // evaluations of the equations of motion per step as a counter.
 //
+// BM_EndlessRayGuardStep: the bookkeeping per step of a batch run's guard
+// on rays that never end (rays3d/endless_ray_guard.hpp), beside the step.
+//
 // BM_DerivsOnASphere against BM_ElecfieldOnASphere: one evaluation of the
 // equations of motion through the segment-charge field source, and one
 // electric field alone, 3 mm from a sphere of 1280 flat triangles (charges
@@ -25,6 +28,7 @@
 #include "common/session.hpp"
 #include "fields3d/field_at_point.hpp"
 #include "rays3d/bulirsch_stoer.hpp"
+#include "rays3d/endless_ray_guard.hpp"
 #include "rays3d/equations_of_motion.hpp"
 #include "rays3d/ray_field_source.hpp"
 #include "tests/fields3d/test_segments.hpp"
@@ -75,6 +79,40 @@ void BM_StepInUniformMagneticField(benchmark::State& state) {
   state.counters["steps/s"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_StepInUniformMagneticField)->Arg(0)->Arg(1);
+
+// The bookkeeping of a batch run's guard on rays that never end, per step:
+// the step fed to the guard and its verdict, for a ray receding from
+// electrodes 100 mm across (so that its distance marks are passed too) in
+// steps of 0.5 mm; against BM_StepInUniformMagneticField, the step's own
+// work without any field sum.
+void BM_EndlessRayGuardStep(benchmark::State& state) {
+  SpaceBox electrodes;
+  electrodes.take(-50.0, -50.0, 0.0);
+  electrodes.take(50.0, 50.0, 10.0);
+  RayEnds ends;
+  ends.final_time = 1.0e20;
+  ends.longest_step = 0.5;
+  EndlessRayGuard guard;
+  const double v = 1.8754e7, dt = 0.5 / v;
+  long long n = 0;
+  double z = 0.0, t = 0.0;
+  guard.start(electrodes, ends, {1.0, 0.0, 0.0}, 0.0, 0);
+  for (auto _ : state) {
+    ++n;
+    z += 0.5;
+    t += dt;
+    guard.step({1.0, 0.0, z}, {0.0, 0.0, v}, 0.5, t, 1000.0, 0.0);
+    benchmark::DoNotOptimize(guard.verdict(n));
+    // A new ray before this one flies away (four sizes of the electrodes).
+    if (z > 300.0) {
+      z = t = 0.0;
+      n = 0;
+      guard.start(electrodes, ends, {1.0, 0.0, 0.0}, 0.0, 0);
+    }
+  }
+  state.counters["steps/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_EndlessRayGuardStep);
 
 struct SphereFields {
   SphereFields() {

@@ -145,6 +145,7 @@ void BM_RayTracingPass(benchmark::State& state) {
     std::fclose(f);
   }
   Session& session = lens.session;
+  session.flags.batch_mode = 1;  // with the guard of a batch run on its rays
   session.units.attach_sink(channel::info_box, [](std::string_view) {});
 
   double pass_seconds = 0.0;

@@ -54,6 +54,50 @@ void read_colour_line(Session& session, RaySetRecords& rec) {
   }
 }
 
+// The box of the electrodes of a call, in the plane of the system (x for r
+// or x, y = 0): the segments' ends, mirrored in the planes of symmetry (r or
+// x = 0 with `reflect_r`, z = 0 with `reflect_z`); a rotationally symmetric
+// system (`geometry_kind` 'c') reaches from -r to r.
+SpaceBox electrode_box_2d(const std::vector<SegmentEnds2D>& segments, int reflect_r, int reflect_z,
+                          char geometry_kind) {
+  const unsigned symmetric = geometry_kind == 'c' ? 1u : 0u;
+  SpaceBox box;
+  for (const SegmentEnds2D& s : segments) {
+    for (const auto& [r, z] : {std::pair{s.r1, s.z1}, std::pair{s.r2, s.z2}}) {
+      box.take(r, 0.0, z, symmetric);
+      if (reflect_r != 0) box.take(-r, 0.0, z, symmetric);
+      if (reflect_z != 0) box.take(r, 0.0, -z, symmetric);
+      if (reflect_r != 0 && reflect_z != 0) box.take(-r, 0.0, -z, symmetric);
+    }
+  }
+  return box;
+}
+
+// What ends the rays of a call besides the electrodes, in the guard's
+// axes (r or x, the azimuthal direction, z): the limits of r and z, vr and
+// vz, the stopping test line a r + b z = c, the final time and the longest
+// step of the step regions; whether the fields are static. The fields of a
+// planar system's endless strips fall off as the inverse distance.
+RayEnds ray_ends_2d(const RaySetCall& c) {
+  RayEnds e;
+  const std::array<double, 8>& l = c.ray_limits;
+  e.position_low = {l[0], -1e300, l[1]};
+  e.position_high = {l[4], 1e300, l[5]};
+  e.velocity_low = {l[2], -1e300, l[3]};
+  e.velocity_high = {l[6], 1e300, l[7]};
+  if (c.stop_plane >= 1 && c.stop_plane <= std::ssize(c.test_planes)) {
+    const TestPlane2D& line = c.test_planes[static_cast<std::size_t>(c.stop_plane - 1)];
+    e.stop_planes.push_back({line[0], 0.0, line[1], line[2]});
+  }
+  e.final_time = c.final_time;
+  e.longest_step = c.default_max_step;
+  for (const StepRegion& g : c.step_regions) e.longest_step = std::max(e.longest_step, g.max_step);
+  e.step_as_length = c.step_as_length == 1;
+  e.static_fields = c.time_letter != 's' && c.time_letter != 't';
+  e.far_field_power = c.geometry_kind == 'p' ? 1 : 2;
+  return e;
+}
+
 // The default colours of the rays (the palette's).
 void default_colours(RaySetRecords& rec) {
   rec.colour_count = 16;
@@ -159,7 +203,8 @@ void SetTracer::entry_setup() {
   r.plane_currents.fill(0.0);
   r.ray_plane_flags.fill(0);
   guard_on_ = session_.flags.batch_mode != 0;
-  electrode_box_ = electrode_box(call_.segments, call_.reflect_r, call_.reflect_z, call_.geometry_kind);
+  electrode_box_ = electrode_box_2d(call_.segments, call_.reflect_r, call_.reflect_z, call_.geometry_kind);
+  ray_ends_ = ray_ends_2d(call_);
   parallel_ = call_.trace_in_parallel && static_cast<bool>(call_.make_worker_fields) && session_.flags.batch_mode != 0 &&
               call_.method_letter == 'd' && call_.time_letter != 't' && call_.secondaries_on == 0 &&
               call_.variable_charge_mass == 0 && call_.scattering_on == 0 && call_.reuse_saved_rays == 0;

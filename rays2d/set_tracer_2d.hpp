@@ -22,7 +22,7 @@
 
 #include "common/constants.hpp"
 #include "rays2d/cathode_start_2d.hpp"
-#include "rays2d/endless_ray_guard_2d.hpp"
+#include "rays3d/endless_ray_guard.hpp"
 #include "rays2d/ray_lines_2d.hpp"
 #include "rays2d/trajint2d.hpp"
 #include "rays3d/run_control_poll.hpp"
@@ -118,7 +118,7 @@ class SetTracer {
     // The guard of a batch run on rays that never end, and what the ray
     // exceeded after how many steps (beside other rays, the stop is
     // written when the ray's turn comes in ray order).
-    EndlessRayGuard2D guard;
+    EndlessRayGuard guard;
     EndlessRay endless = EndlessRay::none;
     long long endless_steps = 0;
   };
@@ -270,9 +270,12 @@ class SetTracer {
   bool individual_ = false;
   bool parallel_ = false;
   // A batch run guards against rays that never end (the desktop has Stop);
-  // the box of the call's electrodes is their system's.
+  // the box of the call's electrodes (in the plane, x for r or x) is their
+  // system's, and the limits, the stopping line, the final time and the
+  // longest step of the call end its rays.
   bool guard_on_ = false;
-  PlaneBox2D electrode_box_;
+  SpaceBox electrode_box_;
+  RayEnds ray_ends_;
   bool stopped_ = false;
   // The set's rays leave the meridional plane, and how they are printed.
   bool non_ = false;

@@ -430,7 +430,8 @@ void SetTracer::RayStages::first_step() {
   // The direction of time: from the start time towards the final time.
   sign_time = (c.final_time - s.t) < 0.0 ? -1.0 : 1.0;
   if (t.guard_on_)
-    ray.guard.start(t.electrode_box_, s.point_start[0], s.point_start[1], s.t, c.final_time, c.geometry_kind == 'c');
+    ray.guard.start(t.electrode_box_, t.ray_ends_, {s.point_start[0], 0.0, s.point_start[1]}, s.t,
+                    c.geometry_kind == 'c' ? 1u : 0u);
   s.max_step = c.default_max_step;
   s.step_length = c.step_length;
   // Rays of a field-emission or Schottky cathode take their first step over
@@ -712,9 +713,13 @@ void SetTracer::RayStages::end_of_step() {
   if ((c.time_letter == 's' || c.time_letter == 't') && !fields.voltages_at(s.t_end)) user_voltages_stop(session);
   balance_energy(varied);
   if (t.guard_on_) {
-    // The step's length (m/s times ms is mm) in the plane and round the axis.
-    const double v = std::sqrt(s.point_end[2] * s.point_end[2] + s.point_end[3] * s.point_end[3] + w2(s.step_base));
-    ray.guard.step(s.point_end[0], s.point_end[1], v * std::fabs(s.h_did), s.t_end, c.geometry_kind == 'c');
+    // The step's length (m/s times ms is mm) in the plane and round the axis,
+    // the velocity (vr or vx, the azimuthal speed, vz), the kinetic and the
+    // potential energy (eV).
+    const double w = non ? t.azimuthal_speed(s.step_base[0], s.step_base[5]) : 0.0;
+    const Vec3 v{s.point_end[2], w, s.point_end[3]};
+    ray.guard.step({s.point_end[0], 0.0, s.point_end[1]}, v, norm(v) * std::fabs(s.h_did), s.t_end, s.point_end[4],
+                   t.charge_number_ * s.point_end[5]);
   }
   limit_next_step();
   // History and the end-of-step tests.

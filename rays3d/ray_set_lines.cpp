@@ -59,14 +59,6 @@ void stop_ray_pass(Session& session, std::string_view records) {
   STOP_MESSAGE2(session, lines);
 }
 
-void stop_ray_of_too_many_steps(Session& session, int ray) {
-  stop_ray_pass(session, fio::write("('Ray number',I5,' has taken',I8,' steps without reaching its final time,'/"
-                                    "'an electrode, a test plane that stops it or the limits of the system,'/"
-                                    "'so the run has been stopped. Is the final time far too long, or is'/"
-                                    "'the ray held by a field (a magnetic grid value far too large, say)?')",
-                                    ray, most_ray_steps));
-}
-
 void warn_ray_pass(Session& session, std::string_view records) {
   MessageLines lines;
   CLEAR_S(lines);

@@ -41,19 +41,6 @@ std::string padded_text(std::string_view text, std::size_t width);
 // A stop of the pass: `records` ('\n'-separated lines) go to the information
 // box, the ray output file and the error box.
 [[noreturn]] void stop_ray_pass(Session& session, std::string_view records);
-// The most steps one ray may take: a hundred times the points the store
-// keeps of one ray. Nothing else bounds a ray whose final time is far off
-// and which never meets an electrode, a test plane or the limits of the
-// system (an orbit between two spheres, a field that holds it in a small
-// region, a step far too small): the run is stopped there, naming the ray,
-// rather than going on for ever. A ray through a system a metre long at a
-// step of 0.5 mm takes 2000 steps; a hundred turns of a helix at 30 steps a
-// turn, 3000.
-inline constexpr int most_ray_steps = 50000;
-
-// The stop of ray number `ray` at its step most_ray_steps + 1.
-[[noreturn]] void stop_ray_of_too_many_steps(Session& session, int ray);
-
 // A warning, the same three ways, ending in the pause box; the pass goes on.
 void warn_ray_pass(Session& session, std::string_view records);
 

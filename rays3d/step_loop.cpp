@@ -175,6 +175,8 @@ struct RayRun {
   int stop_predicted = 0;
   int step_redo = 0;
   double previous_acc = 0.0;
+  // The guard of a batch run on rays that never end.
+  EndlessRayGuard guard;
 };
 
 [[noreturn]] void stop_with(Session& session, const std::string& text) { stop_ray_pass(session, text); }
@@ -256,28 +258,41 @@ std::optional<std::string> corner_warning(const SegmentTable& segments, int segm
 // symmetric about each plane of reflection.
 bool inside_electrode_box(const SegmentTable& segments, int segment_count, const ReflectionSymmetry& reflection,
                           const Vec3& start) {
-  std::array<double, 3> lo{1e30, 1e30, 1e30};
-  std::array<double, 3> hi{-1e30, -1e30, -1e30};
-  for (int j = 1; j <= segment_count; ++j) {
-    const SegmentRecord& sr = segments[j];
-    for (int c = 0; c < 3; ++c) {
-      const Vec3 q = sr.vec(seg::corner1 + 3 * c);
-      for (int i = 0; i < 3; ++i) {
-        lo[static_cast<std::size_t>(i)] = std::min(lo[static_cast<std::size_t>(i)], q[i]);
-        hi[static_cast<std::size_t>(i)] = std::max(hi[static_cast<std::size_t>(i)], q[i]);
-      }
-    }
-  }
-  for (int i = 0; i < 3; ++i) {
-    if (reflection.image_count[static_cast<std::size_t>(i)] >= 2) {
-      SORT_ORDER(lo[static_cast<std::size_t>(i)], hi[static_cast<std::size_t>(i)], 1);
-    }
-  }
+  const SpaceBox box = electrode_box(segments, segment_count, reflection);
   bool inside = true;
   for (int i = 0; i < 3; ++i) {
-    inside = inside && lo[static_cast<std::size_t>(i)] <= start[i] && start[i] <= hi[static_cast<std::size_t>(i)];
+    inside = inside && box.lo[static_cast<std::size_t>(i)] <= start[i] && start[i] <= box.hi[static_cast<std::size_t>(i)];
   }
   return inside;
+}
+
+// What ends the rays of a set besides the electrodes: the limits of the
+// rays, the stopping test plane, the final time and the longest step of the
+// step regions; whether the fields are static.
+RayEnds ray_ends(const RayLimits& limits, const TestPlaneOptions& planes, const RayOptions& o, double final_time,
+                 bool static_fields) {
+  RayEnds e;
+  for (std::size_t i = 0; i < 3; ++i) {
+    const int k = static_cast<int>(i) + 1;
+    e.position_low[i] = limits.limit(k, 1);
+    e.position_high[i] = limits.limit(k, 2);
+    e.velocity_low[i] = limits.limit(k + 3, 1);
+    e.velocity_high[i] = limits.limit(k + 3, 2);
+  }
+  e.radius_low = limits.limit(7, 1);
+  e.radius_high = limits.limit(7, 2);
+  e.spherical_radius = o.radial_limit_kind == 's';
+  if (planes.stop_at_plane != 0 && planes.stop_plane >= 1 && planes.stop_plane <= planes.test_plane_count) {
+    const int k = planes.stop_plane;
+    e.stop_planes.push_back({planes.test_planes(1, k), planes.test_planes(2, k), planes.test_planes(3, k),
+                             planes.test_planes(4, k)});
+  }
+  e.final_time = final_time;
+  e.longest_step = o.requested_max_step;
+  for (int k = 1; k <= o.step_region_count; ++k) e.longest_step = std::max(e.longest_step, o.step_region(k, 3));
+  e.step_as_length = o.step_is_length != 0;
+  e.static_fields = static_fields;
+  return e;
 }
 
 // ---- the step and its step control
@@ -897,6 +912,7 @@ void StepLoopTracer::trace_queued(Session& session, TracerRecords& r, const Pass
                       .steps = w.steps,
                       .poll = nullptr};
         rc.events = &w.events;  // the corner warning goes there
+        rc.guarded = session.flags.batch_mode != 0;  // the run's, not the worker's
         TracedRay traced = queued_[static_cast<std::size_t>(i)].traced;
         trace_one(rc, r, settings, tables, traced, queued_[static_cast<std::size_t>(i)].t0);
         w.last_time = rc.last_time;
@@ -1018,6 +1034,8 @@ void StepLoopTracer::trace_ray(Session& session, TracerRecords& r, const PassSet
 
   if (n == 1) {
     queued_.clear();
+    electrode_box_ = electrode_box(env_.segments, r.segment_count, env_.reflection);
+    ray_ends_ = ray_ends(env_.limits, r.test_planes, r.ray_options, env_.final_time, !time_dependent);
     test_pass_ = StepTestPassState{};
     corner_warned_ = false;
     started_.clear();
@@ -1081,6 +1099,7 @@ void StepLoopTracer::trace_ray(Session& session, TracerRecords& r, const PassSet
                 .corner_warned = corner_warned_,
                 .steps = steps_,
                 .poll = &poll};
+  rc.guarded = session.flags.batch_mode != 0;
   trace_one(rc, r, settings, tables, traced, t0);
   note_store_stop(rc.store_stop);
   p.pulse_start_time = rc.last_time;
@@ -1649,12 +1668,19 @@ void StepLoopTracer::RayStages::prepare_step_loop() {
   ray.t = t0;
   previous = start;
   point = start;
+  if (rc.guarded) ray.guard.start(self.electrode_box_, self.ray_ends_, start_position, t0, 0);
 }
 
 bool StepLoopTracer::RayStages::integrate_step() {
   // 1. Step number, step regions, the clip of the step.
   ++st.step_number;
-  if (st.step_number > most_ray_steps) stop_ray_of_too_many_steps(session, n);
+  // A batch run has nobody to stop a ray that never ends (an orbit that no
+  // limit cuts, a speed or a step far too small, a flight towards limits
+  // and a final time far off): the guard stops it, naming what it exceeded.
+  if (rc.guarded && st.step_number > 1) {
+    const EndlessRay kind = ray.guard.verdict(st.step_number - 1);
+    if (kind != EndlessRay::none) stop_ray_pass(session, endless_ray_text(kind, n, st.step_number - 1, ray.guard));
+  }
   const Vec3 v_now = velocity_of(ray.y);
   const double v_abs = norm(v_now);
   traced.maximum_step = maximum_step_at(ray.y[2], ray.t, point[ray_value::energy]);
@@ -1811,6 +1837,13 @@ StepTestResult StepLoopTracer::RayStages::end_of_step() {
     tested.start_energy = next[ray_value::energy];
     tested.start_potential = next[ray_value::potential];
     tested.energy_gain = 0.0;
+  }
+  if (rc.guarded) {
+    // The step's length (m/s times ms is mm), the kinetic and the potential
+    // energy (eV).
+    const Vec3 v{next[3], next[4], next[5]};
+    ray.guard.step({next[0], next[1], next[2]}, v, norm(v) * std::fabs(hdid), ray.t, next[ray_value::energy],
+                   Z * next[ray_value::potential]);
   }
 
   // 16. Next-step limits.

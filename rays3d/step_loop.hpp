@@ -20,6 +20,10 @@
 //   the set's first pass.
 // - The point store's limits (50000 points a pass, 500 a ray) stop only the
 //   storing of points for the plots; the rays are traced to their ends.
+// - A ray is traced until its step tests end it or the user stops the run;
+//   a batch run, which nobody watches, stops a ray that would never end
+//   (held, creeping, flying away, or at five million steps) through the
+//   guard of rays3d/endless_ray_guard.hpp, naming the ray.
 // - A view window that cannot be selected ends the program with "error,
 //   window not defined" (exit code 1 in batch runs); the run's files are
 //   closed by their owners on the way out.
@@ -41,6 +45,7 @@
 #include "geometry3d/reflection_symmetry.hpp"
 #include "geometry3d/segment_tables.hpp"
 #include "plugin_glue/plugin_glue.hpp"
+#include "rays3d/endless_ray_guard.hpp"
 #include "rays3d/helical_step.hpp"
 #include "rays3d/pass_summaries.hpp"
 #include "rays3d/ray_field_source.hpp"
@@ -156,6 +161,8 @@ class StepLoopTracer : public RayTracer {
     long long& steps;
     RunControlPoll* poll;  // none beside other rays
     void* events = nullptr;
+    // A batch run's guard on rays that never end (the desktop has Stop).
+    bool guarded = false;
     double last_time = 0.0;
     int drawn_steps = 0;
     std::array<int, TestPlaneOptions::max_planes> planes_written{};
@@ -202,6 +209,10 @@ class StepLoopTracer : public RayTracer {
   int mass_changed_ = 0;
   RayCoordinatesReader reader_;
   PassEndValues pass_end_;
+  // Of the set being traced: the box of the electrodes and what ends its
+  // rays besides them, for the guard of a batch run.
+  SpaceBox electrode_box_;
+  RayEnds ray_ends_;
 };
 
 // The stop of the program when a view window cannot be selected.

@@ -19,7 +19,10 @@
 // on standard error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -52,6 +55,9 @@ struct BatchFault2D {
   int exit_code = 1;
   // What else the run must have written, checked in the working directory.
   std::function<void()> check{};
+  // The extension of a file the run may leave larger than a refused run
+  // may (the Ray coordinates file of a long ray traced to its end).
+  const char* large_file = nullptr;
 };
 
 // The ray output file a data file names (its fourth line, up to a blank).
@@ -93,6 +99,23 @@ std::vector<double> initial_energies(const std::string& out) {
   return energies;
 }
 
+// The records of a Ray coordinates file of one ray (8-byte reals: 1e8, the
+// 7 values of each point, 1e9, 1e10 and the ray count): the points.
+std::vector<std::array<double, 7>> ray_coordinates_points(const std::string& file) {
+  const std::string bytes = file_text(file);
+  std::vector<double> records(bytes.size() / 8);
+  std::memcpy(records.data(), bytes.data(), records.size() * 8);
+  std::vector<std::array<double, 7>> points;
+  if (records.size() < 4 || records.front() != 1.0e8) return points;
+  for (std::size_t k = 1; k + 7 <= records.size() - 3; k += 7) {
+    std::array<double, 7> p{};
+    std::copy(records.begin() + static_cast<std::ptrdiff_t>(k), records.begin() + static_cast<std::ptrdiff_t>(k + 7),
+              p.begin());
+    points.push_back(p);
+  }
+  return points;
+}
+
 // A stop's text stands once on standard error, in the information box
 // (standard output) and in the ray output file.
 void expect_written_once(const std::string& text, const std::string& ray_output) {
@@ -132,7 +155,9 @@ TEST_P(BatchFaults2D, EndWithTheirMessageAndNoNaN) {
   EXPECT_EQ(errors.find("terminate called"), std::string::npos) << c.label << ": " << errors;
   EXPECT_EQ(tyx::testing::lines_not_numbers({"stdout.txt", ray_output_name(data_file)}), "") << c.label;
   // (A first run that succeeds writes the picture its view lines name.)
-  EXPECT_LE(tyx::testing::largest_file_in_working_directory(".bmp"), tyx::testing::largest_file_left) << c.label;
+  std::vector<std::string> large{".bmp"};
+  if (c.large_file != nullptr) large.emplace_back(c.large_file);
+  EXPECT_LE(tyx::testing::largest_file_in_working_directory(large), tyx::testing::largest_file_left) << c.label;
   for (const char* file : c.deleted) EXPECT_FALSE(std::filesystem::exists(file)) << c.label << ": " << file;
   if (c.check) c.check();
   // The data files are the user's: a run never changes them.
@@ -225,11 +250,32 @@ const BatchFault2D batch_faults_2d[] = {
      .phrases = {out_of_range, "-80 1e+308     minimum and maximum z", data_real_limit}},
     // An electron given by its velocity, 1 m/s, gyrates in the field: at
     // its pace (0.11 mm in 50000 steps) it would take some 3e7 steps to
-    // cross its system, and the batch run stops it.
+    // cross its system, yet its final time of 0.11 ms ends it after some
+    // 55000 steps, and the batch run traces it there as the desktop does
+    // (it was stopped at step 50001 as creeping): the Ray coordinates file
+    // holds its points to the final time.
     {.label = "RayOfMinusOneEV",
      .files = {"larmor_energy_minus_one.dat"},
-     .phrases = {"Ray number    1 has travelled only", "steps:\nat that pace it would take more than 1.0E+07 steps to cross its\nsystem"},
-     .check = [] { expect_written_once("has travelled", "lens.out"); }},
+     .exit_code = 0,
+     .check =
+         [] {
+           // Its last point is the first past the final time.
+           const std::vector<std::array<double, 7>> points = ray_coordinates_points("lens.yzz");
+           EXPECT_GT(points.size(), 50001u);
+           ASSERT_FALSE(points.empty());
+           EXPECT_GE(points.back()[6], 0.11);
+           EXPECT_LT(points[points.size() - 2][6], 0.11);
+         },
+     .large_file = ".yzz"},
+    // Two tubes at 100 V and 400 V with ray limits of 1e29 mm and a final
+    // time of 1e20 ms: the electron of 100 eV leaves them with just above
+    // the energy to escape and flies on; once it is four sizes of the tubes
+    // from their centre the batch run stops it (it ran to five million
+    // steps, minutes), the stop written once.
+    {.label = "RayFlyingAwayToLimitsOf1e29",
+     .files = {"lens_ray_limits_1e29.dat"},
+     .phrases = {"Ray number    1 has flown", "flies\non: their fields there are too weak to turn it back"},
+     .check = [] { expect_written_once("has flown", "lens.ray"); }},
     // An electron held between two coaxial cylinders (1000 V inside, 0 V
     // outside, no electrode-crossing test) and an electron on its Kepler
     // ellipse between two spheres with no least r of the rays (-1e29 mm),

@@ -15,9 +15,14 @@
 #include "platform/bitmap_file.hpp"
 #include "tests/frame2d/frame2d_test_support.hpp"
 #include "tests/support/program_run.hpp"
+#include "tests/support/drift_lines.hpp"
+#include "tests/support/text_lines.hpp"
 
 namespace tyx::frame2d {
 namespace {
+
+using tyx::testing::line_beside;
+using tyx::testing::numbers_of;
 
 using testing::copy_fixture_2d;
 using testing::Frame2D;
@@ -207,28 +212,6 @@ TEST(Batch2D, SecondRunReusesTheChargesAndADamagedBinaryFileEndsWithExitCode1) {
       << file_text("stderr.txt");
 }
 
-// The line after the first line holding `marker` of `text` (after = true),
-// or the line before it; "" when there is none.
-std::string line_beside(const std::string& text, const std::string& marker, bool after) {
-  const std::size_t at = text.find(marker);
-  if (at == std::string::npos) return "";
-  if (after) {
-    const std::size_t from = text.find('\n', at);
-    if (from == std::string::npos) return "";
-    return text.substr(from + 1, text.find('\n', from + 1) - from - 1);
-  }
-  const std::size_t end = text.rfind('\n', at);
-  if (end == std::string::npos || end == 0) return "";
-  const std::size_t from = text.rfind('\n', end - 1);
-  return text.substr(from == std::string::npos ? 0 : from + 1, end - (from == std::string::npos ? 0 : from + 1));
-}
-
-std::vector<double> numbers_of(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<double> v;
-  for (double x = 0; in >> x;) v.push_back(x);
-  return v;
-}
 
 // A 10 eV electron drifting 70 mm through a field-free region in steps of
 // at most 0.001 mm (about 70000 steps) is a real ray: the batch run traces
@@ -247,15 +230,8 @@ TEST(Batch2D, ARayOfSeventyThousandStepsEndsAsOnTheDesktop) {
   // The speed of 10 eV, relativistic: sqrt(2 e V / m) sqrt(1 + k/2) / (1 + k), k = e V / (m c^2).
   const double k = elementary_charge * 10.0 / (electron_mass * speed_of_light_squared);
   const double v = std::sqrt(2.0 * elementary_charge * 10.0 / electron_mass) * std::sqrt(1.0 + 0.5 * k) / (1.0 + k);
-  const std::vector<double> at_line = numbers_of(crossing), at_end = numbers_of(end);
-  ASSERT_EQ(at_line.size(), 7u) << batch;
-  ASSERT_EQ(at_end.size(), 7u) << batch;
-  EXPECT_DOUBLE_EQ(at_line[0], 1.0);
-  EXPECT_NEAR(at_line[1], 60.0, 1e-5);
-  EXPECT_NEAR(at_line[6], 60.0 / v, 1e-5 * 60.0 / v);  // ms
-  EXPECT_GE(at_end[1], 70.0);
-  EXPECT_LE(at_end[1], 70.001);
-  EXPECT_NEAR(at_end[6], at_end[1] / v, 1e-5 * at_end[1] / v);
+  EXPECT_DOUBLE_EQ(numbers_of(crossing).at(0), 1.0) << batch;
+  tyx::testing::expect_drift_lines(crossing, end, {.values = 7, .z = 1, .t = 6}, 60.0, 70.0, 0.001, v);
 
   std::filesystem::remove("drift.out");
   Frame2D f;

@@ -7,23 +7,31 @@
 // that are not numbers. Each now ends with exit code 1 and a message that
 // says why, with no NaN or infinity in the information box or the ray output
 // file; a damaged side file is deleted, so that the next run makes it again.
-// (The rays that never stopped, an orbit between two spheres and a ray held
-// by a magnetic grid, take minutes to reach the bound on a ray's steps; the
-// bound is tested in the step loop's tests with a closed-form field.)
+// Rays that never ended (an orbit between two spheres, a ray flying off to
+// limits far away) are stopped by the batch run's guard, and a real ray of
+// more than 50000 steps is traced to its end (exit code 0), as the desktop
+// traces it.
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "common/constants.hpp"
+#include "frame3d/plot_commands.hpp"
+#include "frame3d/run_driver.hpp"
 #include "tests/frame3d/bad_input_fixtures.hpp"
 #include "tests/frame3d/frame_test_support.hpp"
 #include "tests/support/batch_run_checks.hpp"
 #include "tests/support/program_run.hpp"
+#include "tests/support/drift_lines.hpp"
+#include "tests/support/text_lines.hpp"
 
 namespace tyx::frame3d {
 namespace {
@@ -31,6 +39,7 @@ namespace {
 using testing::WorkingDirectory;
 using tyx::testing::damage_side_file;
 using tyx::testing::file_text;
+using tyx::testing::line_beside;
 using tyx::testing::SideFileDamage;
 
 // The plug-in a case puts into the working directory: a built test library
@@ -51,6 +60,9 @@ struct BatchFault {
   std::optional<Plugin> plugin{};
   std::vector<const char*> phrases{};  // each of them stands on standard error
   std::vector<const char*> deleted{};  // side files that the faulty run deletes
+  int exit_code = 1;
+  // What else the run must have written, checked in the working directory.
+  std::function<void()> check{};
 };
 
 void put_plugin(const Plugin& p) {
@@ -69,7 +81,7 @@ std::string lines_not_numbers() {
 
 class BatchFaults : public ::testing::TestWithParam<BatchFault> {};
 
-TEST_P(BatchFaults, EndWithExitCode1AndTheirCauseAndNoNaN) {
+TEST_P(BatchFaults, EndWithTheirExitCodeAndTheirCauseAndNoNaN) {
   const BatchFault& c = GetParam();
   WorkingDirectory dir;
   for (const char* file : c.files) std::filesystem::copy_file(bad_input(file), std::filesystem::path(file).filename());
@@ -80,7 +92,7 @@ TEST_P(BatchFaults, EndWithExitCode1AndTheirCauseAndNoNaN) {
     ASSERT_EQ(tyx::testing::run_tyx3d(data_file, options), 0) << c.label << ": " << file_text("stderr.txt");
     damage_side_file(*c.damage);
   }
-  EXPECT_EQ(tyx::testing::run_tyx3d(data_file, options), 1) << c.label;
+  EXPECT_EQ(tyx::testing::run_tyx3d(data_file, options), c.exit_code) << c.label << ": " << file_text("stderr.txt");
   const std::string errors = file_text("stderr.txt");
   for (const char* phrase : c.phrases) EXPECT_NE(errors.find(phrase), std::string::npos) << c.label << ": " << errors;
   // Under the sanitizer build: no report of either sanitizer.
@@ -88,6 +100,7 @@ TEST_P(BatchFaults, EndWithExitCode1AndTheirCauseAndNoNaN) {
   EXPECT_EQ(errors.find("runtime error:"), std::string::npos) << c.label << ": " << errors;
   EXPECT_EQ(lines_not_numbers(), "") << c.label;
   for (const char* file : c.deleted) EXPECT_FALSE(std::filesystem::exists(file)) << c.label << ": " << file;
+  if (c.check) c.check();
   // The data files are the user's: a run never changes them.
   for (const char* file : c.files) {
     const std::filesystem::path copy = std::filesystem::path(file).filename();
@@ -112,6 +125,44 @@ INSTANTIATE_TEST_SUITE_P(Limits, OutOfMemory,
                          ::testing::Values(tyx::testing::OutOfMemoryRun{"ListsOfTheDataBuilder", 30000},
                                            tyx::testing::OutOfMemoryRun{"WorkBufferOfTheChargeSolution", 100000}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// A stop's text stands once on standard error, in the information box
+// (standard output) and in the ray output file.
+void expect_written_once(const std::string& text, const std::string& ray_output) {
+  for (const std::string& file : {std::string("stderr.txt"), std::string("stdout.txt"), ray_output}) {
+    const std::string written = file_text(file);
+    EXPECT_EQ(tyx::testing::count_of(written, text), 1u) << file << ": " << written;
+  }
+}
+
+// A 10 eV electron drifting from z = 0 through a field-free region at
+// steps of at most 0.001 mm crosses the test plane z = 50 mm at 50 mm / v
+// and ends on the first step beyond its z limit of 55 mm (some 55000
+// steps), v the speed of 10 eV, sqrt(2 e V / m) (tyx3d corrects speeds for
+// relativity above 3e6 m/s only); the desktop traces it to the same end,
+// with the same lines of the crossing and the end.
+void expect_the_drift_to_its_end() {
+  const std::string stopped = "Ray is stopped because     z is higher than upper limit";
+  const std::string batch = file_text("drift.ray");
+  const std::string crossing = line_beside(batch, "crossing number  1:", true);
+  const std::string end = line_beside(batch, stopped, false);
+  const double v = std::sqrt(2.0 * elementary_charge * 10.0 / electron_mass);
+  tyx::testing::expect_drift_lines(crossing, end, {.values = 10, .z = 2, .t = 9}, 50.0, 55.0, 0.001, v);
+
+  std::filesystem::remove("drift.ray");
+  testing::StartedFrame f;
+  f.start();
+  Tyx3dState& s = f.s();
+  s.run_driver = mainpr_run_driver();
+  s.data_file.run_file_name = "drift_55mm.dat";
+  ::testing::internal::CaptureStdout();
+  ZXVIEW_CALLBACK(s);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(s.session.flags.abort_run, 0);
+  const std::string desktop = file_text("drift.ray");
+  EXPECT_EQ(line_beside(desktop, "crossing number  1:", true), crossing) << desktop;
+  EXPECT_EQ(line_beside(desktop, stopped, false), end) << desktop;
+}
 
 constexpr const char* binary_fault = "A fault has been encountered in reading one of the binary output files.";
 constexpr const char* out_of_range = "holds a number out of range";
@@ -200,6 +251,28 @@ INSTANTIATE_TEST_SUITE_P(
         BatchFault{.label = "RayLimits1e308",
                    .files = {"ray_limits_1e308.dat"},
                    .phrases = {out_of_range, "-1e+308 1e+308     minimum and maximum x(mm) of rays", data_real_limit}},
+        // A real ray of some 55000 steps: once stopped at step 50001 in
+        // batch runs and on the desktop.
+        BatchFault{.label = "RayOfFiftyFiveThousandSteps",
+                   .files = {"drift_55mm.dat"},
+                   .exit_code = 0,
+                   .check = expect_the_drift_to_its_end},
+        // An electron on its orbit between two spheres with a final time
+        // of 2147483648 ms (once minutes to the bound of 50000 steps): the
+        // batch run stops it once it has travelled twenty times its
+        // system, the stop written once.
+        BatchFault{.label = "OrbitBetweenTwoSpheres",
+                   .files = {"analyser_held.dat"},
+                   .phrases = {"Ray number    1 has travelled", "steps, twenty\ntimes the size of its system"},
+                   .check = [] { expect_written_once("has travelled", "analyser.ray"); }},
+        // Ray limits of 1e29 mm and a final time of 1e20 ms: the electron
+        // leaves the lens and flies on (once 50000 steps, 20 s); once it is
+        // four sizes of the electrodes from their centre the batch run
+        // stops it, the stop written once.
+        BatchFault{.label = "RayFlyingAwayToLimitsOf1e29",
+                   .files = {"lens_ray_limits_1e29.dat"},
+                   .phrases = {"Ray number    1 has flown", "flies\non: their fields there are too weak to turn it back"},
+                   .check = [] { expect_written_once("has flown", "lens.ray"); }},
         BatchFault{.label = "SecondariesMultiplication",
                    .files = {"secondaries_mult_2147483648.dat"},
                    .phrases = {"has grown beyond any number", "Is the multiplication factor far too large?"}},

@@ -15,10 +15,11 @@
 #include <vector>
 
 #include "common/constants.hpp"
-#include "rays2d/endless_ray_guard_2d.hpp"
 #include "rays2d/meridional_integrator.hpp"
 #include "rays2d/trajint2d.hpp"
+#include "rays3d/endless_ray_guard.hpp"
 #include "rays3d/ray_set_lines.hpp"
+#include "tests/support/endless_ray_stop.hpp"
 #include "tests/support/recording_ui.hpp"
 #include "tests/support/scratch_dir.hpp"
 
@@ -585,35 +586,16 @@ class HarmonicWell : public RayFieldSource2D {
   std::atomic<long long>* evaluations_;
 };
 
-// The numbers of the guard's stop: "has travelled X mm in N steps" (or
-// "travelled only"), and the size of the system "( S mm)".
-struct GuardStop {
-  double path = 0.0, size = 0.0;
-  long long steps = 0;
-};
-GuardStop guard_stop_numbers(const std::string& text) {
-  GuardStop g;
-  std::size_t at = text.find("travelled");
-  if (at == std::string::npos) return g;
-  std::istringstream in(text.substr(at + 9));
-  std::string word;
-  in >> word;
-  if (word == "only") in >> g.path; else g.path = std::stod(word);
-  in >> word >> word >> g.steps;
-  at = text.find("system (");
-  if (at != std::string::npos) g.size = std::stod(text.substr(at + 8));
-  return g;
-}
-
 // A batch run has nobody to press Stop, so its guard stops a ray that
 // never ends: the proton of 100 eV swinging in the well with a final time
 // of 1e10 ms once it has travelled twenty times its system (r from -1 to 1
 // mm, z from -A to A: the size 2 sqrt(1 + A^2)), a few hundred steps; a
 // proton of 1e-9 eV (0.44 m/s) in field-free space with an electrode 1000
 // mm off, whose steps of 1e-5 ms would need about 5e8 of them to cross the
-// system, after 50000 steps. The same swing with a final time of 0.12 ms
+// system, after 10000 steps. The same swing with a final time of 0.12 ms
 // (some 60000 steps) is traced to its end, in a batch run as on the desktop
-// (which has no guard).
+// (which has no guard), and so is the slow proton with a final time of 0.2
+// ms (20000 steps: once stopped as creeping, though its final time ends it).
 TEST(RaySteps, TheBatchGuardStopsOnlyRaysThatNeverEnd) {
   struct Case {
     const char* name;
@@ -622,12 +604,14 @@ TEST(RaySteps, TheBatchGuardStopsOnlyRaysThatNeverEnd) {
     double final_time;  // ms
     bool well;
     const char* stop;  // the stop's first words, none when traced to the end
+    long long steps = 0;  // the least steps of a ray traced to its end
   };
   const Case cases[] = {
       {"held in batch", 1, 100.0, 1.0e10, true, "has travelled"},
-      {"near final time in batch", 1, 100.0, 0.12, true, nullptr},
-      {"near final time on the desktop", 0, 100.0, 0.12, true, nullptr},
+      {"near final time in batch", 1, 100.0, 0.12, true, nullptr, 50000},
+      {"near final time on the desktop", 0, 100.0, 0.12, true, nullptr, 50000},
       {"creeping in batch", 1, 1.0e-9, 1.0e10, false, "has travelled only"},
+      {"creeping to a near final time in batch", 1, 1.0e-9, 0.2, false, nullptr, 19999},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -650,11 +634,11 @@ TEST(RaySteps, TheBatchGuardStopsOnlyRaysThatNeverEnd) {
     error += ::testing::internal::GetCapturedStderr();
     if (c.stop == nullptr) {
       EXPECT_EQ(error, "");
-      EXPECT_GT(h.records.steps, 50000) << "the ray ended before its final time";
+      EXPECT_GT(h.records.steps, c.steps) << "the ray ended before its final time";
       continue;
     }
     ASSERT_NE(error.find(std::string("Ray number    1 ") + c.stop), std::string::npos) << error;
-    const GuardStop g = guard_stop_numbers(error);
+    const tyx::testing::GuardStop g = tyx::testing::guard_stop_numbers(error);
     if (c.well) {
       const double A = HarmonicWell::amplitude(c.energy);
       EXPECT_NEAR(g.size, 2.0 * std::sqrt(1.0 + A * A), 0.02 * g.size) << error;
@@ -665,29 +649,12 @@ TEST(RaySteps, TheBatchGuardStopsOnlyRaysThatNeverEnd) {
       EXPECT_LT(g.steps, 1000) << error;
     } else {
       const double v = std::sqrt(2.0 * elementary_charge * c.energy / (electron_mass * 1822.858));
-      EXPECT_EQ(g.steps, 50001) << error;
-      EXPECT_NEAR(g.path, 50001 * v * 1.0e-5, 1e-3 * g.path) << error;
+      const long long judged = EndlessRayGuard::creep_grace_steps + 1;
+      EXPECT_EQ(g.steps, judged) << error;
+      EXPECT_NEAR(g.path, static_cast<double>(judged) * v * 1.0e-5, 1e-3 * g.path) << error;
       EXPECT_NEAR(g.size, std::hypot(2000.0, 1.0), 1e-3) << error;
     }
   }
-}
-
-// A straight ray far from its limits and final time (steps of 0.001 mm
-// from a system 10 mm across) is neither held nor creeping: its system
-// grows with it. The guard stops it at five million steps, naming them.
-TEST(RaySteps, AStraightRayWithNothingToEndItIsStoppedAtFiveMillionSteps) {
-  PlaneBox2D electrodes;
-  electrodes.take(5.0, 0.0, true);
-  electrodes.take(5.0, 10.0, true);
-  EndlessRayGuard2D guard;
-  guard.start(electrodes, 1.0, 0.0, 0.0, 1.0e10, true);
-  const long long most = EndlessRayGuard2D::most_steps;
-  for (long long n = 1; n < most; ++n) guard.step(1.0, 0.001 * static_cast<double>(n), 0.001, 1.0e-9 * n, true);
-  EXPECT_EQ(guard.verdict(most - 1), EndlessRay::none);
-  guard.step(1.0, 0.001 * static_cast<double>(most), 0.001, 1.0e-9 * most, true);
-  ASSERT_EQ(guard.verdict(most), EndlessRay::steps);
-  EXPECT_EQ(endless_ray_text(EndlessRay::steps, 3, most, guard).substr(0, 60),
-            "Ray number    3 has taken 5000000 steps without reaching its");
 }
 
 // Beside other rays a held ray is stopped once, where a serial run stops

@@ -1,6 +1,6 @@
 // The step loop through TRAJINT against closed-form orbits: the far-axis
 // crossing of a spherical analyser (V = A + B/r), the period of gyration in
-// a uniform magnetic field (and the bound on the steps of an orbit that
+// a uniform magnetic field (and the stop of a batch run's orbit that
 // nothing stops), the stopping plane with oscillating voltages,
 // backward tracing for a negative final time, and the drawing of the steps.
 #include "rays3d/step_loop.hpp"
@@ -22,7 +22,9 @@
 #include "common/fortran_format.hpp"
 #include "rays3d/beam_section.hpp"
 #include "tests/rays3d/closed_form_fields.hpp"
+#include "tests/fields3d/test_segments.hpp"
 #include "tests/rays3d/pass_harness.hpp"
+#include "tests/support/endless_ray_stop.hpp"
 
 namespace tyx::rays3d_testing {
 namespace {
@@ -242,19 +244,86 @@ TEST(StepLoop, UniformMagneticFieldSecondCrossingIsAtTheStartAfterOnePeriod) {
 }
 
 // The same orbit with a final time of 2147483648 ms and nothing else to
-// stop it: the ray is stopped at the bound on its steps, with a message
-// that names it, instead of circling for ever.
-TEST(StepLoop, RayThatNothingStopsEndsTheRunAtTheBoundOnItsSteps) {
+// stop it: a batch run's guard stops the ray once it has travelled twenty
+// times its system, the box of its orbit (no electrodes): the circle of
+// radius R from the start at the origin, 2 R by 2 R, of diagonal 2 sqrt(2) R
+// with R = gamma m v / (e B). Before, every run (the desktop too) stopped
+// every ray at its step 50000.
+TEST(StepLoop, AnOrbitThatNothingStopsEndsABatchRunOnceItIsHeld) {
   StepLoopHarness h(std::make_unique<UniformFields>(Vec3{}, Vec3{0.0, 0.0, 0.01}));
+  h.session.flags.batch_mode = 1;
   h.magnetic = 'y';
   h.final_time = 2147483648.0;
   h.reference_extent = 20.0;
   h.ray_options.requested_max_step = 0.5;
-  h.input("set\n" + cartesian_ray(0, 0, 0, 1, 0, 0, 1000.0, 1e-3) + last_of_set);
+  const double E = 1000.0;
+  h.input("set\n" + cartesian_ray(0, 0, 0, 1, 0, 0, E, 1e-3) + last_of_set);
+  ::testing::internal::CaptureStderr();
   ASSERT_FALSE(h.run());
-  EXPECT_NE(h.error_text().find("Ray number    1 has taken   50000 steps without reaching its final time,"),
-            std::string::npos)
-      << h.error_text();
+  const std::string error = h.error_text() + ::testing::internal::GetCapturedStderr();
+  ASSERT_NE(error.find("Ray number    1 has travelled"), std::string::npos) << error;
+  EXPECT_NE(error.find("steps, twenty\ntimes the size of its system"), std::string::npos) << error;
+  const double m0 = 9.109534e-31;
+  const double gamma = 1.0 + 1.602189e-19 * E / (m0 * 8.98740441e16);
+  const double v = rays_testing::speed_of(m0, E);
+  const double R = 1000.0 * gamma * m0 * v / (1.602189e-19 * 0.01);  // mm
+  const tyx::testing::GuardStop g = tyx::testing::guard_stop_numbers(error);
+  EXPECT_NEAR(g.size, 2.0 * std::sqrt(2.0) * R, 2e-3 * g.size) << error;
+  // Stopped at the first step beyond twenty sizes (a step is 0.5 mm at
+  // most; the numbers are printed to four figures).
+  EXPECT_GT(g.path, 0.9995 * 20.0 * g.size) << error;
+  EXPECT_LT(g.path, 20.0 * g.size * 1.0005 + 0.5) << error;
+}
+
+// An electron leaves a sphere of radius 5 mm at 100 V (80 flat triangles;
+// outside them the closed form V = 500 / r) radially from r = 10 mm, where
+// the potential is 50 V, in a batch run with ray limits and a final time
+// far off. With 49 eV, less than the 50 eV it needs to escape, it turns at
+// r = 500 mm (thirty sizes of the electrodes off), falls back through the
+// test plane x = 7 mm with 49 + 500 / 7 - 50 = 70.43 eV and ends on the
+// sphere. With 51 eV it escapes, with 1 eV at infinity: its velocity falls
+// as its distance doubles, yet its total energy is above zero in a field
+// whose potential halves, and the guard stops it as flying away four sizes
+// of the electrodes from their centre. With 1000 eV the change of its
+// velocity alone shows that it can never come back.
+TEST(StepLoop, ARayThatTurnsBackFarOutIsTracedAndOneThatEscapesIsStopped) {
+  const double a = 5.0, V0 = 100.0;
+  for (const double E : {49.0, 51.0, 1000.0}) {
+    SCOPED_TRACE(E);
+    auto field = std::make_unique<FunctionFields>();
+    field->V = [=](const Vec3& p) { return V0 * a / norm(p); };
+    field->E = [=](const Vec3& p) {
+      const double r = norm(p);
+      return (V0 * a / (r * r * r)) * p;
+    };
+    StepLoopHarness h(std::move(field));
+    h.session.flags.batch_mode = 1;
+    const std::vector<SegmentRecord> sphere = test::sphere_segments(a, 1);
+    for (std::size_t j = 0; j < sphere.size(); ++j) (*h.segments)[static_cast<int>(j) + 1] = sphere[j];
+    h.segment_count = static_cast<int>(sphere.size());
+    h.secondaries.stop_on_crossing = 1;
+    h.secondaries.crossing_count_initial = 1;
+    h.final_time = 1.0e20;
+    h.add_plane(1.0, 0.0, 0.0, 7.0);
+    h.input("set\n" + cartesian_ray(10, 0, 0, 1, 0, 0, E, 1e-3) + last_of_set);
+    ::testing::internal::CaptureStderr();
+    const bool traced = h.run();
+    const std::string error = h.error_text() + ::testing::internal::GetCapturedStderr();
+    if (E < 50.0) {
+      ASSERT_TRUE(traced) << error;
+      EXPECT_NEAR(h.test_planes.test_planes(5, 1), 7.0, 1e-9);
+      EXPECT_NEAR(h.test_planes.test_planes(11, 1), E + V0 * a / 7.0 - 50.0, 1e-4);
+      continue;
+    }
+    ASSERT_FALSE(traced);
+    ASSERT_NE(error.find("Ray number    1 has flown"), std::string::npos) << error;
+    const double size = std::stod(error.substr(error.find("which are") + 9));
+    const double distance = std::stod(error.substr(error.find("has flown") + 9));
+    EXPECT_GT(distance, 4.0 * size) << error;
+    // At the first judgement: each of the three marks lies at most a step
+    // (1 mm) beyond twice the one before.
+    EXPECT_LT(distance, 4.0 * size + 7.0) << error;
+  }
 }
 
 // With oscillating voltages the potential at a crossing is not evaluated,

@@ -77,11 +77,11 @@ inline std::vector<std::filesystem::path> files_with_extensions(const std::vecto
 }
 
 // The size of the largest file of the working directory, but for the files
-// of extension `but_for` (when not empty).
-inline std::uintmax_t largest_file_in_working_directory(const std::string& but_for = "") {
+// whose extension is one of `but_for`.
+inline std::uintmax_t largest_file_in_working_directory(const std::vector<std::string>& but_for = {}) {
   std::uintmax_t largest = 0;
   for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::current_path())) {
-    if (!but_for.empty() && entry.path().extension() == but_for) continue;
+    if (std::find(but_for.begin(), but_for.end(), entry.path().extension().string()) != but_for.end()) continue;
     if (entry.is_regular_file()) largest = std::max(largest, entry.file_size());
   }
   return largest;
