@@ -116,19 +116,6 @@ std::vector<std::array<double, 7>> ray_coordinates_points(const std::string& fil
   return points;
 }
 
-// A stop's text stands once on standard error, in the information box
-// (standard output) and in the ray output file.
-void expect_written_once(const std::string& text, const std::string& ray_output) {
-  for (const std::string& file : {std::string("stderr.txt"), std::string("stdout.txt"), ray_output}) {
-    const std::string written = file_text(file);
-    const std::size_t at = written.find(text);
-    EXPECT_NE(at, std::string::npos) << file << ": " << written;
-    if (at != std::string::npos) {
-      EXPECT_EQ(written.find(text, at + 1), std::string::npos) << file << ": " << written;
-    }
-  }
-}
-
 int run_tyx2d_timed(const std::string& data_file) {
   return tyx::testing::run_tyx2d(data_file, {.time_limit_seconds = 120});
 }
@@ -275,7 +262,7 @@ const BatchFault2D batch_faults_2d[] = {
     {.label = "RayFlyingAwayToLimitsOf1e29",
      .files = {"lens_ray_limits_1e29.dat"},
      .phrases = {"Ray number    1 has flown", "flies\non: their fields there are too weak to turn it back"},
-     .check = [] { expect_written_once("has flown", "lens.ray"); }},
+     .check = [] { tyx::testing::expect_written_once("has flown", "lens.ray"); }},
     // An electron held between two coaxial cylinders (1000 V inside, 0 V
     // outside, no electrode-crossing test) and an electron on its Kepler
     // ellipse between two spheres with no least r of the rays (-1e29 mm),
@@ -285,11 +272,11 @@ const BatchFault2D batch_faults_2d[] = {
     {.label = "ElectronHeldBetweenTwoCylinders",
      .files = {"held_ray.dat"},
      .phrases = {"Ray number    1 has travelled", "steps, twenty\ntimes the size of its system"},
-     .check = [] { expect_written_once("has travelled", "held.out"); }},
+     .check = [] { tyx::testing::expect_written_once("has travelled", "held.out"); }},
     {.label = "OrbitBetweenTwoSpheresWithoutALeastR",
      .files = {"analyser_orbit.dat"},
      .phrases = {"Ray number    1 has travelled", "steps, twenty\ntimes the size of its system"},
-     .check = [] { expect_written_once("has travelled", "analyser.ray"); }},
+     .check = [] { tyx::testing::expect_written_once("has travelled", "analyser.ray"); }},
     {.label = "ImportedGridValueBeyond1e30",
      .files = {"coax_import.dat", "coax.grid"},
      .phrases = {"Error at line number     100 of file:\ncoax.grid", data_real_limit, "The line is:\n2.2 1e31 1 1 1"}},

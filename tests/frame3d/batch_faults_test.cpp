@@ -126,15 +126,6 @@ INSTANTIATE_TEST_SUITE_P(Limits, OutOfMemory,
                                            tyx::testing::OutOfMemoryRun{"WorkBufferOfTheChargeSolution", 100000}),
                          [](const auto& info) { return std::string(info.param.label); });
 
-// A stop's text stands once on standard error, in the information box
-// (standard output) and in the ray output file.
-void expect_written_once(const std::string& text, const std::string& ray_output) {
-  for (const std::string& file : {std::string("stderr.txt"), std::string("stdout.txt"), ray_output}) {
-    const std::string written = file_text(file);
-    EXPECT_EQ(tyx::testing::count_of(written, text), 1u) << file << ": " << written;
-  }
-}
-
 // A 10 eV electron drifting from z = 0 through a field-free region at
 // steps of at most 0.001 mm crosses the test plane z = 50 mm at 50 mm / v
 // and ends on the first step beyond its z limit of 55 mm (some 55000
@@ -264,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
         BatchFault{.label = "OrbitBetweenTwoSpheres",
                    .files = {"analyser_held.dat"},
                    .phrases = {"Ray number    1 has travelled", "steps, twenty\ntimes the size of its system"},
-                   .check = [] { expect_written_once("has travelled", "analyser.ray"); }},
+                   .check = [] { tyx::testing::expect_written_once("has travelled", "analyser.ray"); }},
         // Ray limits of 1e29 mm and a final time of 1e20 ms: the electron
         // leaves the lens and flies on (once 50000 steps, 20 s); once it is
         // four sizes of the electrodes from their centre the batch run
@@ -272,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
         BatchFault{.label = "RayFlyingAwayToLimitsOf1e29",
                    .files = {"lens_ray_limits_1e29.dat"},
                    .phrases = {"Ray number    1 has flown", "flies\non: their fields there are too weak to turn it back"},
-                   .check = [] { expect_written_once("has flown", "lens.ray"); }},
+                   .check = [] { tyx::testing::expect_written_once("has flown", "lens.ray"); }},
         BatchFault{.label = "SecondariesMultiplication",
                    .files = {"secondaries_mult_2147483648.dat"},
                    .phrases = {"has grown beyond any number", "Is the multiplication factor far too large?"}},

@@ -1,7 +1,7 @@
 // What the batch-fault tests of both programs check of a run in the working
 // directory: a side file damaged between two runs, the output lines that
 // hold a NaN or an infinity, the largest file left behind, and the end of a
-// run that runs out of memory.
+// run that runs out of memory, and a stop written once.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,8 +17,20 @@
 #include <vector>
 
 #include "tests/support/program_run.hpp"
+#include "tests/support/scratch_dir.hpp"
+#include "tests/support/text_lines.hpp"
 
 namespace tyx::testing {
+
+// A stop's text stands once on standard error ("stderr.txt"), in the
+// information box (standard output, "stdout.txt") and in the ray output
+// file `ray_output`.
+inline void expect_written_once(const std::string& text, const std::string& ray_output) {
+  for (const std::string& file : {std::string("stderr.txt"), std::string("stdout.txt"), ray_output}) {
+    const std::string written = file_text(file);
+    EXPECT_EQ(count_of(written, text), 1u) << file << ": " << written;
+  }
+}
 
 // No file that a refused run leaves may be larger than this (bytes).
 inline constexpr std::uintmax_t largest_file_left = 1 << 20;
